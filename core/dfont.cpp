@@ -1,0 +1,7 @@
+#include "core/dfont.h"
+
+void initFonts() {
+}
+
+void killFonts() {
+}

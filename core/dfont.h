@@ -1,0 +1,5 @@
+#pragma once
+
+// The font set.
+void initFonts();
+void killFonts();

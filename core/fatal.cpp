@@ -1,0 +1,141 @@
+#include "core/fatal.h"
+
+#include "core/sound.h"
+#include "engine/2d.h"
+#include "engine/CMini3D.h"
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "platform/thread.h"
+#include "platform/ui.h"
+#include "wincore/winrun.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+const char* currentSourceFile = "";
+int32_t currentSourceLine = 0;
+std::atomic<int32_t> fatalErrorInProgress{0};
+
+namespace {
+
+constexpr size_t kMessageBufferSize = 4352;
+constexpr size_t kBoxBufferSize = 6000;
+constexpr size_t kDebugLineSize = 1024;
+constexpr size_t kLogFileNameSize = 256;
+
+std::mutex gLogFileLock;
+char gDebugLogFile[kLogFileNameSize] = "";
+
+// The file name without any folder; both separators count.
+const char* bareFileName(const char* path) {
+    if (path == nullptr) {
+        return "";
+    }
+    while (const char* const separator = std::strpbrk(path, "\\/")) {
+        path = separator + 1;
+    }
+    return path;
+}
+
+void writeErrorLog(const char* const message, const int savedErrno) {
+    FILE* const log = plat::fs::openWindowsPath("errorlog.txt", "at");
+    if (log == nullptr) {
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    char timeText[64] = "";
+    ctime_r(&now, timeText);  // 24 characters and a line feed
+    std::fprintf(log, "%s\n", std::string(64, '-').c_str());
+    std::fprintf(log, "Msg: %s\n", message);
+    std::fprintf(log, "File: %s line %d\n", currentSourceFile, currentSourceLine);
+    std::fprintf(log, "Time: %s", timeText);
+    std::fprintf(log, "errno = %d (%s)\n", savedErrno, std::strerror(savedErrno));
+    std::fclose(log);
+}
+
+}  // namespace
+
+void fatalError(const char* const format, ...) {
+    const int savedErrno = errno;
+    if (fatalErrorInProgress.exchange(1) != 0) {
+        if (FILE* const log = plat::fs::openWindowsPath("errorlog.txt", "at")) {
+            std::fputs("Recursive Terminal Error!\n", log);
+            std::fclose(log);
+        }
+        plat::process::exitNow(255);
+    }
+    char message[kMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+
+    currentSourceFile = bareFileName(currentSourceFile);
+    writeErrorLog(message, savedErrno);
+
+    // Another thread must not tear sound and the display down under the main thread.
+    if (!debuggerPresent() && plat::thread::isMainThread()) {
+        gSound.shutdown();
+        CMini3D::restoreVideoMode();
+        kill2d();
+        killTimer();
+    }
+    fatalErrorBox(message);
+    // Only reached after the debugger's break: the caller cannot go on from here.
+    plat::process::exitNow(1);
+}
+
+void fatalErrorBox(const char* const text) {
+    char box[kBoxBufferSize];
+    std::snprintf(box, sizeof(box), "%s\n\nFile: %s\nLine: %d", text, currentSourceFile, currentSourceLine);
+    if (debuggerPresent()) {
+        debugPrint("\n\nGTFO:\n");
+        debugPrint(box);
+        plat::ui::debugBreak();
+        return;
+    }
+    plat::ui::messageBox("Veltmoor", box, plat::ui::BoxKind::Warning, plat::ui::BoxButtons::Ok);
+    plat::process::exitNow(1);
+}
+
+bool debuggerPresent() {
+    return plat::ui::debuggerAttached();
+}
+
+void debugPrint(const char* const text) {
+    if (text == nullptr) {
+        return;
+    }
+    plat::ui::debugWrite(text);
+    const std::lock_guard<std::mutex> guard(gLogFileLock);
+    if (gDebugLogFile[0] == '\0') {
+        return;
+    }
+    if (FILE* const log = plat::fs::openWindowsPath(gDebugLogFile, "a+t")) {
+        std::fputs(text, log);
+        std::fclose(log);
+    }
+}
+
+void debugPrintf(const char* const format, ...) {
+    char line[kDebugLineSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    debugPrint(line);
+}
+
+void setDebugLogFile(const char* const name) {
+    const std::lock_guard<std::mutex> guard(gLogFileLock);
+    if (name == nullptr) {
+        gDebugLogFile[0] = '\0';
+        return;
+    }
+    std::snprintf(gDebugLogFile, sizeof(gDebugLogFile), "%s", name);
+}

@@ -1,0 +1,7 @@
+#include "core/gore.h"
+
+void initGorePools() {
+}
+
+void freeGorePools() {
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// The gore and blood pools.
+void initGorePools();
+void freeGorePools();

@@ -1,0 +1,7 @@
+#include "core/inivar.h"
+
+void readMainSettings() {
+}
+
+void writeMainSettings() {
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// The main settings file ".\system\kessa.ini".
+void readMainSettings();
+void writeMainSettings();

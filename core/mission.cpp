@@ -1,0 +1,9 @@
+#include "core/mission.h"
+
+CBraskMission gMission;
+
+void CBraskMission::init() {
+}
+
+void CBraskMission::shutdown() {
+}

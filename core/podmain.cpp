@@ -1,0 +1,10 @@
+#include "core/podmain.h"
+
+namespace {
+CBraskPod gBraskPod;
+}
+
+CPod* gPods = &gBraskPod;
+
+void CBraskPod::mountDefaultPodFiles() {
+}

@@ -1,0 +1,6 @@
+#include "core/portal.h"
+
+CPortalSet gPortalSet;
+
+void CPortalSet::free() {
+}

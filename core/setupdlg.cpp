@@ -1,0 +1,4 @@
+#include "core/setupdlg.h"
+
+void runSetupOptions() {
+}

@@ -1,0 +1,9 @@
+#include "core/sound.h"
+
+CSound gSound;
+
+void CSound::init() {
+}
+
+void CSound::shutdown() {
+}

@@ -1,0 +1,9 @@
+#include "core/vcr.h"
+
+CVcr gVcr;
+
+void CVcr::init() {
+}
+
+void CVcr::kill() {
+}

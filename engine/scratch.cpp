@@ -1,0 +1,7 @@
+#include "engine/scratch.h"
+
+void initScratchMemory() {
+}
+
+void freeScratchMemory() {
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// The scratch-memory stack for temporary blocks.
+void initScratchMemory();
+void freeScratchMemory();

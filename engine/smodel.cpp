@@ -1,0 +1,7 @@
+#include "engine/smodel.h"
+
+void initMeshScratch() {
+}
+
+void killMeshScratch() {
+}

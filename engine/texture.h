@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+class CInStream;
+
+// The texture cache.
+void initTextureCache(int32_t entryCount);
+void killTextureCache();
+// Package chunk handler for textures.
+int packageHandler_tex(uint32_t tag, const char* name, CInStream* stream);

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+// Shared libraries loaded at run time by a Windows library name: "name.dll" is the project's own
+// "libname.so", searched in $VYX_LIBDIR, the program's folder and the system's default path.
+namespace plat::library {
+
+using Handle = void*;
+using Lookup = void* (*)(const char* exportName);
+
+// The host file name for a Windows library name: folder stripped, lower case, ".dll" dropped,
+// "lib<name>.so".
+std::string hostLibraryName(const std::string& windowsName);
+
+// Libraries linked into the program answer before any file is searched.
+void registerBuiltin(const std::string& windowsName, Lookup lookup);
+
+Handle open(const std::string& windowsName);
+void* symbol(Handle library, const char* exportName);
+void close(Handle library);
+
+}  // namespace plat::library

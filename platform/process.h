@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat::process {
+
+// The folder of the running program file (no length limit).
+const std::string& exeDir();
+// Makes the program's folder the current folder.
+bool enterExeDir();
+
+// Takes the per-user single-instance lock for the rest of the process's life. False when
+// another copy holds it. The lock file lives in $XDG_RUNTIME_DIR (else the temporary folder).
+bool claimSingleInstance();
+
+struct MemoryInfo {
+    uint64_t totalPhys = 0;    // bytes of physical memory
+    uint64_t availCommit = 0;  // bytes that can still be committed: available memory and free swap
+};
+MemoryInfo memoryInfo();
+
+// Reopens the process's error stream onto a file, emptying it. The stream it had before stays
+// reachable through originalStderr() for messages meant for a person.
+bool redirectStderr(const std::string& hostPath);
+// A descriptor of the error stream as it was at start (before any redirection).
+int originalStderr();
+
+// Flushes the C streams and ends the process at once, without running destructors.
+[[noreturn]] void exitNow(int code);
+
+// Runs a program with an argument vector (no shell) and waits for it. Its exit code, or -1
+// when it could not be started or a signal ended it.
+int runAndWait(const std::vector<std::string>& argv);
+
+}  // namespace plat::process

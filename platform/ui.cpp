@@ -1,0 +1,102 @@
+#include "platform/ui.h"
+
+#include "platform/process.h"
+#include "platform/video.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace plat::ui {
+
+namespace {
+
+std::atomic<DebugSink> gDebugSink{nullptr};
+
+void writeAll(const int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+bool isNonInteractive() {
+    const char* const flag = std::getenv("VYX_NONINTERACTIVE");
+    return (flag != nullptr && flag[0] != '\0' && std::strcmp(flag, "0") != 0) || !video::hasDisplay();
+}
+
+BoxResult messageBox(const std::string& title, const std::string& text, const BoxKind kind, const BoxButtons buttons) {
+    if (isNonInteractive()) {
+        writeAll(process::originalStderr(), title + ": " + text + "\n");
+        return BoxResult::First;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if (kind == BoxKind::Warning) {
+        flags = SDL_MESSAGEBOX_WARNING;
+    } else if (kind == BoxKind::Error) {
+        flags = SDL_MESSAGEBOX_ERROR;
+    }
+    SDL_MessageBoxButtonData data[2] = {};
+    int count = 1;
+    data[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"};
+    if (buttons == BoxButtons::OkCancel) {
+        data[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Cancel"};
+        count = 2;
+    } else if (buttons == BoxButtons::YesNo) {
+        data[0].text = "Yes";
+        data[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "No"};
+        count = 2;
+    }
+    const SDL_MessageBoxData box{flags, nullptr, title.c_str(), text.c_str(), count, data, nullptr};
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        writeAll(process::originalStderr(), title + ": " + text + "\n");
+        return BoxResult::First;
+    }
+    return chosen == 1 ? BoxResult::Second : BoxResult::First;
+}
+
+void debugWrite(const char* const text) {
+    if (text == nullptr) {
+        return;
+    }
+    const DebugSink sink = gDebugSink.load();
+    if (sink != nullptr) {
+        sink(text);
+        return;
+    }
+    writeAll(process::originalStderr(), text);
+}
+
+void setDebugSink(const DebugSink sink) {
+    gDebugSink.store(sink);
+}
+
+bool debuggerAttached() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("TracerPid:", 0) == 0) {
+            return std::atoi(line.c_str() + 10) != 0;
+        }
+    }
+    return false;
+}
+
+void debugBreak() {
+    std::raise(SIGTRAP);
+}
+
+}  // namespace plat::ui

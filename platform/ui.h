@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace plat::ui {
+
+enum class BoxKind { Information, Warning, Error };
+enum class BoxButtons { Ok, OkCancel, YesNo };
+// The button a box was closed with: the first button (OK, Yes) or the second (Cancel, No).
+enum class BoxResult { First, Second };
+
+// Shows a modal box and waits for the player. Without a display, or with VYX_NONINTERACTIVE set,
+// the box is printed to the original error stream and answers with its first button.
+BoxResult messageBox(const std::string& title, const std::string& text, BoxKind kind, BoxButtons buttons);
+
+// True when boxes are printed instead of shown.
+bool isNonInteractive();
+
+// Debugger output: the original error stream, or the sink a test installed.
+using DebugSink = void (*)(const char* text);
+void debugWrite(const char* text);
+void setDebugSink(DebugSink sink);
+
+bool debuggerAttached();
+// Stops in the attached debugger.
+void debugBreak();
+
+}  // namespace plat::ui

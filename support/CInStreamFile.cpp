@@ -1,0 +1,4 @@
+#include "support/CInStreamFile.h"
+
+void clearFileHandleCache() {
+}

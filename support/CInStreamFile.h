@@ -1,0 +1,4 @@
+#pragma once
+
+// Empties the cache of open archive read handles.
+void clearFileHandleCache();

@@ -1,0 +1,98 @@
+#include "TestFolder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+TestFolder::TestFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vyxtest-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    mPath = pattern;
+}
+
+TestFolder::~TestFolder() {
+    std::error_code ignored;
+    // Files a test made read-only must not stop the clean-up.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mPath, ignored)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(mPath, ignored);
+}
+
+std::string TestFolder::write(const std::string& relative, const std::string& contents) const {
+    const std::filesystem::path target = std::filesystem::path(mPath) / relative;
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary);
+    out << contents;
+    return target.string();
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+bool fileExists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const std::string& path) : mPrevious(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(path);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir() {
+    std::filesystem::current_path(mPrevious);
+}
+
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                      const std::string& workingDir) {
+    ProgramRun run;
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = argv;
+    std::vector<char*> args;
+    for (std::string& argument : arguments) {
+        args.push_back(argument.data());
+    }
+    args.push_back(nullptr);
+
+    char outputName[] = "/tmp/vyxrun-XXXXXX";
+    const int outputFd = ::mkstemp(outputName);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    pid_t child = 0;
+    if (::posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outputFd);
+    run.output = readFile(outputName);
+    ::unlink(outputName);
+    return run;
+}

@@ -1,0 +1,3 @@
+#include "wincore/rendererBinding.h"
+
+int32_t useDirect3D = 0;

@@ -1,0 +1,4 @@
+#include "wincore/wasyncio.h"
+
+void initAsyncIO() {
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The asynchronous file-read thread.
+void initAsyncIO();

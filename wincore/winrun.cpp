@@ -1,0 +1,7 @@
+#include "wincore/winrun.h"
+
+void initTimer() {
+}
+
+void killTimer() {
+}

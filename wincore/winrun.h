@@ -1,0 +1,5 @@
+#pragma once
+
+// The clock and the message pump.
+void initTimer();
+void killTimer();

@@ -1,0 +1,7 @@
+#include "wincore/winstick.h"
+
+void initInputDevices() {
+}
+
+void killInputDevices() {
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Controllers and the mouse device.
+void initInputDevices();
+void killInputDevices();
