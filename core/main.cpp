@@ -29,6 +29,7 @@
 #include "shape/edittool.h"
 #include "sound/sndmain.h"
 #include "support/CInStreamFile.h"
+#include "support/globalxform.h"
 #include "support/newmsg.h"
 #include "support/random.h"
 #include "wincore/CWindow.h"
@@ -239,6 +240,7 @@ void initProgram(const int wordCount, char** const words) {
     (void)wordCount;
     (void)words;
     runStep("redirectErrorStream", redirectErrorStream);
+    runStep("initMathModule", initMathModule);
     runStep("initScratchMemory", initScratchMemory);
     runStep("clearFileHandleCache", clearFileHandleCache);
     runStep("readMainSettings", readMainSettings);
