@@ -1,8 +1,8 @@
 #pragma once
-#include <cstdint>
+#include "support/CInStream.h"
+#include "support/COutStream.h"
 
-class CInStream;
-class COutStream;
+#include <cstdint>
 
 // Turns one byte stream into another, a piece at a time. The base codec passes bytes through
 // unchanged; derived codecs override reset, process and finish.

@@ -254,7 +254,8 @@ void CScanner::scanInteger(const SConversion& conversion, int32_t base, const bo
         }
     }
     while (c >= 0 && digitValue(c) < base) {
-        magnitude = std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digitValue(c)), kMagnitudeCap);
+        const uint64_t digit = static_cast<uint64_t>(digitValue(c));
+        magnitude = std::min(magnitude * static_cast<uint64_t>(base) + digit, kMagnitudeCap);
         sawDigit = true;
         ++taken;
         c = fetch();

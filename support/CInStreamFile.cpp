@@ -33,6 +33,12 @@ const char* fileNameOf(const char* const path) {
     return name;
 }
 
+// The first byte of the range equal to c, or its end.
+const uint8_t* findByte(const uint8_t* const begin, const uint8_t* const end, const int c) {
+    const void* const found = std::memchr(begin, c, static_cast<size_t>(end - begin));
+    return found != nullptr ? static_cast<const uint8_t*>(found) : end;
+}
+
 FILE* takeCachedHandle(const char* const path) {
     for (SCachedHandle& entry : gHandleCache) {
         if (entry.handle != nullptr && ::strcasecmp(entry.path, path) == 0) {
@@ -183,6 +189,15 @@ int32_t CInStreamFile::byteAt(const int32_t position) {
 }
 
 int32_t CInStreamFile::getChar() {
+    // The common case: a byte of the window that needs no folding. A closed stream has size 0.
+    const int64_t index = mPosition - mWindowStart;
+    if (mPosition < mSize && index >= 0 && index < mWindowLength) {
+        const int32_t c = mWindow[index];
+        if (c != '\r' || mBinary != 0) {
+            ++mPosition;
+            return c;
+        }
+    }
     if (mHandle == nullptr) {
         return kStreamError;
     }
@@ -286,10 +301,8 @@ int32_t CInStreamFile::readLine(char* const buffer, const int32_t size) {
         }
         const uint8_t* const start = mWindow + index;
         const uint8_t* const end = start + std::min<int64_t>(mWindowLength - index, mSize - mPosition);
-        const uint8_t* stop = start;
-        while (stop < end && *stop != '\n' && *stop != '\r') {
-            ++stop;
-        }
+        const uint8_t* const newline = findByte(start, end, '\n');
+        const uint8_t* const stop = findByte(start, newline, '\r');
         const int32_t run = static_cast<int32_t>(stop - start);
         const int32_t kept = std::min(run, room - stored);
         std::memcpy(buffer + stored, start, static_cast<size_t>(kept));
