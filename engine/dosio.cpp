@@ -484,10 +484,14 @@ int32_t copyFileFromInfo(const SFileInfo& source, const char* const destination,
     }
 
     const size_t total = static_cast<size_t>(std::max<int64_t>(source.size, 0));
+    // Byte by byte when the block cannot be had.
+    size_t blockSize = std::clamp<size_t>(total, 1, kCopyBlock);
+    std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
     char single = 0;
-    std::unique_ptr<char[]> block(new (std::nothrow) char[std::max<size_t>(std::min(total, kCopyBlock), 1)]);
     char* const buffer = block != nullptr ? block.get() : &single;
-    const size_t blockSize = block != nullptr ? std::max<size_t>(std::min(total, kCopyBlock), 1) : 1;
+    if (block == nullptr) {
+        blockSize = 1;
+    }
 
     int32_t result = 1;
     for (size_t done = 0; done < total && result == 1;) {

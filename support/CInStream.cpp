@@ -79,6 +79,7 @@ private:
 
     CInStream& mStream;
     va_list* mArgs;
+    const char* mFormat = "";
     EScanState mState = EScanState::Going;
     bool mPushBackFailed = false;
     int32_t mMatched = 0;
@@ -450,7 +451,7 @@ const char* CScanner::scanSet(const char* format, const SConversion& conversion)
 const char* CScanner::convert(const char* format, const SConversion& conversion) {
     const char letter = conversion.letter;
     if ((letter == 's' || letter == '[') && !conversion.suppress && conversion.width == 0) {
-        FATAL_ERROR("CInStream::scanf - string conversion without a width in \"%s\"", format);
+        FATAL_ERROR("CInStream::scanf - string conversion without a width in \"%s\"", mFormat);
     }
     const bool skipsBlanks = letter != 'c' && letter != '[' && letter != 'n';
     if (skipsBlanks) {
@@ -499,6 +500,7 @@ const char* CScanner::convert(const char* format, const SConversion& conversion)
 }
 
 int32_t CScanner::run(const char* format) {
+    mFormat = format;
     while (*format != '\0' && mState == EScanState::Going) {
         const char f = *format;
         if (f == '\n') {

@@ -275,9 +275,9 @@ TEST(ScanfDeathTest, StringConversionWithoutAWidthIsRefused) {
         {
             TextStream in("text");
             char buffer[8];
-            in.scan("%s", buffer);
+            in.scan("%d %s", buffer, buffer);
         },
-        ::testing::ExitedWithCode(1), "string conversion without a width");
+        ::testing::ExitedWithCode(1), "string conversion without a width in \"%d %s\"");
 }
 
 TEST(ReadLine, CutsLongLinesAndConsumesThem) {
