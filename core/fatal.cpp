@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "platform/ui.h"
+#include "support/COutStreamFile.h"
 #include "wincore/winrun.h"
 
 #include <cerrno>
@@ -43,19 +44,19 @@ const char* bareFileName(const char* path) {
 }
 
 void writeErrorLog(const char* const message, const int savedErrno) {
-    FILE* const log = plat::fs::openWindowsPath("errorlog.txt", "at");
-    if (log == nullptr) {
+    COutStreamFile log;
+    if (log.openPath("errorlog.txt", "at") == 0) {
         return;
     }
     const time_t now = std::time(nullptr);
     char timeText[64] = "";
     ctime_r(&now, timeText);  // 24 characters and a line feed
-    std::fprintf(log, "%s\n", std::string(64, '-').c_str());
-    std::fprintf(log, "Msg: %s\n", message);
-    std::fprintf(log, "File: %s line %d\n", currentSourceFile, currentSourceLine);
-    std::fprintf(log, "Time: %s", timeText);
-    std::fprintf(log, "errno = %d (%s)\n", savedErrno, std::strerror(savedErrno));
-    std::fclose(log);
+    log.printf("%s\n", std::string(64, '-').c_str());
+    log.printf("Msg: %s\n", message);
+    log.printf("File: %s line %d\n", currentSourceFile, currentSourceLine);
+    log.printf("Time: %s", timeText);
+    log.printf("errno = %d (%s)\n", savedErrno, std::strerror(savedErrno));
+    log.close();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -148,6 +150,130 @@ TEST(OpenWindowsPath, CreatesFilesAndFindsThemInAnyCase) {
     ASSERT_NE(in, nullptr);
     std::fclose(in);
     EXPECT_EQ(plat::fs::openWindowsPath("logs\\absent.txt", "rb"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Makes a folder look untouched for an hour, so that its listing counts as settled.
+void ageFolder(const std::string& path) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+TEST(HostPath, SeesFilesAddedAfterAnEarlierLookUp) {
+    TestFolder folder;
+    folder.write("data/Other.txt", "x");
+    ageFolder(folder.file("data"));
+    const ScopedCurrentDir inFolder(folder.path());
+    std::string host;
+    EXPECT_FALSE(plat::fs::toHostPath("data\\new.TXT", host));
+    folder.write("data/New.txt", "x");
+    ASSERT_TRUE(plat::fs::toHostPath("data\\new.TXT", host)) << "the folder changed: its listing is read again";
+    EXPECT_EQ(host, "data/New.txt");
+}
+
+TEST(HostPath, ListingsDoNotFollowTheCurrentFolder) {
+    TestFolder first;
+    TestFolder second;
+    first.write("data/One.txt", "x");
+    second.write("data/Two.txt", "x");
+    ageFolder(first.file("data"));
+    ageFolder(second.file("data"));
+    std::string host;
+    {
+        const ScopedCurrentDir inFirst(first.path());
+        ASSERT_TRUE(plat::fs::toHostPath("DATA\\ONE.TXT", host));
+    }
+    const ScopedCurrentDir inSecond(second.path());
+    ASSERT_TRUE(plat::fs::toHostPath("DATA\\TWO.TXT", host));
+    EXPECT_EQ(host, "data/Two.txt");
+    EXPECT_FALSE(plat::fs::toHostPath("DATA\\ONE.TXT", host));
+}
+
+TEST(Absolute, NormalisesAgainstTheCurrentFolder) {
+    TestFolder folder;
+    const ScopedCurrentDir inFolder(folder.path());
+    EXPECT_EQ(plat::fs::absolute("a/./b//../c"), folder.path() + "/a/c");
+    EXPECT_EQ(plat::fs::absolute("/x/../../y/"), "/y");
+    EXPECT_EQ(plat::fs::absolute("."), folder.path());
+}
+
+TEST(FileOperations, MakeRemoveRenameAndTimes) {
+    TestFolder folder;
+    const std::string dir = folder.file("made");
+    EXPECT_TRUE(plat::fs::makeDir(dir));
+    EXPECT_FALSE(plat::fs::makeDir(dir)) << "it exists already";
+    const std::string file = folder.write("made/a.txt", "a");
+    EXPECT_TRUE(plat::fs::rename(file, folder.file("made/b.txt")));
+    EXPECT_FALSE(plat::fs::stat(file).exists);
+    EXPECT_TRUE(plat::fs::setMTime(folder.file("made/b.txt"), 1234567890));
+    EXPECT_EQ(plat::fs::stat(folder.file("made/b.txt")).modifiedTime, 1234567890);
+    EXPECT_FALSE(plat::fs::remove(dir)) << "folders are not deleted";
+    EXPECT_TRUE(plat::fs::remove(folder.file("made/b.txt")));
+    EXPECT_FALSE(plat::fs::remove(folder.file("made/b.txt")));
+    EXPECT_GT(plat::fs::freeKB(folder.path()), 0);
+    EXPECT_EQ(plat::fs::freeKB(folder.file("none")), -1);
+}
+
+TEST(FileOperations, ReadAtLeavesThePositionAlone) {
+    TestFolder folder;
+    const std::string path = folder.write("bytes.bin", "0123456789");
+    FILE* const file = plat::fs::open(path, "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(plat::fs::readAt(file, 6, buffer, 8), 4);
+    EXPECT_STREQ(buffer, "6789");
+    EXPECT_EQ(plat::fs::readAt(file, 10, buffer, 8), 0);
+    EXPECT_EQ(plat::fs::readAt(file, -1, buffer, 8), -1);
+    EXPECT_EQ(std::fgetc(file), '0');
+    std::fclose(file);
+}
+
+TEST(FileOperations, DurableCloseReportsFailures) {
+    TestFolder folder;
+    FILE* const text = plat::fs::open(folder.file("t.txt"), "wt");
+    std::fputs("a\nb\n", text);
+    EXPECT_TRUE(plat::fs::closeDurably(text));
+    EXPECT_EQ(readFile(folder.file("t.txt")), "a\r\nb\r\n");
+
+    FILE* const full = plat::fs::open("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    std::fputs("lost", full);
+    EXPECT_FALSE(plat::fs::closeDurably(full));
+    FILE* const fullText = plat::fs::open("/dev/full", "wt");
+    ASSERT_NE(fullText, nullptr);
+    std::fputs("lost\n", fullText);
+    EXPECT_FALSE(plat::fs::closeDurably(fullText)) << "through the text-mode layer too";
+}
+
+TEST(DirScan, MatchesNamesWithoutRegardToCase) {
+    TestFolder folder;
+    folder.write("Sound/Step-1.WAV", "12");
+    folder.write("Sound/step-2.wav", "");
+    folder.write("Sound/step.txt", "");
+    std::filesystem::create_directory(folder.file("Sound/Sub"));
+    const ScopedCurrentDir inFolder(folder.path());
+    plat::fs::DirScan scan;
+    ASSERT_TRUE(scan.open("sound\\STEP-?.wav"));
+    plat::fs::DirEntry entry;
+    ASSERT_TRUE(scan.next(entry));
+    EXPECT_EQ(entry.name, "Step-1.WAV");
+    EXPECT_EQ(entry.size, 2u);
+    EXPECT_EQ(entry.attributes, plat::fs::kAttrFile);
+    ASSERT_TRUE(scan.next(entry));
+    EXPECT_EQ(entry.name, "step-2.wav");
+    EXPECT_FALSE(scan.next(entry));
+    ASSERT_TRUE(scan.open("C:sound\\s*"));
+    ASSERT_TRUE(scan.next(entry));
+    ASSERT_TRUE(scan.next(entry));
+    ASSERT_TRUE(scan.next(entry));
+    ASSERT_TRUE(scan.next(entry));
+    EXPECT_EQ(entry.name, "Sub");
+    EXPECT_EQ(entry.attributes, plat::fs::kAttrFolder);
+    EXPECT_FALSE(scan.open("sound\\*.mp3"));
+    EXPECT_FALSE(scan.open("nofolder\\*"));
+    EXPECT_FALSE(scan.open("sound\\"));
 }
 
 }  // namespace

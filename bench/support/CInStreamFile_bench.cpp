@@ -1,0 +1,116 @@
+#include "engine/dosio.h"
+#include "platform/fs.h"
+#include "support/CInStreamFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A text file of about 8 MB in lines of varying length with CR LF ends, as the data's text
+// files are written.
+const std::string& benchFile() {
+    static const std::string path = [] {
+        const std::filesystem::path file = std::filesystem::temp_directory_path() / "vyxbench-stream.txt";
+        std::atexit([] { std::filesystem::remove(std::filesystem::temp_directory_path() / "vyxbench-stream.txt"); });
+        std::ofstream out(file, std::ios::binary);
+        for (int line = 0; line < 140000; ++line) {
+            out << "actor " << line << " position " << line * 3 % 977 << ".25 " << std::string(line % 40, 'x')
+                << "\r\n";
+        }
+        return file.string();
+    }();
+    return path;
+}
+
+SFileInfo benchInfo() {
+    SFileInfo info;
+    const std::string& path = benchFile();
+    std::snprintf(info.path, sizeof(info.path), "bench.txt");
+    std::snprintf(info.containerPath, sizeof(info.containerPath), "%s", path.c_str());
+    info.size = static_cast<int64_t>(std::filesystem::file_size(path));
+    return info;
+}
+
+double seconds(const std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int64_t stdioBytes() {
+    FILE* const file = std::fopen(benchFile().c_str(), "rb");
+    int64_t sum = 0;
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+        sum += c;
+    }
+    std::fclose(file);
+    return sum;
+}
+
+int64_t stdioLines() {
+    FILE* const file = std::fopen(benchFile().c_str(), "rb");
+    char line[512];
+    int64_t count = 0;
+    while (std::fgets(line, sizeof(line), file) != nullptr) {
+        count += line[0];
+    }
+    std::fclose(file);
+    return count;
+}
+
+// Each iteration reads the file once through plain stdio and once through the stream; the time
+// reported is the stream's, and "ratio" is stream time over stdio time.
+template <typename Reference, typename Measured>
+void compare(benchmark::State& state, Reference reference, Measured measured) {
+    double referenceTime = 0;
+    double measuredTime = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(reference());
+        referenceTime += seconds(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(measured());
+        const double elapsed = seconds(start);
+        measuredTime += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(benchFile())));
+    state.counters["ratio"] = measuredTime / referenceTime;
+}
+
+void getCharAgainstGetc(benchmark::State& state) {
+    const int32_t mode = static_cast<int32_t>(state.range(0));
+    compare(state, stdioBytes, [mode] {
+        CInStreamFile in;
+        in.openFileInfo(benchInfo(), mode);
+        CInStream& stream = in;
+        int64_t sum = 0;
+        for (int32_t c = stream.getChar(); c >= 0; c = stream.getChar()) {
+            sum += c;
+        }
+        return sum;
+    });
+}
+BENCHMARK(getCharAgainstGetc)->Arg(1)->Arg(0)->ArgNames({"binary"})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void readLineAgainstFgets(benchmark::State& state) {
+    compare(state, stdioLines, [] {
+        CInStreamFile in;
+        in.openFileInfo(benchInfo(), 0);
+        CInStream& stream = in;
+        char line[512];
+        int64_t count = 0;
+        while (stream.readLine(line, sizeof(line)) >= 0) {
+            count += line[0];
+        }
+        return count;
+    });
+}
+BENCHMARK(readLineAgainstFgets)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+
+class COutStream;
+
+// Results shared by every in-stream: a character is 0..255; these two mark the end and a failure.
+constexpr int32_t kStreamEnd = -1;
+constexpr int32_t kStreamError = -2;
+
+// A byte source with look-ahead, push-back, random access and formatted reading. Offsets and
+// counts are 32-bit and start at the stream's first byte.
+class CInStream {
+public:
+    CInStream() = default;
+    virtual ~CInStream() = default;
+    CInStream(const CInStream&) = delete;
+    CInStream& operator=(const CInStream&) = delete;
+
+    // The next character, kStreamEnd at the end, kStreamError on a failure.
+    virtual int32_t getChar() = 0;
+    // Steps back over the character just read; 1 on success, 0 when not possible.
+    virtual int32_t ungetChar(int32_t c);
+    // The next character without consuming it.
+    virtual int32_t peekChar() = 0;
+    // Copies up to n bytes; the number copied, kStreamEnd when already at the end.
+    virtual int32_t read(void* buffer, int32_t n) = 0;
+    // whence 0 from the start, 1 from the current position, 2 from the end; 1 on success.
+    virtual int32_t seek(int32_t offset, int32_t whence);
+    // The current offset, -1 when not open.
+    virtual int32_t tell();
+    virtual int32_t isOpen() = 0;
+    // 1 at the end, 0 before it, -1 when not open.
+    virtual int32_t eof() = 0;
+
+    // Reads one line: carriage returns are dropped, the line feed ends it, at most size - 1
+    // characters are stored (the rest of the line is read and dropped) and the buffer is always
+    // terminated. The number stored; at the end, the number stored if any, else kStreamEnd.
+    virtual int32_t readLine(char* buffer, int32_t size);
+    // Reads past n line feeds; n, or kStreamEnd when the end comes first.
+    int32_t skipLines(int32_t n);
+    // Reads past white space; 0 when something else follows (or the end after some blanks),
+    // kStreamEnd when the stream is at its end from the start.
+    int32_t skipBlanks();
+
+    // Formatted reading. A line feed in the format skips the rest of the input line, white space
+    // skips blanks. String conversions ("%s", "%[") must give a field width and store at most
+    // that many characters plus a terminator. The number of values stored, or -1 when the scan
+    // met an error or the end before anything matched.
+    int32_t scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+    int32_t vscanf(const char* format, va_list args);
+};
+
+// Copies n bytes from an in-stream to an out-stream. The number copied; kStreamError when a
+// write takes less than it was given; the read's result when nothing was copied.
+int32_t copyStream(CInStream& in, COutStream& out, int32_t n);
