@@ -194,8 +194,13 @@ ssize_t textWrite(void* raw, const char* buffer, const size_t size) {
 
 int textSeek(void* raw, off64_t* position, const int whence) {
     auto* const cookie = static_cast<TextCookie*>(raw);
+    off64_t offset = *position;
+    // A character held back after a lone carriage return was read from the file but not delivered.
+    if (whence == SEEK_CUR && cookie->pendingChar >= 0) {
+        offset -= 1;
+    }
     cookie->pendingChar = -1;
-    if (std::fseek(cookie->file, static_cast<long>(*position), whence) != 0) {
+    if (std::fseek(cookie->file, static_cast<long>(offset), whence) != 0) {
         return -1;
     }
     *position = std::ftell(cookie->file);

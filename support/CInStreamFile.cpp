@@ -2,6 +2,7 @@
 
 #include "core/fatal.h"
 #include "platform/fs.h"
+#include "support/random.h"
 
 #include <algorithm>
 #include <climits>
@@ -60,7 +61,7 @@ void cacheHandle(FILE* const handle, const char* const path) {
         }
     }
     if (slot == nullptr) {
-        slot = &gHandleCache[std::rand() % kHandleCacheSize];
+        slot = &gHandleCache[randomNumber() % kHandleCacheSize];
         std::fclose(slot->handle);
     }
     slot->handle = handle;

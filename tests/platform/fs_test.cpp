@@ -277,3 +277,21 @@ TEST(DirScan, MatchesNamesWithoutRegardToCase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextMode, PositionAfterALoneCarriageReturnIsExact) {
+    TestFolder folder;
+    folder.write("cr.txt", "a\rbc");
+    FILE* in = plat::fs::open(folder.file("cr.txt"), "rt");
+    ASSERT_NE(in, nullptr);
+    // Unbuffered, every character is asked of the file layer, which must look past the carriage return.
+    ASSERT_EQ(std::setvbuf(in, nullptr, _IONBF, 0), 0);
+    EXPECT_EQ(std::fgetc(in), 'a');
+    EXPECT_EQ(std::fgetc(in), '\r');  // the reader had to look at 'b' to decide
+    EXPECT_EQ(std::ftell(in), 2);
+    EXPECT_EQ(std::fgetc(in), 'b');
+    std::fclose(in);
+}
+
+}  // namespace
