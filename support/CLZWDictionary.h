@@ -1,0 +1,68 @@
+#pragma once
+#include "support/SBitBuffer.h"
+
+#include <cstdint>
+
+class CInStream;
+class COutStream;
+
+// One dictionary entry: a parent's string extended by one symbol. Literals have no parent; the
+// children of an entry form a list, newest first.
+struct SLZWEntry {
+    int32_t symbol;
+    int32_t parent;       // -1 for a literal
+    int32_t firstChild;   // -1 none
+    int32_t nextSibling;  // -1 none
+};
+
+// The string table shared by the LZW compressor and expander: a trie of fixed entries allocated
+// once, searched through child lists. Entries 0 .. 2^literalWidth - 1 are the literals. Codes
+// are sent with as few bits as the current count allows.
+class CLZWDictionary {
+public:
+    // What outputString and outputStringFrom answer when everything was written, or when the
+    // output failed; any other answer is the entry where an interrupted write resumes.
+    static constexpr int32_t kStringWritten = -1;
+    static constexpr int32_t kStringFailed = -2;
+
+    CLZWDictionary() = default;
+    ~CLZWDictionary();
+    CLZWDictionary(const CLZWDictionary&) = delete;
+    CLZWDictionary& operator=(const CLZWDictionary&) = delete;
+
+    // (Re)allocates the table when the capacity changed or none exists, then resets.
+    void init(int32_t capacity, int32_t literalWidth);
+    // Back to the literals alone.
+    void reset();
+    bool isReady() const { return mEntries != nullptr; }
+
+    // The child of entry with that symbol, or -1; for a negative entry, the literal's code.
+    int32_t find(int32_t symbol, int32_t entry) const;
+    // Adds (symbol, parent); 0, or 1 when the table was full and went back to the literals instead.
+    int32_t add(int32_t symbol, int32_t parent);
+
+    // Sends a code below the current count; the result of SBitBuffer::writeBits.
+    int32_t writeCode(int32_t code, SBitBuffer& bits, COutStream& out) const;
+    // The next code, or the stream's negative result when the input ends (or fails) inside one;
+    // the bits of an incomplete code stay pending.
+    int32_t readCode(SBitBuffer& bits, CInStream& in) const;
+
+    // Writes the string of code from its first symbol to its last; firstSymbol receives the first.
+    int32_t outputString(int32_t code, COutStream& out, int32_t& firstSymbol);
+    // Writes the rest of an interrupted string, from the entry where it resumes.
+    int32_t outputStringFrom(int32_t code, int32_t from, COutStream& out);
+
+    int32_t count() const { return mCount; }
+    int32_t width() const { return mWidth; }
+
+private:
+    // Writes the symbols of the chain from code up to (and including) stop, or to the literal.
+    int32_t writeChain(int32_t code, int32_t stop, COutStream& out, int32_t* firstSymbol);
+
+    int32_t mCapacity = 0;
+    int32_t mLiteralWidth = 0;
+    int32_t mWidth = 0;  // always the bit length of count - 1
+    int32_t mCount = 0;
+    SLZWEntry* mEntries = nullptr;
+    uint8_t* mString = nullptr;  // one string laid out back to front, capacity bytes
+};
