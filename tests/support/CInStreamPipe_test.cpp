@@ -1,4 +1,9 @@
+#include "support/CAsciiArmor.h"
+#include "support/CAsciiUnarmor.h"
 #include "support/CCodec.h"
+#include "support/CLZWCompress.h"
+#include "support/CLZWDecompress.h"
+#include "support/COutStreamMemory.h"
 #include "support/CInStreamMemory.h"
 #include "support/CInStreamPipe.h"
 
@@ -124,6 +129,37 @@ TEST(CInStreamPipeDeathTest, CannotSeekOrTell) {
     EXPECT_EXIT(pipe.seek(0, 0), ::testing::ExitedWithCode(1), "CInStreamPipe::seek - not allowed");
     EXPECT_EXIT(pipe.open(&codec, &source, 0, 0), ::testing::ExitedWithCode(1),
                 "CInStreamPipe::open - out of memory for 0 byte buffer");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CInStreamPipe, ReadsThroughTheCodecs) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text += "line " + std::to_string(i % 37) + " of the pipe\n";
+    }
+    COutStreamMemory packed;
+    {
+        CInStreamMemory plain(text.data(), static_cast<int32_t>(text.size()));
+        CInStreamPipe compressed(new CLZWCompress(4096, 8), &plain, 0, 100);
+        CInStreamPipe armoured(new CAsciiArmor, &compressed, 0, 33);
+        uint8_t block[500];
+        for (int32_t got = armoured.read(block, 500); got > 0; got = armoured.read(block, 500)) {
+            packed.write(block, got);
+        }
+        EXPECT_EQ(armoured.eof(), 1);
+    }
+    EXPECT_LT(packed.length(), static_cast<int32_t>(text.size()) / 2);
+
+    auto* const source = new CInStreamMemory(packed.data(), packed.length());
+    auto* const unarmoured = new CInStreamPipe(new CAsciiUnarmor, source, 1, 64);
+    CInStreamPipe expanded(new CLZWDecompress(4096, 8), unarmoured, 1, 4096);
+    char line[64];
+    EXPECT_EQ(expanded.readLine(line, sizeof(line)), 18);
+    EXPECT_STREQ(line, "line 0 of the pipe");
+    EXPECT_TRUE(drain(expanded) == text.substr(19)) << "the rest comes back unchanged";
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+#include "support/CInStreamMemory.h"
+#include "support/CInStreamPipe.h"
+#include "support/CLZWCompress.h"
+#include "support/CLZWDecompress.h"
+#include "support/COutStreamMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+std::string bytesOf(const COutStreamMemory& out) {
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.length()));
+}
+
+std::string runAtOnce(CCodec& codec, const std::string& input) {
+    codec.reset();
+    CInStreamMemory in(input.data(), static_cast<int32_t>(input.size()));
+    COutStreamMemory out;
+    EXPECT_EQ(codec.process(in, out), 1);
+    EXPECT_EQ(codec.finish(out), 1);
+    return bytesOf(out);
+}
+
+// Feeds the input a few bytes at a time and drains the output through a tiny buffer, so that
+// the codec is interrupted inside codes on both sides.
+std::string runInPieces(CCodec& codec, const std::string& input, const size_t inPiece, const int32_t outPiece) {
+    codec.reset();
+    std::string output;
+    auto drain = [&](auto step) {
+        for (;;) {
+            std::string buffer(static_cast<size_t>(outPiece), '\0');
+            COutStreamMemory out(buffer.data(), outPiece);
+            const int32_t result = step(out);
+            output.append(buffer.data(), static_cast<size_t>(out.tell()));
+            if (result != 2) {
+                EXPECT_EQ(result, 1);
+                return;
+            }
+        }
+    };
+    for (size_t at = 0; at < input.size(); at += inPiece) {
+        const std::string piece = input.substr(at, inPiece);
+        CInStreamMemory in(piece.data(), static_cast<int32_t>(piece.size()));
+        drain([&](COutStream& out) { return codec.process(in, out); });
+        EXPECT_EQ(in.eof(), 1) << "the whole piece was consumed";
+    }
+    drain([&](COutStream& out) { return codec.finish(out); });
+    return output;
+}
+
+std::string sampleText(const size_t n, const uint32_t seed) {
+    static const char* const kWords[] = {"portal ", "room ", "kessa ", "light\n", "the ", "of ", "\x01\x02\x03", "aaaa"};
+    std::mt19937 generator(seed);
+    std::string text;
+    while (text.size() < n) {
+        text += kWords[generator() % 8];
+    }
+    text.resize(n);
+    return text;
+}
+
+std::string randomBytes(const size_t n, const uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+// The first code takes 8 bits; after the first entry (count 257) the code 256 takes the single
+// bit 1 and a literal 9 bits (a 0 and its 8 bits); codes go out most significant bit first into
+// bytes filled from bit 0.
+TEST(CLZWCompress, SendsCodesWithTheFewestBits) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"A", "\x82"}, Case{"AAA", std::string("\x82\x82\x04\x01", 4)},
+                          Case{"AAAA", std::string("\x82\x82\x01", 3)}, Case{"", ""}}) {
+        CLZWCompress compress(4096, 8);
+        EXPECT_EQ(runAtOnce(compress, c.input), c.expected) << "input " << c.input;
+    }
+}
+
+TEST(CLZWCompress, ExpandsToTheInput) {
+    struct Case {
+        const char* what;
+        std::string input;
+        int32_t capacity;
+        bool shrinks;  // to less than half
+    };
+    const Case cases[] = {
+        {"repeated pairs", "ABABABA", 4096, false},
+        {"text", sampleText(100000, 1), 4096, true},
+        {"text, big table", sampleText(200000, 2), 65536, true},
+        {"random bytes", randomBytes(50000, 3), 4096, false},
+        {"table resets at every second add", sampleText(5000, 4), 257, false},
+        {"small table", sampleText(20000, 5), 300, false},
+        {"one long run", std::string(100000, 'z'), 1024, true},
+        {"every byte value", randomBytes(256, 6), 256, false},
+    };
+    for (const Case& c : cases) {
+        CLZWCompress compress(c.capacity, 8);
+        CLZWDecompress expand(c.capacity, 8);
+        const std::string packed = runAtOnce(compress, c.input);
+        EXPECT_EQ(runAtOnce(expand, packed), c.input) << c.what;
+        if (c.shrinks) {
+            EXPECT_LT(packed.size(), c.input.size() / 2) << c.what;
+        }
+    }
+}
+
+TEST(CLZWCompress, PiecesOnEitherSideChangeNothing) {
+    const std::string input = sampleText(30000, 7);
+    CLZWCompress compress(4096, 8);
+    const std::string packed = runAtOnce(compress, input);
+    for (const auto& [inPiece, outPiece] : {std::pair<size_t, int32_t>{1, 1}, {3, 2}, {1000, 7}, {7, 5000}}) {
+        CLZWCompress again(4096, 8);
+        EXPECT_EQ(runInPieces(again, input, inPiece, outPiece), packed) << inPiece << "/" << outPiece;
+        CLZWDecompress expand(4096, 8);
+        EXPECT_EQ(runInPieces(expand, packed, inPiece, outPiece), input) << inPiece << "/" << outPiece;
+    }
+}
+
+TEST(CLZWCompress, NarrowLiteralsKeepTheirLowBits) {
+    const std::string input = sampleText(4000, 8);
+    for (int32_t width = 1; width < 8; ++width) {
+        std::string masked = input;
+        for (char& c : masked) {
+            c = static_cast<char>(c & ((1 << width) - 1));
+        }
+        CLZWCompress compress(1 << 12, width);
+        CLZWDecompress expand(1 << 12, width);
+        const std::string back = runAtOnce(expand, runAtOnce(compress, input));
+        // Without an end code, the zero bits padding the last byte may complete one more code.
+        EXPECT_EQ(back.substr(0, masked.size()), masked) << width << " bits";
+    }
+}
+
+TEST(CLZWDecompress, DamagedStreamsExpandWithoutFault) {
+    const std::string input = sampleText(20000, 9);
+    CLZWCompress compress(512, 8);
+    const std::string packed = runAtOnce(compress, input);
+    std::mt19937 generator(10);
+    for (int round = 0; round < 200; ++round) {
+        std::string damaged = packed;
+        damaged[generator() % damaged.size()] ^= static_cast<char>(1 << (generator() % 8));
+        damaged.resize(generator() % (damaged.size() + 1));
+        CLZWDecompress expand(512, 8);
+        runAtOnce(expand, damaged);
+    }
+    CLZWDecompress expand(512, 8);
+    const std::string cut = runAtOnce(expand, packed.substr(0, packed.size() / 2));
+    EXPECT_EQ(cut, input.substr(0, cut.size())) << "a truncated stream gives a prefix";
+    EXPECT_GT(cut.size(), 0u);
+}
+
+TEST(CLZWDecompress, InputErrorIsAnError) {
+    CInStreamPipe closed;
+    COutStreamMemory out;
+    CLZWDecompress expand(4096, 8);
+    expand.reset();
+    EXPECT_EQ(expand.process(closed, out), 0);
+    CLZWCompress compress(4096, 8);
+    compress.reset();
+    EXPECT_EQ(compress.process(closed, out), 0);
+}
+
+TEST(CLZWDictionaryDeathTest, RefusesATableThatCannotHoldTheLiterals) {
+    EXPECT_EXIT(CLZWCompress(255, 8).reset(), ::testing::ExitedWithCode(1),
+                "CLZWDictionary::init - invalid capacity 255 for 8-bit literals");
+    EXPECT_EXIT(CLZWDecompress(4096, 9).reset(), ::testing::ExitedWithCode(1),
+                "CLZWDictionary::init - invalid capacity 4096 for 9-bit literals");
+}
+
+}  // namespace
