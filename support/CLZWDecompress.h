@@ -9,23 +9,27 @@ class CLZWDecompress : public CCodec {
 public:
     // Only stores the parameters; reset allocates the table.
     CLZWDecompress(int32_t capacity, int32_t literalWidth);
-    ~CLZWDecompress() override = default;
+    ~CLZWDecompress() override;
 
     void reset() override;
     // Returns 1 at the end of the input, also inside a code: its bits wait for more input.
     int32_t process(CInStream& in, COutStream& out) override;
-    // Completes a string that a full output interrupted; leftover bits are padding.
+    // Writes what a full output held back; leftover bits are padding.
     int32_t finish(COutStream& out) override;
 
 private:
-    // Writes the rest of an interrupted string: 1 done, 2 refused again, 0 failed.
-    int32_t completeOutput(COutStream& out);
+    // Writes the expanded bytes not written yet: 1 all written, 2 the output is full, 0 failed.
+    int32_t flushOutput(COutStream& out);
 
     CLZWDictionary mDictionary;
     SBitBuffer mBits;
     int32_t mCapacity;
     int32_t mLiteralWidth;
-    int32_t mPrevious = -1;     // the code read last, -1 none
-    int32_t mOutputCode = -1;   // the code whose string is being written, -1 none
-    int32_t mResumeEntry = -1;  // where that string resumes
+    int32_t mPrevious = -1;  // the code read last, -1 none
+    // Strings are expanded into this block and written a block at a time; it has room for one
+    // more string of any length once the block part is full.
+    uint8_t* mOutput = nullptr;
+    int32_t mOutputSize = 0;
+    int32_t mOutputFill = 0;
+    int32_t mOutputSent = 0;  // bytes of it the output has taken
 };

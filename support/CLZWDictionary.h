@@ -20,11 +20,6 @@ struct SLZWEntry {
 // are sent with as few bits as the current count allows.
 class CLZWDictionary {
 public:
-    // What outputString and outputStringFrom answer when everything was written, or when the
-    // output failed; any other answer is the entry where an interrupted write resumes.
-    static constexpr int32_t kStringWritten = -1;
-    static constexpr int32_t kStringFailed = -2;
-
     CLZWDictionary() = default;
     ~CLZWDictionary();
     CLZWDictionary(const CLZWDictionary&) = delete;
@@ -47,22 +42,24 @@ public:
     // the bits of an incomplete code stay pending.
     int32_t readCode(SBitBuffer& bits, CInStream& in) const;
 
-    // Writes the string of code from its first symbol to its last; firstSymbol receives the first.
-    int32_t outputString(int32_t code, COutStream& out, int32_t& firstSymbol);
-    // Writes the rest of an interrupted string, from the entry where it resumes.
-    int32_t outputStringFrom(int32_t code, int32_t from, COutStream& out);
+    // The length of a code's string.
+    int32_t stringLength(int32_t code) const { return mLengths[code]; }
+    // Copies the string of code, first symbol first, to stringLength(code) bytes; returns its first
+    // symbol.
+    int32_t copyString(int32_t code, uint8_t* to) const;
 
     int32_t count() const { return mCount; }
     int32_t width() const { return mWidth; }
 
 private:
-    // Writes the symbols of the chain from code up to (and including) stop, or to the literal.
-    int32_t writeChain(int32_t code, int32_t stop, COutStream& out, int32_t* firstSymbol);
-
     int32_t mCapacity = 0;
     int32_t mLiteralWidth = 0;
     int32_t mWidth = 0;  // always the bit length of count - 1
     int32_t mCount = 0;
     SLZWEntry* mEntries = nullptr;
-    uint8_t* mString = nullptr;  // one string laid out back to front, capacity bytes
+    // Each entry's parent (kNoParent for a literal) above its symbol, packed into one word, and its
+    // string's length: the expander walks these, a quarter of the table's size each, so the walk
+    // stays in the fast caches.
+    uint32_t* mPaths = nullptr;
+    int32_t* mLengths = nullptr;
 };
