@@ -72,12 +72,14 @@ int32_t CAsciiArmor::process(CInStream& in, COutStream& out) {
 }
 
 int32_t CAsciiArmor::finish(COutStream& out) {
-    if (mBits.count == 0) {
-        return 1;
-    }
-    const int32_t written = out.putChar(armourSymbol(static_cast<int32_t>(mBits.bits)));
-    if (written < 0) {
-        return written == -1 ? 2 : 0;
+    // Whole values a full output held back go first; the last 1..5 bits make one more character.
+    while (mBits.count > 0) {
+        const int32_t written = out.putChar(armourSymbol(static_cast<int32_t>(mBits.bits)));
+        if (written < 0) {
+            return written == -1 ? 2 : 0;
+        }
+        mBits.bits >>= kSymbolBits;
+        mBits.count = mBits.count > kSymbolBits ? mBits.count - kSymbolBits : 0;
     }
     mBits.clear();
     return 1;

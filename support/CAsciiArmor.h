@@ -10,7 +10,8 @@ public:
 
     void reset() override;
     int32_t process(CInStream& in, COutStream& out) override;
-    // Writes the 1..5 leftover bits, if any, as one more character.
+    // Writes the 1..5 leftover bits, if any, as one more character (after any value a full
+    // output held back).
     int32_t finish(COutStream& out) override;
 
 private:

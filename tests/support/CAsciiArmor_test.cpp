@@ -131,6 +131,24 @@ TEST(CAsciiArmor, FullOutputLosesNothing) {
     EXPECT_EQ(runThroughTinyOutput(slowArmour, bytes), text);
     CAsciiUnarmor slowUnarmour;
     EXPECT_EQ(runThroughTinyOutput(slowUnarmour, text), bytes);
+
+    // finish right after a full output still writes every bit taken from the input (two bytes
+    // by then: one character went out, the next was refused).
+    CAsciiArmor early;
+    early.reset();
+    CInStreamMemory in(bytes.data(), 3);
+    std::string characters;
+    char one = 0;
+    COutStreamMemory first(&one, 1);
+    EXPECT_EQ(early.process(in, first), 2);
+    characters += one;
+    for (int32_t result = 2; result == 2;) {
+        COutStreamMemory next(&one, 1);
+        result = early.finish(next);
+        characters.append(&one, static_cast<size_t>(next.tell()));
+    }
+    EXPECT_EQ(in.tell(), 2);
+    EXPECT_EQ(characters, run(armour, bytes.substr(0, 2)));
 }
 
 }  // namespace

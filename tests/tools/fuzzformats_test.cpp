@@ -22,8 +22,9 @@ constexpr const char* kFuzzTime = "-max_total_time=5";
 
 void expectCleanRun(const std::string& target, const TestFolder& corpus) {
     ASSERT_TRUE(fileExists(fuzzTarget(target))) << fuzzTarget(target) << " was not built";
+    // An input that fails is kept beside the targets.
     const ProgramRun run = runProgram({fuzzTarget(target), kFuzzTime, "-seed=1", "-timeout=10", "-rss_limit_mb=2048",
-                                       "-print_final_stats=0", corpus.path()},
+                                       "-artifact_prefix=" + fuzzTarget(target + "-"), corpus.path()},
                                       {}, corpus.path());
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
