@@ -71,6 +71,10 @@ bool init() {
     }
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     gStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (gStarted) {
+        // No screen saver or display power-off while the program runs.
+        SDL_DisableScreenSaver();
+    }
     return gStarted;
 }
 

@@ -28,6 +28,16 @@ size_t bytesPerPixelOf(const int32_t bits) {
     return static_cast<size_t>((bits + 7) / 8);
 }
 
+// Bytes of a buffer of width x height units; 0 when the size cannot be represented.
+size_t bufferBytes(const size_t width, const size_t height, const size_t unitBytes, const size_t slack = 0) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(width, height, &bytes) || __builtin_mul_overflow(bytes, unitBytes, &bytes) ||
+        __builtin_add_overflow(bytes, slack, &bytes)) {
+        return 0;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 CWindow::CWindow() : CWindow(kDefaultWidth, kDefaultHeight) {
@@ -237,12 +247,14 @@ void CWindow::allocFrameBuffers() {
     if (windowModeFlag != 0) {
         createBitmap(*this);
     } else {
-        frameBuffer = static_cast<uint8_t*>(std::calloc(width * height, bytesPerPixelOf(bitsPerPixel)));
+        const size_t frameBytes = bufferBytes(width, height, bytesPerPixelOf(bitsPerPixel));
+        frameBuffer = frameBytes != 0 ? static_cast<uint8_t*>(std::calloc(frameBytes, 1)) : nullptr;
         if (frameBuffer == nullptr) {
             FATAL_ERROR("CWindow::setResolution Fatal error - out of frame buffer memory");
         }
     }
-    depthBlock = static_cast<uint8_t*>(std::calloc(width * height * 4 + kDepthBlockSlack, 1));
+    const size_t depthBytes = bufferBytes(width, height, sizeof(uint32_t), kDepthBlockSlack);
+    depthBlock = depthBytes != 0 ? static_cast<uint8_t*>(std::calloc(depthBytes, 1)) : nullptr;
     if (depthBlock == nullptr) {
         FATAL_ERROR("WDDVMEM: Fatal - out of Z buffer memory");
     }
@@ -337,7 +349,7 @@ void createBitmap(CWindow& window) {
     }
     const size_t width = static_cast<size_t>(screenWidth > 0 ? screenWidth : 1);
     const size_t height = static_cast<size_t>(screenHeight > 0 ? screenHeight : 1);
-    const size_t imageSize = width * height * bytesPerPixelOf(bitsPerPixel);
+    const size_t imageSize = bufferBytes(width, height, bytesPerPixelOf(bitsPerPixel));
 
     SBitmapDescription& description = window.bitmapDescription;
     description = SBitmapDescription{};

@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "engine/2d.h"
 #include "platform/events.h"
 #include "platform/video.h"
@@ -53,6 +54,8 @@ protected:
     }
 
     std::vector<CWindow*> windows;
+    TestFolder folder;  // fatal errors write their log here
+    ScopedCurrentDir inFolder{folder.path()};
 };
 
 TEST_F(CWindowTest, ClientAreaIsExactlyTheRecordSize) {
@@ -154,6 +157,21 @@ TEST_F(CWindowTest, WindowModeRefusesDepthsOtherThanSixteenAndThirtyTwo) {
     CWindow& window = make(320, 240);
     EXPECT_EXIT(window.setResolution(640, 480, 24), ExitedWithCode(1),
                 HasSubstr("Invalid bitsPerPixel in createBitmap(): bitsPerPixel=24"));
+}
+
+TEST_F(CWindowTest, BitmapTooLargeForMemoryIsFatal) {
+    CWindow& window = make(320, 240);
+    EXPECT_EXIT(window.setResolution(100000, 100000, 32), ExitedWithCode(1),
+                HasSubstr("Rederu failed to create bitmap.  (100000x100000 x 32bpp)"));
+}
+
+TEST_F(CWindowTest, FrameBlockTooLargeForMemoryIsFatal) {
+    CWindow& window = make(320, 240);
+    useDirect3D = 1;
+    rendererBound = 1;
+    windowModeFlag = 0;
+    EXPECT_EXIT(window.setResolution(INT32_MAX, INT32_MAX, 32), ExitedWithCode(1),
+                HasSubstr("CWindow::setResolution Fatal error - out of frame buffer memory"));
 }
 
 TEST_F(CWindowTest, PaletteRefusesOtherDepths) {
@@ -281,6 +299,8 @@ TEST_F(CWindowTest, TableKeepsCreationOrderWhenAWindowGoes) {
 }
 
 TEST(WindowTableTest, ThirtyThirdWindowIsFatal) {
+    const TestFolder folder;
+    const ScopedCurrentDir inFolder(folder.path());
     SWindowTable table{};
     CWindow windows[kMaxWindows + 1];
     for (int32_t i = 0; i < kMaxWindows; ++i) {

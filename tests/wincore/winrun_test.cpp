@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/video.h"
@@ -88,6 +89,9 @@ protected:
         event.delta = delta;
         send(event);
     }
+
+    TestFolder folder;  // fatal errors write their log here
+    ScopedCurrentDir inFolder{folder.path()};
 };
 
 TEST_F(PumpTest, KeyPressedAndReleasedWithinOneFrameIsDownForThatFrame) {
@@ -384,6 +388,7 @@ TEST_F(PumpTest, BackgroundWaitEndsOnAQuitRequest) {
 }
 
 TEST_F(PumpTest, KeysTypedIntoAnotherWindowReachTheKeyTable) {
+    pauseWhileInactive = 0;  // on a real display the new window may take the focus
     CWindow other(640, 480);
     const SWindowCreateRecord record = {kWindowExStyleAppWindow, 0, "Veltmoor", "other", 0, 0, 200, 100,
                                         nullptr, nullptr, nullptr, 0};
