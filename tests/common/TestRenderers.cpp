@@ -59,3 +59,17 @@ void resetRendererBinding() {
     displayModeSet = 0;
     vyxnull::reset();
 }
+
+STextureEntry smallTextureEntry(const int32_t type, const uint32_t flags, std::vector<uint8_t>& pixels,
+                                std::vector<uint8_t>& palette, std::vector<uint8_t>& opacity) {
+    STextureEntry entry = {};
+    entry.type = type;
+    entry.width = 4;
+    entry.height = 2;
+    entry.flags = flags;
+    entry.mipLevels = 1;
+    entry.pixels = pixels.data();
+    entry.palette = palette.data();
+    entry.opacity = opacity.data();
+    return entry;
+}

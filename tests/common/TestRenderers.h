@@ -1,4 +1,6 @@
 #pragma once
+#include "wincore/rendererApi.h"
+
 #include <string>
 #include <vector>
 
@@ -17,3 +19,7 @@ void unregisterTestRenderers();
 int bindNullRenderer(const std::vector<std::string>& missingExports = {});
 // Unbinds, forgets the registrations and puts the binding's settings back to their defaults.
 void resetRendererBinding();
+
+// A 4 x 2 texture entry with one level below the top, over the caller's buffers.
+STextureEntry smallTextureEntry(int32_t type, uint32_t flags, std::vector<uint8_t>& pixels,
+                                std::vector<uint8_t>& palette, std::vector<uint8_t>& opacity);
