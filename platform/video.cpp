@@ -338,10 +338,6 @@ bool Window::presentThroughGL(const uint8_t* const pixels, const int pitch, cons
     return true;
 }
 
-bool Window::isMinimised() const {
-    return (SDL_GetWindowFlags(native(mNative)) & SDL_WINDOW_MINIMIZED) != 0;
-}
-
 bool Window::makeGLContext() {
     SDL_Window* const current = native(mNative);
     if (mGLContext != nullptr) {
@@ -369,7 +365,7 @@ bool Window::makeGLContext() {
     if (replacement == nullptr) {
         return false;
     }
-    SDL_GLContext const context = SDL_GL_CreateContext(replacement);
+    const SDL_GLContext context = SDL_GL_CreateContext(replacement);
     auto* const blit = new GLFrameBlit;
     if (context == nullptr || !blit->load()) {
         if (context != nullptr) {

@@ -85,7 +85,6 @@ public:
     void invalidate() { mInvalid = true; }
     // Maps a client-area point onto the last presented frame (unchanged before the first frame).
     void clientToFrame(int& x, int& y) const;
-    bool isMinimised() const;
 
     // The window as a rendering back end sees it.
     RendererHost* rendererHost() { return this; }

@@ -220,7 +220,7 @@ int32_t unbindRenderer() {
 
 void clearRendererBinding() {
     // Software drawing must not go on in a back buffer that is gone.
-    if (frameLocked != 0 && hardwareActive == 0 && gRowsLent) {
+    if (gRowsLent) {
         bitsPerPixel = gSavedBitsPerPixel;
     }
     restoreRows();
