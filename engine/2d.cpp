@@ -1,6 +1,7 @@
 #include "engine/2d.h"
 
 #include "engine/palette.h"
+#include "wincore/rendererBinding.h"
 
 #include <cstddef>
 #include <vector>
@@ -96,7 +97,10 @@ void flushKeyboard() {
 }
 
 void init2d() {
+    bitsPerPixel = 32;
+    bindRendererToMainWindow();
 }
 
 void kill2d() {
+    releaseVideo();
 }

@@ -7,6 +7,9 @@ void initTextureCache(const int32_t entryCount) {
 void killTextureCache() {
 }
 
+void resetTextureCache() {
+}
+
 void reloadTexturesToCard() {
 }
 

@@ -1,6 +1,7 @@
 #include "platform/video.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,24 +37,51 @@ Borders bordersOf(SDL_Window* const window) {
     return borders;
 }
 
-// The largest area of the frame's proportions that fits the client area, centred.
 Rect fitFrame(const int clientWidth, const int clientHeight, const int frameWidth, const int frameHeight) {
-    Rect area;
-    if (static_cast<int64_t>(clientWidth) * frameHeight <= static_cast<int64_t>(clientHeight) * frameWidth) {
-        area.width = clientWidth;
-        area.height = static_cast<int>(static_cast<int64_t>(frameHeight) * clientWidth / frameWidth);
-    } else {
-        area.height = clientHeight;
-        area.width = static_cast<int>(static_cast<int64_t>(frameWidth) * clientHeight / frameHeight);
-    }
-    area.width = std::max(area.width, 1);
-    area.height = std::max(area.height, 1);
-    area.x = (clientWidth - area.width) / 2;
-    area.y = (clientHeight - area.height) / 2;
-    return area;
+    const FrameArea area = plat::fitFrame(clientWidth, clientHeight, frameWidth, frameHeight);
+    return Rect{area.x, area.y, area.width, area.height};
+}
+
+template <typename Function>
+bool loadGL(Function& function, const char* const name) {
+    function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
+    return function != nullptr;
 }
 
 }  // namespace
+
+// The OpenGL calls that draw a software frame into a window whose picture OpenGL owns.
+struct GLFrameBlit {
+    decltype(&glGetIntegerv) getIntegerv = nullptr;
+    decltype(&glViewport) viewport = nullptr;
+    decltype(&glDisable) disable = nullptr;
+    decltype(&glColorMask) colorMask = nullptr;
+    decltype(&glClearColor) clearColor = nullptr;
+    decltype(&glClear) clear = nullptr;
+    decltype(&glPixelStorei) pixelStorei = nullptr;
+    decltype(&glPixelZoom) pixelZoom = nullptr;
+    decltype(&glDrawPixels) drawPixels = nullptr;
+    decltype(&glPushAttrib) pushAttrib = nullptr;
+    decltype(&glPopAttrib) popAttrib = nullptr;
+    decltype(&glPushClientAttrib) pushClientAttrib = nullptr;
+    decltype(&glPopClientAttrib) popClientAttrib = nullptr;
+    PFNGLWINDOWPOS2IPROC windowPos2i = nullptr;
+    // Only where the context has them.
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLBINDBUFFERPROC bindBuffer = nullptr;
+
+    bool load() {
+        loadGL(bindFramebuffer, "glBindFramebuffer");
+        loadGL(bindBuffer, "glBindBuffer");
+        return loadGL(getIntegerv, "glGetIntegerv") && loadGL(viewport, "glViewport") &&
+               loadGL(disable, "glDisable") && loadGL(colorMask, "glColorMask") &&
+               loadGL(clearColor, "glClearColor") && loadGL(clear, "glClear") &&
+               loadGL(pixelStorei, "glPixelStorei") && loadGL(pixelZoom, "glPixelZoom") &&
+               loadGL(drawPixels, "glDrawPixels") && loadGL(pushAttrib, "glPushAttrib") &&
+               loadGL(popAttrib, "glPopAttrib") && loadGL(pushClientAttrib, "glPushClientAttrib") &&
+               loadGL(popClientAttrib, "glPopClientAttrib") && loadGL(windowPos2i, "glWindowPos2i");
+    }
+};
 
 bool hasDisplay() {
     const char* const x11 = std::getenv("DISPLAY");
@@ -119,6 +147,10 @@ Window::Window(void* const handle) : mNative(handle), mId(SDL_GetWindowID(native
 
 Window::~Window() {
     SDL_FreeSurface(static_cast<SDL_Surface*>(mSource));
+    if (mGLContext != nullptr) {
+        SDL_GL_DeleteContext(mGLContext);
+    }
+    delete mBlit;
     SDL_DestroyWindow(native(mNative));
 }
 
@@ -189,17 +221,25 @@ Rect Window::clientRect() const {
 
 bool Window::presentSoftware(const uint8_t* const pixels, const int pitch, const int width, const int height,
                              const int bitsPerPixel) {
-    Uint32 format = 0;
-    if (bitsPerPixel == 32) {
-        format = SDL_PIXELFORMAT_RGB888;
-    } else if (bitsPerPixel == 16) {
-        format = SDL_PIXELFORMAT_RGB565;
-    } else {
+    if (bitsPerPixel != 16 && bitsPerPixel != 32) {
         return false;
     }
     if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width * (bitsPerPixel / 8)) {
         return false;
     }
+    return mGLContext != nullptr ? presentThroughGL(pixels, pitch, width, height, bitsPerPixel)
+                                 : presentThroughSurface(pixels, pitch, width, height, bitsPerPixel);
+}
+
+void Window::placeFrame(const int clientWidth, const int clientHeight, const int width, const int height) {
+    mFrameArea = fitFrame(clientWidth, clientHeight, width, height);
+    mFrameWidth = width;
+    mFrameHeight = height;
+}
+
+bool Window::presentThroughSurface(const uint8_t* const pixels, const int pitch, const int width, const int height,
+                                   const int bitsPerPixel) {
+    const Uint32 format = bitsPerPixel == 32 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB565;
     SDL_Surface* const target = SDL_GetWindowSurface(native(mNative));
     if (target == nullptr || target->w <= 0 || target->h <= 0) {
         return false;
@@ -217,7 +257,8 @@ bool Window::presentSoftware(const uint8_t* const pixels, const int pitch, const
         }
     }
 
-    const Rect area = fitFrame(target->w, target->h, width, height);
+    placeFrame(target->w, target->h, width, height);
+    const Rect area = mFrameArea;
     if (area.width != target->w || area.height != target->h) {
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     }
@@ -225,10 +266,149 @@ bool Window::presentSoftware(const uint8_t* const pixels, const int pitch, const
     const int blitted = (area.width == width && area.height == height)
                             ? SDL_BlitSurface(source, nullptr, target, &destination)
                             : SDL_BlitScaled(source, nullptr, target, &destination);
-    mFrameArea = area;
-    mFrameWidth = width;
-    mFrameHeight = height;
     return blitted == 0 && SDL_UpdateWindowSurface(native(mNative)) == 0;
+}
+
+bool Window::presentThroughGL(const uint8_t* const pixels, const int pitch, const int width, const int height,
+                              const int bitsPerPixel) {
+    const int bytesPerPixel = bitsPerPixel / 8;
+    SDL_Window* const window = native(mNative);
+    if (pitch % bytesPerPixel != 0 || SDL_GL_MakeCurrent(window, mGLContext) != 0) {
+        return false;
+    }
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    int clientWidth = 0;
+    int clientHeight = 0;
+    SDL_GetWindowSize(window, &clientWidth, &clientHeight);
+    if (drawableWidth <= 0 || drawableHeight <= 0 || clientWidth <= 0 || clientHeight <= 0) {
+        return false;
+    }
+    placeFrame(clientWidth, clientHeight, width, height);
+    const Rect area = fitFrame(drawableWidth, drawableHeight, width, height);
+
+    // The back end's state stays as it was: the frame goes to the window's own buffer.
+    const GLFrameBlit& gl = *mBlit;
+    GLint drawFramebuffer = 0;
+    GLint unpackBuffer = 0;
+    if (gl.bindFramebuffer != nullptr) {
+        gl.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    }
+    if (gl.bindBuffer != nullptr) {
+        gl.getIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+        gl.bindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    gl.pushAttrib(GL_ALL_ATTRIB_BITS);
+    gl.pushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    for (const GLenum capability : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_BLEND, GL_FOG,
+                                    GL_TEXTURE_2D, GL_LIGHTING, GL_COLOR_LOGIC_OP, GL_DITHER}) {
+        gl.disable(capability);
+    }
+    gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.viewport(0, 0, drawableWidth, drawableHeight);
+    gl.clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.clear(GL_COLOR_BUFFER_BIT);
+
+    gl.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.pixelStorei(GL_UNPACK_ROW_LENGTH, pitch / bytesPerPixel);
+    gl.pixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    gl.pixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    gl.pixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    // Row 0 of the frame is the top row: drawn downwards from the area's top edge.
+    gl.pixelZoom(static_cast<float>(area.width) / static_cast<float>(width),
+                 -static_cast<float>(area.height) / static_cast<float>(height));
+    gl.windowPos2i(area.x, drawableHeight - area.y);
+    if (bitsPerPixel == 32) {
+        gl.drawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        gl.drawPixels(width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pixels);
+    }
+
+    gl.popClientAttrib();
+    gl.popAttrib();
+    if (gl.bindBuffer != nullptr) {
+        gl.bindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer));
+    }
+    if (gl.bindFramebuffer != nullptr) {
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    }
+    SDL_GL_SwapWindow(window);
+    return true;
+}
+
+bool Window::makeGLContext() {
+    SDL_Window* const current = native(mNative);
+    if (mGLContext != nullptr) {
+        return SDL_GL_MakeCurrent(current, mGLContext) == 0;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    // SDL gives OpenGL contexts only to windows made for OpenGL: the window is made again.
+    constexpr Uint32 kKeptFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
+                                  SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(current, &x, &y);
+    SDL_GetWindowSize(current, &width, &height);
+    SDL_Window* const replacement = SDL_CreateWindow(SDL_GetWindowTitle(current), x, y, width, height,
+                                                     (SDL_GetWindowFlags(current) & kKeptFlags) | SDL_WINDOW_OPENGL);
+    if (replacement == nullptr) {
+        return false;
+    }
+    const SDL_GLContext context = SDL_GL_CreateContext(replacement);
+    auto* const blit = new GLFrameBlit;
+    if (context == nullptr || !blit->load()) {
+        if (context != nullptr) {
+            SDL_GL_DeleteContext(context);
+        }
+        delete blit;
+        SDL_DestroyWindow(replacement);
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);
+    SDL_SetWindowData(replacement, kWindowDataKey, this);
+    SDL_DestroyWindow(current);
+    mNative = replacement;
+    mId = SDL_GetWindowID(replacement);
+    mGLContext = context;
+    mBlit = blit;
+    return true;
+}
+
+void Window::swap() {
+    if (mGLContext != nullptr) {
+        SDL_GL_SwapWindow(native(mNative));
+    }
+}
+
+void* Window::glProc(const char* const name) {
+    return mGLContext != nullptr ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+void Window::drawableSize(int32_t& width, int32_t& height) {
+    int w = 0;
+    int h = 0;
+    if (mGLContext != nullptr) {
+        SDL_GL_GetDrawableSize(native(mNative), &w, &h);
+    } else {
+        SDL_GetWindowSize(native(mNative), &w, &h);
+    }
+    width = w;
+    height = h;
+}
+
+void Window::restoreDesktop() {
+    setFullscreen(false);
 }
 
 void Window::clientToFrame(int& x, int& y) const {

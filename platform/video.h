@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/rendererHost.h"
+
 #include <cstdint>
 
 namespace plat::video {
@@ -39,9 +41,12 @@ struct WindowOptions {
     bool topmost = false;
 };
 
+struct GLFrameBlit;
+
 // A top-level window of the program. The picture is either a software frame presented through
-// the window's surface, or drawn by a rendering back end.
-class Window {
+// the window's surface, or drawn by a rendering back end through the window's OpenGL context;
+// once that context exists, software frames are drawn through it as well.
+class Window final : public RendererHost {
 public:
     explicit Window(void* native);
     ~Window();
@@ -55,7 +60,7 @@ public:
     void setTitle(const char* title);
     void setTopmost(bool topmost);
     // Full screen covers the desktop in its own mode; the frame is scaled to it.
-    void setFullscreen(bool fullscreen);
+    void setFullscreen(bool fullscreen) override;
     bool isFullscreen() const;
     void setClientSize(int width, int height);
     void setPosition(int x, int y);
@@ -81,10 +86,28 @@ public:
     // Maps a client-area point onto the last presented frame (unchanged before the first frame).
     void clientToFrame(int& x, int& y) const;
 
+    // The window as a rendering back end sees it.
+    RendererHost* rendererHost() { return this; }
+    // The first context re-creates the window as an OpenGL window (same place, size and state);
+    // the window keeps its identity for the program, its id() changes.
+    bool makeGLContext() override;
+    bool hasGLContext() const { return mGLContext != nullptr; }
+    void swap() override;
+    void* glProc(const char* name) override;
+    void drawableSize(int32_t& width, int32_t& height) override;
+    void restoreDesktop() override;
+
 private:
     friend Window* takeInvalidatedWindow();
 
+    // Fits the frame into the client area and remembers where it went.
+    void placeFrame(int clientWidth, int clientHeight, int width, int height);
+    bool presentThroughSurface(const uint8_t* pixels, int pitch, int width, int height, int bitsPerPixel);
+    bool presentThroughGL(const uint8_t* pixels, int pitch, int width, int height, int bitsPerPixel);
+
     void* mNative;
+    void* mGLContext = nullptr;
+    GLFrameBlit* mBlit = nullptr;
     uint32_t mId;
     bool mInvalid = false;
     void* mSource = nullptr;  // a surface over the last presented frame's pixels

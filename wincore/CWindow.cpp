@@ -88,7 +88,8 @@ plat::video::Window* CWindow::create(const SWindowCreateRecord& record) {
         windowOuterHeight = outer.height;
         if (windowModeFlag != 0 && record.backEndWindowFlag != 0 &&
             (record.extendedStyle & kWindowExStyleAppWindow) == 0 && APIDLLcreateWindow != nullptr) {
-            backEndWindow = APIDLLcreateWindow(record.width, record.height, bitsPerPixel, frameRows, window);
+            backEndWindow =
+                APIDLLcreateWindow(record.width, record.height, bitsPerPixel, frameRows, window->rendererHost());
         }
         setResolution(windowClientWidth, windowClientHeight, bitsPerPixel);
     }
@@ -117,8 +118,8 @@ void CWindow::setResolution(int32_t width, int32_t height, const int32_t bits) {
     screenHeight = height;
     bitsPerPixel = bits;
 
-    // Without a bound back end the picture can only be the window's own bitmap.
-    if (useDirect3D == 0 || rendererBound == 0) {
+    // Without a back end that sets video modes the picture can only be the window's own bitmap.
+    if (useDirect3D == 0 || APIDLLsetVideoMode2 == nullptr) {
         windowModeFlag = 1;
     }
     allocFrameBuffers();

@@ -102,4 +102,21 @@ TEST(DesktopTest, UsableAreaLiesOnTheDesktop) {
     EXPECT_LE(area.height, desktop.height);
 }
 
+
+TEST_F(WindowTest, WithoutOpenGLTheWindowStaysASoftwareWindow) {
+    plat::RendererHost* const host = window->rendererHost();
+    const uint32_t id = window->id();
+    EXPECT_FALSE(host->makeGLContext()) << "the dummy driver has no OpenGL";
+    EXPECT_FALSE(window->hasGLContext());
+    EXPECT_EQ(window->id(), id);
+    EXPECT_EQ(host->glProc("glClear"), nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    host->drawableSize(width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    std::vector<uint8_t> frame(320 * 200 * 4, 0);
+    EXPECT_TRUE(window->presentSoftware(frame.data(), 320 * 4, 320, 200, 32));
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestRenderers.h"
 #include "engine/2d.h"
 #include "platform/events.h"
 #include "platform/video.h"
@@ -26,8 +27,7 @@ class CWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         windowModeFlag = 1;
-        useDirect3D = 0;
-        rendererBound = 0;
+        resetRendererBinding();
         bitsPerPixel = 32;
     }
     void TearDown() override {
@@ -35,8 +35,7 @@ protected:
             window->destroy();
             delete window;
         }
-        useDirect3D = 0;
-        rendererBound = 0;
+        resetRendererBinding();
         windowModeFlag = 1;
     }
 
@@ -167,8 +166,7 @@ TEST_F(CWindowTest, BitmapTooLargeForMemoryIsFatal) {
 
 TEST_F(CWindowTest, FrameBlockTooLargeForMemoryIsFatal) {
     CWindow& window = make(320, 240);
-    useDirect3D = 1;
-    rendererBound = 1;
+    ASSERT_EQ(bindNullRenderer(), 1);
     windowModeFlag = 0;
     EXPECT_EXIT(window.setResolution(INT32_MAX, INT32_MAX, 32), ExitedWithCode(1),
                 HasSubstr("CWindow::setResolution Fatal error - out of frame buffer memory"));
@@ -218,8 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, ChannelTest,
 // With a bound back end outside window mode the frame is a plain block and the back end shows it.
 TEST_F(CWindowTest, FullScreenBackEndModeUsesAPlainFrameBlock) {
     CWindow& window = make(320, 240);
-    useDirect3D = 1;
-    rendererBound = 1;
+    ASSERT_EQ(bindNullRenderer(), 1);
     window.setFullScreenMode(640, 480, 16);
     window.setWindowMode(0);
     EXPECT_EQ(windowModeFlag, 0);
@@ -275,8 +272,7 @@ TEST_F(CWindowTest, FrameFollowsThePlayersResize) {
 
 TEST_F(CWindowTest, ResizeIsIgnoredOutsideWindowMode) {
     CWindow& window = make(320, 240);
-    useDirect3D = 1;
-    rendererBound = 1;
+    ASSERT_EQ(bindNullRenderer(), 1);
     window.setFullScreenMode(320, 240, 32);
     window.setWindowMode(0);
     window.onMoveOrSizeEnd();

@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestRenderers.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/video.h"
@@ -35,8 +36,7 @@ protected:
         appReactivated = 0;
         altEnterEnabled = 1;
         keyCodeMask = kKeyCodeMaskFolded;
-        useDirect3D = 0;
-        rendererBound = 0;
+        resetRendererBinding();
         pumpMessages();
         std::memset(keyDownTable, 0, sizeof(keyDownTable));
         std::memset(keyReleasedTable, 0, sizeof(keyReleasedTable));
@@ -162,8 +162,7 @@ TEST_F(PumpTest, AltEnterIsAKeyWhileSwitchingIsOff) {
 }
 
 TEST_F(PumpTest, AltEnterSwitchesModesWithoutRecordingEnter) {
-    useDirect3D = 1;
-    rendererBound = 1;
+    ASSERT_EQ(bindNullRenderer(), 1);
     key(kKeyEnter, true, true);
     pumpMessages();
     EXPECT_EQ(keyDownTable[kKeyEnter], 0);
