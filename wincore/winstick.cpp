@@ -5,3 +5,6 @@ void initInputDevices() {
 
 void killInputDevices() {
 }
+
+void pollInputDevices() {
+}

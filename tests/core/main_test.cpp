@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestRenderers.h"
 #include "core/game.h"
 #include "core/main.h"
 #include "platform/process.h"
@@ -101,7 +102,7 @@ TEST_F(StartupTest, LaterRunsKeepTheChosenMode) {
     EXPECT_EXIT(
         {
             firstTimeFlag = 0;
-            useDirect3D = 1;
+            bindNullRenderer();
             gGame->gamePIXX = 1024;
             initProgram(0, nullptr);
             std::ofstream("result.txt") << gGame->gamePIXX << ' ' << useDirect3D;
