@@ -1,7 +1,7 @@
 // The tagged data file reader over any input: every kind of element asked for under every tag
 // the corpus uses, blocks entered and left, down to the deepest nesting. A damaged file may stop
 // with the reader's fatal error; nothing may fault.
-#include "tools/fuzzformats/fuzzsupport.h"
+#include "tests/fuzz/fuzzfatal.h"
 
 #include "engine/CDataFile.h"
 #include "support/CInStream.h"

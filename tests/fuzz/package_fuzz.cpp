@@ -1,6 +1,6 @@
 // The package chunk walk over any input, with handlers that read, peek, step back and seek inside
 // their chunks: no fault, and no handler ever gets a byte outside its chunk.
-#include "tools/fuzzformats/fuzzsupport.h"
+#include "tests/fuzz/fuzzfatal.h"
 
 #include "engine/package.h"
 #include "support/CInStreamMemory.h"

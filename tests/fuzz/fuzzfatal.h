@@ -2,8 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// In the fuzz targets a fatal error does not end the process: it unwinds to the target's entry as
-// this exception, since stopping with a clear message is a valid answer to a damaged input.
+// Fuzz targets that link fuzzfatal.cpp get a fatal-error reporter of their own: a fatal error
+// unwinds to the target's entry as this exception instead of ending the process, since stopping
+// with a clear message is a valid answer to a damaged input.
 struct SFuzzFatal {};
 
 // Runs a body; a fatal error inside it just ends the input.
@@ -17,5 +18,3 @@ void runGuarded(const Body& body) {
 
 // Stops the run the way a sanitizer would when a property of the code under test fails.
 [[noreturn]] void fuzzCheckFailed(const char* what);
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

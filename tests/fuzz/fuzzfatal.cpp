@@ -1,7 +1,8 @@
-#include "tools/fuzzformats/fuzzsupport.h"
+// Stands in for the fatal-error reporter: with every name it defines here, the reporter's own
+// object is never linked.
+#include "tests/fuzz/fuzzfatal.h"
 
 #include "core/fatal.h"
-#include "platform/ui.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ bool debuggerPresent() {
     return false;
 }
 
+// Debug output goes nowhere: the package walk writes a line for every chunk.
 void debugPrint(const char* const text) {
     (void)text;
 }
@@ -34,11 +36,6 @@ void debugPrintf(const char* const format, ...) {
 
 void setDebugLogFile(const char* const name) {
     (void)name;
-}
-
-// The file layer's warnings go nowhere.
-void plat::ui::debugWrite(const char* const text) {
-    (void)text;
 }
 
 void fuzzCheckFailed(const char* const what) {

@@ -1,6 +1,6 @@
 // The LZW expander on any input: it must never fault, must give the same output whether the
 // input comes at once or in two pieces, and must give back what the compressor made of the input.
-#include "tools/fuzzformats/fuzzsupport.h"
+#include "tests/fuzz/fuzzfatal.h"
 
 #include "support/CInStreamMemory.h"
 #include "support/CLZWCompress.h"

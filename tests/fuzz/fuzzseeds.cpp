@@ -1,0 +1,84 @@
+// Writes the seed inputs of the LZW, package and data file fuzz targets into <folder>/lzw_seeds,
+// <folder>/package_seeds and <folder>/datafile_seeds, made by the project's own writers.
+#include "support/CInStreamMemory.h"
+#include "support/CLZWCompress.h"
+#include "support/COutStreamMemory.h"
+#include "tools/datafile/datafilewriter.h"
+#include "tools/package/CPackageWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string sampleText(const int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+        text += "the room " + std::to_string(i % 13) + " behind the portal\n";
+    }
+    return text;
+}
+
+std::string compressed(const std::string& text, const int32_t capacity, const int32_t literalWidth) {
+    CLZWCompress compress(capacity, literalWidth);
+    compress.reset();
+    CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+    COutStreamMemory out;
+    compress.process(in, out);
+    compress.finish(out);
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.length()));
+}
+
+bool writeSeed(const std::filesystem::path& folder, const char* const name, const std::string& bytes) {
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(const int argc, char** const argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzzseeds <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path base = argv[1];
+    bool ok = true;
+
+    // LZW input: literal width - 1, capacity step (capacity = 2^width + 61 x step), split point,
+    // then the stream.
+    const std::filesystem::path lzw = base / "lzw_seeds";
+    const std::string text = sampleText(40);
+    ok &= writeSeed(lzw, "text8", std::string("\x07\x40\x10", 3) + compressed(text, 256 + 0x40 * 61, 8));
+    ok &= writeSeed(lzw, "small8", std::string("\x07\x00\x05", 3) + compressed(text, 256, 8));
+    ok &= writeSeed(lzw, "text7", std::string("\x06\x10\x33", 3) + compressed(text, 128 + 0x10 * 61, 7));
+    ok &= writeSeed(lzw, "run", std::string("\x07\x20\x01", 3) + compressed(std::string(2000, 'a'), 256 + 0x20 * 61, 8));
+
+    const std::filesystem::path package = base / "package_seeds";
+    ok &= writeSeed(package, "all",
+                    CPackageWriter()
+                        .addChunk(CPackageWriter::tag("1tex"), "wall.tex", "texture bytes")
+                        .addChunk(CPackageWriter::tag("_smf"), "door.smb", std::string(100, 'm'))
+                        .addChunk(CPackageWriter::tag("_skl"), "kessa.skb", "bones")
+                        .addChunk(CPackageWriter::tag("smpl"), "step.wav", "RIFF")
+                        .addEnd()
+                        .bytes());
+    ok &= writeSeed(package, "end", CPackageWriter().addEnd().bytes());
+    ok &= writeSeed(package, "unknown", CPackageWriter().addChunk(CPackageWriter::tag("zzzz"), "z", "").addEnd().bytes());
+
+    const std::filesystem::path datafile = base / "datafile_seeds";
+    const std::string leaves = dataInts(dataTag("ints"), {1, 2, 3}) + dataFloats(dataTag("flts"), {0.5f}) +
+                               dataVectors(dataTag("vecs"), {{1, 2, 3}}) + dataText(dataTag("text"), "hello") +
+                               dataString(dataTag("strs"), "abc", 8) + dataRaw(dataTag("raws"), "raw bytes");
+    ok &= writeSeed(datafile, "leaves", dataFile(leaves));
+    ok &= writeSeed(datafile, "nested", dataFile(dataBlock(dataTag("blk1"), leaves + dataBlock(dataTag("blk2"), leaves)) + leaves));
+    std::string deep = leaves;
+    for (int i = 0; i < 8; ++i) {
+        deep = dataBlock(dataTag(i % 2 == 0 ? "blk1" : "blk2"), deep);
+    }
+    ok &= writeSeed(datafile, "deep", dataFile(deep));
+    return ok ? 0 : 1;
+}
