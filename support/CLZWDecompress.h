@@ -20,16 +20,23 @@ public:
 private:
     // Writes the expanded bytes not written yet: 1 all written, 2 the output is full, 0 failed.
     int32_t flushOutput(COutStream& out);
+    // Appends the string of a code: copied from where it was expanded before while that is still
+    // in the history, else built from the table.
+    int32_t expand(int32_t code);
 
     CLZWDictionary mDictionary;
     SBitBuffer mBits;
     int32_t mCapacity;
     int32_t mLiteralWidth;
     int32_t mPrevious = -1;  // the code read last, -1 none
-    // Strings are expanded into this block and written a block at a time; it has room for one
-    // more string of any length once the block part is full.
+    // Strings are expanded into this buffer, which also keeps the latest output as history, and
+    // written a block at a time. Positions count output bytes from the start of the stream.
     uint8_t* mOutput = nullptr;
     int32_t mOutputSize = 0;
     int32_t mOutputFill = 0;
-    int32_t mOutputSent = 0;  // bytes of it the output has taken
+    int32_t mOutputSent = 0;     // the output has taken everything before this
+    int64_t mOutputBase = 0;     // the stream position of mOutput[0]
+    int64_t mPreviousPlace = 0;  // where the previous code's string was expanded
+    // Where each entry's string was expanded (its parent's string and the next symbol lie there).
+    int64_t* mPlaces = nullptr;
 };

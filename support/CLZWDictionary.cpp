@@ -13,6 +13,7 @@ namespace {
 // Codes of up to 24 bits keep a code and the unfinished byte before it within 31 pending bits.
 constexpr int32_t kMaxCodeBits = 24;
 constexpr int32_t kMaxLiteralWidth = 8;
+
 constexpr uint32_t kNoParent = 0xFFFFFF;
 
 uint32_t packPath(const int32_t symbol, const int32_t parent) {

@@ -44,8 +44,8 @@ public:
 
     // The length of a code's string.
     int32_t stringLength(int32_t code) const { return mLengths[code]; }
-    // Copies the string of code, first symbol first, to stringLength(code) bytes; returns its first
-    // symbol.
+    // Copies the string of code, first symbol first, to stringLength(code) bytes, walking from the
+    // entry through its parents; returns its first symbol.
     int32_t copyString(int32_t code, uint8_t* to) const;
 
     int32_t count() const { return mCount; }
@@ -58,8 +58,7 @@ private:
     int32_t mCount = 0;
     SLZWEntry* mEntries = nullptr;
     // Each entry's parent (kNoParent for a literal) above its symbol, packed into one word, and its
-    // string's length: the expander walks these, a quarter of the table's size each, so the walk
-    // stays in the fast caches.
+    // string's length: a quarter of the table's size each, so that a walk stays in the fast caches.
     uint32_t* mPaths = nullptr;
     int32_t* mLengths = nullptr;
 };

@@ -101,13 +101,14 @@ TEST(CLZWCompress, ExpandsToTheInput) {
         {"table resets at every second add", sampleText(5000, 4), 257, false},
         {"small table", sampleText(20000, 5), 300, false},
         {"one long run", std::string(100000, 'z'), 1024, true},
+        {"strings older than the expander's history", sampleText(1500000, 11), 1 << 18, true},
         {"every byte value", randomBytes(256, 6), 256, false},
     };
     for (const Case& c : cases) {
         CLZWCompress compress(c.capacity, 8);
         CLZWDecompress expand(c.capacity, 8);
         const std::string packed = runAtOnce(compress, c.input);
-        EXPECT_EQ(runAtOnce(expand, packed), c.input) << c.what;
+        EXPECT_TRUE(runAtOnce(expand, packed) == c.input) << c.what;
         if (c.shrinks) {
             EXPECT_LT(packed.size(), c.input.size() / 2) << c.what;
         }
@@ -115,14 +116,20 @@ TEST(CLZWCompress, ExpandsToTheInput) {
 }
 
 TEST(CLZWCompress, PiecesOnEitherSideChangeNothing) {
-    const std::string input = sampleText(30000, 7);
-    CLZWCompress compress(4096, 8);
-    const std::string packed = runAtOnce(compress, input);
-    for (const auto& [inPiece, outPiece] : {std::pair<size_t, int32_t>{1, 1}, {3, 2}, {1000, 7}, {7, 5000}}) {
+    struct Case {
+        size_t length;
+        size_t inPiece;
+        int32_t outPiece;
+    };
+    for (const Case& c : {Case{30000, 1, 1}, Case{30000, 3, 2}, Case{30000, 1000, 7}, Case{30000, 7, 5000},
+                          Case{900000, 5000, 70000}}) {
+        const std::string input = sampleText(c.length, 7);
+        CLZWCompress compress(4096, 8);
+        const std::string packed = runAtOnce(compress, input);
         CLZWCompress again(4096, 8);
-        EXPECT_EQ(runInPieces(again, input, inPiece, outPiece), packed) << inPiece << "/" << outPiece;
+        EXPECT_TRUE(runInPieces(again, input, c.inPiece, c.outPiece) == packed) << c.inPiece << "/" << c.outPiece;
         CLZWDecompress expand(4096, 8);
-        EXPECT_EQ(runInPieces(expand, packed, inPiece, outPiece), input) << inPiece << "/" << outPiece;
+        EXPECT_TRUE(runInPieces(expand, packed, c.inPiece, c.outPiece) == input) << c.inPiece << "/" << c.outPiece;
     }
 }
 
