@@ -5,3 +5,11 @@ void initInputDevices() {
 
 void killInputDevices() {
 }
+
+void readControllerSettings(CIniFile& ini) {
+    (void)ini;
+}
+
+void writeControllerSettings(CIniFile& ini) {
+    (void)ini;
+}

@@ -1,5 +1,11 @@
 #pragma once
 
+class CIniFile;
+
 // Controllers and the mouse device.
 void initInputDevices();
 void killInputDevices();
+
+// The controller keys of the main settings file (section "Control").
+void readControllerSettings(CIniFile& ini);
+void writeControllerSettings(CIniFile& ini);
