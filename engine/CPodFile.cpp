@@ -125,6 +125,7 @@ SMountError CPodReader::readDirectoryAndNames(const int64_t headerSize, const in
     if (!fits(mIn.tell(), kPodEntrySize * count + nameTableLength)) {
         return {kReadError};
     }
+    mStored.resize(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
         uint8_t field[kPodEntrySize];
         if (!readExact(mIn, field, sizeof(field))) {
@@ -148,6 +149,7 @@ SMountError CPodReader::readFixedNameEntries(const int32_t entrySize, const int3
     if (!fits(mIn.tell(), entrySize * count)) {
         return {kReadError};
     }
+    mStored.resize(static_cast<size_t>(count));
     int64_t capacity = 0;
     int64_t used = 0;
     std::vector<uint8_t> field(static_cast<size_t>(entrySize));
@@ -203,7 +205,6 @@ SMountError CPodReader::readEpd() {
     if (const SMountError error = checkCount(readLE32Signed(header + 260)); error.key != nullptr) {
         return error;
     }
-    mStored.resize(static_cast<size_t>(mPod.count));
     return readFixedNameEntries(kEpdEntrySize, kEpdNameSize, kEpdHeaderSize);
 }
 
@@ -217,7 +218,6 @@ SMountError CPodReader::readPod1() {
     if (const SMountError error = checkCount(readLE32Signed(header)); error.key != nullptr) {
         return error;
     }
-    mStored.resize(static_cast<size_t>(mPod.count));
     return readFixedNameEntries(kPod1EntrySize, kPod1NameSize, kPod1HeaderSize);
 }
 
@@ -235,7 +235,6 @@ SMountError CPodReader::readPod2() {
     if (auditCount < 0) {
         return {kCorrupt};
     }
-    mStored.resize(static_cast<size_t>(mPod.count));
     if (mPod.count == 0) {
         // No entries: no name table and no audit records to place.
         return {};
@@ -280,7 +279,6 @@ SMountError CPodReader::readPod3() {
     if (!fits(directoryOffset, 0) || mIn.seek(static_cast<int32_t>(directoryOffset), 0) == 0) {
         return {kReadError};
     }
-    mStored.resize(static_cast<size_t>(mPod.count));
     if (const SMountError error = readDirectoryAndNames(kPod3HeaderSize, nameTableLength); error.key != nullptr) {
         return error;
     }

@@ -40,19 +40,19 @@ bool readIniText(const char* const fileName, SIniText& text) {
     if (file == nullptr) {
         return false;
     }
-    std::string line;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        line += static_cast<char>(c);
-        if (c == '\n') {
-            text.lines.push_back(line);
-            line.clear();
-        }
-    }
-    if (!line.empty()) {
-        text.lines.push_back(line);
+    std::string contents;
+    char block[4096];
+    for (size_t got = std::fread(block, 1, sizeof(block), file); got > 0; got = std::fread(block, 1, sizeof(block), file)) {
+        contents.append(block, got);
     }
     const bool readWhole = std::ferror(file) == 0;
     std::fclose(file);
+    for (size_t start = 0; start < contents.size();) {
+        const size_t end = contents.find('\n', start);
+        const size_t next = end == std::string::npos ? contents.size() : end + 1;
+        text.lines.push_back(contents.substr(start, next - start));
+        start = next;
+    }
     return readWhole;
 }
 

@@ -1,3 +1,4 @@
+#include "GameData.h"
 #include "TestFolder.h"
 #include "core/game.h"
 #include "core/main.h"
@@ -27,7 +28,7 @@ namespace {
 // Start-up runs once per process, so every case runs it in a child of the test.
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override { folder.write("system/kessa.ini", ""); }
+    void SetUp() override { writeGameData(folder, ""); }
 
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
@@ -230,7 +231,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(gameDir);
         std::filesystem::copy_file(VYX_GAME_EXE, exe);
-        folder.write("game/system/kessa.ini", "");
+        writeGameData(folder, "game");
         std::filesystem::create_directories(elsewhere);
     }
 
