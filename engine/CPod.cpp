@@ -118,7 +118,7 @@ void CPod::remount() {
         std::memcpy(path, pods[i]->path, sizeof(path));
         SFileInfo archive;
         char error[512] = {};
-        if (getArchiveFileInfo(path, &archive) == 0) {
+        if (getHostFileInfo(path, &archive) == 0) {
             std::snprintf(error, sizeof(error), "%s", translateMessage("File not found"));
         } else if (pods[i]->mountFileInfo(archive, error, sizeof(error)) != 0) {
             continue;

@@ -1,13 +1,11 @@
 #include "engine/CPodFile.h"
 
 #include "core/fatal.h"
-#include "platform/fs.h"
 #include "support/CInStreamFile.h"
 #include "support/endian.h"
 #include "support/newmsg.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -318,9 +316,13 @@ SMountError CPodReader::finish() {
 }  // namespace
 
 int32_t comparePodEntryNames(const char* a, const char* b) {
+    const auto fold = [](const char c) {
+        const int u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+    };
     for (;; ++a, ++b) {
-        const int ca = std::tolower(static_cast<unsigned char>(*a));
-        const int cb = std::tolower(static_cast<unsigned char>(*b));
+        const int ca = fold(*a);
+        const int cb = fold(*b);
         if (ca != cb || ca == 0) {
             return ca - cb;
         }
@@ -435,7 +437,7 @@ int32_t CPodFile::findEntry(const char* const name) const {
 
 void CPodFile::getEntryInfo(const int32_t index, SFileInfo* const info) const {
     const SPodEntry& entry = entries[index];
-    std::snprintf(info->containerPath, sizeof(info->containerPath), "%s", path);
+    std::memcpy(info->containerPath, path, std::strlen(path) + 1);
     info->offset = entry.offset;
     info->size = entry.size;
     info->inArchive = 1;
@@ -454,23 +456,7 @@ int32_t CPodFile::find(SFileInfo* const info) const {
 
 int32_t CPodFile::openStream(CInStreamFile& in) const {
     SFileInfo archive;
-    return getArchiveFileInfo(path, &archive) != 0 ? in.openFileInfo(archive, 1) : 0;
-}
-
-int32_t getArchiveFileInfo(const char* const hostPath, SFileInfo* const info) {
-    const plat::fs::FileStatus status = plat::fs::stat(hostPath);
-    if (!status.isRegularFile || std::strlen(hostPath) >= sizeof(info->containerPath)) {
-        return 0;
-    }
-    // The asked name is only informative here; a long host path is cut.
-    copyText(info->path, sizeof(info->path), reinterpret_cast<const uint8_t*>(hostPath), sizeof(info->path));
-    std::snprintf(info->containerPath, sizeof(info->containerPath), "%s", hostPath);
-    info->offset = 0;
-    info->size = static_cast<int64_t>(status.size);
-    info->inArchive = 0;
-    info->time = status.modifiedTime;
-    info->containerTime = status.modifiedTime;
-    return 1;
+    return getHostFileInfo(path, &archive) != 0 ? in.openFileInfo(archive, 1) : 0;
 }
 
 void CPodFile::getDependencyRecord(const CPodFile& archive, const int32_t index, SPodDependency* const record) {

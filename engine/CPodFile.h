@@ -113,6 +113,3 @@ private:
 
 // The order of archive members: names compared ignoring letter case (letters folded to lower case).
 int32_t comparePodEntryNames(const char* a, const char* b);
-
-// Describes the archive file at a host path as the disk look-up would; 0 when it is no file.
-int32_t getArchiveFileInfo(const char* hostPath, SFileInfo* info);

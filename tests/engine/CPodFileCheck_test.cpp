@@ -40,8 +40,6 @@ protected:
         ASSERT_EQ(pod.mount(name, nullptr, 0), 1);
     }
 
-    size_t word(const size_t offset) const { return readLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset); }
-
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
     const char* name = "check.pod";

@@ -187,7 +187,13 @@ std::vector<char> stored(const char* text, const uint8_t mask = 0x5A) {
     return std::vector<char>(bytes.begin(), bytes.end());
 }
 
-TEST(StoredTextTest, DeciphersInPlaceOnce) {
+class StoredTextTest : public ::testing::Test {
+protected:
+    TestFolder folder;  // where a fatal error's log goes
+    ScopedCurrentDir inFolder{folder.path()};
+};
+
+TEST_F(StoredTextTest, DeciphersInPlaceOnce) {
     std::vector<char> text = stored("IDDQD");
     EXPECT_NE(std::string(text.data() + kStoredTextStart, 5), "IDDQD") << "enciphered";
     const char* const plain = decryptMessage(text.data(), text.size());
@@ -202,7 +208,7 @@ TEST(StoredTextTest, DeciphersInPlaceOnce) {
     EXPECT_STREQ(decryptMessage(empty.data(), empty.size()), "");
 }
 
-TEST(StoredTextTest, RefusesDamagedTexts) {
+TEST_F(StoredTextTest, RefusesDamagedTexts) {
     std::vector<char> badMask = stored("text");
     badMask[0] ^= 1;
     EXPECT_EXIT(decryptMessage(badMask.data(), badMask.size()), ExitedWithCode(1),
@@ -222,7 +228,7 @@ TEST(StoredTextTest, RefusesDamagedTexts) {
     EXPECT_EXIT(decryptMessage(endless.data(), endless.size()), ExitedWithCode(1), "decryptMessage - error decrypting text!");
 }
 
-TEST(StoredTextTest, ProgramTextsMatchTheirList) {
+TEST_F(StoredTextTest, ProgramTextsMatchTheirList) {
     EXPECT_TRUE(isMessageListEnciphered());
     std::ifstream list(std::string(VYX_SOURCE_DIR) + "/tools/storedtexts/storedtexts.txt");
     ASSERT_TRUE(list.good());

@@ -20,7 +20,8 @@ void runGuarded(const Body& body) {
 [[noreturn]] void fuzzCheckFailed(const char* what);
 
 // Makes a fresh folder current for the whole run (removed at exit); the targets write their input
-// there as a file.
+// there as a file, since archives and settings files are found by names relative to the current
+// folder. Corpus folders must therefore be given as absolute paths.
 void enterFuzzFolder();
 // Writes bytes to a file of the current folder; false when that fails.
 bool writeFuzzFile(const char* name, const uint8_t* data, size_t size);
