@@ -15,7 +15,6 @@
 
 #include <cstdio>
 
-int32_t currentBoard = 0;
 int32_t textureDetail = 0;
 int32_t bumpMapFlag = 0;
 int32_t reflectionFlag = 0;

@@ -5,7 +5,6 @@
 constexpr const char* kMainSettingsFile = ".\\system\\kessa.ini";
 
 // Settings of the set-up options dialog, read by the drawing code.
-extern int32_t currentBoard;
 extern int32_t textureDetail;
 extern int32_t bumpMapFlag;
 extern int32_t reflectionFlag;

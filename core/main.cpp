@@ -49,7 +49,6 @@ uint64_t gAvailPageFile = 0;
 
 namespace {
 
-constexpr const char* kProductName = "Veltmoor";
 constexpr size_t kCommandLineSize = 256;
 constexpr int kMaxCommandWords = 128;
 constexpr uint64_t kMinPhysMemory = 62914560;   // 60 MB
@@ -199,29 +198,13 @@ void programMain(const int argc, char** const argv) {
 
     plat::process::enterExeDir();
 
-    const plat::video::Desktop desktop = plat::video::desktop();
-    screenWidth = desktop.width;
-    screenHeight = desktop.height;
-    const SWindowCreateRecord record = {
-        0x00040008,  // topmost, application window
-        0x800A0000,  // popup, system menu, minimise box
-        kProductName,
-        kProductName,
-        0,
-        0,
-        desktop.width,
-        desktop.height,
-        nullptr,
-        nullptr,
-        nullptr,
-        1,
-    };
-    if (gMainWindow.create(record) == 0) {
+    if (createMainWindow() == nullptr) {
         plat::process::exitNow(1);
     }
-    gMainWindow.bringToTop();
-    gMainWindow.hideCursor();
-    gMainWindow.show();
+    gMainWindow.window->raiseAndFocus();
+    plat::video::showCursor(false);
+    gMainWindow.window->show();
+    videoPaint2(gMainWindow);
 
     plat::thread::setPriorityHint(3);
 

@@ -9,3 +9,10 @@ void CMini3D::kill() {
 
 void CMini3D::restoreVideoMode() {
 }
+
+void CMini3D::setViewport(const float left, const float top, const float right, const float bottom) {
+    (void)left;
+    (void)top;
+    (void)right;
+    (void)bottom;
+}

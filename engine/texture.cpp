@@ -7,6 +7,12 @@ void initTextureCache(const int32_t entryCount) {
 void killTextureCache() {
 }
 
+void resetTextureCache() {
+}
+
+void reloadTexturesToCard() {
+}
+
 int packageHandler_tex(const uint32_t tag, const char* const name, CInStream* const stream) {
     (void)tag;
     (void)name;

@@ -51,15 +51,30 @@ void registerBuiltin(const std::string& windowsName, const Lookup lookup) {
     builtins()[hostLibraryName(windowsName)] = lookup;
 }
 
-Handle open(const std::string& windowsName) {
-    const std::string fileName = hostLibraryName(windowsName);
-    {
-        const std::lock_guard<std::mutex> guard(gLock);
-        const auto found = builtins().find(fileName);
-        if (found != builtins().end()) {
-            return new Loaded{found->second, nullptr};
-        }
+void unregisterBuiltin(const std::string& windowsName) {
+    const std::lock_guard<std::mutex> guard(gLock);
+    builtins().erase(hostLibraryName(windowsName));
+}
+
+Handle openBuiltin(const std::string& windowsName) {
+    const std::lock_guard<std::mutex> guard(gLock);
+    const auto found = builtins().find(hostLibraryName(windowsName));
+    return found == builtins().end() ? nullptr : new Loaded{found->second, nullptr};
+}
+
+Handle openFile(const std::string& hostPath) {
+    if (hostPath.empty() || hostPath[0] != '/') {
+        return nullptr;
     }
+    void* const dl = tryOpen(hostPath);
+    return dl == nullptr ? nullptr : new Loaded{nullptr, dl};
+}
+
+Handle open(const std::string& windowsName) {
+    if (const Handle builtin = openBuiltin(windowsName)) {
+        return builtin;
+    }
+    const std::string fileName = hostLibraryName(windowsName);
     void* dl = nullptr;
     const char* const libDir = std::getenv("VYX_LIBDIR");
     if (libDir != nullptr && libDir[0] != '\0') {

@@ -14,7 +14,15 @@ std::string hostLibraryName(const std::string& windowsName);
 
 // Libraries linked into the program answer before any file is searched.
 void registerBuiltin(const std::string& windowsName, Lookup lookup);
+void unregisterBuiltin(const std::string& windowsName);
 
+// A library linked into the program under this name, or null.
+Handle openBuiltin(const std::string& windowsName);
+// Loads exactly the file at an absolute host path; null for a relative path, which the system
+// would search for.
+Handle openFile(const std::string& hostPath);
+// A built-in library, else the first file found in $VYX_LIBDIR, the program's folder and the
+// system's default path.
 Handle open(const std::string& windowsName);
 void* symbol(Handle library, const char* exportName);
 void close(Handle library);

@@ -6,3 +6,7 @@ int packageHandler_smpl(const uint32_t tag, const char* const name, CInStream* c
     (void)stream;
     return 0;
 }
+
+int pollSound() {
+    return 0;
+}

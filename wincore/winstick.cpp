@@ -13,3 +13,6 @@ void readControllerSettings(CIniFile& ini) {
 void writeControllerSettings(CIniFile& ini) {
     (void)ini;
 }
+
+void pollInputDevices() {
+}

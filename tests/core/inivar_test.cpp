@@ -23,7 +23,7 @@ namespace {
 struct SOtherSettings {
     int32_t useDirect3D;
     int32_t useAGPFlag;
-    char rendererDLLPath[kRendererPathSize];
+    char rendererDLLPath[kRendererDLLPathSize];
     int32_t firstTimeFlag;
     int32_t currentBoard;
     float gameBrightness;

@@ -1,5 +1,6 @@
 #include "GameData.h"
 #include "TestFolder.h"
+#include "TestRenderers.h"
 #include "core/game.h"
 #include "core/main.h"
 #include "platform/process.h"
@@ -156,7 +157,7 @@ TEST_F(StartupTest, LaterRunsKeepTheChosenMode) {
     EXPECT_EXIT(
         {
             firstTimeFlag = 0;
-            useDirect3D = 1;
+            bindNullRenderer();
             gGame->gamePIXX = 1024;
             initProgram(0, nullptr);
             std::ofstream("result.txt") << gGame->gamePIXX << ' ' << useDirect3D;

@@ -44,4 +44,21 @@ TEST(Library, MissingLibraryIsNull) {
     plat::library::close(nullptr);
 }
 
+
+TEST(Library, BuiltinsCanBeWithdrawn) {
+    plat::library::registerBuiltin("Withdrawn.dll", lookupBuiltin);
+    const plat::library::Handle library = plat::library::openBuiltin("withdrawn.dll");
+    EXPECT_NE(library, nullptr);
+    plat::library::close(library);
+    plat::library::unregisterBuiltin("WITHDRAWN.DLL");
+    EXPECT_EQ(plat::library::openBuiltin("withdrawn.dll"), nullptr);
+    EXPECT_EQ(plat::library::open("withdrawn.dll"), nullptr);
+}
+
+TEST(Library, FilesLoadOnlyByAbsolutePath) {
+    EXPECT_EQ(plat::library::openFile("libc.so.6"), nullptr) << "a bare name would be searched for";
+    EXPECT_EQ(plat::library::openFile(""), nullptr);
+    EXPECT_EQ(plat::library::openFile("/no/such/libvyxgl.so"), nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,4 @@
+#include "engine/palette.h"
+
+void updatePaletteLookup() {
+}

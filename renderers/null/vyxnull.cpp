@@ -1,0 +1,505 @@
+#include "renderers/null/vyxnull.h"
+
+#include "renderers/common/backEnd.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr const char* kCardName = "Null renderer";
+constexpr const char* kDumpFolderVariable = "VYX_NULL_DUMP";
+
+struct STexture {
+    int32_t type = 0;
+    std::vector<uint8_t> texels;
+    std::vector<uint8_t> palette;
+    std::vector<uint8_t> opacity;
+};
+
+struct SBackEndWindow {
+    int32_t width;
+    int32_t height;
+};
+
+struct SState {
+    vyxnull::SOptions options;
+    std::vector<std::string> calls;
+    bool initialised = false;
+    SRendererInitRecord record = {};
+    int32_t windowMode = 0;
+    bool modeSet = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bits = 0;
+    uint8_t** rows = nullptr;
+    std::vector<uint32_t> backBuffer;
+    std::vector<uint16_t> lent16;
+    bool locked = false;
+    int32_t frames = 0;
+    int32_t card = 0;
+    std::map<uintptr_t, STexture> textures;
+    uintptr_t nextTexture = 1;
+    std::vector<SBackEndWindow*> windows;
+    uint8_t palette[768] = {};
+    uint16_t paletteTo16[256] = {};
+};
+
+SState& state() {
+    static SState instance;
+    return instance;
+}
+
+void record(const char* const name, const std::initializer_list<int64_t> arguments = {}) {
+    std::string call = name;
+    for (const int64_t argument : arguments) {
+        call += ' ';
+        call += std::to_string(argument);
+    }
+    state().calls.push_back(call);
+}
+
+void releaseAll() {
+    SState& s = state();
+    for (SBackEndWindow* const window : s.windows) {
+        delete window;
+    }
+    s.windows.clear();
+    s.textures.clear();
+    s.backBuffer.clear();
+    s.lent16.clear();
+    s.modeSet = false;
+    s.locked = false;
+    s.rows = nullptr;
+}
+
+// Points the program's frame rows into the back buffer, in the mode's format.
+int32_t lendRows() {
+    SState& s = state();
+    if (!s.modeSet || s.locked || s.rows == nullptr || s.options.lockResult == 0) {
+        return 0;
+    }
+    const size_t width = static_cast<size_t>(s.width);
+    for (int32_t y = 0; y < s.height; ++y) {
+        const size_t first = static_cast<size_t>(y) * width;
+        if (s.bits == 16) {
+            for (size_t x = 0; x < width; ++x) {
+                s.lent16[first + x] = backend::to565(s.backBuffer[first + x]);
+            }
+            s.rows[y] = reinterpret_cast<uint8_t*>(&s.lent16[first]);
+        } else {
+            s.rows[y] = reinterpret_cast<uint8_t*>(&s.backBuffer[first]);
+        }
+    }
+    s.locked = true;
+    return 1;
+}
+
+// Writes the back buffer as an uncompressed 24-bit TGA, top row first.
+void dumpFrame() {
+    SState& s = state();
+    if (s.options.dumpFolder.empty()) {
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "/frame%05d.tga", s.frames);
+    FILE* const file = std::fopen((s.options.dumpFolder + name).c_str(), "wb");
+    if (file == nullptr) {
+        return;
+    }
+    uint8_t header[18] = {};
+    header[2] = 2;
+    header[12] = static_cast<uint8_t>(s.width & 0xFF);
+    header[13] = static_cast<uint8_t>(s.width >> 8);
+    header[14] = static_cast<uint8_t>(s.height & 0xFF);
+    header[15] = static_cast<uint8_t>(s.height >> 8);
+    header[16] = 24;
+    header[17] = 0x20;
+    std::fwrite(header, 1, sizeof(header), file);
+    std::vector<uint8_t> row(static_cast<size_t>(s.width) * 3);
+    for (int32_t y = 0; y < s.height; ++y) {
+        for (int32_t x = 0; x < s.width; ++x) {
+            const uint32_t pixel = s.backBuffer[static_cast<size_t>(y) * static_cast<size_t>(s.width) + x];
+            row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(pixel);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(pixel >> 8);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(pixel >> 16);
+        }
+        std::fwrite(row.data(), 1, row.size(), file);
+    }
+    std::fclose(file);
+}
+
+// Texels of every level of an entry.
+size_t texelCount(const STextureEntry& entry) {
+    size_t count = 0;
+    for (int32_t level = 0; level <= entry.mipLevels; ++level) {
+        const int32_t width = entry.width >> level;
+        const int32_t height = entry.height >> level;
+        if (width <= 0 || height <= 0) {
+            break;
+        }
+        count += static_cast<size_t>(width) * static_cast<size_t>(height);
+    }
+    return count;
+}
+
+}  // namespace
+
+VYX_RENDERER_EXPORTS_BEGIN
+
+VYX_EXPORT int32_t APIDLLinit(plat::RendererHost* const window, SRendererInitRecord* const initRecord) {
+    (void)window;
+    record("init");
+    SState& s = state();
+    if (initRecord == nullptr || s.options.initResult == 0) {
+        return 0;
+    }
+    s.record = *initRecord;
+    if (s.options.dumpFolder.empty()) {
+        if (const char* const folder = std::getenv(kDumpFolderVariable)) {
+            s.options.dumpFolder = folder;
+        }
+    }
+    s.initialised = true;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLkill() {
+    record("kill");
+    releaseAll();
+    state().initialised = false;
+}
+
+VYX_EXPORT int32_t APIDLLtoggle() {
+    record("toggle");
+    SState& s = state();
+    if (!s.modeSet) {
+        return 0;
+    }
+    ++s.frames;
+    dumpFrame();
+    return 1;
+}
+
+VYX_EXPORT int32_t APIDLLisInWindowMode(const int32_t value) {
+    record("isInWindowMode", {value});
+    return state().windowMode;
+}
+
+VYX_EXPORT int32_t APIDLLlockFrameForScreenshot() {
+    record("lockFrameForScreenshot");
+    return lendRows();
+}
+
+VYX_EXPORT void APIDLLsetDirtyRect(const int32_t left, const int32_t top, const int32_t right, const int32_t bottom) {
+    record("setDirtyRect", {left, top, right, bottom});
+}
+
+VYX_EXPORT void APIDLLsetWindowMode(const int32_t windowModeFlag) {
+    record("setWindowMode", {windowModeFlag});
+    state().windowMode = windowModeFlag;
+}
+
+VYX_EXPORT void* APIDLLcreateWindow(const int32_t width, const int32_t height, const int32_t bitsPerPixel,
+                                    uint8_t** const rows, plat::RendererHost* const window) {
+    (void)rows;
+    (void)window;
+    record("createWindow", {width, height, bitsPerPixel});
+    SBackEndWindow* const created = new SBackEndWindow{width, height};
+    state().windows.push_back(created);
+    return created;
+}
+
+VYX_EXPORT void APIDLLdestroyWindow(void* const backEndWindow) {
+    record("destroyWindow");
+    std::vector<SBackEndWindow*>& windows = state().windows;
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        if (*it == backEndWindow) {
+            delete *it;
+            windows.erase(it);
+            return;
+        }
+    }
+}
+
+VYX_EXPORT void APIDLLselectWindow(void* const backEndWindow, uint8_t** const rows) {
+    (void)backEndWindow;
+    (void)rows;
+    record("selectWindow");
+}
+
+VYX_EXPORT int32_t APIDLLsetVideoMode2(const int32_t width, const int32_t height, const int32_t bitsPerPixel,
+                                       uint8_t** const rows, void* const backEndWindow) {
+    (void)backEndWindow;
+    record("setVideoMode2", {width, height, bitsPerPixel});
+    SState& s = state();
+    if (!s.initialised || s.options.videoModeResult == 0 || width <= 0 || height <= 0 || rows == nullptr ||
+        (bitsPerPixel != 16 && bitsPerPixel != 32)) {
+        return 0;
+    }
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    s.backBuffer.assign(pixels, 0);
+    s.lent16.assign(bitsPerPixel == 16 ? pixels : 0, 0);
+    s.width = width;
+    s.height = height;
+    s.bits = bitsPerPixel;
+    s.rows = rows;
+    s.locked = false;
+    s.modeSet = true;
+    backend::reportPixelFormat(s.record, bitsPerPixel);
+    return 1;
+}
+
+VYX_EXPORT void APIDLLrestoreVideoMode() {
+    record("restoreVideoMode");
+    state().modeSet = false;
+}
+
+VYX_EXPORT void APIDLLbeginScene() {
+    record("beginScene");
+}
+
+VYX_EXPORT void APIDLLendScene() {
+    record("endScene");
+}
+
+VYX_EXPORT int32_t APIDLLlockFrame() {
+    record("lockFrame");
+    return lendRows();
+}
+
+VYX_EXPORT int32_t APIDLLunlockFrame(const int32_t flag) {
+    record("unlockFrame", {flag});
+    SState& s = state();
+    if (!s.locked) {
+        return 0;
+    }
+    if (s.bits == 16) {
+        for (size_t i = 0; i < s.lent16.size(); ++i) {
+            s.backBuffer[i] = backend::from565(s.lent16[i]);
+        }
+    }
+    s.locked = false;
+    return 1;
+}
+
+VYX_EXPORT uintptr_t APIDLLallocateTexture(STextureEntry* const entry) {
+    record("allocateTexture");
+    SState& s = state();
+    if (!s.initialised || entry == nullptr) {
+        return 0;
+    }
+    const uintptr_t texture = s.nextTexture++;
+    s.textures[texture] = STexture{};
+    return texture;
+}
+
+VYX_EXPORT void APIDLLselectTexture(const uintptr_t texture, const int32_t stage) {
+    record("selectTexture", {static_cast<int64_t>(texture), stage});
+}
+
+VYX_EXPORT void APIDLLuploadTexture(const uintptr_t texture, STextureEntry* const entry) {
+    record("uploadTexture", {static_cast<int64_t>(texture)});
+    const auto found = state().textures.find(texture);
+    if (found == state().textures.end() || entry == nullptr || entry->pixels == nullptr) {
+        return;
+    }
+    STexture& held = found->second;
+    const size_t texels = texelCount(*entry);
+    const size_t texelBytes = entry->type == kTextureTypeTrueColour ? 4 : 1;
+    held.type = entry->type;
+    held.texels.assign(entry->pixels, entry->pixels + texels * texelBytes);
+    const size_t paletteBytes = entry->type == kTextureTypePalette32 ? 1024 : 768;
+    held.palette.clear();
+    if (entry->type != kTextureTypeTrueColour && entry->palette != nullptr) {
+        held.palette.assign(entry->palette, entry->palette + paletteBytes);
+    }
+    held.opacity.clear();
+    if (entry->type == kTextureTypeOpacityMap && entry->opacity != nullptr) {
+        held.opacity.assign(entry->opacity, entry->opacity + texels);
+    }
+}
+
+VYX_EXPORT void APIDLLfreeTexture(const uintptr_t texture) {
+    record("freeTexture", {static_cast<int64_t>(texture)});
+    state().textures.erase(texture);
+}
+
+VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
+    record("clear", {flags, colour});
+    SState& s = state();
+    if (s.modeSet && (flags & kRendererClearColour) != 0) {
+        std::fill(s.backBuffer.begin(), s.backBuffer.end(), colour & 0x00FFFFFF);
+    }
+}
+
+VYX_EXPORT void APIDLLsetColorTable16(const uint8_t* const palette, const uint16_t* const paletteTo16) {
+    record("setColorTable16");
+    SState& s = state();
+    if (palette != nullptr) {
+        std::memcpy(s.palette, palette, sizeof(s.palette));
+    }
+    if (paletteTo16 != nullptr) {
+        std::memcpy(s.paletteTo16, paletteTo16, sizeof(s.paletteTo16));
+    }
+}
+
+VYX_EXPORT void APIDLLselectCard(const int32_t card) {
+    record("selectCard", {card});
+    state().card = card;
+}
+
+VYX_EXPORT int32_t APIDLLbuildCardList(int32_t* const cardCount, char* const nameBuffer,
+                                       const int32_t nameBufferBytes, const char** const names,
+                                       const int32_t nameCapacity, void* const table3, const int32_t table3Bytes,
+                                       void* const table4, const int32_t table4Bytes) {
+    record("buildCardList");
+    if (cardCount == nullptr) {
+        return 0;
+    }
+    if (nameBuffer != nullptr && nameBufferBytes > 0) {
+        std::snprintf(nameBuffer, static_cast<size_t>(nameBufferBytes), "%s", kCardName);
+        if (names != nullptr && nameCapacity > 0) {
+            names[0] = nameBuffer;
+        }
+    }
+    if (table3 != nullptr && table3Bytes > 0) {
+        std::memset(table3, 0, static_cast<size_t>(table3Bytes));
+    }
+    if (table4 != nullptr && table4Bytes > 0) {
+        std::memset(table4, 0, static_cast<size_t>(table4Bytes));
+    }
+    *cardCount = state().options.reportedCardCount;
+    return 1;
+}
+
+// 0: the number of textures held.
+VYX_EXPORT int32_t APIDLLgetTextureInfo(const int32_t value) {
+    record("getTextureInfo", {value});
+    return value == 0 ? static_cast<int32_t>(state().textures.size()) : 0;
+}
+
+VYX_EXPORT void APIDLLvideoSave() {
+    record("videoSave");
+}
+
+VYX_EXPORT void APIDLLvideoRestore() {
+    record("videoRestore");
+}
+
+VYX_RENDERER_EXPORTS_END
+
+#if defined(VYX_RENDERER_BUILTIN)
+using namespace VYX_RENDERER_BUILTIN;
+#endif
+
+#define VYXNULL_EXPORTS(X)           \
+    X(APIDLLinit)                    \
+    X(APIDLLkill)                    \
+    X(APIDLLtoggle)                  \
+    X(APIDLLisInWindowMode)          \
+    X(APIDLLlockFrameForScreenshot)  \
+    X(APIDLLsetDirtyRect)            \
+    X(APIDLLsetWindowMode)           \
+    X(APIDLLcreateWindow)            \
+    X(APIDLLdestroyWindow)           \
+    X(APIDLLselectWindow)            \
+    X(APIDLLsetVideoMode2)           \
+    X(APIDLLrestoreVideoMode)        \
+    X(APIDLLbeginScene)              \
+    X(APIDLLendScene)                \
+    X(APIDLLlockFrame)               \
+    X(APIDLLunlockFrame)             \
+    X(APIDLLallocateTexture)         \
+    X(APIDLLselectTexture)           \
+    X(APIDLLuploadTexture)           \
+    X(APIDLLfreeTexture)             \
+    X(APIDLLclear)                   \
+    X(APIDLLsetColorTable16)         \
+    X(APIDLLselectCard)              \
+    X(APIDLLbuildCardList)           \
+    X(APIDLLgetTextureInfo)          \
+    X(APIDLLvideoSave)               \
+    X(APIDLLvideoRestore)
+
+VYXNULL_EXPORTS(VYX_CHECK_RENDERER_EXPORT)
+
+namespace vyxnull {
+
+SOptions& options() {
+    return state().options;
+}
+
+void reset() {
+    releaseAll();
+    SState& s = state();
+    s.options = SOptions{};
+    s.calls.clear();
+    s.initialised = false;
+    s.windowMode = 0;
+    s.width = 0;
+    s.height = 0;
+    s.bits = 0;
+    s.frames = 0;
+    s.card = 0;
+    s.nextTexture = 1;
+}
+
+const std::vector<std::string>& calls() {
+    return state().calls;
+}
+
+void clearCalls() {
+    state().calls.clear();
+}
+
+const std::vector<uint32_t>& backBuffer() {
+    return state().backBuffer;
+}
+
+int32_t modeWidth() {
+    return state().width;
+}
+
+int32_t modeHeight() {
+    return state().height;
+}
+
+int32_t modeBitsPerPixel() {
+    return state().bits;
+}
+
+int32_t frameCount() {
+    return state().frames;
+}
+
+int32_t textureCount() {
+    return static_cast<int32_t>(state().textures.size());
+}
+
+std::vector<uint8_t> textureTexels(const uintptr_t texture) {
+    const auto found = state().textures.find(texture);
+    return found == state().textures.end() ? std::vector<uint8_t>{} : found->second.texels;
+}
+
+void* lookup(const char* const exportName) {
+    struct SEntry {
+        const char* name;
+        void* address;
+    };
+#define VYXNULL_ENTRY(name) {#name, reinterpret_cast<void*>(&name)},
+    static const SEntry kEntries[] = {VYXNULL_EXPORTS(VYXNULL_ENTRY)};
+#undef VYXNULL_ENTRY
+    for (const SEntry& entry : kEntries) {
+        if (std::strcmp(entry.name, exportName) == 0) {
+            return entry.address;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace vyxnull

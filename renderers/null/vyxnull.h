@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The display-less back end: a 32-bit back buffer in memory, textures kept in memory, and a record
+// of every call. Tests link it into their program and register vyxnull::lookup as a built-in
+// library; it is also built as the shared library "vyxnull.dll".
+namespace vyxnull {
+
+// What the next calls answer.
+struct SOptions {
+    int32_t initResult = 1;
+    int32_t videoModeResult = 1;
+    int32_t lockResult = 1;
+    // The card count buildCardList reports (it names one card).
+    int32_t reportedCardCount = 1;
+    // When set, every shown frame is written there as "frameNNNNN.tga".
+    std::string dumpFolder;
+};
+
+SOptions& options();
+// Back to a freshly loaded library: no mode, no textures, no calls, default options.
+void reset();
+
+// Every call so far: the export's name without "APIDLL", then its integer arguments, e.g.
+// "setVideoMode2 640 480 16".
+const std::vector<std::string>& calls();
+void clearCalls();
+
+// The back buffer of the current mode: 0x00RRGGBB pixels, rows top-down.
+const std::vector<uint32_t>& backBuffer();
+int32_t modeWidth();
+int32_t modeHeight();
+int32_t modeBitsPerPixel();
+// Frames shown since the library was loaded.
+int32_t frameCount();
+// Textures held, and the texels of one as uploaded (empty when there is none).
+int32_t textureCount();
+std::vector<uint8_t> textureTexels(uintptr_t texture);
+
+// The address of an export by its name, null for one this back end lacks.
+void* lookup(const char* exportName);
+
+}  // namespace vyxnull

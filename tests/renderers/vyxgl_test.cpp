@@ -1,0 +1,272 @@
+#include "TestRenderers.h"
+#include "engine/2d.h"
+#include "platform/library.h"
+#include "platform/video.h"
+#include "wincore/CWindow.h"
+#include "wincore/rendererBinding.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// These tests draw real frames through the OpenGL back end without a display: SDL's offscreen
+// driver on Mesa's EGL.
+
+namespace {
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+
+template <typename Function>
+Function glFunction(const char* const name) {
+    return reinterpret_cast<Function>(gMainWindow.window->rendererHost()->glProc(name));
+}
+
+// The window's own picture, top row first, as 0x00RRGGBB.
+std::vector<uint32_t> readWindow() {
+    int32_t width = 0;
+    int32_t height = 0;
+    gMainWindow.window->drawableSize(width, height);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    const auto bindFramebuffer = glFunction<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    const auto pixelStore = glFunction<decltype(&glPixelStorei)>("glPixelStorei");
+    const auto readPixels = glFunction<decltype(&glReadPixels)>("glReadPixels");
+    std::vector<uint32_t> bottomUp(static_cast<size_t>(width) * height);
+    bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    pixelStore(GL_PACK_ALIGNMENT, 4);
+    readPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint32_t> picture(bottomUp.size());
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            picture[static_cast<size_t>(y) * width + x] =
+                bottomUp[static_cast<size_t>(height - 1 - y) * width + x] & 0x00FFFFFF;
+        }
+    }
+    return picture;
+}
+
+uint32_t at(const std::vector<uint32_t>& picture, const int32_t x, const int32_t y) {
+    return picture[static_cast<size_t>(y) * kWidth + x];
+}
+
+// The main window, 64 x 48 in window mode, made before its OpenGL context so that the context's
+// surface has that size; the OpenGL back end is bound to it and given the mode.
+class OpenGLBackEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        windowModeFlag = 1;
+        useDirect3D = 0;
+        ASSERT_NE(createMainWindow(), nullptr);
+        setDisplayMode(kWidth, kHeight, 32);
+    }
+
+    void SetUp() override {
+        resetRendererBinding();
+        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
+        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+        useDirect3D = 1;
+        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
+        ASSERT_TRUE(gMainWindow.window->hasGLContext());
+    }
+    void TearDown() override { resetRendererBinding(); }
+
+    void setMode(const int32_t bits) {
+        setDisplayMode(kWidth, kHeight, bits);
+        applyDisplayMode();
+        ASSERT_EQ(hardwareActive, 1);
+        ASSERT_EQ(screenWidth, kWidth);
+        ASSERT_EQ(bitsPerPixel, bits);
+    }
+};
+
+TEST_F(OpenGLBackEndTest, ClearLockDrawAndShowThirtyTwoBitFrame) {
+    setMode(32);
+    APIDLLbeginScene();
+    APIDLLclear(kRendererClearColour, 0x00204080);
+    APIDLLendScene();
+
+    ASSERT_EQ(lockFrame(), 1);
+    EXPECT_EQ(bitsPerPixel, 32);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(frameRows[20])[30] & 0x00FFFFFF, 0x00204080u) << "the cleared frame is read";
+    for (int32_t y = 5; y < 13; ++y) {
+        for (int32_t x = 10; x < 18; ++x) {
+            reinterpret_cast<uint32_t*>(frameRows[y])[x] = 0x00FF0000;
+        }
+    }
+    reinterpret_cast<uint32_t*>(frameRows[0])[0] = 0x0000FF00;
+    unlockFrame(0);
+    EXPECT_EQ(presentFrame(1), 1);
+
+    const std::vector<uint32_t> picture = readWindow();
+    EXPECT_EQ(at(picture, 0, 0), 0x0000FF00u) << "top left";
+    EXPECT_EQ(at(picture, 10, 5), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 17, 12), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 18, 12), 0x00204080u);
+    EXPECT_EQ(at(picture, kWidth - 1, kHeight - 1), 0x00204080u);
+}
+
+TEST_F(OpenGLBackEndTest, SixteenBitModeLendsFiveSixFivePixels) {
+    setMode(16);
+    EXPECT_EQ(redShift, 11);
+    EXPECT_EQ(greenLoss, 2);
+    APIDLLclear(kRendererClearColour, 0x00FF0000);
+    ASSERT_EQ(lockFrame(), 1);
+    EXPECT_EQ(bitsPerPixel, 16);
+    EXPECT_EQ(reinterpret_cast<uint16_t*>(frameRows[40])[60], 0xF800);
+    reinterpret_cast<uint16_t*>(frameRows[47])[63] = 0x07E0;
+    reinterpret_cast<uint16_t*>(frameRows[1])[2] = 0x001F;
+    unlockFrame(0);
+    EXPECT_EQ(bitsPerPixel, 16) << "the window's own depth again";
+    presentFrame(1);
+
+    const std::vector<uint32_t> picture = readWindow();
+    EXPECT_EQ(at(picture, 0, 0), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 63, 47), 0x0000FF00u) << "bottom right";
+    EXPECT_EQ(at(picture, 2, 1), 0x000000FFu);
+}
+
+TEST_F(OpenGLBackEndTest, SoftwareFrameIsCopiedIntoTheShownFrame) {
+    setMode(32);
+    APIDLLclear(kRendererClearColour, 0x00FFFFFF);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            reinterpret_cast<uint32_t*>(frameRows[y])[x] = x < kWidth / 2 ? 0x000000FF : 0x00808080;
+        }
+    }
+    presentOrInvalidate();
+    const std::vector<uint32_t> picture = readWindow();
+    EXPECT_EQ(at(picture, 0, 0), 0x000000FFu);
+    EXPECT_EQ(at(picture, 31, 47), 0x000000FFu);
+    EXPECT_EQ(at(picture, 32, 0), 0x00808080u);
+}
+
+TEST_F(OpenGLBackEndTest, SoftwareFramesAreShownThroughOpenGLOnceItOwnsTheWindow) {
+    setMode(32);
+    unbindRenderer();
+    useDirect3D = 0;
+    setDisplayMode(kWidth, kHeight, 32);
+    ASSERT_NE(gMainWindow.bitmap, nullptr);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            reinterpret_cast<uint32_t*>(frameRows[y])[x] = y < kHeight / 2 ? 0x00C00000 : 0x0000C000;
+        }
+    }
+    paintMainWindow();
+    std::vector<uint32_t> picture = readWindow();
+    EXPECT_EQ(at(picture, 5, 0), 0x00C00000u);
+    EXPECT_EQ(at(picture, 5, 47), 0x0000C000u);
+
+    // A frame of half the size is scaled to the window.
+    std::vector<uint16_t> small(static_cast<size_t>(kWidth / 2) * (kHeight / 2), 0x001F);
+    small[0] = 0xF800;
+    ASSERT_TRUE(gMainWindow.window->presentSoftware(reinterpret_cast<const uint8_t*>(small.data()), kWidth,
+                                                    kWidth / 2, kHeight / 2, 16));
+    picture = readWindow();
+    EXPECT_EQ(at(picture, 0, 0), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 1, 1), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 2, 2), 0x000000FFu);
+    EXPECT_EQ(at(picture, 63, 47), 0x000000FFu);
+}
+
+struct TextureCase {
+    const char* name;
+    int32_t type;
+    uint32_t flags;
+    uint32_t expected;  // texel 1 as 0xAABBGGRR, the bytes red, green, blue, alpha
+};
+
+class TextureUploadTest : public OpenGLBackEndTest, public ::testing::WithParamInterface<TextureCase> {};
+
+TEST_P(TextureUploadTest, TexelsReachTheCardAsRedGreenBlueAlpha) {
+    const TextureCase c = GetParam();
+    // A 4 x 2 texture with one level below: texel 1 is index 7 or the colour 0x80102030.
+    std::vector<uint8_t> pixels(c.type == kTextureTypeTrueColour ? 10 * 4 : 10, 0);
+    std::vector<uint8_t> palette(1024, 0);
+    std::vector<uint8_t> opacity(10, 0);
+    if (c.type == kTextureTypeTrueColour) {
+        const uint8_t texel[4] = {0x30, 0x20, 0x10, 0x80};
+        std::copy(texel, texel + 4, pixels.begin() + 4);
+    } else {
+        pixels[1] = 7;
+        palette[21] = 0x10;
+        palette[22] = 0x20;
+        palette[23] = 0x30;
+        palette[768 + 7] = 0x44;
+        opacity[1] = 0x99;
+    }
+    STextureEntry entry = smallTextureEntry(c.type, c.flags, pixels, palette, opacity);
+    const uintptr_t texture = APIDLLallocateTexture(&entry);
+    ASSERT_NE(texture, 0u);
+    APIDLLuploadTexture(texture, &entry);
+    APIDLLselectTexture(texture, 0);
+
+    const auto getTexImage = glFunction<decltype(&glGetTexImage)>("glGetTexImage");
+    const auto getLevelParameter = glFunction<decltype(&glGetTexLevelParameteriv)>("glGetTexLevelParameteriv");
+    uint32_t level0[8] = {};
+    getTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0);
+    EXPECT_EQ(level0[1], c.expected) << std::hex << level0[1];
+    GLint width = 0;
+    getLevelParameter(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 2) << "the level below is uploaded too";
+    APIDLLfreeTexture(texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TextureUploadTest,
+    ::testing::Values(TextureCase{"Paletted", kTextureTypePaletted, 0, 0xFF302010},
+                      TextureCase{"OpacityMap", kTextureTypeOpacityMap, 0, 0x99302010},
+                      TextureCase{"Palette32", kTextureTypePalette32, 0, 0x44302010},
+                      TextureCase{"TrueColour", kTextureTypeTrueColour, 0, 0x80302010},
+                      TextureCase{"TrueColourIgnoringAlpha", kTextureTypeTrueColour, kTextureFlagIgnoreAlpha,
+                                  0xFF302010}),
+    [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OpenGLBackEndTest, ListsTheContextsRendererAsTheOneCard) {
+    char names[64] = {};
+    const char* table[kMaxRendererCards] = {};
+    uint8_t table3[64];
+    uint8_t table4[64];
+    int32_t count = 0;
+    EXPECT_EQ(buildRendererCardList(&count, names, sizeof(names), table, kMaxRendererCards, table3, sizeof(table3),
+                                    table4, sizeof(table4)),
+              1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(table[0], names);
+    EXPECT_GT(std::string(names).size(), 0u);
+    EXPECT_GE(getRendererTextureInfo(0), 64) << "largest texture side";
+    EXPECT_GE(getRendererTextureInfo(1), 1) << "texture stages";
+}
+
+TEST_F(OpenGLBackEndTest, NoFrameIsLentOrShownWithoutAMode) {
+    EXPECT_EQ(APIDLLlockFrame(), 0);
+    EXPECT_EQ(APIDLLtoggle(), 0);
+    EXPECT_EQ(APIDLLsetVideoMode2(0, kHeight, 32, frameRows, nullptr), 0);
+    EXPECT_EQ(APIDLLsetVideoMode2(kWidth, kHeight, 24, frameRows, nullptr), 0);
+    setMode(32);
+    APIDLLrestoreVideoMode();
+    EXPECT_EQ(APIDLLlockFrame(), 0);
+}
+
+class ShippedLibraryTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedLibraryTest, ExportsEveryRequiredName) {
+    const plat::library::Handle library = plat::library::openFile(std::string(VYX_GAME_DIR) + "/" + GetParam());
+    ASSERT_NE(library, nullptr) << GetParam();
+#define VYX_TEST_REQUIRED_EXPORT(name, required)                                     \
+    if ((required) != 0) {                                                           \
+        EXPECT_NE(plat::library::symbol(library, #name), nullptr) << #name;          \
+    }
+    VYX_RENDERER_EXPORTS(VYX_TEST_REQUIRED_EXPORT)
+#undef VYX_TEST_REQUIRED_EXPORT
+    plat::library::close(library);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ShippedLibraryTest,
+                         ::testing::Values("libvyxgl.so", "libvyxdx8tl.so", "libvyxnull.so"));
+
+}  // namespace
