@@ -1,10 +1,71 @@
 #include "core/game.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
+
 CGame gGameInstance;
-}
+
+// The default bindings of the game buttons: first key, second key, pad button (-1 unbound).
+constexpr int32_t kDefaultBindings[kGameButtons][3] = {
+    {512, 82, 6},    // Blade Attack: mouse button 1, keypad 0
+    {513, 28, 7},    // Weapon Attack: mouse button 2, Enter
+    {335, -1, 9},    // Center view: End
+    {57, -1, 3},     // Jump: Space
+    {18, -1, 0},     // Harpoon/Bite: E
+    {56, -1, 4},     // Quick Turn: left Alt
+    {58, -1, 1},     // Dorid Ored: Caps Lock
+    {2, 79, 30},     // Normal Vision: 1, keypad 1, d-pad up
+    {4, 80, 28},     // Aura Vision: 3, keypad 2, d-pad left
+    {3, 81, 29},     // Extruded Vision: 2, keypad 3, d-pad right
+    {5, 75, 31},     // Dilated Vision: 4, keypad 4, d-pad down
+    {33, 27, 2},     // Weapon Mode Forward: F, ]
+    {19, 26, 5},     // Weapon Mode Reverse: R, [
+    {87, -1, 8},     // Screen Shot: F11
+    {9, -1, 11},     // Debug: 8
+    {1, -1, 10},     // Escape
+    {17, -1, -1},    // Move Forward: W
+    {31, -1, -1},    // Move Backward: S
+    {30, -1, -1},    // Strafe Left: A
+    {32, -1, -1},    // Strafe Right: D
+    {-1, 337, -1},   // Look Up: Page Down
+    {-1, 339, -1},   // Look Down: Delete
+    {-1, 331, -1},   // Turn Left: left arrow
+    {-1, 333, -1},   // Turn Right: right arrow
+    {42, -1, -1},    // Walk/Run: left Shift
+};
+
+}  // namespace
 
 CGame* gGame = &gGameInstance;
+
+CGame::CGame() {
+    setDefaultControls();
+}
+
+void CGame::setDefaultControls() {
+    gameControl = std::min(gameControl, 1);
+    std::fill(std::begin(keyButton), std::end(keyButton), -1);
+    std::fill(std::begin(alternateKeyButton), std::end(alternateKeyButton), -1);
+    std::fill(std::begin(gamepadButton), std::end(gamepadButton), -1);
+    for (int32_t i = 0; i < kGameButtons; ++i) {
+        keyButton[i] = kDefaultBindings[i][0];
+        alternateKeyButton[i] = kDefaultBindings[i][1];
+        gamepadButton[i] = kDefaultBindings[i][2];
+    }
+    gamepadAxis[0] = 1;
+    gamepadAxis[1] = 0;
+    gamepadAxis[2] = 2;
+    gamepadAxis[3] = 3;
+    invertAxis[0] = 0;
+    invertAxis[1] = 0;
+    invertAxis[2] = 0;
+    invertAxis[3] = 1;
+    autoCenterPitch = 1;
+    mouseSensitivityX = 1.0f;
+    mouseSensitivityY = 1.0f;
+}
 
 void CGame::applyControllerSetup() {
 }

@@ -1,14 +1,37 @@
 #pragma once
 #include <cstdint>
 
+constexpr int32_t kGameButtons = 25;
+constexpr int32_t kGamepadAxes = 4;
+
 // The one game object.
 class CGame {
 public:
+    CGame();
+
+    // Limits the control scheme to at most 1 and puts every key and pad binding, the axes, the
+    // mouse sensitivities and the pitch centring back to their defaults; alwaysRun is kept.
+    void setDefaultControls();
+    void applyControllerSetup();
+
+    // Settings stored in the main settings file.
     int32_t gamePIXX = 640;
     int32_t gamePIXY = 480;
     int32_t gameBPP = 32;
-
-    void applyControllerSetup();
+    int32_t subtitleMode = 1;
+    int32_t bloodFlag = 1;
+    int32_t dorvelFlag = 0;
+    int32_t shadowFlag = 1;  // read, never written back
+    int32_t keyButton[kGameButtons] = {};
+    int32_t alternateKeyButton[kGameButtons] = {};
+    int32_t gamepadButton[kGameButtons] = {};
+    int32_t gamepadAxis[kGamepadAxes] = {1, 0, 2, 3};
+    int32_t alwaysRun = 1;
+    int32_t invertAxis[kGamepadAxes] = {0, 0, 0, 1};
+    int32_t autoCenterPitch = 1;
+    float mouseSensitivityX = 1.0f;
+    float mouseSensitivityY = 1.0f;
+    int32_t gameControl = 0;  // 0 keyboard and mouse, 1 game pad
 };
 
 extern CGame* gGame;

@@ -1,7 +1,165 @@
 #include "core/inivar.h"
 
+#include "core/fatal.h"
+#include "core/game.h"
+#include "core/main.h"
+#include "core/set.h"
+#include "core/sound.h"
+#include "engine/CConsole.h"
+#include "engine/CIniFile.h"
+#include "engine/dosio.h"
+#include "support/newmsg.h"
+#include "wincore/rendererBinding.h"
+#include "wincore/winstick.h"
+#include "wincore/winsys.h"
+
+#include <cstdio>
+
+int32_t textureDetail = 0;
+int32_t bumpMapFlag = 0;
+int32_t reflectionFlag = 0;
+
+namespace {
+
+constexpr int32_t kLanguageCodeSize = 32;
+
+// Reads or writes one key; the same order serves both directions.
+class CSettingsPass {
+public:
+    CSettingsPass(CIniFile& ini, const bool writing) : mIni(ini), mWriting(writing) {}
+
+    void section(const char* const name) { mIni.setSection(name); }
+
+    void value(const char* const key, int32_t& variable) {
+        if (mWriting) {
+            mIni.setInt(key, variable);
+        } else {
+            mIni.getInt(key, &variable);
+        }
+    }
+
+    void value(const char* const key, float& variable) {
+        if (mWriting) {
+            mIni.setFloat(key, variable);
+        } else {
+            mIni.getFloat(key, &variable);
+        }
+    }
+
+    template <size_t N>
+    void text(const char* const key, char (&variable)[N]) {
+        if (mWriting) {
+            mIni.setString(key, variable);
+        } else {
+            mIni.getString(key, variable, N);
+        }
+    }
+
+    void numbered(const char* const format, const int32_t number, int32_t& variable) {
+        char key[64];
+        std::snprintf(key, sizeof(key), format, number);
+        value(key, variable);
+    }
+
+    bool writing() const { return mWriting; }
+    CIniFile& ini() { return mIni; }
+
+private:
+    CIniFile& mIni;
+    const bool mWriting;
+};
+
+void graphicsSettings(CSettingsPass& pass) {
+    pass.section("Graphics");
+    pass.value("gamePIXX", gGame->gamePIXX);
+    pass.value("gamePIXY", gGame->gamePIXY);
+    pass.value("gameBPP", gGame->gameBPP);
+    pass.value("useDirect3D", useDirect3D);
+    pass.value("useAGPFlag", useAGPFlag);
+    pass.text("rendererDLLPath", rendererDLLPath);
+    pass.value("firstTimeFlag", firstTimeFlag);
+    pass.value("subtitleMode", gGame->subtitleMode);
+    pass.value("bloodFlag", gGame->bloodFlag);
+    if (!pass.writing()) {
+        pass.value("shadowFlag", gGame->shadowFlag);
+    }
+    pass.value("dorvelFlag", gGame->dorvelFlag);
+    if (!pass.writing()) {
+        currentBoard = 0;
+    }
+    pass.value("currentBoard", currentBoard);
+    pass.value("gameBrightness", gameBrightness);
+    pass.value("gameRenderShadows", gameRenderShadows);
+    pass.value("gameWideScreenFlag", gameWideScreenFlag);
+    pass.value("bumpMapFlag", bumpMapFlag);
+    pass.value("textureDetail", textureDetail);
+    pass.value("reflectionFlag", reflectionFlag);
+}
+
+void controlSettings(CSettingsPass& pass) {
+    pass.section("Control");
+    pass.value("gameControl", gGame->gameControl);
+    // The defaults first, so that the bindings in the file override them.
+    if (!pass.writing()) {
+        gGame->setDefaultControls();
+    }
+    for (int32_t i = 0; i < kGameButtons; ++i) {
+        pass.numbered("keyButton%d", i, gGame->keyButton[i]);
+        pass.numbered("alternateKeyButton%d", i, gGame->alternateKeyButton[i]);
+        pass.numbered("gamepadButton%d", i, gGame->gamepadButton[i]);
+    }
+    pass.value("mouseSensitivityX", gGame->mouseSensitivityX);
+    pass.value("mouseSensitivityY", gGame->mouseSensitivityY);
+    pass.value("autoCenterPitch", gGame->autoCenterPitch);
+    pass.value("alwaysRun", gGame->alwaysRun);
+    for (int32_t i = 0; i < kGamepadAxes; ++i) {
+        pass.numbered("gamepadAxis%d", i, gGame->gamepadAxis[i]);
+        pass.numbered("invertAxis%d", i, gGame->invertAxis[i]);
+    }
+    if (pass.writing()) {
+        writeControllerSettings(pass.ini());
+    } else {
+        readControllerSettings(pass.ini());
+        gGame->applyControllerSetup();
+    }
+}
+
+// Every section in file order; sound and controllers through their owners.
+void mainSettings(CSettingsPass& pass) {
+    graphicsSettings(pass);
+    pass.section("Sound");
+    if (pass.writing()) {
+        writeSoundSettings(pass.ini());
+    } else {
+        readSoundSettings(pass.ini());
+    }
+    controlSettings(pass);
+    pass.section("Debug");
+    pass.value("logConsoleFlag", gConsole->logging);
+    pass.section("Editor");
+    pass.section("game");
+    if (!pass.writing()) {
+        char language[kLanguageCodeSize] = "";
+        pass.text("language", language);
+        setLanguageByCode(language);
+    }
+}
+
+}  // namespace
+
 void readMainSettings() {
+    debugPrint("Reading .INI file\n");
+    if (setFileAttributes(kMainSettingsFile, 0) == 0) {
+        FATAL_ERROR("%s", translateMessage("Please install Veltmoor to your hard drive"));
+    }
+    CIniFile ini(kMainSettingsFile);
+    CSettingsPass pass(ini, false);
+    mainSettings(pass);
 }
 
 void writeMainSettings() {
+    debugPrint("Writing .INI file\n");
+    CIniFile ini(kMainSettingsFile);
+    CSettingsPass pass(ini, true);
+    mainSettings(pass);
 }

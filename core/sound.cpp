@@ -7,3 +7,11 @@ void CSound::init() {
 
 void CSound::shutdown() {
 }
+
+void readSoundSettings(CIniFile& ini) {
+    (void)ini;
+}
+
+void writeSoundSettings(CIniFile& ini) {
+    (void)ini;
+}

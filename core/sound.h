@@ -1,5 +1,7 @@
 #pragma once
 
+class CIniFile;
+
 // The game-side sound front end.
 class CSound {
 public:
@@ -8,3 +10,7 @@ public:
 };
 
 extern CSound gSound;
+
+// The sound keys of the main settings file (section "Sound").
+void readSoundSettings(CIniFile& ini);
+void writeSoundSettings(CIniFile& ini);

@@ -154,13 +154,17 @@ int32_t getDiskFileInfo(SFileInfo* const info) {
     if (!plat::fs::toHostPath(info->path, hostPath)) {
         return 0;
     }
+    return getHostFileInfo(hostPath.c_str(), info);
+}
+
+int32_t getHostFileInfo(const char* const hostPath, SFileInfo* const info) {
     const plat::fs::FileStatus status = plat::fs::stat(hostPath);
     if (!status.isRegularFile) {
         return 0;
     }
     // A folder too deep for the record is still reachable through the relative path.
     const std::string absolutePath = plat::fs::absolute(hostPath);
-    const std::string& container = absolutePath.size() < sizeof(info->containerPath) ? absolutePath : hostPath;
+    const std::string container = absolutePath.size() < sizeof(info->containerPath) ? absolutePath : hostPath;
     if (container.size() >= sizeof(info->containerPath)) {
         return 0;
     }

@@ -39,6 +39,9 @@ int32_t getFileInfo(SFileInfo* info);
 // The disk hook: answers from the loose files on disk. Names that would leave the program's
 // folder (a "..", a drive, a leading separator) are refused.
 int32_t getDiskFileInfo(SFileInfo* info);
+// Fills the container fields of the record (its path is kept) for a file the program already
+// holds by host path, such as a mounted archive; 0 when it is no regular file.
+int32_t getHostFileInfo(const char* hostPath, SFileInfo* info);
 // The size of directory\name, -1 when it is not found.
 int64_t getFileSize(const char* directory, const char* name);
 // The time of directory\name, 0 when it is not found.

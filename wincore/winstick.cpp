@@ -6,5 +6,13 @@ void initInputDevices() {
 void killInputDevices() {
 }
 
+void readControllerSettings(CIniFile& ini) {
+    (void)ini;
+}
+
+void writeControllerSettings(CIniFile& ini) {
+    (void)ini;
+}
+
 void pollInputDevices() {
 }

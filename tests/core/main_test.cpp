@@ -1,9 +1,12 @@
+#include "GameData.h"
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "core/game.h"
 #include "core/main.h"
 #include "platform/process.h"
 #include "shape/edittool.h"
+#include "support/CInStreamFile.h"
+#include "support/newmsg.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 
@@ -28,7 +31,7 @@ namespace {
 // Start-up runs once per process, so every case runs it in a child of the test.
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override { folder.write("system/kessa.ini", ""); }
+    void SetUp() override { writeGameData(folder, ""); }
 
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
@@ -79,6 +82,58 @@ TEST_F(StartupTest, RunsStartUpAndShutdownStepsInOrder) {
         "killTextureCache", "CMini3D::kill", "killMeshScratch", "killFonts", "killInputDevices",
         "CPod::dismountAll", "clearFileHandleCache", "freeScratchMemory", "writeMainSettings"};
     EXPECT_EQ(lines(readFile("steps.txt")), expected);
+}
+
+TEST_F(StartupTest, FindsFilesInArchivesBeforeTheDiskAndTextsInTheMessageList) {
+    writeArchive(folder, "ENGLISH.POD",
+                 {{"msglist.txt", messageList({{"Play", "Play now"}})}, {"data\\same.txt", "from the archive"}});
+    writeArchive(folder, "extra.pod", {{"data\\extra.txt", "listed archive"}, {"data\\same.txt", "hidden"}});
+    folder.write("pcpod.ini", "1\r\nextra.pod\r\n");
+    folder.write("data/same.txt", "from the disk");
+    folder.write("data/loose.txt", "only on disk");
+    EXPECT_EXIT(
+        {
+            initProgram(0, nullptr);
+            std::ofstream out("result.txt");
+            for (const char* name : {"data\\same.txt", "DATA\\EXTRA.TXT", "data\\loose.txt"}) {
+                CInStreamFile in(name, 1);
+                char text[64] = {};
+                in.read(text, sizeof(text) - 1);
+                out << text << '|';
+            }
+            out << translateMessage("Play");
+            out.close();
+            killProgram();
+            _exit(0);
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(readFile("result.txt"), "from the archive|listed archive|only on disk|Play now");
+}
+
+TEST_F(StartupTest, StopsWithoutTheSettingsFile) {
+    std::filesystem::remove(folder.file("system/kessa.ini"));
+    EXPECT_EXIT(
+        {
+            initProgram(0, nullptr);
+            _exit(0);
+        },
+        ExitedWithCode(1), HasSubstr("Veltmoor: Please install Veltmoor to your hard drive"));
+}
+
+TEST_F(StartupTest, ShutdownWritesTheSettingsBack) {
+    folder.write("system/kessa.ini", "[Graphics]\r\nfirstTimeFlag=1\r\nshadowFlag=0\r\n");
+    EXPECT_EXIT(
+        {
+            initProgram(0, nullptr);
+            killProgram();
+            _exit(0);
+        },
+        ExitedWithCode(0), "");
+    const std::string written = readFile(folder.file("system/kessa.ini"));
+    EXPECT_THAT(written, HasSubstr("firstTimeFlag=0\r\n")) << "cleared by the first run";
+    EXPECT_THAT(written, HasSubstr("gamePIXX=640\r\n"));
+    EXPECT_THAT(written, HasSubstr("shadowFlag=0\r\n"));
+    EXPECT_THAT(written, HasSubstr("[Control]\r\n"));
 }
 
 TEST_F(StartupTest, FirstRunOpensTheDialogOnSafeValues) {
@@ -231,7 +286,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(gameDir);
         std::filesystem::copy_file(VYX_GAME_EXE, exe);
-        folder.write("game/system/kessa.ini", "");
+        writeGameData(folder, "game");
         std::filesystem::create_directories(elsewhere);
     }
 

@@ -1,0 +1,7 @@
+#include "engine/CConsole.h"
+
+namespace {
+CConsole gConsoleInstance;
+}
+
+CConsole* gConsole = &gConsoleInstance;

@@ -1,0 +1,27 @@
+#include "GameData.h"
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+std::string writeArchive(const TestFolder& folder, const std::string& relative,
+                         const std::vector<SPodWriterMember>& members, const EPodLayout layout) {
+    SPodWriterOptions options;
+    options.layout = layout;
+    return folder.write(relative, buildPodArchive(options, members));
+}
+
+std::string messageList(const std::vector<SMessageListEntry>& entries) {
+    std::string list;
+    EXPECT_TRUE(buildMessageList(SMessageListHeader{}, entries, list)) << "the message list writer refused an entry";
+    return list;
+}
+
+void writeGameData(const TestFolder& folder, const std::string& gameDir, const std::vector<SMessageListEntry>& messages) {
+    const std::string prefix = gameDir.empty() ? "" : gameDir + "/";
+    if (!fileExists(folder.file(prefix + "system/kessa.ini"))) {
+        folder.write(prefix + "system/kessa.ini", "");
+    }
+    writeArchive(folder, prefix + "ENGLISH.POD", {{"msglist.txt", messageList(messages)}});
+    folder.write(prefix + "pcpod.ini", "0\r\n");
+}

@@ -1,0 +1,87 @@
+#include "tools/fuzzarchive/fuzzsupport.h"
+
+#include "core/fatal.h"
+#include "platform/ui.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+const char* currentSourceFile = "";
+int32_t currentSourceLine = 0;
+std::atomic<int32_t> fatalErrorInProgress{0};
+
+void fatalError(const char* const format, ...) {
+    (void)format;
+    throw SArchiveFuzzFatal{};
+}
+
+void fatalErrorBox(const char* const text) {
+    (void)text;
+    throw SArchiveFuzzFatal{};
+}
+
+bool debuggerPresent() {
+    return false;
+}
+
+void debugPrint(const char* const text) {
+    (void)text;
+}
+
+void debugPrintf(const char* const format, ...) {
+    (void)format;
+}
+
+void setDebugLogFile(const char* const name) {
+    (void)name;
+}
+
+// The file layer's warnings go nowhere.
+void plat::ui::debugWrite(const char* const text) {
+    (void)text;
+}
+
+void fuzzCheckFailed(const char* const what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+namespace {
+
+std::string gFuzzFolder;
+
+void removeFuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(gFuzzFolder, ignored);
+}
+
+}  // namespace
+
+void enterFuzzFolder() {
+    if (!gFuzzFolder.empty()) {
+        return;
+    }
+    // A memory file system keeps the settings writer's syncs cheap.
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "vyxfuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
+        fuzzCheckFailed("no folder to work in");
+    }
+    gFuzzFolder = pattern;
+    std::atexit(removeFuzzFolder);
+}
+
+bool writeFuzzFile(const char* const name, const uint8_t* const data, const size_t size) {
+    FILE* const file = std::fopen(name, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
