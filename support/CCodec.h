@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Turns one byte stream into another, a piece at a time. The base codec passes bytes through
+// Turns one byte stream into another, step by step. The base codec passes bytes through
 // unchanged; derived codecs override reset, process and finish.
 //
 // Results of process and finish: 1 = all input consumed (finish: all output written); 2 = the
@@ -20,7 +20,7 @@ public:
     virtual void reset();
     // Feeds everything the input holds.
     virtual int32_t process(CInStream& in, COutStream& out);
-    // Writes what is still held back, once after the last piece of input.
+    // Writes what is still held back, once after the last of the input.
     virtual int32_t finish(COutStream& out);
 
     // process into a buffer (and finish when finishFlag is set); 1 when both returned 1.

@@ -1,5 +1,5 @@
 // The LZW expander on any input: it must never fault, must give the same output whether the
-// input comes at once or in two pieces, and must give back what the compressor made of the input.
+// input comes at once or split in two, and must give back what the compressor made of the input.
 #include "tests/fuzz/fuzzfatal.h"
 
 #include "support/CInStreamMemory.h"
@@ -62,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
             fuzzCheckFailed("expanding from memory failed");
         }
 
-        CLZWDecompress pieces(capacity, literalWidth);
-        pieces.reset();
+        CLZWDecompress halves(capacity, literalWidth);
+        halves.reset();
         std::string twice;
         CInStreamMemory first(body, static_cast<int32_t>(split));
-        runCodec(pieces, first, twice, false);
+        runCodec(halves, first, twice, false);
         CInStreamMemory second(body + split, bodySize - static_cast<int32_t>(split));
-        runCodec(pieces, second, twice, true);
+        runCodec(halves, second, twice, true);
         if (once.size() <= kMaxOutput && twice.size() <= kMaxOutput && once != twice) {
-            fuzzCheckFailed("expanding in two pieces differs");
+            fuzzCheckFailed("expanding the input split in two differs");
         }
 
         CLZWCompress compress(capacity, literalWidth);

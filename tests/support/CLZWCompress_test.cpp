@@ -26,13 +26,13 @@ std::string runAtOnce(CCodec& codec, const std::string& input) {
 
 // Feeds the input a few bytes at a time and drains the output through a tiny buffer, so that
 // the codec is interrupted inside codes on both sides.
-std::string runInPieces(CCodec& codec, const std::string& input, const size_t inPiece, const int32_t outPiece) {
+std::string runInSteps(CCodec& codec, const std::string& input, const size_t inStep, const int32_t outStep) {
     codec.reset();
     std::string output;
     auto drain = [&](auto step) {
         for (;;) {
-            std::string buffer(static_cast<size_t>(outPiece), '\0');
-            COutStreamMemory out(buffer.data(), outPiece);
+            std::string buffer(static_cast<size_t>(outStep), '\0');
+            COutStreamMemory out(buffer.data(), outStep);
             const int32_t result = step(out);
             output.append(buffer.data(), static_cast<size_t>(out.tell()));
             if (result != 2) {
@@ -41,11 +41,11 @@ std::string runInPieces(CCodec& codec, const std::string& input, const size_t in
             }
         }
     };
-    for (size_t at = 0; at < input.size(); at += inPiece) {
-        const std::string piece = input.substr(at, inPiece);
-        CInStreamMemory in(piece.data(), static_cast<int32_t>(piece.size()));
+    for (size_t at = 0; at < input.size(); at += inStep) {
+        const std::string slice = input.substr(at, inStep);
+        CInStreamMemory in(slice.data(), static_cast<int32_t>(slice.size()));
         drain([&](COutStream& out) { return codec.process(in, out); });
-        EXPECT_EQ(in.eof(), 1) << "the whole piece was consumed";
+        EXPECT_EQ(in.eof(), 1) << "the whole slice was consumed";
     }
     drain([&](COutStream& out) { return codec.finish(out); });
     return output;
@@ -115,11 +115,11 @@ TEST(CLZWCompress, ExpandsToTheInput) {
     }
 }
 
-TEST(CLZWCompress, PiecesOnEitherSideChangeNothing) {
+TEST(CLZWCompress, SmallStepsOnEitherSideChangeNothing) {
     struct Case {
         size_t length;
-        size_t inPiece;
-        int32_t outPiece;
+        size_t inStep;
+        int32_t outStep;
     };
     for (const Case& c : {Case{30000, 1, 1}, Case{30000, 3, 2}, Case{30000, 1000, 7}, Case{30000, 7, 5000},
                           Case{900000, 5000, 70000}}) {
@@ -127,9 +127,9 @@ TEST(CLZWCompress, PiecesOnEitherSideChangeNothing) {
         CLZWCompress compress(4096, 8);
         const std::string packed = runAtOnce(compress, input);
         CLZWCompress again(4096, 8);
-        EXPECT_TRUE(runInPieces(again, input, c.inPiece, c.outPiece) == packed) << c.inPiece << "/" << c.outPiece;
+        EXPECT_TRUE(runInSteps(again, input, c.inStep, c.outStep) == packed) << c.inStep << "/" << c.outStep;
         CLZWDecompress expand(4096, 8);
-        EXPECT_TRUE(runInPieces(expand, packed, c.inPiece, c.outPiece) == input) << c.inPiece << "/" << c.outPiece;
+        EXPECT_TRUE(runInSteps(expand, packed, c.inStep, c.outStep) == input) << c.inStep << "/" << c.outStep;
     }
 }
 

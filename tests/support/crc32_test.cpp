@@ -80,15 +80,15 @@ TEST(SCrc32, BytesFromTheHighHalfCountAsUnsigned) {
     EXPECT_EQ(reflect32(crcOf(0xFFFFFFFF, mirrored)) ^ 0xFFFFFFFFu, zlibValue);
 }
 
-TEST(SCrc32, FeedsInPiecesAsAtOnce) {
+TEST(SCrc32, FeedsInStepsAsAtOnce) {
     const std::string bytes = randomBytes(1000, 7);
-    SCrc32 pieces;
-    pieces.value = 0xFFFFFFFF;
-    pieces.addBytes(bytes.data(), 3);
-    pieces.addBytes(bytes.data() + 3, 500);
-    pieces.addByte(static_cast<uint8_t>(bytes[503]));
-    pieces.addBytes(bytes.data() + 504, 496);
-    EXPECT_EQ(pieces.value, crcOf(0xFFFFFFFF, bytes));
+    SCrc32 steps;
+    steps.value = 0xFFFFFFFF;
+    steps.addBytes(bytes.data(), 3);
+    steps.addBytes(bytes.data() + 3, 500);
+    steps.addByte(static_cast<uint8_t>(bytes[503]));
+    steps.addBytes(bytes.data() + 504, 496);
+    EXPECT_EQ(steps.value, crcOf(0xFFFFFFFF, bytes));
 }
 
 TEST(SCrc32, StringsIncludeTheirTerminator) {
