@@ -28,7 +28,10 @@ namespace {
 // Start-up runs once per process, so every case runs it in a child of the test.
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override { folder.write("system/kessa.ini", ""); }
+    void SetUp() override {
+        folder.write("system/kessa.ini", "");
+        folder.write("art/vga.act", readFile(std::string(VYX_SOURCE_DIR) + "/data/art/vga.act"));
+    }
 
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
@@ -232,6 +235,7 @@ protected:
         std::filesystem::create_directories(gameDir);
         std::filesystem::copy_file(VYX_GAME_EXE, exe);
         folder.write("game/system/kessa.ini", "");
+        folder.write("game/art/vga.act", readFile(std::string(VYX_SOURCE_DIR) + "/data/art/vga.act"));
         std::filesystem::create_directories(elsewhere);
     }
 
