@@ -8,7 +8,6 @@
 #include "wincore/spans.h"
 #include "wincore/winrun.h"
 
-#include <cmath>
 #include <cstdlib>
 
 int32_t spanFlags = 0;
