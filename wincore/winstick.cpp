@@ -1,5 +1,7 @@
 #include "wincore/winstick.h"
 
+SControllerState gControllers[kControllerSlots] = {};
+
 void initInputDevices() {
 }
 
