@@ -11,6 +11,20 @@ namespace {
 bool gStarted = false;
 std::map<int, SDL_Joystick*> gOpen;
 
+struct VirtualMotors {
+    bool requested = false;
+    Uint16 low = 0;
+    Uint16 high = 0;
+};
+// Keyed by the device's instance id, which stays while device numbers shift; the records live
+// as long as the process, since a device may still call after it is detached.
+std::map<SDL_JoystickID, VirtualMotors*> gVirtualMotors;
+
+int recordVirtualRumble(void* const userdata, const Uint16 low, const Uint16 high) {
+    *static_cast<VirtualMotors*>(userdata) = {true, low, high};
+    return 0;
+}
+
 SDL_Joystick* device(const int id) {
     if (!gStarted || id < 0 || id >= SDL_NumJoysticks()) {
         return nullptr;
@@ -138,7 +152,37 @@ int attachVirtual(const int axes, const int buttons, const int hats) {
     if (!init()) {
         return -1;
     }
-    return SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
+    auto* const motors = new VirtualMotors;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = static_cast<Uint16>(axes);
+    desc.nbuttons = static_cast<Uint16>(buttons);
+    desc.nhats = static_cast<Uint16>(hats);
+    desc.Rumble = recordVirtualRumble;
+    desc.userdata = motors;
+    const int id = SDL_JoystickAttachVirtualEx(&desc);
+    if (id < 0) {
+        delete motors;
+        return -1;
+    }
+    gVirtualMotors[SDL_JoystickGetDeviceInstanceID(id)] = motors;
+    return id;
+}
+
+bool lastVirtualRumble(const int id, uint16_t& low, uint16_t& high) {
+    low = 0;
+    high = 0;
+    if (!gStarted || id < 0 || id >= SDL_NumJoysticks()) {
+        return false;
+    }
+    const auto found = gVirtualMotors.find(SDL_JoystickGetDeviceInstanceID(id));
+    if (found == gVirtualMotors.end() || !found->second->requested) {
+        return false;
+    }
+    low = found->second->low;
+    high = found->second->high;
+    return true;
 }
 
 void detachVirtual(const int id) {

@@ -29,8 +29,11 @@ bool poll(int id, Reading& reading);
 // device has no motors. Strengths of 0 stop them.
 bool rumble(int id, float low, float high, uint32_t milliseconds);
 
-// Virtual devices for tests: a device number, or -1.
+// Virtual devices for tests: a device number, or -1. Virtual devices have motors whose last
+// request lastVirtualRumble reports.
 int attachVirtual(int axes, int buttons, int hats);
+// The motor strengths (0..65535) of the last request to a virtual device; false when none came.
+bool lastVirtualRumble(int id, uint16_t& low, uint16_t& high);
 void detachVirtual(int id);
 void setVirtualAxis(int id, int axis, int16_t value);
 void setVirtualButton(int id, int button, bool down);

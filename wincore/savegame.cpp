@@ -268,6 +268,20 @@ int32_t waitStorageReady(const int32_t device) {
     return kStorageOk;
 }
 
+void setSaveIcon(CImageFile* const image, const char* const name) {
+    (void)image;
+    (void)name;
+}
+
+CImageFile* convertSaveIcon(CImageFile* const image) {
+    return image;
+}
+
+CImageFile* convertSaveIconBack(CImageFile* const image, const int32_t unused) {
+    (void)unused;
+    return image;
+}
+
 int32_t saveStorageDeviceFileBegin() {
     FATAL_ERROR("saveStorageDeviceFileBegin - write me!");
     return kStorageDiskError;

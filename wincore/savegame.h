@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CImageFile;
+
 // Save-game storage: one device (1, the hard disk); each save is "savegame\GAME%04X.SAV", a
 // 148-byte scrambled header (random bytes, description, tag) followed by the scrambled data.
 
@@ -49,6 +51,10 @@ int32_t writeSaveGame(int32_t device, SSaveGameEntry* entry, int32_t unused, con
 const char* getStorageOpName(int32_t operation, int32_t unused);
 const char* getStorageErrorText(int32_t code, int32_t unused);
 int32_t waitStorageReady(int32_t device);
+// Saves on disk have no icon: the icon calls change nothing.
+void setSaveIcon(CImageFile* image, const char* name);
+CImageFile* convertSaveIcon(CImageFile* image);
+CImageFile* convertSaveIconBack(CImageFile* image, int32_t unused);
 int32_t saveStorageDeviceFileBegin();
 int32_t storageNotSupported();
 // Bytes a save of n data bytes takes, reduced to 16 bits.

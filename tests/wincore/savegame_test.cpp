@@ -187,3 +187,22 @@ TEST(SaveHeaderTest, ScrambledHeaderUnscramblesOnlyWhenIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveStorageDeathTest, UnfinishedFileBeginStops) {
+    EXPECT_EXIT(saveStorageDeviceFileBegin(), ::testing::ExitedWithCode(1), "saveStorageDeviceFileBegin - write me!");
+}
+
+TEST(SaveStorageTest, DiskIsAlwaysReadyAndIconsPassThrough) {
+    EXPECT_EQ(waitStorageReady(1), kStorageOk);
+    EXPECT_EQ(storageNotSupported(), kStorageDiskError);
+    auto* const image = reinterpret_cast<CImageFile*>(0x1234);
+    EXPECT_EQ(convertSaveIcon(image), image);
+    EXPECT_EQ(convertSaveIconBack(image, 0), image);
+    char name[32];
+    getStorageDeviceName(7, name, sizeof(name));
+    EXPECT_STREQ(name, "Hard disk");
+}
+
+}  // namespace
