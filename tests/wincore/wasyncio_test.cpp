@@ -194,4 +194,69 @@ TEST_F(AsyncReadTest, FullTableRefusesAndReleaseWaitsForTheReadInProgress) {
     }
 }
 
+// The worker opens a pipe only when it serves its slot; a writer that can open it without
+// waiting sees which slot is being served.
+std::vector<int> serveOrder(const std::vector<std::string>& fifos) {
+    std::vector<int> order;
+    std::vector<bool> served(fifos.size(), false);
+    while (order.size() < fifos.size()) {
+        for (size_t i = 0; i < fifos.size(); ++i) {
+            if (served[i]) {
+                continue;
+            }
+            const int fd = ::open(fifos[i].c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) {
+                continue;
+            }
+            served[i] = true;
+            order.push_back(static_cast<int>(i));
+            EXPECT_EQ(::write(fd, "data", 4), 4);
+            ::close(fd);
+        }
+        sleepSeconds(0.001);
+    }
+    return order;
+}
+
+TEST_F(AsyncReadTest, ServesQueuedSlotsInTurnAfterTheLastServed) {
+    const SFileInfo plain = fileInfo(mFolder.write("p.bin", pattern(16, 2)), 16);
+    std::vector<std::string> fifos;
+    for (const char* name : {"f4", "f5", "f9", "f2"}) {
+        fifos.push_back(mFolder.file(name));
+        ASSERT_EQ(::mkfifo(fifos.back().c_str(), 0600), 0);
+    }
+    char buffers[10][16] = {};
+    for (int32_t slot = 1; slot <= 3; ++slot) {  // done reads keep their slots taken
+        ASSERT_EQ(submitAsyncRead(&plain, 0, 16, buffers[slot]), slot);
+        ASSERT_EQ(waitForResult(slot), kAsyncDone);
+    }
+    const SFileInfo pipe4 = fileInfo(fifos[0], 4);
+    ASSERT_EQ(submitAsyncRead(&pipe4, 0, 4, buffers[4]), 4);
+    while (getAsyncReadState(4) != kAsyncReading) {
+        sleepSeconds(0.001);
+    }
+    // Slots 5..9 and then 1..3 again; all but 5, 9 and 2 are dropped before the worker sees them.
+    const SFileInfo pipe5 = fileInfo(fifos[1], 4);
+    const SFileInfo pipe9 = fileInfo(fifos[2], 4);
+    const SFileInfo pipe2 = fileInfo(fifos[3], 4);
+    ASSERT_EQ(submitAsyncRead(&pipe5, 0, 4, buffers[5]), 5);
+    for (int32_t slot = 6; slot <= 8; ++slot) {
+        ASSERT_EQ(submitAsyncRead(&plain, 0, 16, buffers[slot]), slot);
+    }
+    ASSERT_EQ(submitAsyncRead(&pipe9, 0, 4, buffers[9]), 9);
+    for (int32_t slot = 1; slot <= 3; ++slot) {
+        releaseAsyncRead(slot);
+    }
+    ASSERT_EQ(submitAsyncRead(&plain, 0, 16, buffers[1]), 1);
+    ASSERT_EQ(submitAsyncRead(&pipe2, 0, 4, buffers[2]), 2);
+    for (const int32_t slot : {1, 6, 7, 8}) {
+        releaseAsyncRead(slot);
+    }
+    const std::vector<int> order = serveOrder(fifos);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3})) << "slot 4, then 5, 9 and 2";
+    for (const int32_t slot : {4, 5, 9, 2}) {
+        EXPECT_EQ(waitForResult(slot), kAsyncDone) << slot;
+    }
+}
+
 }  // namespace
