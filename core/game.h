@@ -32,6 +32,10 @@ public:
     float mouseSensitivityX = 1.0f;
     float mouseSensitivityY = 1.0f;
     int32_t gameControl = 0;  // 0 keyboard and mouse, 1 game pad
+
+    float realFrameStep = 1.0f / 30.0f;  // real seconds of the current frame
+    float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
+    int32_t controllerIndex = 0;         // the player's pad controller; negative: none
 };
 
 extern CGame* gGame;

@@ -272,6 +272,8 @@ void killProgram() {
     runStep("killMeshScratch", killMeshScratch);
     runStep("killFonts", killFonts);
     runStep("killInputDevices", killInputDevices);
+    // The read worker is joined before static destructors run under it.
+    runStep("killAsyncIO", killAsyncIO);
     runStep("CPod::dismountAll", [] { gPods->dismountAll(); });
     runStep("clearFileHandleCache", clearFileHandleCache);
     runStep("freeScratchMemory", freeScratchMemory);

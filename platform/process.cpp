@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -141,6 +142,20 @@ int runAndWait(const std::vector<std::string>& argv) {
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void userAndHost(std::string& user, std::string& host) {
+    user.clear();
+    host.clear();
+    if (const passwd* const entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_name != nullptr) {
+        user = entry->pw_name;
+    } else if (const char* const name = std::getenv("USER"); name != nullptr) {
+        user = name;
+    }
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof(name) - 1) == 0) {
+        host = name;
+    }
 }
 
 }  // namespace plat::process

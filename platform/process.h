@@ -33,4 +33,8 @@ int originalStderr();
 // when it could not be started or a signal ended it.
 int runAndWait(const std::vector<std::string>& argv);
 
+// The login name of the user running the program and the name of this computer; each empty when
+// the system does not say.
+void userAndHost(std::string& user, std::string& host);
+
 }  // namespace plat::process

@@ -1,4 +1,185 @@
 #include "wincore/wasyncio.h"
 
+#include "core/fatal.h"
+#include "engine/dosio.h"
+#include "platform/fs.h"
+#include "wincore/winsys.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr double kIdleSleep = 0.02;
+constexpr double kWaitSleep = 0.01;
+
+constexpr int32_t kThreadStopped = 0;
+constexpr int32_t kThreadStarting = 1;
+constexpr int32_t kThreadRunning = 2;
+constexpr int32_t kThreadStopping = -1;
+
+struct SAsyncRead {
+    // Written with release order after the buffer, read with acquire order, so that a reader
+    // that sees "done" also sees the bytes.
+    std::atomic<int32_t> state{kAsyncFree};
+    char path[kMaxHostPath] = {};
+    int64_t offset = 0;
+    int64_t size = 0;
+    void* buffer = nullptr;
+};
+
+SAsyncRead gSlots[kAsyncSlotCount];
+SysHandle gAsyncMutex = nullptr;
+SysHandle gAsyncThread = nullptr;
+std::atomic<int32_t> gAsyncThreadState{kThreadStopped};
+int32_t gLastServed = 0;  // worker only
+
+// Reads the whole range of a slot; the slot's fields do not change while it is being read.
+bool readSlot(const SAsyncRead& slot) {
+    FILE* const file = plat::fs::open(slot.path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = slot.offset == 0 || ::fseeko(file, static_cast<off_t>(slot.offset), SEEK_SET) == 0;
+    if (ok && slot.size > 0) {
+        ok = std::fread(slot.buffer, 1, static_cast<size_t>(slot.size), file) == static_cast<size_t>(slot.size);
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// The next queued slot after the one served last, each of 1..31 tried once; 0 when none.
+int32_t findQueuedSlot() {
+    for (int32_t step = 1; step < kAsyncSlotCount; ++step) {
+        const int32_t slot = (gLastServed + step - 1) % (kAsyncSlotCount - 1) + 1;
+        if (gSlots[slot].state.load(std::memory_order_relaxed) == kAsyncQueued) {
+            return slot;
+        }
+    }
+    return 0;
+}
+
+void asyncReadThread(void*) {
+    int32_t expected = kThreadStarting;
+    gAsyncThreadState.compare_exchange_strong(expected, kThreadRunning, std::memory_order_acq_rel);
+    for (;;) {
+        waitMutex(gAsyncMutex);
+        if (gAsyncThreadState.load(std::memory_order_acquire) <= 0) {
+            break;
+        }
+        const int32_t slot = findQueuedSlot();
+        if (slot == 0) {
+            releaseMutex(gAsyncMutex);
+            sleepSeconds(kIdleSleep);
+            continue;
+        }
+        gLastServed = slot;
+        gSlots[slot].state.store(kAsyncReading, std::memory_order_relaxed);
+        releaseMutex(gAsyncMutex);
+
+        const bool ok = readSlot(gSlots[slot]);
+
+        waitMutex(gAsyncMutex);
+        gSlots[slot].state.store(ok ? kAsyncDone : kAsyncFailed, std::memory_order_release);
+        releaseMutex(gAsyncMutex);
+    }
+    releaseMutex(gAsyncMutex);
+    gAsyncThreadState.store(kThreadStopped, std::memory_order_release);
+}
+
+bool isSlotNumber(const int32_t slot) {
+    return slot >= 1 && slot < kAsyncSlotCount;
+}
+
+// Takes the mutex once the worker is not reading the slot.
+void lockIdleSlot(const int32_t slot) {
+    for (;;) {
+        waitMutex(gAsyncMutex);
+        if (gSlots[slot].state.load(std::memory_order_acquire) != kAsyncReading) {
+            return;
+        }
+        releaseMutex(gAsyncMutex);
+        sleepSeconds(kWaitSleep);
+    }
+}
+
+}  // namespace
+
 void initAsyncIO() {
+    gAsyncMutex = createMutex();
+    if (gAsyncMutex == nullptr) {
+        FATAL_ERROR("initAsyncIO - no mutex");
+    }
+    gAsyncThreadState.store(kThreadStarting, std::memory_order_release);
+    gAsyncThread = createThread(asyncReadThread, nullptr);
+    if (gAsyncThread == nullptr) {
+        FATAL_ERROR("initAsyncIO - no thread");
+    }
+    while (gAsyncThreadState.load(std::memory_order_acquire) == kThreadStarting) {
+        sleepSeconds(kWaitSleep);
+    }
+}
+
+void killAsyncIO() {
+    if (gAsyncMutex == nullptr) {
+        return;
+    }
+    for (int32_t slot = 1; slot < kAsyncSlotCount; ++slot) {
+        releaseAsyncRead(slot);
+    }
+    if (gAsyncThread != nullptr) {
+        while (gAsyncThreadState.load(std::memory_order_acquire) == kThreadStarting) {
+            sleepSeconds(kWaitSleep);
+        }
+        int32_t expected = kThreadRunning;
+        gAsyncThreadState.compare_exchange_strong(expected, kThreadStopping, std::memory_order_acq_rel);
+        joinThread(gAsyncThread);
+        closeHandle(gAsyncThread);
+        gAsyncThread = nullptr;
+    }
+    gAsyncThreadState.store(kThreadStopped, std::memory_order_release);
+    closeHandle(gAsyncMutex);
+    gAsyncMutex = nullptr;
+    gLastServed = 0;
+}
+
+int32_t submitAsyncRead(const SFileInfo* const info, const int64_t offset, const int64_t size, void* const buffer) {
+    if (info == nullptr || gAsyncMutex == nullptr || offset < 0 || size < 0 || offset > info->size ||
+        size > info->size - offset || (size > 0 && buffer == nullptr)) {
+        return 0;
+    }
+    waitMutex(gAsyncMutex);
+    int32_t slot = 1;
+    while (slot < kAsyncSlotCount && gSlots[slot].state.load(std::memory_order_relaxed) != kAsyncFree) {
+        ++slot;
+    }
+    if (slot == kAsyncSlotCount) {
+        releaseMutex(gAsyncMutex);
+        return 0;
+    }
+    SAsyncRead& read = gSlots[slot];
+    std::snprintf(read.path, sizeof(read.path), "%s", info->containerPath);
+    read.offset = info->offset + offset;
+    read.size = size;
+    read.buffer = buffer;
+    read.state.store(kAsyncQueued, std::memory_order_release);
+    releaseMutex(gAsyncMutex);
+    return slot;
+}
+
+int32_t getAsyncReadState(const int32_t slot) {
+    if (!isSlotNumber(slot)) {
+        return kAsyncFailed;
+    }
+    return gSlots[slot].state.load(std::memory_order_acquire);
+}
+
+void releaseAsyncRead(const int32_t slot) {
+    if (!isSlotNumber(slot) || gAsyncMutex == nullptr) {
+        return;
+    }
+    lockIdleSlot(slot);
+    gSlots[slot].state.store(kAsyncFree, std::memory_order_release);
+    releaseMutex(gAsyncMutex);
 }

@@ -79,7 +79,7 @@ TEST_F(StartupTest, RunsStartUpAndShutdownStepsInOrder) {
         // shutdown: release partners in turn, settings written last
         "CPortalSet::free", "freeGorePools", "CVcr::kill", "CBraskMission::shutdown", "CSound::shutdown",
         "releaseKeyFramedModels", "resetModelManager", "resetSkeletonAndModelManagers", "killTimer", "kill2d",
-        "killTextureCache", "CMini3D::kill", "killMeshScratch", "killFonts", "killInputDevices",
+        "killTextureCache", "CMini3D::kill", "killMeshScratch", "killFonts", "killInputDevices", "killAsyncIO",
         "CPod::dismountAll", "clearFileHandleCache", "freeScratchMemory", "writeMainSettings"};
     EXPECT_EQ(lines(readFile("steps.txt")), expected);
 }

@@ -1,5 +1,6 @@
 #include "TestFolder.h"
 #include "TestRenderers.h"
+#include "core/game.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/video.h"
@@ -99,7 +100,8 @@ TEST_F(PumpTest, KeyPressedAndReleasedWithinOneFrameIsDownForThatFrame) {
     key(30, false);
     pumpMessages();
     EXPECT_EQ(keyDownTable[30], 1) << "down after the pump that delivered both";
-    EXPECT_EQ(keyboardIdleTime, 0.0f);
+    // The input reset the timer; the device poll after it adds one frame.
+    EXPECT_FLOAT_EQ(keyboardIdleTime, gGame->realFrameStep);
     pumpMessages();
     EXPECT_EQ(keyDownTable[30], 0) << "up after the next pump";
 }
@@ -191,7 +193,7 @@ TEST_P(MouseButtonTest, ButtonsAreBitsAndKeys) {
     EXPECT_EQ(keyDownTable[c.code], 1);
     EXPECT_EQ(mouseX, 11);
     EXPECT_EQ(mouseY, 22);
-    EXPECT_EQ(mouseIdleTime, 0.0f);
+    EXPECT_FLOAT_EQ(mouseIdleTime, gGame->realFrameStep);
     button(c.button, false, 12, 23);
     pumpMessages();
     EXPECT_EQ(mouseButtons, 0);
@@ -234,7 +236,7 @@ TEST_F(PumpTest, MouseMovesSetThePosition) {
     pumpMessages();
     EXPECT_EQ(mouseX, 40);
     EXPECT_EQ(mouseY, 30);
-    EXPECT_EQ(mouseIdleTime, 0.0f);
+    EXPECT_FLOAT_EQ(mouseIdleTime, gGame->realFrameStep);
 }
 
 TEST_F(PumpTest, ClearingMouseMotionKeepsThePosition) {

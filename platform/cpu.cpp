@@ -1,0 +1,42 @@
+#include "platform/cpu.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace plat::cpu {
+
+CpuInfo cpuInfo() {
+    CpuInfo info;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned int eax = 0;
+    unsigned int ebx = 0;
+    unsigned int ecx = 0;
+    unsigned int edx = 0;
+    if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0) {
+        return info;
+    }
+    info.hasCpuid = true;
+    info.highestLeaf = eax;
+    std::memcpy(info.vendor + 0, &ebx, 4);
+    std::memcpy(info.vendor + 4, &edx, 4);
+    std::memcpy(info.vendor + 8, &ecx, 4);
+    if (info.highestLeaf >= 1 && __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0) {
+        info.leaf1Eax = eax;
+        info.leaf1Edx = edx;
+    }
+#endif
+    return info;
+}
+
+bool architectureHasPackedIntegers() {
+#if defined(__x86_64__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace plat::cpu

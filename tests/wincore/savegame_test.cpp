@@ -1,0 +1,208 @@
+#include "wincore/savegame.h"
+
+#include "engine/dosio.h"
+#include "tests/common/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(SaveCrcTest, MatchesKnownValues) {
+    struct Case {
+        const char* text;
+        uint32_t expected;
+    };
+    const Case cases[] = {{"abc", 0x2C17398Cu}, {"123456789", 0x89A1897Fu}, {"", 0u}};
+    for (const Case& c : cases) {
+        SConsoleSaveFileCrc crc;
+        crc.value = 0xDEADBEEF;
+        crc.begin();
+        crc.add(c.text, static_cast<int32_t>(std::strlen(c.text)));
+        crc.end();
+        EXPECT_EQ(crc.value, c.expected) << c.text;
+    }
+    SConsoleSaveFileCrc crc;
+    crc.begin();
+    crc.add("abc", -1);
+    EXPECT_EQ(crc.value, 0u) << "a negative count changes nothing";
+}
+
+class SaveGameTest : public ::testing::Test {
+protected:
+    std::vector<uint8_t> record(const size_t size, const uint8_t seed) const {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<uint8_t>(i * 31 + seed);
+        }
+        return bytes;
+    }
+    SSaveGameEntry newEntry(const char* description, const int32_t size) const {
+        SSaveGameEntry entry;
+        std::snprintf(entry.description, sizeof(entry.description), "%s", description);
+        entry.dataSize = size;
+        return entry;
+    }
+    std::string hostSave(const char* name) const { return mFolder.file(std::string("savegame/") + name); }
+
+    TestFolder mFolder;
+    ScopedCurrentDir mCurrent{mFolder.path()};
+};
+
+TEST_F(SaveGameTest, SavesRoundTripWithTheirDescriptions) {
+    const std::string longDescription(127, 'D');
+    const std::vector<uint8_t> data = record(3000, 7);
+    SSaveGameEntry entry = newEntry(longDescription.c_str(), 3000);
+    ASSERT_EQ(writeSaveGame(1, &entry, 0, data.data()), kStorageOk);
+    ASSERT_STRNE(entry.fileName, "") << "a new save gets a name";
+    EXPECT_EQ(std::strncmp(entry.fileName, "GAME", 4), 0);
+
+    SSaveGameEntry listed[4];
+    ASSERT_EQ(findSaveGames(1, listed, 4), 1);
+    EXPECT_STREQ(listed[0].fileName, entry.fileName);
+    EXPECT_EQ(std::string(listed[0].description), longDescription);
+    EXPECT_EQ(listed[0].dataSize, 3000);
+
+    std::vector<uint8_t> read(3000);
+    ASSERT_EQ(readSaveGame(1, entry.fileName, read.data(), 0, 3000), kStorageOk);
+    EXPECT_EQ(read, data);
+    std::vector<uint8_t> tail(100);
+    ASSERT_EQ(readSaveGame(1, entry.fileName, tail.data(), 2900, 100), kStorageOk);
+    EXPECT_EQ(tail, std::vector<uint8_t>(data.end() - 100, data.end())) << "a read inside the data deciphers";
+    EXPECT_EQ(readSaveGame(1, entry.fileName, tail.data(), 2950, 100), kStorageDiskError) << "past the end";
+
+    // Writing the same entry again replaces the file and leaves no temporary behind.
+    const std::vector<uint8_t> second = record(10, 9);
+    entry.dataSize = 10;
+    ASSERT_EQ(writeSaveGame(1, &entry, 0, second.data()), kStorageOk);
+    ASSERT_EQ(findSaveGames(1, listed, 4), 1);
+    EXPECT_EQ(listed[0].dataSize, 10);
+    EXPECT_EQ(readFile(hostSave(entry.fileName)).size(), 158u);
+    SSaveGameEntry none[1];
+    EXPECT_EQ(findSaveGames(1, none, 1), 1);
+}
+
+TEST_F(SaveGameTest, SameDescriptionGivesDifferentHeaders) {
+    SSaveGameEntry a = newEntry("Chapter 1", 0);
+    SSaveGameEntry b = newEntry("Chapter 1", 0);
+    ASSERT_EQ(writeSaveGame(1, &a, 0, nullptr), kStorageOk);
+    ASSERT_EQ(writeSaveGame(1, &b, 0, nullptr), kStorageOk);
+    EXPECT_STRNE(a.fileName, b.fileName);
+    EXPECT_NE(readFile(hostSave(a.fileName)), readFile(hostSave(b.fileName)));
+}
+
+TEST_F(SaveGameTest, ListingSkipsShortInvalidAndSurplusFiles) {
+    mFolder.write("savegame/GAME0001.SAV", std::string(100, 'x'));
+    mFolder.write("savegame/GAME0002.SAV", std::string(200, 'x'));  // deciphers to garbage
+    for (int i = 0; i < 5; ++i) {
+        SSaveGameEntry entry = newEntry(("save " + std::to_string(i)).c_str(), 4);
+        ASSERT_EQ(writeSaveGame(1, &entry, 0, "abcd"), kStorageOk);
+    }
+    SSaveGameEntry listed[8];
+    EXPECT_EQ(findSaveGames(1, listed, 8), 5);
+    EXPECT_EQ(findSaveGames(1, listed, 3), 3);
+}
+
+TEST_F(SaveGameTest, ACorruptedSaveIsRefusedByItsCheckWord) {
+    // The save record carries its own check word; a flipped byte on disk shows up there.
+    std::vector<uint8_t> data = record(64, 3);
+    SConsoleSaveFileCrc crc;
+    crc.begin();
+    crc.add(data.data(), 60);
+    data[60] = static_cast<uint8_t>(crc.value);
+    data[61] = static_cast<uint8_t>(crc.value >> 8);
+    data[62] = static_cast<uint8_t>(crc.value >> 16);
+    data[63] = static_cast<uint8_t>(crc.value >> 24);
+    SSaveGameEntry entry = newEntry("check", 64);
+    ASSERT_EQ(writeSaveGame(1, &entry, 0, data.data()), kStorageOk);
+
+    std::string bytes = readFile(hostSave(entry.fileName));
+    bytes[148 + 20] = static_cast<char>(bytes[148 + 20] ^ 0x10);
+    mFolder.write(std::string("savegame/") + entry.fileName, bytes);
+
+    std::vector<uint8_t> read(64);
+    ASSERT_EQ(readSaveGame(1, entry.fileName, read.data(), 0, 64), kStorageOk);
+    SConsoleSaveFileCrc check;
+    check.begin();
+    check.add(read.data(), 60);
+    const uint32_t stored = read[60] | (read[61] << 8) | (read[62] << 16) | (static_cast<uint32_t>(read[63]) << 24);
+    EXPECT_NE(check.value, stored) << "the damaged record must not pass its check";
+}
+
+TEST_F(SaveGameTest, FailedWriteKeepsTheOldSave) {
+    SSaveGameEntry entry = newEntry("old", 4);
+    ASSERT_EQ(writeSaveGame(1, &entry, 0, "keep"), kStorageOk);
+    const std::string before = readFile(hostSave(entry.fileName));
+    ::chmod(mFolder.file("savegame").c_str(), 0500);
+    entry.dataSize = 8;
+    const int32_t result = writeSaveGame(1, &entry, 0, "replaced");
+    ::chmod(mFolder.file("savegame").c_str(), 0700);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(result, kStorageDiskError);
+        EXPECT_EQ(readFile(hostSave(entry.fileName)), before);
+    }
+}
+
+TEST_F(SaveGameTest, OtherDevicesAndBadNamesAreRefused) {
+    SSaveGameEntry entry = newEntry("x", 0);
+    char buffer[4];
+    EXPECT_EQ(findSaveGames(2, &entry, 1), kStorageUnknownDevice);
+    EXPECT_EQ(readSaveGame(0, "GAME0001.SAV", buffer, 0, 4), kStorageUnknownDevice);
+    EXPECT_EQ(writeSaveGame(3, &entry, 0, nullptr), kStorageUnknownDevice);
+    EXPECT_EQ(getStorageDeviceFreeSpace(2), kStorageUnknownDevice);
+    EXPECT_EQ(getSaveFileStorageSize(2, 10), kStorageUnknownDevice);
+    EXPECT_STREQ(getStorageErrorText(kStorageUnknownDevice, 0), "Unknown error");
+    EXPECT_STREQ(getStorageErrorText(kStorageDiskError, 0), "Error reading hard disk.");
+    EXPECT_STREQ(getStorageOpName(1, 0), "Saving");
+    EXPECT_STREQ(getStorageOpName(5, 0), "???");
+    for (const char* name : {"../x.SAV", "GAME00G1.SAV", "GAME0001.SAVx", "", "pcpod.ini"}) {
+        EXPECT_EQ(readSaveGame(1, name, buffer, 0, 4), kStorageDiskError) << name;
+    }
+    EXPECT_EQ(readSaveGame(1, "GAME0001.SAV", buffer, 0, 4), kStorageDiskError) << "missing file";
+}
+
+TEST_F(SaveGameTest, FreeSpaceIsAskedOfTheSaveFolder) {
+    const int32_t free = getStorageDeviceFreeSpace(1);
+    EXPECT_GT(free, 0);
+    EXPECT_TRUE(fileExists(mFolder.file("savegame"))) << "the folder is made when missing";
+    EXPECT_EQ(getSaveFileStorageSize(1, 0xFFFF), (0xFFFF + 147) & 0xFFFF);
+}
+
+TEST(SaveHeaderTest, ScrambledHeaderUnscramblesOnlyWhenIntact) {
+    uint8_t header[kSaveHeaderSize] = {};
+    std::memcpy(header + 16, "desc", 4);
+    scrambleSaveHeader(header);
+    uint8_t copy[kSaveHeaderSize];
+    std::memcpy(copy, header, sizeof(copy));
+    EXPECT_TRUE(unscrambleSaveHeader(header));
+    EXPECT_STREQ(reinterpret_cast<const char*>(header + 16), "desc");
+    copy[146] ^= 1;
+    EXPECT_FALSE(unscrambleSaveHeader(copy)) << "tag damaged";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveStorageDeathTest, UnfinishedFileBeginStops) {
+    EXPECT_EXIT(saveStorageDeviceFileBegin(), ::testing::ExitedWithCode(1), "saveStorageDeviceFileBegin - write me!");
+}
+
+TEST(SaveStorageTest, DiskIsAlwaysReadyAndIconsPassThrough) {
+    EXPECT_EQ(waitStorageReady(1), kStorageOk);
+    EXPECT_EQ(storageNotSupported(), kStorageDiskError);
+    auto* const image = reinterpret_cast<CImageFile*>(0x1234);
+    EXPECT_EQ(convertSaveIcon(image), image);
+    EXPECT_EQ(convertSaveIconBack(image, 0), image);
+    char name[32];
+    getStorageDeviceName(7, name, sizeof(name));
+    EXPECT_STREQ(name, "Hard disk");
+}
+
+}  // namespace
