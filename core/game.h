@@ -35,6 +35,7 @@ public:
 
     float realFrameStep = 1.0f / 30.0f;  // real seconds of the current frame
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
+    int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
 };
 

@@ -79,3 +79,20 @@ int32_t CPickList::pick(const char* const title, const int32_t selected, const i
     }
     return -1;
 }
+
+void CEditorTools::formatByteSize(const double value, char* const buffer, const size_t bufferSize) {
+    if (buffer == nullptr || bufferSize == 0) {
+        return;
+    }
+    if (value < 1.0) {
+        std::snprintf(buffer, bufferSize, "0");
+    } else if (value < 1024.0) {
+        std::snprintf(buffer, bufferSize, "%db", static_cast<int>(value));
+    } else if (value < 1048576.0) {
+        std::snprintf(buffer, bufferSize, "%.1lfKB", value / 1024.0);
+    } else if (value < 1073741824.0) {
+        std::snprintf(buffer, bufferSize, "%.1lfMB", value / 1024.0 / 1024.0);
+    } else {
+        std::snprintf(buffer, bufferSize, "%.1lfGB", value / 1024.0 / 1024.0 / 1024.0);
+    }
+}

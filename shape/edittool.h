@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     // Redraws the progress window for done of total; fatal when no window is open.
     void updatePercentageWindow(double done, double total, const char* text);
     void closePercentageWindow();
+    // "0" below one byte, else bytes, KB, MB or GB ("%db", "%.1lfKB", ...).
+    void formatByteSize(double value, char* buffer, size_t bufferSize);
 
 private:
     bool mPercentageWindowOpen = false;

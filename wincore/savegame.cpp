@@ -1,8 +1,10 @@
 #include "wincore/savegame.h"
 
 #include "core/fatal.h"
+#include "core/game.h"
 #include "engine/dosio.h"
 #include "platform/fs.h"
+#include "shape/edittool.h"
 #include "support/CCheesyCipher.h"
 #include "support/crc32.h"
 #include "support/endian.h"
@@ -107,6 +109,17 @@ void SConsoleSaveFileCrc::add(const void* const bytes, const int32_t count) {
 }
 
 void SConsoleSaveFileCrc::end() {
+}
+
+void resetStorageSelection() {
+    gGame->chosenStorageDevice = kSaveDeviceDisk;
+}
+
+void formatStorageSize(const int32_t device, const double bytes, char* const buffer, const size_t bufferSize,
+                       const int32_t unused) {
+    (void)device;
+    (void)unused;
+    gEditorTools->formatByteSize(bytes, buffer, bufferSize);
 }
 
 void getStorageDeviceName(const int32_t device, char* const buffer, const size_t bufferSize) {

@@ -36,6 +36,10 @@ struct SConsoleSaveFileCrc {
     void end();
 };
 
+// Selects the first save device (device 1) for the save menus.
+void resetStorageSelection();
+// The byte count as text ("0", "%db", "%.1lfKB", ...); the fourth argument is not used.
+void formatStorageSize(int32_t device, double bytes, char* buffer, size_t bufferSize, int32_t unused);
 // The translation of "Hard disk".
 void getStorageDeviceName(int32_t device, char* buffer, size_t bufferSize);
 // Free bytes in the save folder, at most 2147483647; -6 when it cannot be asked.

@@ -206,3 +206,23 @@ TEST(SaveStorageTest, DiskIsAlwaysReadyAndIconsPassThrough) {
 }
 
 }  // namespace
+
+#include "core/game.h"
+
+namespace {
+
+TEST(StorageSelection, ResetSelectsTheDisk) {
+    gGame->chosenStorageDevice = 7;
+    resetStorageSelection();
+    EXPECT_EQ(gGame->chosenStorageDevice, kSaveDeviceDisk);
+}
+
+TEST(StorageSize, FormatsThroughTheByteSizeRule) {
+    char text[32];
+    formatStorageSize(kSaveDeviceDisk, 1572864.0, text, sizeof(text), 0);
+    EXPECT_STREQ(text, "1.5MB");
+    formatStorageSize(kSaveDeviceDisk, 512.0, text, sizeof(text), 0);
+    EXPECT_STREQ(text, "512b");
+}
+
+}  // namespace
