@@ -1,11 +1,11 @@
 #pragma once
 #include "engine/SMatrixStackEntry.h"
+#include "engine/vertexFormats.h"
 #include "support/CMatrix.h"
 #include "support/CVector.h"
 
 #include <cstdint>
 
-struct SVertexD3DTL;
 struct SWorkVertex;
 
 // The span routines' state, written only by the 3D layer: the composed flags of the current
@@ -48,6 +48,15 @@ constexpr int32_t kWorkingListSize = 10000;
 constexpr int32_t kMaxMatrixDepth = 4;
 // Largest vertex count of an aligned block.
 constexpr int32_t kMaxBlockVertices = 500000;
+// What the ray tests return when nothing is hit.
+constexpr float kNoHit = 1.0e30f;
+
+// Tangent basis of one vertex.
+struct SBasis {
+    float tangent[3];
+    float binormal[3];
+};
+static_assert(sizeof(SBasis) == 24);
 
 // The immediate-mode 3D layer. There is one layer: its state is the class's own, and every
 // operation is a static member. State changes go to the rendering back end through its exports
@@ -176,6 +185,22 @@ public:
     static void* alloc32(int32_t count);
     static void free32(void* block);
     static void* realloc32(void* block, int32_t count);
+
+    // Tangent bases of bump-mapped meshes, from positions, normals and texture coordinates.
+    // out (null: nothing happens) gets one SBasis per vertex.
+    static void computeTangentBasis(const SVertex* vertices, int32_t vertexCount, const uint16_t* indices,
+                                    int32_t triangles, SBasis* out);
+    // Fills the vertices' own tangent and binormal; set 2 reads the second texture coordinates.
+    static void computeVertexBasis(SVertexBasis* vertices, int32_t vertexCount, const uint16_t* indices,
+                                   int32_t triangles, int32_t set);
+    // Distance along direction at which the ray meets the front of triangle a b c, below limit, or
+    // kNoHit. hit (may be null) gets the point, the face normal and the interpolated u, v.
+    static float intersectTriangle(const float* origin, const float* direction, const SVertex* a, const SVertex* b,
+                                   const SVertex* c, SVertex* hit, float limit);
+    // Fraction of the segment at which it enters the box (0 from inside), or kNoHit; normal (may be
+    // null) gets the entry face's normal.
+    static float intersectBox(const float* origin, const float* segment, const float* min, const float* max,
+                              float* normal);
 
     // Render state and its defaults.
     static inline int32_t renderFlags = kDefaultRenderFlags;
