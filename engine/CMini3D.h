@@ -181,6 +181,35 @@ public:
     // out = the inverse of m; out may be m.
     static void invertMatrix4(float* out, const float* m);
 
+    // Questions about the current camera and matrix entry, on model points (view space: x = +-z and
+    // y = +-z are the frustum's sides, z the depth).
+    // Side bits (1 right, 2 left, 4 top, 8 bottom) and 16 in front of the near depth.
+    static uint8_t getOutcode(const CVector& point);
+    // The side bits, 16 at or in front of the near depth and 32 at or beyond the fog end.
+    static uint8_t getClipCodes(const CVector& point);
+    // 16 at or behind the eye.
+    static uint8_t getNearCode(const CVector& point);
+    static float getViewDepth(const CVector& point);
+    // 0..1.
+    static float getFogAmount(const CVector& point);
+    // Pixels a radius covers at the point's depth; null: the current model's origin.
+    static float projectRadius(float radius, const CVector* point);
+    static int32_t isSphereVisible(const CVector& centre, float radius);
+    static int32_t isSphereVisibleFogged(const CVector& centre, float radius);
+    // 0 when the box lies wholly outside one plane; else 1, and the back end clips against the
+    // planes the box crosses. Either way the clip mask becomes those planes.
+    static int32_t clipBox(const CVector& min, const CVector& max);
+    // The same without the fog-end plane.
+    static int32_t clipBoxNearSides(const CVector& min, const CVector& max);
+    // The world point at screen position (sx, sy) and view depth screen[2].
+    static void unproject(const float* screen, float* out);
+    static void screenToWorld(float sx, float sy, float* out);
+    // Unit world direction of the ray under a screen position.
+    static float* screenRay(float* out, float sx, float sy);
+    static void viewToWorldDirection(const float* view, float* out);
+    static void viewToWorld(const float* view, float* out);
+    static void rotateToModel(const float* vector, float* out);
+
     // Vertex blocks: count x 32 bytes on a 32-byte boundary, the count stored before them.
     static void* alloc32(int32_t count);
     static void free32(void* block);
