@@ -1,12 +1,12 @@
 #pragma once
 #include "engine/SMatrixStackEntry.h"
+#include "engine/SWorkVertex.h"
 #include "engine/vertexFormats.h"
 #include "support/CMatrix.h"
 #include "support/CVector.h"
 
 #include <cstdint>
 
-struct SWorkVertex;
 
 // The span routines' state, written only by the 3D layer: the composed flags of the current
 // primitive, its second word (always 0), the destination blend, the fog colour (0x00RRGGBB, or in
@@ -185,6 +185,11 @@ public:
     // y = +-z are the frustum's sides, z the depth).
     // Side bits (1 right, 2 left, 4 top, 8 bottom) and 16 in front of the near depth.
     static uint8_t getOutcode(const CVector& point);
+    // View position, outcode and, where the point lies beyond the near depth, 1/z and the screen
+    // position (even when a side bit is set).
+    static void projectPoint(const CVector& point, SWorkVertex* out);
+    // out's view x, y, z are set: its outcode against z itself and, when 0, 1/z and the screen position.
+    static void projectViewPoint(SWorkVertex* out);
     // The side bits, 16 at or in front of the near depth and 32 at or beyond the fog end.
     static uint8_t getClipCodes(const CVector& point);
     // 16 at or behind the eye.

@@ -102,6 +102,43 @@ uint8_t CMini3D::getOutcode(const CVector& point) {
     return static_cast<uint8_t>(sideBits(view) | (view.z < front ? kOutNear : 0));
 }
 
+void CMini3D::projectPoint(const CVector& point, SWorkVertex* const out) {
+    const CVector view = toView(point);
+    out->x = view.x;
+    out->y = view.y;
+    out->z = view.z;
+    out->outcode = sideBits(view);
+    if (orthographic != 0) {
+        if (view.z < nearDepth) {
+            out->outcode |= kOutNear;
+        }
+        if (out->outcode != 0) {
+            return;
+        }
+        out->invZ = 1.0f / view.z;
+        out->sx = viewportCentreX + view.x;
+        out->sy = viewportCentreY - view.y;
+        return;
+    }
+    if (view.z <= nearDepth) {
+        out->outcode |= kOutNear;
+        return;
+    }
+    out->invZ = 1.0f / view.z;
+    out->sx = viewportCentreX + viewportHalfWidth * view.x * out->invZ;
+    out->sy = viewportCentreY + viewportNegHalfHeight * view.y * out->invZ;
+}
+
+void CMini3D::projectViewPoint(SWorkVertex* const out) {
+    out->outcode = sideBitsWithin(out->x, out->y, out->z, out->z) | (out->z <= 0.0f ? kOutNear : 0);
+    if (out->outcode != 0) {
+        return;
+    }
+    out->invZ = 1.0f / out->z;
+    out->sx = viewportCentreX + viewportHalfWidth * out->x * out->invZ;
+    out->sy = viewportCentreY + viewportNegHalfHeight * out->y * out->invZ;
+}
+
 uint8_t CMini3D::getClipCodes(const CVector& point) {
     const CVector view = toView(point);
     return static_cast<uint8_t>(sideBits(view) | (view.z <= nearDepth ? kOutNear : 0) |

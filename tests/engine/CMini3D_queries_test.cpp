@@ -68,6 +68,57 @@ TEST_F(ViewQueryTest, OutcodesAtTheFrustumEdges) {
     }
 }
 
+TEST_F(ViewQueryTest, ProjectsPointsToTheScreen) {
+    const struct {
+        const char* name;
+        int32_t orthographic;
+        CVector point;
+        int32_t outcode;
+        float sx;  // -1: left as it was
+        float sy;
+    } cases[] = {
+        {"straight ahead lands on the centre", 0, {0.0f, 0.0f, 10.0f}, 0, 320.0f, 240.0f},
+        {"up and right", 0, {5.0f, 3.0f, 10.0f}, 0, 480.0f, 144.0f},
+        {"past the right side, still projected", 0, {20.0f, 0.0f, 10.0f}, 1, 960.0f, 240.0f},
+        {"at the near depth", 0, {0.0f, 0.0f, 1.0f}, 16, -1.0f, -1.0f},
+        {"orthographic", 1, {5.0f, 3.0f, 10.0f}, 0, 325.0f, 236.0f},
+        {"orthographic past the right side", 1, {330.0f, 0.0f, 10.0f}, 1, -1.0f, -1.0f},
+    };
+    for (const auto& c : cases) {
+        CMini3D::orthographic = c.orthographic;
+        SWorkVertex out{};
+        out.sx = -1.0f;
+        out.sy = -1.0f;
+        CMini3D::projectPoint(c.point, &out);
+        EXPECT_EQ(out.outcode, c.outcode) << c.name;
+        EXPECT_NEAR(out.z, c.point.z, kTolerance) << c.name;
+        EXPECT_NEAR(out.sx, c.sx, kTolerance) << c.name;
+        EXPECT_NEAR(out.sy, c.sy, kTolerance) << c.name;
+    }
+}
+
+TEST_F(ViewQueryTest, ProjectsViewPointsAgainstTheirOwnDepth) {
+    SWorkVertex inside{};
+    inside.x = 5.0f;
+    inside.y = 3.0f;
+    inside.z = 10.0f;
+    CMini3D::projectViewPoint(&inside);
+    EXPECT_EQ(inside.outcode, 0);
+    EXPECT_NEAR(inside.invZ, 0.1f, kTolerance);
+    EXPECT_NEAR(inside.sx, 480.0f, kTolerance);
+    EXPECT_NEAR(inside.sy, 168.0f, kTolerance);
+    SWorkVertex beside{};
+    beside.x = 11.0f;
+    beside.z = 10.0f;
+    beside.sx = -1.0f;
+    CMini3D::projectViewPoint(&beside);
+    EXPECT_EQ(beside.outcode, 1);
+    EXPECT_EQ(beside.sx, -1.0f) << "an outside point keeps its screen position";
+    SWorkVertex atEye{};
+    CMini3D::projectViewPoint(&atEye);
+    EXPECT_EQ(atEye.outcode, 16);
+}
+
 TEST_F(ViewQueryTest, OrthographicSidesUseTheHalfSizes) {
     CMini3D::orthographic = 1;
     EXPECT_EQ(CMini3D::getOutcode(CVector{320.0f, 0.0f, 5.0f}), 0) << "on the right edge";
