@@ -1,12 +1,12 @@
 #pragma once
 #include "engine/SMatrixStackEntry.h"
+#include "engine/SWorkVertex.h"
+#include "engine/vertexFormats.h"
 #include "support/CMatrix.h"
 #include "support/CVector.h"
 
 #include <cstdint>
 
-struct SVertexD3DTL;
-struct SWorkVertex;
 
 // The span routines' state, written only by the 3D layer: the composed flags of the current
 // primitive, its second word (always 0), the destination blend, the fog colour (0x00RRGGBB, or in
@@ -48,6 +48,15 @@ constexpr int32_t kWorkingListSize = 10000;
 constexpr int32_t kMaxMatrixDepth = 4;
 // Largest vertex count of an aligned block.
 constexpr int32_t kMaxBlockVertices = 500000;
+// What the ray tests return when nothing is hit.
+constexpr float kNoHit = 1.0e30f;
+
+// Tangent basis of one vertex.
+struct SBasis {
+    float tangent[3];
+    float binormal[3];
+};
+static_assert(sizeof(SBasis) == 24);
 
 // The immediate-mode 3D layer. There is one layer: its state is the class's own, and every
 // operation is a static member. State changes go to the rendering back end through its exports
@@ -172,10 +181,60 @@ public:
     // out = the inverse of m; out may be m.
     static void invertMatrix4(float* out, const float* m);
 
+    // Questions about the current camera and matrix entry, on model points (view space: x = +-z and
+    // y = +-z are the frustum's sides, z the depth).
+    // Side bits (1 right, 2 left, 4 top, 8 bottom) and 16 in front of the near depth.
+    static uint8_t getOutcode(const CVector& point);
+    // View position, outcode and, where the point lies beyond the near depth, 1/z and the screen
+    // position (even when a side bit is set).
+    static void projectPoint(const CVector& point, SWorkVertex* out);
+    // out's view x, y, z are set: its outcode against z itself and, when 0, 1/z and the screen position.
+    static void projectViewPoint(SWorkVertex* out);
+    // The side bits, 16 at or in front of the near depth and 32 at or beyond the fog end.
+    static uint8_t getClipCodes(const CVector& point);
+    // 16 at or behind the eye.
+    static uint8_t getNearCode(const CVector& point);
+    static float getViewDepth(const CVector& point);
+    // 0..1.
+    static float getFogAmount(const CVector& point);
+    // Pixels a radius covers at the point's depth; null: the current model's origin.
+    static float projectRadius(float radius, const CVector* point);
+    static int32_t isSphereVisible(const CVector& centre, float radius);
+    static int32_t isSphereVisibleFogged(const CVector& centre, float radius);
+    // 0 when the box lies wholly outside one plane; else 1, and the back end clips against the
+    // planes the box crosses. Either way the clip mask becomes those planes.
+    static int32_t clipBox(const CVector& min, const CVector& max);
+    // The same without the fog-end plane.
+    static int32_t clipBoxNearSides(const CVector& min, const CVector& max);
+    // The world point at screen position (sx, sy) and view depth screen[2].
+    static void unproject(const float* screen, float* out);
+    static void screenToWorld(float sx, float sy, float* out);
+    // Unit world direction of the ray under a screen position.
+    static float* screenRay(float* out, float sx, float sy);
+    static void viewToWorldDirection(const float* view, float* out);
+    static void viewToWorld(const float* view, float* out);
+    static void rotateToModel(const float* vector, float* out);
+
     // Vertex blocks: count x 32 bytes on a 32-byte boundary, the count stored before them.
     static void* alloc32(int32_t count);
     static void free32(void* block);
     static void* realloc32(void* block, int32_t count);
+
+    // Tangent bases of bump-mapped meshes, from positions, normals and texture coordinates.
+    // out (null: nothing happens) gets one SBasis per vertex.
+    static void computeTangentBasis(const SVertex* vertices, int32_t vertexCount, const uint16_t* indices,
+                                    int32_t triangles, SBasis* out);
+    // Fills the vertices' own tangent and binormal; set 2 reads the second texture coordinates.
+    static void computeVertexBasis(SVertexBasis* vertices, int32_t vertexCount, const uint16_t* indices,
+                                   int32_t triangles, int32_t set);
+    // Distance along direction at which the ray meets the front of triangle a b c, below limit, or
+    // kNoHit. hit (may be null) gets the point, the face normal and the interpolated u, v.
+    static float intersectTriangle(const float* origin, const float* direction, const SVertex* a, const SVertex* b,
+                                   const SVertex* c, SVertex* hit, float limit);
+    // Fraction of the segment at which it enters the box (0 from inside), or kNoHit; normal (may be
+    // null) gets the entry face's normal.
+    static float intersectBox(const float* origin, const float* segment, const float* min, const float* max,
+                              float* normal);
 
     // Render state and its defaults.
     static inline int32_t renderFlags = kDefaultRenderFlags;

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/vertexFormats.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -11,12 +13,7 @@ namespace plat {
 class RendererHost;
 }
 
-// Records of the 3D layer that the back end reads; their layouts belong to the 3D layer.
-struct SVertex;
-struct SVertexD3DL;
-struct SVertexD3DTL;
-struct SVertexBasis;
-struct SVertexBone;
+// Other records of the 3D layer that the back end reads; their layouts belong to the 3D layer.
 struct SWorkVertex;
 struct SMatrixStackEntry;
 struct SXform;
