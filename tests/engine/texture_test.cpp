@@ -320,6 +320,46 @@ TEST_F(TextureCacheTest, FullSizeCachingDoublesRawTextures) {
                 "cacheTextureAtFullSize - odd.raw is not a 64, 128, or 256 texture");
 }
 
+TEST_F(TextureCacheTest, MemoryTexturesCheckerAndIteration) {
+    STextureRef checker = ref("checker");
+    makeCheckerTexture(&checker);
+    const STextureEntry* const entry = getTextureEntry(checker.index);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->type, kTextureTypePaletted);
+    EXPECT_EQ(entry->width, 64);
+    EXPECT_EQ(entry->pixels[0], 254);
+    EXPECT_EQ(entry->pixels[4], 255);
+    EXPECT_EQ(entry->pixels[4 * 64 + 4], 254);
+    EXPECT_EQ(entry->palette[254 * 3 + 1], 255);
+    EXPECT_EQ(softwareTexture.texels, entry->pixels) << "selected on stage 0";
+
+    STextureRef colour = ref("colour");
+    uint8_t* const texels = static_cast<uint8_t*>(std::calloc(8 * 8, 4));
+    setMemoryTexture32(&colour, 8, texels, false);
+    EXPECT_EQ(getTextureEntry(colour.index)->flags, kTextureFlagIgnoreAlpha);
+    EXPECT_STREQ(getStageTexture(0)->name, "colour");
+
+    char report[128];
+    reportTextureMemory(report, sizeof(report));
+    EXPECT_STREQ(report, "8-bit texture memory used stage 0 : 4KB  max : 4KB");
+
+    STextureRef it{};
+    findFirstCachedTexture(&it);
+    EXPECT_STREQ(it.name, "checker");
+    findNextCachedTexture(&it);
+    EXPECT_STREQ(it.name, "colour");
+    findNextCachedTexture(&it);
+    EXPECT_STREQ(it.name, "");
+    EXPECT_EQ(it.index, 0x7ffffff0);
+}
+
+TEST_F(TextureCacheTest, RenderToTextureNeedsTheBackEndExport) {
+    ASSERT_EQ(bindNullRenderer(), 1);
+    EXPECT_EXIT(beginRenderToTexture(1), ::testing::ExitedWithCode(1), "Need DX8 driver to render to texture");
+    setMultiTextureBlend(3);
+    EXPECT_EQ(currentMultiTextureBlend, 3);
+}
+
 TEST(TextureDimensions, FollowTheAuthoringRules) {
     const struct {
         int32_t width;
