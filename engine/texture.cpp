@@ -20,7 +20,7 @@
 SSoftwareTexture softwareTexture;
 int32_t currentTextureWidth = 0;
 int32_t currentTextureHeight = 0;
-int32_t currentMultiTextureBlend = 0;
+int32_t multiTextureBlendMode = 0;
 int32_t renderingToTexture = 0;
 int32_t renderingCubeMap = 0;
 int32_t textureFrameCount = 0;
@@ -601,7 +601,7 @@ uint32_t packColor16(const int32_t r, const int32_t g, const int32_t b) {
 }
 
 void setMultiTextureBlend(const int32_t mode) {
-    currentMultiTextureBlend = mode;
+    multiTextureBlendMode = mode;
     if (APIDLLsetMultiTextureBlend != nullptr) {
         APIDLLsetMultiTextureBlend(mode);
     }

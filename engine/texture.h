@@ -43,7 +43,7 @@ extern SSoftwareTexture softwareTexture;
 // Size of the texture last selected.
 extern int32_t currentTextureWidth;
 extern int32_t currentTextureHeight;
-extern int32_t currentMultiTextureBlend;
+extern int32_t multiTextureBlendMode;
 extern int32_t renderingToTexture;
 extern int32_t renderingCubeMap;
 // The 3D layer's frame count, advanced by it at each present; stored in the entries selected.

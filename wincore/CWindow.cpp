@@ -269,6 +269,8 @@ void CWindow::allocFrameBuffers() {
 
 void CWindow::buildRowTables() {
     reserveFrameRows(frameHeight);
+    // A span covers at most the frame's width; its step reads the entry one past its length.
+    reserveRecipTable(frameWidth + 2);
     const size_t frameRowBytes = static_cast<size_t>(frameWidth) * bytesPerPixelOf(frameBitsPerPixel);
     const size_t depthRowWords = static_cast<size_t>(frameWidth);
     for (int32_t y = 0; y < frameHeight; ++y) {

@@ -34,6 +34,12 @@ extern int32_t displayModeSet;
 VYX_RENDERER_EXPORTS(VYX_DECLARE_RENDERER_EXPORT)
 #undef VYX_DECLARE_RENDERER_EXPORT
 
+// An export is "active" when the back end provides it and draws.
+template <typename Proc>
+inline bool isActive(Proc* const exportProc) {
+    return exportProc != nullptr && hardwareActive != 0;
+}
+
 // Binds the library named by rendererDLLPath and initialises it on the window (null: the window
 // given before). 1 on success; 0 otherwise, also while useDirect3D is clear. Only names of the
 // renderer table are loaded, from the program's folder; any other name is replaced by the default

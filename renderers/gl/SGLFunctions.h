@@ -25,6 +25,22 @@ struct SGLFunctions {
     decltype(&glTexImage2D) texImage2D = nullptr;
     decltype(&glTexSubImage2D) texSubImage2D = nullptr;
     decltype(&glTexParameteri) texParameteri = nullptr;
+    decltype(&glScissor) scissor = nullptr;
+    decltype(&glMatrixMode) matrixMode = nullptr;
+    decltype(&glLoadMatrixf) loadMatrixf = nullptr;
+    decltype(&glDepthFunc) depthFunc = nullptr;
+    decltype(&glFogi) fogi = nullptr;
+    decltype(&glFogf) fogf = nullptr;
+    decltype(&glFogfv) fogfv = nullptr;
+    decltype(&glLightfv) lightfv = nullptr;
+    decltype(&glLightModelfv) lightModelfv = nullptr;
+    decltype(&glMaterialfv) materialfv = nullptr;
+    decltype(&glCullFace) cullFace = nullptr;
+    decltype(&glFrontFace) frontFace = nullptr;
+    decltype(&glAlphaFunc) alphaFunc = nullptr;
+    decltype(&glBlendFunc) blendFunc = nullptr;
+    decltype(&glStencilFunc) stencilFunc = nullptr;
+    decltype(&glStencilOp) stencilOp = nullptr;
     // Multitexture: null on a context with one texture unit.
     PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
     // Frame buffer objects, core or EXT.
@@ -42,6 +58,9 @@ struct SGLFunctions {
 
     // The functions every context has; false when one is missing.
     bool load(plat::RendererHost& host);
+    // The fixed-function state of the compatibility profile: matrices, fog, lights, culling,
+    // alpha test, blending and stencil.
+    bool loadFixedFunction(plat::RendererHost& host);
     // Frame buffer objects with blitting; false when the context has none.
     bool loadFramebuffers(plat::RendererHost& host);
 };
@@ -66,7 +85,18 @@ inline bool SGLFunctions::load(plat::RendererHost& host) {
            loadGLFunction(host, deleteTextures, "glDeleteTextures") &&
            loadGLFunction(host, bindTexture, "glBindTexture") && loadGLFunction(host, texImage2D, "glTexImage2D") &&
            loadGLFunction(host, texSubImage2D, "glTexSubImage2D") &&
-           loadGLFunction(host, texParameteri, "glTexParameteri");
+           loadGLFunction(host, texParameteri, "glTexParameteri") && loadFixedFunction(host);
+}
+
+inline bool SGLFunctions::loadFixedFunction(plat::RendererHost& host) {
+    return loadGLFunction(host, scissor, "glScissor") && loadGLFunction(host, matrixMode, "glMatrixMode") &&
+           loadGLFunction(host, loadMatrixf, "glLoadMatrixf") && loadGLFunction(host, depthFunc, "glDepthFunc") &&
+           loadGLFunction(host, fogi, "glFogi") && loadGLFunction(host, fogf, "glFogf") &&
+           loadGLFunction(host, fogfv, "glFogfv") && loadGLFunction(host, lightfv, "glLightfv") &&
+           loadGLFunction(host, lightModelfv, "glLightModelfv") && loadGLFunction(host, materialfv, "glMaterialfv") &&
+           loadGLFunction(host, cullFace, "glCullFace") && loadGLFunction(host, frontFace, "glFrontFace") &&
+           loadGLFunction(host, alphaFunc, "glAlphaFunc") && loadGLFunction(host, blendFunc, "glBlendFunc") &&
+           loadGLFunction(host, stencilFunc, "glStencilFunc") && loadGLFunction(host, stencilOp, "glStencilOp");
 }
 
 inline bool SGLFunctions::loadFramebuffers(plat::RendererHost& host) {

@@ -1,11 +1,19 @@
 // The OpenGL back end, on the OpenGL context of the program's window (compatibility profile).
 // A video mode renders into a frame buffer object of the mode's size, shown scaled to the window;
 // 16-bit modes draw at 32 bits and lend their back buffer as 5-6-5 pixels.
+//
+// The program's view space has z forward and its screen y down; the frame buffer object keeps
+// OpenGL's bottom row first and is shown that way up, so screen rows are OpenGL rows counted from
+// the top. The model-view matrix is the layer's unscaled view matrix with z turned toward -z, and
+// the projection carries the layer's projX and projY, so that eye space stays orthonormal for
+// fixed-function lighting and fog.
 
+#include "engine/SMatrixStackEntry.h"
 #include "renderers/common/backEnd.h"
 #include "renderers/gl/SGLFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,6 +21,34 @@
 namespace {
 
 constexpr int32_t kMaxStages = 8;
+constexpr int32_t kLights = 3;
+
+// The drawing state the program handed over; the lists draw with it.
+struct SDrawState {
+    float viewport[6] = {};  // left, top, right, bottom, near, far
+    SMatrixStackEntry transform = {};
+    float projX = 1.0f;
+    float projY = 1.0f;
+    float objectToWorld[16] = {};
+    float objectToLight[16] = {};
+    float lightProjector[2] = {};
+    float lightConstants[4] = {1.0f, 1.0f, 0.0f, 1.0f};  // three constants, then the alpha
+    float lightColours[kLights][3] = {{1.0f, 1.0f, 1.0f}, {}, {}};
+    float ambient[3] = {0.5f, 0.5f, 0.5f};
+    int32_t lighting = 1;
+    int32_t omniLightValues[2] = {};
+    int32_t culling = 0;
+    int32_t clipping = 0;
+    float fog[5] = {0.0f, 0.0f, 0.0f, 0.0f, 1600.0f};  // red, green, blue, start, end
+    int32_t alphaRef = 0;
+    int32_t srcBlend = 0;
+    int32_t destBlend = 0;
+    float gloss = 0.0f;
+    int32_t stencilEnable = 0;
+    int32_t stencilPass = 0;
+    int32_t stencilFunc = 0;
+    int32_t multiTextureBlend = 0;
+};
 
 struct SState {
     plat::RendererHost* host = nullptr;
@@ -40,6 +76,8 @@ struct SState {
 
     uint8_t palette[768] = {};
     uint16_t paletteTo16[256] = {};
+
+    SDrawState draw;
 };
 
 SState gState;
@@ -159,6 +197,206 @@ bool convertTexels(const STextureEntry& entry, const size_t first, const size_t 
     return true;
 }
 
+// A viewport value as a whole pixel inside 0..limit.
+GLint pixelWithin(const float value, const int32_t limit) {
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    return value < static_cast<float>(limit) ? static_cast<GLint>(value) : limit;
+}
+
+// The viewport's rectangle in OpenGL window coordinates (bottom row 0).
+struct SGLRect {
+    GLint x;
+    GLint y;
+    GLsizei width;
+    GLsizei height;
+};
+
+SGLRect viewportRect() {
+    const float* const viewport = gState.draw.viewport;
+    const GLint left = pixelWithin(viewport[0], gState.width);
+    const GLint top = pixelWithin(viewport[1], gState.height);
+    const GLint right = std::max(pixelWithin(viewport[2], gState.width), left);
+    const GLint bottom = std::max(pixelWithin(viewport[3], gState.height), top);
+    return SGLRect{left, gState.height - bottom, right - left, bottom - top};
+}
+
+// Eye z from the near to the far depth becomes -1..1; x and y take the projection factors; w is
+// the view depth.
+void applyProjection() {
+    const SGLFunctions& gl = gState.gl;
+    const SDrawState& draw = gState.draw;
+    const float nearDepth = draw.viewport[4];
+    const float farDepth = draw.viewport[5] > nearDepth ? draw.viewport[5] : nearDepth + 1.0f;
+    float projection[16] = {};
+    projection[0] = draw.projX;
+    projection[5] = draw.projY;
+    projection[10] = -(farDepth + nearDepth) / (farDepth - nearDepth);
+    projection[11] = -1.0f;
+    projection[14] = -2.0f * farDepth * nearDepth / (farDepth - nearDepth);
+    gl.matrixMode(GL_PROJECTION);
+    gl.loadMatrixf(projection);
+    gl.matrixMode(GL_MODELVIEW);
+}
+
+void applyViewport() {
+    const SGLRect rect = viewportRect();
+    gState.gl.viewport(rect.x, rect.y, rect.width, rect.height);
+    applyProjection();
+}
+
+// A light's colour scaled by its intensity, the length of its vector in the current entry.
+void applyLightColour(const int32_t light) {
+    const SDrawState& draw = gState.draw;
+    const float* const vector = draw.transform.lights[light];
+    const float intensity = std::sqrt(vector[0] * vector[0] + vector[1] * vector[1] + vector[2] * vector[2]);
+    const float diffuse[4] = {draw.lightColours[light][0] * intensity, draw.lightColours[light][1] * intensity,
+                              draw.lightColours[light][2] * intensity, 1.0f};
+    gState.gl.lightfv(GL_LIGHT0 + static_cast<GLenum>(light), GL_DIFFUSE, diffuse);
+}
+
+// The model-view matrix of the current entry, and the lights given in its model coordinates: each
+// vector is the direction the light travels, so the light stands the other way.
+void applyTransform() {
+    const SGLFunctions& gl = gState.gl;
+    const SDrawState& draw = gState.draw;
+    float modelView[16];
+    std::copy(draw.transform.unscaled, draw.transform.unscaled + 16, modelView);
+    for (const int element : {2, 6, 10, 14}) {
+        modelView[element] = -modelView[element];
+    }
+    gl.matrixMode(GL_MODELVIEW);
+    gl.loadMatrixf(modelView);
+    for (int32_t light = 0; light < kLights; ++light) {
+        const float* const vector = draw.transform.lights[light];
+        const GLenum name = GL_LIGHT0 + static_cast<GLenum>(light);
+        if (vector[0] == 0.0f && vector[1] == 0.0f && vector[2] == 0.0f) {
+            gl.disable(name);
+            continue;
+        }
+        const float position[4] = {-vector[0], -vector[1], -vector[2], 0.0f};
+        gl.lightfv(name, GL_POSITION, position);
+        applyLightColour(light);
+        gl.enable(name);
+    }
+    applyProjection();
+}
+
+void applyMaterial() {
+    const float colour[4] = {1.0f, 1.0f, 1.0f, gState.draw.lightConstants[3]};
+    gState.gl.materialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+}
+
+void applyAmbient() {
+    const float* const ambient = gState.draw.ambient;
+    const float colour[4] = {ambient[0], ambient[1], ambient[2], 1.0f};
+    gState.gl.lightModelfv(GL_LIGHT_MODEL_AMBIENT, colour);
+}
+
+// Mode 0 keeps the triangles that run clockwise as seen on the screen: they are the front faces.
+// Mode 1 keeps the others, 2 all.
+void applyCulling() {
+    const SGLFunctions& gl = gState.gl;
+    gl.frontFace(GL_CW);
+    if (gState.draw.culling == 2) {
+        gl.disable(GL_CULL_FACE);
+        return;
+    }
+    gl.cullFace(gState.draw.culling == 1 ? GL_FRONT : GL_BACK);
+    gl.enable(GL_CULL_FACE);
+}
+
+void applyFog() {
+    const SGLFunctions& gl = gState.gl;
+    const float* const fog = gState.draw.fog;
+    const float colour[4] = {fog[0], fog[1], fog[2], 1.0f};
+    // An end on the start makes the fog a step there.
+    const float end = fog[4] > fog[3] ? fog[4] : fog[3] + 1.0e-3f;
+    gl.fogi(GL_FOG_MODE, GL_LINEAR);
+    gl.fogfv(GL_FOG_COLOR, colour);
+    gl.fogf(GL_FOG_START, fog[3]);
+    gl.fogf(GL_FOG_END, end);
+}
+
+void applyAlphaTest() {
+    const SGLFunctions& gl = gState.gl;
+    const int32_t reference = std::clamp(gState.draw.alphaRef, 0, 255);
+    gl.alphaFunc(GL_GEQUAL, static_cast<float>(reference) / 255.0f);
+    if (reference > 0) {
+        gl.enable(GL_ALPHA_TEST);
+    } else {
+        gl.disable(GL_ALPHA_TEST);
+    }
+}
+
+// Destination blend modes, as the software spans combine: 1 adds the source weighted by its
+// alpha, 2 multiplies by the source, 3 keeps the frame weighted by the inverse source colour, 5
+// darkens the frame by the source colour; any other mode blends by the source alpha.
+void applyBlend() {
+    GLenum source = GL_SRC_ALPHA;
+    GLenum destination = GL_ONE_MINUS_SRC_ALPHA;
+    switch (gState.draw.destBlend) {
+    case 1:
+        destination = GL_ONE;
+        break;
+    case 2:
+        source = GL_DST_COLOR;
+        destination = GL_ZERO;
+        break;
+    case 3:
+        destination = GL_ONE_MINUS_SRC_COLOR;
+        break;
+    case 5:
+        source = GL_ZERO;
+        destination = GL_SRC_COLOR;
+        break;
+    default:
+        break;
+    }
+    gState.gl.blendFunc(source, destination);
+}
+
+// Stencil values are Direct3D's comparison (1 never .. 8 always) and operation (1 keep .. 8
+// decrement) numbers, against the reference 1.
+GLenum stencilComparison(const int32_t value) {
+    constexpr GLenum kComparisons[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return value >= 1 && value <= 8 ? kComparisons[value - 1] : GL_ALWAYS;
+}
+
+GLenum stencilOperation(const int32_t value) {
+    constexpr GLenum kOperations[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR_WRAP,
+                                       GL_DECR_WRAP, GL_INVERT, GL_INCR, GL_DECR};
+    return value >= 1 && value <= 8 ? kOperations[value - 1] : GL_KEEP;
+}
+
+void applyStencil() {
+    const SGLFunctions& gl = gState.gl;
+    const SDrawState& draw = gState.draw;
+    gl.stencilFunc(stencilComparison(draw.stencilFunc), 1, 0xFF);
+    gl.stencilOp(GL_KEEP, GL_KEEP, stencilOperation(draw.stencilPass));
+    if (draw.stencilEnable != 0) {
+        gl.enable(GL_STENCIL_TEST);
+    } else {
+        gl.disable(GL_STENCIL_TEST);
+    }
+}
+
+// Everything the program set, on the context's state (a new mode or a new context).
+void applyDrawState() {
+    applyViewport();
+    applyTransform();
+    applyMaterial();
+    applyAmbient();
+    applyCulling();
+    applyFog();
+    applyAlphaTest();
+    applyBlend();
+    applyStencil();
+    gState.gl.depthFunc(GL_LEQUAL);
+}
+
 void releaseState() {
     if (gState.initialised) {
         releaseFramebuffer();
@@ -259,7 +497,12 @@ VYX_EXPORT int32_t APIDLLsetVideoMode2(const int32_t width, const int32_t height
     }
 
     const SGLFunctions& gl = gState.gl;
-    gl.viewport(0, 0, width, height);
+    float* const viewport = gState.draw.viewport;
+    viewport[0] = 0.0f;
+    viewport[1] = 0.0f;
+    viewport[2] = static_cast<float>(width);
+    viewport[3] = static_cast<float>(height);
+    applyDrawState();
     gl.clearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.clearDepth(1.0);
     gl.clearStencil(0);
@@ -424,9 +667,18 @@ VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
         gl.clearStencil(0);
         buffers |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
-    if (buffers != 0) {
-        gl.bindFramebuffer(GL_FRAMEBUFFER, gState.framebuffer);
-        gl.clear(buffers);
+    if (buffers == 0) {
+        return;
+    }
+    // Like a Direct3D clear, only the viewport's pixels.
+    const SGLRect rect = viewportRect();
+    const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
+    gl.scissor(rect.x, rect.y, rect.width, rect.height);
+    gl.enable(GL_SCISSOR_TEST);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, gState.framebuffer);
+    gl.clear(buffers);
+    if (scissor != GL_TRUE) {
+        gl.disable(GL_SCISSOR_TEST);
     }
 }
 
@@ -478,6 +730,185 @@ VYX_EXPORT int32_t APIDLLgetTextureInfo(const int32_t value) {
     return value == 1 ? gState.stages : 0;
 }
 
+VYX_EXPORT void APIDLLsetViewport(const float left, const float top, const float right, const float bottom,
+                                  const float nearDepth, const float farDepth) {
+    float* const viewport = gState.draw.viewport;
+    viewport[0] = left;
+    viewport[1] = top;
+    viewport[2] = right;
+    viewport[3] = bottom;
+    viewport[4] = nearDepth;
+    viewport[5] = farDepth;
+    if (gState.modeSet) {
+        applyViewport();
+    }
+}
+
+VYX_EXPORT void APIDLLsetTransform(const SMatrixStackEntry* const entry, const float projX, const float projY) {
+    if (entry == nullptr) {
+        return;
+    }
+    SDrawState& draw = gState.draw;
+    draw.transform = *entry;
+    draw.projX = projX;
+    draw.projY = projY;
+    if (gState.initialised) {
+        applyTransform();
+    }
+}
+
+VYX_EXPORT void APIDLLsetTransformO2W(const float* const objectToWorld) {
+    if (objectToWorld != nullptr) {
+        std::copy(objectToWorld, objectToWorld + 16, gState.draw.objectToWorld);
+    }
+}
+
+VYX_EXPORT void APIDLLsetTransformW2L(const float* const objectToLight, const float a, const float b) {
+    if (objectToLight != nullptr) {
+        std::copy(objectToLight, objectToLight + 16, gState.draw.objectToLight);
+    }
+    gState.draw.lightProjector[0] = a;
+    gState.draw.lightProjector[1] = b;
+}
+
+VYX_EXPORT void APIDLLsetLightConstants(const float constant1, const float constant2, const float constant3,
+                                        const float alpha) {
+    float* const constants = gState.draw.lightConstants;
+    constants[0] = constant1;
+    constants[1] = constant2;
+    constants[2] = constant3;
+    constants[3] = alpha;
+    if (gState.initialised) {
+        applyMaterial();
+    }
+}
+
+// The vector reaches the lights with the entry that carries it (APIDLLsetTransform).
+VYX_EXPORT void APIDLLsetLightVector(const float* const direction, const float intensity, const int32_t light) {
+    if (direction == nullptr || light < 0 || light >= kLights) {
+        return;
+    }
+    (void)intensity;
+    std::copy(direction, direction + 3, gState.draw.transform.lights[light]);
+}
+
+VYX_EXPORT void APIDLLsetAmbientLight(const float level) {
+    float* const ambient = gState.draw.ambient;
+    ambient[0] = level;
+    ambient[1] = level;
+    ambient[2] = level;
+    if (gState.initialised) {
+        applyAmbient();
+    }
+}
+
+VYX_EXPORT void APIDLLsetAmbientLightColor(const float red, const float green, const float blue) {
+    float* const ambient = gState.draw.ambient;
+    ambient[0] = red;
+    ambient[1] = green;
+    ambient[2] = blue;
+    if (gState.initialised) {
+        applyAmbient();
+    }
+}
+
+VYX_EXPORT void APIDLLsetLightColor(const float red, const float green, const float blue, const int32_t light) {
+    if (light < 0 || light >= kLights) {
+        return;
+    }
+    float* const colour = gState.draw.lightColours[light];
+    colour[0] = red;
+    colour[1] = green;
+    colour[2] = blue;
+    if (gState.initialised) {
+        applyLightColour(light);
+    }
+}
+
+// Whether lists are lit here or arrive lit is chosen per list; the switch is kept for them.
+VYX_EXPORT void APIDLLenableLighting(const int32_t enabled) {
+    gState.draw.lighting = enabled;
+}
+
+// The point-light record belongs to the caller and is not kept.
+VYX_EXPORT void APIDLLsetOmniLight(const void* const light, const int32_t a, const int32_t b) {
+    (void)light;
+    gState.draw.omniLightValues[0] = a;
+    gState.draw.omniLightValues[1] = b;
+}
+
+VYX_EXPORT void APIDLLenableCulling(const int32_t mode) {
+    gState.draw.culling = mode;
+    if (gState.initialised) {
+        applyCulling();
+    }
+}
+
+// OpenGL clips every primitive against the whole view volume; the mask is kept for the lists.
+VYX_EXPORT void APIDLLenableClipping(const int32_t planeMask) {
+    gState.draw.clipping = planeMask;
+}
+
+VYX_EXPORT void APIDLLsetFog(const float red, const float green, const float blue, const float start,
+                             const float end) {
+    float* const fog = gState.draw.fog;
+    fog[0] = red;
+    fog[1] = green;
+    fog[2] = blue;
+    fog[3] = start;
+    fog[4] = end;
+    if (gState.initialised) {
+        applyFog();
+    }
+}
+
+VYX_EXPORT void APIDLLsetMultiTextureBlend(const int32_t mode) {
+    gState.draw.multiTextureBlend = mode;
+}
+
+VYX_EXPORT void APIDLLsetAlphaRef(const int32_t reference) {
+    gState.draw.alphaRef = reference;
+    if (gState.initialised) {
+        applyAlphaTest();
+    }
+}
+
+VYX_EXPORT void APIDLLsetSrcBlend(const int32_t mode) {
+    gState.draw.srcBlend = mode;
+}
+
+VYX_EXPORT void APIDLLsetDestBlend(const int32_t mode) {
+    gState.draw.destBlend = mode;
+    if (gState.initialised) {
+        applyBlend();
+    }
+}
+
+VYX_EXPORT void APIDLLsetGloss(const float gloss) {
+    gState.draw.gloss = gloss;
+}
+
+VYX_EXPORT void APIDLLsetStencilEnable(const int32_t value) {
+    gState.draw.stencilEnable = value;
+    if (gState.initialised) {
+        applyStencil();
+    }
+}
+
+VYX_EXPORT void APIDLLsetStencilPass(const int32_t value) {
+    gState.draw.stencilPass = value;
+    if (gState.initialised) {
+        applyStencil();
+    }
+}
+
+VYX_EXPORT void APIDLLsetStencilFunc(const int32_t value) {
+    gState.draw.stencilFunc = value;
+    if (gState.initialised) {
+        applyStencil();
+    }
+}
+
 VYX_RENDERER_EXPORTS_END
 
 VYX_CHECK_RENDERER_EXPORT(APIDLLinit)
@@ -500,3 +931,25 @@ VYX_CHECK_RENDERER_EXPORT(APIDLLselectCard)
 VYX_CHECK_RENDERER_EXPORT(APIDLLbuildCardList)
 VYX_CHECK_RENDERER_EXPORT(APIDLLgetTextureInfo)
 VYX_CHECK_RENDERER_EXPORT(APIDLLresetTextureCache)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetViewport)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetTransform)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetTransformO2W)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetTransformW2L)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetLightConstants)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetLightVector)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetAmbientLight)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetAmbientLightColor)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetLightColor)
+VYX_CHECK_RENDERER_EXPORT(APIDLLenableLighting)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetOmniLight)
+VYX_CHECK_RENDERER_EXPORT(APIDLLenableCulling)
+VYX_CHECK_RENDERER_EXPORT(APIDLLenableClipping)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetFog)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetMultiTextureBlend)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetAlphaRef)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetSrcBlend)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetDestBlend)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetGloss)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilEnable)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilPass)
+VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilFunc)

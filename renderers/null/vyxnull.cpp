@@ -2,6 +2,7 @@
 
 #include "renderers/common/backEnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,7 @@ struct SState {
     std::vector<SBackEndWindow*> windows;
     uint8_t palette[768] = {};
     uint16_t paletteTo16[256] = {};
+    vyxnull::SRenderState render;
 };
 
 SState& state() {
@@ -61,6 +63,44 @@ void record(const char* const name, const std::initializer_list<int64_t> argumen
         call += std::to_string(argument);
     }
     state().calls.push_back(call);
+}
+
+// A call with float arguments, each as the shortest "%g".
+void recordFloats(const char* const name, const std::initializer_list<double> arguments) {
+    std::string call = name;
+    for (const double argument : arguments) {
+        char text[32];
+        std::snprintf(text, sizeof(text), " %g", argument);
+        call += text;
+    }
+    state().calls.push_back(call);
+}
+
+// The whole frame is the viewport of a new mode.
+void setFullViewport() {
+    SState& s = state();
+    s.render.viewport[0] = 0.0f;
+    s.render.viewport[1] = 0.0f;
+    s.render.viewport[2] = static_cast<float>(s.width);
+    s.render.viewport[3] = static_cast<float>(s.height);
+}
+
+// The viewport's pixels inside the frame.
+struct SPixelRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+SPixelRect viewportPixels() {
+    const SState& s = state();
+    const float* const viewport = s.render.viewport;
+    const auto inside = [](const float value, const int32_t limit) {
+        return static_cast<int32_t>(std::clamp(value, 0.0f, static_cast<float>(limit)));
+    };
+    return SPixelRect{inside(viewport[0], s.width), inside(viewport[1], s.height), inside(viewport[2], s.width),
+                      inside(viewport[3], s.height)};
 }
 
 void releaseAll() {
@@ -250,6 +290,7 @@ VYX_EXPORT int32_t APIDLLsetVideoMode2(const int32_t width, const int32_t height
     s.rows = rows;
     s.locked = false;
     s.modeSet = true;
+    setFullViewport();
     backend::reportPixelFormat(s.record, bitsPerPixel);
     return 1;
 }
@@ -338,8 +379,16 @@ VYX_EXPORT void APIDLLresetTextureCache() {
 VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
     record("clear", {flags, colour});
     SState& s = state();
-    if (s.modeSet && (flags & kRendererClearColour) != 0) {
-        std::fill(s.backBuffer.begin(), s.backBuffer.end(), colour & 0x00FFFFFF);
+    if (!s.modeSet || (flags & kRendererClearColour) == 0) {
+        return;
+    }
+    // Like a Direct3D clear, only the viewport's pixels.
+    const SPixelRect rect = viewportPixels();
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(s.width);
+        std::fill(s.backBuffer.begin() + static_cast<std::ptrdiff_t>(row + static_cast<size_t>(rect.left)),
+                  s.backBuffer.begin() + static_cast<std::ptrdiff_t>(row + static_cast<size_t>(rect.right)),
+                  colour & 0x00FFFFFF);
     }
 }
 
@@ -397,6 +446,162 @@ VYX_EXPORT void APIDLLvideoRestore() {
     record("videoRestore");
 }
 
+VYX_EXPORT void APIDLLsetViewport(const float left, const float top, const float right, const float bottom,
+                                  const float nearDepth, const float farDepth) {
+    recordFloats("setViewport", {left, top, right, bottom, nearDepth, farDepth});
+    float* const viewport = state().render.viewport;
+    viewport[0] = left;
+    viewport[1] = top;
+    viewport[2] = right;
+    viewport[3] = bottom;
+    viewport[4] = nearDepth;
+    viewport[5] = farDepth;
+}
+
+VYX_EXPORT void APIDLLsetLightConstants(const float constant1, const float constant2, const float constant3,
+                                        const float alpha) {
+    recordFloats("setLightConstants", {constant1, constant2, constant3, alpha});
+    float* const constants = state().render.lightConstants;
+    constants[0] = constant1;
+    constants[1] = constant2;
+    constants[2] = constant3;
+    constants[3] = alpha;
+}
+
+VYX_EXPORT void APIDLLsetLightVector(const float* const direction, const float intensity, const int32_t light) {
+    recordFloats("setLightVector", {direction[0], direction[1], direction[2], intensity, static_cast<double>(light)});
+    if (light < 0 || light > 2) {
+        return;
+    }
+    vyxnull::SRenderState& render = state().render;
+    std::copy(direction, direction + 3, render.lightVectors[light]);
+    render.lightIntensities[light] = intensity;
+}
+
+VYX_EXPORT void APIDLLsetAmbientLight(const float level) {
+    recordFloats("setAmbientLight", {level});
+    float* const ambient = state().render.ambient;
+    ambient[0] = level;
+    ambient[1] = level;
+    ambient[2] = level;
+}
+
+VYX_EXPORT void APIDLLsetAmbientLightColor(const float red, const float green, const float blue) {
+    recordFloats("setAmbientLightColor", {red, green, blue});
+    float* const ambient = state().render.ambient;
+    ambient[0] = red;
+    ambient[1] = green;
+    ambient[2] = blue;
+}
+
+VYX_EXPORT void APIDLLsetLightColor(const float red, const float green, const float blue, const int32_t light) {
+    recordFloats("setLightColor", {red, green, blue, static_cast<double>(light)});
+    if (light < 0 || light > 2) {
+        return;
+    }
+    float* const colour = state().render.lightColours[light];
+    colour[0] = red;
+    colour[1] = green;
+    colour[2] = blue;
+}
+
+VYX_EXPORT void APIDLLsetTransform(const SMatrixStackEntry* const entry, const float projX, const float projY) {
+    recordFloats("setTransform", {projX, projY});
+    vyxnull::SRenderState& render = state().render;
+    render.transform = *entry;
+    render.projX = projX;
+    render.projY = projY;
+    ++render.transformsSent;
+}
+
+VYX_EXPORT void APIDLLsetTransformW2L(const float* const objectToLight, const float a, const float b) {
+    recordFloats("setTransformW2L", {a, b});
+    vyxnull::SRenderState& render = state().render;
+    std::copy(objectToLight, objectToLight + 16, render.objectToLight);
+    render.lightProjector[0] = a;
+    render.lightProjector[1] = b;
+}
+
+VYX_EXPORT void APIDLLsetTransformO2W(const float* const objectToWorld) {
+    record("setTransformO2W");
+    std::copy(objectToWorld, objectToWorld + 16, state().render.objectToWorld);
+}
+
+VYX_EXPORT void APIDLLenableCulling(const int32_t mode) {
+    record("enableCulling", {mode});
+    state().render.culling = mode;
+}
+
+VYX_EXPORT void APIDLLenableClipping(const int32_t planeMask) {
+    record("enableClipping", {planeMask});
+    state().render.clipping = planeMask;
+}
+
+VYX_EXPORT void APIDLLsetFog(const float red, const float green, const float blue, const float start,
+                             const float end) {
+    recordFloats("setFog", {red, green, blue, start, end});
+    float* const fog = state().render.fog;
+    fog[0] = red;
+    fog[1] = green;
+    fog[2] = blue;
+    fog[3] = start;
+    fog[4] = end;
+}
+
+VYX_EXPORT void APIDLLenableLighting(const int32_t enabled) {
+    record("enableLighting", {enabled});
+    state().render.lighting = enabled;
+}
+
+// The record belongs to the caller: only its address is kept, never read.
+VYX_EXPORT void APIDLLsetOmniLight(const void* const light, const int32_t a, const int32_t b) {
+    record("setOmniLight", {a, b});
+    vyxnull::SRenderState& render = state().render;
+    render.omniLight = light;
+    render.omniLightValues[0] = a;
+    render.omniLightValues[1] = b;
+}
+
+VYX_EXPORT void APIDLLsetMultiTextureBlend(const int32_t mode) {
+    record("setMultiTextureBlend", {mode});
+    state().render.multiTextureBlend = mode;
+}
+
+VYX_EXPORT void APIDLLsetAlphaRef(const int32_t reference) {
+    record("setAlphaRef", {reference});
+    state().render.alphaRef = reference;
+}
+
+VYX_EXPORT void APIDLLsetStencilEnable(const int32_t value) {
+    record("setStencilEnable", {value});
+    state().render.stencilEnable = value;
+}
+
+VYX_EXPORT void APIDLLsetStencilPass(const int32_t value) {
+    record("setStencilPass", {value});
+    state().render.stencilPass = value;
+}
+
+VYX_EXPORT void APIDLLsetStencilFunc(const int32_t value) {
+    record("setStencilFunc", {value});
+    state().render.stencilFunc = value;
+}
+
+VYX_EXPORT void APIDLLsetSrcBlend(const int32_t mode) {
+    record("setSrcBlend", {mode});
+    state().render.srcBlend = mode;
+}
+
+VYX_EXPORT void APIDLLsetDestBlend(const int32_t mode) {
+    record("setDestBlend", {mode});
+    state().render.destBlend = mode;
+}
+
+VYX_EXPORT void APIDLLsetGloss(const float gloss) {
+    recordFloats("setGloss", {gloss});
+    state().render.gloss = gloss;
+}
+
 VYX_RENDERER_EXPORTS_END
 
 #if defined(VYX_RENDERER_BUILTIN)
@@ -431,7 +636,29 @@ using namespace VYX_RENDERER_BUILTIN;
     X(APIDLLgetTextureInfo)          \
     X(APIDLLresetTextureCache)       \
     X(APIDLLvideoSave)               \
-    X(APIDLLvideoRestore)
+    X(APIDLLvideoRestore)            \
+    X(APIDLLsetViewport)             \
+    X(APIDLLsetLightConstants)       \
+    X(APIDLLsetLightVector)          \
+    X(APIDLLsetAmbientLight)         \
+    X(APIDLLsetAmbientLightColor)    \
+    X(APIDLLsetLightColor)           \
+    X(APIDLLsetTransform)            \
+    X(APIDLLsetTransformW2L)         \
+    X(APIDLLsetTransformO2W)         \
+    X(APIDLLenableCulling)           \
+    X(APIDLLenableClipping)          \
+    X(APIDLLsetFog)                  \
+    X(APIDLLenableLighting)          \
+    X(APIDLLsetOmniLight)            \
+    X(APIDLLsetMultiTextureBlend)    \
+    X(APIDLLsetAlphaRef)             \
+    X(APIDLLsetStencilEnable)        \
+    X(APIDLLsetStencilPass)          \
+    X(APIDLLsetStencilFunc)          \
+    X(APIDLLsetSrcBlend)             \
+    X(APIDLLsetDestBlend)            \
+    X(APIDLLsetGloss)
 
 VYXNULL_EXPORTS(VYX_CHECK_RENDERER_EXPORT)
 
@@ -441,10 +668,15 @@ SOptions& options() {
     return state().options;
 }
 
+const SRenderState& renderState() {
+    return state().render;
+}
+
 void reset() {
     releaseAll();
     SState& s = state();
     s.options = SOptions{};
+    s.render = SRenderState{};
     s.calls.clear();
     s.initialised = false;
     s.windowMode = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/SMatrixStackEntry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,12 +21,44 @@ struct SOptions {
     std::string dumpFolder;
 };
 
+// The drawing state the program handed over, as last set.
+struct SRenderState {
+    float viewport[6] = {};  // left, top, right, bottom, near, far
+    SMatrixStackEntry transform = {};
+    float projX = 0.0f;
+    float projY = 0.0f;
+    int32_t transformsSent = 0;
+    float objectToWorld[16] = {};
+    float objectToLight[16] = {};
+    float lightProjector[2] = {};
+    float lightConstants[4] = {};  // three constants, then the alpha
+    float lightVectors[3][3] = {};
+    float lightIntensities[3] = {};
+    float lightColours[3][3] = {};
+    float ambient[3] = {};
+    int32_t lighting = 0;
+    const void* omniLight = nullptr;
+    int32_t omniLightValues[2] = {};
+    int32_t culling = 0;
+    int32_t clipping = 0;
+    float fog[5] = {};  // red, green, blue, start, end
+    int32_t alphaRef = 0;
+    int32_t srcBlend = 0;
+    int32_t destBlend = 0;
+    float gloss = 0.0f;
+    int32_t stencilEnable = 0;
+    int32_t stencilPass = 0;
+    int32_t stencilFunc = 0;
+    int32_t multiTextureBlend = 0;
+};
+
 SOptions& options();
+const SRenderState& renderState();
 // Back to a freshly loaded library: no mode, no textures, no calls, default options.
 void reset();
 
-// Every call so far: the export's name without "APIDLL", then its integer arguments, e.g.
-// "setVideoMode2 640 480 16".
+// Every call so far: the export's name without "APIDLL", then its number arguments, e.g.
+// "setVideoMode2 640 480 16" or "setFog 0.5 0 0 10 100" (floats as the shortest "%g").
 const std::vector<std::string>& calls();
 void clearCalls();
 

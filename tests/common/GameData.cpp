@@ -24,4 +24,5 @@ void writeGameData(const TestFolder& folder, const std::string& gameDir, const s
     }
     writeArchive(folder, prefix + "ENGLISH.POD", {{"msglist.txt", messageList(messages)}});
     folder.write(prefix + "pcpod.ini", "0\r\n");
+    folder.write(prefix + "art/vga.act", readFile(std::string(VYX_SOURCE_DIR) + "/data/art/vga.act"));
 }

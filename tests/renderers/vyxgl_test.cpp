@@ -1,11 +1,14 @@
 #include "TestRenderers.h"
 #include "engine/2d.h"
+#include "engine/CMini3D.h"
+#include "engine/palette.h"
 #include "engine/texture.h"
 #include "platform/library.h"
 #include "platform/video.h"
 #include "support/CInStreamMemory.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
+#include "wincore/winrun.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -83,6 +86,8 @@ protected:
         ASSERT_EQ(hardwareActive, 1);
         ASSERT_EQ(screenWidth, kWidth);
         ASSERT_EQ(bitsPerPixel, bits);
+        // Window events waiting from the mode change are handled before a frame is drawn.
+        pumpMessages();
     }
 };
 
@@ -289,6 +294,142 @@ TEST_F(OpenGLBackEndTest, NoFrameIsLentOrShownWithoutAMode) {
     setMode(32);
     APIDLLrestoreVideoMode();
     EXPECT_EQ(APIDLLlockFrame(), 0);
+}
+
+// Palette entry i is pure red of level i.
+void useRedPalette() {
+    for (int32_t i = 0; i < 256; ++i) {
+        vgaPalette[i * 3] = static_cast<uint8_t>(i);
+        vgaPalette[i * 3 + 1] = 0;
+        vgaPalette[i * 3 + 2] = 0;
+    }
+    updatePaletteLookup();
+}
+
+TEST_F(OpenGLBackEndTest, LayerFrameClearsTheViewportAndShowsTwoDimensionalDrawing) {
+    setMode(32);
+    useRedPalette();
+    CMini3D::beginScene();
+    CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
+    CMini3D::setRGB(0x102030);
+    CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+    CMini3D::setViewport(16.0f, 8.0f, 48.0f, 40.0f);
+    CMini3D::setRGB(0x00FF00);
+    CMini3D::clear(kClearColour | kClearWithCurrentColour);
+    ASSERT_EQ(CMini3D::begin2D(), 1);
+    fillRect2d(0, 0, 20, 20, 200);
+    CMini3D::end2D();
+    CMini3D::endScene();
+    CMini3D::present();
+
+    const std::vector<uint32_t> picture = readWindow();
+    EXPECT_EQ(at(picture, 0, 0), 0x00102030u) << "outside the second viewport";
+    EXPECT_EQ(at(picture, 15, 20), 0x00102030u);
+    EXPECT_EQ(at(picture, 16, 8), 0x00C80000u) << "the rectangle starts at the viewport's corner";
+    EXPECT_EQ(at(picture, 20, 20), 0x00C80000u);
+    EXPECT_EQ(at(picture, 21, 20), 0x0000FF00u);
+    EXPECT_EQ(at(picture, 47, 39), 0x0000FF00u);
+    EXPECT_EQ(at(picture, 48, 39), 0x00102030u);
+    EXPECT_EQ(at(picture, 47, 40), 0x00102030u);
+    CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
+}
+
+// Draws one triangle in model coordinates through the context's fixed-function state.
+void drawTriangle(const float (&corners)[3][3]) {
+    const auto begin = glFunction<decltype(&glBegin)>("glBegin");
+    const auto end = glFunction<decltype(&glEnd)>("glEnd");
+    const auto colour = glFunction<decltype(&glColor3f)>("glColor3f");
+    const auto vertex = glFunction<decltype(&glVertex3f)>("glVertex3f");
+    begin(GL_TRIANGLES);
+    colour(1.0f, 1.0f, 1.0f);
+    for (const auto& corner : corners) {
+        vertex(corner[0], corner[1], corner[2]);
+    }
+    end();
+}
+
+TEST_F(OpenGLBackEndTest, CameraAndCullingPlaceTrianglesWhereTheLayerProjectsThem) {
+    setMode(32);
+    CMini3D::beginScene();
+    CMini3D::setDepthRange(1.0f, 100.0f);
+    CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
+    CMini3D::setProjectionScale(1.0f);
+    CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+    CMini3D::setCullMode(kCullCounterClockwise);
+    CMini3D::setRGB(0);
+    CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+    CMini3D::flushTransform();
+
+    // A triangle in the upper left quarter, corners clockwise on the screen (y down).
+    const float clockwise[3][3] = {{-10.0f, 7.0f, 20.0f}, {-1.0f, 7.0f, 20.0f}, {-10.0f, 1.0f, 20.0f}};
+    drawTriangle(clockwise);
+    // Its mirror image right of the axis: the corners run counter-clockwise, so it is culled.
+    const float counterClockwise[3][3] = {{10.0f, 7.0f, 20.0f}, {1.0f, 7.0f, 20.0f}, {10.0f, 1.0f, 20.0f}};
+    drawTriangle(counterClockwise);
+    CMini3D::endScene();
+    CMini3D::present();
+
+    // Where the layer's own projection puts the first triangle's inside: model (-8, 6, 20).
+    const SMatrixStackEntry& entry = *CMini3D::getMatrixEntry();
+    const float viewX = -8.0f * entry.scaled[0];
+    const float viewY = 6.0f * entry.scaled[5];
+    const int32_t sx = static_cast<int32_t>(CMini3D::viewportCentreX + CMini3D::viewportHalfWidth * viewX / 20.0f);
+    const int32_t sy = static_cast<int32_t>(CMini3D::viewportCentreY + CMini3D::viewportNegHalfHeight * viewY / 20.0f);
+    ASSERT_LT(sx, kWidth / 2);
+    ASSERT_LT(sy, kHeight / 2);
+    const std::vector<uint32_t> picture = readWindow();
+    EXPECT_EQ(at(picture, sx, sy), 0x00FFFFFFu) << "front face drawn at " << sx << ", " << sy;
+    EXPECT_EQ(at(picture, kWidth - 1 - sx, sy), 0u) << "back face culled";
+    EXPECT_EQ(at(picture, sx, kHeight - 1 - sy), 0u) << "nothing below the axis";
+
+    CMini3D::setCullMode(kCullClockwise);
+    CMini3D::beginScene();
+    CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+    drawTriangle(clockwise);
+    drawTriangle(counterClockwise);
+    CMini3D::present();
+    const std::vector<uint32_t> mirrored = readWindow();
+    EXPECT_EQ(at(mirrored, sx, sy), 0u) << "mode 1 keeps the other faces";
+    EXPECT_EQ(at(mirrored, kWidth - 1 - sx, sy), 0x00FFFFFFu);
+    CMini3D::setCullMode(kCullNone);
+}
+
+TEST_F(OpenGLBackEndTest, FixedFunctionStateFollowsTheLayer) {
+    setMode(32);
+    const auto getFloats = glFunction<decltype(&glGetFloatv)>("glGetFloatv");
+    const auto getIntegers = glFunction<decltype(&glGetIntegerv)>("glGetIntegerv");
+    CMini3D::setViewport(8.0f, 4.0f, 40.0f, 20.0f);
+    GLint viewport[4] = {};
+    getIntegers(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 8);
+    EXPECT_EQ(viewport[1], kHeight - 20) << "OpenGL counts rows from the bottom";
+    EXPECT_EQ(viewport[2], 32);
+    EXPECT_EQ(viewport[3], 16);
+
+    CMini3D::setFog(255, 0, 0, 5.0f, 50.0f);
+    GLfloat fog[4] = {};
+    getFloats(GL_FOG_COLOR, fog);
+    EXPECT_EQ(fog[0], 1.0f);
+    getFloats(GL_FOG_END, fog);
+    EXPECT_EQ(fog[0], 50.0f);
+
+    CMini3D::setCameraPosition(CVector{0.0f, 0.0f, -5.0f});
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+    CMini3D::flushTransform();
+    GLfloat modelView[16] = {};
+    getFloats(GL_MODELVIEW_MATRIX, modelView);
+    EXPECT_EQ(modelView[0], 1.0f);
+    EXPECT_EQ(modelView[10], -1.0f) << "forward is -z in OpenGL's eye space";
+    EXPECT_EQ(modelView[14], -5.0f);
+    GLfloat projection[16] = {};
+    getFloats(GL_PROJECTION_MATRIX, projection);
+    EXPECT_EQ(projection[0], CMini3D::projX);
+    EXPECT_EQ(projection[5], CMini3D::projY);
+    EXPECT_EQ(projection[11], -1.0f);
+    CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
 }
 
 class ShippedLibraryTest : public ::testing::TestWithParam<const char*> {};

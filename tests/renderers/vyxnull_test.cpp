@@ -62,6 +62,21 @@ TEST_F(NullBackEndTest, DumpsShownFramesAsTga) {
     EXPECT_EQ(tga.substr(18, 3), "\x33\x22\x11") << "blue, green, red";
 }
 
+TEST_F(NullBackEndTest, ClearKeepsToTheViewport) {
+    ASSERT_EQ(setRendererVideoMode(8, 4, 32, nullptr), 1);
+    APIDLLclear(kRendererClearColour, 0x00111111);
+    APIDLLsetViewport(2.0f, 1.0f, 20.0f, 3.0f, 1.0f, 100.0f);
+    APIDLLclear(kRendererClearColour | kRendererClearDepth, 0xFF222222);
+    const std::vector<uint32_t>& frame = vyxnull::backBuffer();
+    EXPECT_EQ(frame[1 * 8 + 1], 0x00111111u);
+    EXPECT_EQ(frame[1 * 8 + 2], 0x00222222u);
+    EXPECT_EQ(frame[2 * 8 + 7], 0x00222222u) << "a viewport past the frame ends at its edge";
+    EXPECT_EQ(frame[3 * 8 + 2], 0x00111111u);
+    EXPECT_EQ(vyxnull::renderState().viewport[5], 100.0f);
+    ASSERT_EQ(setRendererVideoMode(8, 4, 32, nullptr), 1);
+    EXPECT_EQ(vyxnull::renderState().viewport[2], 8.0f) << "a new mode is viewed whole";
+}
+
 struct PixelCase {
     uint32_t pixel;
     uint16_t packed;
