@@ -4,6 +4,7 @@
 #include "core/inivar.h"
 #include "engine/2d.h"
 #include "engine/CImageFile.h"
+#include "engine/CMini3D.h"
 #include "engine/dosio.h"
 #include "support/CInStreamFile.h"
 #include "wincore/rendererBinding.h"
@@ -23,7 +24,6 @@ int32_t currentTextureHeight = 0;
 int32_t multiTextureBlendMode = 0;
 int32_t renderingToTexture = 0;
 int32_t renderingCubeMap = 0;
-int32_t textureFrameCount = 0;
 
 namespace {
 
@@ -426,7 +426,7 @@ void selectTexture(STextureRef* const ref, const int32_t stage) {
     currentTextureWidth = entry.width;
     currentTextureHeight = entry.height;
     entry.reserved = 0;
-    entry.lastFrame = textureFrameCount;
+    entry.lastFrame = CMini3D::frameCount;
     entry.lastStage = stage;
     if (hardwareActive == 0) {
         setSoftwareTexture(entry);
@@ -581,7 +581,7 @@ void reportTextureMemory(char* const buffer, const size_t size) {
     int64_t sum = 0;
     for (int32_t i = 1; i < gCount; ++i) {
         const STextureEntry& entry = gEntries[i];
-        if (entry.type == kTextureTypePaletted && entry.lastFrame == textureFrameCount && entry.lastStage == 0 &&
+        if (entry.type == kTextureTypePaletted && entry.lastFrame == CMini3D::frameCount && entry.lastStage == 0 &&
             entry.name[0] != '\0') {
             sum += static_cast<int64_t>(entry.width) * entry.height;
         }

@@ -46,8 +46,6 @@ extern int32_t currentTextureHeight;
 extern int32_t multiTextureBlendMode;
 extern int32_t renderingToTexture;
 extern int32_t renderingCubeMap;
-// The 3D layer's frame count, advanced by it at each present; stored in the entries selected.
-extern int32_t textureFrameCount;
 
 // The cache.
 void initTextureCache(int32_t entryCount);
