@@ -636,6 +636,20 @@ VYX_EXPORT void APIDLLfreeTexture(const uintptr_t texture) {
     }
 }
 
+// Drops every card texture the program still holds; it allocates and uploads again afterwards.
+VYX_EXPORT void APIDLLresetTextureCache() {
+    if (!gState.initialised) {
+        return;
+    }
+    if (!gState.textures.empty()) {
+        gState.gl.deleteTextures(static_cast<GLsizei>(gState.textures.size()), gState.textures.data());
+        gState.textures.clear();
+    }
+    for (GLuint& selected : gState.stageTexture) {
+        selected = 0;
+    }
+}
+
 VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
     if (!gState.modeSet) {
         return;
@@ -916,6 +930,7 @@ VYX_CHECK_RENDERER_EXPORT(APIDLLsetColorTable16)
 VYX_CHECK_RENDERER_EXPORT(APIDLLselectCard)
 VYX_CHECK_RENDERER_EXPORT(APIDLLbuildCardList)
 VYX_CHECK_RENDERER_EXPORT(APIDLLgetTextureInfo)
+VYX_CHECK_RENDERER_EXPORT(APIDLLresetTextureCache)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetViewport)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetTransform)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetTransformO2W)

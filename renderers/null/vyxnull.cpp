@@ -370,6 +370,12 @@ VYX_EXPORT void APIDLLfreeTexture(const uintptr_t texture) {
     state().textures.erase(texture);
 }
 
+// Drops every texture still held.
+VYX_EXPORT void APIDLLresetTextureCache() {
+    record("resetTextureCache");
+    state().textures.clear();
+}
+
 VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
     record("clear", {flags, colour});
     SState& s = state();
@@ -628,6 +634,7 @@ using namespace VYX_RENDERER_BUILTIN;
     X(APIDLLselectCard)              \
     X(APIDLLbuildCardList)           \
     X(APIDLLgetTextureInfo)          \
+    X(APIDLLresetTextureCache)       \
     X(APIDLLvideoSave)               \
     X(APIDLLvideoRestore)            \
     X(APIDLLsetViewport)             \

@@ -112,11 +112,17 @@ TEST_F(ScreenDumpTest, CaptureLargerThanTheFrameRepeatsPixels) {
     EXPECT_EQ(image.getPixel(2, 0), 0xFF654321u);
 }
 
-TEST_F(ScreenDumpTest, CaptureReportsWhyItWasNotSaved) {
+TEST_F(ScreenDumpTest, CaptureIsSavedAsTgaAndReportsWhyOtherwise) {
     TestFrame frame(2, 2, 32);
+    frame.setPixel(1, 1, 0x123456);
     char message[64] = {};
-    EXPECT_EQ(saveScreenCapture("sshot\\shot00000.tga", 2, 2, message, sizeof(message)), 0);
-    EXPECT_STREQ(message, "Unknown file format") << "no image format writes yet";
+    ASSERT_EQ(saveScreenCapture("sshot\\shot00000.tga", 2, 2, message, sizeof(message)), 1) << message;
+    CImageFile saved;
+    saved.setFileName("sshot\\shot00000.tga");
+    ASSERT_EQ(saved.load(message, sizeof(message)), 1) << message;
+    EXPECT_EQ(saved.getPixel(1, 1), 0xFF123456u);
+    EXPECT_EQ(saveScreenCapture("sshot\\shot00001.bmp", 2, 2, message, sizeof(message)), 0);
+    EXPECT_STREQ(message, "Unknown file format");
 }
 
 }  // namespace

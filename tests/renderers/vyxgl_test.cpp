@@ -2,8 +2,10 @@
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/palette.h"
+#include "engine/texture.h"
 #include "platform/library.h"
 #include "platform/video.h"
+#include "support/CInStreamMemory.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
@@ -230,6 +232,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TextureCase{"TrueColourIgnoringAlpha", kTextureTypeTrueColour, kTextureFlagIgnoreAlpha,
                                   0xFF302010}),
     [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+
+// The texture cache fills a card texture from a package chunk, selects it on stage 0, and fills it
+// again after a mode change.
+TEST_F(OpenGLBackEndTest, CachedTextureIsUploadedSelectedAndReloaded) {
+    setMode(32);
+    initTextureCache(1024);
+    std::string tex;
+    for (const uint32_t word : {2u, 1u, 4u, 4u, 0u, 0u}) {
+        for (int32_t i = 0; i < 4; ++i) {
+            tex += static_cast<char>(word >> (8 * i));
+        }
+    }
+    std::string palette(768, '\0');
+    palette[5 * 3 + 0] = 0x10;
+    palette[5 * 3 + 1] = 0x20;
+    palette[5 * 3 + 2] = 0x30;
+    std::string texels(16, '\0');
+    texels[6] = 5;
+    tex += palette + texels;
+    CInStreamMemory in(tex.data(), static_cast<int32_t>(tex.size()));
+    ASSERT_EQ(packageHandler_tex(kTexturePackageTag, "gl.tga", &in), 1);
+    const auto getTexImage = glFunction<decltype(&glGetTexImage)>("glGetTexImage");
+    const auto readStageZero = [&getTexImage] {
+        uint32_t texelsBack[16] = {};
+        getTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texelsBack);
+        return texelsBack[6];
+    };
+    STextureRef ref{kTextureRefTag, 0, "GL.TGA"};
+    selectTexture(&ref, 0);
+    ASSERT_NE(getTextureEntry(ref.index)->cardTexture, 0u);
+    EXPECT_EQ(readStageZero(), 0xFF302010u);
+
+    reloadTexturesToCard();
+    selectTexture(&ref, 0);
+    EXPECT_EQ(readStageZero(), 0xFF302010u) << "the texels went to the card again";
+    killTextureCache();
+}
 
 TEST_F(OpenGLBackEndTest, ListsTheContextsRendererAsTheOneCard) {
     char names[64] = {};

@@ -164,7 +164,9 @@ TEST_F(RendererBindingTest, FailedInitialisationLeavesTheLibraryBoundUntilUnboun
 TEST_F(RendererBindingTest, BindingAgainReleasesTheFirstLibrary) {
     ASSERT_EQ(bindNullRenderer(), 1);
     ASSERT_EQ(bindRenderer(nullptr), 1);
-    EXPECT_THAT(vyxnull::calls(), ElementsAre("init", "selectCard 0", "kill", "init", "selectCard 0"));
+    // The texture cache is emptied, on the card too, before the first library goes.
+    EXPECT_THAT(vyxnull::calls(),
+                ElementsAre("init", "selectCard 0", "resetTextureCache", "kill", "init", "selectCard 0"));
 }
 
 TEST_F(RendererBindingTest, TheChosenCardIsSelectedAgainAtTheNextBinding) {
@@ -510,7 +512,8 @@ TEST_F(ActivationTest, BackEndWithVideoSaveKeepsItsOwnState) {
     EXPECT_EQ(hardwareActive, 0);
     videoRestore();
     EXPECT_EQ(hardwareActive, 1);
-    EXPECT_THAT(vyxnull::calls(), ElementsAre("videoSave", "videoRestore"));
+    // Cached textures go to the card again after the restore.
+    EXPECT_THAT(vyxnull::calls(), ElementsAre("videoSave", "videoRestore", "resetTextureCache"));
 }
 
 TEST_F(ActivationTest, WithoutVideoSaveTheDesktopModeReturnsAndTheModeIsSetAgain) {
