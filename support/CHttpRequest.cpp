@@ -2,9 +2,9 @@
 
 #include "support/CInStream.h"
 #include "support/COutStream.h"
+#include "support/stringops.h"
 #include "wincore/winrun.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -14,35 +14,6 @@ namespace {
 constexpr size_t kMaxUrlLength = 511;
 constexpr int32_t kMaxHostLength = 127;
 constexpr uint32_t kReceiveSliceTicks = 117964;  // a tenth of a second
-
-// Reads "%d" the way the formatted scan does: blanks, a sign, digits; the value clamped to int.
-bool scanNumber(const char* text, int32_t& value, int32_t& consumed) {
-    const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p))) {
-        ++p;
-    }
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(*p))) {
-        return false;
-    }
-    long long accumulated = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-        if (accumulated <= INT32_MAX) {
-            accumulated = accumulated * 10 + (*p - '0');
-        }
-        ++p;
-    }
-    if (accumulated > INT32_MAX) {
-        accumulated = INT32_MAX;
-    }
-    value = static_cast<int32_t>(negative ? -accumulated : accumulated);
-    consumed = static_cast<int32_t>(p - text);
-    return true;
-}
 
 // URLs go into the request line and the Host header as they are: nothing that could end a line
 // or a field may pass.
@@ -86,13 +57,13 @@ int parseUrl(const char* url, char* const host, int32_t* const port, char* const
     host[kept] = '\0';
     url += hostLength;
     if (*url == ':') {
+        const char* number = url + 1;
         int32_t value = 0;
-        int32_t consumed = 0;
-        if (!scanNumber(url + 1, value, consumed) || consumed + 1 < 2 || value < 1 || value > 65535) {
+        if (!scanDecimal(number, value) || value < 1 || value > 65535) {
             return 0;
         }
         *port = value;
-        url += consumed + 1;
+        url = number;
     }
     if (pathSize > 0) {
         std::snprintf(path, static_cast<size_t>(pathSize), "%s", url);
@@ -406,9 +377,9 @@ void CHttpRequest::handleLine() {
         return;
     }
     if (strncasecmp(line, "Content-length:", 15) == 0) {
+        const char* number = line + 15;
         int32_t value = 0;
-        int32_t consumed = 0;
-        if (scanNumber(line + 15, value, consumed)) {
+        if (scanDecimal(number, value)) {
             contentLength = value;
         }
     }

@@ -1,6 +1,7 @@
 #include "support/stringops.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -91,4 +92,32 @@ void stripQuotes(char* const text) {
     if (text[0] == '"') {
         std::memmove(text, text + 1, length);
     }
+}
+
+bool scanDecimal(const char*& text, int32_t& value) {
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p))) {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(*p))) {
+        return false;
+    }
+    int64_t accumulated = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (accumulated <= INT32_MAX) {
+            accumulated = accumulated * 10 + (*p - '0');
+        }
+        ++p;
+    }
+    if (negative) {
+        accumulated = -accumulated;
+    }
+    value = static_cast<int32_t>(accumulated < INT32_MIN ? INT32_MIN : (accumulated > INT32_MAX ? INT32_MAX : accumulated));
+    text = p;
+    return true;
 }

@@ -16,3 +16,7 @@ const char* skipWhiteSpaceConst(const char* text);
 int32_t matchWildcard(const char* pattern, const char* name, int32_t exactCase);
 // Removes one double quote at the start and one at the end, when present.
 void stripQuotes(char* text);
+
+// Reads a decimal number as "%d" does (blanks, a sign, at least one digit) and moves the text past
+// it. Values beyond the int32 range are clamped. False, text unchanged, when no number starts there.
+bool scanDecimal(const char*& text, int32_t& value);

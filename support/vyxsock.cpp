@@ -2,46 +2,16 @@
 
 #include "core/fatal.h"
 #include "platform/net.h"
+#include "support/stringops.h"
 
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// Reads one "%d": blanks, an optional sign, at least one digit; the value is kept within int.
-bool scanInt(const char*& text, int& value) {
-    const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p))) {
-        ++p;
-    }
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(*p))) {
-        return false;
-    }
-    long long accumulated = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-        if (accumulated <= INT_MAX) {
-            accumulated = accumulated * 10 + (*p - '0');
-        }
-        ++p;
-    }
-    if (negative) {
-        accumulated = -accumulated;
-    }
-    value = static_cast<int>(accumulated < INT_MIN ? INT_MIN : (accumulated > INT_MAX ? INT_MAX : accumulated));
-    text = p;
-    return true;
-}
-
 // Reads numbers separated by the given literal characters, like a scanf format of %d's.
-int scanNumbers(const char* text, const char* separators, int* values, const int count) {
+int scanNumbers(const char* text, const char* separators, int32_t* values, const int count) {
     int read = 0;
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
@@ -50,7 +20,7 @@ int scanNumbers(const char* text, const char* separators, int* values, const int
             }
             ++text;
         }
-        if (!scanInt(text, values[i])) {
+        if (!scanDecimal(text, values[i])) {
             return read;
         }
         ++read;
@@ -102,7 +72,7 @@ int IpAddr::set(const int a, const int b, const int c, const int d) {
 }
 
 int IpAddr::parse(const char* const text) {
-    int values[4];
+    int32_t values[4];
     if (text == nullptr || scanNumbers(text, "...", values, 4) != 4) {
         return 0;
     }
@@ -181,7 +151,7 @@ void IpPort::toString(char* const buffer, const size_t size) const {
 }
 
 int IpPort::parse(const char* const text) {
-    int values[5];
+    int32_t values[5];
     if (text == nullptr || scanNumbers(text, "...:", values, 5) != 5 || values[4] < 0 || values[4] > 65535) {
         return 0;
     }

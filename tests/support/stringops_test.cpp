@@ -93,3 +93,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, StripQuotes,
                                            QuoteCase{"", ""}));
 
 }  // namespace
+
+namespace {
+
+struct DecimalCase {
+    const char* text;
+    bool found;
+    int32_t value;
+    int32_t consumed;
+};
+
+class ScanDecimalTest : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(ScanDecimalTest, ReadsLikeTheFormattedScan) {
+    const DecimalCase c = GetParam();
+    const char* text = c.text;
+    int32_t value = 12345;
+    EXPECT_EQ(scanDecimal(text, value), c.found) << c.text;
+    EXPECT_EQ(value, c.found ? c.value : 12345) << c.text;
+    EXPECT_EQ(text - c.text, c.consumed) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanDecimalTest,
+                         ::testing::Values(DecimalCase{"42", true, 42, 2}, DecimalCase{"  -7x", true, -7, 4},
+                                           DecimalCase{"+8", true, 8, 2}, DecimalCase{"", false, 0, 0},
+                                           DecimalCase{" -", false, 0, 0}, DecimalCase{"abc", false, 0, 0},
+                                           DecimalCase{"99999999999999999999", true, INT32_MAX, 20},
+                                           DecimalCase{"-99999999999", true, INT32_MIN, 12}));
+
+}  // namespace
