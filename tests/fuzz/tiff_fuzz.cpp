@@ -1,29 +1,6 @@
-// The TIFF reader on any input: it loads or refuses, never faults, and a loaded image's every
-// pixel can be read.
-#include "tests/fuzz/fuzzfatal.h"
-
-#include "engine/CImageFile.h"
-#include "support/CInStreamMemory.h"
+// The TIFF reader on any input.
+#include "tests/fuzz/imagefuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {
-    if (size > (1 << 20)) {
-        return 0;
-    }
-    CImageFile image;
-    image.setFileName("fuzz.tif");
-    CInStreamMemory in(data, static_cast<int32_t>(size));
-    char message[256];
-    if (image.loadFrom(&in, message, sizeof(message)) == 1) {
-        uint32_t sum = 0;
-        for (int32_t y = 0; y < image.height; ++y) {
-            for (int32_t x = 0; x < image.width; ++x) {
-                sum += image.getPixel(x, y);
-            }
-        }
-        if (image.width <= 0 || image.height <= 0 || image.pixels == nullptr) {
-            fuzzCheckFailed("an image loaded without pixels");
-        }
-        (void)sum;
-    }
-    return 0;
+    return fuzzImageReader(data, size, "fuzz.tif");
 }
