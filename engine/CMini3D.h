@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/SMatrixStackEntry.h"
+#include "engine/SRasterEdge.h"
 #include "engine/SWorkVertex.h"
 #include "engine/vertexFormats.h"
 #include "support/CMatrix.h"
@@ -235,6 +236,61 @@ public:
     // null) gets the entry face's normal.
     static float intersectBox(const float* origin, const float* segment, const float* min, const float* max,
                               float* normal);
+
+    // Primitive lists (vertex counts, 16-bit indices, triangle counts), handed to the back end or
+    // drawn by the software path.
+    static void polyList(SVertex* vertices, int32_t count, uint16_t* indices, int32_t triangles);
+    static void polyListOptimized(int32_t* handle, int32_t* state, SVertex* vertices, int32_t count, uint16_t* indices,
+                                  int32_t triangles, void* basis);
+    static void polyList(SVertexD3DL* vertices, int32_t count, uint16_t* indices, int32_t triangles);
+    static void polyList(SVertexD3DTL* vertices, int32_t count, uint16_t* indices, int32_t triangles);
+    static void polyList(SVertexBasis* vertices, int32_t count, uint16_t* indices, int32_t triangles);
+    static void polyListBone(SVertexBone* vertices, int32_t count, uint16_t* indices, int32_t triangles,
+                             const float* bones, int32_t boneCount);
+    static void lineList(SVertexD3DL* vertices, int32_t count);
+    static void lineList(SVertexD3DTL* vertices, int32_t count);
+    static void dotList(SVertexD3DL* vertices, int32_t count);
+    static void dotList(SVertexD3DTL* vertices, int32_t count);
+
+    // The software path: transform, light, fog, clip and project.
+    static void transformVertex(const float* position, SWorkVertex* out);
+    static void drawTriangles(SWorkVertex* list, int32_t count, uint16_t* indices, int32_t triangles, int32_t outcodes);
+    static void clipTriangle(SWorkVertex* a, SWorkVertex* b, SWorkVertex* c);
+    static void emitTriangle(SWorkVertex* a, SWorkVertex* b, SWorkVertex* c);
+    static void flushTriangles();
+    static void beginTriangleBatch(int32_t base);
+    static void clipPolygon(SWorkVertex* polygon, int32_t count);
+    static void projectTexCoords(SWorkVertex* list, int32_t count);
+    static void lightVertex(const SVertex* vertex, float* out);
+    static void fogVertex(SWorkVertex* vertex);
+
+    // Software rasterising of screen-space triangles and convex polygons.
+    // True when the cull mode drops the screen triangle a b c.
+    static bool isCulled(const SWorkVertex* a, const SWorkVertex* b, const SWorkVertex* c);
+    static void setupEdge(const SWorkVertex* a, const SWorkVertex* b);
+    static void rasterTriangle(SWorkVertex* a, SWorkVertex* b, SWorkVertex* c);
+    static void rasterPolygon(SWorkVertex* polygon, int32_t count);
+    static SRasterEdge* findEdge(int32_t row, SRasterEdge* other);
+    // Black silhouettes into a plain memory buffer.
+    static void beginRenderToBuffer32(int32_t width, int32_t height, void* buffer, int32_t orthographic);
+    static void beginRenderToBuffer8(int32_t width, int32_t height, void* buffer, int32_t orthographic);
+    static void endRenderToBuffer();
+    static void bufferPolyList(const void* vertices, int32_t count, const uint16_t* indices, int32_t triangles);
+    static void bufferTriangle(const SWorkVertex* a, const SWorkVertex* b, const SWorkVertex* c);
+    static void setupBufferEdge(const SWorkVertex* a, const SWorkVertex* b);
+    static void bufferSpan32(int32_t y, int32_t xa, int32_t xb);
+    static void bufferSpan8(int32_t y, int32_t xa, int32_t xb);
+
+    // Screen-space rectangles, lines and pixels in the current colour.
+    static float next2DDepth();
+    static void fillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    static void plot(int32_t x, int32_t y);
+    static void hLine(int32_t x0, int32_t y, int32_t x1);
+    static void vLine(int32_t x, int32_t y0, int32_t y1);
+    static void drawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    static void line2D(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    static void selectNoTexture();
+    static void fillViewport();
 
     // Render state and its defaults.
     static inline int32_t renderFlags = kDefaultRenderFlags;
