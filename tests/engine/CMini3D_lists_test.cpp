@@ -173,6 +173,22 @@ TEST_F(ListsTest, OptimizedMeshWithHandleGoesToTheBackEndWithItsWords) {
     EXPECT_EQ(handle, 77);
 }
 
+// While drawing into a memory buffer the triangle lists go to the buffer rasteriser, never to the
+// back end; the other lists do not change their way.
+TEST_F(ListsTest, BufferModeKeepsTriangleListsFromTheBackEnd) {
+    CMini3D::bufferMode = 1;
+    int32_t handle = 9;
+    int32_t state = 0;
+    CMini3D::polyList(gVertices, 3, gTriangle, 1);
+    CMini3D::polyList(gLitVertices, 3, gTriangle, 1);
+    CMini3D::polyList(gScreenVertices, 3, gTriangle, 1);
+    CMini3D::polyListOptimized(&handle, &state, gVertices, 3, gTriangle, 1, nullptr);
+    CMini3D::polyList(gBasisVertices, 3, gTriangle, 1);
+    CMini3D::bufferMode = 0;
+    ASSERT_EQ(vyxnull::lists().size(), 1u);
+    EXPECT_EQ(vyxnull::lists()[0].name, "polyListBasis");
+}
+
 class ListsWithoutMeshExportTest : public ListsTest {
     std::vector<std::string> missingExports() const override { return {"APIDLLrenderOptimizedMesh"}; }
 };
