@@ -155,7 +155,8 @@ int32_t clipStages(const int32_t count, const bool orthographic) {
                 out[m++] = a;
             }
             if (aOut != bOut) {
-                out[m++] = aOut ? intersect(stage, orthographic, b, db, a, da) : intersect(stage, orthographic, a, da, b, db);
+                out[m++] = aOut ? intersect(stage, orthographic, b, db, a, da)
+                                : intersect(stage, orthographic, a, da, b, db);
             }
         }
         if (m < 3) {

@@ -41,7 +41,9 @@ SGrid makeGrid() {
     }
     for (int32_t row = 0; row < kRows; ++row) {
         for (int32_t column = 0; column < kColumns; ++column) {
-            const auto corner = [](const int32_t r, const int32_t c) { return static_cast<uint16_t>(r * (kColumns + 1) + c); };
+            const auto corner = [](const int32_t r, const int32_t c) {
+                return static_cast<uint16_t>(r * (kColumns + 1) + c);
+            };
             grid.indices.insert(grid.indices.end(), {corner(row + 1, column), corner(row + 1, column + 1),
                                                      corner(row, column + 1), corner(row + 1, column),
                                                      corner(row, column + 1), corner(row, column)});

@@ -1159,7 +1159,8 @@ VYX_EXPORT void APIDLLpolyList(const SVertex* const vertices, const int32_t coun
 // The tangent basis and the second coordinates are not used: the first texture is lit per vertex.
 VYX_EXPORT void APIDLLpolyListBasis(const SVertexBasis* const vertices, const int32_t count,
                                     const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
-    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertexBasis), count, indices, triangles, flags);
+    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertexBasis), count, indices, triangles,
+                       flags);
 }
 
 // Skins on the processor; a list with a bone outside the matrices given is not drawn. 0 while
@@ -1183,7 +1184,8 @@ VYX_EXPORT int32_t APIDLLpolyListBone(const SVertexBone* const vertices, const i
         }
         skinBoneVertex(vertices[i], matrices, skinned[static_cast<size_t>(i)]);
     }
-    drawModelTriangles(reinterpret_cast<const float*>(skinned.data()), sizeof(SVertex), count, indices, triangles, flags);
+    drawModelTriangles(reinterpret_cast<const float*>(skinned.data()), sizeof(SVertex), count, indices, triangles,
+                       flags);
     return 1;
 }
 
