@@ -41,10 +41,14 @@ struct SListCall {
     int32_t state = 0;
     bool hasBasis = false;
 
+    // Vertex i as the list's format; all zero past the list.
     template <typename Vertex>
     Vertex vertex(const int32_t i) const {
-        Vertex v;
-        std::memcpy(&v, vertices.data() + static_cast<size_t>(i) * sizeof(Vertex), sizeof(Vertex));
+        Vertex v = {};
+        const size_t offset = static_cast<size_t>(i) * sizeof(Vertex);
+        if (i >= 0 && offset + sizeof(Vertex) <= vertices.size()) {
+            std::memcpy(&v, vertices.data() + offset, sizeof(Vertex));
+        }
         return v;
     }
 };
