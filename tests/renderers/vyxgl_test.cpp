@@ -600,6 +600,36 @@ TEST_F(OpenGLListTest, TrianglesPastTheVerticesAreLeftOut) {
     EXPECT_EQ(at(picture, 28, 28), 0x0000FF00u);
 }
 
+// A skinned vertex naming a bone past the matrices given would read past them: nothing is drawn.
+TEST_F(OpenGLListTest, BoneListWithABoneOutsideItsMatricesDrawsNothing) {
+    const float bone[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    SVertexBone skinned[4] = {};
+    const std::vector<CVector> corners = squareAt(24, 16);
+    for (int32_t i = 0; i < 4; ++i) {
+        skinned[i].count = 1;
+        skinned[i].position[0][0] = corners[i].x;
+        skinned[i].position[0][1] = corners[i].y;
+        skinned[i].position[0][2] = corners[i].z;
+        skinned[i].nz = -1.0f;
+    }
+    skinned[2].bone[0] = 1;
+    CMini3D::polyListBone(skinned, 4, gSquareIndices, 2, bone, 1);
+    EXPECT_EQ(at(show(), 32, 24), 0u);
+}
+
+TEST_F(OpenGLListTest, FogMixesTowardsItsColourWithTheDepth) {
+    CMini3D::setFog(255, 0, 0, 5.0f, 15.0f);
+    CMini3D::enableFog();
+    SVertexD3DL prelit[4];
+    const std::vector<CVector> corners = squareAt(24, 16);
+    for (int32_t i = 0; i < 4; ++i) {
+        prelit[i] = SVertexD3DL{corners[i].x, corners[i].y, corners[i].z, 0, 0xFF00FF00, 0, 0, 0};
+    }
+    CMini3D::polyList(prelit, 4, gSquareIndices, 2);
+    const uint32_t colour = at(show(), 32, 24);
+    EXPECT_TRUE(near(colour, 0x007F7F00, 4)) << std::hex << colour << " halfway from green to red";
+}
+
 TEST_F(OpenGLListTest, LinesAndPointsDrawTheirPixels) {
     // A strip along screen row 24 from column 8 to 40, and one up column 50.
     SVertexD3DL strip[3] = {};
