@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <cstring>
 
 namespace {
@@ -26,6 +27,13 @@ constexpr SpanFactorTable makeSpanFactorTable() {
 constinit const SpanFactorTable spanFactorTable = makeSpanFactorTable();
 
 namespace {
+
+// The per-pixel helpers must fold into the span loops.
+#if defined(__GNUC__)
+#define VYX_SPAN_INLINE [[gnu::always_inline]] inline
+#else
+#define VYX_SPAN_INLINE inline
+#endif
 
 constexpr int32_t kFlagTextured = kRenderTextured;
 constexpr int32_t kFlagAlphaBits = 0x002;
@@ -52,37 +60,37 @@ struct SColour {
     int32_t a;
 };
 
-SColour unpack(const uint32_t c) {
+VYX_SPAN_INLINE SColour unpack(const uint32_t c) {
     return SColour{static_cast<int32_t>(c & 255), static_cast<int32_t>((c >> 8) & 255),
                    static_cast<int32_t>((c >> 16) & 255), static_cast<int32_t>(c >> 24)};
 }
 
-uint32_t pack(const SColour& c) {
+VYX_SPAN_INLINE uint32_t pack(const SColour& c) {
     return static_cast<uint32_t>(c.a) << 24 | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
            static_cast<uint32_t>(c.b);
 }
 
-int32_t clampByte(const int32_t value) {
+VYX_SPAN_INLINE int32_t clampByte(const int32_t value) {
     return std::clamp(value, 0, 255);
 }
 
-uint32_t shiftedLeft(const uint32_t value, const uint64_t shift) {
+VYX_SPAN_INLINE uint32_t shiftedLeft(const uint32_t value, const uint64_t shift) {
     return shift < 32 ? value << shift : 0;
 }
 
-uint32_t shiftedRight(const uint32_t value, const uint64_t shift) {
+VYX_SPAN_INLINE uint32_t shiftedRight(const uint32_t value, const uint64_t shift) {
     return shift < 32 ? value >> shift : 0;
 }
 
 // A 16-bit pixel as 0x00RRGGBB, low bits zero.
-uint32_t expand16(const uint32_t p) {
+VYX_SPAN_INLINE uint32_t expand16(const uint32_t p) {
     const SPixel16Constants& k = gPixel16Constants;
     return shiftedLeft(p & static_cast<uint32_t>(k.blueField), k.blueLoss) |
            shiftedLeft(p & static_cast<uint32_t>(k.greenField), k.greenAndBlueLoss) |
            shiftedLeft(p & static_cast<uint32_t>(k.redField), k.totalLoss);
 }
 
-uint16_t pack16(const uint32_t c) {
+VYX_SPAN_INLINE uint16_t pack16(const uint32_t c) {
     const SPixel16Constants& k = gPixel16Constants;
     return static_cast<uint16_t>(shiftedRight(c & static_cast<uint32_t>(k.blueKeptBits), k.blueLoss) |
                                  shiftedRight(c & static_cast<uint32_t>(k.greenKeptBits), k.greenAndBlueLoss) |
@@ -90,29 +98,41 @@ uint16_t pack16(const uint32_t c) {
 }
 
 // factor(index) of a colour lane; indices past the table act as its ends.
-int32_t factor(const int32_t index) {
+VYX_SPAN_INLINE int32_t factor(const int32_t index) {
     return spanFactorTable[static_cast<size_t>(std::clamp(index, 0, kSpanFactorEntries - 1))][0];
 }
 
 // The upper 16 bits of (16 c) x (L >> 3), saturated to a byte: c x L / 32768 with four bits of
 // sub-byte precision.
-int32_t lightLane(const int32_t c, const uint16_t light) {
+VYX_SPAN_INLINE int32_t lightLane(const int32_t c, const uint16_t light) {
     const int32_t scaled = static_cast<int16_t>(static_cast<uint16_t>(c << 4));
     const int32_t l = static_cast<int16_t>(light) >> 3;
     return clampByte((scaled * l) >> 16);
 }
 
 // Light lanes wrap as 16-bit values; one that turns negative restarts at zero.
-uint16_t advanceLight(const uint16_t light, const uint16_t step) {
+VYX_SPAN_INLINE uint16_t advanceLight(const uint16_t light, const uint16_t step) {
     const uint16_t next = static_cast<uint16_t>(light + step);
     return static_cast<int16_t>(next) < 0 ? 0 : next;
 }
 
-SColour lit(const SColour& c, const uint16_t* light) {
-    return SColour{lightLane(c.b, light[2]), lightLane(c.g, light[1]), lightLane(c.r, light[0]), 0};
+// Halved light lanes.
+struct SLight {
+    uint16_t red;
+    uint16_t green;
+    uint16_t blue;
+};
+
+VYX_SPAN_INLINE SLight advanceLights(const SLight light, const SLight step) {
+    return SLight{advanceLight(light.red, step.red), advanceLight(light.green, step.green),
+                  advanceLight(light.blue, step.blue)};
 }
 
-SColour fogged(const SColour& c, const int32_t fogValue) {
+VYX_SPAN_INLINE SColour lit(const SColour& c, const SLight light) {
+    return SColour{lightLane(c.b, light.blue), lightLane(c.g, light.green), lightLane(c.r, light.red), 0};
+}
+
+VYX_SPAN_INLINE SColour fogged(const SColour& c, const int32_t fogValue) {
     const int32_t f = factor(fogValue >> 8);
     const SColour fog = unpack(spanFogColor);
     return SColour{(c.b * (255 - f) + fog.b * f) >> 8, (c.g * (255 - f) + fog.g * f) >> 8,
@@ -120,11 +140,11 @@ SColour fogged(const SColour& c, const int32_t fogValue) {
 }
 
 // Unsigned 16-bit lane sums saturate before the final shift.
-int32_t saturatedShift(const int32_t sum) {
+VYX_SPAN_INLINE int32_t saturatedShift(const int32_t sum) {
     return std::min(sum, 65535) >> 8;
 }
 
-SColour blended(const SColour& c, const SColour& d, const int32_t a, const int32_t destBlend, const bool is16) {
+VYX_SPAN_INLINE SColour blended(const SColour& c, const SColour& d, const int32_t a, const int32_t destBlend, const bool is16) {
     const int32_t f = factor(a);
     SColour out{0, 0, 0, 0};
     const int32_t* const cl[3] = {&c.b, &c.g, &c.r};
@@ -181,9 +201,8 @@ struct SSpan {
     uint32_t dFog;
     uint32_t alpha;
     uint32_t dAlpha;
-    // Halved red, green and blue.
-    uint16_t light[3];
-    uint16_t dLight[3];
+    SLight light;
+    SLight dLight;
 };
 
 // Orders the edges, computes the steps and clips the span to the frame; false when nothing is drawn.
@@ -255,48 +274,64 @@ bool setUpSpan(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2, co
         s.alpha = advanced(a.alpha, dAlpha, skip);
         s.dAlpha = static_cast<uint32_t>(dAlpha);
     }
-    const int32_t starts[3] = {a.red, a.green, a.blue};
-    const int32_t ends[3] = {b.red, b.green, b.blue};
-    for (int32_t k = 0; k < 3; ++k) {
-        s.light[k] = static_cast<uint16_t>((starts[k] >> 1) & 0xFFFF);
-        s.dLight[k] = static_cast<uint16_t>((spanStep(starts[k], ends[k], recip) >> 1) & 0xFFFF);
-        for (int32_t i = 0; i < skip; ++i) {
-            s.light[k] = advanceLight(s.light[k], s.dLight[k]);
-        }
+    const auto halved = [](const int32_t value) { return static_cast<uint16_t>((value >> 1) & 0xFFFF); };
+    s.light = SLight{halved(a.red), halved(a.green), halved(a.blue)};
+    s.dLight = SLight{halved(spanStep(a.red, b.red, recip)), halved(spanStep(a.green, b.green, recip)),
+                      halved(spanStep(a.blue, b.blue, recip))};
+    for (int32_t i = 0; i < skip; ++i) {
+        s.light = advanceLights(s.light, s.dLight);
     }
     return true;
 }
 
-void advance(SSpan& s) {
+VYX_SPAN_INLINE void advance(SSpan& s) {
     s.u += s.du;
     s.v += s.dv;
     s.depth += s.dDepth;
     s.fog += s.dFog;
     s.alpha += s.dAlpha;
-    for (int32_t k = 0; k < 3; ++k) {
-        s.light[k] = advanceLight(s.light[k], s.dLight[k]);
-    }
+    s.light = advanceLights(s.light, s.dLight);
 }
 
 enum class ETexels { none, paletted, trueColour };
 
-uint32_t texelAddress(const SSpan& s) {
-    const SSoftwareTexture& t = softwareTexture;
-    return (static_cast<uint32_t>(static_cast<int32_t>(s.u) >> t.uShift) & t.uMask) +
-           (static_cast<uint32_t>(static_cast<int32_t>(s.v) >> t.vShift) & t.vMask);
-}
+// The texture state a span reads, copied once so that pixel writes cannot make it stale.
+struct STexels {
+    const uint8_t* texels;
+    const uint8_t* opacity;
+    const uint32_t* palette32;
+    const uint16_t* palette16;
+    int32_t uShift;
+    int32_t vShift;
+    uint32_t uMask;
+    uint32_t vMask;
+
+    STexels()
+        : texels(softwareTexture.texels),
+          opacity(softwareTexture.opacity),
+          palette32(softwareTexture.palette32),
+          palette16(softwareTexture.palette16),
+          uShift(softwareTexture.uShift),
+          vShift(softwareTexture.vShift),
+          uMask(softwareTexture.uMask),
+          vMask(softwareTexture.vMask) {}
+
+    VYX_SPAN_INLINE uint32_t address(const uint32_t u, const uint32_t v) const {
+        return (static_cast<uint32_t>(static_cast<int32_t>(u) >> uShift) & uMask) +
+               (static_cast<uint32_t>(static_cast<int32_t>(v) >> vShift) & vMask);
+    }
+};
 
 // The texel's colour and alpha; a texture without texels reads as opaque white.
 template <ETexels kTexels>
-SColour fetchTexel(const SSpan& s, int32_t& texelAlpha) {
+VYX_SPAN_INLINE SColour fetchTexel(const STexels& t, const uint32_t u, const uint32_t v, int32_t& texelAlpha) {
     if constexpr (kTexels == ETexels::paletted) {
-        const uint32_t address = texelAddress(s);
-        const SSoftwareTexture& t = softwareTexture;
+        const uint32_t address = t.address(u, v);
         texelAlpha = t.opacity != nullptr ? t.opacity[address] : 255;
         return unpack(t.palette32[t.texels[address]]);
     } else if constexpr (kTexels == ETexels::trueColour) {
         uint32_t texel = 0;
-        std::memcpy(&texel, softwareTexture.texels + static_cast<size_t>(texelAddress(s)) * 4, sizeof(texel));
+        std::memcpy(&texel, t.texels + static_cast<size_t>(t.address(u, v)) * 4, sizeof(texel));
         texelAlpha = static_cast<int32_t>(texel >> 24);
         return unpack(texel);
     } else {
@@ -306,47 +341,47 @@ SColour fetchTexel(const SSpan& s, int32_t& texelAlpha) {
 }
 
 template <int32_t kBits>
-uint32_t readPixel(const SSpan& s, const int32_t x) {
+using Pixel = std::conditional_t<kBits == 32, uint32_t, uint16_t>;
+
+template <int32_t kBits>
+VYX_SPAN_INLINE uint32_t readPixel(const Pixel<kBits>* row, const int32_t x) {
     if constexpr (kBits == 32) {
-        uint32_t p = 0;
-        std::memcpy(&p, s.row + static_cast<size_t>(x) * 4, sizeof(p));
-        return p & kWhite;
+        return row[x] & kWhite;
     } else {
-        uint16_t p = 0;
-        std::memcpy(&p, s.row + static_cast<size_t>(x) * 2, sizeof(p));
-        return expand16(p);
+        return expand16(row[x]);
     }
 }
 
 template <int32_t kBits>
-void writePixel(const SSpan& s, const int32_t x, const SColour& c) {
+VYX_SPAN_INLINE void writePixel(Pixel<kBits>* row, const int32_t x, const SColour& c) {
     if constexpr (kBits == 32) {
-        const uint32_t p = pack(c);
-        std::memcpy(s.row + static_cast<size_t>(x) * 4, &p, sizeof(p));
+        row[x] = pack(c);
     } else {
-        const uint16_t p = pack16(pack(c) & kWhite);
-        std::memcpy(s.row + static_cast<size_t>(x) * 2, &p, sizeof(p));
+        row[x] = pack16(pack(c) & kWhite);
     }
 }
 
 // The pixels of one span. Opaque untextured spans draw `plain`, lit when plainLit.
 template <int32_t kBits, bool kBlended, ETexels kTexels>
-void fillSpan(SSpan& s, const int32_t flags, const SColour plain, const bool plainLit) {
+void fillSpan(SSpan s, const int32_t flags, const SColour plain, const bool plainLit) {
     const bool depthTest = (flags & kFlagDepthTest) != 0;
     const bool depthWrite = (flags & kFlagDepthWrite) != 0;
     const bool fog = (flags & kFlagFog) != 0;
     const bool textured = kBlended || (flags & kFlagTextured) != 0;
     const int32_t destBlend = spanDestBlend;
-    for (int32_t i = 0; i < s.count; ++i, advance(s)) {
-        const int32_t x = s.first + i;
+    const STexels t;
+    Pixel<kBits>* const row = reinterpret_cast<Pixel<kBits>*>(s.row);
+    int32_t* const depthRow = s.depthRow;
+    const int32_t end = s.first + s.count;
+    for (int32_t x = s.first; x < end; ++x, advance(s)) {
         const int32_t depth = static_cast<int32_t>(s.depth);
-        if (depthTest && depth < s.depthRow[x]) {
+        if (depthTest && depth < depthRow[x]) {
             continue;
         }
         SColour c = plain;
         if (kBlended) {
             int32_t texelAlpha = 255;
-            c = fetchTexel<kTexels>(s, texelAlpha);
+            c = fetchTexel<kTexels>(t, s.u, s.v, texelAlpha);
             if (texelAlpha == 0) {
                 continue;
             }
@@ -356,11 +391,11 @@ void fillSpan(SSpan& s, const int32_t flags, const SColour plain, const bool pla
             if (fog) {
                 c = fogged(c, static_cast<int32_t>(s.fog));
             }
-            c = blended(c, unpack(readPixel<kBits>(s, x)), a, destBlend, kBits == 16);
+            c = blended(c, unpack(readPixel<kBits>(row, x)), a, destBlend, kBits == 16);
         } else {
             if (textured) {
                 int32_t texelAlpha = 255;
-                c = lit(fetchTexel<kTexels>(s, texelAlpha), s.light);
+                c = lit(fetchTexel<kTexels>(t, s.u, s.v, texelAlpha), s.light);
             } else if (plainLit) {
                 c = lit(plain, s.light);
             }
@@ -368,15 +403,15 @@ void fillSpan(SSpan& s, const int32_t flags, const SColour plain, const bool pla
                 c = fogged(c, static_cast<int32_t>(s.fog));
             }
         }
-        writePixel<kBits>(s, x, c);
+        writePixel<kBits>(row, x, c);
         if (depthWrite) {
-            s.depthRow[x] = depth;
+            depthRow[x] = depth;
         }
     }
 }
 
 template <int32_t kBits, bool kBlended>
-void fillWithTexels(SSpan& s, const int32_t flags, const SColour plain, const bool plainLit) {
+void fillWithTexels(const SSpan& s, const int32_t flags, const SColour plain, const bool plainLit) {
     const SSoftwareTexture& t = softwareTexture;
     const bool textured = kBlended || (flags & kFlagTextured) != 0;
     if (!textured || t.texels == nullptr) {
@@ -415,15 +450,16 @@ void scanEdge(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2) {
 }
 
 // The light of a perspective span: the three lanes, the red lane in all three, or a constant.
-void perspectiveLight(const SSpan& s, const int32_t flags, uint16_t* light) {
+SLight perspectiveLight(const SSpan& s, const int32_t flags) {
     if ((flags & kFlagVertexColour) != 0) {
-        std::copy(s.light, s.light + 3, light);
-    } else if ((flags & kFlagRedLight) != 0) {
-        const uint16_t red = std::min(static_cast<uint16_t>(s.light[0] - 256), kRedLightLimit);
-        std::fill(light, light + 3, static_cast<uint16_t>(red * 8));
-    } else {
-        std::fill(light, light + 3, kConstantLight);
+        return s.light;
     }
+    if ((flags & kFlagRedLight) != 0) {
+        const uint16_t red = std::min(static_cast<uint16_t>(s.light.red - 256), kRedLightLimit);
+        const uint16_t light = static_cast<uint16_t>(red * 8);
+        return SLight{light, light, light};
+    }
+    return SLight{kConstantLight, kConstantLight, kConstantLight};
 }
 
 template <int32_t kBits>
@@ -438,17 +474,17 @@ void scanEdgePersp(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
     const bool depthWrite = (flags & kFlagDepthWrite) != 0;
     const bool blend = t.opacity != nullptr || (flags & kFlagAlphaBits) != 0;
     const bool withFrame = (flags & kFlagBlended) != 0;
+    const STexels texels;
+    Pixel<kBits>* const row = reinterpret_cast<Pixel<kBits>*>(s.row);
     for (int32_t i = 0; i < s.count; ++i, advance(s)) {
         const int32_t x = s.first + i;
         const int32_t depth = static_cast<int32_t>(s.depth);
         if (depthTest && depth < s.depthRow[x]) {
             continue;
         }
-        const uint32_t address = texelAddress(s);
+        const uint32_t address = texels.address(s.u, s.v);
         const uint32_t colour = t.palette32[t.texels[address]];
-        uint16_t light[3];
-        perspectiveLight(s, flags, light);
-        SColour c = lit(unpack(colour), light);
+        SColour c = lit(unpack(colour), perspectiveLight(s, flags));
         if ((flags & kFlagFog) != 0) {
             c = fogged(c, static_cast<int32_t>(s.fog));
         }
@@ -463,10 +499,10 @@ void scanEdgePersp(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
             } else if ((colour & kWhite) == 0) {
                 continue;
             }
-            const SColour d = withFrame ? unpack(readPixel<kBits>(s, x)) : SColour{0, 0, 0, 0};
+            const SColour d = withFrame ? unpack(readPixel<kBits>(row, x)) : SColour{0, 0, 0, 0};
             c = blended(c, d, a, spanDestBlend == 0 ? 0 : 1, kBits == 16);
         }
-        writePixel<kBits>(s, x, c);
+        writePixel<kBits>(row, x, c);
         if (depthWrite) {
             s.depthRow[x] = depth;
         }
@@ -487,6 +523,7 @@ void scanEdgePlain(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
     }
     const bool depthTest = (flags & kFlagDepthTest) != 0;
     const bool depthWrite = (flags & kFlagDepthWrite) != 0;
+    const STexels texels;
     for (int32_t i = 0; i < s.count; ++i, advance(s)) {
         const int32_t x = s.first + i;
         const int32_t depth = static_cast<int32_t>(s.depth);
@@ -495,11 +532,11 @@ void scanEdgePlain(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
         }
         if constexpr (kBits == 32) {
             const uint32_t p =
-                textured ? t.palette32[t.texels[texelAddress(s)]] : static_cast<uint32_t>(currentColorIndex);
+                textured ? t.palette32[t.texels[texels.address(s.u, s.v)]] : static_cast<uint32_t>(currentColorIndex);
             std::memcpy(s.row + static_cast<size_t>(x) * 4, &p, sizeof(p));
         } else {
             const uint16_t p =
-                textured ? t.palette16[t.texels[texelAddress(s)]] : static_cast<uint16_t>(currentColorIndex);
+                textured ? t.palette16[t.texels[texels.address(s.u, s.v)]] : static_cast<uint16_t>(currentColorIndex);
             std::memcpy(s.row + static_cast<size_t>(x) * 2, &p, sizeof(p));
         }
         if (depthWrite) {
