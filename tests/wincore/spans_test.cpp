@@ -51,6 +51,7 @@ protected:
     void TearDown() override {
         softwareTexture = savedTexture;
         spanFlags = 0;
+        spanFlags2 = 0;
         spanDestBlend = 0;
         spanFogColor = 0;
         currentColorIndex = 0;
@@ -491,6 +492,24 @@ TEST_F(SpanTest, PerspectiveSpansUseConstantLightWithoutVertexColour) {
     const SRasterEdge d = edgeAt(2, 32768);
     swScanEdgePersp32(0, &c, &d);
     EXPECT_EQ(frame.pixel(1, 0), 127u * 0x010101u);
+}
+
+TEST_F(SpanTest, PerspectiveSpansDivideTexCoordsByDepth) {
+    TestFrame frame(2, 1, 32);
+    usePalettedTexture({0x00FFFFFF, 0x00FFFFFF, 0x00000000, 0x00000000}, nullptr);
+    spanFlags = kRenderTextured;
+    spanFlags2 = 5;
+    // u of column 2 at depth 2^25 divides to column 1 (u x 2^24 / depth).
+    SRasterEdge a = edgeAt(0, 0);
+    SRasterEdge b = edgeAt(1, 0);
+    a.u = column(2);
+    a.depth = 1 << 25;
+    b.depth = 1 << 25;
+    swScanEdgePersp32(0, &a, &b);
+    EXPECT_EQ(frame.pixel(0, 0), 254u * 0x010101u) << "texel 1";
+    spanFlags2 = 0;
+    swScanEdgePersp32(0, &a, &b);
+    EXPECT_EQ(frame.pixel(0, 0), 0u) << "texel 2 without the division";
 }
 
 TEST_F(SpanTest, AlphaRowsBlendStoreOrSkip) {
