@@ -166,6 +166,10 @@ void walkEdges(const int32_t rowLimit, const SpanFunction span) {
 }
 
 void scanEdges() {
+    // The spans write 16- and 32-bit pixels only: an 8-bit frame's rows are too short for them.
+    if (bitsPerPixel != 32 && bitsPerPixel != 16) {
+        return;
+    }
     const auto span = bitsPerPixel == 32 ? swScanEdge32 : swScanEdge16;
     walkEdges(std::min(screenHeight, frameRowCapacity), span);
 }

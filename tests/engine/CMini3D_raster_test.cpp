@@ -271,6 +271,14 @@ TEST_F(RasterTest, SixteenBitFramesGetTheSameCoverage) {
     }
 }
 
+TEST_F(RasterTest, EightBitFramesAreNotDrawnOn) {
+    TestFrame frame(8, 8, 8);
+    SWorkVertex v[3] = {screenVertex(0.0f, 0.0f), screenVertex(8.0f, 0.0f), screenVertex(0.0f, 8.0f)};
+    CMini3D::rasterTriangle(&v[0], &v[1], &v[2]);
+    EXPECT_TRUE(frame.untouched(1, 1));
+    EXPECT_TRUE(frame.guardsIntact());
+}
+
 TEST_F(RasterTest, PolygonsAboveTheEdgeTableDrawNothing) {
     TestFrame frame(40, 40, 32);
     SWorkVertex polygon[17];
