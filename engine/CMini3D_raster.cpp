@@ -131,8 +131,24 @@ void stepEdge(SRasterEdge& e) {
     e.fog = wrappingAdd(e.fog, e.dFog);
 }
 
+void stepEdgeBy(SRasterEdge& e, const int32_t rows) {
+    const auto by = [rows](const int32_t value, const int32_t step) {
+        return static_cast<int32_t>(static_cast<uint32_t>(value) +
+                                    static_cast<uint32_t>(step) * static_cast<uint32_t>(rows));
+    };
+    e.x = by(e.x, e.dx);
+    e.u = by(e.u, e.du);
+    e.v = by(e.v, e.dv);
+    e.depth = by(e.depth, e.dDepth);
+    e.red = by(e.red, e.dRed);
+    e.green = by(e.green, e.dGreen);
+    e.blue = by(e.blue, e.dBlue);
+    e.alpha = by(e.alpha, e.dAlpha);
+    e.fog = by(e.fog, e.dFog);
+}
+
 // Walks the two active edges from the lowest first row, handing each row to span; rows from
-// rowLimit on cannot be drawn and end the walk.
+// rowLimit on cannot be drawn and end the walk, rows above the frame are stepped over at once.
 template <typename SpanFunction>
 void walkEdges(const int32_t rowLimit, const SpanFunction span) {
     SRasterEdge* e1 = CMini3D::findEdge(gLowestFirstRow, nullptr);
@@ -157,6 +173,15 @@ void walkEdges(const int32_t rowLimit, const SpanFunction span) {
             e2 = CMini3D::findEdge(y, e1);
             if (e2 == nullptr) {
                 return;
+            }
+        }
+        if (y < 0) {
+            // Nothing is drawn above row 0: go on to row 0 or to the next edge's end.
+            const int32_t target = std::min({0, e1->y1, e2->y1, end});
+            if (target > y + 1) {
+                stepEdgeBy(*e1, target - 1 - y);
+                stepEdgeBy(*e2, target - 1 - y);
+                y = target - 1;
             }
         }
         span(y, e1, e2);

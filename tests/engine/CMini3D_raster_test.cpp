@@ -279,6 +279,25 @@ TEST_F(RasterTest, EightBitFramesAreNotDrawnOn) {
     EXPECT_TRUE(frame.guardsIntact());
 }
 
+TEST_F(RasterTest, WildScreenPositionsStayInsideTheFrame) {
+    TestFrame frame(16, 12, 32);
+    const float huge = 3.0e9f;
+    const float nan = std::nanf("");
+    const float wild[][6] = {
+        {-huge, -huge, huge, 5.0f, 3.0f, huge},  {-40.0f, -3.0e6f, 50.0f, 6.0f, -8.0f, 30.0f},
+        {nan, 1.0f, 5.0f, 9.0f, 2.0f, 4.0f},     {1.0f, -huge, 2.0f, -huge, 3.0f, 7.0f},
+        {-1.0e7f, 2.0f, 1.0e7f, 3.0f, 0.5f, 11.5f},
+    };
+    for (const auto& w : wild) {
+        SWorkVertex a = screenVertex(w[0], w[1]);
+        SWorkVertex b = screenVertex(w[2], w[3]);
+        SWorkVertex c = screenVertex(w[4], w[5]);
+        CMini3D::rasterTriangle(&a, &b, &c);
+    }
+    EXPECT_TRUE(frame.guardsIntact());
+    EXPECT_EQ(frame.pixel(5, 6), kLitWhite) << "the triangle from far above the frame reaches into it";
+}
+
 TEST_F(RasterTest, PolygonsAboveTheEdgeTableDrawNothing) {
     TestFrame frame(40, 40, 32);
     SWorkVertex polygon[17];
