@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -144,28 +144,27 @@ VYX_SPAN_INLINE int32_t saturatedShift(const int32_t sum) {
     return std::min(sum, 65535) >> 8;
 }
 
-VYX_SPAN_INLINE SColour blended(const SColour& c, const SColour& d, const int32_t a, const int32_t destBlend, const bool is16) {
-    const int32_t f = factor(a);
-    SColour out{0, 0, 0, 0};
-    const int32_t* const cl[3] = {&c.b, &c.g, &c.r};
-    const int32_t* const dl[3] = {&d.b, &d.g, &d.r};
-    int32_t* const ol[3] = {&out.b, &out.g, &out.r};
-    for (int32_t k = 0; k < 3; ++k) {
-        const int32_t cv = *cl[k];
-        const int32_t dv = *dl[k];
-        int32_t sum = 0;
-        if (destBlend == 1) {
-            sum = cv * f + dv * 256;
-        } else if (destBlend == 2) {
-            sum = is16 ? dv * cv + cv * f : dv * cv;
-        } else if (destBlend == 3) {
-            sum = cv * f + dv * (255 - cv);
-        } else {
-            sum = cv * f + dv * (255 - f);
-        }
-        *ol[k] = clampByte(saturatedShift(sum));
+// One colour lane of c combined with the frame's d by the destination blend, with opacity f.
+VYX_SPAN_INLINE int32_t blendLane(const int32_t c, const int32_t d, const int32_t f, const int32_t destBlend,
+                                  const bool is16) {
+    int32_t sum = 0;
+    if (destBlend == 1) {
+        sum = c * f + d * 256;
+    } else if (destBlend == 2) {
+        sum = is16 ? d * c + c * f : d * c;
+    } else if (destBlend == 3) {
+        sum = c * f + d * (255 - c);
+    } else {
+        sum = c * f + d * (255 - f);
     }
-    return out;
+    return clampByte(saturatedShift(sum));
+}
+
+VYX_SPAN_INLINE SColour blended(const SColour& c, const SColour& d, const int32_t a, const int32_t destBlend,
+                                const bool is16) {
+    const int32_t f = factor(a);
+    return SColour{blendLane(c.b, d.b, f, destBlend, is16), blendLane(c.g, d.g, f, destBlend, is16),
+                   blendLane(c.r, d.r, f, destBlend, is16), 0};
 }
 
 uint32_t reciprocal(const int32_t k) {
