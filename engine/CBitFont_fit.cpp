@@ -242,11 +242,13 @@ void CBitFont::truncateWithEllipsis(const char* text, char* const buffer, const 
             running = 0;
             continue;
         }
-        running += getCharWidth(static_cast<uint8_t>(*p)) + spacing;
-        if (running > maxWidthPx) {
+        const int32_t advance = getCharWidth(static_cast<uint8_t>(*p)) + spacing;
+        // A text exactly as wide as allowed fits; the dots go after the longest start that fits.
+        if (running + advance > maxWidthPx) {
             shortened = true;
             break;
         }
+        running += advance;
         buffer[copied++] = *p;
     }
     if (shortened) {
