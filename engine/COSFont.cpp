@@ -62,13 +62,14 @@ int32_t COSFont::add(const char* const text, const int32_t atX, const int32_t at
 
 void COSFont::flush() {
     const bool lendBackBuffer = hardwareActive != 0 && APIDLLdrawPixels == nullptr;
-    if (lendBackBuffer) {
-        CMini3D::begin2D();
+    // Without the lent back buffer the frame rows point nowhere the back end shows.
+    const bool drawable = !lendBackBuffer || CMini3D::begin2D() != 0;
+    if (drawable) {
+        for (int32_t i = 0; i < count; ++i) {
+            drawText(texts[i], x[i], y[i], colours[i], values[i]);
+        }
     }
-    for (int32_t i = 0; i < count; ++i) {
-        drawText(texts[i], x[i], y[i], colours[i], values[i]);
-    }
-    if (lendBackBuffer) {
+    if (lendBackBuffer && drawable) {
         CMini3D::end2D();
     }
     count = 0;
