@@ -159,7 +159,7 @@ bool makeBitmapFont(const SFontMakerOptions& options, std::string& error) {
                   options.first, options.last);
     text += line;
     for (const SPlacedGlyph& g : glyphs) {
-        std::snprintf(line, sizeof(line), "%d,%d, %d,%d, %d, %.6f,%.6f, %.6f,%.6f\n", g.x, g.y, g.width, g.height,
+        std::snprintf(line, sizeof(line), "%d,%d, %d,%d, %d, %.8f,%.8f, %.8f,%.8f\n", g.x, g.y, g.width, g.height,
                       g.offset, static_cast<double>(g.x) / pageWidth, static_cast<double>(g.y) / pageHeight,
                       static_cast<double>(g.x + g.width) / pageWidth, static_cast<double>(g.y + g.height) / pageHeight);
         text += line;
