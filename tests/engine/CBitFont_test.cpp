@@ -1,11 +1,13 @@
 #include "TestFolder.h"
 #include "TestFonts.h"
 #include "TestFrame.h"
+#include "TestRenderers.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
 #include "engine/COSFont.h"
 #include "engine/texture.h"
+#include "renderers/null/vyxnull.h"
 #include "tools/fontmaker/fontmaker.h"
 #include "wincore/rendererBinding.h"
 
@@ -428,13 +430,20 @@ TEST_F(BitFontDrawingTest, FormattedFormsFormatFirst) {
         << "the formatted text is cut to its buffer";
 }
 
-// The back-end path: quads collect in the font's buffers.
+// The back-end path: quads collect in the font's buffers and reach the display-less back end.
 class BitFontQuadTest : public BitFontTest {
 protected:
     void SetUp() override {
         BitFontTest::SetUp();
         font.load("known.fnt");
-        hardwareActive = 1;
+        ASSERT_EQ(bindNullRenderer(), 1);
+        ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
+        ASSERT_EQ(hardwareActive, 1);
+        vyxnull::clearCalls();
+    }
+    void TearDown() override {
+        resetRendererBinding();
+        BitFontTest::TearDown();
     }
 
     CBitFont font;
@@ -488,9 +497,31 @@ TEST_F(BitFontQuadTest, TheFullIndexBufferIsDrawnBeforeTheNextQuad) {
     font.drawString(many.c_str(), 0, 0, 3, kFontNoShadow);
     EXPECT_EQ(font.vertexCount, 664);
     EXPECT_EQ(font.indexCount, 996);
+    EXPECT_TRUE(vyxnull::lists().empty()) << "nothing reaches the back end before the buffers fill";
     font.drawString("A", 0, 0, 3, kFontNoShadow);
     EXPECT_EQ(font.vertexCount, 4) << "the 166 quads went out and the buffers started again";
     EXPECT_EQ(font.indexCount, 6);
+    ASSERT_EQ(vyxnull::lists().size(), 1u);
+    EXPECT_EQ(vyxnull::lists()[0].name, "polyListD3DTL");
+    EXPECT_EQ(vyxnull::lists()[0].count, 664);
+    EXPECT_EQ(vyxnull::lists()[0].triangles, 332);
+    font.flush();
+    ASSERT_EQ(vyxnull::lists().size(), 2u);
+    EXPECT_EQ(vyxnull::lists()[1].triangles, 2);
+}
+
+TEST_F(BitFontQuadTest, FlushDrawsWithThePageBlendedAndRestoresTheState) {
+    font.drawString("AB", 0, 0, 3, kFontNoShadow);
+    font.flush();
+    ASSERT_EQ(vyxnull::lists().size(), 1u);
+    EXPECT_NE(vyxnull::lists()[0].flags & kRenderBlended, 0) << "alpha blending is on for the text";
+    EXPECT_EQ(vyxnull::lists()[0].flags & kRenderFog, 0);
+    EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
+    EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
+    EXPECT_TRUE(isTextureCached(&font.page)) << "the page was made current";
+    vyxnull::clearCalls();
+    font.flush();
+    EXPECT_TRUE(vyxnull::lists().empty()) << "an empty font draws nothing";
 }
 
 TEST_F(BitFontQuadTest, FlushAllEmptiesEveryFont) {

@@ -21,7 +21,7 @@
 #include <vector>
 
 // Text drawn through the OpenGL back end without a display and read back from the window: bitmap
-// fonts in software on the lent back buffer, and system-font text.
+// fonts as quads and in software on the lent back buffer, and system-font text.
 
 namespace {
 
@@ -107,21 +107,30 @@ protected:
     }
 
     // "AB" at (10, 10): the letters' 5 x 7 blocks cover columns 10..14 and 16..20, rows 11..17.
+    // Quads may land half a pixel off that grid, so edge pixels are not judged.
     static void expectTwoLetters(const std::vector<uint32_t>& picture) {
         for (const int32_t x : {11, 13, 17, 19}) {
             for (const int32_t y : {12, 14, 16}) {
                 EXPECT_TRUE(near(at(picture, x, y), kTextColour)) << x << ", " << y << ": " << std::hex << at(picture, x, y);
             }
         }
-        for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{15, 14}, {8, 14}, {22, 14}, {12, 9}, {12, 19}, {40, 30}}) {
+        for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{7, 14}, {23, 14}, {12, 8}, {12, 20}, {40, 30}}) {
             EXPECT_EQ(at(picture, x, y), 0u) << "no ink at " << x << ", " << y;
         }
+        EXPECT_TRUE(at(picture, 14, 14) == 0 || at(picture, 15, 14) == 0) << "a free column keeps the letters apart";
     }
 
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
     CBitFont font;
 };
+
+TEST_F(OpenGLTextTest, BitmapTextDrawsAsQuadsWhenFlushed) {
+    font.drawString("AB", 10, 10, kFontTrueColour, kFontNoShadow);
+    EXPECT_EQ(font.vertexCount, 8) << "queued until the flush";
+    CBitFont::flushAll();
+    expectTwoLetters(show());
+}
 
 TEST_F(OpenGLTextTest, BitmapTextDrawsInSoftwareOnTheLentBackBuffer) {
     ASSERT_EQ(CMini3D::begin2D(), 1);
