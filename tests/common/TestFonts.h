@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/CBitFont.h"
+
+#include <cstdint>
+#include <string>
+
+// A small bitmap font with known glyphs for tests.
+constexpr int32_t kTestFontPageSize = 256;
+
+// The glyphs of the test font: letters 5 x 7 one row below the pen, "W" 8 wide, "g" reaching
+// three rows lower, "." a 2 x 2 dot, the space 3 wide without pixels; each in its own 16 x 16
+// cell of the page.
+SFontGlyph knownGlyph(int32_t c);
+// One glyph line of a descriptor.
+std::string glyphLine(const SFontGlyph& g);
+// A descriptor of the test font (spacing 1, line height 10, line gap 2, shadow 2, 1) over the
+// range; glyph lines after the given count are left out.
+std::string knownDescriptor(const std::string& version = "1", const std::string& metrics = "1,10,2,2,1",
+                            const std::string& range = "32,126", int32_t lines = 95);
+// The page of the test font as a TIFF file: glyph rectangles fully opaque, the rest clear.
+std::string blockPage();

@@ -1,0 +1,165 @@
+#include "TestFolder.h"
+#include "TestFonts.h"
+#include "TestRenderers.h"
+#include "engine/2d.h"
+#include "engine/CBitFont.h"
+#include "engine/CMini3D.h"
+#include "engine/texture.h"
+#include "platform/video.h"
+#include "wincore/CWinFont.h"
+#include "wincore/CWindow.h"
+#include "wincore/rendererBinding.h"
+#include "wincore/winrun.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Text drawn through the OpenGL back end without a display and read back from the window: bitmap
+// fonts as quads and in software on the lent back buffer, and system-font text.
+
+namespace {
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+constexpr uint32_t kTextColour = 0x00FF8000;
+
+template <typename Function>
+Function glFunction(const char* const name) {
+    return reinterpret_cast<Function>(gMainWindow.window->rendererHost()->glProc(name));
+}
+
+// The window's picture, top row first, as 0x00RRGGBB.
+std::vector<uint32_t> readWindow() {
+    const auto bindFramebuffer = glFunction<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    const auto pixelStore = glFunction<decltype(&glPixelStorei)>("glPixelStorei");
+    const auto readPixels = glFunction<decltype(&glReadPixels)>("glReadPixels");
+    std::vector<uint32_t> bottomUp(static_cast<size_t>(kWidth) * kHeight);
+    bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    pixelStore(GL_PACK_ALIGNMENT, 4);
+    readPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint32_t> picture(bottomUp.size());
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            picture[static_cast<size_t>(y) * kWidth + x] = bottomUp[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] & 0x00FFFFFF;
+        }
+    }
+    return picture;
+}
+
+bool near(const uint32_t colour, const uint32_t expected) {
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        if (std::abs(static_cast<int32_t>(colour >> shift & 255) - static_cast<int32_t>(expected >> shift & 255)) > 3) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class OpenGLTextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        windowModeFlag = 1;
+        useDirect3D = 0;
+        ASSERT_NE(createMainWindow(), nullptr);
+        setDisplayMode(kWidth, kHeight, 32);
+    }
+
+    void SetUp() override {
+        resetRendererBinding();
+        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
+        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+        useDirect3D = 1;
+        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
+        setDisplayMode(kWidth, kHeight, 32);
+        applyDisplayMode();
+        ASSERT_EQ(hardwareActive, 1);
+        pumpMessages();
+        initTextureCache(64);
+        folder.write("data/known.fnt", knownDescriptor());
+        folder.write("art/known.tif", blockPage());
+        font.load("known.fnt");
+        CBitFont::setTrueColor(kTextColour);
+        CMini3D::alpha = 1.0f;
+        CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
+        CMini3D::beginScene();
+        CMini3D::setRGB(0);
+        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+    }
+    void TearDown() override {
+        killTextureCache();
+        resetRendererBinding();
+    }
+
+    static std::vector<uint32_t> show() {
+        CMini3D::endScene();
+        CMini3D::present();
+        return readWindow();
+    }
+
+    static uint32_t at(const std::vector<uint32_t>& picture, const int32_t x, const int32_t y) {
+        return picture[static_cast<size_t>(y) * kWidth + x];
+    }
+
+    // "AB" at (10, 10): the letters' 5 x 7 blocks cover columns 10..14 and 16..20, rows 11..17.
+    // Quads may land half a pixel off that grid, so edge pixels are not judged.
+    static void expectTwoLetters(const std::vector<uint32_t>& picture) {
+        for (const int32_t x : {11, 13, 17, 19}) {
+            for (const int32_t y : {12, 14, 16}) {
+                EXPECT_TRUE(near(at(picture, x, y), kTextColour)) << x << ", " << y << ": " << std::hex << at(picture, x, y);
+            }
+        }
+        for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{7, 14}, {23, 14}, {12, 8}, {12, 20}, {40, 30}}) {
+            EXPECT_EQ(at(picture, x, y), 0u) << "no ink at " << x << ", " << y;
+        }
+        EXPECT_TRUE(at(picture, 14, 14) == 0 || at(picture, 15, 14) == 0) << "a free column keeps the letters apart";
+    }
+
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    CBitFont font;
+};
+
+TEST_F(OpenGLTextTest, BitmapTextDrawsAsQuadsWhenFlushed) {
+    font.drawString("AB", 10, 10, kFontTrueColour, kFontNoShadow);
+    EXPECT_EQ(font.vertexCount, 8) << "queued until the flush";
+    CBitFont::flushAll();
+    expectTwoLetters(show());
+}
+
+TEST_F(OpenGLTextTest, BitmapTextDrawsInSoftwareOnTheLentBackBuffer) {
+    ASSERT_EQ(CMini3D::begin2D(), 1);
+    font.drawString("AB", 10, 10, kFontTrueColour, kFontNoShadow);
+    CMini3D::end2D();
+    expectTwoLetters(show());
+}
+
+TEST_F(OpenGLTextTest, SystemFontTextReachesTheWindow) {
+    auto* const system = new CWinFont("DejaVu Sans", 14, 0, 0);
+    font.osFont = system;
+    font.osFontMode = 1;
+    font.drawString("MW", 4, 20, kFontTrueColour, kFontNoShadow);
+    const std::vector<uint32_t> picture = show();
+    const int32_t width = system->getTextWidth("MW");
+    const int32_t height = system->getTextHeight("MW");
+    int32_t ink = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint32_t pixel = at(picture, x, y);
+            if (pixel == 0) {
+                continue;
+            }
+            ++ink;
+            EXPECT_EQ(pixel, kTextColour) << x << ", " << y;
+            EXPECT_TRUE(x >= 4 && x < 4 + width && y >= 20 && y < 20 + height) << "ink outside the text at " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(ink, 20);
+}
+
+}  // namespace
