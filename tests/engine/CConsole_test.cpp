@@ -1,0 +1,153 @@
+#include "TestFolder.h"
+#include "TestFrame.h"
+#include "engine/CConsole.h"
+#include "engine/builtinFont2d.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The text of a row of the grid, up to its first empty cell.
+std::string rowText(const CConsole& console, const int32_t row) {
+    return std::string(console.text[row], strnlen(console.text[row], kConsoleMaxColumns));
+}
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    std::unique_ptr<CConsole> console = std::make_unique<CConsole>();
+};
+
+TEST_F(ConsoleTest, StartsEmptyWithFortyColumnsOfThirtyTwoRowsAtOneOne) {
+    EXPECT_EQ(console->columns, 40);
+    EXPECT_EQ(console->rows, 32);
+    EXPECT_EQ(console->x, 1);
+    EXPECT_EQ(console->y, 1);
+    EXPECT_EQ(console->row, 0);
+    EXPECT_EQ(console->column, 0);
+    EXPECT_EQ(console->logging, 0);
+    EXPECT_EQ(console->font, nullptr);
+    for (int32_t r = 0; r < kConsoleMaxRows; ++r) {
+        EXPECT_EQ(rowText(*console, r), "") << r;
+    }
+}
+
+TEST_F(ConsoleTest, FullRowMovesTheCursorToTheNextRow) {
+    const std::string forty(40, 'x');
+    console->printf("%s", forty.c_str());
+    EXPECT_EQ(rowText(*console, 0), forty);
+    EXPECT_EQ(console->row, 1);
+    EXPECT_EQ(console->column, 0);
+    console->printf("%s", "tail");
+    EXPECT_EQ(rowText(*console, 1), "tail") << "a longer text wraps onto the next row";
+}
+
+TEST_F(ConsoleTest, PrintsWithoutALineFeedContinueTheRowAndClearTheCellUnderTheCursor) {
+    console->text[0][5] = 'z';
+    console->printf("abc");
+    console->printf("%s", "de");
+    EXPECT_EQ(rowText(*console, 0), "abcde") << "the 0 after the text emptied the cell under the cursor";
+    EXPECT_EQ(console->row, 0);
+    EXPECT_EQ(console->column, 5);
+}
+
+TEST_F(ConsoleTest, LastLineFeedOfAFullGridScrollsTheFirstLineOut) {
+    for (int32_t i = 0; i < 32; ++i) {
+        console->printf("line %d\n", i);
+    }
+    EXPECT_EQ(rowText(*console, 0), "line 1");
+    EXPECT_EQ(rowText(*console, 30), "line 31");
+    EXPECT_EQ(rowText(*console, 31), "") << "the bottom row is empty after the scroll";
+    EXPECT_EQ(console->row, 31);
+    EXPECT_EQ(console->column, 0);
+}
+
+TEST_F(ConsoleTest, ScrollMovesOnlyTheCellsInUse) {
+    console->setup(4, 2, 1, 1);
+    console->text[1][6] = 'q';
+    console->printf("abcdefghij");
+    // "abcd", "efgh", then "ij" scrolled into the bottom row.
+    EXPECT_EQ(rowText(*console, 0), "efgh");
+    EXPECT_EQ(rowText(*console, 1), "ij");
+    EXPECT_EQ(console->text[1][6], 'q') << "cells right of the grid in use are not moved";
+    EXPECT_EQ(console->text[0][6], 0);
+}
+
+TEST_F(ConsoleTest, SetupHoldsTheGridToItsCellsAndThePositionToOneOne) {
+    console->logging = 1;
+    console->printf("old");
+    console->setup(200, 0, -5, 0);
+    EXPECT_EQ(console->columns, 80);
+    EXPECT_EQ(console->rows, 1);
+    EXPECT_EQ(console->x, 1);
+    EXPECT_EQ(console->y, 1);
+    EXPECT_EQ(console->logging, 0);
+    EXPECT_EQ(rowText(*console, 0), "");
+    EXPECT_FALSE(fileExists(folder.file("console.txt"))) << "setup deletes the log";
+    const std::string many(200, 'm');
+    console->printf("%s\n%s", many.c_str(), "end");
+    EXPECT_EQ(rowText(*console, 0), "end");
+    EXPECT_EQ(console->row, 0);
+    console->setup(-3, 80, 30, 40);
+    EXPECT_EQ(console->columns, 1);
+    EXPECT_EQ(console->rows, 50);
+    EXPECT_EQ(console->x, 30);
+    EXPECT_EQ(console->y, 40);
+}
+
+TEST_F(ConsoleTest, LoggingAppendsEveryPrintAndClearDeletesTheLog) {
+    console->printf("not logged\n");
+    EXPECT_FALSE(fileExists(folder.file("console.txt")));
+    console->logging = 1;
+    console->printf("first %d\n", 1);
+    console->printf("%s", "second");
+    EXPECT_EQ(readFile(folder.file("console.txt")), "first 1\r\nsecond");
+    console->clear();
+    EXPECT_FALSE(fileExists(folder.file("console.txt")));
+    EXPECT_EQ(rowText(*console, 0), "");
+    EXPECT_EQ(console->row, 0);
+    EXPECT_EQ(console->column, 0);
+}
+
+TEST_F(ConsoleTest, LogThatCannotBeOpenedIsSkipped) {
+    std::filesystem::create_directory(folder.file("console.txt"));
+    console->logging = 1;
+    console->printf("still shown");
+    EXPECT_EQ(rowText(*console, 0), "still shown");
+}
+
+TEST_F(ConsoleTest, OverlongTextIsCutToTheBuffer) {
+    const std::string huge(5000, 'h');
+    console->logging = 1;
+    console->printf("%s", huge.c_str());
+    EXPECT_EQ(readFile(folder.file("console.txt")).size(), static_cast<size_t>(kConsoleFormatBufferSize - 1));
+}
+
+TEST_F(ConsoleTest, DeleteLogRemovesOnlyTheLogOfTheCurrentFolder) {
+    folder.write("console.txt", "last run");
+    folder.write("other/console.txt", "someone else's");
+    console->deleteLog();
+    EXPECT_FALSE(fileExists(folder.file("console.txt")));
+    EXPECT_TRUE(fileExists(folder.file("other/console.txt")));
+}
+
+TEST_F(ConsoleTest, WithoutAFontCellsAreSevenPixelsApartAndRowsEleven) {
+    TestFrame frame(120, 60, 32);
+    console->printf("AB\nC");
+    console->draw();
+    // Ink of palette 248: A's crossbar row 4, B's first row, C's left stem on its row 2.
+    const uint32_t ink = palettePixel(248);
+    EXPECT_EQ(frame.pixel(1, 1 + 4), ink);
+    EXPECT_EQ(frame.pixel(8, 1 + 1), ink);
+    EXPECT_EQ(frame.pixel(1, 12 + 2), ink);
+    EXPECT_TRUE(frame.untouched(7, 1 + 4)) << "the coloured glyphs leave their background alone";
+    EXPECT_TRUE(frame.untouched(1, 12 + 1)) << "C's first row starts one pixel in";
+    EXPECT_TRUE(frame.guardsIntact());
+}
+
+}  // namespace
