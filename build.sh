@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config ccache libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libgl-dev libegl1 libegl-mesa0 libgl1-mesa-dri zlib1g-dev)
+          libgl-dev libegl1 libegl-mesa0 libgl1-mesa-dri zlib1g-dev
+          libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

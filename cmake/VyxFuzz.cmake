@@ -23,7 +23,8 @@ function(vyx_fuzz_target name)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${VYX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address -I${CMAKE_SOURCE_DIR} ${sources}
-            -Wl,--start-group ${lib_files} -Wl,--end-group ${SDL2_LINK_LIBRARIES} -lpthread -ldl -o ${output}
+            -Wl,--start-group ${lib_files} -Wl,--end-group
+            ${SDL2_LINK_LIBRARIES} ${FREETYPE_LINK_LIBRARIES} ${FONTCONFIG_LINK_LIBRARIES} -lpthread -ldl -o ${output}
     DEPENDS ${sources} ${libs}
     COMMAND_EXPAND_LISTS
     COMMENT "Building fuzz target ${name}")

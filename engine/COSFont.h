@@ -1,8 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t kOSFontQueueSize = 100;
 constexpr int32_t kOSFontTextSize = 256;
+
+// Copies the first length bytes of a text for display, cut to fit the destination (size bytes
+// with the terminator) without splitting a double-byte character; answers the bytes copied.
+size_t copyScreenText(char* dest, size_t size, const char* text, size_t length);
 
 // A font the operating system draws. Texts are queued at screen positions during the frame and
 // drawn in one go by the derived class.

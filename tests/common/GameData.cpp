@@ -25,4 +25,10 @@ void writeGameData(const TestFolder& folder, const std::string& gameDir, const s
     writeArchive(folder, prefix + "ENGLISH.POD", {{"msglist.txt", messageList(messages)}});
     folder.write(prefix + "pcpod.ini", "0\r\n");
     folder.write(prefix + "art/vga.act", readFile(std::string(VYX_SOURCE_DIR) + "/data/art/vga.act"));
+    // The font set as the build made it for the game folder.
+    for (const char* const font : {"zdfont", "ZDBIGFont", "fnte_pfd"}) {
+        const std::string name(font);
+        folder.write(prefix + "data/" + name + ".fnt", readFile(std::string(VYX_GAME_DIR) + "/data/" + name + ".fnt"));
+        folder.write(prefix + "art/" + name + ".tif", readFile(std::string(VYX_GAME_DIR) + "/art/" + name + ".tif"));
+    }
 }

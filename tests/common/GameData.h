@@ -16,6 +16,7 @@ std::string writeArchive(const TestFolder& folder, const std::string& relative, 
 std::string messageList(const std::vector<SMessageListEntry>& entries);
 
 // What start-up needs in a program folder below the test folder ("" for the folder itself):
-// the settings file, "ENGLISH.POD" holding the given message list, and an empty "pcpod.ini".
+// the settings file, "ENGLISH.POD" holding the given message list, an empty "pcpod.ini", the
+// palette and the font set.
 void writeGameData(const TestFolder& folder, const std::string& gameDir,
                    const std::vector<SMessageListEntry>& messages = {});
