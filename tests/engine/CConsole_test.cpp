@@ -1,6 +1,8 @@
 #include "TestFolder.h"
 #include "TestFrame.h"
+#include "engine/CBitFont.h"
 #include "engine/CConsole.h"
+#include "engine/COSFont.h"
 #include "engine/builtinFont2d.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,34 @@ TEST_F(ConsoleTest, WithoutAFontCellsAreSevenPixelsApartAndRowsEleven) {
     EXPECT_TRUE(frame.untouched(7, 1 + 4)) << "the coloured glyphs leave their background alone";
     EXPECT_TRUE(frame.untouched(1, 12 + 1)) << "C's first row starts one pixel in";
     EXPECT_TRUE(frame.guardsIntact());
+}
+
+// Records where the font's texts reach the screen.
+class RecordingOSFont : public COSFont {
+public:
+    int32_t drawText(const char* const text, const int32_t atX, const int32_t atY, uint32_t, int32_t) override {
+        drawn.push_back(std::string(text) + "@" + std::to_string(atX) + "," + std::to_string(atY));
+        return 0;
+    }
+    int32_t getTextWidth(const char*) override { return 0; }
+    int32_t getTextHeight(const char*) override { return 0; }
+
+    std::vector<std::string> drawn;
+};
+
+TEST_F(ConsoleTest, WithAFontCellsStepByTheWidthOfWAndTheTallestGlyph) {
+    CBitFont font;
+    font.glyphs[static_cast<int32_t>('W')].width = 9;
+    font.maxHeight = 13;
+    auto* const screen = new RecordingOSFont;
+    font.osFont = screen;
+    font.osFontMode = 1;
+    console->font = &font;
+    console->x = 5;
+    console->printf("AB\n C");
+    console->draw();
+    EXPECT_EQ(screen->drawn, (std::vector<std::string>{"A@5,1", "B@14,1", " @5,14", "C@14,14"}));
+    EXPECT_EQ(CBitFont::getTrueColorPacked(), CBitFont::packRGB(0x80, 0x80, 0x80));
 }
 
 }  // namespace
