@@ -56,7 +56,7 @@ bool isInk(const SBuiltinGlyph& glyph, const int32_t row, const int32_t column) 
 // The three ways of drawing a glyph.
 enum class EGlyphStyle { kOpaque, kColored, kTwoTone };
 
-// A glyph inside the edges, or 0. The opaque styles own a spacing column right of the glyph,
+// A glyph inside the edges, or 0; colorIndex is the ink's palette entry. The opaque styles own a spacing column right of the glyph,
 // which must fit too; the opaque style also keeps its bottom row off the bottom edge.
 int32_t drawGlyph(const EGlyphStyle style, const int32_t c, const int32_t x, const int32_t y, const int32_t colorIndex,
                   const SEdges& edges) {
@@ -72,15 +72,10 @@ int32_t drawGlyph(const EGlyphStyle style, const int32_t c, const int32_t x, con
     if (x < edges.left || y < edges.top || lastColumn > edges.right || !bottomFits) {
         return 0;
     }
-    uint32_t ink = framePixel(colorIndex);
-    uint32_t background = framePixel(0);
-    uint32_t spacing = 0;
-    if (style == EGlyphStyle::kOpaque) {
-        ink = framePixel(kBuiltinFontInk);
-    } else if (style == EGlyphStyle::kTwoTone) {
-        ink = framePixel(kTwoToneInk);
-        spacing = background;
-    }
+    const uint32_t ink = framePixel(colorIndex);
+    const uint32_t background = framePixel(0);
+    // The opaque spacing column is a raw zero, not palette entry 0.
+    const uint32_t spacing = style == EGlyphStyle::kTwoTone ? background : 0;
     for (int32_t row = 0; row < kBuiltinFontRows; ++row) {
         for (int32_t column = 0; column < w; ++column) {
             if (isInk(*glyph, row, column)) {
