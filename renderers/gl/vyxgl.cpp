@@ -9,6 +9,8 @@
 // fixed-function lighting and fog.
 
 #include "engine/SMatrixStackEntry.h"
+#include "engine/SWorkVertex.h"
+#include "engine/boneSkinning.h"
 #include "renderers/common/backEnd.h"
 #include "renderers/gl/SGLFunctions.h"
 
@@ -50,6 +52,14 @@ struct SDrawState {
     int32_t multiTextureBlend = 0;
 };
 
+// A vertex of the lists that do not arrive as model vertices with normals: a homogeneous position,
+// the colour as red, green, blue, alpha 0..1, and the texture coordinates.
+struct SPreparedVertex {
+    float position[4];
+    float colour[4];
+    float uv[2];
+};
+
 struct SState {
     plat::RendererHost* host = nullptr;
     SRendererInitRecord record = {};
@@ -78,6 +88,11 @@ struct SState {
     uint16_t paletteTo16[256] = {};
 
     SDrawState draw;
+
+    // Working room of the lists, kept between them.
+    std::vector<SPreparedVertex> prepared;
+    std::vector<uint16_t> keptIndices;
+    std::vector<SVertex> skinned;
 };
 
 SState gState;
@@ -395,6 +410,233 @@ void applyDrawState() {
     applyBlend();
     applyStencil();
     gState.gl.depthFunc(GL_LEQUAL);
+}
+
+
+// Render-flag bits the lists honour.
+constexpr int32_t kFlagTextured = 0x001;
+constexpr int32_t kFlagFog = 0x008;
+constexpr int32_t kFlagBlended = 0x020;
+constexpr int32_t kFlagDepthTest = 0x040;
+constexpr int32_t kFlagDepthWrite = 0x080;
+// A flags word of exactly this writes depth and no colour.
+constexpr int32_t kFlagsDepthOnly = 0x080;
+constexpr float kByteToUnit = 1.0f / 255.0f;
+
+bool canDraw() {
+    return gState.modeSet && !gState.locked;
+}
+
+// The triangles whose three indices name vertices of the list; the others are dropped, so that
+// nothing is read past the vertices. kept gets their number.
+const uint16_t* checkedIndices(const uint16_t* const indices, const int32_t triangles, const int32_t count,
+                               int32_t& kept) {
+    kept = 0;
+    if (indices == nullptr || triangles <= 0 || count <= 0) {
+        return nullptr;
+    }
+    if (triangleIndicesWithin(indices, triangles, count)) {
+        kept = triangles;
+        return indices;
+    }
+    std::vector<uint16_t>& out = gState.keptIndices;
+    out.clear();
+    for (int32_t t = 0; t < triangles; ++t) {
+        const uint16_t* const triangle = indices + static_cast<size_t>(t) * 3;
+        if (triangle[0] < count && triangle[1] < count && triangle[2] < count) {
+            out.insert(out.end(), triangle, triangle + 3);
+        }
+    }
+    kept = static_cast<int32_t>(out.size() / 3);
+    return out.data();
+}
+
+void setEnabled(const GLenum capability, const bool enabled) {
+    if (enabled) {
+        gState.gl.enable(capability);
+    } else {
+        gState.gl.disable(capability);
+    }
+}
+
+// The state a list's flags ask for: texture on stage 0, blending, depth test and write, fog, and
+// the back end's own lighting for lists of model vertices with normals.
+void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace) {
+    const SGLFunctions& gl = gState.gl;
+    useUnitZero();
+    setEnabled(GL_TEXTURE_2D, (flags & kFlagTextured) != 0 && gState.stageTexture[0] != 0);
+    setEnabled(GL_BLEND, (flags & kFlagBlended) != 0);
+    const bool test = (flags & kFlagDepthTest) != 0;
+    const bool write = (flags & kFlagDepthWrite) != 0;
+    // OpenGL writes depth only where its test runs: a write without a test always passes.
+    setEnabled(GL_DEPTH_TEST, test || write);
+    gl.depthFunc(test ? GL_LEQUAL : GL_ALWAYS);
+    gl.depthMask(write ? GL_TRUE : GL_FALSE);
+    const GLboolean colour = flags == kFlagsDepthOnly ? GL_FALSE : GL_TRUE;
+    gl.colorMask(colour, colour, colour, colour);
+    setEnabled(GL_FOG, (flags & kFlagFog) != 0 && !screenSpace);
+    setEnabled(GL_LIGHTING, lit && gState.draw.lighting != 0);
+}
+
+// Back to the state between lists.
+void endList() {
+    const SGLFunctions& gl = gState.gl;
+    gl.disableClientState(GL_VERTEX_ARRAY);
+    gl.disableClientState(GL_NORMAL_ARRAY);
+    gl.disableClientState(GL_COLOR_ARRAY);
+    gl.disableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.depthMask(GL_TRUE);
+    gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.depthFunc(GL_LEQUAL);
+    for (const GLenum capability : {GL_TEXTURE_2D, GL_BLEND, GL_DEPTH_TEST, GL_FOG, GL_LIGHTING}) {
+        gl.disable(capability);
+    }
+}
+
+// Triangles of model vertices with a normal and texture coordinates at the given stride, lit here
+// when lighting is on, otherwise white.
+void drawModelTriangles(const float* const vertices, const size_t stride, const int32_t count,
+                        const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    int32_t kept = 0;
+    const uint16_t* const drawn = checkedIndices(indices, triangles, count, kept);
+    if (!canDraw() || vertices == nullptr || kept == 0) {
+        return;
+    }
+    const SGLFunctions& gl = gState.gl;
+    const GLsizei glStride = static_cast<GLsizei>(stride);
+    applyListFlags(flags, true, false);
+    gl.color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    gl.enableClientState(GL_VERTEX_ARRAY);
+    gl.vertexPointer(3, GL_FLOAT, glStride, vertices);
+    gl.enableClientState(GL_NORMAL_ARRAY);
+    gl.normalPointer(GL_FLOAT, glStride, vertices + 3);
+    gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.texCoordPointer(2, GL_FLOAT, glStride, vertices + 6);
+    gl.drawElements(GL_TRIANGLES, kept * 3, GL_UNSIGNED_SHORT, drawn);
+    endList();
+}
+
+void unpackColour(const uint32_t colour, float* const out) {
+    out[0] = static_cast<float>((colour >> 16) & 255) * kByteToUnit;
+    out[1] = static_cast<float>((colour >> 8) & 255) * kByteToUnit;
+    out[2] = static_cast<float>(colour & 255) * kByteToUnit;
+    out[3] = static_cast<float>(colour >> 24) * kByteToUnit;
+}
+
+SPreparedVertex* prepareVertices(const int32_t count) {
+    gState.prepared.resize(static_cast<size_t>(count));
+    return gState.prepared.data();
+}
+
+// A screen position (pixels of the frame, y down) at a view depth, as clip coordinates of an
+// identity projection: w is 1 / rhw, and the depth lands where the 3D projection puts that depth.
+void setScreenPosition(SPreparedVertex& out, const float sx, const float sy, const float z, const float rhw) {
+    const float w = rhw > 0.0f && std::isfinite(rhw) ? 1.0f / rhw : 1.0f;
+    const float* const viewport = gState.draw.viewport;
+    const float nearDepth = viewport[4];
+    const float farDepth = viewport[5] > nearDepth ? viewport[5] : nearDepth + 1.0f;
+    const float depth = z > 0.0f ? z : nearDepth;
+    float ndcZ = ((farDepth + nearDepth) * depth - 2.0f * farDepth * nearDepth) / ((farDepth - nearDepth) * depth);
+    ndcZ = std::clamp(ndcZ, -1.0f, 1.0f);
+    const float ndcX = sx * 2.0f / static_cast<float>(gState.width) - 1.0f;
+    const float ndcY = 1.0f - sy * 2.0f / static_cast<float>(gState.height);
+    out.position[0] = ndcX * w;
+    out.position[1] = ndcY * w;
+    out.position[2] = ndcZ * w;
+    out.position[3] = w;
+}
+
+void prepareScreenVertices(const SVertexD3DTL* const vertices, const int32_t count) {
+    SPreparedVertex* const out = prepareVertices(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const SVertexD3DTL& v = vertices[i];
+        setScreenPosition(out[i], v.sx, v.sy, v.z, v.rhw);
+        unpackColour(v.color, out[i].colour);
+        out[i].uv[0] = v.u;
+        out[i].uv[1] = v.v;
+    }
+}
+
+void prepareModelVertices(const SVertexD3DL* const vertices, const int32_t count) {
+    SPreparedVertex* const out = prepareVertices(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const SVertexD3DL& v = vertices[i];
+        out[i].position[0] = v.x;
+        out[i].position[1] = v.y;
+        out[i].position[2] = v.z;
+        out[i].position[3] = 1.0f;
+        unpackColour(v.color, out[i].colour);
+        out[i].uv[0] = v.u;
+        out[i].uv[1] = v.v;
+    }
+}
+
+void prepareWorkVertices(const SWorkVertex* const vertices, const int32_t count) {
+    SPreparedVertex* const out = prepareVertices(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const SWorkVertex& v = vertices[i];
+        setScreenPosition(out[i], v.sx, v.sy, v.z, v.invZ);
+        out[i].colour[0] = v.red;
+        out[i].colour[1] = v.green;
+        out[i].colour[2] = v.blue;
+        out[i].colour[3] = v.alpha;
+        out[i].uv[0] = v.u;
+        out[i].uv[1] = v.v;
+    }
+}
+
+// The prepared vertices as triangles (indices given) or as a strip or points of all of them.
+// Screen-space vertices are drawn over the whole frame with identity matrices.
+void drawPrepared(const GLenum mode, const bool screenSpace, const uint16_t* const indices, const int32_t indexCount,
+                  const int32_t flags) {
+    const SGLFunctions& gl = gState.gl;
+    const int32_t count = static_cast<int32_t>(gState.prepared.size());
+    if (count == 0 || (indices != nullptr && indexCount == 0)) {
+        return;
+    }
+    if (screenSpace) {
+        gl.matrixMode(GL_PROJECTION);
+        gl.pushMatrix();
+        gl.loadIdentity();
+        gl.matrixMode(GL_MODELVIEW);
+        gl.pushMatrix();
+        gl.loadIdentity();
+        gl.viewport(0, 0, gState.width, gState.height);
+    }
+    applyListFlags(flags, false, screenSpace);
+    constexpr GLsizei kStride = sizeof(SPreparedVertex);
+    const SPreparedVertex* const first = gState.prepared.data();
+    gl.enableClientState(GL_VERTEX_ARRAY);
+    gl.vertexPointer(4, GL_FLOAT, kStride, first->position);
+    gl.enableClientState(GL_COLOR_ARRAY);
+    gl.colorPointer(4, GL_FLOAT, kStride, first->colour);
+    gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.texCoordPointer(2, GL_FLOAT, kStride, first->uv);
+    if (indices != nullptr) {
+        gl.drawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
+    } else {
+        gl.drawArrays(mode, 0, count);
+    }
+    endList();
+    if (screenSpace) {
+        gl.matrixMode(GL_PROJECTION);
+        gl.popMatrix();
+        gl.matrixMode(GL_MODELVIEW);
+        gl.popMatrix();
+        const SGLRect rect = viewportRect();
+        gl.viewport(rect.x, rect.y, rect.width, rect.height);
+    }
+}
+
+// Triangles of prepared vertices, those with indices past the list dropped.
+void drawPreparedTriangles(const bool screenSpace, const uint16_t* const indices, const int32_t triangles,
+                           const int32_t flags) {
+    int32_t kept = 0;
+    const uint16_t* const drawn =
+        checkedIndices(indices, triangles, static_cast<int32_t>(gState.prepared.size()), kept);
+    if (kept > 0) {
+        drawPrepared(GL_TRIANGLES, screenSpace, drawn, kept * 3, flags);
+    }
 }
 
 void releaseState() {
@@ -909,6 +1151,116 @@ VYX_EXPORT void APIDLLsetStencilFunc(const int32_t value) {
     }
 }
 
+VYX_EXPORT void APIDLLpolyList(const SVertex* const vertices, const int32_t count, const uint16_t* const indices,
+                               const int32_t triangles, const int32_t flags) {
+    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertex), count, indices, triangles, flags);
+}
+
+// The tangent basis and the second coordinates are not used: the first texture is lit per vertex.
+VYX_EXPORT void APIDLLpolyListBasis(const SVertexBasis* const vertices, const int32_t count,
+                                    const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertexBasis), count, indices, triangles,
+                       flags);
+}
+
+// Skins on the processor; a list with a bone outside the matrices given is not drawn. 0 while
+// there is no frame to draw into.
+VYX_EXPORT int32_t APIDLLpolyListBone(const SVertexBone* const vertices, const int32_t count,
+                                      const uint16_t* const indices, const int32_t triangles, const SXform* const bones,
+                                      const int32_t boneCount, const int32_t flags) {
+    if (!canDraw()) {
+        return 0;
+    }
+    if (vertices == nullptr || count <= 0) {
+        return 1;
+    }
+    const float* const matrices = reinterpret_cast<const float*>(bones);
+    const int32_t matrixCount = matrices != nullptr ? boneCount : 0;
+    std::vector<SVertex>& skinned = gState.skinned;
+    skinned.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (!boneIndicesWithin(vertices[i], matrixCount)) {
+            return 1;
+        }
+        skinBoneVertex(vertices[i], matrices, skinned[static_cast<size_t>(i)]);
+    }
+    drawModelTriangles(reinterpret_cast<const float*>(skinned.data()), sizeof(SVertex), count, indices, triangles,
+                       flags);
+    return 1;
+}
+
+VYX_EXPORT void APIDLLpolyListD3DL(const SVertexD3DL* const vertices, const int32_t count,
+                                   const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareModelVertices(vertices, count);
+    drawPreparedTriangles(false, indices, triangles, flags);
+}
+
+VYX_EXPORT void APIDLLpolyListD3DTL(const SVertexD3DTL* const vertices, const int32_t count,
+                                    const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareScreenVertices(vertices, count);
+    drawPreparedTriangles(true, indices, triangles, flags);
+}
+
+// Transformed and clipped triangles: screen position, depth, colour and texture coordinates.
+VYX_EXPORT void APIDLLpolyListTL(const SWorkVertex* const vertices, const int32_t count, const uint16_t* const indices,
+                                 const int32_t triangles, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareWorkVertices(vertices, count);
+    drawPreparedTriangles(true, indices, triangles, flags);
+}
+
+VYX_EXPORT void APIDLLdotListD3DL(const SVertexD3DL* const vertices, const int32_t count, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareModelVertices(vertices, count);
+    drawPrepared(GL_POINTS, false, nullptr, 0, flags);
+}
+
+// Line lists are strips: each vertex joins the next.
+VYX_EXPORT void APIDLLlineListD3DL(const SVertexD3DL* const vertices, const int32_t count, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count < 2) {
+        return;
+    }
+    prepareModelVertices(vertices, count);
+    drawPrepared(GL_LINE_STRIP, false, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLdotListD3DTL(const SVertexD3DTL* const vertices, const int32_t count, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareScreenVertices(vertices, count);
+    drawPrepared(GL_POINTS, true, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLlineListD3DTL(const SVertexD3DTL* const vertices, const int32_t count, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count < 2) {
+        return;
+    }
+    prepareScreenVertices(vertices, count);
+    drawPrepared(GL_LINE_STRIP, true, nullptr, 0, flags);
+}
+
+// This back end keeps no meshes of its own: the mesh is drawn from the vertices that come with it.
+VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const meshState,
+                                          const SVertex* const vertices, const int32_t count,
+                                          const uint16_t* const indices, const int32_t triangles,
+                                          const float* const basis, const int32_t flags) {
+    (void)mesh;
+    (void)meshState;
+    (void)basis;
+    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertex), count, indices, triangles, flags);
+}
+
 VYX_RENDERER_EXPORTS_END
 
 VYX_CHECK_RENDERER_EXPORT(APIDLLinit)
@@ -953,3 +1305,14 @@ VYX_CHECK_RENDERER_EXPORT(APIDLLsetGloss)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilEnable)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilPass)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilFunc)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyList)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListBasis)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListBone)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListD3DL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListD3DTL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListTL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLdotListD3DL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLlineListD3DL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLdotListD3DTL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLlineListD3DTL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderOptimizedMesh)
