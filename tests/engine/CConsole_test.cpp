@@ -1,8 +1,14 @@
+#include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFrame.h"
+#include "TestRenderers.h"
 #include "engine/CBitFont.h"
 #include "engine/CConsole.h"
+#include "engine/CMini3D.h"
 #include "engine/COSFont.h"
+#include "engine/texture.h"
+#include "renderers/null/vyxnull.h"
+#include "wincore/rendererBinding.h"
 #include "engine/builtinFont2d.h"
 
 #include <gtest/gtest.h>
@@ -139,20 +145,6 @@ TEST_F(ConsoleTest, DeleteLogRemovesOnlyTheLogOfTheCurrentFolder) {
     EXPECT_TRUE(fileExists(folder.file("other/console.txt")));
 }
 
-TEST_F(ConsoleTest, WithoutAFontCellsAreSevenPixelsApartAndRowsEleven) {
-    TestFrame frame(120, 60, 32);
-    console->printf("AB\nC");
-    console->draw();
-    // Ink of palette 248: A's crossbar row 4, B's first row, C's left stem on its row 2.
-    const uint32_t ink = palettePixel(248);
-    EXPECT_EQ(frame.pixel(1, 1 + 4), ink);
-    EXPECT_EQ(frame.pixel(8, 1 + 1), ink);
-    EXPECT_EQ(frame.pixel(1, 12 + 2), ink);
-    EXPECT_TRUE(frame.untouched(7, 1 + 4)) << "the coloured glyphs leave their background alone";
-    EXPECT_TRUE(frame.untouched(1, 12 + 1)) << "C's first row starts one pixel in";
-    EXPECT_TRUE(frame.guardsIntact());
-}
-
 // Records where the font's texts reach the screen.
 class RecordingOSFont : public COSFont {
 public:
@@ -166,7 +158,61 @@ public:
     std::vector<std::string> drawn;
 };
 
-TEST_F(ConsoleTest, WithAFontCellsStepByTheWidthOfWAndTheTallestGlyph) {
+// The frame goes through the 3D layer to the display-less back end.
+class ConsoleFrameTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
+        restoreLayerDefaults();
+        initTextureCache(1024);
+        CMini3D::init();
+        ASSERT_EQ(bindNullRenderer({}), 1);
+        ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
+        useTestCamera();
+        CMini3D::flushTransform();
+        vyxnull::clearCalls();
+    }
+    void TearDown() override {
+        resetRendererBinding();
+        CMini3D::kill();
+        killTextureCache();
+        restoreLayerDefaults();
+    }
+
+    // The first and third corners of each screen-space quad the back end received.
+    static std::vector<std::string> quads() {
+        std::vector<std::string> found;
+        for (const vyxnull::SListCall& call : vyxnull::lists()) {
+            if (call.name != "polyListD3DTL") {
+                continue;
+            }
+            const SVertexD3DTL a = call.vertex<SVertexD3DTL>(0);
+            const SVertexD3DTL c = call.vertex<SVertexD3DTL>(2);
+            EXPECT_EQ(a.color, 0xFF808080u) << "the frame is grey";
+            found.push_back(std::to_string(static_cast<int>(a.sx)) + "," + std::to_string(static_cast<int>(a.sy)) +
+                            "-" + std::to_string(static_cast<int>(c.sx)) + "," + std::to_string(static_cast<int>(c.sy)));
+        }
+        return found;
+    }
+
+    TestFrame frame{64, 48, 32};
+};
+
+TEST_F(ConsoleFrameTest, WithoutAFontCellsAreSevenPixelsApartAndRowsEleven) {
+    TestFrame pixels(120, 60, 32);
+    console->printf("AB\nC");
+    console->draw();
+    // Ink of palette 248: A's crossbar row 4, B's first row, C's left stem on its row 2.
+    const uint32_t ink = palettePixel(248);
+    EXPECT_EQ(pixels.pixel(1, 1 + 4), ink);
+    EXPECT_EQ(pixels.pixel(8, 1 + 1), ink);
+    EXPECT_EQ(pixels.pixel(1, 12 + 2), ink);
+    EXPECT_TRUE(pixels.untouched(7, 1 + 4)) << "the coloured glyphs leave their background alone";
+    EXPECT_TRUE(pixels.untouched(1, 12 + 1)) << "C's first row starts one pixel in";
+    EXPECT_TRUE(pixels.guardsIntact());
+}
+
+TEST_F(ConsoleFrameTest, WithAFontCellsStepByTheWidthOfWAndTheTallestGlyph) {
     CBitFont font;
     font.glyphs[static_cast<int32_t>('W')].width = 9;
     font.maxHeight = 13;
@@ -179,6 +225,24 @@ TEST_F(ConsoleTest, WithAFontCellsStepByTheWidthOfWAndTheTallestGlyph) {
     console->draw();
     EXPECT_EQ(screen->drawn, (std::vector<std::string>{"A@5,1", "B@14,1", " @5,14", "C@14,14"}));
     EXPECT_EQ(CBitFont::getTrueColorPacked(), CBitFont::packRGB(0x80, 0x80, 0x80));
+}
+
+TEST_F(ConsoleFrameTest, FrameLiesOnePixelOutsideTheCellsInUse) {
+    console->setup(2, 1, 1, 1);
+    console->draw();
+    // The outline from (0, 0) to (1 + 2 x 7 + 1, 1 + 11 + 1), corners included: top, bottom, left, right.
+    EXPECT_EQ(quads(), (std::vector<std::string>{"0,0-17,1", "0,13-17,14", "0,0-1,14", "16,0-17,14"}));
+}
+
+TEST_F(ConsoleFrameTest, FrameFollowsTheFontCells) {
+    CBitFont font;
+    font.glyphs[static_cast<int32_t>('W')].width = 9;
+    font.maxHeight = 13;
+    console->setup(3, 2, 4, 5);
+    console->font = &font;
+    console->draw();
+    // (3, 4) to (4 + 3 x 9 + 1, 5 + 2 x 13 + 1).
+    EXPECT_EQ(quads(), (std::vector<std::string>{"3,4-33,5", "3,32-33,33", "3,4-4,33", "32,4-33,33"}));
 }
 
 }  // namespace
