@@ -15,6 +15,7 @@
 #include "core/sound.h"
 #include "core/vcr.h"
 #include "engine/2d.h"
+#include "engine/CConsole.h"
 #include "engine/CMini3D.h"
 #include "engine/dosio.h"
 #include "engine/package.h"
@@ -226,6 +227,8 @@ void initProgram(const int wordCount, char** const words) {
     runStep("initMathModule", initMathModule);
     runStep("initScratchMemory", initScratchMemory);
     runStep("clearFileHandleCache", clearFileHandleCache);
+    // The console's log of the last run goes once the program's own folder is current.
+    runStep("CConsole::deleteLog", [] { gConsole->deleteLog(); });
     runStep("readMainSettings", readMainSettings);
     runStep("CPod::init", [] { CPod::init(gPods); });
     runStep("addGetFileInfoHook(podGetFileInfoHook)", [] { addGetFileInfoHook(podGetFileInfoHook); });

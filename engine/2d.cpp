@@ -2,9 +2,12 @@
 
 #include "core/fatal.h"
 #include "engine/palette.h"
+#include "platform/clock.h"
 #include "support/CInStreamFile.h"
 #include "support/COutStreamFile.h"
+#include "wincore/keyboard.h"
 #include "wincore/rendererBinding.h"
+#include "wincore/winrun.h"
 
 #include <algorithm>
 #include <array>
@@ -107,37 +110,13 @@ bool insideClip(const int32_t x, const int32_t y) {
     return x >= clipLeft && x <= clipRight && y >= clipTop && y <= clipBottom;
 }
 
-// A palette colour as a pixel of the frame's depth; putPixel and drawLine take every depth other
-// than 8 and 16 as 32.
-uint32_t pixelOf(const int32_t colorIndex) {
-    const int32_t index = colorIndex & 255;
-    if (bitsPerPixel == 8) {
-        return static_cast<uint32_t>(index);
-    }
-    if (bitsPerPixel == 16) {
-        return paletteTo16[index];
-    }
-    return paletteTo32[index];
-}
-
-void storePixel(const int32_t x, const int32_t y, const uint32_t pixel) {
-    uint8_t* const row = frameRows[y];
-    if (bitsPerPixel == 8) {
-        row[x] = static_cast<uint8_t>(pixel);
-    } else if (bitsPerPixel == 16) {
-        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(pixel);
-    } else {
-        reinterpret_cast<uint32_t*>(row)[x] = pixel;
-    }
-}
-
 // The line itself, end points included; both lie inside the frame.
 void traceLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (y0 > y1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
     }
-    const uint32_t pixel = pixelOf(currentColorIndex);
+    const uint32_t pixel = framePixel(currentColorIndex);
     const int32_t dy = y1 - y0;
     const int32_t n = x1 > x0 ? x1 - x0 : x0 - x1;
     const int32_t step = x1 < x0 ? -1 : 1;
@@ -146,7 +125,7 @@ void traceLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (n > dy) {
         int32_t e = 2 * dy - n;
         for (int32_t i = 0; i <= n; ++i) {
-            storePixel(x, y, pixel);
+            storeFramePixel(x, y, pixel);
             if (e > 0) {
                 y += 1;
                 e -= n;
@@ -157,7 +136,7 @@ void traceLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     } else {
         int32_t e = 2 * n - dy;
         for (int32_t i = 0; i <= dy; ++i) {
-            storePixel(x, y, pixel);
+            storeFramePixel(x, y, pixel);
             if (e > 0) {
                 x += step;
                 e -= dy;
@@ -191,7 +170,7 @@ void fillPixels(uint8_t* out, int32_t count, const Pixel pixel) {
 }
 
 void fillRun(uint8_t* const row, const int32_t first, const int32_t count, const int32_t colorIndex) {
-    const uint32_t pixel = pixelOf(colorIndex);
+    const uint32_t pixel = framePixel(colorIndex);
     if (bitsPerPixel == 8) {
         std::memset(row + first, static_cast<int>(pixel), static_cast<size_t>(count));
     } else if (bitsPerPixel == 16) {
@@ -199,6 +178,12 @@ void fillRun(uint8_t* const row, const int32_t first, const int32_t count, const
     } else {
         fillPixels(row + static_cast<size_t>(first) * 4, count, pixel);
     }
+}
+
+void clearKeyboardState() {
+    clearTypedKeys();
+    clearMouseMotion();
+    std::memset(keyDownTable, 0, sizeof(keyDownTable));
 }
 
 bool isDrawableDepth() {
@@ -248,6 +233,28 @@ void computePaletteBrightness() {
 
 }  // namespace
 
+uint32_t framePixel(const int32_t colorIndex) {
+    const int32_t index = colorIndex & 255;
+    if (bitsPerPixel == 8) {
+        return static_cast<uint32_t>(index);
+    }
+    if (bitsPerPixel == 16) {
+        return paletteTo16[index];
+    }
+    return paletteTo32[index];
+}
+
+void storeFramePixel(const int32_t x, const int32_t y, const uint32_t pixel) {
+    uint8_t* const row = frameRows[y];
+    if (bitsPerPixel == 8) {
+        row[x] = static_cast<uint8_t>(pixel);
+    } else if (bitsPerPixel == 16) {
+        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(pixel);
+    } else {
+        reinterpret_cast<uint32_t*>(row)[x] = pixel;
+    }
+}
+
 void reserveFrameRows(const int32_t rows) {
     if (rows <= frameRowCapacity) {
         return;
@@ -294,7 +301,7 @@ void putPixel(const int32_t x, const int32_t y) {
     if (!insideClip(x, y)) {
         return;
     }
-    storePixel(x, y, pixelOf(currentColorIndex));
+    storeFramePixel(x, y, framePixel(currentColorIndex));
 }
 
 void drawLine(const int32_t x0, const int32_t y0, const int32_t x1, const int32_t y1) {
@@ -396,9 +403,9 @@ void vLine(const int32_t x, int32_t y0, int32_t y1) {
     if (!isDrawableDepth()) {
         FATAL_ERROR("vLine - invalid bitsPerPixel");
     }
-    const uint32_t pixel = pixelOf(currentColorIndex);
+    const uint32_t pixel = framePixel(currentColorIndex);
     for (int32_t y = y0; y <= y1; ++y) {
-        storePixel(x, y, pixel);
+        storeFramePixel(x, y, pixel);
     }
 }
 
@@ -472,6 +479,14 @@ void rebuildQuickMap() {
 }
 
 void flushKeyboard() {
+    clearKeyboardState();
+    // Keys still arriving from before are dropped until the clock's upper half moves on.
+    const uint32_t first = getTicks() >> 16;
+    while ((getTicks() >> 16) == first) {
+        clearTypedKeys();
+        plat::clock::sleepFor(0.001);
+    }
+    clearKeyboardState();
 }
 
 void init2d() {

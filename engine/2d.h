@@ -70,6 +70,11 @@ void reserveRecipTable(int32_t entries);
 // look-up.
 void setPixelFormatMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
 
+// A palette colour as a pixel of the frame's depth; every depth other than 8 and 16 is taken as 32.
+uint32_t framePixel(int32_t colorIndex);
+// Stores a pixel value of the frame's depth; the point lies inside the frame.
+void storeFramePixel(int32_t x, int32_t y, uint32_t pixel);
+
 // One pixel of currentColorIndex; a point outside the clip rectangle is skipped.
 void putPixel(int32_t x, int32_t y);
 // A line of currentColorIndex, both end points drawn. Lines with an end point outside the clip

@@ -68,8 +68,8 @@ TEST_F(StartupTest, RunsStartUpAndShutdownStepsInOrder) {
         },
         ExitedWithCode(0), "");
     const std::vector<std::string> expected = {
-        "redirectErrorStream", "initMathModule", "initScratchMemory", "clearFileHandleCache", "readMainSettings",
-        "CPod::init",
+        "redirectErrorStream", "initMathModule", "initScratchMemory", "clearFileHandleCache",
+        "CConsole::deleteLog", "readMainSettings", "CPod::init",
         "addGetFileInfoHook(podGetFileInfoHook)", "addGetFileInfoHook(getDiskFileInfo)", "loadMessages",
         "detectProcessor", "windowModeFlag", "initTextureCache", "CMini3D::init", "initMeshScratch", "init2d",
         "initTimer", "initInputDevices", "setToolkitColourScheme", "initAsyncIO", "initFonts", "memoryWarning",
