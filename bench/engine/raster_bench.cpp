@@ -1,17 +1,24 @@
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
+#include "platform/library.h"
+#include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/spans.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // A 640 x 480 32-bit frame of 5,000 screen triangles rasterised in software, textured and depth
-// tested, beside the same triangles in one flat colour and beside the frame and depth clears alone
-// in the same run. The "fps" counter is frames per second.
+// tested: straight into the rasteriser, beside the same triangles in one flat colour and the frame
+// and depth clears alone; then the same frame as screen-space lists through the 3D layer, drawn in
+// software with no back end and, last, by the OpenGL back end on Mesa's software renderer, headless.
+// The "fps" counter is frames per second.
 
 namespace {
 
@@ -151,8 +158,130 @@ void BM_SoftwareTexturedFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTriangles);
 }
 
-BENCHMARK(BM_ClearFrameAndDepth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SoftwareFlatFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SoftwareTexturedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearFrameAndDepth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareFlatFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareTexturedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The scene as screen-space vertices in lists of 1,000 triangles, at the depths of the triangles.
+constexpr int32_t kListTriangles = 1000;
+
+struct SScreenScene {
+    std::vector<SVertexD3DTL> vertices;
+    std::vector<uint16_t> indices;
+};
+
+SScreenScene makeScreenScene() {
+    const std::vector<SWorkVertex> work = makeScene();
+    SScreenScene scene;
+    for (const SWorkVertex& w : work) {
+        const uint32_t grey = static_cast<uint32_t>(w.red * 255.0f);
+        scene.vertices.push_back(SVertexD3DTL{w.sx, w.sy, w.z, w.invZ, 0xFF000000u | grey * 0x010101u, 0, w.u, w.v});
+    }
+    for (int32_t i = 0; i < kListTriangles * 3; ++i) {
+        scene.indices.push_back(static_cast<uint16_t>(i));
+    }
+    return scene;
+}
+
+// The 3D layer drawing textured, depth-tested lists with a 256 x 256 texture from the cache.
+void useLayerState(STextureRef& ref) {
+    CMini3D::setProjectionScale(1.0f);
+    CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
+    CMini3D::setDepthRange(1.0f, 1000.0f);
+    CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+    CMini3D::setCullMode(kCullNone);
+    CMini3D::setRenderFlags(kDefaultRenderFlags);
+    CMini3D::setShadeFlags(kDefaultShadeFlags);
+    initTextureCache(1024);
+    uint8_t* const pixels = static_cast<uint8_t*>(std::malloc(kTextureSize * kTextureSize));
+    uint8_t* const palette = static_cast<uint8_t*>(std::malloc(768));
+    for (int32_t i = 0; i < kTextureSize * kTextureSize; ++i) {
+        pixels[i] = static_cast<uint8_t>((i * 7) ^ (i >> 8));
+    }
+    for (int32_t i = 0; i < 768; ++i) {
+        palette[i] = static_cast<uint8_t>(i / 3);
+    }
+    setMemoryTexture8(&ref, kTextureSize, pixels, palette, nullptr);
+}
+
+void drawLists(SScreenScene& scene) {
+    CMini3D::beginScene();
+    CMini3D::clear(kClearColour | kClearDepth);
+    for (int32_t first = 0; first < kTriangles; first += kListTriangles) {
+        CMini3D::polyList(scene.vertices.data() + static_cast<size_t>(first) * 3, kListTriangles * 3,
+                          scene.indices.data(), kListTriangles);
+    }
+    CMini3D::endScene();
+}
+
+void BM_SoftwareFrameThroughTheLayer(benchmark::State& state) {
+    BenchFrame frame;
+    SScreenScene scene = makeScreenScene();
+    STextureRef ref{kTextureRefTag, 0, "bench256"};
+    useLayerState(ref);
+    for (auto _ : state) {
+        drawLists(scene);
+        benchmark::ClobberMemory();
+    }
+    killTextureCache();
+    setFramesPerSecond(state);
+}
+
+plat::library::Handle gOpenGLLibrary = nullptr;
+
+void* lookupOpenGL(const char* const exportName) {
+    return plat::library::symbol(gOpenGLLibrary, exportName);
+}
+
+// The main window, 640 x 480 in window mode, with the OpenGL back end drawing; false when it
+// cannot be had.
+bool openOpenGL() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("VYX_NONINTERACTIVE", "1", 0);
+    windowModeFlag = 1;
+    useDirect3D = 0;
+    if (createMainWindow() == nullptr) {
+        return false;
+    }
+    setDisplayMode(kWidth, kHeight, 32);
+    gOpenGLLibrary = plat::library::openFile(std::string(VYX_GAME_DIR) + "/libvyxgl.so");
+    if (gOpenGLLibrary == nullptr) {
+        return false;
+    }
+    plat::library::registerBuiltin("vyxgl.dll", lookupOpenGL);
+    std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+    useDirect3D = 1;
+    if (bindRenderer(gMainWindow.window) != 1) {
+        return false;
+    }
+    applyDisplayMode();
+    return hardwareActive != 0;
+}
+
+void BM_OpenGLFrameThroughTheLayer(benchmark::State& state) {
+    if (!openOpenGL()) {
+        state.SkipWithError("no OpenGL back end");
+        return;
+    }
+    SScreenScene scene = makeScreenScene();
+    STextureRef ref{kTextureRefTag, 0, "bench256"};
+    useLayerState(ref);
+    // The first frame also sets the driver's state up; each frame is shown, so it is finished.
+    drawLists(scene);
+    CMini3D::present();
+    for (auto _ : state) {
+        drawLists(scene);
+        CMini3D::present();
+    }
+    killTextureCache();
+    setFramesPerSecond(state);
+}
+
+BENCHMARK(BM_SoftwareFrameThroughTheLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: it binds the back end for the rest of the run.
+BENCHMARK(BM_OpenGLFrameThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace

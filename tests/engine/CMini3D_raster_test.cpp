@@ -1,6 +1,8 @@
 #include "engine/CMini3D_raster.h"
 
+#include "Mini3DDefaults.h"
 #include "TestFrame.h"
+#include "TestRenderers.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -310,6 +313,74 @@ TEST_F(RasterTest, PolygonsAboveTheEdgeTableDrawNothing) {
     EXPECT_TRUE(frame.untouched(20, 20));
     CMini3D::rasterPolygon(polygon, 16);
     EXPECT_EQ(frame.pixel(20, 20), kLitWhite);
+    EXPECT_TRUE(frame.guardsIntact());
+}
+
+// A 4 x 4 texture in quarters: red, green, blue and white, made current on stage 0.
+void selectQuarterTexture(STextureRef& ref) {
+    uint8_t* const pixels = static_cast<uint8_t*>(std::malloc(16));
+    uint8_t* const palette = static_cast<uint8_t*>(std::calloc(768, 1));
+    const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int32_t c = 0; c < 4; ++c) {
+        std::memcpy(palette + (c + 1) * 3, colours[c], 3);
+    }
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            pixels[y * 4 + x] = static_cast<uint8_t>(1 + x / 2 + 2 * (y / 2));
+        }
+    }
+    setMemoryTexture8(&ref, 4, pixels, palette, nullptr);
+}
+
+// Model triangle corners at a depth, from screen positions of the test camera.
+SVertexD3DL prelitAt(const float sx, const float sy, const float z, const uint32_t colour) {
+    return SVertexD3DL{(sx - 32.0f) * z / 32.0f, (24.0f - sy) * z / 32.0f, z, 0, colour, 0, 0.0f, 0.0f};
+}
+
+TEST(SoftwareFrameTest, DrawsAWholeFrameWithNoBackEndBound) {
+    resetRendererBinding();
+    ASSERT_EQ(rendererBound, 0);
+    ASSERT_EQ(hardwareActive, 0);
+    initTextureCache(1024);
+    TestFrame frame(64, 48, 32);
+    restoreLayerDefaults();
+    useTestCamera();
+    CMini3D::clear(kClearColour | kClearDepth);
+    EXPECT_EQ(frame.pixel(63, 47), 0u);
+    EXPECT_EQ(frame.depth(0, 0), 0u);
+
+    // A textured quad at depth 10 from (8, 8) to (40, 40), unlit: each texel at full light.
+    STextureRef ref{kTextureRefTag, 0, "quarters"};
+    selectQuarterTexture(ref);
+    CMini3D::enableLighting(0);
+    const float z = 10.0f;
+    SVertex quad[4] = {{-7.5f, 5.0f, z, 0, 0, -1, 0.0f, 0.0f}, {2.5f, 5.0f, z, 0, 0, -1, 1.0f, 0.0f},
+                       {2.5f, -5.0f, z, 0, 0, -1, 1.0f, 1.0f}, {-7.5f, -5.0f, z, 0, 0, -1, 0.0f, 1.0f}};
+    uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+    CMini3D::polyList(quad, 4, quadIndices, 2);
+
+    // Untextured, vertex-coloured triangles: green in front of the quad, blue behind it.
+    CMini3D::setShadeFlags(kRenderVertexColour | 0x004);
+    SVertexD3DL nearer[3] = {prelitAt(30, 30, 5.0f, 0xFF00FF00), prelitAt(50, 30, 5.0f, 0xFF00FF00),
+                             prelitAt(30, 46, 5.0f, 0xFF00FF00)};
+    SVertexD3DL farther[3] = {prelitAt(4, 4, 50.0f, 0xFF0000FF), prelitAt(20, 4, 50.0f, 0xFF0000FF),
+                              prelitAt(4, 20, 50.0f, 0xFF0000FF)};
+    uint16_t triangle[3] = {0, 1, 2};
+    CMini3D::polyList(nearer, 3, triangle, 1);
+    CMini3D::polyList(farther, 3, triangle, 1);
+    killTextureCache();
+    restoreLayerDefaults();
+
+    EXPECT_EQ(frame.pixel(12, 12), 0x00FE0000u) << "red quarter";
+    EXPECT_EQ(frame.pixel(36, 12), 0x0000FE00u) << "green quarter";
+    EXPECT_EQ(frame.pixel(12, 36), 0x000000FEu) << "blue quarter";
+    EXPECT_EQ(frame.pixel(26, 26), 0x00FEFEFEu) << "white quarter";
+    EXPECT_EQ(frame.pixel(34, 34), 0x0000FE00u) << "the nearer triangle covers the quad";
+    EXPECT_EQ(frame.pixel(9, 9), 0x00FE0000u) << "the farther triangle is hidden by it";
+    EXPECT_EQ(frame.pixel(5, 5), 0x000000FEu) << "and seen beside it";
+    EXPECT_EQ(frame.pixel(50, 10), 0u);
+    EXPECT_EQ(frame.pixel(7, 20), 0u) << "left of the quad";
+    EXPECT_EQ(frame.pixel(40, 20), 0u) << "right of the quad";
     EXPECT_TRUE(frame.guardsIntact());
 }
 

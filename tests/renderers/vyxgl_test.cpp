@@ -722,6 +722,80 @@ TEST_F(OpenGLListTest, TwoDimensionalRectanglesCoverTheirPixels) {
     EXPECT_EQ(at(picture, 51, 40), 0u);
 }
 
+// Screen triangles of every slant and size over the frame, away from each other's edges.
+std::vector<SVertexD3DTL> agreementScene() {
+    const float corners[][6] = {
+        {2.3f, 1.6f, 20.8f, 4.1f, 7.2f, 19.7f},   {24.5f, 2.2f, 40.1f, 2.9f, 31.7f, 14.6f},
+        {44.2f, 1.1f, 62.6f, 12.4f, 47.9f, 9.3f}, {3.1f, 24.4f, 9.8f, 26.1f, 5.5f, 45.9f},
+        {14.4f, 22.7f, 37.6f, 30.2f, 19.3f, 44.8f}, {41.5f, 20.1f, 61.2f, 21.9f, 58.4f, 46.3f},
+        {26.2f, 17.3f, 33.8f, 17.9f, 30.1f, 20.6f}, {42.6f, 30.5f, 52.7f, 44.1f, 43.3f, 45.7f},
+    };
+    std::vector<SVertexD3DTL> scene;
+    for (const auto& t : corners) {
+        for (int32_t k = 0; k < 3; ++k) {
+            scene.push_back(SVertexD3DTL{t[k * 2], t[k * 2 + 1], 5.0f, 0.2f, 0xFFFFFFFF, 0, 0.0f, 0.0f});
+        }
+    }
+    return scene;
+}
+
+// Covered pixels in one picture that the other does not cover lie on the other's edges: its 3 x 3
+// neighbourhood there holds covered and uncovered pixels.
+void expectCoverageWithinAPixel(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const char* what) {
+    int32_t differing = 0;
+    int32_t covered = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const bool inA = at(a, x, y) != 0;
+            covered += inA ? 1 : 0;
+            if (inA == (at(b, x, y) != 0)) {
+                continue;
+            }
+            ++differing;
+            bool sawCovered = false;
+            bool sawUncovered = false;
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const int32_t nx = x + dx;
+                    const int32_t ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight) {
+                        sawUncovered = true;
+                        continue;
+                    }
+                    (at(b, nx, ny) != 0 ? sawCovered : sawUncovered) = true;
+                }
+            }
+            EXPECT_TRUE(sawCovered && sawUncovered) << what << ": " << x << ", " << y << " is more than a pixel off";
+        }
+    }
+    EXPECT_GT(covered, 400) << what;
+    EXPECT_LT(differing, covered / 4) << what;
+}
+
+TEST_F(OpenGLListTest, SoftwareRasterAndOpenGLAgreeInCoverage) {
+    CMini3D::setRenderFlags(0);
+    std::vector<SVertexD3DTL> scene = agreementScene();
+    std::vector<uint16_t> indices(scene.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = static_cast<uint16_t>(i);
+    }
+    const int32_t triangles = static_cast<int32_t>(scene.size() / 3);
+    CMini3D::polyList(scene.data(), static_cast<int32_t>(scene.size()), indices.data(), triangles);
+    const std::vector<uint32_t> openGL = show();
+
+    CMini3D::beginScene();
+    CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+    ASSERT_EQ(CMini3D::begin2D(), 1);
+    ASSERT_EQ(hardwareActive, 0) << "the software path draws into the lent frame";
+    CMini3D::polyList(scene.data(), static_cast<int32_t>(scene.size()), indices.data(), triangles);
+    CMini3D::end2D();
+    const std::vector<uint32_t> software = show();
+    EXPECT_EQ(at(software, 10, 8), 0x00FEFEFEu) << "white at full light";
+
+    expectCoverageWithinAPixel(software, openGL, "software against OpenGL");
+    expectCoverageWithinAPixel(openGL, software, "OpenGL against software");
+}
+
 class ShippedLibraryTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedLibraryTest, ExportsEveryRequiredName) {
