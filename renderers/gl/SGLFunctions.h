@@ -55,6 +55,20 @@ struct SGLFunctions {
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+    // Vertex arrays, and buffer objects where the context has them (null otherwise).
+    decltype(&glEnableClientState) enableClientState = nullptr;
+    decltype(&glDisableClientState) disableClientState = nullptr;
+    decltype(&glVertexPointer) vertexPointer = nullptr;
+    decltype(&glNormalPointer) normalPointer = nullptr;
+    decltype(&glTexCoordPointer) texCoordPointer = nullptr;
+    decltype(&glColorPointer) colorPointer = nullptr;
+    decltype(&glDrawElements) drawElements = nullptr;
+    decltype(&glDepthMask) depthMask = nullptr;
+    decltype(&glColor4f) color4f = nullptr;
+    PFNGLGENBUFFERSPROC genBuffers = nullptr;
+    PFNGLDELETEBUFFERSPROC deleteBuffers = nullptr;
+    PFNGLBINDBUFFERPROC bindBuffer = nullptr;
+    PFNGLBUFFERDATAPROC bufferData = nullptr;
 
     // The functions every context has; false when one is missing.
     bool load(plat::RendererHost& host);
@@ -63,6 +77,11 @@ struct SGLFunctions {
     bool loadFixedFunction(plat::RendererHost& host);
     // Frame buffer objects with blitting; false when the context has none.
     bool loadFramebuffers(plat::RendererHost& host);
+    // Vertex arrays; false when one is missing. Buffer objects are loaded when present.
+    bool loadVertexArrays(plat::RendererHost& host);
+    bool hasBufferObjects() const {
+        return genBuffers != nullptr && deleteBuffers != nullptr && bindBuffer != nullptr && bufferData != nullptr;
+    }
 };
 
 template <typename Function>
@@ -114,4 +133,22 @@ inline bool SGLFunctions::loadFramebuffers(plat::RendererHost& host) {
            either(framebufferRenderbuffer, "glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT") &&
            either(checkFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT") &&
            either(blitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
+}
+
+inline bool SGLFunctions::loadVertexArrays(plat::RendererHost& host) {
+    if (!loadGLFunction(host, genBuffers, "glGenBuffers") || !loadGLFunction(host, deleteBuffers, "glDeleteBuffers") ||
+        !loadGLFunction(host, bindBuffer, "glBindBuffer") || !loadGLFunction(host, bufferData, "glBufferData")) {
+        genBuffers = nullptr;
+        deleteBuffers = nullptr;
+        bindBuffer = nullptr;
+        bufferData = nullptr;
+    }
+    return loadGLFunction(host, enableClientState, "glEnableClientState") &&
+           loadGLFunction(host, disableClientState, "glDisableClientState") &&
+           loadGLFunction(host, vertexPointer, "glVertexPointer") &&
+           loadGLFunction(host, normalPointer, "glNormalPointer") &&
+           loadGLFunction(host, texCoordPointer, "glTexCoordPointer") &&
+           loadGLFunction(host, colorPointer, "glColorPointer") &&
+           loadGLFunction(host, drawElements, "glDrawElements") && loadGLFunction(host, depthMask, "glDepthMask") &&
+           loadGLFunction(host, color4f, "glColor4f");
 }

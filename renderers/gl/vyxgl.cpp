@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -80,7 +81,33 @@ struct SState {
     SDrawState draw;
 };
 
+// A vertex buffer: the program's vertices as handed over, also on a buffer object where the
+// context has them. Bone buffers are skinned from the copy at each draw.
+struct SGLVertexBuffer {
+    std::vector<uint8_t> data;
+    int32_t count = 0;
+    int32_t vertexSize = 0;
+    GLuint name = 0;
+    // Pre-lit colours as red, green, blue and alpha bytes, made at the first pre-lit draw.
+    GLuint colourName = 0;
+    std::vector<uint8_t> colours;
+};
+
+// An optimized mesh: its vertices as a buffer, and its triangles.
+struct SGLMesh {
+    SGLVertexBuffer vertices;
+    std::vector<uint16_t> indices;
+    int32_t triangles = 0;
+};
+
 SState gState;
+std::map<uintptr_t, SGLVertexBuffer> gVertexBuffers;
+uintptr_t gNextVertexBuffer = 1;
+std::map<uintptr_t, SGLMesh> gMeshes;
+uintptr_t gNextMesh = 1;
+bool gVertexArrays = false;
+// Positions and normals of the last skinned draw.
+std::vector<float> gSkinned;
 
 // How the lent back buffer's pixels travel: 0x00RRGGBB or 5-6-5.
 struct SPixelTransfer {
@@ -397,8 +424,33 @@ void applyDrawState() {
     gState.gl.depthFunc(GL_LEQUAL);
 }
 
+void releaseVertexBuffer(SGLVertexBuffer& buffer) {
+    const SGLFunctions& gl = gState.gl;
+    if (buffer.name != 0) {
+        gl.deleteBuffers(1, &buffer.name);
+    }
+    if (buffer.colourName != 0) {
+        gl.deleteBuffers(1, &buffer.colourName);
+    }
+    buffer.name = 0;
+    buffer.colourName = 0;
+}
+
+void releaseVertexBuffers() {
+    for (auto& [handle, buffer] : gVertexBuffers) {
+        releaseVertexBuffer(buffer);
+    }
+    for (auto& [handle, mesh] : gMeshes) {
+        releaseVertexBuffer(mesh.vertices);
+    }
+    gVertexBuffers.clear();
+    gMeshes.clear();
+    gSkinned.clear();
+}
+
 void releaseState() {
     if (gState.initialised) {
+        releaseVertexBuffers();
         releaseFramebuffer();
         if (!gState.textures.empty()) {
             gState.gl.deleteTextures(static_cast<GLsizei>(gState.textures.size()), gState.textures.data());
@@ -406,6 +458,228 @@ void releaseState() {
         gState.host->restoreDesktop();
     }
     gState = SState{};
+}
+
+
+// Primitive flags the buffer draws honour.
+constexpr int32_t kFlagFog = 0x008;
+constexpr int32_t kFlagBlended = 0x020;
+constexpr int32_t kFlagDepthTest = 0x040;
+constexpr int32_t kFlagDepthWrite = 0x080;
+
+// Vertex types of the buffer draws.
+enum class EBufferKind { plain, prelit, basis, bone };
+
+// One vertex attribute: its bytes in a buffer object (name) or in memory (base), with a stride.
+struct SAttribute {
+    GLuint name = 0;
+    const uint8_t* base = nullptr;
+    GLsizei stride = 0;
+    size_t offset = 0;
+    bool present = false;
+};
+
+const void* attributePointer(const SAttribute& attribute) {
+    gState.gl.bindBuffer(GL_ARRAY_BUFFER, attribute.name);
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(attribute.base) + attribute.offset);
+}
+
+// The attribute at an offset of every vertex of a buffer.
+SAttribute bufferAttribute(const SGLVertexBuffer& buffer, const size_t offset) {
+    SAttribute attribute;
+    attribute.name = buffer.name;
+    attribute.base = buffer.name != 0 ? nullptr : buffer.data.data();
+    attribute.stride = buffer.vertexSize;
+    attribute.offset = offset;
+    attribute.present = true;
+    return attribute;
+}
+
+SAttribute memoryAttribute(const void* const base, const GLsizei stride, const size_t offset) {
+    SAttribute attribute;
+    attribute.base = static_cast<const uint8_t*>(base);
+    attribute.stride = stride;
+    attribute.offset = offset;
+    attribute.present = true;
+    return attribute;
+}
+
+void setCapability(const GLenum capability, const bool on) {
+    if (on) {
+        gState.gl.enable(capability);
+    } else {
+        gState.gl.disable(capability);
+    }
+}
+
+// The state of one list: depth, blending and fog from its flags, the stage-0 texture when one is
+// selected, and lighting for vertices that are not pre-lit.
+void applyPrimitiveState(const int32_t flags, const bool lit) {
+    const SGLFunctions& gl = gState.gl;
+    setCapability(GL_DEPTH_TEST, (flags & kFlagDepthTest) != 0);
+    gl.depthMask((flags & kFlagDepthWrite) != 0 ? GL_TRUE : GL_FALSE);
+    setCapability(GL_BLEND, (flags & kFlagBlended) != 0);
+    setCapability(GL_FOG, (flags & kFlagFog) != 0);
+    useUnitZero();
+    setCapability(GL_TEXTURE_2D, gState.stageTexture[0] != 0);
+    const bool lighting = lit && gState.draw.lighting != 0;
+    setCapability(GL_LIGHTING, lighting);
+    setCapability(GL_NORMALIZE, lighting);
+    gl.color4f(1.0f, 1.0f, 1.0f, gState.draw.lightConstants[3]);
+}
+
+// Triangles of 16-bit indices from the attributes given.
+void drawTriangleArrays(const SAttribute& position, const SAttribute& normal, const SAttribute& texCoord,
+                        const SAttribute& colour, const uint16_t* const faces, const int32_t faceCount,
+                        const int32_t flags) {
+    const SGLFunctions& gl = gState.gl;
+    if (!gVertexArrays || !gState.modeSet || faces == nullptr || faceCount <= 0) {
+        return;
+    }
+    applyPrimitiveState(flags, normal.present && !colour.present);
+    gl.enableClientState(GL_VERTEX_ARRAY);
+    gl.vertexPointer(3, GL_FLOAT, position.stride, attributePointer(position));
+    if (normal.present) {
+        gl.enableClientState(GL_NORMAL_ARRAY);
+        gl.normalPointer(GL_FLOAT, normal.stride, attributePointer(normal));
+    }
+    if (texCoord.present) {
+        gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.texCoordPointer(2, GL_FLOAT, texCoord.stride, attributePointer(texCoord));
+    }
+    if (colour.present) {
+        gl.enableClientState(GL_COLOR_ARRAY);
+        gl.colorPointer(4, GL_UNSIGNED_BYTE, colour.stride, attributePointer(colour));
+    }
+    if (gl.bindBuffer != nullptr) {
+        gl.bindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    gl.drawElements(GL_TRIANGLES, faceCount * 3, GL_UNSIGNED_SHORT, faces);
+    gl.disableClientState(GL_VERTEX_ARRAY);
+    gl.disableClientState(GL_NORMAL_ARRAY);
+    gl.disableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.disableClientState(GL_COLOR_ARRAY);
+    gl.color4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// A buffer object holding bytes; 0 when the context has none.
+GLuint makeBufferObject(const void* const bytes, const size_t size) {
+    const SGLFunctions& gl = gState.gl;
+    if (!gl.hasBufferObjects()) {
+        return 0;
+    }
+    GLuint name = 0;
+    gl.genBuffers(1, &name);
+    gl.bindBuffer(GL_ARRAY_BUFFER, name);
+    gl.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), bytes, GL_STATIC_DRAW);
+    gl.bindBuffer(GL_ARRAY_BUFFER, 0);
+    return name;
+}
+
+bool fillVertexBuffer(SGLVertexBuffer& buffer, const void* const vertices, const int32_t count,
+                      const int32_t vertexSize) {
+    if (vertices == nullptr || count <= 0 || vertexSize < 12) {
+        return false;
+    }
+    const uint8_t* const bytes = static_cast<const uint8_t*>(vertices);
+    buffer.data.assign(bytes, bytes + static_cast<size_t>(count) * static_cast<size_t>(vertexSize));
+    buffer.count = count;
+    buffer.vertexSize = vertexSize;
+    buffer.name = makeBufferObject(buffer.data.data(), buffer.data.size());
+    return true;
+}
+
+// The vertices' 0xAARRGGBB colours (offset 16) as red, green, blue, alpha bytes.
+const SAttribute prelitColours(SGLVertexBuffer& buffer) {
+    if (buffer.colours.empty()) {
+        buffer.colours.resize(static_cast<size_t>(buffer.count) * 4);
+        for (int32_t v = 0; v < buffer.count; ++v) {
+            uint32_t colour = 0;
+            std::memcpy(&colour, &buffer.data[static_cast<size_t>(v) * buffer.vertexSize + 16], 4);
+            uint8_t* const rgba = &buffer.colours[static_cast<size_t>(v) * 4];
+            rgba[0] = static_cast<uint8_t>(colour >> 16);
+            rgba[1] = static_cast<uint8_t>(colour >> 8);
+            rgba[2] = static_cast<uint8_t>(colour);
+            rgba[3] = static_cast<uint8_t>(colour >> 24);
+        }
+        buffer.colourName = makeBufferObject(buffer.colours.data(), buffer.colours.size());
+    }
+    SAttribute attribute;
+    attribute.name = buffer.colourName;
+    attribute.base = buffer.colourName != 0 ? nullptr : buffer.colours.data();
+    attribute.stride = 4;
+    attribute.present = true;
+    return attribute;
+}
+
+// Bone vertices: a weight count (1..3, else 4), four positions, four weights, the normal, four
+// bone words holding the constant index 3 x slot + 25 as a float, then u and v.
+constexpr size_t kBonePositions = 4;
+constexpr size_t kBoneWeights = 52;
+constexpr size_t kBoneNormal = 68;
+constexpr size_t kBoneWords = 80;
+constexpr size_t kBoneTexCoord = 96;
+
+// Positions and normals of every vertex blended by the palette's matrices (three rows of four).
+void skinVertices(const SGLVertexBuffer& buffer, const float* const bones, const int32_t paletteCount) {
+    gSkinned.assign(static_cast<size_t>(buffer.count) * 6, 0.0f);
+    for (int32_t v = 0; v < buffer.count; ++v) {
+        const uint8_t* const vertex = &buffer.data[static_cast<size_t>(v) * buffer.vertexSize];
+        int32_t weights = 0;
+        std::memcpy(&weights, vertex, 4);
+        weights = weights >= 1 && weights <= 3 ? weights : 4;
+        float normal[3];
+        std::memcpy(normal, vertex + kBoneNormal, sizeof(normal));
+        float* const out = &gSkinned[static_cast<size_t>(v) * 6];
+        for (int32_t w = 0; w < weights; ++w) {
+            float constant = 0.0f;
+            float weight = 0.0f;
+            float position[3];
+            std::memcpy(&constant, vertex + kBoneWords + 4 * w, 4);
+            std::memcpy(&weight, vertex + kBoneWeights + 4 * w, 4);
+            std::memcpy(position, vertex + kBonePositions + 12 * w, sizeof(position));
+            const int32_t slot = static_cast<int32_t>((constant - 25.0f) / 3.0f + 0.5f);
+            if (!(constant >= 25.0f) || slot >= paletteCount) {
+                continue;
+            }
+            const float* const m = bones + slot * 12;
+            for (int32_t row = 0; row < 3; ++row) {
+                const float* const r = m + row * 4;
+                out[row] += weight * (r[0] * position[0] + r[1] * position[1] + r[2] * position[2] + r[3]);
+                out[3 + row] += weight * (r[0] * normal[0] + r[1] * normal[1] + r[2] * normal[2]);
+            }
+        }
+    }
+}
+
+void drawVertexBuffer(const uintptr_t handle, const EBufferKind kind, const int32_t vertexCount,
+                      const uint16_t* const faces, const int32_t faceCount, const float* const bones,
+                      const int32_t paletteCount, const int32_t flags) {
+    const auto found = gVertexBuffers.find(handle);
+    if (found == gVertexBuffers.end() || vertexCount > found->second.count) {
+        return;
+    }
+    SGLVertexBuffer& buffer = found->second;
+    const SAttribute none;
+    switch (kind) {
+    case EBufferKind::plain:
+    case EBufferKind::basis:
+        drawTriangleArrays(bufferAttribute(buffer, 0), bufferAttribute(buffer, 12), bufferAttribute(buffer, 24), none,
+                           faces, faceCount, flags);
+        break;
+    case EBufferKind::prelit:
+        drawTriangleArrays(bufferAttribute(buffer, 0), none, bufferAttribute(buffer, 24), prelitColours(buffer),
+                           faces, faceCount, flags);
+        break;
+    case EBufferKind::bone:
+        if (buffer.vertexSize != 128 || bones == nullptr) {
+            return;
+        }
+        skinVertices(buffer, bones, std::min(paletteCount, 128));
+        drawTriangleArrays(memoryAttribute(gSkinned.data(), 24, 0), memoryAttribute(gSkinned.data(), 24, 12),
+                           bufferAttribute(buffer, kBoneTexCoord), none, faces, faceCount, flags);
+        break;
+    }
 }
 
 }  // namespace
@@ -421,6 +695,7 @@ VYX_EXPORT int32_t APIDLLinit(plat::RendererHost* const window, SRendererInitRec
     if (!gl.load(*window) || !gl.loadFramebuffers(*window)) {
         return 0;
     }
+    gVertexArrays = gl.loadVertexArrays(*window);
     gState.host = window;
     gState.record = *record;
     gState.gl = gl;
@@ -909,6 +1184,112 @@ VYX_EXPORT void APIDLLsetStencilFunc(const int32_t value) {
     }
 }
 
+// Vertex buffers: the vertices are kept as given (pre-lit colours, bone words and the basis
+// layout are read at each draw kind's own offsets).
+VYX_EXPORT int32_t APIDLLallocVertexBuffer(const void* const vertices, const int32_t count, const int32_t vertexSize,
+                                           uintptr_t* const buffer) {
+    if (!gState.initialised || !gVertexArrays || buffer == nullptr) {
+        return 0;
+    }
+    SGLVertexBuffer made;
+    if (!fillVertexBuffer(made, vertices, count, vertexSize)) {
+        return 0;
+    }
+    const uintptr_t handle = gNextVertexBuffer++;
+    gVertexBuffers.emplace(handle, std::move(made));
+    *buffer = handle;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLfreeVertexBuffer(const uintptr_t buffer) {
+    const auto found = gVertexBuffers.find(buffer);
+    if (found == gVertexBuffers.end()) {
+        return;
+    }
+    releaseVertexBuffer(found->second);
+    gVertexBuffers.erase(found);
+}
+
+VYX_EXPORT void APIDLLrenderVertexBuffer(const uintptr_t buffer, const int32_t vertexCount,
+                                         const uint16_t* const faces, const int32_t faceCount, const int32_t flags) {
+    drawVertexBuffer(buffer, EBufferKind::plain, vertexCount, faces, faceCount, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLrenderVertexBufferPrelit(const uintptr_t buffer, const int32_t vertexCount,
+                                               const uint16_t* const faces, const int32_t faceCount,
+                                               const int32_t flags) {
+    drawVertexBuffer(buffer, EBufferKind::prelit, vertexCount, faces, faceCount, nullptr, 0, flags);
+}
+
+// Fixed-function drawing shows the basis vertices' base texture, lit by their normals.
+VYX_EXPORT void APIDLLrenderVertexBufferBasis(const uintptr_t buffer, const int32_t vertexCount,
+                                              const uint16_t* const faces, const int32_t faceCount,
+                                              const int32_t flags) {
+    drawVertexBuffer(buffer, EBufferKind::basis, vertexCount, faces, faceCount, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLrenderVertexBufferBone(const uintptr_t buffer, const int32_t vertexCount,
+                                             const uint16_t* const faces, const int32_t faceCount,
+                                             const float* const bones, const int32_t paletteCount,
+                                             const int32_t flags) {
+    drawVertexBuffer(buffer, EBufferKind::bone, vertexCount, faces, faceCount, bones, paletteCount, flags);
+}
+
+VYX_EXPORT int32_t APIDLLallocOptimizedMesh(const SVertex* const vertices, const int32_t count,
+                                            const uint16_t* const indices, const int32_t triangles,
+                                            uintptr_t* const mesh) {
+    if (!gState.initialised || !gVertexArrays || mesh == nullptr || indices == nullptr || triangles <= 0) {
+        return 0;
+    }
+    SGLMesh made;
+    if (!fillVertexBuffer(made.vertices, vertices, count, sizeof(SVertex))) {
+        return 0;
+    }
+    made.indices.assign(indices, indices + static_cast<size_t>(triangles) * 3);
+    made.triangles = triangles;
+    const uintptr_t handle = gNextMesh++;
+    gMeshes.emplace(handle, std::move(made));
+    *mesh = handle;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLfreeOptimizedMesh(const uintptr_t mesh) {
+    const auto found = gMeshes.find(mesh);
+    if (found == gMeshes.end()) {
+        return;
+    }
+    releaseVertexBuffer(found->second.vertices);
+    gMeshes.erase(found);
+}
+
+// A state of 0 (new or changed geometry) makes the mesh again from the vertices given. Without
+// shaders the basis vectors are not used.
+VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const state, const SVertex* const vertices,
+                                          const int32_t count, const uint16_t* const indices,
+                                          const int32_t triangles, const float* const basis, const int32_t flags) {
+    (void)basis;
+    if (mesh == nullptr || state == nullptr) {
+        return;
+    }
+    if (*state == 0 || gMeshes.find(*mesh) == gMeshes.end()) {
+        APIDLLfreeOptimizedMesh(*mesh);
+        *mesh = 0;
+        if (APIDLLallocOptimizedMesh(vertices, count, indices, triangles, mesh) == 0) {
+            return;
+        }
+        *state = 1;
+    }
+    const SGLMesh& made = gMeshes.find(*mesh)->second;
+    const SAttribute none;
+    drawTriangleArrays(bufferAttribute(made.vertices, 0), bufferAttribute(made.vertices, 12),
+                       bufferAttribute(made.vertices, 24), none, made.indices.data(), made.triangles, flags);
+}
+
+// Drawing is fixed-function: there are no shaders for the bump pass.
+VYX_EXPORT int32_t APIDLLhasShaderSupport() {
+    return 0;
+}
+
 VYX_RENDERER_EXPORTS_END
 
 VYX_CHECK_RENDERER_EXPORT(APIDLLinit)
@@ -953,3 +1334,13 @@ VYX_CHECK_RENDERER_EXPORT(APIDLLsetGloss)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilEnable)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilPass)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilFunc)
+VYX_CHECK_RENDERER_EXPORT(APIDLLallocVertexBuffer)
+VYX_CHECK_RENDERER_EXPORT(APIDLLfreeVertexBuffer)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBuffer)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBufferPrelit)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBufferBasis)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBufferBone)
+VYX_CHECK_RENDERER_EXPORT(APIDLLallocOptimizedMesh)
+VYX_CHECK_RENDERER_EXPORT(APIDLLfreeOptimizedMesh)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderOptimizedMesh)
+VYX_CHECK_RENDERER_EXPORT(APIDLLhasShaderSupport)
