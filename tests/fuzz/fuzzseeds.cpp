@@ -1,9 +1,10 @@
-// Writes the seed inputs of the LZW, package and data file fuzz targets into <folder>/lzw_seeds,
-// <folder>/package_seeds and <folder>/datafile_seeds, made by the project's own writers.
+// Writes the seed inputs of the LZW, package, data file and ".smb" fuzz targets into
+// <folder>/<target>_seeds, made by the project's own writers.
 #include "support/CInStreamMemory.h"
 #include "support/CLZWCompress.h"
 #include "support/COutStreamMemory.h"
 #include "tools/datafile/datafilewriter.h"
+#include "tools/models/modelwriter.h"
 #include "tools/package/CPackageWriter.h"
 
 #include <cstdio>
@@ -80,5 +81,26 @@ int main(const int argc, char** const argv) {
         deep = dataBlock(dataTag(i % 2 == 0 ? "blk1" : "blk2"), deep);
     }
     ok &= writeSeed(datafile, "deep", dataFile(deep));
+
+    // ".smb" input: a first byte choosing bump mapping (bit 0), then the file.
+    const std::filesystem::path smb = base / "smb_seeds";
+    modelwriter::SModelDesc lod;
+    for (const char* const name : {"OPAQUE", "OPAQUEL", "TRANSP", "TRANSPL"}) {
+        modelwriter::SPartDesc part;
+        part.name = name;
+        part.mesh = modelwriter::quadMesh(1.0f, 5.0f, "white");
+        lod.parts.push_back(part);
+    }
+    ok &= writeSeed(smb, "lod", "\x01" + modelwriter::smbBinary(lod));
+    modelwriter::SModelDesc keyed;
+    keyed.parts.push_back({"box", 1, modelwriter::boxMesh(1.0f, "crate", 3, 2.0f)});
+    keyed.parts.push_back({"hull_collision", 0, modelwriter::boxMesh(2.0f, "none")});
+    keyed.parts.back().mesh.isCollision = 1;
+    ok &= writeSeed(smb, "keyed", std::string(1, '\0') + modelwriter::smbBinary(keyed));
+    modelwriter::SModelDesc basis;
+    basis.parts.push_back({"shiny", 1, modelwriter::quadMesh(2.0f, 3.0f, "metal")});
+    basis.parts.back().mesh.packetType = 6;
+    basis.parts.back().mesh.material.bumpTexture = "metal_b";
+    ok &= writeSeed(smb, "basis", "\x01" + modelwriter::smbBinary(basis));
     return ok ? 0 : 1;
 }
