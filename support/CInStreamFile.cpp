@@ -3,6 +3,7 @@
 #include "core/fatal.h"
 #include "platform/fs.h"
 #include "support/random.h"
+#include "support/seekTarget.h"
 
 #include <algorithm>
 #include <climits>
@@ -335,12 +336,7 @@ int32_t CInStreamFile::seek(const int32_t offset, const int32_t whence) {
     if (mHandle == nullptr) {
         return 0;
     }
-    int64_t target = offset;
-    if (whence == 1) {
-        target += mPosition;
-    } else if (whence == 2) {
-        target += mSize;
-    }
+    const int64_t target = seekTarget(offset, whence, mPosition, mSize);
     if (target < 0 || target > mSize) {
         return 0;
     }

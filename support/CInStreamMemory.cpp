@@ -1,5 +1,7 @@
 #include "support/CInStreamMemory.h"
 
+#include "support/seekTarget.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -60,12 +62,7 @@ int32_t CInStreamMemory::seek(const int32_t offset, const int32_t whence) {
     if (mData == nullptr) {
         return kStreamError;
     }
-    int64_t target = offset;
-    if (whence == 1) {
-        target += mPosition;
-    } else if (whence == 2) {
-        target += mSize;
-    }
+    const int64_t target = seekTarget(offset, whence, mPosition, mSize);
     if (target < 0 || target > mSize) {
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "support/CInStreamSlice.h"
 
+#include "support/seekTarget.h"
+
 #include <algorithm>
 
 CInStreamSlice::CInStreamSlice(CInStream* const source, const int32_t start, const int32_t size)
@@ -59,12 +61,7 @@ int32_t CInStreamSlice::seek(const int32_t offset, const int32_t whence) {
     if (isOpen() == 0) {
         return 0;
     }
-    int64_t target = offset;
-    if (whence == 1) {
-        target += mPosition;
-    } else if (whence == 2) {
-        target += mSize;
-    }
+    const int64_t target = seekTarget(offset, whence, mPosition, mSize);
     if (target < 0 || target > mSize || mSource->seek(static_cast<int32_t>(mStart + target), 0) != 1) {
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "support/COutStreamCount.h"
 
+#include "support/seekTarget.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -26,12 +28,7 @@ int32_t COutStreamCount::write(const void* const buffer, const int32_t n) {
 }
 
 int32_t COutStreamCount::seek(const int32_t offset, const int32_t whence) {
-    int64_t target = offset;
-    if (whence == 1) {
-        target += mPosition;
-    } else if (whence == 2) {
-        target += mMaximum;
-    }
+    const int64_t target = seekTarget(offset, whence, mPosition, mMaximum);
     if (target < 0 || target > INT32_MAX) {
         return 0;
     }

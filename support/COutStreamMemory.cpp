@@ -1,6 +1,7 @@
 #include "support/COutStreamMemory.h"
 
 #include "support/CInStreamMemory.h"
+#include "support/seekTarget.h"
 
 #include <algorithm>
 #include <climits>
@@ -70,12 +71,7 @@ int32_t COutStreamMemory::write(const void* const buffer, const int32_t n) {
 }
 
 int32_t COutStreamMemory::seek(const int32_t offset, const int32_t whence) {
-    int64_t target = offset;
-    if (whence == 1) {
-        target += mPosition;
-    } else if (whence == 2) {
-        target += mCapacity;
-    }
+    const int64_t target = seekTarget(offset, whence, mPosition, mCapacity);
     if (target < 0 || target > INT32_MAX - kGrowthStep || (mGrowable == 0 && target > mCapacity)) {
         return 0;
     }

@@ -4,8 +4,12 @@
 
 #include "core/fatal.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 const char* currentSourceFile = "";
 int32_t currentSourceLine = 0;
@@ -41,4 +45,40 @@ void setDebugLogFile(const char* const name) {
 void fuzzCheckFailed(const char* const what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
+}
+
+namespace {
+
+std::string gFuzzFolder;
+
+void removeFuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(gFuzzFolder, ignored);
+}
+
+}  // namespace
+
+void enterFuzzFolder() {
+    if (!gFuzzFolder.empty()) {
+        return;
+    }
+    // A memory file system keeps the settings writer's syncs cheap.
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "vyxfuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
+        fuzzCheckFailed("no folder to work in");
+    }
+    gFuzzFolder = pattern;
+    std::atexit(removeFuzzFolder);
+}
+
+bool writeFuzzFile(const char* const name, const uint8_t* const data, const size_t size) {
+    FILE* const file = std::fopen(name, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
 }

@@ -18,3 +18,12 @@ void runGuarded(const Body& body) {
 
 // Stops the run the way a sanitizer would when a property of the code under test fails.
 [[noreturn]] void fuzzCheckFailed(const char* what);
+
+// Makes a fresh folder current for the whole run (removed at exit), for targets that read their
+// input as a file found by a name relative to the current folder. Corpus folders must therefore be
+// given as absolute paths.
+void enterFuzzFolder();
+// Writes bytes to a file of the current folder; false when that fails.
+bool writeFuzzFile(const char* name, const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -1,5 +1,6 @@
-// Writes the seed inputs of the LZW, package, data file and ".smb" fuzz targets into
-// <folder>/<target>_seeds, made by the project's own writers.
+// Writes the seed inputs of the LZW, package, data file, archive, settings and ".smb" fuzz
+// targets into <folder>/<target>_seeds, made by the project's own writers.
+#include "engine/podwriter.h"
 #include "support/CInStreamMemory.h"
 #include "support/CLZWCompress.h"
 #include "support/COutStreamMemory.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,31 @@ int main(const int argc, char** const argv) {
         deep = dataBlock(dataTag(i % 2 == 0 ? "blk1" : "blk2"), deep);
     }
     ok &= writeSeed(datafile, "deep", dataFile(deep));
+
+    // Archives in every layout, with a dependency, an audit record and members, and empty ones.
+    const std::filesystem::path pod = base / "pod_seeds";
+    const std::vector<SPodWriterMember> members = {
+        {"art\\rock.tga", "rock texels", 100}, {"msglist.txt", "x\n0\n", 200}, {"Models\\A.SMB", "", 300}};
+    for (const EPodLayout layout : {EPodLayout::Version1, EPodLayout::Pod2, EPodLayout::Pod3, EPodLayout::Epd}) {
+        SPodWriterOptions options;
+        options.layout = layout;
+        options.comment = "seed";
+        options.auditRecords = {"audit"};
+        options.dependencies.resize(1);
+        options.dependencies[0].order = -1;
+        options.dependencies[0].required = 1;
+        std::snprintf(options.dependencies[0].path, sizeof(options.dependencies[0].path), "input.pod");
+        const std::string suffix = std::to_string(static_cast<int>(layout));
+        ok &= writeSeed(pod, ("layout" + suffix).c_str(), buildPodArchive(options, members));
+        ok &= writeSeed(pod, ("empty" + suffix).c_str(), buildPodArchive(options, {}));
+    }
+
+    const std::filesystem::path ini = base / "ini_seeds";
+    ok &= writeSeed(ini, "main",
+                    "[Graphics]\r\ngamePIXX=640\r\ngameBrightness=0.5\r\nrendererDLLPath=vyxgl.dll\r\n"
+                    "[Control]\r\nkeyButton3=57\r\n[game]\r\nlanguage=DE\r\n");
+    ok &= writeSeed(ini, "odd", " [A]\nkey\n=value\n[A]\nkey==x\r\n[B]");
+    ok &= writeSeed(ini, "empty", "");
 
     // ".smb" input: a first byte choosing bump mapping (bit 0), then the file.
     const std::filesystem::path smb = base / "smb_seeds";

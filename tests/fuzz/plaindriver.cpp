@@ -1,6 +1,6 @@
 // Runs a fuzz target without a fuzzing engine: every file named on the command line (folders are
 // read file by file) and a fixed set of mutations of each. Options starting with "-" are ignored.
-#include "tools/fuzzarchive/fuzzsupport.h"
+#include "tests/fuzz/fuzzfatal.h"
 
 #include <cstdio>
 #include <filesystem>

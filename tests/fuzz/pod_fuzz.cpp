@@ -1,13 +1,12 @@
 // The archive reader over any file, in both the magic-chosen layouts and the ".epd" layout: no
 // fault, and every member it accepts lies inside the archive and reads whole.
-#include "tools/fuzzarchive/fuzzsupport.h"
+#include "tests/fuzz/fuzzfatal.h"
 
 #include "engine/CPod.h"
 #include "support/CInStreamFile.h"
 
 #include <cstring>
-
-CPod* gPods = nullptr;
+#include <initializer_list>
 
 namespace {
 

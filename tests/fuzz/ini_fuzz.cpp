@@ -1,6 +1,6 @@
 // The settings parser over any file: reads of keys the file names and of fixed ones, typed reads,
 // and a write whose value must read back unchanged.
-#include "tools/fuzzarchive/fuzzsupport.h"
+#include "tests/fuzz/fuzzfatal.h"
 
 #include "engine/CIniFile.h"
 #include "engine/cIni.h"
