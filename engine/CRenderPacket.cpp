@@ -143,7 +143,7 @@ void CRenderPacket::load(CInStream* const in) {
 }
 
 // Every index must name a vertex, and every bone a palette entry.
-void CRenderPacket::checkData() const {
+void CRenderPacket::checkData() {
     const int32_t indexCount = faceCount * 3;
     for (int32_t i = 0; i < indexCount; ++i) {
         if (faces[i] >= vertexCount) {
@@ -167,7 +167,7 @@ void CRenderPacket::checkData() const {
             }
         }
     }
-    const_cast<CRenderPacket*>(this)->largestBone = largest;
+    largestBone = largest;
 }
 
 // Basis vertices as plain ones: position, then floats 14 and 15 and 1.0 as the normal, then the

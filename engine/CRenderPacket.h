@@ -77,7 +77,7 @@ private:
     // False while the data belongs to a block of the caller (setData).
     bool ownsData = true;
 
-    void checkData() const;
+    void checkData();
     void makePlainCopy(bool replace);
     void createVertexBuffer();
     void createBoneVertexBuffer();

@@ -115,3 +115,5 @@ void shrinkLists(CSimpleModel* mesh);
 // The surface effects' shared vertex list, made at start-up and freed at shutdown.
 void initMeshScratch();
 void killMeshScratch();
+// The list itself, for tests and tools; null outside start-up and shutdown.
+void* getMeshScratch();

@@ -36,6 +36,10 @@ void killMeshScratch() {
     gMeshScratch = nullptr;
 }
 
+void* getMeshScratch() {
+    return gMeshScratch;
+}
+
 void CSimpleModel::render() {
     if (renderPacket != nullptr) {
         renderPacket->render();

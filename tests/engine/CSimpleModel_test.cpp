@@ -398,3 +398,93 @@ TEST(SimpleModelDeathTest, EffectsRefuseMoreThanTheScratchList) {
 }
 
 }  // namespace
+
+namespace {
+
+// One vertex at (0, 0, 5) facing the camera, which stands at (0, 0, -5) looking along +z.
+class SurfaceEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initMeshScratch();
+        CMini3D::resetState();
+        CMini3D::setCameraPosition(CVector{0.0f, 0.0f, -5.0f});
+        CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+        CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+        mesh.resize(3, 1, 1);
+        for (int32_t i = 0; i < 3; ++i) {
+            mesh.vertices[i] = SVertex{0.0f, 0.0f, 5.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f};
+            mesh.faces[i] = 0;
+        }
+        mesh.material.alphaBlend = 1;
+        scratch = static_cast<SVertex*>(getMeshScratch());
+        scratch[0] = SVertex{-7.0f, -7.0f, -7.0f, -7.0f, -7.0f, -7.0f, -7.0f, -7.0f};
+    }
+    void TearDown() override {
+        killMeshScratch();
+        CMini3D::disableFog();
+        CMini3D::disableAlphaBlend();
+    }
+
+    CSimpleModel mesh;
+    SVertex* scratch = nullptr;
+};
+
+TEST_F(SurfaceEffectTest, EnvironmentMapReflectsTheEyeDirection) {
+    mesh.envMap();
+    // E = (0, 0, -1), N = (0, 0, -1): R = N x 2 - E = (0, 0, -1); row 0 has no z, row 2 is +z.
+    EXPECT_EQ(scratch[0].z, 5.0f);
+    EXPECT_EQ(scratch[0].nz, -1.0f);
+    EXPECT_FLOAT_EQ(scratch[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(scratch[0].v, 0.0f);
+}
+
+TEST_F(SurfaceEffectTest, GlossMapReflectsTheViewRay) {
+    mesh.glossMap();
+    // V = (0, 0, 1) (nearly: the inverse root is approximate), R = N x (2 V . N) - V = (0, 0, -1).
+    EXPECT_NEAR(scratch[0].u, 0.5f, 1e-3f);
+    EXPECT_NEAR(scratch[0].v, 0.5f, 1e-3f);
+}
+
+TEST_F(SurfaceEffectTest, EffectsNeedTheBlendMark) {
+    mesh.material.alphaBlend = 0;
+    mesh.envMap();
+    mesh.glossMap();
+    mesh.glossHighlight();
+    mesh.glossProject(2.0f);
+    EXPECT_EQ(scratch[0].u, -7.0f) << "nothing was written";
+}
+
+TEST_F(SurfaceEffectTest, HighlightIsLitByTheFirstLightUnlessFogCoversTheOrigin) {
+    CMini3D::setLightVector(CVector{0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    CMini3D::updateMatrix();
+    mesh.glossHighlight();
+    const SVertexD3DL* const lit = reinterpret_cast<const SVertexD3DL*>(scratch);
+    // N . L < 0; H = L + V normalised = (0, 0, 1); s = -1: intensity 63, give or take the
+    // approximate roots raised to the sixth power.
+    const uint32_t intensity = lit[0].color & 0xFF;
+    EXPECT_EQ(lit[0].color, 0xFF000000u + intensity * 0x010101u);
+    EXPECT_GT(intensity, 50u);
+    EXPECT_LT(intensity, 80u);
+    EXPECT_EQ(lit[0].u, 0.5f);
+
+    scratch[0].u = -7.0f;
+    CMini3D::setFog(0, 0, 0, 0.0f, 1.0f);
+    CMini3D::enableFog();
+    ASSERT_EQ(CMini3D::getFogAmount(CVector{0.0f, 0.0f, 0.0f}), 1.0f);
+    mesh.glossHighlight();
+    EXPECT_EQ(scratch[0].u, -7.0f) << "fully fogged: nothing drawn";
+}
+
+TEST_F(SurfaceEffectTest, ProjectedGlossFollowsTheLightAndRestoresBlending) {
+    CMini3D::setLightVector(CVector{0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    CMini3D::updateMatrix();
+    mesh.vertices[0].x = 1.0f;
+    mesh.glossProject(2.0f);
+    // The light looks along +z: column 0 is +x, column 1 +y, each halved.
+    EXPECT_NEAR(scratch[0].u, 1.0f, 1e-5f);
+    EXPECT_NEAR(scratch[0].v, 0.5f, 1e-5f);
+    EXPECT_EQ(CMini3D::getAlphaBlend(), 0);
+    EXPECT_EQ(CMini3D::destBlend, 0);
+}
+
+}  // namespace
