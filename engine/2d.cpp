@@ -7,6 +7,7 @@
 #include "wincore/rendererBinding.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -22,7 +23,16 @@ namespace {
 uint8_t* gInitialRows[kFrameRowTableSize * 2] = {};
 std::vector<uint8_t*> gRowBlock;
 
-uint32_t gInitialRecipTable[kRecipTableSize] = {};
+// Filled before start-up runs: the span routines may draw before init2d.
+constexpr std::array<uint32_t, kRecipTableSize> makeRecipTable() {
+    std::array<uint32_t, kRecipTableSize> table{};
+    for (int32_t k = 0; k < kRecipTableSize; ++k) {
+        table[static_cast<size_t>(k)] = k == 0 ? 0xFFFFFFFFu : 0xFFFFFFFFu / static_cast<uint32_t>(k);
+    }
+    return table;
+}
+
+constinit std::array<uint32_t, kRecipTableSize> gInitialRecipTable = makeRecipTable();
 std::vector<uint32_t> gRecipBlock;
 
 }  // namespace
@@ -54,7 +64,7 @@ int32_t currentColorIndex = 0;
 
 float paletteBrightness[256] = {};
 uint8_t quickMap[kQuickMapSize] = {};
-uint32_t* recipTable = gInitialRecipTable;
+uint32_t* recipTable = gInitialRecipTable.data();
 int32_t recipTableSize = kRecipTableSize;
 
 namespace {

@@ -103,23 +103,16 @@ uint8_t CMini3D::getOutcode(const CVector& point) {
 }
 
 void CMini3D::projectPoint(const CVector& point, SWorkVertex* const out) {
+    if (orthographic != 0) {
+        const float position[3] = {point.x, point.y, point.z};
+        transformVertex(position, out);
+        return;
+    }
     const CVector view = toView(point);
     out->x = view.x;
     out->y = view.y;
     out->z = view.z;
     out->outcode = sideBits(view);
-    if (orthographic != 0) {
-        if (view.z < nearDepth) {
-            out->outcode |= kOutNear;
-        }
-        if (out->outcode != 0) {
-            return;
-        }
-        out->invZ = 1.0f / view.z;
-        out->sx = viewportCentreX + view.x;
-        out->sy = viewportCentreY - view.y;
-        return;
-    }
     if (view.z <= nearDepth) {
         out->outcode |= kOutNear;
         return;

@@ -81,3 +81,14 @@ static_assert(sizeof(SVertexBasis) == 64 && offsetof(SVertexBasis, u) == 24 && o
               offsetof(SVertexBasis, binormal) == 44 && offsetof(SVertexBasis, u2) == 56);
 static_assert(sizeof(SVertexBone) == 128 && offsetof(SVertexBone, position) == 4 && offsetof(SVertexBone, weight) == 52 &&
               offsetof(SVertexBone, nx) == 68 && offsetof(SVertexBone, bone) == 80 && offsetof(SVertexBone, u) == 96);
+
+// Every index of the triangle list names one of the count vertices.
+inline bool triangleIndicesWithin(const uint16_t* const indices, const int32_t triangles, const int32_t count) {
+    const int64_t total = static_cast<int64_t>(triangles) * 3;
+    for (int64_t i = 0; i < total; ++i) {
+        if (indices[i] >= count) {
+            return false;
+        }
+    }
+    return true;
+}

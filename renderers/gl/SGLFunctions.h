@@ -41,6 +41,22 @@ struct SGLFunctions {
     decltype(&glBlendFunc) blendFunc = nullptr;
     decltype(&glStencilFunc) stencilFunc = nullptr;
     decltype(&glStencilOp) stencilOp = nullptr;
+    // Vertex arrays and the per-list state of the lists.
+    decltype(&glEnableClientState) enableClientState = nullptr;
+    decltype(&glDisableClientState) disableClientState = nullptr;
+    decltype(&glVertexPointer) vertexPointer = nullptr;
+    decltype(&glNormalPointer) normalPointer = nullptr;
+    decltype(&glColorPointer) colorPointer = nullptr;
+    decltype(&glTexCoordPointer) texCoordPointer = nullptr;
+    decltype(&glDrawElements) drawElements = nullptr;
+    decltype(&glDrawArrays) drawArrays = nullptr;
+    decltype(&glDepthMask) depthMask = nullptr;
+    decltype(&glColorMask) colorMask = nullptr;
+    decltype(&glTexEnvi) texEnvi = nullptr;
+    decltype(&glColor4f) color4f = nullptr;
+    decltype(&glLoadIdentity) loadIdentity = nullptr;
+    decltype(&glPushMatrix) pushMatrix = nullptr;
+    decltype(&glPopMatrix) popMatrix = nullptr;
     // Multitexture: null on a context with one texture unit.
     PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
     // Frame buffer objects, core or EXT.
@@ -55,33 +71,16 @@ struct SGLFunctions {
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
-    // Vertex arrays, and buffer objects where the context has them (null otherwise).
-    decltype(&glEnableClientState) enableClientState = nullptr;
-    decltype(&glDisableClientState) disableClientState = nullptr;
-    decltype(&glVertexPointer) vertexPointer = nullptr;
-    decltype(&glNormalPointer) normalPointer = nullptr;
-    decltype(&glTexCoordPointer) texCoordPointer = nullptr;
-    decltype(&glColorPointer) colorPointer = nullptr;
-    decltype(&glDrawElements) drawElements = nullptr;
-    decltype(&glDepthMask) depthMask = nullptr;
-    decltype(&glColor4f) color4f = nullptr;
-    PFNGLGENBUFFERSPROC genBuffers = nullptr;
-    PFNGLDELETEBUFFERSPROC deleteBuffers = nullptr;
-    PFNGLBINDBUFFERPROC bindBuffer = nullptr;
-    PFNGLBUFFERDATAPROC bufferData = nullptr;
 
     // The functions every context has; false when one is missing.
     bool load(plat::RendererHost& host);
     // The fixed-function state of the compatibility profile: matrices, fog, lights, culling,
     // alpha test, blending and stencil.
     bool loadFixedFunction(plat::RendererHost& host);
+    // Vertex arrays and what the lists switch per list.
+    bool loadLists(plat::RendererHost& host);
     // Frame buffer objects with blitting; false when the context has none.
     bool loadFramebuffers(plat::RendererHost& host);
-    // Vertex arrays; false when one is missing. Buffer objects are loaded when present.
-    bool loadVertexArrays(plat::RendererHost& host);
-    bool hasBufferObjects() const {
-        return genBuffers != nullptr && deleteBuffers != nullptr && bindBuffer != nullptr && bufferData != nullptr;
-    }
 };
 
 template <typename Function>
@@ -115,7 +114,22 @@ inline bool SGLFunctions::loadFixedFunction(plat::RendererHost& host) {
            loadGLFunction(host, lightModelfv, "glLightModelfv") && loadGLFunction(host, materialfv, "glMaterialfv") &&
            loadGLFunction(host, cullFace, "glCullFace") && loadGLFunction(host, frontFace, "glFrontFace") &&
            loadGLFunction(host, alphaFunc, "glAlphaFunc") && loadGLFunction(host, blendFunc, "glBlendFunc") &&
-           loadGLFunction(host, stencilFunc, "glStencilFunc") && loadGLFunction(host, stencilOp, "glStencilOp");
+           loadGLFunction(host, stencilFunc, "glStencilFunc") && loadGLFunction(host, stencilOp, "glStencilOp") &&
+           loadLists(host);
+}
+
+inline bool SGLFunctions::loadLists(plat::RendererHost& host) {
+    return loadGLFunction(host, enableClientState, "glEnableClientState") &&
+           loadGLFunction(host, disableClientState, "glDisableClientState") &&
+           loadGLFunction(host, vertexPointer, "glVertexPointer") &&
+           loadGLFunction(host, normalPointer, "glNormalPointer") &&
+           loadGLFunction(host, colorPointer, "glColorPointer") &&
+           loadGLFunction(host, texCoordPointer, "glTexCoordPointer") &&
+           loadGLFunction(host, drawElements, "glDrawElements") && loadGLFunction(host, drawArrays, "glDrawArrays") &&
+           loadGLFunction(host, depthMask, "glDepthMask") && loadGLFunction(host, colorMask, "glColorMask") &&
+           loadGLFunction(host, texEnvi, "glTexEnvi") && loadGLFunction(host, color4f, "glColor4f") &&
+           loadGLFunction(host, loadIdentity, "glLoadIdentity") && loadGLFunction(host, pushMatrix, "glPushMatrix") &&
+           loadGLFunction(host, popMatrix, "glPopMatrix");
 }
 
 inline bool SGLFunctions::loadFramebuffers(plat::RendererHost& host) {
@@ -133,22 +147,4 @@ inline bool SGLFunctions::loadFramebuffers(plat::RendererHost& host) {
            either(framebufferRenderbuffer, "glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT") &&
            either(checkFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT") &&
            either(blitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
-}
-
-inline bool SGLFunctions::loadVertexArrays(plat::RendererHost& host) {
-    if (!loadGLFunction(host, genBuffers, "glGenBuffers") || !loadGLFunction(host, deleteBuffers, "glDeleteBuffers") ||
-        !loadGLFunction(host, bindBuffer, "glBindBuffer") || !loadGLFunction(host, bufferData, "glBufferData")) {
-        genBuffers = nullptr;
-        deleteBuffers = nullptr;
-        bindBuffer = nullptr;
-        bufferData = nullptr;
-    }
-    return loadGLFunction(host, enableClientState, "glEnableClientState") &&
-           loadGLFunction(host, disableClientState, "glDisableClientState") &&
-           loadGLFunction(host, vertexPointer, "glVertexPointer") &&
-           loadGLFunction(host, normalPointer, "glNormalPointer") &&
-           loadGLFunction(host, texCoordPointer, "glTexCoordPointer") &&
-           loadGLFunction(host, colorPointer, "glColorPointer") &&
-           loadGLFunction(host, drawElements, "glDrawElements") && loadGLFunction(host, depthMask, "glDepthMask") &&
-           loadGLFunction(host, color4f, "glColor4f");
 }

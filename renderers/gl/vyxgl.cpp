@@ -9,10 +9,13 @@
 // fixed-function lighting and fog.
 
 #include "engine/SMatrixStackEntry.h"
+#include "engine/SWorkVertex.h"
+#include "engine/boneSkinning.h"
 #include "renderers/common/backEnd.h"
 #include "renderers/gl/SGLFunctions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +54,29 @@ struct SDrawState {
     int32_t multiTextureBlend = 0;
 };
 
+// A vertex of the lists that do not arrive as model vertices with normals: a homogeneous position,
+// the colour as red, green, blue, alpha 0..1, and the texture coordinates.
+struct SPreparedVertex {
+    float position[4];
+    float colour[4];
+    float uv[2];
+};
+
+// A vertex buffer: the program's vertices as handed over, kept by the back end and drawn from
+// memory by the lists' drawing. Bone buffers are skinned from the copy at each draw.
+struct SGLVertexBuffer {
+    std::vector<uint8_t> data;
+    int32_t count = 0;
+    int32_t vertexSize = 0;
+};
+
+// An optimized mesh: its vertices and triangles as they were when it was made.
+struct SGLMesh {
+    std::vector<SVertex> vertices;
+    std::vector<uint16_t> indices;
+    int32_t triangles = 0;
+};
+
 struct SState {
     plat::RendererHost* host = nullptr;
     SRendererInitRecord record = {};
@@ -79,35 +105,19 @@ struct SState {
     uint16_t paletteTo16[256] = {};
 
     SDrawState draw;
-};
 
-// A vertex buffer: the program's vertices as handed over, also on a buffer object where the
-// context has them. Bone buffers are skinned from the copy at each draw.
-struct SGLVertexBuffer {
-    std::vector<uint8_t> data;
-    int32_t count = 0;
-    int32_t vertexSize = 0;
-    GLuint name = 0;
-    // Pre-lit colours as red, green, blue and alpha bytes, made at the first pre-lit draw.
-    GLuint colourName = 0;
-    std::vector<uint8_t> colours;
-};
+    // Working room of the lists, kept between them.
+    std::vector<SPreparedVertex> prepared;
+    std::vector<uint16_t> keptIndices;
+    std::vector<SVertex> skinned;
 
-// An optimized mesh: its vertices as a buffer, and its triangles.
-struct SGLMesh {
-    SGLVertexBuffer vertices;
-    std::vector<uint16_t> indices;
-    int32_t triangles = 0;
+    std::map<uintptr_t, SGLVertexBuffer> vertexBuffers;
+    uintptr_t nextVertexBuffer = 1;
+    std::map<uintptr_t, SGLMesh> meshes;
+    uintptr_t nextMesh = 1;
 };
 
 SState gState;
-std::map<uintptr_t, SGLVertexBuffer> gVertexBuffers;
-uintptr_t gNextVertexBuffer = 1;
-std::map<uintptr_t, SGLMesh> gMeshes;
-uintptr_t gNextMesh = 1;
-bool gVertexArrays = false;
-// Positions and normals of the last skinned draw.
-std::vector<float> gSkinned;
 
 // How the lent back buffer's pixels travel: 0x00RRGGBB or 5-6-5.
 struct SPixelTransfer {
@@ -424,33 +434,235 @@ void applyDrawState() {
     gState.gl.depthFunc(GL_LEQUAL);
 }
 
-void releaseVertexBuffer(SGLVertexBuffer& buffer) {
-    const SGLFunctions& gl = gState.gl;
-    if (buffer.name != 0) {
-        gl.deleteBuffers(1, &buffer.name);
-    }
-    if (buffer.colourName != 0) {
-        gl.deleteBuffers(1, &buffer.colourName);
-    }
-    buffer.name = 0;
-    buffer.colourName = 0;
+
+// Render-flag bits the lists honour.
+constexpr int32_t kFlagTextured = 0x001;
+constexpr int32_t kFlagFog = 0x008;
+constexpr int32_t kFlagBlended = 0x020;
+constexpr int32_t kFlagDepthTest = 0x040;
+constexpr int32_t kFlagDepthWrite = 0x080;
+// A flags word of exactly this writes depth and no colour.
+constexpr int32_t kFlagsDepthOnly = 0x080;
+constexpr float kByteToUnit = 1.0f / 255.0f;
+
+bool canDraw() {
+    return gState.modeSet && !gState.locked;
 }
 
-void releaseVertexBuffers() {
-    for (auto& [handle, buffer] : gVertexBuffers) {
-        releaseVertexBuffer(buffer);
+// The triangles whose three indices name vertices of the list; the others are dropped, so that
+// nothing is read past the vertices. kept gets their number.
+const uint16_t* checkedIndices(const uint16_t* const indices, const int32_t triangles, const int32_t count,
+                               int32_t& kept) {
+    kept = 0;
+    if (indices == nullptr || triangles <= 0 || count <= 0) {
+        return nullptr;
     }
-    for (auto& [handle, mesh] : gMeshes) {
-        releaseVertexBuffer(mesh.vertices);
+    if (triangleIndicesWithin(indices, triangles, count)) {
+        kept = triangles;
+        return indices;
     }
-    gVertexBuffers.clear();
-    gMeshes.clear();
-    gSkinned.clear();
+    std::vector<uint16_t>& out = gState.keptIndices;
+    out.clear();
+    for (int32_t t = 0; t < triangles; ++t) {
+        const uint16_t* const triangle = indices + static_cast<size_t>(t) * 3;
+        if (triangle[0] < count && triangle[1] < count && triangle[2] < count) {
+            out.insert(out.end(), triangle, triangle + 3);
+        }
+    }
+    kept = static_cast<int32_t>(out.size() / 3);
+    return out.data();
+}
+
+void setEnabled(const GLenum capability, const bool enabled) {
+    if (enabled) {
+        gState.gl.enable(capability);
+    } else {
+        gState.gl.disable(capability);
+    }
+}
+
+// The state a list's flags ask for: texture on stage 0, blending, depth test and write, fog, and
+// the back end's own lighting for lists of model vertices with normals.
+void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace) {
+    const SGLFunctions& gl = gState.gl;
+    useUnitZero();
+    setEnabled(GL_TEXTURE_2D, (flags & kFlagTextured) != 0 && gState.stageTexture[0] != 0);
+    setEnabled(GL_BLEND, (flags & kFlagBlended) != 0);
+    const bool test = (flags & kFlagDepthTest) != 0;
+    const bool write = (flags & kFlagDepthWrite) != 0;
+    // OpenGL writes depth only where its test runs: a write without a test always passes.
+    setEnabled(GL_DEPTH_TEST, test || write);
+    gl.depthFunc(test ? GL_LEQUAL : GL_ALWAYS);
+    gl.depthMask(write ? GL_TRUE : GL_FALSE);
+    const GLboolean colour = flags == kFlagsDepthOnly ? GL_FALSE : GL_TRUE;
+    gl.colorMask(colour, colour, colour, colour);
+    setEnabled(GL_FOG, (flags & kFlagFog) != 0 && !screenSpace);
+    setEnabled(GL_LIGHTING, lit && gState.draw.lighting != 0);
+}
+
+// Back to the state between lists.
+void endList() {
+    const SGLFunctions& gl = gState.gl;
+    gl.disableClientState(GL_VERTEX_ARRAY);
+    gl.disableClientState(GL_NORMAL_ARRAY);
+    gl.disableClientState(GL_COLOR_ARRAY);
+    gl.disableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.depthMask(GL_TRUE);
+    gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.depthFunc(GL_LEQUAL);
+    for (const GLenum capability : {GL_TEXTURE_2D, GL_BLEND, GL_DEPTH_TEST, GL_FOG, GL_LIGHTING}) {
+        gl.disable(capability);
+    }
+}
+
+// Triangles of model vertices with a normal and texture coordinates at the given stride, lit here
+// when lighting is on, otherwise white.
+void drawModelTriangles(const float* const vertices, const size_t stride, const int32_t count,
+                        const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    int32_t kept = 0;
+    const uint16_t* const drawn = checkedIndices(indices, triangles, count, kept);
+    if (!canDraw() || vertices == nullptr || kept == 0) {
+        return;
+    }
+    const SGLFunctions& gl = gState.gl;
+    const GLsizei glStride = static_cast<GLsizei>(stride);
+    applyListFlags(flags, true, false);
+    gl.color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    gl.enableClientState(GL_VERTEX_ARRAY);
+    gl.vertexPointer(3, GL_FLOAT, glStride, vertices);
+    gl.enableClientState(GL_NORMAL_ARRAY);
+    gl.normalPointer(GL_FLOAT, glStride, vertices + 3);
+    gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.texCoordPointer(2, GL_FLOAT, glStride, vertices + 6);
+    gl.drawElements(GL_TRIANGLES, kept * 3, GL_UNSIGNED_SHORT, drawn);
+    endList();
+}
+
+void unpackColour(const uint32_t colour, float* const out) {
+    out[0] = static_cast<float>((colour >> 16) & 255) * kByteToUnit;
+    out[1] = static_cast<float>((colour >> 8) & 255) * kByteToUnit;
+    out[2] = static_cast<float>(colour & 255) * kByteToUnit;
+    out[3] = static_cast<float>(colour >> 24) * kByteToUnit;
+}
+
+SPreparedVertex* prepareVertices(const int32_t count) {
+    gState.prepared.resize(static_cast<size_t>(count));
+    return gState.prepared.data();
+}
+
+// A screen position (pixels of the frame, y down) at a view depth, as clip coordinates of an
+// identity projection: w is 1 / rhw, and the depth lands where the 3D projection puts that depth.
+void setScreenPosition(SPreparedVertex& out, const float sx, const float sy, const float z, const float rhw) {
+    const float w = rhw > 0.0f && std::isfinite(rhw) ? 1.0f / rhw : 1.0f;
+    const float* const viewport = gState.draw.viewport;
+    const float nearDepth = viewport[4];
+    const float farDepth = viewport[5] > nearDepth ? viewport[5] : nearDepth + 1.0f;
+    const float depth = z > 0.0f ? z : nearDepth;
+    float ndcZ = ((farDepth + nearDepth) * depth - 2.0f * farDepth * nearDepth) / ((farDepth - nearDepth) * depth);
+    ndcZ = std::clamp(ndcZ, -1.0f, 1.0f);
+    const float ndcX = sx * 2.0f / static_cast<float>(gState.width) - 1.0f;
+    const float ndcY = 1.0f - sy * 2.0f / static_cast<float>(gState.height);
+    out.position[0] = ndcX * w;
+    out.position[1] = ndcY * w;
+    out.position[2] = ndcZ * w;
+    out.position[3] = w;
+}
+
+void prepareScreenVertices(const SVertexD3DTL* const vertices, const int32_t count) {
+    SPreparedVertex* const out = prepareVertices(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const SVertexD3DTL& v = vertices[i];
+        setScreenPosition(out[i], v.sx, v.sy, v.z, v.rhw);
+        unpackColour(v.color, out[i].colour);
+        out[i].uv[0] = v.u;
+        out[i].uv[1] = v.v;
+    }
+}
+
+void prepareModelVertices(const SVertexD3DL* const vertices, const int32_t count) {
+    SPreparedVertex* const out = prepareVertices(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const SVertexD3DL& v = vertices[i];
+        out[i].position[0] = v.x;
+        out[i].position[1] = v.y;
+        out[i].position[2] = v.z;
+        out[i].position[3] = 1.0f;
+        unpackColour(v.color, out[i].colour);
+        out[i].uv[0] = v.u;
+        out[i].uv[1] = v.v;
+    }
+}
+
+void prepareWorkVertices(const SWorkVertex* const vertices, const int32_t count) {
+    SPreparedVertex* const out = prepareVertices(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const SWorkVertex& v = vertices[i];
+        setScreenPosition(out[i], v.sx, v.sy, v.z, v.invZ);
+        out[i].colour[0] = v.red;
+        out[i].colour[1] = v.green;
+        out[i].colour[2] = v.blue;
+        out[i].colour[3] = v.alpha;
+        out[i].uv[0] = v.u;
+        out[i].uv[1] = v.v;
+    }
+}
+
+// The prepared vertices as triangles (indices given) or as a strip or points of all of them.
+// Screen-space vertices are drawn over the whole frame with identity matrices.
+void drawPrepared(const GLenum mode, const bool screenSpace, const uint16_t* const indices, const int32_t indexCount,
+                  const int32_t flags) {
+    const SGLFunctions& gl = gState.gl;
+    const int32_t count = static_cast<int32_t>(gState.prepared.size());
+    if (count == 0 || (indices != nullptr && indexCount == 0)) {
+        return;
+    }
+    if (screenSpace) {
+        gl.matrixMode(GL_PROJECTION);
+        gl.pushMatrix();
+        gl.loadIdentity();
+        gl.matrixMode(GL_MODELVIEW);
+        gl.pushMatrix();
+        gl.loadIdentity();
+        gl.viewport(0, 0, gState.width, gState.height);
+    }
+    applyListFlags(flags, false, screenSpace);
+    constexpr GLsizei kStride = sizeof(SPreparedVertex);
+    const SPreparedVertex* const first = gState.prepared.data();
+    gl.enableClientState(GL_VERTEX_ARRAY);
+    gl.vertexPointer(4, GL_FLOAT, kStride, first->position);
+    gl.enableClientState(GL_COLOR_ARRAY);
+    gl.colorPointer(4, GL_FLOAT, kStride, first->colour);
+    gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.texCoordPointer(2, GL_FLOAT, kStride, first->uv);
+    if (indices != nullptr) {
+        gl.drawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
+    } else {
+        gl.drawArrays(mode, 0, count);
+    }
+    endList();
+    if (screenSpace) {
+        gl.matrixMode(GL_PROJECTION);
+        gl.popMatrix();
+        gl.matrixMode(GL_MODELVIEW);
+        gl.popMatrix();
+        const SGLRect rect = viewportRect();
+        gl.viewport(rect.x, rect.y, rect.width, rect.height);
+    }
+}
+
+// Triangles of prepared vertices, those with indices past the list dropped.
+void drawPreparedTriangles(const bool screenSpace, const uint16_t* const indices, const int32_t triangles,
+                           const int32_t flags) {
+    int32_t kept = 0;
+    const uint16_t* const drawn =
+        checkedIndices(indices, triangles, static_cast<int32_t>(gState.prepared.size()), kept);
+    if (kept > 0) {
+        drawPrepared(GL_TRIANGLES, screenSpace, drawn, kept * 3, flags);
+    }
 }
 
 void releaseState() {
     if (gState.initialised) {
-        releaseVertexBuffers();
         releaseFramebuffer();
         if (!gState.textures.empty()) {
             gState.gl.deleteTextures(static_cast<GLsizei>(gState.textures.size()), gState.textures.data());
@@ -461,223 +673,65 @@ void releaseState() {
 }
 
 
-// Primitive flags the buffer draws honour.
-constexpr int32_t kFlagFog = 0x008;
-constexpr int32_t kFlagBlended = 0x020;
-constexpr int32_t kFlagDepthTest = 0x040;
-constexpr int32_t kFlagDepthWrite = 0x080;
 
 // Vertex types of the buffer draws.
 enum class EBufferKind { plain, prelit, basis, bone };
 
-// One vertex attribute: its bytes in a buffer object (name) or in memory (base), with a stride.
-struct SAttribute {
-    GLuint name = 0;
-    const uint8_t* base = nullptr;
-    GLsizei stride = 0;
-    size_t offset = 0;
-    bool present = false;
-};
-
-const void* attributePointer(const SAttribute& attribute) {
-    gState.gl.bindBuffer(GL_ARRAY_BUFFER, attribute.name);
-    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(attribute.base) + attribute.offset);
+// A bone word of a buffer's bone vertex holds the constant index 3 x slot + 25 as a float.
+int32_t paletteSlot(const int32_t word) {
+    const float constant = std::bit_cast<float>(word);
+    return constant >= 25.0f && constant < 1.0e6f ? static_cast<int32_t>((constant - 25.0f) / 3.0f + 0.5f) : -1;
 }
 
-// The attribute at an offset of every vertex of a buffer.
-SAttribute bufferAttribute(const SGLVertexBuffer& buffer, const size_t offset) {
-    SAttribute attribute;
-    attribute.name = buffer.name;
-    attribute.base = buffer.name != 0 ? nullptr : buffer.data.data();
-    attribute.stride = buffer.vertexSize;
-    attribute.offset = offset;
-    attribute.present = true;
-    return attribute;
-}
-
-SAttribute memoryAttribute(const void* const base, const GLsizei stride, const size_t offset) {
-    SAttribute attribute;
-    attribute.base = static_cast<const uint8_t*>(base);
-    attribute.stride = stride;
-    attribute.offset = offset;
-    attribute.present = true;
-    return attribute;
-}
-
-void setCapability(const GLenum capability, const bool on) {
-    if (on) {
-        gState.gl.enable(capability);
-    } else {
-        gState.gl.disable(capability);
+// The buffer's bone vertices skinned by the palette's matrices; false when a vertex names a slot
+// the palette lacks.
+bool skinBufferVertices(const SGLVertexBuffer& buffer, const int32_t count, const float* const bones,
+                        const int32_t paletteCount) {
+    std::vector<SVertex>& skinned = gState.skinned;
+    skinned.resize(static_cast<size_t>(count));
+    for (int32_t v = 0; v < count; ++v) {
+        SVertexBone vertex;
+        std::memcpy(&vertex, &buffer.data[static_cast<size_t>(v) * sizeof(SVertexBone)], sizeof(vertex));
+        for (int32_t& bone : vertex.bone) {
+            bone = paletteSlot(bone);
+        }
+        if (!boneIndicesWithin(vertex, paletteCount)) {
+            return false;
+        }
+        skinBoneVertex(vertex, bones, skinned[static_cast<size_t>(v)]);
     }
-}
-
-// The state of one list: depth, blending and fog from its flags, the stage-0 texture when one is
-// selected, and lighting for vertices that are not pre-lit.
-void applyPrimitiveState(const int32_t flags, const bool lit) {
-    const SGLFunctions& gl = gState.gl;
-    setCapability(GL_DEPTH_TEST, (flags & kFlagDepthTest) != 0);
-    gl.depthMask((flags & kFlagDepthWrite) != 0 ? GL_TRUE : GL_FALSE);
-    setCapability(GL_BLEND, (flags & kFlagBlended) != 0);
-    setCapability(GL_FOG, (flags & kFlagFog) != 0);
-    useUnitZero();
-    setCapability(GL_TEXTURE_2D, gState.stageTexture[0] != 0);
-    const bool lighting = lit && gState.draw.lighting != 0;
-    setCapability(GL_LIGHTING, lighting);
-    setCapability(GL_NORMALIZE, lighting);
-    gl.color4f(1.0f, 1.0f, 1.0f, gState.draw.lightConstants[3]);
-}
-
-// Triangles of 16-bit indices from the attributes given.
-void drawTriangleArrays(const SAttribute& position, const SAttribute& normal, const SAttribute& texCoord,
-                        const SAttribute& colour, const uint16_t* const faces, const int32_t faceCount,
-                        const int32_t flags) {
-    const SGLFunctions& gl = gState.gl;
-    if (!gVertexArrays || !gState.modeSet || faces == nullptr || faceCount <= 0) {
-        return;
-    }
-    applyPrimitiveState(flags, normal.present && !colour.present);
-    gl.enableClientState(GL_VERTEX_ARRAY);
-    gl.vertexPointer(3, GL_FLOAT, position.stride, attributePointer(position));
-    if (normal.present) {
-        gl.enableClientState(GL_NORMAL_ARRAY);
-        gl.normalPointer(GL_FLOAT, normal.stride, attributePointer(normal));
-    }
-    if (texCoord.present) {
-        gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
-        gl.texCoordPointer(2, GL_FLOAT, texCoord.stride, attributePointer(texCoord));
-    }
-    if (colour.present) {
-        gl.enableClientState(GL_COLOR_ARRAY);
-        gl.colorPointer(4, GL_UNSIGNED_BYTE, colour.stride, attributePointer(colour));
-    }
-    if (gl.bindBuffer != nullptr) {
-        gl.bindBuffer(GL_ARRAY_BUFFER, 0);
-    }
-    gl.drawElements(GL_TRIANGLES, faceCount * 3, GL_UNSIGNED_SHORT, faces);
-    gl.disableClientState(GL_VERTEX_ARRAY);
-    gl.disableClientState(GL_NORMAL_ARRAY);
-    gl.disableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.disableClientState(GL_COLOR_ARRAY);
-    gl.color4f(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
-// A buffer object holding bytes; 0 when the context has none.
-GLuint makeBufferObject(const void* const bytes, const size_t size) {
-    const SGLFunctions& gl = gState.gl;
-    if (!gl.hasBufferObjects()) {
-        return 0;
-    }
-    GLuint name = 0;
-    gl.genBuffers(1, &name);
-    gl.bindBuffer(GL_ARRAY_BUFFER, name);
-    gl.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), bytes, GL_STATIC_DRAW);
-    gl.bindBuffer(GL_ARRAY_BUFFER, 0);
-    return name;
-}
-
-bool fillVertexBuffer(SGLVertexBuffer& buffer, const void* const vertices, const int32_t count,
-                      const int32_t vertexSize) {
-    if (vertices == nullptr || count <= 0 || vertexSize < 12) {
-        return false;
-    }
-    const uint8_t* const bytes = static_cast<const uint8_t*>(vertices);
-    buffer.data.assign(bytes, bytes + static_cast<size_t>(count) * static_cast<size_t>(vertexSize));
-    buffer.count = count;
-    buffer.vertexSize = vertexSize;
-    buffer.name = makeBufferObject(buffer.data.data(), buffer.data.size());
     return true;
 }
 
-// The vertices' 0xAARRGGBB colours (offset 16) as red, green, blue, alpha bytes.
-const SAttribute prelitColours(SGLVertexBuffer& buffer) {
-    if (buffer.colours.empty()) {
-        buffer.colours.resize(static_cast<size_t>(buffer.count) * 4);
-        for (int32_t v = 0; v < buffer.count; ++v) {
-            uint32_t colour = 0;
-            std::memcpy(&colour, &buffer.data[static_cast<size_t>(v) * buffer.vertexSize + 16], 4);
-            uint8_t* const rgba = &buffer.colours[static_cast<size_t>(v) * 4];
-            rgba[0] = static_cast<uint8_t>(colour >> 16);
-            rgba[1] = static_cast<uint8_t>(colour >> 8);
-            rgba[2] = static_cast<uint8_t>(colour);
-            rgba[3] = static_cast<uint8_t>(colour >> 24);
-        }
-        buffer.colourName = makeBufferObject(buffer.colours.data(), buffer.colours.size());
-    }
-    SAttribute attribute;
-    attribute.name = buffer.colourName;
-    attribute.base = buffer.colourName != 0 ? nullptr : buffer.colours.data();
-    attribute.stride = 4;
-    attribute.present = true;
-    return attribute;
-}
-
-// Bone vertices: a weight count (1..3, else 4), four positions, four weights, the normal, four
-// bone words holding the constant index 3 x slot + 25 as a float, then u and v.
-constexpr size_t kBonePositions = 4;
-constexpr size_t kBoneWeights = 52;
-constexpr size_t kBoneNormal = 68;
-constexpr size_t kBoneWords = 80;
-constexpr size_t kBoneTexCoord = 96;
-
-// Positions and normals of every vertex blended by the palette's matrices (three rows of four).
-void skinVertices(const SGLVertexBuffer& buffer, const float* const bones, const int32_t paletteCount) {
-    gSkinned.assign(static_cast<size_t>(buffer.count) * 6, 0.0f);
-    for (int32_t v = 0; v < buffer.count; ++v) {
-        const uint8_t* const vertex = &buffer.data[static_cast<size_t>(v) * buffer.vertexSize];
-        int32_t weights = 0;
-        std::memcpy(&weights, vertex, 4);
-        weights = weights >= 1 && weights <= 3 ? weights : 4;
-        float normal[3];
-        std::memcpy(normal, vertex + kBoneNormal, sizeof(normal));
-        float* const out = &gSkinned[static_cast<size_t>(v) * 6];
-        for (int32_t w = 0; w < weights; ++w) {
-            float constant = 0.0f;
-            float weight = 0.0f;
-            float position[3];
-            std::memcpy(&constant, vertex + kBoneWords + 4 * w, 4);
-            std::memcpy(&weight, vertex + kBoneWeights + 4 * w, 4);
-            std::memcpy(position, vertex + kBonePositions + 12 * w, sizeof(position));
-            const int32_t slot = static_cast<int32_t>((constant - 25.0f) / 3.0f + 0.5f);
-            if (!(constant >= 25.0f) || slot >= paletteCount) {
-                continue;
-            }
-            const float* const m = bones + slot * 12;
-            for (int32_t row = 0; row < 3; ++row) {
-                const float* const r = m + row * 4;
-                out[row] += weight * (r[0] * position[0] + r[1] * position[1] + r[2] * position[2] + r[3]);
-                out[3 + row] += weight * (r[0] * normal[0] + r[1] * normal[1] + r[2] * normal[2]);
-            }
-        }
-    }
-}
-
+// Buffer draws carry the layer's render flags alone: they are textured whenever a texture is
+// selected on stage 0.
 void drawVertexBuffer(const uintptr_t handle, const EBufferKind kind, const int32_t vertexCount,
                       const uint16_t* const faces, const int32_t faceCount, const float* const bones,
                       const int32_t paletteCount, const int32_t flags) {
-    const auto found = gVertexBuffers.find(handle);
-    if (found == gVertexBuffers.end() || vertexCount > found->second.count) {
+    const auto found = gState.vertexBuffers.find(handle);
+    if (found == gState.vertexBuffers.end() || vertexCount <= 0 || vertexCount > found->second.count) {
         return;
     }
-    SGLVertexBuffer& buffer = found->second;
-    const SAttribute none;
+    const SGLVertexBuffer& buffer = found->second;
+    const int32_t textured = flags | kFlagTextured;
     switch (kind) {
     case EBufferKind::plain:
     case EBufferKind::basis:
-        drawTriangleArrays(bufferAttribute(buffer, 0), bufferAttribute(buffer, 12), bufferAttribute(buffer, 24), none,
-                           faces, faceCount, flags);
+        drawModelTriangles(reinterpret_cast<const float*>(buffer.data.data()), static_cast<size_t>(buffer.vertexSize),
+                           vertexCount, faces, faceCount, textured);
         break;
     case EBufferKind::prelit:
-        drawTriangleArrays(bufferAttribute(buffer, 0), none, bufferAttribute(buffer, 24), prelitColours(buffer),
-                           faces, faceCount, flags);
+        if (buffer.vertexSize == sizeof(SVertexD3DL) && canDraw()) {
+            prepareModelVertices(reinterpret_cast<const SVertexD3DL*>(buffer.data.data()), vertexCount);
+            drawPreparedTriangles(false, faces, faceCount, textured);
+        }
         break;
     case EBufferKind::bone:
-        if (buffer.vertexSize != 128 || bones == nullptr) {
-            return;
+        if (buffer.vertexSize == sizeof(SVertexBone) && bones != nullptr &&
+            skinBufferVertices(buffer, vertexCount, bones, paletteCount)) {
+            drawModelTriangles(reinterpret_cast<const float*>(gState.skinned.data()), sizeof(SVertex), vertexCount,
+                               faces, faceCount, textured);
         }
-        skinVertices(buffer, bones, std::min(paletteCount, 128));
-        drawTriangleArrays(memoryAttribute(gSkinned.data(), 24, 0), memoryAttribute(gSkinned.data(), 24, 12),
-                           bufferAttribute(buffer, kBoneTexCoord), none, faces, faceCount, flags);
         break;
     }
 }
@@ -695,7 +749,6 @@ VYX_EXPORT int32_t APIDLLinit(plat::RendererHost* const window, SRendererInitRec
     if (!gl.load(*window) || !gl.loadFramebuffers(*window)) {
         return 0;
     }
-    gVertexArrays = gl.loadVertexArrays(*window);
     gState.host = window;
     gState.record = *record;
     gState.gl = gl;
@@ -1184,30 +1237,124 @@ VYX_EXPORT void APIDLLsetStencilFunc(const int32_t value) {
     }
 }
 
-// Vertex buffers: the vertices are kept as given (pre-lit colours, bone words and the basis
-// layout are read at each draw kind's own offsets).
+VYX_EXPORT void APIDLLpolyList(const SVertex* const vertices, const int32_t count, const uint16_t* const indices,
+                               const int32_t triangles, const int32_t flags) {
+    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertex), count, indices, triangles, flags);
+}
+
+// The tangent basis and the second coordinates are not used: the first texture is lit per vertex.
+VYX_EXPORT void APIDLLpolyListBasis(const SVertexBasis* const vertices, const int32_t count,
+                                    const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertexBasis), count, indices, triangles,
+                       flags);
+}
+
+// Skins on the processor; a list with a bone outside the matrices given is not drawn. 0 while
+// there is no frame to draw into.
+VYX_EXPORT int32_t APIDLLpolyListBone(const SVertexBone* const vertices, const int32_t count,
+                                      const uint16_t* const indices, const int32_t triangles, const SXform* const bones,
+                                      const int32_t boneCount, const int32_t flags) {
+    if (!canDraw()) {
+        return 0;
+    }
+    if (vertices == nullptr || count <= 0) {
+        return 1;
+    }
+    const float* const matrices = reinterpret_cast<const float*>(bones);
+    const int32_t matrixCount = matrices != nullptr ? boneCount : 0;
+    std::vector<SVertex>& skinned = gState.skinned;
+    skinned.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (!boneIndicesWithin(vertices[i], matrixCount)) {
+            return 1;
+        }
+        skinBoneVertex(vertices[i], matrices, skinned[static_cast<size_t>(i)]);
+    }
+    drawModelTriangles(reinterpret_cast<const float*>(skinned.data()), sizeof(SVertex), count, indices, triangles,
+                       flags);
+    return 1;
+}
+
+VYX_EXPORT void APIDLLpolyListD3DL(const SVertexD3DL* const vertices, const int32_t count,
+                                   const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareModelVertices(vertices, count);
+    drawPreparedTriangles(false, indices, triangles, flags);
+}
+
+VYX_EXPORT void APIDLLpolyListD3DTL(const SVertexD3DTL* const vertices, const int32_t count,
+                                    const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareScreenVertices(vertices, count);
+    drawPreparedTriangles(true, indices, triangles, flags);
+}
+
+// Transformed and clipped triangles: screen position, depth, colour and texture coordinates.
+VYX_EXPORT void APIDLLpolyListTL(const SWorkVertex* const vertices, const int32_t count, const uint16_t* const indices,
+                                 const int32_t triangles, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareWorkVertices(vertices, count);
+    drawPreparedTriangles(true, indices, triangles, flags);
+}
+
+VYX_EXPORT void APIDLLdotListD3DL(const SVertexD3DL* const vertices, const int32_t count, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareModelVertices(vertices, count);
+    drawPrepared(GL_POINTS, false, nullptr, 0, flags);
+}
+
+// Line lists are strips: each vertex joins the next.
+VYX_EXPORT void APIDLLlineListD3DL(const SVertexD3DL* const vertices, const int32_t count, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count < 2) {
+        return;
+    }
+    prepareModelVertices(vertices, count);
+    drawPrepared(GL_LINE_STRIP, false, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLdotListD3DTL(const SVertexD3DTL* const vertices, const int32_t count, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count <= 0) {
+        return;
+    }
+    prepareScreenVertices(vertices, count);
+    drawPrepared(GL_POINTS, true, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLlineListD3DTL(const SVertexD3DTL* const vertices, const int32_t count, const int32_t flags) {
+    if (!canDraw() || vertices == nullptr || count < 2) {
+        return;
+    }
+    prepareScreenVertices(vertices, count);
+    drawPrepared(GL_LINE_STRIP, true, nullptr, 0, flags);
+}
+
+// Vertex buffers: the vertices are kept as given; each draw kind reads them at its own offsets.
 VYX_EXPORT int32_t APIDLLallocVertexBuffer(const void* const vertices, const int32_t count, const int32_t vertexSize,
                                            uintptr_t* const buffer) {
-    if (!gState.initialised || !gVertexArrays || buffer == nullptr) {
+    if (!gState.initialised || vertices == nullptr || buffer == nullptr || count <= 0 || vertexSize < 32) {
         return 0;
     }
+    const uint8_t* const bytes = static_cast<const uint8_t*>(vertices);
     SGLVertexBuffer made;
-    if (!fillVertexBuffer(made, vertices, count, vertexSize)) {
-        return 0;
-    }
-    const uintptr_t handle = gNextVertexBuffer++;
-    gVertexBuffers.emplace(handle, std::move(made));
+    made.data.assign(bytes, bytes + static_cast<size_t>(count) * static_cast<size_t>(vertexSize));
+    made.count = count;
+    made.vertexSize = vertexSize;
+    const uintptr_t handle = gState.nextVertexBuffer++;
+    gState.vertexBuffers.emplace(handle, std::move(made));
     *buffer = handle;
     return 1;
 }
 
 VYX_EXPORT void APIDLLfreeVertexBuffer(const uintptr_t buffer) {
-    const auto found = gVertexBuffers.find(buffer);
-    if (found == gVertexBuffers.end()) {
-        return;
-    }
-    releaseVertexBuffer(found->second);
-    gVertexBuffers.erase(found);
+    gState.vertexBuffers.erase(buffer);
 }
 
 VYX_EXPORT void APIDLLrenderVertexBuffer(const uintptr_t buffer, const int32_t vertexCount,
@@ -1238,51 +1385,46 @@ VYX_EXPORT void APIDLLrenderVertexBufferBone(const uintptr_t buffer, const int32
 VYX_EXPORT int32_t APIDLLallocOptimizedMesh(const SVertex* const vertices, const int32_t count,
                                             const uint16_t* const indices, const int32_t triangles,
                                             uintptr_t* const mesh) {
-    if (!gState.initialised || !gVertexArrays || mesh == nullptr || indices == nullptr || triangles <= 0) {
+    if (!gState.initialised || vertices == nullptr || indices == nullptr || mesh == nullptr || count <= 0 ||
+        triangles <= 0) {
         return 0;
     }
     SGLMesh made;
-    if (!fillVertexBuffer(made.vertices, vertices, count, sizeof(SVertex))) {
-        return 0;
-    }
+    made.vertices.assign(vertices, vertices + count);
     made.indices.assign(indices, indices + static_cast<size_t>(triangles) * 3);
     made.triangles = triangles;
-    const uintptr_t handle = gNextMesh++;
-    gMeshes.emplace(handle, std::move(made));
+    const uintptr_t handle = gState.nextMesh++;
+    gState.meshes.emplace(handle, std::move(made));
     *mesh = handle;
     return 1;
 }
 
 VYX_EXPORT void APIDLLfreeOptimizedMesh(const uintptr_t mesh) {
-    const auto found = gMeshes.find(mesh);
-    if (found == gMeshes.end()) {
-        return;
-    }
-    releaseVertexBuffer(found->second.vertices);
-    gMeshes.erase(found);
+    gState.meshes.erase(mesh);
 }
 
-// A state of 0 (new or changed geometry) makes the mesh again from the vertices given. Without
-// shaders the basis vectors are not used.
-VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const state, const SVertex* const vertices,
-                                          const int32_t count, const uint16_t* const indices,
-                                          const int32_t triangles, const float* const basis, const int32_t flags) {
+// A mesh of this back end whose state is still set is drawn as it was made; otherwise the vertices
+// given are drawn and the mesh is made again from them. Without shaders the basis is not used.
+VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const meshState,
+                                          const SVertex* const vertices, const int32_t count,
+                                          const uint16_t* const indices, const int32_t triangles,
+                                          const float* const basis, const int32_t flags) {
     (void)basis;
-    if (mesh == nullptr || state == nullptr) {
-        return;
-    }
-    if (*state == 0 || gMeshes.find(*mesh) == gMeshes.end()) {
-        APIDLLfreeOptimizedMesh(*mesh);
-        *mesh = 0;
-        if (APIDLLallocOptimizedMesh(vertices, count, indices, triangles, mesh) == 0) {
+    if (mesh != nullptr && meshState != nullptr) {
+        const auto found = gState.meshes.find(*mesh);
+        if (found != gState.meshes.end() && *meshState != 0) {
+            const SGLMesh& made = found->second;
+            drawModelTriangles(reinterpret_cast<const float*>(made.vertices.data()), sizeof(SVertex),
+                               static_cast<int32_t>(made.vertices.size()), made.indices.data(), made.triangles, flags);
             return;
         }
-        *state = 1;
+        APIDLLfreeOptimizedMesh(*mesh);
+        *mesh = 0;
+        if (APIDLLallocOptimizedMesh(vertices, count, indices, triangles, mesh) != 0) {
+            *meshState = 1;
+        }
     }
-    const SGLMesh& made = gMeshes.find(*mesh)->second;
-    const SAttribute none;
-    drawTriangleArrays(bufferAttribute(made.vertices, 0), bufferAttribute(made.vertices, 12),
-                       bufferAttribute(made.vertices, 24), none, made.indices.data(), made.triangles, flags);
+    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertex), count, indices, triangles, flags);
 }
 
 // Drawing is fixed-function: there are no shaders for the bump pass.
@@ -1334,6 +1476,17 @@ VYX_CHECK_RENDERER_EXPORT(APIDLLsetGloss)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilEnable)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilPass)
 VYX_CHECK_RENDERER_EXPORT(APIDLLsetStencilFunc)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyList)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListBasis)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListBone)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListD3DL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListD3DTL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLpolyListTL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLdotListD3DL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLlineListD3DL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLdotListD3DTL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLlineListD3DTL)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderOptimizedMesh)
 VYX_CHECK_RENDERER_EXPORT(APIDLLallocVertexBuffer)
 VYX_CHECK_RENDERER_EXPORT(APIDLLfreeVertexBuffer)
 VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBuffer)
@@ -1342,5 +1495,4 @@ VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBufferBasis)
 VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBufferBone)
 VYX_CHECK_RENDERER_EXPORT(APIDLLallocOptimizedMesh)
 VYX_CHECK_RENDERER_EXPORT(APIDLLfreeOptimizedMesh)
-VYX_CHECK_RENDERER_EXPORT(APIDLLrenderOptimizedMesh)
 VYX_CHECK_RENDERER_EXPORT(APIDLLhasShaderSupport)

@@ -1,5 +1,6 @@
 #include "renderers/null/vyxnull.h"
 
+#include "engine/SWorkVertex.h"
 #include "renderers/common/backEnd.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ struct SBackEndWindow {
 struct SState {
     vyxnull::SOptions options;
     std::vector<std::string> calls;
+    std::vector<vyxnull::SListCall> lists;
     bool initialised = false;
     SRendererInitRecord record = {};
     int32_t windowMode = 0;
@@ -79,6 +81,31 @@ void recordFloats(const char* const name, const std::initializer_list<double> ar
         call += text;
     }
     state().calls.push_back(call);
+}
+
+// Copies a list of count vertices of the given size and, when given, its triangles' indices.
+vyxnull::SListCall& recordList(const char* const name, const void* const vertices, const size_t vertexSize,
+                               const int32_t count, const uint16_t* const indices, const int32_t triangles,
+                               const int32_t flags) {
+    if (indices != nullptr) {
+        record(name, {count, triangles, flags});
+    } else {
+        record(name, {count, flags});
+    }
+    vyxnull::SListCall call;
+    call.name = name;
+    call.count = count;
+    call.triangles = triangles;
+    call.flags = flags;
+    if (vertices != nullptr && count > 0) {
+        const auto* const bytes = static_cast<const uint8_t*>(vertices);
+        call.vertices.assign(bytes, bytes + vertexSize * static_cast<size_t>(count));
+    }
+    if (indices != nullptr && triangles > 0) {
+        call.indices.assign(indices, indices + static_cast<size_t>(triangles) * 3);
+    }
+    state().lists.push_back(std::move(call));
+    return state().lists.back();
 }
 
 // The whole frame is the viewport of a new mode.
@@ -684,24 +711,69 @@ VYX_EXPORT void APIDLLfreeOptimizedMesh(const uintptr_t mesh) {
     state().optimizedMeshes.erase(mesh);
 }
 
-// A mesh is made on the first draw (state 0) and reused while the state stays set.
+VYX_EXPORT void APIDLLpolyList(const SVertex* const vertices, const int32_t count, const uint16_t* const indices,
+                               const int32_t triangles, const int32_t flags) {
+    recordList("polyList", vertices, sizeof(SVertex), count, indices, triangles, flags);
+}
+
+VYX_EXPORT void APIDLLpolyListBasis(const SVertexBasis* const vertices, const int32_t count,
+                                    const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    recordList("polyListBasis", vertices, sizeof(SVertexBasis), count, indices, triangles, flags);
+}
+
+VYX_EXPORT int32_t APIDLLpolyListBone(const SVertexBone* const vertices, const int32_t count,
+                                      const uint16_t* const indices, const int32_t triangles, const SXform* const bones,
+                                      const int32_t boneCount, const int32_t flags) {
+    vyxnull::SListCall& call =
+        recordList("polyListBone", vertices, sizeof(SVertexBone), count, indices, triangles, flags);
+    call.boneCount = boneCount;
+    if (bones != nullptr && boneCount > 0) {
+        const auto* const floats = reinterpret_cast<const float*>(bones);
+        call.bones.assign(floats, floats + static_cast<size_t>(boneCount) * 12);
+    }
+    return state().options.polyListBoneResult;
+}
+
+VYX_EXPORT void APIDLLpolyListD3DL(const SVertexD3DL* const vertices, const int32_t count,
+                                   const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    recordList("polyListD3DL", vertices, sizeof(SVertexD3DL), count, indices, triangles, flags);
+}
+
+VYX_EXPORT void APIDLLpolyListD3DTL(const SVertexD3DTL* const vertices, const int32_t count,
+                                    const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+    recordList("polyListD3DTL", vertices, sizeof(SVertexD3DTL), count, indices, triangles, flags);
+}
+
+VYX_EXPORT void APIDLLpolyListTL(const SWorkVertex* const vertices, const int32_t count, const uint16_t* const indices,
+                                 const int32_t triangles, const int32_t flags) {
+    recordList("polyListTL", vertices, sizeof(SWorkVertex), count, indices, triangles, flags);
+}
+
+VYX_EXPORT void APIDLLdotListD3DL(const SVertexD3DL* const vertices, const int32_t count, const int32_t flags) {
+    recordList("dotListD3DL", vertices, sizeof(SVertexD3DL), count, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLlineListD3DL(const SVertexD3DL* const vertices, const int32_t count, const int32_t flags) {
+    recordList("lineListD3DL", vertices, sizeof(SVertexD3DL), count, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLdotListD3DTL(const SVertexD3DTL* const vertices, const int32_t count, const int32_t flags) {
+    recordList("dotListD3DTL", vertices, sizeof(SVertexD3DTL), count, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLlineListD3DTL(const SVertexD3DTL* const vertices, const int32_t count, const int32_t flags) {
+    recordList("lineListD3DTL", vertices, sizeof(SVertexD3DTL), count, nullptr, 0, flags);
+}
+
 VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const meshState,
                                           const SVertex* const vertices, const int32_t count,
                                           const uint16_t* const indices, const int32_t triangles,
                                           const float* const basis, const int32_t flags) {
-    record("renderOptimizedMesh", {count, triangles, basis != nullptr ? 1 : 0, flags});
-    if (mesh == nullptr || meshState == nullptr) {
-        return;
-    }
-    if (*meshState == 0) {
-        if (*mesh != 0) {
-            APIDLLfreeOptimizedMesh(*mesh);
-            *mesh = 0;
-        }
-        if (APIDLLallocOptimizedMesh(vertices, count, indices, triangles, mesh) != 0) {
-            *meshState = 1;
-        }
-    }
+    vyxnull::SListCall& call =
+        recordList("renderOptimizedMesh", vertices, sizeof(SVertex), count, indices, triangles, flags);
+    call.mesh = mesh != nullptr ? *mesh : 0;
+    call.state = meshState != nullptr ? *meshState : 0;
+    call.hasBasis = basis != nullptr;
 }
 
 VYX_EXPORT int32_t APIDLLhasShaderSupport() {
@@ -774,8 +846,18 @@ using namespace VYX_RENDERER_BUILTIN;
     X(APIDLLrenderVertexBufferBone)  \
     X(APIDLLallocOptimizedMesh)      \
     X(APIDLLfreeOptimizedMesh)       \
-    X(APIDLLrenderOptimizedMesh)     \
-    X(APIDLLhasShaderSupport)
+    X(APIDLLhasShaderSupport)        \
+    X(APIDLLpolyList)                \
+    X(APIDLLpolyListBasis)           \
+    X(APIDLLpolyListBone)            \
+    X(APIDLLpolyListD3DL)            \
+    X(APIDLLpolyListD3DTL)           \
+    X(APIDLLpolyListTL)              \
+    X(APIDLLdotListD3DL)             \
+    X(APIDLLlineListD3DL)            \
+    X(APIDLLdotListD3DTL)            \
+    X(APIDLLlineListD3DTL)           \
+    X(APIDLLrenderOptimizedMesh)
 
 VYXNULL_EXPORTS(VYX_CHECK_RENDERER_EXPORT)
 
@@ -795,6 +877,7 @@ void reset() {
     s.options = SOptions{};
     s.render = SRenderState{};
     s.calls.clear();
+    s.lists.clear();
     s.initialised = false;
     s.windowMode = 0;
     s.width = 0;
@@ -813,6 +896,11 @@ const std::vector<std::string>& calls() {
 
 void clearCalls() {
     state().calls.clear();
+    state().lists.clear();
+}
+
+const std::vector<vyxnull::SListCall>& lists() {
+    return state().lists;
 }
 
 const std::vector<uint32_t>& backBuffer() {

@@ -2,6 +2,7 @@
 #include "engine/SMatrixStackEntry.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,37 @@ struct SOptions {
     int32_t vertexBufferResult = 1;
     // When set, every shown frame is written there as "frameNNNNN.tga".
     std::string dumpFolder;
+    // What polyListBone answers: nonzero when it draws, 0 to ask for software skinning.
+    int32_t polyListBoneResult = 1;
+};
+
+// One list the program handed over, copied: the export's name without "APIDLL", the vertices as
+// bytes, the indices (three per triangle) and the numbers that came with them.
+struct SListCall {
+    std::string name;
+    std::vector<uint8_t> vertices;
+    int32_t count = 0;
+    std::vector<uint16_t> indices;
+    int32_t triangles = 0;
+    int32_t flags = 0;
+    // polyListBone: twelve floats a bone.
+    std::vector<float> bones;
+    int32_t boneCount = 0;
+    // renderOptimizedMesh: the handle's and the state word's values, and whether basis records came.
+    uintptr_t mesh = 0;
+    int32_t state = 0;
+    bool hasBasis = false;
+
+    // Vertex i as the list's format; all zero past the list.
+    template <typename Vertex>
+    Vertex vertex(const int32_t i) const {
+        Vertex v = {};
+        const size_t offset = static_cast<size_t>(i) * sizeof(Vertex);
+        if (i >= 0 && offset + sizeof(Vertex) <= vertices.size()) {
+            std::memcpy(&v, vertices.data() + offset, sizeof(Vertex));
+        }
+        return v;
+    }
 };
 
 // The drawing state the program handed over, as last set.
@@ -63,7 +95,10 @@ void reset();
 // Every call so far: the export's name without "APIDLL", then its number arguments, e.g.
 // "setVideoMode2 640 480 16" or "setFog 0.5 0 0 10 100" (floats as the shortest "%g").
 const std::vector<std::string>& calls();
+// Clears the lists too.
 void clearCalls();
+// Every triangle, line and point list so far, in order.
+const std::vector<SListCall>& lists();
 
 // The back buffer of the current mode: 0x00RRGGBB pixels, rows top-down.
 const std::vector<uint32_t>& backBuffer();

@@ -1,3 +1,4 @@
+#include "Mini3DDefaults.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"
@@ -21,43 +22,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-// The layer's state as a fresh program has it, for the fields these tests change.
-void restoreLayerDefaults() {
-    CMini3D::renderFlags = kDefaultRenderFlags;
-    CMini3D::shadeFlags = kDefaultShadeFlags;
-    CMini3D::destBlend = 0;
-    CMini3D::alpha = 1.0f;
-    CMini3D::alphaBlendEnabled = 0;
-    CMini3D::fogEnabled = 0;
-    CMini3D::alphaRef = 0;
-    CMini3D::lightingEnabled = 1;
-    CMini3D::cullMode = 0;
-    CMini3D::clipMask = 0;
-    CMini3D::setAmbientLightColor(0.5f, 0.5f, 0.5f);
-    CMini3D::lightConstants[0] = 1.0f;
-    CMini3D::lightConstants[1] = 1.0f;
-    CMini3D::lightConstants[2] = 0.0f;
-    CMini3D::fogStart = 0.0f;
-    CMini3D::fogEnd = 1600.0f;
-    CMini3D::fogScale = 0.0f;
-    CMini3D::colorRed = 1.0f;
-    CMini3D::colorGreen = 1.0f;
-    CMini3D::colorBlue = 1.0f;
-    CMini3D::packedColor = 0xFFFFFFFF;
-    CMini3D::depth2D = 3.0f;
-    CMini3D::matrixDepth = 0;
-    CMini3D::nearDepth = 1.0f;
-    CMini3D::farDepth = 1600.0f;
-    CMini3D::projectionScale = 1.0f;
-    CMini3D::projX = 0.0f;
-    CMini3D::projY = 0.0f;
-    CMini3D::projXInverse = 0.0f;
-    CMini3D::projYInverse = 0.0f;
-    CMini3D::cameraPosition.zero();
-    multiTextureBlendMode = 0;
-    spanAlpha = 255;
-}
 
 // A 64 x 48 frame; the display-less back end bound and, unless a test turns it off, drawing.
 class Mini3DTest : public ::testing::Test {

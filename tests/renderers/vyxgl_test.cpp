@@ -1,3 +1,4 @@
+#include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -438,6 +440,293 @@ TEST_F(OpenGLBackEndTest, FixedFunctionStateFollowsTheLayer) {
     EXPECT_EQ(projection[5], CMini3D::projY);
     EXPECT_EQ(projection[11], -1.0f);
     CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
+}
+
+// The layer's lists drawn by the OpenGL back end on a black frame, with the test camera: model
+// (x, y, z) lands at screen (32 + 32 x / z, 24 - 32 y / z).
+class OpenGLListTest : public OpenGLBackEndTest {
+protected:
+    void SetUp() override {
+        OpenGLBackEndTest::SetUp();
+        setMode(32);
+        restoreLayerDefaults();
+        useTestCamera();
+        CMini3D::setCullMode(kCullNone);
+        CMini3D::setShadeFlags(kShadeVertexColour);
+        CMini3D::beginScene();
+        CMini3D::setRGB(0);
+        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+    }
+    void TearDown() override {
+        restoreLayerDefaults();
+        OpenGLBackEndTest::TearDown();
+    }
+
+    static std::vector<uint32_t> show() {
+        CMini3D::endScene();
+        CMini3D::present();
+        return readWindow();
+    }
+
+    // Untextured, the vertex colour.
+    static constexpr int32_t kShadeVertexColour = 0x204;
+};
+
+constexpr float kDepth = 10.0f;
+
+// The model point that lands on a screen position at depth 10.
+CVector modelAt(const float sx, const float sy) {
+    return CVector{(sx - 32.0f) * kDepth / 32.0f, (24.0f - sy) * kDepth / 32.0f, kDepth};
+}
+
+// The corners of a 16-pixel square at (x, y), clockwise from the top left.
+std::vector<CVector> squareAt(const float x, const float y) {
+    return {modelAt(x, y), modelAt(x + 16, y), modelAt(x + 16, y + 16), modelAt(x, y + 16)};
+}
+
+uint16_t gSquareIndices[6] = {0, 1, 2, 0, 2, 3};
+
+bool near(const uint32_t colour, const uint32_t expected, const int32_t tolerance = 3) {
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const int32_t a = static_cast<int32_t>((colour >> shift) & 255);
+        const int32_t b = static_cast<int32_t>((expected >> shift) & 255);
+        if (std::abs(a - b) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Ambient 0.25 and a light of (0.5, 0.25, 0) shining straight along the view onto faces that look
+// back at the eye: (0.75, 0.5, 0.25).
+constexpr uint32_t kLitColour = 0x00BF7F3F;
+
+void useFrontLight() {
+    CMini3D::enableLighting(1);
+    CMini3D::setAmbientLightColor(0.25f, 0.25f, 0.25f);
+    CMini3D::setLightColor(0.5f, 0.25f, 0.0f, 0);
+    CMini3D::setLightVector(CVector{0.0f, 0.0f, 1.0f}, 1.0f, 0);
+}
+
+TEST_F(OpenGLListTest, EveryVertexFormatDrawsRealPixels) {
+    useFrontLight();
+    // Model vertices, lit here by the back end: top left.
+    SVertex model[4];
+    std::vector<CVector> corners = squareAt(2, 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        model[i] = SVertex{corners[i].x, corners[i].y, corners[i].z, 0, 0, -1, 0, 0};
+    }
+    CMini3D::polyList(model, 4, gSquareIndices, 2);
+    // Pre-lit green: top middle.
+    SVertexD3DL prelit[4];
+    corners = squareAt(24, 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        prelit[i] = SVertexD3DL{corners[i].x, corners[i].y, corners[i].z, 0, 0xFF00FF00, 0, 0, 0};
+    }
+    CMini3D::polyList(prelit, 4, gSquareIndices, 2);
+    // Screen-space red: top right.
+    SVertexD3DTL screen[4] = {{46, 4, 5, 0.2f, 0xFFFF0000, 0, 0, 0}, {62, 4, 5, 0.2f, 0xFFFF0000, 0, 0, 0},
+                              {62, 20, 5, 0.2f, 0xFFFF0000, 0, 0, 0}, {46, 20, 5, 0.2f, 0xFFFF0000, 0, 0, 0}};
+    CMini3D::polyList(screen, 4, gSquareIndices, 2);
+    // Tangent-basis vertices, lit: bottom left.
+    SVertexBasis basis[4] = {};
+    corners = squareAt(2, 28);
+    for (int32_t i = 0; i < 4; ++i) {
+        basis[i].x = corners[i].x;
+        basis[i].y = corners[i].y;
+        basis[i].z = corners[i].z;
+        basis[i].nz = -1.0f;
+    }
+    CMini3D::polyList(basis, 4, gSquareIndices, 2);
+    // Skinned vertices carried 8 units right by their one bone, lit: bottom middle.
+    const float bone[12] = {1, 0, 0, 8, 0, 1, 0, 0, 0, 0, 1, 0};
+    SVertexBone skinned[4] = {};
+    corners = squareAt(24 - 8 * 32 / kDepth, 28);
+    for (int32_t i = 0; i < 4; ++i) {
+        skinned[i].count = 1;
+        skinned[i].position[0][0] = corners[i].x;
+        skinned[i].position[0][1] = corners[i].y;
+        skinned[i].position[0][2] = corners[i].z;
+        skinned[i].nz = -1.0f;
+    }
+    CMini3D::polyListBone(skinned, 4, gSquareIndices, 2, bone, 1);
+    // Transformed vertices of the software path, blue: bottom right.
+    SWorkVertex work[4] = {};
+    const float workCorners[4][2] = {{46, 28}, {62, 28}, {62, 44}, {46, 44}};
+    for (int32_t i = 0; i < 4; ++i) {
+        work[i].sx = workCorners[i][0];
+        work[i].sy = workCorners[i][1];
+        work[i].z = 5.0f;
+        work[i].invZ = 0.2f;
+        work[i].blue = 1.0f;
+        work[i].alpha = 1.0f;
+    }
+    CMini3D::composeFlags();
+    CMini3D::drawTriangles(work, 4, gSquareIndices, 2, 0);
+
+    const std::vector<uint32_t> picture = show();
+    EXPECT_TRUE(near(at(picture, 10, 12), kLitColour)) << std::hex << at(picture, 10, 12);
+    EXPECT_EQ(at(picture, 32, 12), 0x0000FF00u);
+    EXPECT_EQ(at(picture, 54, 12), 0x00FF0000u);
+    EXPECT_TRUE(near(at(picture, 10, 36), kLitColour)) << std::hex << at(picture, 10, 36);
+    EXPECT_TRUE(near(at(picture, 32, 36), kLitColour)) << std::hex << at(picture, 32, 36);
+    EXPECT_EQ(at(picture, 54, 36), 0x000000FFu);
+    // The squares cover their 16 pixels and no more.
+    for (const auto& [x, y] : {std::pair{2, 4}, std::pair{17, 19}, std::pair{24, 4}, std::pair{46, 28},
+                               std::pair{61, 43}}) {
+        EXPECT_NE(at(picture, x, y), 0u) << x << ", " << y;
+    }
+    for (const auto& [x, y] : {std::pair{1, 12}, std::pair{18, 12}, std::pair{40, 12}, std::pair{32, 3},
+                               std::pair{32, 24}, std::pair{54, 45}}) {
+        EXPECT_EQ(at(picture, x, y), 0u) << x << ", " << y;
+    }
+}
+
+TEST_F(OpenGLListTest, LightingOffLeavesModelVerticesWhite) {
+    CMini3D::enableLighting(0);
+    SVertex model[4];
+    const std::vector<CVector> corners = squareAt(24, 16);
+    for (int32_t i = 0; i < 4; ++i) {
+        model[i] = SVertex{corners[i].x, corners[i].y, corners[i].z, 0, 0, -1, 0, 0};
+    }
+    CMini3D::polyList(model, 4, gSquareIndices, 2);
+    EXPECT_EQ(at(show(), 32, 24), 0x00FFFFFFu);
+}
+
+// A triangle naming a vertex the list does not have is left out; the others are drawn.
+TEST_F(OpenGLListTest, TrianglesPastTheVerticesAreLeftOut) {
+    SVertexD3DL prelit[4];
+    const std::vector<CVector> corners = squareAt(24, 16);
+    for (int32_t i = 0; i < 4; ++i) {
+        prelit[i] = SVertexD3DL{corners[i].x, corners[i].y, corners[i].z, 0, 0xFF00FF00, 0, 0, 0};
+    }
+    uint16_t indices[9] = {0, 1, 2, 0, 2, 60000, 0, 2, 3};
+    CMini3D::polyList(prelit, 4, indices, 3);
+    const std::vector<uint32_t> picture = show();
+    EXPECT_EQ(at(picture, 36, 20), 0x0000FF00u);
+    EXPECT_EQ(at(picture, 28, 28), 0x0000FF00u);
+}
+
+// A skinned vertex naming a bone past the matrices given would read past them: nothing is drawn.
+TEST_F(OpenGLListTest, BoneListWithABoneOutsideItsMatricesDrawsNothing) {
+    const float bone[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    SVertexBone skinned[4] = {};
+    const std::vector<CVector> corners = squareAt(24, 16);
+    for (int32_t i = 0; i < 4; ++i) {
+        skinned[i].count = 1;
+        skinned[i].position[0][0] = corners[i].x;
+        skinned[i].position[0][1] = corners[i].y;
+        skinned[i].position[0][2] = corners[i].z;
+        skinned[i].nz = -1.0f;
+    }
+    skinned[2].bone[0] = 1;
+    CMini3D::polyListBone(skinned, 4, gSquareIndices, 2, bone, 1);
+    EXPECT_EQ(at(show(), 32, 24), 0u);
+}
+
+TEST_F(OpenGLListTest, FogMixesTowardsItsColourWithTheDepth) {
+    CMini3D::setFog(255, 0, 0, 5.0f, 15.0f);
+    CMini3D::enableFog();
+    SVertexD3DL prelit[4];
+    const std::vector<CVector> corners = squareAt(24, 16);
+    for (int32_t i = 0; i < 4; ++i) {
+        prelit[i] = SVertexD3DL{corners[i].x, corners[i].y, corners[i].z, 0, 0xFF00FF00, 0, 0, 0};
+    }
+    CMini3D::polyList(prelit, 4, gSquareIndices, 2);
+    const uint32_t colour = at(show(), 32, 24);
+    EXPECT_TRUE(near(colour, 0x007F7F00, 4)) << std::hex << colour << " halfway from green to red";
+}
+
+TEST_F(OpenGLListTest, LinesAndPointsDrawTheirPixels) {
+    // A strip along screen row 24 from column 8 to 40, and one up column 50.
+    SVertexD3DL strip[3] = {};
+    const CVector points[3] = {modelAt(8.0f, 24.5f), modelAt(40.5f, 24.5f), modelAt(40.5f, 5.0f)};
+    for (int32_t i = 0; i < 3; ++i) {
+        strip[i] = SVertexD3DL{points[i].x, points[i].y, points[i].z, 0, 0xFF00FFFF, 0, 0, 0};
+    }
+    CMini3D::lineList(strip, 3);
+    SVertexD3DTL dots[2] = {{5.5f, 40.5f, 3, 1.0f / 3, 0xFFFFFF00, 0, 0, 0}, {60.5f, 2.5f, 3, 1.0f / 3, 0xFFFFFF00, 0, 0, 0}};
+    CMini3D::dotList(dots, 2);
+    SVertexD3DTL screenLine[2] = {{2.5f, 46.5f, 3, 1.0f / 3, 0xFFFF00FF, 0, 0, 0},
+                                  {30.5f, 46.5f, 3, 1.0f / 3, 0xFFFF00FF, 0, 0, 0}};
+    CMini3D::lineList(screenLine, 2);
+    const std::vector<uint32_t> picture = show();
+    EXPECT_EQ(at(picture, 20, 24), 0x0000FFFFu);
+    EXPECT_EQ(at(picture, 40, 15), 0x0000FFFFu);
+    EXPECT_EQ(at(picture, 20, 23), 0u);
+    EXPECT_EQ(at(picture, 5, 40), 0x00FFFF00u);
+    EXPECT_EQ(at(picture, 60, 2), 0x00FFFF00u);
+    EXPECT_EQ(at(picture, 15, 46), 0x00FF00FFu);
+}
+
+// A texture loaded into the texture cache from a package chunk, drawn on a screen-space quad:
+// each quarter of the quad shows its quarter of the texture.
+TEST_F(OpenGLListTest, CachedTextureDrawsOnAQuad) {
+    initTextureCache(1024);
+    std::string tex;
+    for (const uint32_t word : {2u, 1u, 4u, 4u, 0u, 0u}) {
+        for (int32_t i = 0; i < 4; ++i) {
+            tex += static_cast<char>(word >> (8 * i));
+        }
+    }
+    std::string palette(768, '\0');
+    const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int32_t c = 0; c < 4; ++c) {
+        for (int32_t k = 0; k < 3; ++k) {
+            palette[(c + 1) * 3 + k] = static_cast<char>(colours[c][k]);
+        }
+    }
+    std::string texels(16, '\0');
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            texels[y * 4 + x] = static_cast<char>(1 + (x / 2) + 2 * (y / 2));
+        }
+    }
+    tex += palette + texels;
+    CInStreamMemory in(tex.data(), static_cast<int32_t>(tex.size()));
+    ASSERT_EQ(packageHandler_tex(kTexturePackageTag, "quarters.tga", &in), 1);
+    STextureRef ref{kTextureRefTag, 0, "QUARTERS.TGA"};
+    selectTexture(&ref, 0);
+    CMini3D::setShadeFlags(kDefaultShadeFlags);
+    CMini3D::setRenderFlags(0);
+    SVertexD3DTL quad[4] = {{16, 8, 5, 0.2f, 0xFFFFFFFF, 0, 0, 0}, {48, 8, 5, 0.2f, 0xFFFFFFFF, 0, 1, 0},
+                            {48, 40, 5, 0.2f, 0xFFFFFFFF, 0, 1, 1}, {16, 40, 5, 0.2f, 0xFFFFFFFF, 0, 0, 1}};
+    CMini3D::polyList(quad, 4, gSquareIndices, 2);
+    const std::vector<uint32_t> picture = show();
+    killTextureCache();
+    EXPECT_EQ(at(picture, 24, 16), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 40, 16), 0x0000FF00u);
+    EXPECT_EQ(at(picture, 24, 32), 0x000000FFu);
+    EXPECT_EQ(at(picture, 40, 32), 0x00FFFFFFu);
+    EXPECT_EQ(at(picture, 15, 16), 0u);
+    EXPECT_EQ(at(picture, 48, 32), 0u);
+}
+
+// 2D rectangles through the layer cover their inclusive corners, later ones over earlier ones.
+TEST_F(OpenGLListTest, TwoDimensionalRectanglesCoverTheirPixels) {
+    CMini3D::init();
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
+    initTextureCache(1024);
+    CMini3D::setRGB(0xFF0000);
+    CMini3D::fillRect(10, 10, 29, 19);
+    CMini3D::setRGB(0x0000FF);
+    CMini3D::drawRect(20, 15, 40, 30);
+    CMini3D::plot(50, 40);
+    const std::vector<uint32_t> picture = show();
+    killTextureCache();
+    CMini3D::kill();
+    EXPECT_EQ(at(picture, 10, 10), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 29, 19), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 30, 12), 0u);
+    EXPECT_EQ(at(picture, 12, 20), 0u);
+    EXPECT_EQ(at(picture, 25, 15), 0x000000FFu) << "the outline lies over the rectangle";
+    EXPECT_EQ(at(picture, 25, 16), 0x00FF0000u);
+    EXPECT_EQ(at(picture, 40, 30), 0x000000FFu);
+    EXPECT_EQ(at(picture, 30, 22), 0u);
+    EXPECT_EQ(at(picture, 50, 40), 0x000000FFu);
+    EXPECT_EQ(at(picture, 51, 40), 0u);
 }
 
 // A quad of a model part, its centre at (x, y) in the plane z = depth, facing the camera.

@@ -1,0 +1,141 @@
+#include "engine/CMini3D.h"
+#include "platform/library.h"
+#include "wincore/CWindow.h"
+#include "wincore/rendererBinding.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// 100,000 lit triangles a frame through the polygon list to the OpenGL back end, drawn headless by
+// Mesa's software renderer; the reference hands the same lists straight to the back end.
+
+namespace {
+
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 240;
+// A grid of 100 x 50 cells, two triangles each: 10,000 triangles a list, ten lists a frame.
+constexpr int32_t kColumns = 100;
+constexpr int32_t kRows = 50;
+constexpr int32_t kListTriangles = kColumns * kRows * 2;
+constexpr int32_t kListsPerFrame = 10;
+constexpr int32_t kFrameTriangles = kListTriangles * kListsPerFrame;
+
+struct SGrid {
+    std::vector<SVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// The grid spans the view at depth 10, facing the eye.
+SGrid makeGrid() {
+    SGrid grid;
+    for (int32_t row = 0; row <= kRows; ++row) {
+        for (int32_t column = 0; column <= kColumns; ++column) {
+            const float x = -9.0f + 18.0f * static_cast<float>(column) / kColumns;
+            const float y = -6.0f + 12.0f * static_cast<float>(row) / kRows;
+            grid.vertices.push_back(SVertex{x, y, 10.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f});
+        }
+    }
+    for (int32_t row = 0; row < kRows; ++row) {
+        for (int32_t column = 0; column < kColumns; ++column) {
+            const auto corner = [](const int32_t r, const int32_t c) {
+                return static_cast<uint16_t>(r * (kColumns + 1) + c);
+            };
+            grid.indices.insert(grid.indices.end(), {corner(row + 1, column), corner(row + 1, column + 1),
+                                                     corner(row, column + 1), corner(row + 1, column),
+                                                     corner(row, column + 1), corner(row, column)});
+        }
+    }
+    return grid;
+}
+
+plat::library::Handle gOpenGLLibrary = nullptr;
+
+void* lookupOpenGL(const char* const exportName) {
+    return plat::library::symbol(gOpenGLLibrary, exportName);
+}
+
+// The main window in window mode with the OpenGL back end drawing; false when it cannot be had.
+bool openBackEnd() {
+    static const bool opened = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("VYX_NONINTERACTIVE", "1", 0);
+        windowModeFlag = 1;
+        useDirect3D = 0;
+        if (createMainWindow() == nullptr) {
+            return false;
+        }
+        setDisplayMode(kWidth, kHeight, 32);
+        gOpenGLLibrary = plat::library::openFile(std::string(VYX_GAME_DIR) + "/libvyxgl.so");
+        if (gOpenGLLibrary == nullptr) {
+            return false;
+        }
+        plat::library::registerBuiltin("vyxgl.dll", lookupOpenGL);
+        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+        useDirect3D = 1;
+        if (bindRenderer(gMainWindow.window) != 1) {
+            return false;
+        }
+        applyDisplayMode();
+        if (hardwareActive == 0) {
+            return false;
+        }
+        CMini3D::setDepthRange(1.0f, 100.0f);
+        CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
+        CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
+        CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+        CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+        CMini3D::setLightVector(CVector{0.0f, 0.0f, 1.0f}, 1.0f, 0);
+        CMini3D::setShadeFlags(0x204);
+        return true;
+    }();
+    return opened;
+}
+
+template <typename Submit>
+void drawFrames(benchmark::State& state, const Submit& submit) {
+    if (!openBackEnd()) {
+        state.SkipWithError("no OpenGL back end");
+        return;
+    }
+    SGrid grid = makeGrid();
+    const auto frame = [&grid, &submit] {
+        CMini3D::beginScene();
+        CMini3D::clear(kClearColour | kClearDepth);
+        for (int32_t list = 0; list < kListsPerFrame; ++list) {
+            submit(grid);
+        }
+        CMini3D::endScene();
+        CMini3D::present();
+    };
+    // The first frame also sets the driver's state up.
+    frame();
+    for (auto _ : state) {
+        frame();
+    }
+    state.counters["triangles/s"] =
+        benchmark::Counter(static_cast<double>(kFrameTriangles), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PolyListStraightToBackEnd(benchmark::State& state) {
+    drawFrames(state, [](SGrid& grid) {
+        CMini3D::flushTransform();
+        APIDLLpolyList(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()), grid.indices.data(),
+                       kListTriangles, CMini3D::composeFlags());
+    });
+}
+BENCHMARK(BM_PolyListStraightToBackEnd)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_PolyListThroughTheLayer(benchmark::State& state) {
+    drawFrames(state, [](SGrid& grid) {
+        CMini3D::polyList(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()), grid.indices.data(),
+                          kListTriangles);
+    });
+}
+BENCHMARK(BM_PolyListThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+}  // namespace
