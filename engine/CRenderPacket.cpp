@@ -90,8 +90,8 @@ void CRenderPacket::loadBinary(CInStream* const in) {
         FATAL_ERROR("%s", "CRenderPacket::loadBinary - corrupt header");
     }
     // Counts beyond what 16-bit indices and the allocator serve would overflow the sizes.
-    if (dataSize < 0 || vertexCount < 0 || vertexCount > kMaxPacketVertices || faceCount < 0 ||
-        faceCount > kMaxPacketFaces) {
+    if (dataSize < 0 || vertexCount < 0 || vertexCount > kMaxMeshVertices || faceCount < 0 ||
+        faceCount > kMaxMeshFaces) {
         FATAL_ERROR("%s", "CRenderPacket::loadBinary - corrupt header");
     }
     getVertexSize();

@@ -15,9 +15,9 @@ constexpr int32_t kPacketBasisVertexSize = 76;
 // Bones a bone vertex may name, and palette slots a vertex buffer may use.
 constexpr int32_t kMaxPacketBones = 128;
 constexpr int32_t kMaxPaletteSlots = 22;
-// Triangle indices are 16-bit.
-constexpr int32_t kMaxPacketVertices = 65536;
-constexpr int32_t kMaxPacketFaces = 500000;
+// Triangle indices are 16-bit; meshes and packets hold at most this many vertices and triangles.
+constexpr int32_t kMaxMeshVertices = 65536;
+constexpr int32_t kMaxMeshFaces = 500000;
 
 // The bones a bone packet uses, each mapped to a slot whose constant index is 3 x slot + 25.
 struct SBonePalette {

@@ -1,11 +1,11 @@
 #pragma once
 #include "engine/CMini3D.h"
+#include "engine/CRenderPacket.h"
 #include "engine/SMaterial.h"
 
 #include <cstdint>
 
 class CInStream;
-class CRenderPacket;
 struct SXform;
 
 constexpr int32_t kSimpleModelVersion = 1;
@@ -13,9 +13,6 @@ constexpr int32_t kSimpleModelVersion = 1;
 constexpr int32_t kMeshScratchVertices = 5000;
 // Vertices logVertex may hold.
 constexpr int32_t kMaxLoggedVertices = 20000;
-// Triangle indices are 16-bit.
-constexpr int32_t kMaxMeshVertices = 65536;
-constexpr int32_t kMaxMeshFaces = 500000;
 
 // One static mesh: frames of vertices, a triangle list, a material and a box; meshes read from the
 // binary form in one frame keep a render packet in place of the vertex arrays.

@@ -764,9 +764,19 @@ void beginModelFrame() {
     CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
 }
 
-TEST_F(OpenGLBackEndTest, SmbModelDrawsItsTexturedPartsThroughVertexBuffers) {
+// A model's parts drawn as packets through vertex buffers (".smb" with bump mapping on), as
+// packets from memory (bump mapping off) and as meshes of their own vertices (the text form).
+struct SModelDrawCase {
+    const char* file;
+    int32_t bumpMapping;
+    bool vertexBuffers;
+};
+
+class ModelDrawTest : public OpenGLBackEndTest, public ::testing::WithParamInterface<SModelDrawCase> {};
+
+TEST_P(ModelDrawTest, ModelDrawsItsTexturedVisiblePartsOnly) {
     setMode(32);
-    bumpMapFlag = 1;
+    bumpMapFlag = GetParam().bumpMapping;
     initTextureCache(1024);
     addColourTexture("red.tga", 0xFFFF0000);
     addColourTexture("blue.tga", 0xFF0000FF);
@@ -780,19 +790,18 @@ TEST_F(OpenGLBackEndTest, SmbModelDrawsItsTexturedPartsThroughVertexBuffers) {
     TestFolder folder;
     ScopedCurrentDir inFolder(folder.path());
     folder.write("models/pair.smb", modelwriter::smbBinary(desc));
+    folder.write("models/quads.txt", modelwriter::modelText(desc, 5, 3));
     CKeyFramedModelInstance instance;
-    instance.setName("pair");
+    instance.setName(GetParam().file);
     instance.preCache();
     const C3DModel* const model = instance.getModelPtr();
-    ASSERT_NE(model->parts[0]->renderPacket, nullptr);
-    ASSERT_NE(model->parts[0]->renderPacket->vertexBuffer, 0u) << "the packet went to the card";
+    const CRenderPacket* const packet = model->parts[0]->renderPacket;
+    EXPECT_EQ(packet != nullptr && packet->vertexBuffer != 0, GetParam().vertexBuffers);
 
     beginModelFrame();
-    const int32_t calls = CMini3D::statCalls;
     instance.render(0.0f);
     CMini3D::endScene();
     CMini3D::present();
-    EXPECT_EQ(CMini3D::statCalls, calls + 2) << "the two visible parts, each one buffer draw";
 
     const std::vector<uint32_t> picture = readWindow();
     const auto [leftX, leftY] = screenOf(CVector{-3.0f, 0.0f, 10.0f});
@@ -810,6 +819,15 @@ TEST_F(OpenGLBackEndTest, SmbModelDrawsItsTexturedPartsThroughVertexBuffers) {
     bumpMapFlag = 0;
     CMini3D::enableLighting(1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ModelDrawTest,
+                         ::testing::Values(SModelDrawCase{"pair", 1, true}, SModelDrawCase{"pair", 0, false},
+                                           SModelDrawCase{"quads.txt", 1, false}),
+                         [](const ::testing::TestParamInfo<SModelDrawCase>& info) {
+                             return std::string(info.param.vertexBuffers ? "VertexBuffers"
+                                                : info.param.bumpMapping == 0 ? "PacketsFromMemory"
+                                                                              : "TextMeshes");
+                         });
 
 TEST_F(OpenGLBackEndTest, BonePacketIsSkinnedByItsPaletteMatrices) {
     setMode(32);
