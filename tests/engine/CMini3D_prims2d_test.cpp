@@ -194,3 +194,26 @@ TEST_F(Prims2DWithoutBackEndTest, LineUsesThePaletteIndexOfTheColoursLowByteAndS
 }
 
 }  // namespace
+
+namespace {
+
+// Without a back end the rectangles are rasterised into the frame as quadrilaterals.
+TEST_F(Prims2DWithoutBackEndTest, RectanglesFillTheirInclusivePixels) {
+    CMini3D::setRGB(0x00FF00);
+    CMini3D::fillRect(10, 10, 19, 14);
+    CMini3D::plot(5, 7);
+    CMini3D::fillRect(30, 10, 29, 20);
+    EXPECT_FALSE(frame.untouched(10, 10));
+    EXPECT_FALSE(frame.untouched(19, 14));
+    EXPECT_TRUE(frame.untouched(20, 14));
+    EXPECT_TRUE(frame.untouched(19, 15));
+    EXPECT_TRUE(frame.untouched(9, 10));
+    EXPECT_TRUE(frame.untouched(10, 9));
+    EXPECT_FALSE(frame.untouched(5, 7));
+    EXPECT_TRUE(frame.untouched(6, 7));
+    EXPECT_TRUE(frame.untouched(5, 8));
+    EXPECT_TRUE(frame.untouched(30, 15)) << "no width, no pixels";
+    EXPECT_TRUE(frame.guardsIntact());
+}
+
+}  // namespace

@@ -444,6 +444,48 @@ TEST_F(SoftwareDrawingTest, PointsOutsideTheViewOrTheFrameAreSkipped) {
     EXPECT_TRUE(frame.guardsIntact());
 }
 
+// Four screen vertices in two triangles are drawn as one quadrilateral: the first triangle's
+// vertices, then the one it leaves out, whatever the second triangle is.
+TEST_F(SoftwareDrawingTest, FourScreenVerticesInTwoTrianglesDrawAsOneQuadrilateral) {
+    CMini3D::setShadeFlags(0x204);
+    CMini3D::setRenderFlags(0);
+    SVertexD3DTL square[4] = {{10, 10, 5, 0.2f, 0xFF00FF00, 0, 0, 0}, {30, 10, 5, 0.2f, 0xFF00FF00, 0, 0, 0},
+                              {30, 30, 5, 0.2f, 0xFF00FF00, 0, 0, 0}, {10, 30, 5, 0.2f, 0xFF00FF00, 0, 0, 0}};
+    uint16_t indices[6] = {0, 1, 2, 0, 1, 2};
+    CMini3D::polyList(square, 4, indices, 2);
+    EXPECT_FALSE(frame.untouched(28, 12)) << "the first triangle";
+    EXPECT_FALSE(frame.untouched(12, 28)) << "the vertex it leaves out";
+    EXPECT_TRUE(frame.untouched(31, 20));
+    // Beside the view the quadrilateral is clipped to it.
+    for (SVertexD3DTL& v : square) {
+        v.sx += 40.0f;
+    }
+    CMini3D::polyList(square, 4, indices, 2);
+    EXPECT_FALSE(frame.untouched(63, 20));
+    EXPECT_FALSE(frame.untouched(52, 28));
+    EXPECT_TRUE(frame.guardsIntact());
+}
+
+// A triangle reaching far beyond the view is clipped, and the pieces are rasterised inside it.
+TEST_F(SoftwareDrawingTest, ClippedTrianglesAreRasterisedInsideTheView) {
+    CMini3D::setShadeFlags(0x204);
+    CMini3D::setRenderFlags(0);
+    CMini3D::setCullMode(kCullNone);
+    CMini3D::setViewport(0.0f, 0.0f, 48.0f, 48.0f);
+    // Screen (24 + 24 x / z, 24 - 32 y / z): corners (12, 40), (144, 40) and (12, 8).
+    SVertexD3DL vertices[3] = {{-5, -5, 10, 0, 0xFF00FF00, 0, 0, 0}, {50, -5, 10, 0, 0xFF00FF00, 0, 0, 0},
+                               {-5, 5, 10, 0, 0xFF00FF00, 0, 0, 0}};
+    uint16_t indices[3] = {0, 1, 2};
+    CMini3D::polyList(vertices, 3, indices, 1);
+    EXPECT_FALSE(frame.untouched(13, 35));
+    EXPECT_FALSE(frame.untouched(47, 30));
+    EXPECT_TRUE(frame.untouched(47, 12));
+    for (int32_t y = 0; y < 48; ++y) {
+        ASSERT_TRUE(frame.untouched(48, y)) << "right of the view, row " << y;
+    }
+    EXPECT_TRUE(frame.guardsIntact());
+}
+
 TEST_F(SoftwareDrawingTest, ScreenLinesAreClippedToTheFrame) {
     SVertexD3DTL line[3] = {{-100, -100, 1, 1, 0xFF000002, 0, 0, 0}, {200, 200, 1, 1, 0xFF000003, 0, 0, 0},
                             {200, -300, 1, 1, 0, 0, 0, 0}};
