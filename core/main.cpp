@@ -20,7 +20,7 @@
 #include "engine/dosio.h"
 #include "engine/package.h"
 #include "engine/scratch.h"
-#include "engine/smodel.h"
+#include "engine/CSimpleModel.h"
 #include "engine/texture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"

@@ -15,9 +15,11 @@
 #include "renderers/gl/SGLFunctions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -60,6 +62,21 @@ struct SPreparedVertex {
     float uv[2];
 };
 
+// A vertex buffer: the program's vertices as handed over, kept by the back end and drawn from
+// memory by the lists' drawing. Bone buffers are skinned from the copy at each draw.
+struct SGLVertexBuffer {
+    std::vector<uint8_t> data;
+    int32_t count = 0;
+    int32_t vertexSize = 0;
+};
+
+// An optimized mesh: its vertices and triangles as they were when it was made.
+struct SGLMesh {
+    std::vector<SVertex> vertices;
+    std::vector<uint16_t> indices;
+    int32_t triangles = 0;
+};
+
 struct SState {
     plat::RendererHost* host = nullptr;
     SRendererInitRecord record = {};
@@ -93,6 +110,11 @@ struct SState {
     std::vector<SPreparedVertex> prepared;
     std::vector<uint16_t> keptIndices;
     std::vector<SVertex> skinned;
+
+    std::map<uintptr_t, SGLVertexBuffer> vertexBuffers;
+    uintptr_t nextVertexBuffer = 1;
+    std::map<uintptr_t, SGLMesh> meshes;
+    uintptr_t nextMesh = 1;
 };
 
 SState gState;
@@ -648,6 +670,70 @@ void releaseState() {
         gState.host->restoreDesktop();
     }
     gState = SState{};
+}
+
+
+
+// Vertex types of the buffer draws.
+enum class EBufferKind { plain, prelit, basis, bone };
+
+// A bone word of a buffer's bone vertex holds the constant index 3 x slot + 25 as a float.
+int32_t paletteSlot(const int32_t word) {
+    const float constant = std::bit_cast<float>(word);
+    return constant >= 25.0f && constant < 1.0e6f ? static_cast<int32_t>((constant - 25.0f) / 3.0f + 0.5f) : -1;
+}
+
+// The buffer's bone vertices skinned by the palette's matrices; false when a vertex names a slot
+// the palette lacks.
+bool skinBufferVertices(const SGLVertexBuffer& buffer, const int32_t count, const float* const bones,
+                        const int32_t paletteCount) {
+    std::vector<SVertex>& skinned = gState.skinned;
+    skinned.resize(static_cast<size_t>(count));
+    for (int32_t v = 0; v < count; ++v) {
+        SVertexBone vertex;
+        std::memcpy(&vertex, &buffer.data[static_cast<size_t>(v) * sizeof(SVertexBone)], sizeof(vertex));
+        for (int32_t& bone : vertex.bone) {
+            bone = paletteSlot(bone);
+        }
+        if (!boneIndicesWithin(vertex, paletteCount)) {
+            return false;
+        }
+        skinBoneVertex(vertex, bones, skinned[static_cast<size_t>(v)]);
+    }
+    return true;
+}
+
+// Buffer draws carry the layer's render flags alone: they are textured whenever a texture is
+// selected on stage 0.
+void drawVertexBuffer(const uintptr_t handle, const EBufferKind kind, const int32_t vertexCount,
+                      const uint16_t* const faces, const int32_t faceCount, const float* const bones,
+                      const int32_t paletteCount, const int32_t flags) {
+    const auto found = gState.vertexBuffers.find(handle);
+    if (found == gState.vertexBuffers.end() || vertexCount <= 0 || vertexCount > found->second.count) {
+        return;
+    }
+    const SGLVertexBuffer& buffer = found->second;
+    const int32_t textured = flags | kFlagTextured;
+    switch (kind) {
+    case EBufferKind::plain:
+    case EBufferKind::basis:
+        drawModelTriangles(reinterpret_cast<const float*>(buffer.data.data()), static_cast<size_t>(buffer.vertexSize),
+                           vertexCount, faces, faceCount, textured);
+        break;
+    case EBufferKind::prelit:
+        if (buffer.vertexSize == sizeof(SVertexD3DL) && canDraw()) {
+            prepareModelVertices(reinterpret_cast<const SVertexD3DL*>(buffer.data.data()), vertexCount);
+            drawPreparedTriangles(false, faces, faceCount, textured);
+        }
+        break;
+    case EBufferKind::bone:
+        if (buffer.vertexSize == sizeof(SVertexBone) && bones != nullptr &&
+            skinBufferVertices(buffer, vertexCount, bones, paletteCount)) {
+            drawModelTriangles(reinterpret_cast<const float*>(gState.skinned.data()), sizeof(SVertex), vertexCount,
+                               faces, faceCount, textured);
+        }
+        break;
+    }
 }
 
 }  // namespace
@@ -1250,15 +1336,100 @@ VYX_EXPORT void APIDLLlineListD3DTL(const SVertexD3DTL* const vertices, const in
     drawPrepared(GL_LINE_STRIP, true, nullptr, 0, flags);
 }
 
-// This back end keeps no meshes of its own: the mesh is drawn from the vertices that come with it.
+// Vertex buffers: the vertices are kept as given; each draw kind reads them at its own offsets.
+VYX_EXPORT int32_t APIDLLallocVertexBuffer(const void* const vertices, const int32_t count, const int32_t vertexSize,
+                                           uintptr_t* const buffer) {
+    if (!gState.initialised || vertices == nullptr || buffer == nullptr || count <= 0 || vertexSize < 32) {
+        return 0;
+    }
+    const uint8_t* const bytes = static_cast<const uint8_t*>(vertices);
+    SGLVertexBuffer made;
+    made.data.assign(bytes, bytes + static_cast<size_t>(count) * static_cast<size_t>(vertexSize));
+    made.count = count;
+    made.vertexSize = vertexSize;
+    const uintptr_t handle = gState.nextVertexBuffer++;
+    gState.vertexBuffers.emplace(handle, std::move(made));
+    *buffer = handle;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLfreeVertexBuffer(const uintptr_t buffer) {
+    gState.vertexBuffers.erase(buffer);
+}
+
+VYX_EXPORT void APIDLLrenderVertexBuffer(const uintptr_t buffer, const int32_t vertexCount,
+                                         const uint16_t* const faces, const int32_t faceCount, const int32_t flags) {
+    drawVertexBuffer(buffer, EBufferKind::plain, vertexCount, faces, faceCount, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLrenderVertexBufferPrelit(const uintptr_t buffer, const int32_t vertexCount,
+                                               const uint16_t* const faces, const int32_t faceCount,
+                                               const int32_t flags) {
+    drawVertexBuffer(buffer, EBufferKind::prelit, vertexCount, faces, faceCount, nullptr, 0, flags);
+}
+
+// Fixed-function drawing shows the basis vertices' base texture, lit by their normals.
+VYX_EXPORT void APIDLLrenderVertexBufferBasis(const uintptr_t buffer, const int32_t vertexCount,
+                                              const uint16_t* const faces, const int32_t faceCount,
+                                              const int32_t flags) {
+    drawVertexBuffer(buffer, EBufferKind::basis, vertexCount, faces, faceCount, nullptr, 0, flags);
+}
+
+VYX_EXPORT void APIDLLrenderVertexBufferBone(const uintptr_t buffer, const int32_t vertexCount,
+                                             const uint16_t* const faces, const int32_t faceCount,
+                                             const float* const bones, const int32_t paletteCount,
+                                             const int32_t flags) {
+    drawVertexBuffer(buffer, EBufferKind::bone, vertexCount, faces, faceCount, bones, paletteCount, flags);
+}
+
+VYX_EXPORT int32_t APIDLLallocOptimizedMesh(const SVertex* const vertices, const int32_t count,
+                                            const uint16_t* const indices, const int32_t triangles,
+                                            uintptr_t* const mesh) {
+    if (!gState.initialised || vertices == nullptr || indices == nullptr || mesh == nullptr || count <= 0 ||
+        triangles <= 0) {
+        return 0;
+    }
+    SGLMesh made;
+    made.vertices.assign(vertices, vertices + count);
+    made.indices.assign(indices, indices + static_cast<size_t>(triangles) * 3);
+    made.triangles = triangles;
+    const uintptr_t handle = gState.nextMesh++;
+    gState.meshes.emplace(handle, std::move(made));
+    *mesh = handle;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLfreeOptimizedMesh(const uintptr_t mesh) {
+    gState.meshes.erase(mesh);
+}
+
+// A mesh of this back end whose state is still set is drawn as it was made; otherwise the vertices
+// given are drawn and the mesh is made again from them. Without shaders the basis is not used.
 VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const meshState,
                                           const SVertex* const vertices, const int32_t count,
                                           const uint16_t* const indices, const int32_t triangles,
                                           const float* const basis, const int32_t flags) {
-    (void)mesh;
-    (void)meshState;
     (void)basis;
+    if (mesh != nullptr && meshState != nullptr) {
+        const auto found = gState.meshes.find(*mesh);
+        if (found != gState.meshes.end() && *meshState != 0) {
+            const SGLMesh& made = found->second;
+            drawModelTriangles(reinterpret_cast<const float*>(made.vertices.data()), sizeof(SVertex),
+                               static_cast<int32_t>(made.vertices.size()), made.indices.data(), made.triangles, flags);
+            return;
+        }
+        APIDLLfreeOptimizedMesh(*mesh);
+        *mesh = 0;
+        if (APIDLLallocOptimizedMesh(vertices, count, indices, triangles, mesh) != 0) {
+            *meshState = 1;
+        }
+    }
     drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertex), count, indices, triangles, flags);
+}
+
+// Drawing is fixed-function: there are no shaders for the bump pass.
+VYX_EXPORT int32_t APIDLLhasShaderSupport() {
+    return 0;
 }
 
 VYX_RENDERER_EXPORTS_END
@@ -1316,3 +1487,12 @@ VYX_CHECK_RENDERER_EXPORT(APIDLLlineListD3DL)
 VYX_CHECK_RENDERER_EXPORT(APIDLLdotListD3DTL)
 VYX_CHECK_RENDERER_EXPORT(APIDLLlineListD3DTL)
 VYX_CHECK_RENDERER_EXPORT(APIDLLrenderOptimizedMesh)
+VYX_CHECK_RENDERER_EXPORT(APIDLLallocVertexBuffer)
+VYX_CHECK_RENDERER_EXPORT(APIDLLfreeVertexBuffer)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBuffer)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBufferPrelit)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBufferBasis)
+VYX_CHECK_RENDERER_EXPORT(APIDLLrenderVertexBufferBone)
+VYX_CHECK_RENDERER_EXPORT(APIDLLallocOptimizedMesh)
+VYX_CHECK_RENDERER_EXPORT(APIDLLfreeOptimizedMesh)
+VYX_CHECK_RENDERER_EXPORT(APIDLLhasShaderSupport)

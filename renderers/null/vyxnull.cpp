@@ -47,6 +47,11 @@ struct SState {
     int32_t card = 0;
     std::map<uintptr_t, STexture> textures;
     uintptr_t nextTexture = 1;
+    std::map<uintptr_t, std::vector<uint8_t>> vertexBuffers;
+    uintptr_t nextVertexBuffer = 1;
+    std::map<uintptr_t, int32_t> optimizedMeshes;
+    uintptr_t nextOptimizedMesh = 1;
+    std::vector<float> boneBlock;
     std::vector<SBackEndWindow*> windows;
     uint8_t palette[768] = {};
     uint16_t paletteTo16[256] = {};
@@ -137,6 +142,9 @@ void releaseAll() {
     }
     s.windows.clear();
     s.textures.clear();
+    s.vertexBuffers.clear();
+    s.optimizedMeshes.clear();
+    s.boneBlock.clear();
     s.backBuffer.clear();
     s.lent16.clear();
     s.modeSet = false;
@@ -629,6 +637,80 @@ VYX_EXPORT void APIDLLsetGloss(const float gloss) {
     state().render.gloss = gloss;
 }
 
+// Vertex buffers keep a copy of what they were given; draws are recorded with their counts.
+VYX_EXPORT int32_t APIDLLallocVertexBuffer(const void* const vertices, const int32_t count, const int32_t vertexSize,
+                                           uintptr_t* const buffer) {
+    record("allocVertexBuffer", {count, vertexSize});
+    SState& s = state();
+    if (s.options.vertexBufferResult == 0 || vertices == nullptr || buffer == nullptr || count <= 0 ||
+        vertexSize <= 0) {
+        return 0;
+    }
+    const uint8_t* const bytes = static_cast<const uint8_t*>(vertices);
+    const uintptr_t handle = s.nextVertexBuffer++;
+    s.vertexBuffers[handle].assign(bytes, bytes + static_cast<size_t>(count) * static_cast<size_t>(vertexSize));
+    *buffer = handle;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLfreeVertexBuffer(const uintptr_t buffer) {
+    record("freeVertexBuffer", {static_cast<int64_t>(buffer)});
+    state().vertexBuffers.erase(buffer);
+}
+
+VYX_EXPORT void APIDLLrenderVertexBuffer(const uintptr_t buffer, const int32_t vertexCount,
+                                         const uint16_t* const faces, const int32_t faceCount, const int32_t flags) {
+    (void)faces;
+    record("renderVertexBuffer", {static_cast<int64_t>(buffer), vertexCount, faceCount, flags});
+}
+
+VYX_EXPORT void APIDLLrenderVertexBufferPrelit(const uintptr_t buffer, const int32_t vertexCount,
+                                               const uint16_t* const faces, const int32_t faceCount,
+                                               const int32_t flags) {
+    (void)faces;
+    record("renderVertexBufferPrelit", {static_cast<int64_t>(buffer), vertexCount, faceCount, flags});
+}
+
+VYX_EXPORT void APIDLLrenderVertexBufferBasis(const uintptr_t buffer, const int32_t vertexCount,
+                                              const uint16_t* const faces, const int32_t faceCount,
+                                              const int32_t flags) {
+    (void)faces;
+    record("renderVertexBufferBasis", {static_cast<int64_t>(buffer), vertexCount, faceCount, flags});
+}
+
+VYX_EXPORT void APIDLLrenderVertexBufferBone(const uintptr_t buffer, const int32_t vertexCount,
+                                             const uint16_t* const faces, const int32_t faceCount,
+                                             const float* const bones, const int32_t paletteCount,
+                                             const int32_t flags) {
+    (void)faces;
+    record("renderVertexBufferBone", {static_cast<int64_t>(buffer), vertexCount, faceCount, paletteCount, flags});
+    std::vector<float>& block = state().boneBlock;
+    block.clear();
+    if (bones != nullptr && paletteCount > 0) {
+        block.assign(bones, bones + static_cast<size_t>(paletteCount) * 12);
+    }
+}
+
+VYX_EXPORT int32_t APIDLLallocOptimizedMesh(const SVertex* const vertices, const int32_t count,
+                                            const uint16_t* const indices, const int32_t triangles,
+                                            uintptr_t* const mesh) {
+    (void)indices;
+    record("allocOptimizedMesh", {count, triangles});
+    SState& s = state();
+    if (vertices == nullptr || mesh == nullptr || count <= 0) {
+        return 0;
+    }
+    const uintptr_t handle = s.nextOptimizedMesh++;
+    s.optimizedMeshes[handle] = count;
+    *mesh = handle;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLfreeOptimizedMesh(const uintptr_t mesh) {
+    record("freeOptimizedMesh", {static_cast<int64_t>(mesh)});
+    state().optimizedMeshes.erase(mesh);
+}
+
 VYX_EXPORT void APIDLLpolyList(const SVertex* const vertices, const int32_t count, const uint16_t* const indices,
                                const int32_t triangles, const int32_t flags) {
     recordList("polyList", vertices, sizeof(SVertex), count, indices, triangles, flags);
@@ -694,6 +776,11 @@ VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const 
     call.hasBasis = basis != nullptr;
 }
 
+VYX_EXPORT int32_t APIDLLhasShaderSupport() {
+    record("hasShaderSupport");
+    return state().options.shaderSupport;
+}
+
 VYX_RENDERER_EXPORTS_END
 
 #if defined(VYX_RENDERER_BUILTIN)
@@ -751,6 +838,15 @@ using namespace VYX_RENDERER_BUILTIN;
     X(APIDLLsetSrcBlend)             \
     X(APIDLLsetDestBlend)            \
     X(APIDLLsetGloss)                \
+    X(APIDLLallocVertexBuffer)       \
+    X(APIDLLfreeVertexBuffer)        \
+    X(APIDLLrenderVertexBuffer)      \
+    X(APIDLLrenderVertexBufferPrelit) \
+    X(APIDLLrenderVertexBufferBasis) \
+    X(APIDLLrenderVertexBufferBone)  \
+    X(APIDLLallocOptimizedMesh)      \
+    X(APIDLLfreeOptimizedMesh)       \
+    X(APIDLLhasShaderSupport)        \
     X(APIDLLpolyList)                \
     X(APIDLLpolyListBasis)           \
     X(APIDLLpolyListBone)            \
@@ -790,6 +886,8 @@ void reset() {
     s.frames = 0;
     s.card = 0;
     s.nextTexture = 1;
+    s.nextVertexBuffer = 1;
+    s.nextOptimizedMesh = 1;
 }
 
 const std::vector<std::string>& calls() {
@@ -832,6 +930,23 @@ int32_t textureCount() {
 std::vector<uint8_t> textureTexels(const uintptr_t texture) {
     const auto found = state().textures.find(texture);
     return found == state().textures.end() ? std::vector<uint8_t>{} : found->second.texels;
+}
+
+int32_t vertexBufferCount() {
+    return static_cast<int32_t>(state().vertexBuffers.size());
+}
+
+std::vector<uint8_t> vertexBufferData(const uintptr_t buffer) {
+    const auto found = state().vertexBuffers.find(buffer);
+    return found == state().vertexBuffers.end() ? std::vector<uint8_t>{} : found->second;
+}
+
+int32_t optimizedMeshCount() {
+    return static_cast<int32_t>(state().optimizedMeshes.size());
+}
+
+const std::vector<float>& lastBoneBlock() {
+    return state().boneBlock;
 }
 
 void* lookup(const char* const exportName) {

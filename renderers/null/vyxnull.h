@@ -18,6 +18,9 @@ struct SOptions {
     int32_t lockResult = 1;
     // The card count buildCardList reports (it names one card).
     int32_t reportedCardCount = 1;
+    // What hasShaderSupport answers, and whether allocVertexBuffer succeeds.
+    int32_t shaderSupport = 0;
+    int32_t vertexBufferResult = 1;
     // When set, every shown frame is written there as "frameNNNNN.tga".
     std::string dumpFolder;
     // What polyListBone answers: nonzero when it draws, 0 to ask for software skinning.
@@ -107,6 +110,13 @@ int32_t frameCount();
 // Textures held, and the texels of one as uploaded (empty when there is none).
 int32_t textureCount();
 std::vector<uint8_t> textureTexels(uintptr_t texture);
+
+// Vertex buffers and optimized meshes held, the bytes of one buffer as handed over (empty when
+// there is none), and the bone block of the last bone-buffer draw (12 floats a slot).
+int32_t vertexBufferCount();
+std::vector<uint8_t> vertexBufferData(uintptr_t buffer);
+int32_t optimizedMeshCount();
+const std::vector<float>& lastBoneBlock();
 
 // The address of an export by its name, null for one this back end lacks.
 void* lookup(const char* exportName);

@@ -1,10 +1,11 @@
-// Writes the seed inputs of the LZW, package, data file, archive and settings fuzz targets into
-// <folder>/<target>_seeds, made by the project's own writers.
+// Writes the seed inputs of the LZW, package, data file, archive, settings and ".smb" fuzz
+// targets into <folder>/<target>_seeds, made by the project's own writers.
 #include "engine/podwriter.h"
 #include "support/CInStreamMemory.h"
 #include "support/CLZWCompress.h"
 #include "support/COutStreamMemory.h"
 #include "tools/datafile/datafilewriter.h"
+#include "tools/models/modelwriter.h"
 #include "tools/package/CPackageWriter.h"
 
 #include <cstdio>
@@ -107,5 +108,26 @@ int main(const int argc, char** const argv) {
                     "[Control]\r\nkeyButton3=57\r\n[game]\r\nlanguage=DE\r\n");
     ok &= writeSeed(ini, "odd", " [A]\nkey\n=value\n[A]\nkey==x\r\n[B]");
     ok &= writeSeed(ini, "empty", "");
+
+    // ".smb" input: a first byte choosing bump mapping (bit 0), then the file.
+    const std::filesystem::path smb = base / "smb_seeds";
+    modelwriter::SModelDesc lod;
+    for (const char* const name : {"OPAQUE", "OPAQUEL", "TRANSP", "TRANSPL"}) {
+        modelwriter::SPartDesc part;
+        part.name = name;
+        part.mesh = modelwriter::quadMesh(1.0f, 5.0f, "white");
+        lod.parts.push_back(part);
+    }
+    ok &= writeSeed(smb, "lod", "\x01" + modelwriter::smbBinary(lod));
+    modelwriter::SModelDesc keyed;
+    keyed.parts.push_back({"box", 1, modelwriter::boxMesh(1.0f, "crate", 3, 2.0f)});
+    keyed.parts.push_back({"hull_collision", 0, modelwriter::boxMesh(2.0f, "none")});
+    keyed.parts.back().mesh.isCollision = 1;
+    ok &= writeSeed(smb, "keyed", std::string(1, '\0') + modelwriter::smbBinary(keyed));
+    modelwriter::SModelDesc basis;
+    basis.parts.push_back({"shiny", 1, modelwriter::quadMesh(2.0f, 3.0f, "metal")});
+    basis.parts.back().mesh.packetType = 6;
+    basis.parts.back().mesh.material.bumpTexture = "metal_b";
+    ok &= writeSeed(smb, "basis", "\x01" + modelwriter::smbBinary(basis));
     return ok ? 0 : 1;
 }

@@ -1,6 +1,11 @@
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
+#include "TestModels.h"
 #include "TestRenderers.h"
+#include "core/CKeyFramedModelInstance.h"
+#include "core/inivar.h"
+#include "engine/C3DModel.h"
+#include "engine/CRenderPacket.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/palette.h"
@@ -8,6 +13,8 @@
 #include "platform/library.h"
 #include "platform/video.h"
 #include "support/CInStreamMemory.h"
+#include "support/xform.h"
+#include "tools/models/modelwriter.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
@@ -794,6 +801,191 @@ TEST_F(OpenGLListTest, SoftwareRasterAndOpenGLAgreeInCoverage) {
 
     expectCoverageWithinAPixel(software, openGL, "software against OpenGL");
     expectCoverageWithinAPixel(openGL, software, "OpenGL against software");
+
+// A quad of a model part, its centre at (x, y) in the plane z = depth, facing the camera.
+modelwriter::SPartDesc colouredQuad(const std::string& name, const float x, const float y, const float depth,
+                                    const std::string& texture) {
+    modelwriter::SPartDesc part;
+    part.name = name;
+    part.mesh = modelwriter::quadMesh(2.0f, depth, texture);
+    for (modelwriter::SVertexDesc& vertex : part.mesh.frames[0]) {
+        vertex.x += x;
+        vertex.y += y;
+    }
+    return part;
+}
+
+// Where the layer projects a model point on the screen.
+std::pair<int32_t, int32_t> screenOf(const CVector& point) {
+    SWorkVertex projected{};
+    CMini3D::projectPoint(point, &projected);
+    return {static_cast<int32_t>(projected.sx), static_cast<int32_t>(projected.sy)};
+}
+
+// A camera at the origin looking along +z, unlit drawing, no culling, a black frame.
+void beginModelFrame() {
+    CMini3D::beginScene();
+    CMini3D::resetState();
+    CMini3D::setDepthRange(1.0f, 100.0f);
+    CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
+    CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setCullMode(kCullNone);
+    CMini3D::enableLighting(0);
+    CMini3D::setRGB(0);
+    CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+}
+
+// A model's parts drawn as packets through vertex buffers (".smb" with bump mapping on), as
+// packets from memory (bump mapping off) and as meshes of their own vertices (the text form).
+struct SModelDrawCase {
+    const char* file;
+    int32_t bumpMapping;
+    bool vertexBuffers;
+};
+
+class ModelDrawTest : public OpenGLBackEndTest, public ::testing::WithParamInterface<SModelDrawCase> {};
+
+TEST_P(ModelDrawTest, ModelDrawsItsTexturedVisiblePartsOnly) {
+    setMode(32);
+    bumpMapFlag = GetParam().bumpMapping;
+    initTextureCache(1024);
+    addColourTexture("red.tga", 0xFFFF0000);
+    addColourTexture("blue.tga", 0xFF0000FF);
+    addColourTexture("green.tga", 0xFF00FF00);
+    modelwriter::SModelDesc desc;
+    desc.parts = {colouredQuad("left", -3.0f, 0.0f, 10.0f, "red.tga"), colouredQuad("right", 3.0f, 0.0f, 10.0f, "blue.tga"),
+                  colouredQuad("shield_collision", 0.0f, 0.0f, 5.0f, "green.tga"),
+                  colouredQuad("hidden", 0.0f, 3.0f, 5.0f, "green.tga")};
+    desc.parts[2].mesh.isCollision = 1;
+    desc.parts[3].visible = 0;
+    TestFolder folder;
+    ScopedCurrentDir inFolder(folder.path());
+    folder.write("models/pair.smb", modelwriter::smbBinary(desc));
+    folder.write("models/quads.txt", modelwriter::modelText(desc, 5, 3));
+    CKeyFramedModelInstance instance;
+    instance.setName(GetParam().file);
+    instance.preCache();
+    const C3DModel* const model = instance.getModelPtr();
+    const CRenderPacket* const packet = model->parts[0]->renderPacket;
+    EXPECT_EQ(packet != nullptr && packet->vertexBuffer != 0, GetParam().vertexBuffers);
+
+    beginModelFrame();
+    instance.render(0.0f);
+    CMini3D::endScene();
+    CMini3D::present();
+
+    const std::vector<uint32_t> picture = readWindow();
+    const auto [leftX, leftY] = screenOf(CVector{-3.0f, 0.0f, 10.0f});
+    const auto [rightX, rightY] = screenOf(CVector{3.0f, 0.0f, 10.0f});
+    const auto [hiddenX, hiddenY] = screenOf(CVector{0.0f, 3.0f, 5.0f});
+    ASSERT_LT(leftX, rightX);
+    EXPECT_EQ(at(picture, leftX, leftY), 0x00FF0000u) << "the left part in its texture's colour";
+    EXPECT_EQ(at(picture, rightX, rightY), 0x000000FFu);
+    EXPECT_EQ(at(picture, (leftX + rightX) / 2, leftY), 0u) << "the collision part is not drawn";
+    EXPECT_EQ(at(picture, hiddenX, hiddenY - 4), 0u) << "hidden parts are not drawn";
+    EXPECT_EQ(at(picture, 0, 0), 0u);
+
+    releaseKeyFramedModels();
+    killTextureCache();
+    bumpMapFlag = 0;
+    CMini3D::enableLighting(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ModelDrawTest,
+                         ::testing::Values(SModelDrawCase{"pair", 1, true}, SModelDrawCase{"pair", 0, false},
+                                           SModelDrawCase{"quads.txt", 1, false}),
+                         [](const ::testing::TestParamInfo<SModelDrawCase>& info) {
+                             return std::string(info.param.vertexBuffers ? "VertexBuffers"
+                                                : info.param.bumpMapping == 0 ? "PacketsFromMemory"
+                                                                              : "TextMeshes");
+                         });
+
+TEST_F(OpenGLBackEndTest, BonePacketIsSkinnedByItsPaletteMatrices) {
+    setMode(32);
+    bumpMapFlag = 1;
+    initTextureCache(1024);
+    addColourTexture("white.tga", 0xFFFFFFFF);
+    // A quad around the origin at depth 10 bound to bone 3, drawn with bone 3 moved 4 units right.
+    modelwriter::SPacketDesc packet;
+    packet.vertexType = 4;
+    const modelwriter::SMeshDesc quad = modelwriter::quadMesh(1.0f, 10.0f, "white.tga");
+    for (const modelwriter::SVertexDesc& vertex : quad.frames[0]) {
+        packet.vertexBytes += modelwriter::boneVertexBytes(vertex, 1, {1.0f, 0.0f, 0.0f, 0.0f}, {3, 3, 3, 3});
+    }
+    packet.faces = quad.faces;
+    const std::string bytes = modelwriter::packetBinary(packet);
+    CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    CRenderPacket bone;
+    bone.load(&in);
+    ASSERT_NE(bone.vertexBuffer, 0u);
+    SXform bones[4];
+    for (SXform& xform : bones) {
+        setIdentityTransform(xform);
+    }
+    bones[3].m[0][3] = 4.0f;
+    CRenderPacket::setBoneMatrices(bones, 4);
+    STextureRef white{kTextureRefTag, 0, "white.tga"};
+    selectTexture(&white, 0);
+
+    beginModelFrame();
+    bone.render();
+    CMini3D::endScene();
+    CMini3D::present();
+    const std::vector<uint32_t> picture = readWindow();
+    const auto [movedX, movedY] = screenOf(CVector{4.0f, 0.0f, 10.0f});
+    const auto [restX, restY] = screenOf(CVector{0.0f, 0.0f, 10.0f});
+    EXPECT_EQ(at(picture, movedX, movedY), 0x00FFFFFFu) << "drawn where the bone took it";
+    EXPECT_EQ(at(picture, restX, restY), 0u) << "not where it was modelled";
+
+    CRenderPacket::setBoneMatrices(nullptr, 0);
+    bone.freeMemory();
+    killTextureCache();
+    bumpMapFlag = 0;
+    CMini3D::enableLighting(1);
+}
+
+TEST_F(OpenGLBackEndTest, OptimizedMeshesAndPrelitBuffersDraw) {
+    setMode(32);
+    initTextureCache(1024);
+    addColourTexture("white.tga", 0xFFFFFFFF);
+    STextureRef white{kTextureRefTag, 0, "white.tga"};
+    const modelwriter::SMeshDesc left = colouredQuad("left", -3.0f, 0.0f, 10.0f, "white.tga").mesh;
+    const modelwriter::SMeshDesc right = colouredQuad("right", 3.0f, 0.0f, 10.0f, "white.tga").mesh;
+    std::vector<SVertex> vertices;
+    for (const modelwriter::SVertexDesc& v : left.frames[0]) {
+        vertices.push_back(SVertex{v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v});
+    }
+    std::vector<uint16_t> faces;
+    for (const modelwriter::SFace& face : left.faces) {
+        faces.insert(faces.end(), face.begin(), face.end());
+    }
+    const std::string prelit = modelwriter::prelitVertexBytes(right.frames[0], 0xFF00FF00);
+    uintptr_t buffer = 0;
+    ASSERT_EQ(APIDLLallocVertexBuffer(prelit.data(), 4, 32, &buffer), 1);
+
+    beginModelFrame();
+    selectTexture(&white, 0);
+    uintptr_t mesh = 0;
+    int32_t state = 0;
+    CMini3D::flushTransform();
+    APIDLLrenderOptimizedMesh(&mesh, &state, vertices.data(), 4, faces.data(), 2, nullptr, CMini3D::renderFlags);
+    EXPECT_NE(mesh, 0u);
+    EXPECT_EQ(state, 1) << "the mesh is kept for the next draws";
+    APIDLLrenderVertexBufferPrelit(buffer, 4, faces.data(), 2, CMini3D::renderFlags);
+    CMini3D::endScene();
+    CMini3D::present();
+    const std::vector<uint32_t> picture = readWindow();
+    const auto [leftX, leftY] = screenOf(CVector{-3.0f, 0.0f, 10.0f});
+    const auto [rightX, rightY] = screenOf(CVector{3.0f, 0.0f, 10.0f});
+    EXPECT_EQ(at(picture, leftX, leftY), 0x00FFFFFFu);
+    EXPECT_EQ(at(picture, rightX, rightY), 0x0000FF00u) << "the vertices' own colour";
+
+    APIDLLfreeOptimizedMesh(mesh);
+    APIDLLfreeVertexBuffer(buffer);
+    killTextureCache();
+    CMini3D::enableLighting(1);
 }
 
 class ShippedLibraryTest : public ::testing::TestWithParam<const char*> {};

@@ -1,7 +1,0 @@
-#include "engine/smodel.h"
-
-void initMeshScratch() {
-}
-
-void killMeshScratch() {
-}

@@ -1,0 +1,18 @@
+#include "TestModels.h"
+
+#include "engine/texture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void addColourTexture(const std::string& name, const uint32_t colour, const int32_t size) {
+    STextureRef ref{kTextureRefTag, 0, {}};
+    std::snprintf(ref.name, sizeof(ref.name), "%s", name.c_str());
+    const size_t count = static_cast<size_t>(size) * static_cast<size_t>(size);
+    uint32_t* const pixels = static_cast<uint32_t*>(std::malloc(count * 4));
+    for (size_t i = 0; i < count; ++i) {
+        pixels[i] = colour;
+    }
+    setMemoryTexture32(&ref, size, reinterpret_cast<uint8_t*>(pixels), (colour >> 24) != 0xFF);
+}
