@@ -801,6 +801,7 @@ TEST_F(OpenGLListTest, SoftwareRasterAndOpenGLAgreeInCoverage) {
 
     expectCoverageWithinAPixel(software, openGL, "software against OpenGL");
     expectCoverageWithinAPixel(openGL, software, "OpenGL against software");
+}
 
 // A quad of a model part, its centre at (x, y) in the plane z = depth, facing the camera.
 modelwriter::SPartDesc colouredQuad(const std::string& name, const float x, const float y, const float depth,
