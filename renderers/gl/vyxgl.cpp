@@ -552,6 +552,9 @@ SPreparedVertex* prepareVertices(const int32_t count) {
 
 // A screen position (pixels of the frame, y down) at a view depth, as clip coordinates of an
 // identity projection: w is 1 / rhw, and the depth lands where the 3D projection puts that depth.
+// Screen positions name pixel centres at whole numbers, as the layer's callers expect; OpenGL's lie
+// half a pixel further on. Positions move by a little less than half a pixel, so that a pixel whose
+// centre lies exactly on an edge is drawn for left and top edges only.
 void setScreenPosition(SPreparedVertex& out, const float sx, const float sy, const float z, const float rhw) {
     const float w = rhw > 0.0f && std::isfinite(rhw) ? 1.0f / rhw : 1.0f;
     const float* const viewport = gState.draw.viewport;
@@ -560,8 +563,9 @@ void setScreenPosition(SPreparedVertex& out, const float sx, const float sy, con
     const float depth = z > 0.0f ? z : nearDepth;
     float ndcZ = ((farDepth + nearDepth) * depth - 2.0f * farDepth * nearDepth) / ((farDepth - nearDepth) * depth);
     ndcZ = std::clamp(ndcZ, -1.0f, 1.0f);
-    const float ndcX = sx * 2.0f / static_cast<float>(gState.width) - 1.0f;
-    const float ndcY = 1.0f - sy * 2.0f / static_cast<float>(gState.height);
+    constexpr float kPixelCentreShift = 127.0f / 256.0f;
+    const float ndcX = (sx + kPixelCentreShift) * 2.0f / static_cast<float>(gState.width) - 1.0f;
+    const float ndcY = 1.0f - (sy + kPixelCentreShift) * 2.0f / static_cast<float>(gState.height);
     out.position[0] = ndcX * w;
     out.position[1] = ndcY * w;
     out.position[2] = ndcZ * w;

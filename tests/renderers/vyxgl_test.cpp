@@ -776,7 +776,10 @@ void expectCoverageWithinAPixel(const std::vector<uint32_t>& a, const std::vecto
         }
     }
     EXPECT_GT(covered, 400) << what;
-    EXPECT_LT(differing, covered / 4) << what;
+    // The software path samples each row at its lower boundary and each column at its middle, the
+    // back end at whole-number pixel centres: along the edges the two differ by up to a pixel, never
+    // inside the shapes.
+    EXPECT_LT(differing, covered / 3) << what;
 }
 
 TEST_F(OpenGLListTest, SoftwareRasterAndOpenGLAgreeInCoverage) {

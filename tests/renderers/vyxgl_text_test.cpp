@@ -52,9 +52,9 @@ std::vector<uint32_t> readWindow() {
     return picture;
 }
 
-bool near(const uint32_t colour, const uint32_t expected) {
+bool near(const uint32_t colour, const uint32_t expected, const int32_t tolerance = 3) {
     for (int32_t shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int32_t>(colour >> shift & 255) - static_cast<int32_t>(expected >> shift & 255)) > 3) {
+        if (std::abs(static_cast<int32_t>(colour >> shift & 255) - static_cast<int32_t>(expected >> shift & 255)) > tolerance) {
             return false;
         }
     }
@@ -120,6 +120,21 @@ protected:
         EXPECT_TRUE(at(picture, 14, 14) == 0 || at(picture, 15, 14) == 0) << "a free column keeps the letters apart";
     }
 
+    // The same letters pixel for pixel: ink exactly on the two blocks, none around them. Filtered
+    // texels may lend a glyph's edge pixels a trace of the page around it.
+    static void expectExactBlocks(const std::vector<uint32_t>& picture) {
+        for (int32_t y = 8; y <= 20; ++y) {
+            for (int32_t x = 7; x <= 23; ++x) {
+                const bool inBlock = y >= 11 && y <= 17 && ((x >= 10 && x <= 14) || (x >= 16 && x <= 20));
+                if (inBlock) {
+                    EXPECT_TRUE(near(at(picture, x, y), kTextColour, 8)) << x << ", " << y << ": " << std::hex << at(picture, x, y);
+                } else {
+                    EXPECT_EQ(at(picture, x, y), 0u) << "no ink at " << x << ", " << y;
+                }
+            }
+        }
+    }
+
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
     CBitFont font;
@@ -129,14 +144,18 @@ TEST_F(OpenGLTextTest, BitmapTextDrawsAsQuadsWhenFlushed) {
     font.drawString("AB", 10, 10, kFontTrueColour, kFontNoShadow);
     EXPECT_EQ(font.vertexCount, 8) << "queued until the flush";
     CBitFont::flushAll();
-    expectTwoLetters(show());
+    const std::vector<uint32_t> picture = show();
+    expectTwoLetters(picture);
+    expectExactBlocks(picture);
 }
 
 TEST_F(OpenGLTextTest, BitmapTextDrawsInSoftwareOnTheLentBackBuffer) {
     ASSERT_EQ(CMini3D::begin2D(), 1);
     font.drawString("AB", 10, 10, kFontTrueColour, kFontNoShadow);
     CMini3D::end2D();
-    expectTwoLetters(show());
+    const std::vector<uint32_t> picture = show();
+    expectTwoLetters(picture);
+    expectExactBlocks(picture);
 }
 
 TEST_F(OpenGLTextTest, SystemFontTextReachesTheWindow) {
