@@ -29,6 +29,24 @@ int32_t beginModelList(const int32_t count, const int32_t triangles) {
     return flags;
 }
 
+// A list of pre-lit or screen-space vertices: statistics, transform and flags (no object-to-world),
+// then the back end's export or the software path.
+template <typename Vertex, typename Export>
+void preparedPolyList(const Export exported, Vertex* const vertices, const int32_t count, uint16_t* const indices,
+                      const int32_t triangles) {
+    if (CMini3D::bufferMode != 0) {
+        CMini3D::bufferPolyList(vertices, count, indices, triangles);
+        return;
+    }
+    countList(count, triangles);
+    const int32_t flags = composeListFlags();
+    if (isActive(exported)) {
+        exported(vertices, count, indices, triangles, flags);
+        return;
+    }
+    mini3dSoftware::polyList(vertices, count, indices, triangles);
+}
+
 }  // namespace
 
 void CMini3D::polyList(SVertex* const vertices, const int32_t count, uint16_t* const indices, const int32_t triangles) {
@@ -68,32 +86,12 @@ void CMini3D::polyListOptimized(int32_t* const handle, int32_t* const state, SVe
 
 void CMini3D::polyList(SVertexD3DL* const vertices, const int32_t count, uint16_t* const indices,
                        const int32_t triangles) {
-    if (bufferMode != 0) {
-        bufferPolyList(vertices, count, indices, triangles);
-        return;
-    }
-    countList(count, triangles);
-    const int32_t flags = composeListFlags();
-    if (isActive(APIDLLpolyListD3DL)) {
-        APIDLLpolyListD3DL(vertices, count, indices, triangles, flags);
-        return;
-    }
-    mini3dSoftware::polyList(vertices, count, indices, triangles);
+    preparedPolyList(APIDLLpolyListD3DL, vertices, count, indices, triangles);
 }
 
 void CMini3D::polyList(SVertexD3DTL* const vertices, const int32_t count, uint16_t* const indices,
                        const int32_t triangles) {
-    if (bufferMode != 0) {
-        bufferPolyList(vertices, count, indices, triangles);
-        return;
-    }
-    countList(count, triangles);
-    const int32_t flags = composeListFlags();
-    if (isActive(APIDLLpolyListD3DTL)) {
-        APIDLLpolyListD3DTL(vertices, count, indices, triangles, flags);
-        return;
-    }
-    mini3dSoftware::polyList(vertices, count, indices, triangles);
+    preparedPolyList(APIDLLpolyListD3DTL, vertices, count, indices, triangles);
 }
 
 void CMini3D::polyList(SVertexBasis* const vertices, const int32_t count, uint16_t* const indices,

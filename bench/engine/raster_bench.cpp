@@ -1,8 +1,7 @@
+#include "BenchOpenGL.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
-#include "platform/library.h"
-#include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/spans.h"
 
@@ -229,40 +228,8 @@ void BM_SoftwareFrameThroughTheLayer(benchmark::State& state) {
     setFramesPerSecond(state);
 }
 
-plat::library::Handle gOpenGLLibrary = nullptr;
-
-void* lookupOpenGL(const char* const exportName) {
-    return plat::library::symbol(gOpenGLLibrary, exportName);
-}
-
-// The main window, 640 x 480 in window mode, with the OpenGL back end drawing; false when it
-// cannot be had.
-bool openOpenGL() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("VYX_NONINTERACTIVE", "1", 0);
-    windowModeFlag = 1;
-    useDirect3D = 0;
-    if (createMainWindow() == nullptr) {
-        return false;
-    }
-    setDisplayMode(kWidth, kHeight, 32);
-    gOpenGLLibrary = plat::library::openFile(std::string(VYX_GAME_DIR) + "/libvyxgl.so");
-    if (gOpenGLLibrary == nullptr) {
-        return false;
-    }
-    plat::library::registerBuiltin("vyxgl.dll", lookupOpenGL);
-    std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
-    useDirect3D = 1;
-    if (bindRenderer(gMainWindow.window) != 1) {
-        return false;
-    }
-    applyDisplayMode();
-    return hardwareActive != 0;
-}
-
 void BM_OpenGLFrameThroughTheLayer(benchmark::State& state) {
-    if (!openOpenGL()) {
+    if (!openOpenGLBackEnd(kWidth, kHeight)) {
         state.SkipWithError("no OpenGL back end");
         return;
     }

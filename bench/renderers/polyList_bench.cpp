@@ -1,6 +1,5 @@
+#include "BenchOpenGL.h"
 #include "engine/CMini3D.h"
-#include "platform/library.h"
-#include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 
 #include <benchmark/benchmark.h>
@@ -52,36 +51,9 @@ SGrid makeGrid() {
     return grid;
 }
 
-plat::library::Handle gOpenGLLibrary = nullptr;
-
-void* lookupOpenGL(const char* const exportName) {
-    return plat::library::symbol(gOpenGLLibrary, exportName);
-}
-
-// The main window in window mode with the OpenGL back end drawing; false when it cannot be had.
 bool openBackEnd() {
     static const bool opened = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        setenv("VYX_NONINTERACTIVE", "1", 0);
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        if (createMainWindow() == nullptr) {
-            return false;
-        }
-        setDisplayMode(kWidth, kHeight, 32);
-        gOpenGLLibrary = plat::library::openFile(std::string(VYX_GAME_DIR) + "/libvyxgl.so");
-        if (gOpenGLLibrary == nullptr) {
-            return false;
-        }
-        plat::library::registerBuiltin("vyxgl.dll", lookupOpenGL);
-        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
-        useDirect3D = 1;
-        if (bindRenderer(gMainWindow.window) != 1) {
-            return false;
-        }
-        applyDisplayMode();
-        if (hardwareActive == 0) {
+        if (!openOpenGLBackEnd(kWidth, kHeight)) {
             return false;
         }
         CMini3D::setDepthRange(1.0f, 100.0f);

@@ -1,0 +1,43 @@
+#include "BenchOpenGL.h"
+
+#include "platform/library.h"
+#include "wincore/CWindow.h"
+#include "wincore/rendererBinding.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+plat::library::Handle gOpenGLLibrary = nullptr;
+
+void* lookupOpenGL(const char* const exportName) {
+    return plat::library::symbol(gOpenGLLibrary, exportName);
+}
+
+}  // namespace
+
+bool openOpenGLBackEnd(const int32_t width, const int32_t height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("VYX_NONINTERACTIVE", "1", 0);
+    windowModeFlag = 1;
+    useDirect3D = 0;
+    if (createMainWindow() == nullptr) {
+        return false;
+    }
+    setDisplayMode(width, height, 32);
+    gOpenGLLibrary = plat::library::openFile(std::string(VYX_GAME_DIR) + "/libvyxgl.so");
+    if (gOpenGLLibrary == nullptr) {
+        return false;
+    }
+    plat::library::registerBuiltin("vyxgl.dll", lookupOpenGL);
+    std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+    useDirect3D = 1;
+    if (bindRenderer(gMainWindow.window) != 1) {
+        return false;
+    }
+    applyDisplayMode();
+    return hardwareActive != 0;
+}

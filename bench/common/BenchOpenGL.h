@@ -1,0 +1,7 @@
+#pragma once
+#include <cstdint>
+
+// Opens the main window in window mode at width x height, 32 bits, with the OpenGL back end from
+// the game folder drawing headless (SDL's offscreen driver on Mesa's software renderer). False when
+// it cannot be had.
+bool openOpenGLBackEnd(int32_t width, int32_t height);
