@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -244,10 +245,21 @@ void CSimpleModel::removeBackFaces() {
     if (frameCount > 1) {
         FATAL_ERROR("%s", "CSimpleModel::removeBackFaces - Model has more than one frame");
     }
+    // A packet mesh keeps no vertex arrays to weld.
+    if (renderPacket != nullptr) {
+        return;
+    }
     std::vector<SVertex> welded;
     std::vector<uint16_t> indices;
-    welded.reserve(static_cast<size_t>(vertexCount));
-    indices.reserve(static_cast<size_t>(faceCount) * 3);
+    std::vector<uint16_t> kept;
+    // Reserved up front: the lists never grow past these sizes.
+    try {
+        welded.reserve(static_cast<size_t>(vertexCount));
+        indices.reserve(static_cast<size_t>(faceCount) * 3);
+        kept.reserve(static_cast<size_t>(faceCount) * 3);
+    } catch (const std::bad_alloc&) {
+        FATAL_ERROR("%s", "CSimpleModel::removeBackFaces - Out of memory");
+    }
     for (int32_t i = 0; i < faceCount * 3; ++i) {
         const SVertex& vertex = vertices[faces[i]];
         size_t found = 0;
@@ -261,8 +273,6 @@ void CSimpleModel::removeBackFaces() {
         }
         indices.push_back(static_cast<uint16_t>(found));
     }
-    std::vector<uint16_t> kept;
-    kept.reserve(indices.size());
     for (size_t face = 0; face < indices.size(); face += 3) {
         std::array<uint16_t, 3> sorted = {indices[face], indices[face + 1], indices[face + 2]};
         std::sort(sorted.begin(), sorted.end());

@@ -231,6 +231,24 @@ TEST_F(ModelTest, WholeModelGeometry) {
     EXPECT_EQ(model.isBoxVisible(), 0);
 }
 
+TEST_F(ModelTest, WeldingSkipsPacketPartsAndWeldsPlainOnes) {
+    SModelDesc desc;
+    desc.parts = {quadPart("packet", 2.0f), quadPart("plain", 6.0f)};
+    desc.parts[1].mesh.isCollision = 1;  // plain arrays
+    desc.parts[1].mesh.faces.push_back({0, 2, 3});  // the first triangle again, wound the other way
+    folder.write("models/mixed.smb", modelwriter::smbBinary(desc));
+    C3DModel model;
+    model.load("mixed");
+    ASSERT_NE(model.parts[0]->renderPacket, nullptr);
+    model.removeBackFaces();
+    EXPECT_NE(model.parts[0]->renderPacket, nullptr);
+    EXPECT_EQ(model.parts[0]->faceCount, 2);
+    EXPECT_EQ(model.parts[1]->faceCount, 2);
+    EXPECT_EQ(model.parts[1]->vertexCount, 4);
+    model.renderWithLod();
+    EXPECT_THAT(drawnParts(model), ElementsAre("packet"));
+}
+
 TEST(ModelDeathTest, BadModelsAreFatal) {
     SModelDesc wrong = lodModel();
     wrong.version = 2;
