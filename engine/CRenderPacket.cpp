@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 int32_t shaderSupport = 0;
 
@@ -110,10 +109,11 @@ void CRenderPacket::allocMemory() {
 }
 
 void CRenderPacket::loadData(CInStream* const in) {
-    std::free(vertices);
-    std::free(faces);
-    vertices = nullptr;
-    faces = nullptr;
+    // Earlier data goes first: a streamed block stays its owner's, a card copy is released.
+    freeVertexBuffer();
+    delete bonePalette;
+    bonePalette = nullptr;
+    largestBone = -1;
     allocMemory();
     if (!readBytes(*in, vertices, getVertexSize() * vertexCount) || !readBytes(*in, faces, 6 * faceCount)) {
         FATAL_ERROR("%s", "CRenderPacket::loadData - file too short");
@@ -224,11 +224,14 @@ void CRenderPacket::createBoneVertexBuffer() {
         bonePalette = nullptr;
         return;
     }
-    std::vector<uint8_t> copy;
-    copy.resize(static_cast<size_t>(vertexCount) * sizeof(SVertexBone));
-    std::memcpy(copy.data(), vertices, copy.size());
+    const size_t copySize = static_cast<size_t>(vertexCount) * sizeof(SVertexBone);
+    uint8_t* const copy = static_cast<uint8_t*>(std::malloc(copySize + 4));
+    if (copy == nullptr) {
+        FATAL_ERROR("%s", "Out of memory creating bone vertex buffer");
+    }
+    std::memcpy(copy, vertices, copySize);
     for (int32_t v = 0; v < vertexCount; ++v) {
-        uint8_t* const vertex = copy.data() + static_cast<size_t>(v) * sizeof(SVertexBone);
+        uint8_t* const vertex = copy + static_cast<size_t>(v) * sizeof(SVertexBone);
         for (int32_t w = 0; w < 4; ++w) {
             const float constant = static_cast<float>(3 * mapBone(palette, boneOfWeight(vertex, w)) + 25);
             std::memcpy(vertex + kBoneWordOffset + 4 * w, &constant, 4);
@@ -239,11 +242,13 @@ void CRenderPacket::createBoneVertexBuffer() {
         debugPrint("WARNING!!! MODEL LOADED THAT DOESN'T HAVE PARTS!!!\n");
         delete bonePalette;
         bonePalette = nullptr;
+        std::free(copy);
         return;
     }
     if (APIDLLallocVertexBuffer != nullptr && vertexCount > 0) {
-        APIDLLallocVertexBuffer(copy.data(), vertexCount, sizeof(SVertexBone), &vertexBuffer);
+        APIDLLallocVertexBuffer(copy, vertexCount, sizeof(SVertexBone), &vertexBuffer);
     }
+    std::free(copy);
 }
 
 void CRenderPacket::setData(uint8_t* const block) {

@@ -247,6 +247,23 @@ TEST_F(RenderPacketTest, StreamedBlockStaysTheCallers) {
     CRenderPacket::freePacketMemory(block);
 }
 
+TEST_F(RenderPacketTest, ReadingDataAgainLeavesTheStreamedBlockAndDropsItsCardCopy) {
+    const std::string bytes = modelwriter::packetBinary(plainPacket());
+    CRenderPacket packet;
+    CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    packet.loadBinary(&in);
+    uint8_t* const block = CRenderPacket::allocPacketMemory(packet.dataSize);
+    std::memcpy(block, bytes.data() + kRenderPacketHeaderSize, static_cast<size_t>(packet.dataSize));
+    packet.setData(block);
+    packet.loadData(&in);
+    EXPECT_NE(packet.vertices, block);
+    EXPECT_EQ(vyxnull::vertexBufferCount(), 1);
+    EXPECT_EQ(std::memcmp(block, bytes.data() + kRenderPacketHeaderSize, static_cast<size_t>(packet.dataSize)), 0);
+    packet.freeMemory();
+    EXPECT_EQ(vyxnull::vertexBufferCount(), 0);
+    CRenderPacket::freePacketMemory(block);
+}
+
 TEST(RenderPacketDeathTest, DamagedPacketsAreFatal) {
     SPacketDesc badVersion = plainPacket();
     badVersion.version = 1;
