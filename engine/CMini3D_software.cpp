@@ -57,8 +57,8 @@ void projectInside(SWorkVertex& v, const bool orthographic) {
         v.sy = CMini3D::viewportCentreY - v.y;
         return;
     }
-    v.sx = CMini3D::viewportCentreX + CMini3D::viewportHalfWidth * v.x * v.invZ;
-    v.sy = CMini3D::viewportCentreY + CMini3D::viewportNegHalfHeight * v.y * v.invZ;
+    v.sx = CMini3D::viewportCentreX + CMini3D::viewportHalfWidth * v.x / v.z;
+    v.sy = CMini3D::viewportCentreY + CMini3D::viewportNegHalfHeight * v.y / v.z;
 }
 
 // How far inside a stage's plane the vertex lies (negative or zero beyond it).
@@ -239,8 +239,8 @@ bool isWithinSides(const SWorkVertex& v) {
 
 void projectLineEnd(const SWorkVertex& w, const SVertexD3DL& source, SVertexD3DTL& out) {
     const float invZ = 1.0f / w.z;
-    const float sx = CMini3D::viewportCentreX + CMini3D::viewportHalfWidth * w.x * invZ;
-    const float sy = CMini3D::viewportCentreY + CMini3D::viewportNegHalfHeight * w.y * invZ;
+    const float sx = CMini3D::viewportCentreX + CMini3D::viewportHalfWidth * w.x / w.z;
+    const float sy = CMini3D::viewportCentreY + CMini3D::viewportNegHalfHeight * w.y / w.z;
     out.sx = sx < CMini3D::viewportRight - 1.0f ? sx : CMini3D::viewportRight - 1.0f;
     out.sy = sy < CMini3D::viewportBottom - 1.0f ? sy : CMini3D::viewportBottom - 1.0f;
     out.z = w.z;

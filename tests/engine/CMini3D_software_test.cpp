@@ -91,6 +91,21 @@ TEST_F(SoftwarePathTest, ListInsideTheViewGoesOverAsItsTransformedVertices) {
     EXPECT_EQ(v.fog, 0.0f);
 }
 
+// 32 x -5.25 / 7 is exactly -24, so the vertex lies on column 8; scaling by a rounded 1/7 instead
+// would put it just left of it, and a truncating rasteriser one pixel off.
+TEST_F(SoftwarePathTest, ScreenPositionDividesByTheDepth) {
+    const float position[3] = {-5.25f, 0.0f, 7.0f};
+    SWorkVertex v = {};
+    CMini3D::transformVertex(position, &v);
+    ASSERT_EQ(v.outcode, 0);
+    EXPECT_EQ(v.sx, 8.0f);
+    SVertexD3DL strip[2] = {{-5.25f, 0.0f, 7.0f, 0, 0xFFFFFFFF, 0, 0.0f, 0.0f},
+                            {0.0f, 0.0f, 7.0f, 0, 0xFFFFFFFF, 0, 0.0f, 0.0f}};
+    CMini3D::lineList(strip, 2);
+    ASSERT_EQ(vyxnull::lists().size(), 1u);
+    EXPECT_EQ(vyxnull::lists()[0].vertex<SVertexD3DTL>(0).sx, 8.0f);
+}
+
 struct LightCase {
     const char* name;
     int32_t lighting;
