@@ -568,19 +568,23 @@ int32_t CBitFont::getStringWidth(const char* text) const {
 }
 
 int32_t CBitFont::getStringHeight(const char* const text) const {
-    if (text == nullptr || text[0] == '\0') {
+    if (text == nullptr) {
         return 0;
     }
     int32_t lineFeeds = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         lineFeeds += *p == '\n' ? 1 : 0;
     }
+    // The OS font measures a single line, the empty one too: its height is the text cell's.
+    if (lineFeeds == 0 && osFontMode != 0 && osFont != nullptr) {
+        char line[kOSFontTextSize];
+        copyScreenText(line, sizeof(line), text, std::strlen(text));
+        return osFont->getTextHeight(line);
+    }
+    if (text[0] == '\0') {
+        return 0;
+    }
     if (lineFeeds == 0) {
-        if (osFontMode != 0 && osFont != nullptr) {
-            char line[kOSFontTextSize];
-            copyScreenText(line, sizeof(line), text, std::strlen(text));
-            return osFont->getTextHeight(line);
-        }
         int32_t tallest = 0;
         for (const char* p = text; *p != '\0'; ++p) {
             const SFontGlyph& g = glyphs[static_cast<uint8_t>(*p)];

@@ -37,12 +37,12 @@ public:
     // drawText on the bitmap as it is.
     int32_t drawTextDirect(const char* text, int32_t x, int32_t y, uint32_t packedColour);
 
-    // The face; null when no face could be opened, and then nothing draws or measures.
-    std::unique_ptr<plat::font::OsFont> font;
     // The bitmap (bufferWidth x bufferHeight pixels of bufferBitsPerPixel) and the ink mask the
     // face renders into.
     std::vector<uint8_t> bitmap;
     std::vector<uint8_t> inkMask;
+    // The face; null when no face could be opened, and then nothing draws or measures.
+    std::unique_ptr<plat::font::OsFont> font;
     uint8_t* pixels = nullptr;
     char text[kOSFontTextSize] = {};
     int32_t textWidth = 0;

@@ -549,6 +549,7 @@ TEST_F(BitFontTest, OsFontModeHandsEachLineToTheAttachedFont) {
     EXPECT_EQ(os->drawn[1], "two@5,18 " + std::to_string(CBitFont::getTrueColorPacked()) + " -1");
     EXPECT_EQ(font.getStringWidth("ab\nabcd"), 28) << "the widest line as the OS font measures it";
     EXPECT_EQ(font.getStringHeight("abc"), 17);
+    EXPECT_EQ(font.getStringHeight(""), 17) << "an empty line is as high as the OS font's text cell";
     EXPECT_EQ(font.getStringHeight("a\nb"), 22) << "several lines follow the line metrics";
     EXPECT_EQ(font.osFontQuery('x'), 'x' + 1000);
     os->drawn.clear();
