@@ -1,3 +1,4 @@
+#include "GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestModels.h"
@@ -19,8 +20,6 @@
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,33 +35,9 @@ namespace {
 constexpr int32_t kWidth = 64;
 constexpr int32_t kHeight = 48;
 
-template <typename Function>
-Function glFunction(const char* const name) {
-    return reinterpret_cast<Function>(gMainWindow.window->rendererHost()->glProc(name));
-}
-
 // The window's own picture, top row first, as 0x00RRGGBB.
 std::vector<uint32_t> readWindow() {
-    int32_t width = 0;
-    int32_t height = 0;
-    gMainWindow.window->drawableSize(width, height);
-    EXPECT_EQ(width, kWidth);
-    EXPECT_EQ(height, kHeight);
-    const auto bindFramebuffer = glFunction<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-    const auto pixelStore = glFunction<decltype(&glPixelStorei)>("glPixelStorei");
-    const auto readPixels = glFunction<decltype(&glReadPixels)>("glReadPixels");
-    std::vector<uint32_t> bottomUp(static_cast<size_t>(width) * height);
-    bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    pixelStore(GL_PACK_ALIGNMENT, 4);
-    readPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint32_t> picture(bottomUp.size());
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            picture[static_cast<size_t>(y) * width + x] =
-                bottomUp[static_cast<size_t>(height - 1 - y) * width + x] & 0x00FFFFFF;
-        }
-    }
-    return picture;
+    return readWindowPixels(kWidth, kHeight);
 }
 
 uint32_t at(const std::vector<uint32_t>& picture, const int32_t x, const int32_t y) {

@@ -1,3 +1,4 @@
+#include "GLWindow.h"
 #include "TestFolder.h"
 #include "TestFonts.h"
 #include "TestRenderers.h"
@@ -11,8 +12,6 @@
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,27 +28,9 @@ constexpr int32_t kWidth = 64;
 constexpr int32_t kHeight = 48;
 constexpr uint32_t kTextColour = 0x00FF8000;
 
-template <typename Function>
-Function glFunction(const char* const name) {
-    return reinterpret_cast<Function>(gMainWindow.window->rendererHost()->glProc(name));
-}
-
-// The window's picture, top row first, as 0x00RRGGBB.
+// The window's own picture, top row first, as 0x00RRGGBB.
 std::vector<uint32_t> readWindow() {
-    const auto bindFramebuffer = glFunction<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-    const auto pixelStore = glFunction<decltype(&glPixelStorei)>("glPixelStorei");
-    const auto readPixels = glFunction<decltype(&glReadPixels)>("glReadPixels");
-    std::vector<uint32_t> bottomUp(static_cast<size_t>(kWidth) * kHeight);
-    bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    pixelStore(GL_PACK_ALIGNMENT, 4);
-    readPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint32_t> picture(bottomUp.size());
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            picture[static_cast<size_t>(y) * kWidth + x] = bottomUp[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] & 0x00FFFFFF;
-        }
-    }
-    return picture;
+    return readWindowPixels(kWidth, kHeight);
 }
 
 bool near(const uint32_t colour, const uint32_t expected, const int32_t tolerance = 3) {
