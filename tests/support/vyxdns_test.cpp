@@ -57,6 +57,8 @@ TEST_F(DnsTest, CancelledRequestIsNeverWrittenTo) {
     CDnsRequest request;
     request.lookupName("localhost");
     request.cancel();
+    // The look-up may have ended before the cancel; from the cancel on nothing may be written.
+    std::memset(&request.result, 0, sizeof(request.result));
     killDns();  // waits for a look-up in progress to end
     SHostInfo info;
     EXPECT_EQ(request.getResult(&info), CDnsRequest::kIdle);
