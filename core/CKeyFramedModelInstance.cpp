@@ -1,7 +1,7 @@
 #include "core/CKeyFramedModelInstance.h"
 
-#include "core/fatal.h"
 #include "engine/C3DModel.h"
+#include "support/fatal.h"
 
 #include <cstdio>
 

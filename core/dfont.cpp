@@ -1,7 +1,7 @@
 #include "core/dfont.h"
 
-#include "core/fatal.h"
 #include "engine/CBitFont.h"
+#include "support/fatal.h"
 #include "support/newmsg.h"
 #include "wincore/CWinFont.h"
 

@@ -1,8 +1,8 @@
 #include "core/dmodel.h"
 
-#include "core/fatal.h"
 #include "engine/C3DModel.h"
 #include "support/COutStream.h"
+#include "support/fatal.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,23 +1,19 @@
 #include "core/inivar.h"
 
-#include "core/fatal.h"
 #include "core/game.h"
 #include "core/main.h"
 #include "core/set.h"
 #include "core/sound.h"
 #include "engine/CConsole.h"
 #include "engine/CIniFile.h"
-#include "engine/dosio.h"
+#include "support/dosio.h"
+#include "support/fatal.h"
 #include "support/newmsg.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winstick.h"
 #include "wincore/winsys.h"
 
 #include <cstdio>
-
-int32_t textureDetail = 0;
-int32_t bumpMapFlag = 0;
-int32_t reflectionFlag = 0;
 
 namespace {
 

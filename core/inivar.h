@@ -1,13 +1,10 @@
 #pragma once
+#include "engine/drawSettings.h"
+
 #include <cstdint>
 
 // The main settings file ".\system\kessa.ini".
 constexpr const char* kMainSettingsFile = ".\\system\\kessa.ini";
-
-// Settings of the set-up options dialog, read by the drawing code.
-extern int32_t textureDetail;
-extern int32_t bumpMapFlag;
-extern int32_t reflectionFlag;
 
 // Reads the file into the program's settings; stops the program when the file is missing or
 // cannot be made writable. Every missing key keeps the value the program had.

@@ -2,10 +2,10 @@
 
 #include "core/dfont.h"
 #include "core/dmodel.h"
-#include "core/fatal.h"
 #include "core/game.h"
 #include "core/gore.h"
 #include "core/inivar.h"
+#include "core/layerLinks.h"
 #include "core/lipsync.h"
 #include "core/mission.h"
 #include "core/podmain.h"
@@ -17,10 +17,9 @@
 #include "engine/2d.h"
 #include "engine/CConsole.h"
 #include "engine/CMini3D.h"
-#include "engine/dosio.h"
+#include "engine/CSimpleModel.h"
 #include "engine/package.h"
 #include "engine/scratch.h"
-#include "engine/CSimpleModel.h"
 #include "engine/texture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -30,6 +29,8 @@
 #include "shape/edittool.h"
 #include "sound/sndmain.h"
 #include "support/CInStreamFile.h"
+#include "support/dosio.h"
+#include "support/fatal.h"
 #include "support/globalxform.h"
 #include "support/newmsg.h"
 #include "support/random.h"
@@ -223,6 +224,7 @@ void programMain(const int argc, char** const argv) {
 void initProgram(const int wordCount, char** const words) {
     (void)wordCount;
     (void)words;
+    installLayerLinks();
     runStep("redirectErrorStream", redirectErrorStream);
     runStep("initMathModule", initMathModule);
     runStep("initScratchMemory", initScratchMemory);

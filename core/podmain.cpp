@@ -1,12 +1,12 @@
 #include "core/podmain.h"
 
-#include "core/fatal.h"
 #include "support/CInStreamFile.h"
+#include "support/fatal.h"
 #include "wincore/winsys.h"
 
-namespace {
-
 CBraskPod gBraskPod;
+
+namespace {
 
 constexpr const char* kPodList = "pcpod.ini";
 constexpr int32_t kPodListLineSize = 256;
@@ -28,8 +28,6 @@ SLanguageArchives languageArchives(const int32_t language) {
 }
 
 }  // namespace
-
-CPod* gPods = &gBraskPod;
 
 void CBraskPod::mountDefaultPodFiles() {
     debugPrint("CBraskPod::mountDefaultPodFiles {\n");

@@ -7,3 +7,5 @@ public:
     ~CBraskPod() override = default;
     void mountDefaultPodFiles() override;
 };
+
+extern CBraskPod gBraskPod;

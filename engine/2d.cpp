@@ -1,10 +1,10 @@
 #include "engine/2d.h"
 
-#include "core/fatal.h"
 #include "engine/palette.h"
 #include "platform/clock.h"
 #include "support/CInStreamFile.h"
 #include "support/COutStreamFile.h"
+#include "support/fatal.h"
 #include "wincore/keyboard.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"

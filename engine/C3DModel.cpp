@@ -1,10 +1,10 @@
 #include "engine/C3DModel.h"
 
-#include "core/fatal.h"
-#include "engine/dosio.h"
 #include "support/CInStream.h"
 #include "support/CInStreamFile.h"
 #include "support/binaryRead.h"
+#include "support/dosio.h"
+#include "support/fatal.h"
 #include "support/stringops.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "engine/CBitFont.h"
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/COSFont.h"
-#include "engine/dosio.h"
 #include "support/CInStreamFile.h"
+#include "support/dosio.h"
+#include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 
 #include <algorithm>

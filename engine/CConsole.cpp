@@ -2,9 +2,9 @@
 
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
-#include "engine/dosio.h"
 #include "engine/text2d.h"
 #include "platform/fs.h"
+#include "support/dosio.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,11 +1,11 @@
 #include "engine/CDataFile.h"
 
-#include "core/fatal.h"
-#include "engine/dosio.h"
 #include "support/CInStreamFile.h"
 #include "support/COutStreamFile.h"
 #include "support/CVector.h"
+#include "support/dosio.h"
 #include "support/endian.h"
+#include "support/fatal.h"
 
 #include <algorithm>
 #include <bit>

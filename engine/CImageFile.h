@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/dosio.h"
+#include "support/dosio.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/CIniFile.h"
 
-#include "core/fatal.h"
 #include "engine/cIni.h"
+#include "support/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "engine/CMini3D.h"
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "engine/texture.h"
 #include "support/convert.h"
+#include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/spans.h"
 #include "wincore/winrun.h"

@@ -1,8 +1,8 @@
 // Vertex blocks of the 3D layer: count x 32 bytes on a 32-byte boundary. The int32 just before a
 // block holds its count and the byte 5 before it the distance back to the heap block.
 
-#include "core/fatal.h"
 #include "engine/CMini3D.h"
+#include "support/fatal.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Tangent bases of bump-mapped meshes and the ray tests of the static models' ray casts.
 
-#include "core/fatal.h"
 #include "engine/CMini3D.h"
+#include "support/fatal.h"
 
 #include <cmath>
 #include <cstdlib>

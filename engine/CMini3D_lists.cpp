@@ -1,10 +1,10 @@
 // The primitive lists of the 3D layer: statistics, transform and flags, then the back end or the
 // software path.
 
-#include "core/fatal.h"
 #include "engine/CMini3D.h"
 #include "engine/CMini3D_software.h"
 #include "engine/boneSkinning.h"
+#include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include "engine/CMini3D_raster.h"
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "support/convert.h"
+#include "support/fatal.h"
 #include "wincore/spans.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 
 #include "engine/CMini3D_software.h"
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "support/convert.h"
+#include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 
 #include <cmath>

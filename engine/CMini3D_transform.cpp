@@ -1,10 +1,10 @@
 // The transform half of the 3D layer: camera, viewport, depth range and the matrix stack.
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "support/convert.h"
+#include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 
 #include <algorithm>

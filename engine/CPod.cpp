@@ -1,6 +1,6 @@
 #include "engine/CPod.h"
 
-#include "core/fatal.h"
+#include "support/fatal.h"
 #include "support/newmsg.h"
 #include "support/stringops.h"
 
@@ -297,6 +297,8 @@ void CPod::sortMountOrder() {
         std::rotate(pods + position, pods + chosen, pods + chosen + 1);
     }
 }
+
+CPod* gPods = nullptr;
 
 int32_t podGetFileInfoHook(SFileInfo* const info) {
     return gPods != nullptr ? gPods->find(info) : 0;

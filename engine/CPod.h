@@ -65,7 +65,7 @@ public:
     CPodFile* pods[kMaxPods] = {};
 };
 
-// The program's archive set.
+// The program's archive set; the program points it at its own set at start-up.
 extern CPod* gPods;
 
 // The archive look-up hook: finds a file in the archives of gPods.

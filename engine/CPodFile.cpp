@@ -1,8 +1,8 @@
 #include "engine/CPodFile.h"
 
-#include "core/fatal.h"
 #include "support/CInStreamFile.h"
 #include "support/endian.h"
+#include "support/fatal.h"
 #include "support/newmsg.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/dosio.h"
+#include "support/dosio.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -113,3 +113,15 @@ private:
 
 // The order of archive members: names compared ignoring letter case (letters folded to lower case).
 int32_t comparePodEntryNames(const char* a, const char* b);
+
+// What the archive checks show while they run: a status line, a progress window and the list of
+// damaged members. The editor toolkit draws these but sits above the archives, so the program
+// installs its toolkit's calls at start-up; a check run without them shows nothing.
+struct SPodCheckDisplay {
+    void (*status)(const char* text);
+    void (*openProgress)(const char* message, int32_t options);
+    void (*updateProgress)(double done, double total);
+    void (*closeProgress)();
+    void (*listDamaged)(const char* title, const char* const* names, int32_t count);
+};
+void setPodCheckDisplay(const SPodCheckDisplay& display);

@@ -1,16 +1,18 @@
 // Archive checksums, stamps and audit records: tool operations on mounted archives.
 #include "engine/CPodFile.h"
 
-#include "core/fatal.h"
 #include "platform/fs.h"
-#include "shape/edittool.h"
 #include "support/CInStreamFile.h"
 #include "support/crc32.h"
 #include "support/endian.h"
+#include "support/fatal.h"
 
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,23 @@ constexpr int32_t kPod2StampStart = 8;
 constexpr int32_t kObsoletePodVersion = 100;
 // Archives made before this (24 February 2001, 22:50:21 UTC) carry no valid audit checksum.
 constexpr int64_t kAuditChecksumSince = 983055021;
+
+constexpr size_t kStatusTextSize = 1300;
+
+SPodCheckDisplay gDisplay = {};
+
+void showStatus(const char* const format, ...) __attribute__((format(printf, 1, 2)));
+void showStatus(const char* const format, ...) {
+    if (gDisplay.status == nullptr) {
+        return;
+    }
+    char text[kStatusTextSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    gDisplay.status(text);
+}
 
 // The audit records of one archive at a time.
 CInStreamFile gAuditStream;
@@ -58,7 +77,7 @@ bool readStoredWord(FILE* const file, const int64_t offset, uint32_t& value) {
 
 // The stamp of a version 1 or POD2 archive against the checksum of everything after its header.
 int32_t verifyStamp(const CPodFile& archive, const int64_t stampStart) {
-    gEditorTools->status("Verifying CRC for %s...", archive.path);
+    showStatus("Verifying CRC for %s...", archive.path);
     const UniqueFile file(plat::fs::open(archive.path, "rb"));
     if (file == nullptr) {
         debugPrintf("POD: can't open %s\n", archive.path);
@@ -115,23 +134,33 @@ int32_t verifyMembers(const CPodFile& archive) {
     if (archive.count == 0) {
         return 1;
     }
-    gEditorTools->openPercentageWindow("Checking individual file CRCs", 4);
-    CPickList damaged;
+    const bool progress = gDisplay.openProgress != nullptr;
+    if (progress) {
+        gDisplay.openProgress("Checking individual file CRCs", 4);
+    }
+    std::vector<const char*> damaged;
     const SPodEntry& first = archive.entries[0];
     const SPodEntry& last = archive.entries[archive.count - 1];
     const double span = static_cast<double>(last.offset) + last.size - first.offset;
     for (int32_t i = 0; i < archive.count; ++i) {
         const SPodEntry& entry = archive.entries[i];
-        gEditorTools->updatePercentageWindow(static_cast<double>(entry.offset) - first.offset, span, nullptr);
+        if (progress) {
+            gDisplay.updateProgress(static_cast<double>(entry.offset) - first.offset, span);
+        }
         if (CPodFile::computeOneFileCRC(archive, i) != entry.crc) {
-            damaged.add(entry.name);
+            damaged.push_back(entry.name);
         }
     }
-    gEditorTools->closePercentageWindow();
-    if (damaged.count() == 0) {
+    if (progress) {
+        gDisplay.closeProgress();
+    }
+    if (damaged.empty()) {
         return 1;
     }
-    damaged.pick("!!!CRC CHECK FAILED!! on these files:", -1, 0);
+    if (gDisplay.listDamaged != nullptr) {
+        gDisplay.listDamaged("!!!CRC CHECK FAILED!! on these files:", damaged.data(),
+                             static_cast<int32_t>(damaged.size()));
+    }
     return 0;
 }
 
@@ -141,6 +170,10 @@ bool readAuditRecord(CInStreamFile& in, const int64_t offset, uint8_t* const rec
 }
 
 }  // namespace
+
+void setPodCheckDisplay(const SPodCheckDisplay& display) {
+    gDisplay = display;
+}
 
 uint32_t CPodFile::computeOneFileCRC(const CPodFile& archive, const int32_t index) {
     if (index < 0 || index >= archive.count) {
@@ -157,7 +190,7 @@ uint32_t CPodFile::computeOneFileCRC(const CPodFile& archive, const int32_t inde
 }
 
 void CPodFile::stampCRC(const char* const name) {
-    gEditorTools->status("Computing CRC over entire pod: %s...", name);
+    showStatus("Computing CRC over entire pod: %s...", name);
     CPodFile archive;
     if (archive.mount(name, nullptr, 0) == 0) {
         FATAL_ERROR("Can't mount %s to check version", name);

@@ -1,9 +1,9 @@
 #include "engine/CRenderPacket.h"
 
-#include "core/fatal.h"
-#include "core/inivar.h"
 #include "engine/CMini3D.h"
+#include "engine/drawSettings.h"
 #include "support/binaryRead.h"
+#include "support/fatal.h"
 #include "support/xform.h"
 #include "wincore/rendererBinding.h"
 

@@ -1,10 +1,10 @@
 #include "engine/CSimpleModel.h"
 
-#include "core/fatal.h"
 #include "engine/CRenderPacket.h"
 #include "support/CInStream.h"
 #include "support/binaryRead.h"
 #include "support/endian.h"
+#include "support/fatal.h"
 #include "support/xform.h"
 #include "wincore/rendererBinding.h"
 

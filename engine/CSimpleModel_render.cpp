@@ -1,9 +1,9 @@
 #include "engine/CSimpleModel.h"
 
-#include "core/fatal.h"
 #include "engine/CRenderPacket.h"
 #include "support/angles.h"
 #include "support/fastroot.h"
+#include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "engine/CTiffFileFormat.h"
 
-#include "core/fatal.h"
 #include "support/CInStream.h"
 #include "support/COutStream.h"
+#include "support/fatal.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "engine/SMaterial.h"
 
-#include "core/fatal.h"
-#include "core/inivar.h"
 #include "engine/CMini3D.h"
+#include "engine/drawSettings.h"
 #include "support/CInStream.h"
 #include "support/binaryRead.h"
+#include "support/fatal.h"
 
 #include <cctype>
 #include <cstring>

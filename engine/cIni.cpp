@@ -1,8 +1,8 @@
 #include "engine/cIni.h"
 
-#include "core/fatal.h"
 #include "platform/fs.h"
 #include "support/CInStreamFile.h"
+#include "support/fatal.h"
 
 #include <algorithm>
 #include <climits>

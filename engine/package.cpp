@@ -1,9 +1,9 @@
 #include "engine/package.h"
 
-#include "core/fatal.h"
 #include "support/CInStreamFile.h"
 #include "support/CInStreamSlice.h"
 #include "support/endian.h"
+#include "support/fatal.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "engine/scratch.h"
 
-#include "core/fatal.h"
+#include "support/fatal.h"
 
 #include <cstdlib>
 

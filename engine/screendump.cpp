@@ -1,9 +1,9 @@
 #include "engine/screendump.h"
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "engine/CImageFile.h"
 #include "support/COutStreamFile.h"
+#include "support/fatal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "engine/texture.h"
 
-#include "core/fatal.h"
-#include "core/inivar.h"
 #include "engine/2d.h"
 #include "engine/CImageFile.h"
 #include "engine/CMini3D.h"
-#include "engine/dosio.h"
+#include "engine/drawSettings.h"
 #include "support/CInStreamFile.h"
+#include "support/dosio.h"
+#include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 
 #include <strings.h>

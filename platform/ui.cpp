@@ -84,19 +84,57 @@ void setDebugSink(const DebugSink sink) {
     gDebugSink.store(sink);
 }
 
-bool debuggerAttached() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("TracerPid:", 0) == 0) {
-            return std::atoi(line.c_str() + 10) != 0;
+bool isDebuggerName(const std::string& programName) {
+    static const char* const kDebuggers[] = {"gdb", "gdbserver", "lldb", "lldb-server"};
+    for (const char* const name : kDebuggers) {
+        if (programName == name) {
+            return true;
         }
     }
     return false;
 }
 
-void debugBreak() {
+bool debuggerAttached() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    int tracer = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("TracerPid:", 0) == 0) {
+            tracer = std::atoi(line.c_str() + 10);
+            break;
+        }
+    }
+    if (tracer == 0) {
+        return false;
+    }
+    std::ifstream comm("/proc/" + std::to_string(tracer) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return isDebuggerName(name);
+}
+
+namespace {
+
+volatile std::sig_atomic_t gTrapReturned = 0;
+
+void noteReturnedTrap(int) {
+    gTrapReturned = 1;
+}
+
+}  // namespace
+
+bool debugBreak() {
+    // A debugger swallows the trap; anyone else hands it back to this handler instead of letting
+    // it end the process.
+    struct sigaction previous = {};
+    struct sigaction catcher = {};
+    catcher.sa_handler = noteReturnedTrap;
+    sigemptyset(&catcher.sa_mask);
+    gTrapReturned = 0;
+    ::sigaction(SIGTRAP, &catcher, &previous);
     std::raise(SIGTRAP);
+    ::sigaction(SIGTRAP, &previous, nullptr);
+    return gTrapReturned == 0;
 }
 
 }  // namespace plat::ui

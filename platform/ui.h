@@ -20,8 +20,13 @@ using DebugSink = void (*)(const char* text);
 void debugWrite(const char* text);
 void setDebugSink(DebugSink sink);
 
+// True when the process is traced by a debugger (gdb, lldb and their servers); other tracers,
+// such as a system-call tracer, are no debugger.
 bool debuggerAttached();
-// Stops in the attached debugger.
-void debugBreak();
+// True for the program names of debuggers.
+bool isDebuggerName(const std::string& programName);
+// Stops in the attached debugger. False when no debugger took the break: the trap came back to
+// the process, which is then left running.
+bool debugBreak();
 
 }  // namespace plat::ui

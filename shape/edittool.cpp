@@ -1,7 +1,7 @@
 #include "shape/edittool.h"
 
-#include "core/fatal.h"
 #include "platform/ui.h"
+#include "support/fatal.h"
 
 #include <cstdarg>
 #include <cstdio>

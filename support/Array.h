@@ -1,5 +1,5 @@
 #pragma once
-#include "core/fatal.h"
+#include "support/fatal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "support/CHttpRequest.h"
 
+#include "platform/clock.h"
 #include "support/CInStream.h"
 #include "support/COutStream.h"
 #include "support/stringops.h"
-#include "wincore/winrun.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,8 @@ namespace {
 
 constexpr size_t kMaxUrlLength = 511;
 constexpr int32_t kMaxHostLength = 127;
-constexpr uint32_t kReceiveSliceTicks = 117964;  // a tenth of a second
+// A tenth of a second: 117964 of the game clock's 1,179,648 ticks a second.
+constexpr uint64_t kReceiveSliceNs = 117964ull * 1000000000ull / 1179648ull;
 
 // URLs go into the request line and the Host header as they are: nothing that could end a line
 // or a field may pass.
@@ -386,7 +387,7 @@ void CHttpRequest::handleLine() {
 }
 
 void CHttpRequest::updateReceiving() {
-    const uint32_t started = getTicks();
+    const uint64_t started = plat::clock::monotonicNs();
     while (state == kReceiving) {
         if (phase < 2) {
             const int32_t c = getByte(false);
@@ -426,7 +427,7 @@ void CHttpRequest::updateReceiving() {
             socket.close();
             return;
         }
-        if (getTicks() - started > kReceiveSliceTicks) {
+        if (plat::clock::monotonicNs() - started > kReceiveSliceNs) {
             return;
         }
         const int32_t refilled = refill(contentLength < 0);

@@ -1,7 +1,7 @@
 #include "support/CInStream.h"
 
-#include "core/fatal.h"
 #include "support/COutStream.h"
+#include "support/fatal.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "support/CInStreamFile.h"
 
-#include "core/fatal.h"
 #include "platform/fs.h"
+#include "support/fatal.h"
 #include "support/random.h"
 #include "support/seekTarget.h"
 

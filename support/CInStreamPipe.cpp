@@ -1,8 +1,8 @@
 #include "support/CInStreamPipe.h"
 
-#include "core/fatal.h"
 #include "support/CCodec.h"
 #include "support/COutStreamMemory.h"
+#include "support/fatal.h"
 
 #include <algorithm>
 #include <cstring>

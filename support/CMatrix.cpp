@@ -1,7 +1,7 @@
 #include "support/CMatrix.h"
 
-#include "core/fatal.h"
 #include "support/angles.h"
+#include "support/fatal.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "support/COutStreamDebug.h"
 
-#include "core/fatal.h"
+#include "support/fatal.h"
 
 #include <mutex>
 

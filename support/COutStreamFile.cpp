@@ -1,8 +1,8 @@
 #include "support/COutStreamFile.h"
 
-#include "core/fatal.h"
 #include "platform/fs.h"
 #include "support/CInStreamFile.h"
+#include "support/fatal.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/dosio.h"
 #include "support/COutStream.h"
+#include "support/dosio.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "support/CRemoteHeap.h"
 
-#include "core/fatal.h"
+#include "support/fatal.h"
 
 #include <cstdlib>
 #include <cstring>

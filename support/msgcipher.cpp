@@ -1,6 +1,6 @@
 #include "support/msgcipher.h"
 
-#include "core/fatal.h"
+#include "support/fatal.h"
 
 #include <cstring>
 

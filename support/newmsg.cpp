@@ -1,8 +1,8 @@
 #include "support/newmsg.h"
 
-#include "core/fatal.h"
-#include "engine/dosio.h"
 #include "support/CInStreamFile.h"
+#include "support/dosio.h"
+#include "support/fatal.h"
 #include "support/msgcipher.h"
 #include "support/storedtexts.h"
 

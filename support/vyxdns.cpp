@@ -1,8 +1,8 @@
 #include "support/vyxdns.h"
 
-#include "core/fatal.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "support/fatal.h"
 
 #include <cstdio>
 #include <cstring>

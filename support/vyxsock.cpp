@@ -1,7 +1,7 @@
 #include "support/vyxsock.h"
 
-#include "core/fatal.h"
 #include "platform/net.h"
+#include "support/fatal.h"
 #include "support/stringops.h"
 
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "wincore/CWindow.h"
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/palette.h"
 #include "engine/texture.h"
 #include "platform/events.h"
 #include "platform/video.h"
+#include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
 

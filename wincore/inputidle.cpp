@@ -1,6 +1,6 @@
 #include "wincore/inputidle.h"
 
-#include "core/game.h"
+#include "wincore/gameLink.h"
 #include "wincore/keyboard.h"
 #include "wincore/winstick.h"
 
@@ -78,7 +78,7 @@ void resetControllerIdleTimers() {
 }
 
 void advanceControllerIdleTimers() {
-    const float dt = gGame->realFrameStep;
+    const float dt = gGameLink.realFrameStep();
     keyboardIdleTime += dt;
     mouseIdleTime += dt;
     generalIdleTime += dt;
@@ -121,7 +121,7 @@ void mapControllersToKeys() {
     }
     for (int32_t slot = 0; slot < kControllerSlots; ++slot) {
         if (isPolledType(gControllers[slot].type)) {
-            mapSlotToKeys(gControllers[slot], gMenuKeys[slot], gGame->realFrameStep);
+            mapSlotToKeys(gControllers[slot], gMenuKeys[slot], gGameLink.realFrameStep());
         }
     }
 }

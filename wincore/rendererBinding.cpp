@@ -1,12 +1,12 @@
 #include "wincore/rendererBinding.h"
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "engine/palette.h"
 #include "engine/texture.h"
 #include "platform/library.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "support/fatal.h"
 #include "wincore/CWindow.h"
 #include "wincore/winrun.h"
 

@@ -1,7 +1,7 @@
 #include "wincore/rumble.h"
 
-#include "core/game.h"
 #include "wincore/CForceFeedback.h"
+#include "wincore/gameLink.h"
 #include "wincore/winstick.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ void updateRumble() {
 SRumbleEffect rumbleEffect(const int32_t type, const int32_t selection, const float parameter, const float duration) {
     SRumbleEffect effect = effectOf(type, parameter, duration);
     if (type != 6) {
-        effect.duration *= gGame->timeFactor;
+        effect.duration *= gGameLink.timeFactor();
     }
     if (selection == 1) {
         effect.secondMotor = 0.0f;
@@ -93,7 +93,7 @@ void startRumble(const int32_t type, const int32_t selection, const float parame
     if (vibrationOption == 0 || vibrationAllowed == 0) {
         return;
     }
-    const int32_t controller = gGame->controllerIndex;
+    const int32_t controller = gGameLink.controllerIndex();
     if (controller < 0) {
         return;
     }

@@ -1,15 +1,14 @@
 #include "wincore/savegame.h"
 
-#include "core/fatal.h"
-#include "core/game.h"
-#include "engine/dosio.h"
 #include "platform/fs.h"
-#include "shape/edittool.h"
 #include "support/CCheesyCipher.h"
 #include "support/crc32.h"
+#include "support/dosio.h"
 #include "support/endian.h"
+#include "support/fatal.h"
 #include "support/newmsg.h"
 #include "support/random.h"
+#include "wincore/gameLink.h"
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -112,14 +111,14 @@ void SConsoleSaveFileCrc::end() {
 }
 
 void resetStorageSelection() {
-    gGame->chosenStorageDevice = kSaveDeviceDisk;
+    gGameLink.setChosenStorageDevice(kSaveDeviceDisk);
 }
 
 void formatStorageSize(const int32_t device, const double bytes, char* const buffer, const size_t bufferSize,
                        const int32_t unused) {
     (void)device;
     (void)unused;
-    gEditorTools->formatByteSize(bytes, buffer, bufferSize);
+    gGameLink.formatByteSize(bytes, buffer, bufferSize);
 }
 
 void getStorageDeviceName(const int32_t device, char* const buffer, const size_t bufferSize) {

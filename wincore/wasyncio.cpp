@@ -1,8 +1,8 @@
 #include "wincore/wasyncio.h"
 
-#include "core/fatal.h"
-#include "engine/dosio.h"
 #include "platform/fs.h"
+#include "support/dosio.h"
+#include "support/fatal.h"
 #include "wincore/winsys.h"
 
 #include <atomic>

@@ -1,13 +1,13 @@
 #include "wincore/winrun.h"
 
-#include "core/fatal.h"
 #include "engine/2d.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/thread.h"
 #include "platform/video.h"
-#include "sound/sndmain.h"
+#include "support/fatal.h"
 #include "wincore/CWindow.h"
+#include "wincore/gameLink.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
 #include "wincore/rendererBinding.h"
@@ -223,7 +223,7 @@ void pumpMessages() {
     for (;;) {
         plat::events::pump(deliverEvent);
         pollInputDevices();
-        pollSound();
+        gGameLink.pollSound();
         if (appActive != 0 || quitRequested != 0) {
             return;
         }

@@ -1,9 +1,9 @@
 #include "wincore/winstick.h"
 
-#include "core/fatal.h"
 #include "engine/CIniFile.h"
 #include "platform/joystick.h"
 #include "platform/mouse.h"
+#include "support/fatal.h"
 #include "wincore/inputidle.h"
 #include "wincore/winrun.h"
 

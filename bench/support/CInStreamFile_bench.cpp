@@ -1,6 +1,6 @@
-#include "engine/dosio.h"
 #include "platform/fs.h"
 #include "support/CInStreamFile.h"
+#include "support/dosio.h"
 
 #include <benchmark/benchmark.h>
 

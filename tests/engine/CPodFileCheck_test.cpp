@@ -1,7 +1,6 @@
 #include "TestFolder.h"
 #include "engine/CPodFile.h"
 #include "engine/podwriter.h"
-#include "platform/ui.h"
 #include "support/endian.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +17,36 @@ namespace {
 constexpr int64_t kOldArchiveTime = 983055021;
 constexpr int64_t kNewArchiveTime = 983055022;
 
-std::string gDebugOutput;
+// What the checks showed, in order.
+std::string gShown;
+int32_t gProgressUpdates = 0;
+
+const SPodCheckDisplay kRecordingDisplay = {
+    [](const char* const text) { gShown += std::string("status: ") + text + "\n"; },
+    [](const char* const message, const int32_t options) {
+        gShown += std::string("progress: ") + message + " (" + std::to_string(options) + ")\n";
+    },
+    [](const double done, const double total) {
+        EXPECT_LE(done, total);
+        ++gProgressUpdates;
+    },
+    [] { gShown += "progress closed\n"; },
+    [](const char* const title, const char* const* const names, const int32_t count) {
+        gShown += std::string("list: ") + title + "\n";
+        for (int32_t i = 0; i < count; ++i) {
+            gShown += std::string("  ") + names[i] + "\n";
+        }
+    },
+};
 
 class PodCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gDebugOutput.clear();
-        plat::ui::setDebugSink([](const char* text) { gDebugOutput += text; });
+        gShown.clear();
+        gProgressUpdates = 0;
+        setPodCheckDisplay(kRecordingDisplay);
     }
-    void TearDown() override { plat::ui::setDebugSink(nullptr); }
+    void TearDown() override { setPodCheckDisplay({}); }
 
     // Writes an archive, optionally changing one byte, and mounts it.
     void mountArchive(const SPodWriterOptions& options, const size_t damagedByte = 0, const int64_t time = kNewArchiveTime) {
@@ -66,8 +86,8 @@ TEST_F(PodCheckTest, StampedVersion1ArchiveVerifies) {
         folder.write(name, damaged);
         EXPECT_EQ(CPodFile::verifyFile(name), 0) << offset;
     }
-    EXPECT_NE(gDebugOutput.find("Status: Computing CRC over entire pod: check.pod...\n"), std::string::npos);
-    EXPECT_NE(gDebugOutput.find("Status: Verifying CRC for " + folder.file(name) + "...\n"), std::string::npos);
+    EXPECT_NE(gShown.find("status: Computing CRC over entire pod: check.pod...\n"), std::string::npos) << gShown;
+    EXPECT_NE(gShown.find("status: Verifying CRC for " + folder.file(name) + "...\n"), std::string::npos) << gShown;
 }
 
 TEST_F(PodCheckTest, Pod2ChecksMembersThenTheStamp) {
@@ -78,7 +98,7 @@ TEST_F(PodCheckTest, Pod2ChecksMembersThenTheStamp) {
     // The comment is covered by the stamp only.
     mountArchive(options, 8);
     EXPECT_EQ(CPodFile::verify(pod), 0);
-    EXPECT_EQ(gDebugOutput.find("CRC CHECK FAILED"), std::string::npos);
+    EXPECT_EQ(gShown.find("CRC CHECK FAILED"), std::string::npos);
 }
 
 TEST_F(PodCheckTest, ListsDamagedMembers) {
@@ -90,12 +110,28 @@ TEST_F(PodCheckTest, ListsDamagedMembers) {
         std::string damaged = bytes;
         damaged[static_cast<size_t>(pod.entries[pod.findEntry("b.txt")].offset) + 3] ^= 1;
         folder.write(name, damaged);
-        gDebugOutput.clear();
+        gShown.clear();
+        gProgressUpdates = 0;
         EXPECT_EQ(CPodFile::verify(pod), 0);
-        EXPECT_NE(gDebugOutput.find("!!!CRC CHECK FAILED!! on these files:\n  b.txt\n"), std::string::npos) << gDebugOutput;
-        EXPECT_EQ(gDebugOutput.find("a.txt"), std::string::npos);
-        EXPECT_NE(gDebugOutput.find("Checking individual file CRCs"), std::string::npos);
+        EXPECT_NE(gShown.find("progress: Checking individual file CRCs (4)\nprogress closed\n"
+                              "list: !!!CRC CHECK FAILED!! on these files:\n  b.txt\n"),
+                  std::string::npos)
+            << gShown;
+        EXPECT_EQ(gShown.find("a.txt"), std::string::npos);
+        EXPECT_EQ(gProgressUpdates, pod.count) << "one progress step per member";
     }
+}
+
+TEST_F(PodCheckTest, ChecksRunWithoutADisplay) {
+    setPodCheckDisplay({});
+    SPodWriterOptions options;
+    options.layout = EPodLayout::Pod2;
+    mountArchive(options);
+    std::string damaged = bytes;
+    damaged[static_cast<size_t>(pod.entries[pod.findEntry("b.txt")].offset) + 3] ^= 1;
+    folder.write(name, damaged);
+    EXPECT_EQ(CPodFile::verify(pod), 0);
+    EXPECT_EQ(gShown, "");
 }
 
 TEST_F(PodCheckTest, ComputesOneMemberChecksum) {

@@ -1,7 +1,7 @@
 #include "TestRenderers.h"
-#include "core/inivar.h"
 #include "engine/CMini3D.h"
 #include "engine/CRenderPacket.h"
+#include "engine/drawSettings.h"
 #include "renderers/null/vyxnull.h"
 #include "support/CInStreamMemory.h"
 #include "support/xform.h"

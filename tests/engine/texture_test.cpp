@@ -1,7 +1,7 @@
 #include "TestFolder.h"
 #include "TestRenderers.h"
-#include "core/inivar.h"
 #include "engine/CImageFile.h"
+#include "engine/drawSettings.h"
 #include "engine/texture.h"
 #include "renderers/null/vyxnull.h"
 #include "support/CInStreamMemory.h"

@@ -2,7 +2,7 @@
 // object is never linked.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/fatal.h"
+#include "support/fatal.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include "TestFolder.h"
-#include "engine/dosio.h"
 #include "platform/ui.h"
 #include "support/CInStreamFile.h"
+#include "support/dosio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/fatal.h"
 #include "support/CInStream.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
+#include "support/fatal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TestFolder.h"
-#include "core/fatal.h"
 #include "support/COutStreamFile.h"
+#include "support/fatal.h"
 
 #include <gtest/gtest.h>
 

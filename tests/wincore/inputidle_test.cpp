@@ -1,6 +1,6 @@
 #include "wincore/inputidle.h"
 
-#include "core/game.h"
+#include "wincore/gameLink.h"
 #include "wincore/keyboard.h"
 #include "wincore/winstick.h"
 
@@ -10,20 +10,24 @@
 
 namespace {
 
+float gFrameStep = 0.05f;
+
 class InputIdleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::memset(gControllers, 0, sizeof(gControllers));
         std::memset(keyDownTable, 0, sizeof(keyDownTable));
         setMenuInputMode(0);
-        gGame->realFrameStep = 0.05f;
+        SGameLink link = {};
+        link.realFrameStep = [] { return gFrameStep; };
+        setGameLink(link);
         resetControllerIdleTimers();
     }
     void TearDown() override {
         setMenuInputMode(0);
         std::memset(gControllers, 0, sizeof(gControllers));
         std::memset(keyDownTable, 0, sizeof(keyDownTable));
-        gGame->realFrameStep = 1.0f / 30.0f;
+        setGameLink({});
     }
     // One poll with the pad's d-pad direction as last changed.
     void poll(const int32_t h, const int32_t v) {

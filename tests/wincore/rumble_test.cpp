@@ -1,18 +1,29 @@
 #include "wincore/rumble.h"
 
-#include "core/game.h"
 #include "platform/joystick.h"
+#include "wincore/gameLink.h"
 #include "wincore/winstick.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// The game's slow motion and the player's pad, as the game would hand them down.
+float gTimeFactor = 1.0f;
+int32_t gControllerIndex = 0;
+
 class RumbleTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        SGameLink link = {};
+        link.timeFactor = [] { return gTimeFactor; };
+        link.controllerIndex = [] { return gControllerIndex; };
+        setGameLink(link);
+    }
     void TearDown() override {
-        gGame->timeFactor = 1.0f;
-        gGame->controllerIndex = 0;
+        setGameLink({});
+        gTimeFactor = 1.0f;
+        gControllerIndex = 0;
         vibrationOption = 1;
         vibrationAllowed = 0;
     }
@@ -40,7 +51,7 @@ TEST_F(RumbleTest, EffectTableGivesStrengthsAndDurations) {
 }
 
 TEST_F(RumbleTest, DurationFollowsSlowMotionExceptForCameraShake) {
-    gGame->timeFactor = 0.5f;
+    gTimeFactor = 0.5f;
     EXPECT_FLOAT_EQ(rumbleEffect(1, 0, 0, 0).duration, 0.25f);
     EXPECT_FLOAT_EQ(rumbleEffect(6, 0, 0, 2.0f).duration, 2.0f);
 }
@@ -68,11 +79,11 @@ TEST_F(RumbleTest, RequestsReachTheControllerMotors) {
 
     vibrationOption = 1;
     enableRumble();
-    gGame->controllerIndex = -1;
+    gControllerIndex = -1;
     startRumble(1, 0, 0, 0);
     EXPECT_FALSE(plat::joystick::lastVirtualRumble(id, low, high)) << "no controller: nothing sent";
 
-    gGame->controllerIndex = 0;
+    gControllerIndex = 0;
     startRumble(2, 0, 90, 0);
     ASSERT_TRUE(plat::joystick::lastVirtualRumble(id, low, high));
     EXPECT_EQ(low, static_cast<uint16_t>(0.5f * 65535.0f));

@@ -1,6 +1,6 @@
 #include "wincore/savegame.h"
 
-#include "engine/dosio.h"
+#include "support/dosio.h"
 #include "tests/common/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -207,22 +207,33 @@ TEST(SaveStorageTest, DiskIsAlwaysReadyAndIconsPassThrough) {
 
 }  // namespace
 
-#include "core/game.h"
+#include "wincore/gameLink.h"
 
 namespace {
 
+int32_t gChosenDevice = 7;
+
 TEST(StorageSelection, ResetSelectsTheDisk) {
-    gGame->chosenStorageDevice = 7;
+    SGameLink link = {};
+    link.setChosenStorageDevice = [](const int32_t device) { gChosenDevice = device; };
+    setGameLink(link);
     resetStorageSelection();
-    EXPECT_EQ(gGame->chosenStorageDevice, kSaveDeviceDisk);
+    setGameLink({});
+    EXPECT_EQ(gChosenDevice, kSaveDeviceDisk);
 }
 
-TEST(StorageSize, FormatsThroughTheByteSizeRule) {
+TEST(StorageSize, FormatsThroughTheInstalledByteSizeText) {
+    SGameLink link = {};
+    link.formatByteSize = [](const double bytes, char* const buffer, const size_t size) {
+        std::snprintf(buffer, size, "<%.0f>", bytes);
+    };
+    setGameLink(link);
     char text[32];
     formatStorageSize(kSaveDeviceDisk, 1572864.0, text, sizeof(text), 0);
-    EXPECT_STREQ(text, "1.5MB");
+    setGameLink({});
+    EXPECT_STREQ(text, "<1572864>");
     formatStorageSize(kSaveDeviceDisk, 512.0, text, sizeof(text), 0);
-    EXPECT_STREQ(text, "512b");
+    EXPECT_STREQ(text, "") << "no size text without the toolkit";
 }
 
 }  // namespace

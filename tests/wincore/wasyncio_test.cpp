@@ -1,6 +1,6 @@
 #include "wincore/wasyncio.h"
 
-#include "engine/dosio.h"
+#include "support/dosio.h"
 #include "tests/common/TestFolder.h"
 #include "wincore/winsys.h"
 

@@ -1,10 +1,10 @@
 #include "TestFolder.h"
 #include "TestRenderers.h"
-#include "core/game.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/video.h"
 #include "wincore/CWindow.h"
+#include "wincore/gameLink.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
 #include "wincore/rendererBinding.h"
@@ -101,7 +101,7 @@ TEST_F(PumpTest, KeyPressedAndReleasedWithinOneFrameIsDownForThatFrame) {
     pumpMessages();
     EXPECT_EQ(keyDownTable[30], 1) << "down after the pump that delivered both";
     // The input reset the timer; the device poll after it adds one frame.
-    EXPECT_FLOAT_EQ(keyboardIdleTime, gGame->realFrameStep);
+    EXPECT_FLOAT_EQ(keyboardIdleTime, gGameLink.realFrameStep());
     pumpMessages();
     EXPECT_EQ(keyDownTable[30], 0) << "up after the next pump";
 }
@@ -193,7 +193,7 @@ TEST_P(MouseButtonTest, ButtonsAreBitsAndKeys) {
     EXPECT_EQ(keyDownTable[c.code], 1);
     EXPECT_EQ(mouseX, 11);
     EXPECT_EQ(mouseY, 22);
-    EXPECT_FLOAT_EQ(mouseIdleTime, gGame->realFrameStep);
+    EXPECT_FLOAT_EQ(mouseIdleTime, gGameLink.realFrameStep());
     button(c.button, false, 12, 23);
     pumpMessages();
     EXPECT_EQ(mouseButtons, 0);
@@ -236,7 +236,7 @@ TEST_F(PumpTest, MouseMovesSetThePosition) {
     pumpMessages();
     EXPECT_EQ(mouseX, 40);
     EXPECT_EQ(mouseY, 30);
-    EXPECT_FLOAT_EQ(mouseIdleTime, gGame->realFrameStep);
+    EXPECT_FLOAT_EQ(mouseIdleTime, gGameLink.realFrameStep());
 }
 
 TEST_F(PumpTest, ClearingMouseMotionKeepsThePosition) {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/dosio.h"
 #include "platform/fs.h"
+#include "support/dosio.h"
 
 #include <cstdint>
 

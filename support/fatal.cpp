@@ -1,14 +1,10 @@
-#include "core/fatal.h"
+#include "support/fatal.h"
 
-#include "core/sound.h"
-#include "engine/2d.h"
-#include "engine/CMini3D.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "platform/ui.h"
 #include "support/COutStreamFile.h"
-#include "wincore/winrun.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -31,6 +27,11 @@ constexpr size_t kLogFileNameSize = 256;
 
 std::mutex gLogFileLock;
 char gDebugLogFile[kLogFileNameSize] = "";
+
+FatalTeardownStep gTeardownSteps[kMaxFatalTeardownSteps] = {};
+int32_t gTeardownStepCount = 0;
+
+SDebuggerHooks gDebuggerHooks = {plat::ui::debuggerAttached, plat::ui::debugBreak};
 
 // The file name without any folder; both separators count.
 const char* bareFileName(const char* path) {
@@ -81,14 +82,27 @@ void fatalError(const char* const format, ...) {
 
     // Another thread must not tear sound and the display down under the main thread.
     if (!debuggerPresent() && plat::thread::isMainThread()) {
-        gSound.shutdown();
-        CMini3D::restoreVideoMode();
-        kill2d();
-        killTimer();
+        for (int32_t i = 0; i < gTeardownStepCount; ++i) {
+            gTeardownSteps[i]();
+        }
     }
     fatalErrorBox(message);
     // Only reached after the debugger's break: the caller cannot go on from here.
     plat::process::exitNow(1);
+}
+
+void setFatalErrorTeardown(const FatalTeardownStep* const steps, const int32_t count) {
+    if (count < 0 || count > kMaxFatalTeardownSteps) {
+        FATAL_ERROR("setFatalErrorTeardown - too many steps (%d)", count);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        gTeardownSteps[i] = steps[i];
+    }
+    gTeardownStepCount = count;
+}
+
+void setDebuggerHooks(const SDebuggerHooks& hooks) {
+    gDebuggerHooks = hooks;
 }
 
 void fatalErrorBox(const char* const text) {
@@ -97,15 +111,17 @@ void fatalErrorBox(const char* const text) {
     if (debuggerPresent()) {
         debugPrint("\n\nGTFO:\n");
         debugPrint(box);
-        plat::ui::debugBreak();
-        return;
+        if (gDebuggerHooks.breakIn()) {
+            return;
+        }
+        // A tracer that is no debugger let the break through: report as without one.
     }
     plat::ui::messageBox("Veltmoor", box, plat::ui::BoxKind::Warning, plat::ui::BoxButtons::Ok);
     plat::process::exitNow(1);
 }
 
 bool debuggerPresent() {
-    return plat::ui::debuggerAttached();
+    return gDebuggerHooks.attached();
 }
 
 void debugPrint(const char* const text) {

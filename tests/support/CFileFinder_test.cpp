@@ -1,5 +1,5 @@
 #include "TestFolder.h"
-#include "engine/CFileFinder.h"
+#include "support/CFileFinder.h"
 
 #include <gtest/gtest.h>
 

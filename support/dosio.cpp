@@ -1,9 +1,9 @@
-#include "engine/dosio.h"
+#include "support/dosio.h"
 
-#include "core/fatal.h"
-#include "engine/CFileFinder.h"
 #include "platform/fs.h"
+#include "support/CFileFinder.h"
 #include "support/CInStreamFile.h"
+#include "support/fatal.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "TestFolder.h"
-#include "engine/dosio.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
 #include "support/CInStreamFile.h"
+#include "support/dosio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/CFileFinder.h"
+#include "support/CFileFinder.h"
 
-#include "core/fatal.h"
+#include "support/fatal.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,0 +1,61 @@
+#include "core/layerLinks.h"
+
+#include "core/game.h"
+#include "core/podmain.h"
+#include "core/sound.h"
+#include "engine/2d.h"
+#include "engine/CMini3D.h"
+#include "engine/CPodFile.h"
+#include "shape/edittool.h"
+#include "sound/sndmain.h"
+#include "support/fatal.h"
+#include "wincore/gameLink.h"
+#include "wincore/winrun.h"
+
+#include <iterator>
+
+namespace {
+
+// Sound, the video mode, 2D and the timer go, in this order, so the desktop is back before the
+// box is shown.
+constexpr FatalTeardownStep kFatalTeardown[] = {
+    [] { gSound.shutdown(); },
+    [] { CMini3D::restoreVideoMode(); },
+    kill2d,
+    killTimer,
+};
+
+// The archive checks through the editor toolkit.
+const SPodCheckDisplay kPodCheckDisplay = {
+    [](const char* const text) { gEditorTools->status("%s", text); },
+    [](const char* const message, const int32_t options) { gEditorTools->openPercentageWindow(message, options); },
+    [](const double done, const double total) { gEditorTools->updatePercentageWindow(done, total, nullptr); },
+    [] { gEditorTools->closePercentageWindow(); },
+    [](const char* const title, const char* const* const names, const int32_t count) {
+        CPickList damaged;
+        for (int32_t i = 0; i < count; ++i) {
+            damaged.add(names[i]);
+        }
+        damaged.pick(title, -1, 0);
+    },
+};
+
+const SGameLink kGameLink = {
+    [] { return gGame->realFrameStep; },
+    [] { return gGame->timeFactor; },
+    [] { return gGame->controllerIndex; },
+    [](const int32_t device) { gGame->chosenStorageDevice = device; },
+    [](const double bytes, char* const buffer, const size_t bufferSize) {
+        gEditorTools->formatByteSize(bytes, buffer, bufferSize);
+    },
+    pollSound,
+};
+
+}  // namespace
+
+void installLayerLinks() {
+    setFatalErrorTeardown(kFatalTeardown, static_cast<int32_t>(std::size(kFatalTeardown)));
+    setPodCheckDisplay(kPodCheckDisplay);
+    setGameLink(kGameLink);
+    gPods = &gBraskPod;
+}

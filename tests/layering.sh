@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a folder above its own. The folders, bottom up:
+# platform, support, engine and wincore (one level: they call each other), shape, sound, core.
+# Back ends see only their own folder, the platform and the back-end interface headers.
+set -euo pipefail
+root=${1:-$(dirname "$0")/..}
+cd "$root"
+
+declare -A rank=([platform]=0 [support]=1 [engine]=2 [wincore]=2 [shape]=3 [sound]=4 [core]=5)
+
+# The back-end interface: the exports' table and the records handed across it.
+backend_interface=(wincore/rendererApi.h engine/vertexFormats.h engine/SMatrixStackEntry.h
+                   engine/SWorkVertex.h engine/boneSkinning.h)
+
+# Upward includes that cannot be turned, as "file header": none today.
+exceptions=()
+
+failures=0
+report() {
+    echo "$1: includes $2 $3" >&2
+    failures=$((failures + 1))
+}
+
+allowed_exception() {
+    local entry
+    for entry in "${exceptions[@]+"${exceptions[@]}"}"; do
+        [ "$entry" = "$1 $2" ] && return 0
+    done
+    return 1
+}
+
+in_backend_interface() {
+    local header
+    for header in "${backend_interface[@]}"; do
+        [ "$header" = "$1" ] && return 0
+    done
+    return 1
+}
+
+while IFS= read -r -d '' file; do
+    own=${file%%/*}
+    while IFS= read -r header; do
+        folder=${header%%/*}
+        allowed_exception "$file" "$header" && continue
+        if [ "$own" = renderers ]; then
+            [ "$folder" = renderers ] || [ "$folder" = platform ] || in_backend_interface "$header" ||
+                report "$file" "$header" "(back ends use only renderers/, platform/ and the back-end interface)"
+            continue
+        fi
+        if [ -z "${rank[$folder]+set}" ]; then
+            report "$file" "$header" "(not a library folder)"
+        elif [ "${rank[$folder]}" -gt "${rank[$own]}" ]; then
+            report "$file" "$header" "(a folder above $own/)"
+        fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
+done < <(find platform support engine wincore shape sound core renderers -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+
+# The back-end interface headers themselves reach nothing beyond each other.
+for header in "${backend_interface[@]}"; do
+    while IFS= read -r included; do
+        in_backend_interface "$included" || report "$header" "$included" "(the back-end interface must stand alone)"
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$header")
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures include(s) against the layering" >&2
+    exit 1
+fi
+echo "layering: every include points down"
