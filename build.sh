@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config ccache libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
           libgl-dev libegl1 libegl-mesa0 libgl1-mesa-dri zlib1g-dev
-          libfreetype-dev libfontconfig-dev fonts-dejavu-core)
+          libfreetype-dev libfontconfig-dev fonts-dejavu-core imagemagick libtiff-tools)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,8 +4,13 @@
 #include "support/fatal.h"
 
 #include <cstdio>
+#include <cstring>
 
 void CKeyFramedModelInstance::setName(const char* const name) {
+    // A cut name would fetch another model whose name shares the kept part.
+    if (std::strlen(name) >= sizeof(modelName)) {
+        FATAL_ERROR("CKeyFramedModelInstance::setName - name too long: %s", name);
+    }
     std::snprintf(modelName, sizeof(modelName), "%s", name);
     modelPtr = nullptr;
 }

@@ -19,12 +19,19 @@ const char* entryName(const int32_t index) {
     return &gNameBlock[index * kKeyFramedModelNameSize];
 }
 
-// The entry of a name as the table stores it (at most 63 characters), or -1.
+// A name the table cannot hold whole would match every other name sharing its first 63
+// characters.
+void checkNameLength(const char* const name) {
+    if (std::strlen(name) >= static_cast<size_t>(kKeyFramedModelNameSize)) {
+        FATAL_ERROR("getKeyFramedModel - name too long: %s", name);
+    }
+}
+
+// The entry of a name, or -1.
 int32_t findEntry(const char* const name) {
-    char stored[kKeyFramedModelNameSize];
-    std::snprintf(stored, sizeof(stored), "%s", name);
+    checkNameLength(name);
     for (int32_t i = 0; i < gModelCount; ++i) {
-        if (::strcasecmp(entryName(i), stored) == 0) {
+        if (::strcasecmp(entryName(i), name) == 0) {
             return i;
         }
     }

@@ -334,13 +334,21 @@ void drawClippedLine(const int32_t x0, const int32_t y0, const int32_t x1, const
     drawLineInRect(x0, y0, x1, y1, clipLeft, clipTop, clipRight, clipBottom);
 }
 
-void drawLineInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const int32_t left, const int32_t top,
-                    const int32_t right, const int32_t bottom) {
+void drawLineInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) {
+    // The rectangle is held inside the frame, so the clipped line is drawn as it stands.
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, screenWidth - 1);
+    bottom = std::min(bottom, std::min(screenHeight, frameRowCapacity) - 1);
+    if (right < left || bottom < top) {
+        return;
+    }
     int32_t code0 = lineOutCode(x0, y0, left, top, right, bottom);
     int32_t code1 = lineOutCode(x1, y1, left, top, right, bottom);
     for (int32_t round = 0; round < kMaxClipRounds; ++round) {
         if (code0 == 0 && code1 == 0) {
-            drawLine(x0, y0, x1, y1);
+            traceLine(x0, y0, x1, y1);
             return;
         }
         if ((code0 & code1) != 0) {

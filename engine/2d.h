@@ -82,7 +82,7 @@ void putPixel(int32_t x, int32_t y);
 void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Outcode of a point: 1 below bottom, 2 above top, 4 right of right, 8 left of left, ORed.
 int32_t lineOutCode(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom);
-// The line clipped to the clip rectangle, or to the given rectangle.
+// The line clipped to the clip rectangle, or to the given rectangle alone (held inside the frame).
 void drawClippedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 void drawLineInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left, int32_t top, int32_t right,
                     int32_t bottom);

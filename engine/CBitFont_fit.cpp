@@ -242,13 +242,13 @@ void CBitFont::truncateWithEllipsis(const char* text, char* const buffer, const 
             running = 0;
             continue;
         }
-        const int32_t advance = getCharWidth(static_cast<uint8_t>(*p)) + spacing;
-        // A text exactly as wide as allowed fits; the dots go after the longest start that fits.
-        if (running + advance > maxWidthPx) {
+        // The refused character stays counted: the dots must make room for it too. A text exactly
+        // as wide as allowed fits.
+        running += getCharWidth(static_cast<uint8_t>(*p)) + spacing;
+        if (running > maxWidthPx) {
             shortened = true;
             break;
         }
-        running += advance;
         buffer[copied++] = *p;
     }
     if (shortened) {

@@ -117,9 +117,10 @@ void CMini3D::projectPoint(const CVector& point, SWorkVertex* const out) {
         out->outcode |= kOutNear;
         return;
     }
+    // Divided by the depth as the drawing path does, so a point on a pixel edge lands on it.
     out->invZ = 1.0f / view.z;
-    out->sx = viewportCentreX + viewportHalfWidth * view.x * out->invZ;
-    out->sy = viewportCentreY + viewportNegHalfHeight * view.y * out->invZ;
+    out->sx = viewportCentreX + viewportHalfWidth * view.x / view.z;
+    out->sy = viewportCentreY + viewportNegHalfHeight * view.y / view.z;
 }
 
 void CMini3D::projectViewPoint(SWorkVertex* const out) {
@@ -128,8 +129,8 @@ void CMini3D::projectViewPoint(SWorkVertex* const out) {
         return;
     }
     out->invZ = 1.0f / out->z;
-    out->sx = viewportCentreX + viewportHalfWidth * out->x * out->invZ;
-    out->sy = viewportCentreY + viewportNegHalfHeight * out->y * out->invZ;
+    out->sx = viewportCentreX + viewportHalfWidth * out->x / out->z;
+    out->sy = viewportCentreY + viewportNegHalfHeight * out->y / out->z;
 }
 
 uint8_t CMini3D::getClipCodes(const CVector& point) {

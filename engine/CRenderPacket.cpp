@@ -327,6 +327,10 @@ int32_t CRenderPacket::drawFlags() const {
 }
 
 void CRenderPacket::render() {
+    renderTriangles(faces, faceCount);
+}
+
+void CRenderPacket::renderTriangles(uint16_t* const triangles, const int32_t triangleCount) {
     if (CMini3D::transformDirty != 0) {
         CMini3D::flushTransform();
     }
@@ -336,31 +340,31 @@ void CRenderPacket::render() {
     }
     const int32_t flags = drawFlags();
     if (vertexBuffer == 0 || hardwareActive == 0) {
-        renderFromMemory();
+        renderFromMemory(triangles, triangleCount);
         return;
     }
     switch (vertexType) {
     case kPacketPlain:
         if (APIDLLrenderVertexBuffer == nullptr) {
-            return renderFromMemory();
+            return renderFromMemory(triangles, triangleCount);
         }
-        APIDLLrenderVertexBuffer(vertexBuffer, vertexCount, faces, faceCount, flags);
+        APIDLLrenderVertexBuffer(vertexBuffer, vertexCount, triangles, triangleCount, flags);
         break;
     case kPacketPrelit:
         if (APIDLLrenderVertexBufferPrelit == nullptr) {
-            return renderFromMemory();
+            return renderFromMemory(triangles, triangleCount);
         }
-        APIDLLrenderVertexBufferPrelit(vertexBuffer, vertexCount, faces, faceCount, flags);
+        APIDLLrenderVertexBufferPrelit(vertexBuffer, vertexCount, triangles, triangleCount, flags);
         break;
     case kPacketBasis:
         if (APIDLLrenderVertexBufferBasis == nullptr) {
-            return renderFromMemory();
+            return renderFromMemory(triangles, triangleCount);
         }
-        APIDLLrenderVertexBufferBasis(vertexBuffer, vertexCount, faces, faceCount, flags);
+        APIDLLrenderVertexBufferBasis(vertexBuffer, vertexCount, triangles, triangleCount, flags);
         break;
     default: {
         if (APIDLLrenderVertexBufferBone == nullptr || bonePalette == nullptr) {
-            return renderFromMemory();
+            return renderFromMemory(triangles, triangleCount);
         }
         // A palette bone the caller gave no matrix for would read past its array.
         for (int32_t slot = 0; slot < bonePalette->count; ++slot) {
@@ -371,43 +375,59 @@ void CRenderPacket::render() {
             }
             std::memcpy(&gBoneBlock[slot * 12], &gBoneMatrices[bone], sizeof(SXform));
         }
-        APIDLLrenderVertexBufferBone(vertexBuffer, vertexCount, faces, faceCount, gBoneBlock, bonePalette->count,
-                                     flags);
+        APIDLLrenderVertexBufferBone(vertexBuffer, vertexCount, triangles, triangleCount, gBoneBlock,
+                                     bonePalette->count, flags);
         break;
     }
     }
     CMini3D::statVertices += vertexCount;
-    CMini3D::statTriangles += faceCount;
+    CMini3D::statTriangles += triangleCount;
     CMini3D::statCalls += 1;
 }
 
-void CRenderPacket::renderFromMemory() {
-    if (vertices == nullptr || vertexCount == 0 || faceCount == 0) {
+void CRenderPacket::renderFromMemory(uint16_t* const triangles, const int32_t triangleCount) {
+    if (vertices == nullptr || vertexCount == 0 || triangles == nullptr || triangleCount <= 0) {
         return;
     }
     switch (vertexType) {
     case kPacketPlain:
-        CMini3D::polyList(reinterpret_cast<SVertex*>(vertices), vertexCount, faces, faceCount);
+        CMini3D::polyList(reinterpret_cast<SVertex*>(vertices), vertexCount, triangles, triangleCount);
         break;
     case kPacketPrelit:
-        CMini3D::polyList(reinterpret_cast<SVertexD3DL*>(vertices), vertexCount, faces, faceCount);
+        CMini3D::polyList(reinterpret_cast<SVertexD3DL*>(vertices), vertexCount, triangles, triangleCount);
         break;
     case kPacketBasis:
         // The list's basis vertices are narrower than the packet's: draw the plain copy.
         if (plainVertices == nullptr) {
             makePlainCopy(false);
         }
-        CMini3D::polyList(reinterpret_cast<SVertex*>(plainVertices), vertexCount, faces, faceCount);
+        CMini3D::polyList(reinterpret_cast<SVertex*>(plainVertices), vertexCount, triangles, triangleCount);
         break;
     default:
         if (gBoneMatrices == nullptr || largestBone >= gBoneMatrixCount) {
             debugPrintf("CRenderPacket::render - bone %d has no matrix (%d given)\n", largestBone, gBoneMatrixCount);
             return;
         }
-        CMini3D::polyListBone(reinterpret_cast<SVertexBone*>(vertices), vertexCount, faces, faceCount,
+        CMini3D::polyListBone(reinterpret_cast<SVertexBone*>(vertices), vertexCount, triangles, triangleCount,
                               reinterpret_cast<const float*>(gBoneMatrices), gBoneMatrixCount);
         break;
     }
+}
+
+const SVertex* CRenderPacket::getPlainVertices() {
+    if (vertices == nullptr) {
+        return nullptr;
+    }
+    if (vertexType == kPacketPlain) {
+        return reinterpret_cast<const SVertex*>(vertices);
+    }
+    if (vertexType == kPacketBasis) {
+        if (plainVertices == nullptr) {
+            makePlainCopy(false);
+        }
+        return reinterpret_cast<const SVertex*>(plainVertices);
+    }
+    return nullptr;
 }
 
 float CRenderPacket::intersectSegment(const float* const start, const float* const end, float* const hit,

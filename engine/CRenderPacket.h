@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class CInStream;
+struct SVertex;
 struct SXform;
 
 constexpr int32_t kRenderPacketVersion = 2;
@@ -64,6 +65,11 @@ public:
     int32_t getVertexSize() const;
     static void setBoneMatrices(const SXform* bones, int32_t count);
     void render();
+    // The packet's vertices with a caller's triangles, whose indices lie below vertexCount.
+    void renderTriangles(uint16_t* triangles, int32_t triangleCount);
+    // The vertices as plain vertices (position, normal, texture coordinates): the packet's own for
+    // plain packets, a copy for basis packets; null for the pre-lit and bone kinds.
+    const SVertex* getPlainVertices();
     float intersectSegment(const float* start, const float* end, float* hit, float largest);
 
     // Raised while a packet is read as part of a simple mesh's binary form.
@@ -82,5 +88,5 @@ private:
     void createVertexBuffer();
     void createBoneVertexBuffer();
     int32_t drawFlags() const;
-    void renderFromMemory();
+    void renderFromMemory(uint16_t* triangles, int32_t triangleCount);
 };

@@ -103,7 +103,13 @@ private:
     void resetBounds();
     void afterGeometryChange();
     void freeBasis();
-    bool effectApplies(const char* tooMany) const;
+    struct SEffectSource {
+        const SVertex* vertices;
+        int32_t vertexCount;
+        uint16_t* faces;
+        int32_t faceCount;
+    };
+    bool effectSource(const char* tooMany, SEffectSource& source);
 };
 
 // Resizes the blocks to the counts and sets the capacities to them.

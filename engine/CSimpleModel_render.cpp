@@ -49,7 +49,9 @@ void CSimpleModel::render() {
 }
 
 void CSimpleModel::renderFaces(uint16_t* const triangles, const int32_t count) {
+    // A packet mesh keeps its vertices in the packet: the caller's triangles index those.
     if (renderPacket != nullptr) {
+        renderPacket->renderTriangles(triangles, count);
         return;
     }
     CMini3D::polyListOptimized(&optimizedMesh, &optimizedState, vertices, vertexCount, triangles, count, basis);
@@ -141,12 +143,23 @@ int32_t CSimpleModel::classifyBox() const {
     return anyCode != 0 ? 1 : 2;
 }
 
-// The effects need the mesh's own vertices, within the scratch list.
-bool CSimpleModel::effectApplies(const char* const tooMany) const {
-    if (material.alphaBlend == 0 || renderPacket != nullptr || vertices == nullptr || gMeshScratch == nullptr) {
+// The vertices and faces an effect works from: the first frame's, or a packet mesh's packet's,
+// which holds them in its place. False when the effect draws nothing.
+bool CSimpleModel::effectSource(const char* const tooMany, SEffectSource& source) {
+    if (material.alphaBlend == 0 || gMeshScratch == nullptr) {
         return false;
     }
-    if (vertexCount > kMeshScratchVertices) {
+    if (renderPacket != nullptr) {
+        // Pre-lit and bone packets have no normals to reflect.
+        source = SEffectSource{renderPacket->getPlainVertices(), renderPacket->vertexCount, renderPacket->faces,
+                               renderPacket->faceCount};
+    } else {
+        source = SEffectSource{vertices, vertexCount, faces, faceCount};
+    }
+    if (source.vertices == nullptr) {
+        return false;
+    }
+    if (source.vertexCount > kMeshScratchVertices) {
         FATAL_ERROR("%s", tooMany);
     }
     return true;
@@ -154,7 +167,8 @@ bool CSimpleModel::effectApplies(const char* const tooMany) const {
 
 void CSimpleModel::envMap() {
     constexpr const char* kTooMany = "CSimpleModel::envMap - Too many vertices";
-    if (!effectApplies(kTooMany)) {
+    SEffectSource source;
+    if (!effectSource(kTooMany, source)) {
         return;
     }
     const SMatrixStackEntry& entry = *CMini3D::getMatrixEntry();
@@ -164,28 +178,29 @@ void CSimpleModel::envMap() {
     const float eye[3] = {length > 0.0f ? e.x / length : 0.0f, length > 0.0f ? e.y / length : 0.0f,
                           length > 0.0f ? e.z / length : 0.0f};
     SVertex* const out = static_cast<SVertex*>(gMeshScratch);
-    for (int32_t i = 0; i < vertexCount; ++i) {
-        const SVertex& v = vertices[i];
+    for (int32_t i = 0; i < source.vertexCount; ++i) {
+        const SVertex& v = source.vertices[i];
         const float normal[3] = {v.nx, v.ny, v.nz};
         const float d = 2.0f * dot(normal, eye);
         const float r[3] = {normal[0] * d - eye[0], normal[1] * d - eye[1], normal[2] * d - eye[2]};
         out[i] = SVertex{v.x, v.y, v.z, v.nx, v.ny, v.nz, 0.5f + 0.5f * dot(r, viewRow(entry, 0)),
                          0.5f + 0.5f * dot(r, viewRow(entry, 2))};
     }
-    CMini3D::polyList(out, vertexCount, faces, faceCount);
+    CMini3D::polyList(out, source.vertexCount, source.faces, source.faceCount);
 }
 
 void CSimpleModel::glossMap() {
     constexpr const char* kTooMany = "CSimpleModel::glossMap - Too many vertices";
-    if (!effectApplies(kTooMany)) {
+    SEffectSource source;
+    if (!effectSource(kTooMany, source)) {
         return;
     }
     const SMatrixStackEntry& entry = *CMini3D::getMatrixEntry();
     CVector e;
     CMini3D::getEyeOffset(e);
     SVertex* const out = static_cast<SVertex*>(gMeshScratch);
-    for (int32_t i = 0; i < vertexCount; ++i) {
-        const SVertex& v = vertices[i];
+    for (int32_t i = 0; i < source.vertexCount; ++i) {
+        const SVertex& v = source.vertices[i];
         const float normal[3] = {v.nx, v.ny, v.nz};
         float view[3] = {v.x - e.x, v.y - e.y, v.z - e.z};
         const float k = approximateInverseSquareRoot(dot(view, view));
@@ -197,12 +212,13 @@ void CSimpleModel::glossMap() {
         out[i] = SVertex{v.x, v.y, v.z, v.nx, v.ny, v.nz, 1.0f - 0.5f * (dot(r, viewRow(entry, 0)) + 1.0f),
                          1.0f - 0.5f * (1.0f - dot(r, viewRow(entry, 1)))};
     }
-    CMini3D::polyList(out, vertexCount, faces, faceCount);
+    CMini3D::polyList(out, source.vertexCount, source.faces, source.faceCount);
 }
 
 void CSimpleModel::glossHighlight() {
     constexpr const char* kTooMany = "CSimpleModel::glossMap - Too many vertices";
-    if (!effectApplies(kTooMany)) {
+    SEffectSource source;
+    if (!effectSource(kTooMany, source)) {
         return;
     }
     const SMatrixStackEntry& entry = *CMini3D::getMatrixEntry();
@@ -215,8 +231,8 @@ void CSimpleModel::glossHighlight() {
     CVector e;
     CMini3D::getEyeOffset(e);
     SVertexD3DL* const out = static_cast<SVertexD3DL*>(gMeshScratch);
-    for (int32_t i = 0; i < vertexCount; ++i) {
-        const SVertex& v = vertices[i];
+    for (int32_t i = 0; i < source.vertexCount; ++i) {
+        const SVertex& v = source.vertices[i];
         const float normal[3] = {v.nx, v.ny, v.nz};
         uint32_t colour = 0xFF000000u;
         if (dot(normal, light) < 0.0f) {
@@ -237,12 +253,13 @@ void CSimpleModel::glossHighlight() {
         }
         out[i] = SVertexD3DL{v.x, v.y, v.z, 0, colour, 0, 0.5f, 0.5f};
     }
-    CMini3D::polyList(out, vertexCount, faces, faceCount);
+    CMini3D::polyList(out, source.vertexCount, source.faces, source.faceCount);
 }
 
 void CSimpleModel::glossProject(const float scale) {
     constexpr const char* kTooMany = "CSimpleModel::glossMap - Too many vertices";
-    if (!effectApplies(kTooMany)) {
+    SEffectSource source;
+    if (!effectSource(kTooMany, source)) {
         return;
     }
     const float* const light = CMini3D::getMatrixEntry()->lights[0];
@@ -253,14 +270,14 @@ void CSimpleModel::glossProject(const float scale) {
     const float column0[3] = {m.m[0] / scale, m.m[3] / scale, m.m[6] / scale};
     const float column1[3] = {m.m[1] / scale, m.m[4] / scale, m.m[7] / scale};
     SVertex* const out = static_cast<SVertex*>(gMeshScratch);
-    for (int32_t i = 0; i < vertexCount; ++i) {
-        const SVertex& v = vertices[i];
+    for (int32_t i = 0; i < source.vertexCount; ++i) {
+        const SVertex& v = source.vertices[i];
         const float position[3] = {v.x, v.y, v.z};
         out[i] = SVertex{v.x, v.y, v.z, v.nx, v.ny, v.nz, 0.5f + dot(position, column0), 0.5f + dot(position, column1)};
     }
     CMini3D::enableAlphaBlend();
     CMini3D::setDestBlend(1);
-    CMini3D::polyList(out, vertexCount, faces, faceCount);
+    CMini3D::polyList(out, source.vertexCount, source.faces, source.faceCount);
     CMini3D::setDestBlend(0);
     CMini3D::disableAlphaBlend();
 }

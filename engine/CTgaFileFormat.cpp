@@ -110,14 +110,20 @@ int32_t CTgaFileFormat::readPixels(CImageFile& image, CInStream& in, char* const
 
 int32_t CTgaFileFormat::write(CImageFile& image, COutStream& out, char* const message, const size_t messageSize) {
     const bool paletted = image.bitsPerPixel == 8;
+    // 24-bit images (built by callers) keep B, G, R per pixel, which getPixel does not read.
+    const bool packed24 = image.bitsPerPixel == 24;
+    if (!paletted && !packed24 && image.bitsPerPixel != 32) {
+        return imageFailure(message, messageSize, "Can't save this format");
+    }
     if (paletted && image.hasAlpha()) {
         return imageFailure(message, messageSize, "Cannot save paletted imaged with alpha");
     }
     if (image.width <= 0 || image.height <= 0 || image.width > 65535 || image.height > 65535 ||
-        image.pixels == nullptr) {
+        image.pixels == nullptr || (paletted && image.pitch < image.width) ||
+        (packed24 && image.pitch < image.width * 3)) {
         return imageFailure(message, messageSize, "Error writing file");
     }
-    const int32_t depth = paletted ? 8 : (image.hasAlpha() ? 32 : 24);
+    const int32_t depth = paletted ? 8 : (packed24 || !image.hasAlpha() ? 24 : 32);
     uint8_t header[kHeaderSize] = {};
     header[1] = paletted ? 1 : 0;
     header[2] = paletted ? 1 : 2;
@@ -144,9 +150,9 @@ int32_t CTgaFileFormat::write(CImageFile& image, COutStream& out, char* const me
     const int32_t bytesPerPixel = depth / 8;
     std::vector<uint8_t> row(static_cast<size_t>(image.width) * bytesPerPixel);
     for (int32_t y = 0; y < image.height; ++y) {
-        if (paletted) {
-            const uint8_t* const source = image.pixels + static_cast<size_t>(y) * image.pitch;
-            std::copy(source, source + image.width, row.begin());
+        const uint8_t* const source = image.pixels + static_cast<size_t>(y) * image.pitch;
+        if (paletted || packed24) {
+            std::copy(source, source + row.size(), row.begin());
         } else {
             for (int32_t x = 0; x < image.width; ++x) {
                 const uint32_t pixel = image.getPixel(x, y);

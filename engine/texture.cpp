@@ -202,7 +202,8 @@ void loadImageTexture(const int32_t index, const char* const name) {
     releaseEntry(entry);
     CImageFile image;
     image.setFileName("art", name);
-    if (image.load(gLoadMessage, sizeof(gLoadMessage)) == 0) {
+    // The size and depth rules are checked on the header, before a buffer of the stated size is had.
+    if (image.readHeader(gLoadMessage, sizeof(gLoadMessage)) == 0) {
         textureLoadFailed(entry, name);
     }
     if (!isValidTextureImage(image)) {
@@ -211,6 +212,9 @@ void loadImageTexture(const int32_t index, const char* const name) {
     }
     if (image.bitsPerPixel != 8 && image.bitsPerPixel != 32) {
         std::snprintf(gLoadMessage, sizeof(gLoadMessage), "Invalid bit depth: %d", image.bitsPerPixel);
+        textureLoadFailed(entry, name);
+    }
+    if (image.load(gLoadMessage, sizeof(gLoadMessage)) == 0) {
         textureLoadFailed(entry, name);
     }
     entry.width = image.width;
@@ -286,8 +290,21 @@ bool legacyOrCorrupt(STextureEntry* const entry, const char* const name) {
     return false;
 }
 
-// Texels of levels 0 .. L of a w x h top level.
+// Levels a w x h top level can have below it: halving stops at 1 on the smaller side.
+int32_t maxMipLevels(const int32_t width, const int32_t height) {
+    int32_t levels = 0;
+    while (levels < 30 && (width >> (levels + 1)) >= 1 && (height >> (levels + 1)) >= 1) {
+        ++levels;
+    }
+    return levels;
+}
+
+// Texels of levels 0 .. L of a w x h top level; -1 when the size has no level L (the shifts
+// would run past the word).
 int64_t levelTexels(const int32_t width, const int32_t height, const int32_t levels) {
+    if (width < 1 || height < 1 || levels < 0 || levels > maxMipLevels(width, height)) {
+        return -1;
+    }
     int64_t sum = 0;
     for (int32_t l = 0; l <= levels; ++l) {
         sum += static_cast<int64_t>(width >> l) * (height >> l);
@@ -689,9 +706,10 @@ bool loadOptimizedTexture(STextureEntry* const entry, const char* const name, CI
     entry->height = header[2];
     entry->flags = static_cast<uint32_t>(header[3]);
     entry->mipLevels = header[4];
-    // Sizes beyond what any card takes, and levels below 1 x 1, make the data corrupt.
+    // Sizes beyond what any card takes, and more levels than halving the smaller side allows, make
+    // the data corrupt.
     if (!isPowerOfTwoUpTo(entry->width, kMaxTextureSize) || !isPowerOfTwoUpTo(entry->height, kMaxTextureSize) ||
-        entry->mipLevels < 0 || (entry->width >> entry->mipLevels) < 1 || (entry->height >> entry->mipLevels) < 1) {
+        entry->mipLevels < 0 || entry->mipLevels > maxMipLevels(entry->width, entry->height)) {
         return legacyOrCorrupt(entry, name);
     }
     const bool dropTop = entry->mipLevels > 0 && textureDetail == 0;
@@ -726,6 +744,9 @@ bool loadOptimizedTexture(STextureEntry* const entry, const char* const name, CI
         allocateCardTexture(*entry);
     }
     const int64_t texels = levelTexels(entry->width, entry->height, entry->mipLevels);
+    if (texels < 0) {
+        return legacyOrCorrupt(entry, name);
+    }
     const int64_t dropped = static_cast<int64_t>(entry->width) * entry->height;
     const char* const outOfMemory = "STextureEntry::loadOptimized - Out of memory";
     bool complete = true;

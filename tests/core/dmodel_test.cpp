@@ -174,4 +174,49 @@ TEST(KeyFramedModelDeathTest, TheTableHoldsAtMost256Models) {
         HasSubstr("Can't load extra because keyFrame model manager is full.  (Size is 256)"));
 }
 
+// Run in a folder of its own, so the fatal error's errorlog.txt is left there.
+TEST(KeyFramedModelDeathTest, NamesTooLongForTheTableAreFatal) {
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    // Two names sharing their first 63 characters would both be kept as those 63.
+    const std::string longName = std::string(63, 'm') + "-door";
+    const struct {
+        const char* what;
+        void (*use)(const std::string& name);
+        const char* message;
+    } cases[] = {
+        {"getKeyFramedModel", [](const std::string& name) { getKeyFramedModel(name.c_str()); },
+         "getKeyFramedModel - name too long: "},
+        {"package chunk",
+         [](const std::string& name) {
+             std::string bytes = "not read";
+             CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
+             getKeyFramedModelFromPackage(kKeyFramedModelPackageTag, name.c_str(), &in);
+         },
+         "getKeyFramedModel - name too long: "},
+        {"setName",
+         [](const std::string& name) {
+             CKeyFramedModelInstance instance;
+             instance.setName(name.c_str());
+         },
+         "CKeyFramedModelInstance::setName - name too long: "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(c.use(longName), ::testing::ExitedWithCode(1), HasSubstr(c.message + longName)) << c.what;
+        EXPECT_EXIT(c.use(std::string(64, 'm')), ::testing::ExitedWithCode(1), HasSubstr(c.message)) << c.what;
+    }
+    EXPECT_TRUE(fileExists(folder.file("errorlog.txt")));
+}
+
+TEST_F(KeyFramedModelTest, NamesOf63CharactersFit) {
+    const std::string name = std::string(59, 'c') + ".txt";
+    folder.write("models/" + name, modelwriter::modelText(crate("wood"), 5, 3));
+    CKeyFramedModelInstance instance;
+    instance.setName(name.c_str());
+    EXPECT_STREQ(instance.modelName, name.c_str());
+    instance.preCache();
+    EXPECT_EQ(instance.getModelPtr(), getKeyFramedModel(name.c_str()));
+    EXPECT_EQ(getKeyFramedModelCount(), 1);
+}
+
 }  // namespace

@@ -151,6 +151,29 @@ TEST_P(TwoDimensionalDrawingTest, LineInAGivenRectangleStaysInIt) {
     EXPECT_EQ(drawn(), (Points{{3, 2}, {4, 2}, {5, 2}, {6, 2}}));
 }
 
+TEST_P(TwoDimensionalDrawingTest, LineInAGivenRectangleIgnoresTheClipRectangle) {
+    clipLeft = 5;
+    clipRight = 6;
+    clipTop = 4;
+    clipBottom = 4;
+    drawLineInRect(0, 2, 11, 2, 1, 0, 8, 9);
+    EXPECT_EQ(drawn(), (Points{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}}));
+}
+
+TEST_P(TwoDimensionalDrawingTest, GivenRectangleIsHeldInsideTheFrame) {
+    drawLineInRect(-20, 3, 40, 3, -100, -100, 100, 100);
+    drawLineInRect(4, -30, 4, 30, -100, -100, 100, 100);
+    drawLineInRect(0, 0, 5, 5, 20, 20, 30, 30);
+    Points expected;
+    for (int32_t x = 0; x < kWidth; ++x) {
+        expected.insert({x, 3});
+    }
+    for (int32_t y = 0; y < kHeight; ++y) {
+        expected.insert({4, y});
+    }
+    EXPECT_EQ(drawn(), expected);
+}
+
 TEST_P(TwoDimensionalDrawingTest, UnclippedLineLeavingTheFrameIsClippedToIt) {
     drawLine(-100, -50, 200, 100);
     drawLine(5, 5, 5, 100000);

@@ -159,15 +159,18 @@ TEST_F(TextFitTest, EllipsisShortensToTheWidth) {
         const char* expected;
     } cases[] = {
         {"abcd", 32, 100, "abcd"},
-        {"abcd", 32, 23, "abcd"},    // exactly as wide as allowed
-        {"abcd", 32, 22, "ab..."},   // "ab..." is 20 wide, "abc..." 26
-        {"abcd", 32, 20, "ab..."},
-        {"abcd", 32, 19, "a..."},
+        {"abcd", 32, 23, "abcd"},  // exactly as wide as allowed
+        // "d" is refused at 23 and stays counted: dropping "c" leaves 17 + 9 for the dots, over 22;
+        // dropping "b" too leaves 11 + 9.
+        {"abcd", 32, 22, "a..."},
+        {"abcd", 32, 20, "a..."},
+        {"abcd", 32, 19, "..."},
+        {"abcdefgh", 32, 44, "abcde..."},  // "h" refused at 47: dropping "g" and "f" leaves 35 + 9
         {"abcd", 32, 8, "..."},
         {"abcdefgh", 6, 1000, "ab..."},  // no room: the dots take the last three places
         {"abc", 4, 1000, "abc"},
         {"abcd", 3, 1000, ".."},
-        {"ab\nabcd", 32, 22, "ab\nab..."},
+        {"ab\nabcd", 32, 22, "ab\na..."},
         {"", 32, 10, ""},
     };
     for (const auto& c : cases) {

@@ -119,6 +119,33 @@ TEST_F(ViewQueryTest, ProjectsViewPointsAgainstTheirOwnDepth) {
     EXPECT_EQ(atEye.outcode, 16);
 }
 
+TEST_F(ViewQueryTest, ProjectionsLandOnTheDrawingPathsPixels) {
+    // View x -5.25 and y 3.5 at depth 7 fall exactly on pixel edges (320 x -5.25 / 7 = -240,
+    // 240 x 3.5 / 7 = 120); scaled by a rounded 1/7 instead they fall a hair short of them.
+    const CVector points[] = {{-5.25f, 2.625f, 7.0f}, {-6.125f, 1.3125f, 7.0f}, {2.0f, -3.0f, 16.0f}};
+    for (const CVector& point : points) {
+        const float position[3] = {point.x, point.y, point.z};
+        SWorkVertex drawn{};
+        CMini3D::transformVertex(position, &drawn);
+        ASSERT_EQ(drawn.outcode, 0) << point.x;
+        SWorkVertex projected{};
+        CMini3D::projectPoint(point, &projected);
+        EXPECT_EQ(projected.sx, drawn.sx) << point.x;
+        EXPECT_EQ(projected.sy, drawn.sy) << point.x;
+        SWorkVertex view{};
+        view.x = drawn.x;
+        view.y = drawn.y;
+        view.z = drawn.z;
+        CMini3D::projectViewPoint(&view);
+        EXPECT_EQ(view.sx, drawn.sx) << point.x;
+        EXPECT_EQ(view.sy, drawn.sy) << point.x;
+    }
+    SWorkVertex edge{};
+    CMini3D::projectPoint(points[0], &edge);
+    EXPECT_EQ(edge.sx, 80.0f);
+    EXPECT_EQ(edge.sy, 120.0f);
+}
+
 TEST_F(ViewQueryTest, OrthographicSidesUseTheHalfSizes) {
     CMini3D::orthographic = 1;
     EXPECT_EQ(CMini3D::getOutcode(CVector{320.0f, 0.0f, 5.0f}), 0) << "on the right edge";

@@ -488,3 +488,137 @@ TEST_F(SurfaceEffectTest, ProjectedGlossFollowsTheLightAndRestoresBlending) {
 }
 
 }  // namespace
+
+namespace {
+
+// Meshes read from the binary form in one frame keep their vertices in a render packet: every draw
+// of such a mesh goes through the packet's vertices. The quad lies at depth 4 facing the camera,
+// which stands at (0, 0, -5) looking along +z; light 0 shines along +z.
+class PacketMeshTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(bindNullRenderer(), 1);
+        hardwareActive = 1;
+        bumpMapFlag = 0;
+        initMeshScratch();
+        initTextureCache(16);
+        addColourTexture("white", 0xFFFFFFFF);
+        CMini3D::resetState();
+        CMini3D::setCameraPosition(CVector{0.0f, 0.0f, -5.0f});
+        CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+        CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+        CMini3D::setLightVector(CVector{0.0f, 0.0f, 1.0f}, 1.0f, 0);
+        // Fog far beyond the quad: the highlight is drawn at full strength.
+        CMini3D::setFog(0, 0, 0, 100.0f, 200.0f);
+        CMini3D::disableFog();
+        CMini3D::updateMatrix();
+        CMini3D::disableAlphaBlend();
+    }
+    void TearDown() override {
+        killTextureCache();
+        killMeshScratch();
+        CMini3D::disableAlphaBlend();
+        hardwareActive = 0;
+        bumpMapFlag = 0;
+        resetRendererBinding();
+    }
+
+    static void load(CSimpleModel& mesh, const int32_t packetType, const int32_t alphaBlend) {
+        SMeshDesc desc = modelwriter::quadMesh(1.0f, 4.0f, "white");
+        desc.packetType = packetType;
+        desc.material.alphaBlend = alphaBlend;
+        loadBinary(mesh, modelwriter::meshBinary(desc));
+        ASSERT_NE(mesh.renderPacket, nullptr);
+        ASSERT_EQ(mesh.vertices, nullptr);
+        vyxnull::clearCalls();
+    }
+};
+
+TEST_F(PacketMeshTest, RenderFacesDrawsTheCallersTrianglesFromThePacket) {
+    uint16_t triangle[3] = {2, 1, 0};
+    CSimpleModel mesh;
+    load(mesh, kPacketPlain, 0);
+    mesh.renderFaces(triangle, 1);
+    ASSERT_EQ(vyxnull::lists().size(), 1u) << "drawn from the packet's vertices in memory";
+    const vyxnull::SListCall& list = vyxnull::lists()[0];
+    EXPECT_EQ(list.name, "polyList");
+    EXPECT_EQ(list.count, 4);
+    EXPECT_EQ(list.triangles, 1);
+    EXPECT_THAT(list.indices, ::testing::ElementsAre(2, 1, 0));
+    EXPECT_EQ(list.vertex<SVertex>(2).x, 1.0f);
+    EXPECT_EQ(list.vertex<SVertex>(2).y, 1.0f);
+
+    bumpMapFlag = 1;
+    CSimpleModel buffered;
+    load(buffered, kPacketPlain, 0);
+    ASSERT_NE(buffered.renderPacket->vertexBuffer, 0u);
+    buffered.renderFaces(triangle, 1);
+    const std::string expected = "renderVertexBuffer " + std::to_string(buffered.renderPacket->vertexBuffer) + " 4 1 ";
+    EXPECT_TRUE(std::any_of(vyxnull::calls().begin(), vyxnull::calls().end(),
+                            [&expected](const std::string& call) { return call.rfind(expected, 0) == 0; }))
+        << "the card's copy drawn with one triangle";
+}
+
+TEST_F(PacketMeshTest, SurfaceEffectsWorkFromThePacketsVertices) {
+    const struct {
+        const char* name;
+        void (*effect)(CSimpleModel&);
+        const char* list;
+    } effects[] = {
+        {"envMap", [](CSimpleModel& m) { m.envMap(); }, "polyList"},
+        {"glossMap", [](CSimpleModel& m) { m.glossMap(); }, "polyList"},
+        {"glossHighlight", [](CSimpleModel& m) { m.glossHighlight(); }, "polyListD3DL"},
+        {"glossProject", [](CSimpleModel& m) { m.glossProject(2.0f); }, "polyList"},
+    };
+    const struct {
+        int32_t packetType;
+        bool draws;  // pre-lit vertices have no normals to reflect
+    } packets[] = {{kPacketPlain, true}, {kPacketBasis, true}, {kPacketPrelit, false}};
+    for (const auto& packet : packets) {
+        for (const auto& e : effects) {
+            CSimpleModel mesh;
+            load(mesh, packet.packetType, 1);
+            e.effect(mesh);
+            if (!packet.draws) {
+                EXPECT_TRUE(vyxnull::lists().empty()) << e.name << " on packet type " << packet.packetType;
+                continue;
+            }
+            ASSERT_EQ(vyxnull::lists().size(), 1u) << e.name << " on packet type " << packet.packetType;
+            const vyxnull::SListCall& list = vyxnull::lists()[0];
+            EXPECT_EQ(list.name, e.list) << e.name;
+            EXPECT_EQ(list.count, 4) << e.name;
+            EXPECT_THAT(list.indices, ::testing::ElementsAre(0, 3, 2, 0, 2, 1)) << e.name;
+            // Both vertex kinds start with the position.
+            EXPECT_EQ(list.vertex<SVertex>(0).x, -1.0f) << e.name;
+            EXPECT_EQ(list.vertex<SVertex>(0).z, 4.0f) << e.name;
+        }
+    }
+    CSimpleModel opaque;
+    load(opaque, kPacketPlain, 0);
+    opaque.envMap();
+    opaque.glossHighlight();
+    EXPECT_TRUE(vyxnull::lists().empty()) << "no blend mark: no effect";
+}
+
+TEST_F(PacketMeshTest, BlendedDrawsReachThePacket) {
+    const int32_t blendBits = kRenderAlphaBlendBits;
+    CSimpleModel blended;
+    load(blended, kPacketPlain, 1);
+    blended.renderIfBlended();
+    ASSERT_EQ(vyxnull::lists().size(), 1u);
+    EXPECT_EQ(vyxnull::lists()[0].triangles, 2);
+    blended.renderBlended();
+    ASSERT_EQ(vyxnull::lists().size(), 2u);
+    EXPECT_EQ(vyxnull::lists()[1].flags & blendBits, blendBits) << "blending on for the draw";
+    EXPECT_EQ(CMini3D::getAlphaBlend(), 0) << "and off again after it";
+
+    CSimpleModel opaque;
+    load(opaque, kPacketPlain, 0);
+    opaque.renderIfBlended();
+    EXPECT_TRUE(vyxnull::lists().empty());
+    opaque.renderBlended();
+    ASSERT_EQ(vyxnull::lists().size(), 1u);
+    EXPECT_EQ(vyxnull::lists()[0].flags & blendBits, 0);
+}
+
+}  // namespace

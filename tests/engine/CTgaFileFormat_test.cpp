@@ -1,3 +1,4 @@
+#include "ImageTools.h"
 #include "TestFolder.h"
 #include "engine/CImageFile.h"
 #include "support/CInStreamMemory.h"
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -181,18 +181,95 @@ TEST_F(TgaWriteTest, PalettedImageWritesItsColourMapAndRefusesAlpha) {
     EXPECT_FALSE(fileExists(folder.file("p.tga")));
 }
 
-TEST_F(TgaWriteTest, WrittenFileOpensInImageMagick) {
-    if (access("/usr/bin/convert", X_OK) != 0) {
-        GTEST_SKIP() << "ImageMagick is not installed";
-    }
+TEST_F(TgaWriteTest, TwentyFourBitImageIsWrittenWithItsPixels) {
     CImageFile image;
-    fillPicture(image, 0x40);
-    image.setFileNameKeepImage("shot.tga");
+    image.width = 4;
+    image.height = 2;
+    image.bitsPerPixel = 24;
+    ASSERT_EQ(image.allocate(), 1);
+    for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            image.setPixel(x, y, kPicture[y][x]);
+        }
+    }
+    image.setFileNameKeepImage("rgb.tga");
     ASSERT_EQ(image.save(message, sizeof(message)), 1) << message;
-    const ProgramRun run = runProgram({"/usr/bin/convert", folder.file("shot.tga"), "txt:-"}, {}, folder.path());
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("0,0: (255,0,0,64)"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("3,1: (0,255,255,64)"), std::string::npos) << run.output;
+    const std::string data = readFile(folder.file("rgb.tga"));
+    ASSERT_EQ(data.size(), 18u + 4 * 2 * 3);
+    EXPECT_EQ(data[16], 24);
+    CImageFile back;
+    back.setFileName("rgb.tga");
+    ASSERT_EQ(back.load(message, sizeof(message)), 1) << message;
+    for (int32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(back.getPixel(i % 4, i / 4), 0xFF000000u | kPicture[i / 4][i % 4]) << i % 4 << "," << i / 4;
+    }
+
+    CImageFile wide;
+    wide.width = 2;
+    wide.height = 2;
+    wide.bitsPerPixel = 16;
+    ASSERT_EQ(wide.allocate(), 1);
+    wide.setFileNameKeepImage("wide.tga");
+    EXPECT_EQ(wide.save(message, sizeof(message)), 0);
+    EXPECT_STREQ(message, "Can't save this format");
+    EXPECT_FALSE(fileExists(folder.file("wide.tga")));
+}
+
+// Each kind of image the writer takes, written and read back by ImageMagick.
+TEST_F(TgaWriteTest, WrittenFilesReadTheSameInImageMagick) {
+    ASSERT_TRUE(imagetools::installed(imagetools::kConvert));
+    ASSERT_TRUE(imagetools::installed(imagetools::kIdentify));
+    CImageFile paletted;
+    paletted.width = 16;
+    paletted.height = 16;
+    paletted.bitsPerPixel = 8;
+    ASSERT_EQ(paletted.allocate(), 1);
+    for (int32_t i = 0; i < 256; ++i) {
+        paletted.palette[i * 3] = static_cast<uint8_t>(i);
+        paletted.palette[i * 3 + 1] = static_cast<uint8_t>(255 - i);
+        paletted.palette[i * 3 + 2] = static_cast<uint8_t>(i * 7);
+        paletted.pixels[i] = static_cast<uint8_t>(i * 13);
+    }
+    CImageFile clear;
+    fillPicture(clear, 0);
+    for (int32_t i = 0; i < 8; ++i) {
+        clear.setPixel(i % 4, i / 4, static_cast<uint32_t>(0x10 + 0x20 * i) << 24 | kPicture[i / 4][i % 4]);
+    }
+    CImageFile opaque;
+    fillPicture(opaque, 255);
+    CImageFile packed;
+    packed.width = 4;
+    packed.height = 2;
+    packed.bitsPerPixel = 24;
+    ASSERT_EQ(packed.allocate(), 1);
+    for (int32_t i = 0; i < 8; ++i) {
+        packed.setPixel(i % 4, i / 4, kPicture[i / 4][i % 4]);
+    }
+    const struct {
+        const char* name;
+        CImageFile* image;
+        bool withAlpha;  // the file keeps alpha
+        const char* identity;  // format, size, class and colour space
+    } cases[] = {
+        {"paletted.tga", &paletted, false, "TGA 16x16 PseudoClass sRGB "},
+        {"clear.tga", &clear, true, "TGA 4x2 DirectClass sRGB Matte"},
+        {"opaque.tga", &opaque, false, "TGA 4x2 DirectClass sRGB "},
+        {"packed.tga", &packed, false, "TGA 4x2 DirectClass sRGB "},
+    };
+    for (const auto& c : cases) {
+        c.image->setFileNameKeepImage(c.name);
+        ASSERT_EQ(c.image->save(message, sizeof(message)), 1) << c.name << ": " << message;
+        const std::string path = folder.file(c.name);
+        EXPECT_EQ(imagetools::identify("%m %wx%h %r", path), c.identity) << c.name;
+        const imagetools::SMagickPixels read = imagetools::readPixels(path);
+        ASSERT_EQ(read.run.exitCode, 0) << c.name << ": " << read.run.output;
+        const CImageFile& image = *c.image;
+        const auto expected = [&image](const int32_t x, const int32_t y) {
+            return image.bitsPerPixel == 24 ? 0xFF000000u | kPicture[y][x] : image.getPixel(x, y);
+        };
+        EXPECT_EQ(imagetools::pixelMismatches(read, image.width, image.height, c.withAlpha, expected), "")
+            << c.name << "\n" << read.run.output;
+    }
 }
 
 }  // namespace

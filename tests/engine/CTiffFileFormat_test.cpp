@@ -1,3 +1,4 @@
+#include "ImageTools.h"
 #include "TestFolder.h"
 #include "engine/CImageFile.h"
 #include "platform/ui.h"
@@ -187,6 +188,108 @@ TEST_F(TiffTest, WrittenImagesReloadUnchanged) {
                 EXPECT_EQ(back.getPixel(x, y), source->getPixel(x, y)) << x << "," << y;
             }
         }
+    }
+}
+
+TEST_F(TiffTest, ShortLastStripLoadsItsRows) {
+    ASSERT_EQ(loadFile(kImages + "magick-palette.tif"), 1) << message;
+    uint32_t expected[16][16];
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            expected[y][x] = image.getPixel(x, y);
+        }
+    }
+    // Six strips of 3 rows; the last holds only row 15.
+    ASSERT_EQ(loadFile(kImages + "tiffcp-palette-strips.tif"), 1) << message;
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 16);
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            EXPECT_EQ(image.getPixel(x, y), expected[y][x]) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(image.getPixel(15, 15), 0xFF000000u | 255u << 16 | 255u << 8 | 15u);
+}
+
+// Each kind of image the writer takes, read back by libtiff's tools and ImageMagick.
+TEST_F(TiffTest, WrittenFilesReadTheSameInTheTiffTools) {
+    for (const char* const tool : {imagetools::kConvert, imagetools::kTiffInfo, imagetools::kTiffDump}) {
+        ASSERT_TRUE(imagetools::installed(tool));
+    }
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    const auto paletted = [](CImageFile& image, const bool withOpacity) {
+        image.width = 5;
+        image.height = 3;
+        image.bitsPerPixel = 8;
+        image.alphaKind = withOpacity ? CImageFile::kOpacityPlane : CImageFile::kNoAlpha;
+        ASSERT_EQ(image.allocate(), 1);
+        for (int32_t i = 0; i < 768; ++i) {
+            image.palette[i] = static_cast<uint8_t>(i * 7);
+        }
+        for (int32_t i = 0; i < 15; ++i) {
+            image.pixels[i] = static_cast<uint8_t>(i * 17);
+            if (withOpacity) {
+                image.opacity[i] = static_cast<uint8_t>(250 - 16 * i);
+            }
+        }
+    };
+    CImageFile plain;
+    paletted(plain, false);
+    CImageFile withOpacity;
+    paletted(withOpacity, true);
+    CImageFile rgba;
+    rgba.width = 5;
+    rgba.height = 3;
+    rgba.bitsPerPixel = 32;
+    ASSERT_EQ(rgba.allocate(), 1);
+    for (int32_t i = 0; i < 15; ++i) {
+        rgba.setPixel(i % 5, i / 5, 0x0B1D2F41u * static_cast<uint32_t>(i + 1));
+    }
+    const struct {
+        const char* name;
+        CImageFile* image;
+        std::vector<std::string> tags;  // as tiffdump lists them
+        const char* photometric;        // as tiffinfo names it
+    } cases[] = {
+        {"plain.tif",
+         &plain,
+         {"ImageWidth (256) LONG (4) 1<5>", "ImageLength (257) LONG (4) 1<3>", "BitsPerSample (258) SHORT (3) 1<8>",
+          "StripOffsets (273) LONG (4) 1<158>", "SamplesPerPixel (277) SHORT (3) 1<1>",
+          "StripByteCounts (279) LONG (4) 1<15>", "Colormap (320) SHORT (3) 768<0 5397 10794 "},
+         "Photometric Interpretation: palette color (RGB from colormap)"},
+        {"opacity.tif",
+         &withOpacity,
+         {"BitsPerSample (258) SHORT (3) 2<8 8>", "StripOffsets (273) LONG (4) 1<158>",
+          "SamplesPerPixel (277) SHORT (3) 1<2>", "StripByteCounts (279) LONG (4) 1<30>"},
+         "Photometric Interpretation: palette color (RGB from colormap)"},
+        {"rgba.tif",
+         &rgba,
+         {"BitsPerSample (258) SHORT (3) 4<8 8 8 8>", "Photometric (262) SHORT (3) 1<2>",
+          "StripOffsets (273) LONG (4) 1<154>", "SamplesPerPixel (277) SHORT (3) 1<4>",
+          "RowsPerStrip (278) LONG (4) 1<3>", "StripByteCounts (279) LONG (4) 1<60>"},
+         "Photometric Interpretation: RGB color"},
+    };
+    for (const auto& c : cases) {
+        c.image->setFileNameKeepImage(c.name);
+        ASSERT_EQ(c.image->save(message, sizeof(message)), 1) << c.name << ": " << message;
+        const std::string path = folder.file(c.name);
+        const ProgramRun dump = imagetools::runOn(imagetools::kTiffDump, {}, path);
+        ASSERT_EQ(dump.exitCode, 0) << dump.output;
+        for (const std::string& tag : c.tags) {
+            EXPECT_NE(dump.output.find(tag), std::string::npos) << c.name << " lacks " << tag << "\n" << dump.output;
+        }
+        const ProgramRun info = imagetools::runOn(imagetools::kTiffInfo, {}, path);
+        ASSERT_EQ(info.exitCode, 0) << info.output;
+        EXPECT_NE(info.output.find(c.photometric), std::string::npos) << info.output;
+        EXPECT_NE(info.output.find("Image Width: 5 Image Length: 3"), std::string::npos) << info.output;
+
+        const imagetools::SMagickPixels read = imagetools::readPixels(path);
+        ASSERT_EQ(read.run.exitCode, 0) << c.name << ": " << read.run.output;
+        const CImageFile& image = *c.image;
+        const auto expected = [&image](const int32_t x, const int32_t y) { return image.getPixel(x, y); };
+        EXPECT_EQ(imagetools::pixelMismatches(read, image.width, image.height, image.hasAlpha(), expected), "")
+            << c.name << "\n" << read.run.output;
     }
 }
 

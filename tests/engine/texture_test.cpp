@@ -50,16 +50,27 @@ void putLE32(std::string& out, const int32_t value) {
     }
 }
 
-// A ".tex" image: header, then body bytes where texel i of the whole chain is (i & 255).
+// Byte texel p of level l: each level starts at its own value, 37 l.
+uint8_t texelByte(const int32_t level, const int64_t p) {
+    return static_cast<uint8_t>(37 * level + p);
+}
+
+// Opacity byte p of level l, apart from the texels.
+uint8_t opacityByte(const int32_t level, const int64_t p) {
+    return static_cast<uint8_t>(texelByte(level, p) + 128);
+}
+
+// 32-bit texel p of level l: the level in the top byte, p below it, so no two texels are alike.
+uint32_t texelWord(const int32_t level, const int64_t p) {
+    return static_cast<uint32_t>(level) << 24 | static_cast<uint32_t>(p);
+}
+
+// A ".tex" image: header, palette, then every level's texels (and opacity bytes) as above.
 std::string texFile(const int32_t version, const int32_t type, const int32_t width, const int32_t height,
                     const int32_t levels, const int64_t cut = 0) {
     std::string out;
     for (const int32_t word : {version, type, width, height, 0, levels}) {
         putLE32(out, word);
-    }
-    int64_t texels = 0;
-    for (int32_t l = 0; l <= levels; ++l) {
-        texels += static_cast<int64_t>(width >> l) * (height >> l);
     }
     if (type == 1 || type == 2 || type == 8) {
         out += std::string(768, '\x11');
@@ -67,11 +78,26 @@ std::string texFile(const int32_t version, const int32_t type, const int32_t wid
             out += std::string(256, '\x22');
         }
     }
-    const int64_t body = type == 3 ? texels * 4 : (type == 2 ? texels * 2 : texels);
-    for (int64_t i = 0; i < body; ++i) {
-        out += static_cast<char>(i & 255);
+    const int32_t planes = type == 2 ? 2 : 1;
+    for (int32_t plane = 0; plane < planes; ++plane) {
+        for (int32_t l = 0; l <= levels; ++l) {
+            const int64_t texels = static_cast<int64_t>(width >> l) * (height >> l);
+            for (int64_t p = 0; p < texels; ++p) {
+                if (type == 3) {
+                    putLE32(out, static_cast<int32_t>(texelWord(l, p)));
+                } else {
+                    out += static_cast<char>(plane == 0 ? texelByte(l, p) : opacityByte(l, p));
+                }
+            }
+        }
     }
     return out.substr(0, out.size() - static_cast<size_t>(cut));
+}
+
+uint32_t wordAt(const uint8_t* const bytes, const int64_t texel) {
+    const uint8_t* const p = bytes + texel * 4;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 class TextureCacheTest : public ::testing::Test {
@@ -144,6 +170,11 @@ TEST_F(TextureCacheTest, SoftwareMasksFollowBothSizes) {
 TEST_F(TextureCacheTest, UnusableImagesAreFatal) {
     writeTga("odd.tga", 640, 480, 8);
     writeTga("tall.tga", 4, 2048, 8);
+    // Headers alone: the size is refused before a buffer of that size is had or a row is read.
+    const std::string bigHeader("\0\0\x02\0\0\0\0\0\0\0\0\0\x00\x10\x00\x10\x20\x20", 18);
+    const std::string hugeHeader("\0\0\x02\0\0\0\0\0\0\0\0\0\xff\xff\xff\xff\x20\x20", 18);
+    folder.write("art/big.tga", bigHeader);
+    folder.write("art/huge.tga", hugeHeader);
     const struct {
         const char* name;
         const char* message;
@@ -151,6 +182,8 @@ TEST_F(TextureCacheTest, UnusableImagesAreFatal) {
         {"odd.tga", "Can't load texture odd.tga: Invalid dimensions: 640x480"},
         {"tall.tga", "Can't load texture tall.tga: Invalid dimensions: 4x2048"},
         {"none.tga", "Can't load texture none.tga: File not found"},
+        {"big.tga", "Can't load texture big.tga: Invalid dimensions: 4096x4096"},
+        {"huge.tga", "Can't load texture huge.tga: Invalid dimensions: 65535x65535"},
     };
     for (const auto& c : cases) {
         STextureRef r = ref(c.name);
@@ -243,23 +276,82 @@ TEST_F(TextureCacheTest, HardwareGetsTexelsAndGetsThemAgainAfterAModeChange) {
 TEST_F(TextureCacheTest, OptimizedTextureIsPreferredAndDropsItsTopLevelAtLowDetail) {
     writeTga("m.tga", 8, 8, 8);
     folder.write("art/m.tex", texFile(2, 1, 256, 256, 8));
+    folder.write("art/o.tex", texFile(2, 2, 256, 256, 8));
+    folder.write("art/t.tex", texFile(2, 3, 256, 256, 8));
+    folder.write("art/flat.tex", texFile(2, 1, 16, 16, 0));
     textureDetail = 0;
+    // Each loads from level 1 on: its first texel (and opacity byte) is level 1's first, and the
+    // 128 x 128 texels after it start level 2. A wrong skip lands inside another level.
+    const int64_t level2 = 128 * 128;
     STextureRef m = ref("m.tga");
     selectTexture(&m, 0);
-    const STextureEntry* const entry = getTextureEntry(m.index);
-    EXPECT_EQ(entry->width, 128);
-    EXPECT_EQ(entry->mipLevels, 7);
-    // The first texel read follows the 65536 skipped ones.
-    EXPECT_EQ(entry->pixels[0], 0);
-    EXPECT_EQ(entry->pixels[1], 1);
-    EXPECT_EQ(entry->palette[1023], 255);
+    const STextureEntry* const paletted = getTextureEntry(m.index);
+    EXPECT_EQ(paletted->width, 128);
+    EXPECT_EQ(paletted->height, 128);
+    EXPECT_EQ(paletted->mipLevels, 7);
+    EXPECT_EQ(paletted->pixels[0], texelByte(1, 0)) << "65536 bytes skipped";
+    EXPECT_EQ(paletted->pixels[1], texelByte(1, 1));
+    EXPECT_EQ(paletted->pixels[level2], texelByte(2, 0));
+    EXPECT_EQ(paletted->pixels[level2 + 64 * 64 + 32 * 32], texelByte(4, 0));
+    EXPECT_EQ(paletted->palette[1023], 255);
 
-    folder.write("art/t.tex", texFile(2, 3, 256, 256, 8));
+    STextureRef o = ref("o.tga");
+    selectTexture(&o, 0);
+    const STextureEntry* const opacity = getTextureEntry(o.index);
+    EXPECT_EQ(opacity->type, kTextureTypeOpacityMap);
+    EXPECT_EQ(opacity->pixels[0], texelByte(1, 0));
+    EXPECT_EQ(opacity->pixels[level2], texelByte(2, 0));
+    EXPECT_EQ(opacity->opacity[0], opacityByte(1, 0)) << "the opacity map's top level is skipped too";
+    EXPECT_EQ(opacity->opacity[level2], opacityByte(2, 0));
+
     STextureRef t = ref("t.tex");
     selectTexture(&t, 0);
-    // 262144 bytes skipped: the first texel is byte 262144 of the chain, (262144 & 255) = 0, then 1.
-    EXPECT_EQ(getTextureEntry(t.index)->pixels[1], 1);
-    EXPECT_EQ(getTextureEntry(t.index)->width, 128);
+    const STextureEntry* const colour = getTextureEntry(t.index);
+    EXPECT_EQ(colour->width, 128);
+    EXPECT_EQ(wordAt(colour->pixels, 0), texelWord(1, 0)) << "262144 bytes skipped";
+    EXPECT_EQ(wordAt(colour->pixels, 1), texelWord(1, 1));
+    EXPECT_EQ(wordAt(colour->pixels, level2), texelWord(2, 0));
+    EXPECT_EQ(wordAt(colour->pixels, level2 + 64 * 64 + 32 * 32 + 16 * 16 + 8 * 8 + 4 * 4 + 2 * 2), texelWord(8, 0));
+
+    STextureRef flat = ref("flat.tga");
+    selectTexture(&flat, 0);
+    const STextureEntry* const full = getTextureEntry(flat.index);
+    EXPECT_EQ(full->width, 16) << "no level below the top: loaded at full size";
+    EXPECT_EQ(full->pixels[0], texelByte(0, 0));
+    EXPECT_EQ(full->pixels[255], texelByte(0, 255));
+}
+
+TEST_F(TextureCacheTest, MipLevelCountsBeyondTheSizeAreCorrupt) {
+    const struct {
+        int32_t width;
+        int32_t height;
+        int32_t levels;
+        bool loads;
+    } cases[] = {
+        {2048, 2048, 11, true},
+        {2048, 2048, 12, false},
+        {2048, 2048, 32, false},
+        {2048, 2048, 40, false},
+        {2048, 8, 3, true},
+        {2048, 8, 4, false},
+        {8, 2048, 4, false},
+        {1, 1, 1, false},
+    };
+    // Far more texel bytes than any of these could ask for: only the header can refuse them.
+    const std::string body(768 + 16 * 1024 * 1024, '\x05');
+    for (const auto& c : cases) {
+        std::string data;
+        for (const int32_t word : {2, 1, c.width, c.height, 0, c.levels}) {
+            putLE32(data, word);
+        }
+        data += body;
+        CInStreamMemory in(data.data(), static_cast<int32_t>(data.size()));
+        const std::string name =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + "-" + std::to_string(c.levels) + ".tga";
+        EXPECT_EQ(loadTextureFromPackage(name.c_str(), &in), c.loads) << name;
+        STextureRef r = ref(name.c_str());
+        EXPECT_EQ(isTextureCached(&r), c.loads) << name;
+    }
 }
 
 TEST_F(TextureCacheTest, LegacyOrCorruptTexFallsBackToTheImage) {
@@ -293,7 +385,7 @@ TEST_F(TextureCacheTest, PackageChunkFillsTheCacheBeforeUse) {
     const STextureEntry* const entry = getTextureEntry(r.index);
     EXPECT_EQ(entry->type, kTextureTypePalette32);
     EXPECT_EQ(entry->palette[1000], 0x22);
-    EXPECT_EQ(entry->pixels[16 * 8 + 4 * 2 - 1], (16 * 8 + 7) & 255);
+    EXPECT_EQ(entry->pixels[16 * 8 + 4 * 2 - 1], texelByte(1, 7));
 
     const std::string bad = texFile(2, 1, 4096, 4096, 0).substr(0, 100);
     CInStreamMemory badIn(bad.data(), static_cast<int32_t>(bad.size()));

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the image fixtures with ImageMagick and libtiff's tools (Debian packages imagemagick and
-# libtiff-tools). Run once from this folder; the tests read the results and never need the tools.
+# libtiff-tools). Run once from this folder; the tests read the results (other tests run the tools
+# on files the writers wrote).
 # ImageMagick 6 writes TGA rows in memory order and takes the row-order bit from -orient: the
 # bottom-up file is flipped first so that every fixture shows the same picture.
 set -e
@@ -19,4 +20,6 @@ python3 -c 'import sys; sys.stdout.buffer.write(b"P6 16 16 255\n" + bytes(v for 
 /usr/bin/convert colours.ppm -type Palette -depth 8 -compress None magick-palette.tif
 tiffcp -B -c none -r 1 magick-palette.tif tiffcp-palette-big.tif
 tiffcp -c lzw magick-rgb.tif tiffcp-rgb-lzw.tif
+# Strips of 3 rows: the sixth and last strip holds the one row left.
+tiffcp -c none -r 3 magick-palette.tif tiffcp-palette-strips.tif
 rm picture.ppm colours.ppm
