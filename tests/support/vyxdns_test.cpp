@@ -95,8 +95,12 @@ TEST_F(DnsTest, CancelledRequestIsNeverWrittenTo) {
     request.lookupName("127.0.0.1");
     ASSERT_TRUE(held.waitUntilStarted()) << "the worker took the request";
     request.cancel();
+    // Served one at a time: when the next request is done, the cancelled look-up has ended.
+    CDnsRequest next;
+    next.lookupName("127.0.0.1");
     held.release();
-    killDns();  // waits until the look-up in progress has ended
+    SHostInfo info;
+    ASSERT_EQ(waitForResult(next, info), CDnsRequest::kDone);
     EXPECT_EQ(request.state.load(), CDnsRequest::kIdle);
     EXPECT_TRUE(isZeroed(request.result)) << "the finished look-up wrote into a cancelled request";
 }
