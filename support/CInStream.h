@@ -43,7 +43,8 @@ constexpr EScanFormatError scanFormatError(const char* const format) {
     return checkScanFormat(format, accepted, sizeof...(Args));
 }
 
-// Called only while compiling a bad format, which makes the call fail to compile; the name says why.
+// Called only while compiling a bad format, which makes the call fail to compile; the name
+// says why.
 inline void scanFormatStringConversionNeedsAWidth() {}
 inline void scanFormatNeedsOneArgumentPerConversion() {}
 inline void scanFormatArgumentOfTheWrongType() {}

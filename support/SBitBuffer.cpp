@@ -6,8 +6,8 @@
 namespace {
 
 constexpr int32_t kMaxPending = 31;
-// What the word holds when an output error leaves bits behind.
-constexpr int32_t kMaxKept = 64;
+// What the word keeps when an output error leaves bits behind: 31 old and 31 new ones.
+constexpr int32_t kMaxKept = 62;
 
 inline uint64_t lowBits(const int32_t n) {
     return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
