@@ -265,8 +265,9 @@ int32_t CDataFile::find(const uint32_t tag, uint32_t& sizeWord) {
     int64_t at = start;
     int32_t wraps = 0;
     for (;;) {
-        // A header needs 8 bytes; fewer left means the end of the block: go round from its start.
-        if (end - at < kHeaderSize) {
+        // Fewer than 4 bytes left is the end of the block: go round from its start. 4 to 7 bytes
+        // cannot hold a header, and reading one is the corrupt-file error.
+        if (end - at < 4) {
             if (++wraps == 2) {
                 seekTo(start);
                 return -1;

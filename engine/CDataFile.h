@@ -29,8 +29,9 @@ public:
     CDataFile(const CDataFile&) = delete;
     CDataFile& operator=(const CDataFile&) = delete;
 
-    // Opens directory\name (archives first) and enters the root block. 0 when it does not exist
-    // or is no data file; with mustExist set, a file that cannot be opened is fatal.
+    // Opens directory\name (archives first) and enters the root block "data". A file that does
+    // not exist or cannot be opened gives 0, or is fatal with mustExist set; a file whose "data"
+    // element is no block gives 0; a file without a readable "data" element is corrupt (fatal).
     int32_t openRead(const char* directory, const char* name, int32_t mustExist);
     // The same for a full path, without asking the look-up hooks first.
     int32_t openRead(const char* path, int32_t mustExist);

@@ -51,7 +51,7 @@ struct SStoredEntry {
     int64_t nameOffset = 0;
     int32_t size = 0;
     int32_t offset = 0;
-    int32_t time = 0;
+    int64_t time = 0;
     uint32_t crc = 0;
 };
 
@@ -173,7 +173,7 @@ SMountError CPodReader::readFixedNameEntries(const int32_t entrySize, const int3
         used += length + 1;
         entry.size = readLE32Signed(field.data() + nameSize);
         entry.offset = readLE32Signed(field.data() + nameSize + 4);
-        entry.time = static_cast<int32_t>(mPod.time);
+        entry.time = mPod.time;
         entry.crc = entrySize == kEpdEntrySize ? readLE32(field.data() + nameSize + 12) : 0;
         if (!entryInRange(entry, headerSize, mPod.fileSize)) {
             return {kCorrupt};

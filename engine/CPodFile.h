@@ -35,7 +35,7 @@ struct SPodEntry {
     const char* name = nullptr;  // inside the archive's name table
     int32_t size = 0;
     int32_t offset = 0;
-    int32_t time = 0;  // seconds since 1970
+    int64_t time = 0;  // seconds since 1970
     uint32_t crc = 0;
 };
 

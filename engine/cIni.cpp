@@ -233,6 +233,10 @@ int32_t cIni::writeProfileString(const char* const section, const char* const ke
     if (out == nullptr) {
         FATAL_ERROR("cIni::writeProfileString: Unable to open output");
     }
+    // The new file replaces the old one whole: it keeps the old one's permissions.
+    if (!plat::fs::copyPermissions(hostPath, out)) {
+        debugPrintf("cIni::writeProfileString - unable to keep the permissions of %s\n", fileName);
+    }
     if (!writeCopy(out, text, found, section, key, cleanValue)) {
         debugPrintf("cIni::writeProfileString - unable to write %s\n", temporary.c_str());
         plat::fs::remove(temporaryHost);
@@ -243,6 +247,11 @@ int32_t cIni::writeProfileString(const char* const section, const char* const ke
     if (!plat::fs::rename(temporaryHost, hostPath)) {
         debugPrintf("cIni::writeProfileString - unable to replace %s\n", fileName);
         plat::fs::remove(temporaryHost);
+        return 0;
+    }
+    // The rename lives in the folder: without this a crash could bring the old file back.
+    if (!plat::fs::syncFolderOf(hostPath)) {
+        debugPrintf("cIni::writeProfileString - unable to flush the folder of %s\n", fileName);
         return 0;
     }
     return 1;

@@ -414,6 +414,28 @@ bool rename(const std::string& fromHostPath, const std::string& toHostPath) {
     return ::rename(fromHostPath.c_str(), toHostPath.c_str()) == 0;
 }
 
+bool syncFolderOf(const std::string& hostPath) {
+    const size_t slash = hostPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // File systems that cannot sync a folder have nothing to flush.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return synced;
+}
+
+bool copyPermissions(const std::string& fromHostPath, FILE* const to) {
+    struct ::stat st{};
+    if (to == nullptr || ::stat(fromHostPath.c_str(), &st) != 0) {
+        return false;
+    }
+    const int fd = ::fileno(innerFile(to));
+    return fd >= 0 && ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
 bool setMTime(const std::string& hostPath, const int64_t seconds) {
     timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;

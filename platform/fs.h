@@ -37,6 +37,11 @@ bool makeDir(const std::string& hostPath);
 bool remove(const std::string& hostPath);
 // Renames a file, replacing an existing target.
 bool rename(const std::string& fromHostPath, const std::string& toHostPath);
+// Flushes the folder that holds the path to the disk, so that a rename or a new name in it
+// survives a crash; false when the folder cannot be opened or synced.
+bool syncFolderOf(const std::string& hostPath);
+// Gives an open file the permission bits of another file; false when either cannot be reached.
+bool copyPermissions(const std::string& fromHostPath, FILE* to);
 
 // Adds or removes the owner's write permission; false when the file is missing or the change
 // is refused.

@@ -273,8 +273,8 @@ bool CHttpRequest::sendHead() {
             mPendingHead.erase(0, static_cast<size_t>(sent));
             continue;
         }
-        // A socket that cannot take the bytes yet shows no error: try again at the next update.
-        return (socket.poll() & 4) == 0;
+        // A socket that cannot take the bytes yet (0) is tried again at the next update.
+        return sent == 0;
     }
     return true;
 }
@@ -295,7 +295,8 @@ bool CHttpRequest::sendBody() {
         bodyLeft -= sent;
         return true;
     }
-    return (socket.poll() & 4) == 0;
+    // The error of a reset that came after this update's poll is reported here, and only here.
+    return sent == 0;
 }
 
 void CHttpRequest::updateSending() {

@@ -75,7 +75,8 @@ private:
     void updateReceiving();
     // Sends what is left of the request head; false when the socket failed.
     bool sendHead();
-    // Sends buffered body bytes, reading the next chunk when the buffer is empty.
+    // Sends buffered body bytes, reading the next chunk when the buffer is empty; false when the
+    // body stream fell short or the socket failed.
     bool sendBody();
     // -4 when the buffer was refilled (possibly with nothing), -2 when the peer closed and that
     // ends the body, -3 on a failure (state -5 set).

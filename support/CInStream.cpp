@@ -2,6 +2,7 @@
 
 #include "support/COutStream.h"
 #include "support/fatal.h"
+#include "support/scanFormat.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,12 +46,7 @@ enum class EScanState { Going, Stopped, End, Error };
 // How an integer conversion reads its text.
 enum class EIntegerPrefix { None, Hex, Auto };
 
-struct SConversion {
-    bool suppress = false;
-    int32_t width = 0;  // 0: no limit
-    char size = 0;      // 0, 'H' (hh), 'h', 'l', 'q' (ll), 'L'
-    char letter = 0;
-};
+using SConversion = SScanConversion;
 
 // One run of CInStream::vscanf over a format.
 class CScanner {
@@ -65,7 +61,6 @@ private:
     void skipLine();
     void skipBlanks();
     void matchLiteral(int32_t expected);
-    const char* parseConversion(const char* format, SConversion& conversion);
     const char* convert(const char* format, const SConversion& conversion);
 
     void scanInteger(const SConversion& conversion, int32_t base, bool allowSign, EIntegerPrefix prefix, bool isSigned);
@@ -139,49 +134,6 @@ void CScanner::matchLiteral(const int32_t expected) {
     if (mState == EScanState::Going) {
         mState = EScanState::Stopped;
     }
-}
-
-bool isConversionLetter(const char c) {
-    switch (c) {
-        case 'd': case 'D': case 'u': case 'U': case 'o': case 'O': case 'x': case 'X':
-        case 'p': case 'P': case 'i': case 'e': case 'f': case 'g': case 'E': case 'F':
-        case 'G': case 's': case 'c': case '[': case 'n':
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool isSizeLetter(const char c) {
-    return c == 'h' || c == 'l' || c == 'L' || c == 'F' || c == 'N';
-}
-
-// Reads "*", the width and the size letters; returns the position of the conversion letter.
-const char* CScanner::parseConversion(const char* format, SConversion& conversion) {
-    if (*format == '*') {
-        conversion.suppress = true;
-        ++format;
-    }
-    while (isDigit(*format)) {
-        conversion.width = std::min(conversion.width * 10 + (*format - '0'), INT32_MAX / 10);
-        ++format;
-    }
-    while (isSizeLetter(*format)) {
-        // "F" alone is the float conversion; as a size letter (far) it changes nothing here.
-        if ((*format == 'F' || *format == 'N') && !isSizeLetter(format[1]) && !isConversionLetter(format[1])) {
-            break;
-        }
-        if (*format == 'h') {
-            conversion.size = conversion.size == 'h' ? 'H' : 'h';
-        } else if (*format == 'l') {
-            conversion.size = conversion.size == 'l' ? 'q' : 'l';
-        } else if (*format == 'L') {
-            conversion.size = 'L';
-        }
-        ++format;
-    }
-    conversion.letter = *format;
-    return format;
 }
 
 void CScanner::counted(const SConversion& conversion) {
@@ -517,12 +469,12 @@ int32_t CScanner::run(const char* format) {
             matchLiteral(static_cast<unsigned char>(f));
         } else {
             SConversion conversion;
-            format = parseConversion(format + 1, conversion);
+            format = parseScanConversion(format + 1, conversion);
             if (*format == '\0') {
                 break;
             }
             // A letter that is no conversion is matched as an ordinary character.
-            if (isConversionLetter(*format)) {
+            if (isScanConversionLetter(*format)) {
                 format = convert(format, conversion);
             }
         }
@@ -606,7 +558,7 @@ int32_t CInStream::skipBlanks() {
     }
 }
 
-int32_t CInStream::scanf(const char* const format, ...) {
+int32_t CInStream::scanChecked(const char* const format, ...) {
     va_list args;
     va_start(args, format);
     const int32_t result = vscanf(format, args);

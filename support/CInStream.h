@@ -1,8 +1,81 @@
 #pragma once
+#include "support/scanFormat.h"
+
 #include <cstdarg>
 #include <cstdint>
+#include <type_traits>
 
 class COutStream;
+
+// The targets an argument of type T can receive from a scanf conversion.
+template <class T>
+constexpr uint32_t scanTargetsOf() {
+    using enum EScanTarget;
+    if constexpr (std::is_same_v<T, signed char*> || std::is_same_v<T, unsigned char*>) {
+        return scanTargetBit(SignedOrUnsignedChar) | scanTargetBit(Text);
+    } else if constexpr (std::is_same_v<T, char*>) {
+        return scanTargetBit(Text);
+    } else if constexpr (std::is_same_v<T, short*> || std::is_same_v<T, unsigned short*>) {
+        return scanTargetBit(Short);
+    } else if constexpr (std::is_same_v<T, int*> || std::is_same_v<T, unsigned int*>) {
+        return scanTargetBit(Int);
+    } else if constexpr (std::is_same_v<T, long*> || std::is_same_v<T, unsigned long*>) {
+        return scanTargetBit(Long);
+    } else if constexpr (std::is_same_v<T, long long*> || std::is_same_v<T, unsigned long long*>) {
+        return scanTargetBit(LongLong);
+    } else if constexpr (std::is_same_v<T, float*>) {
+        return scanTargetBit(Float);
+    } else if constexpr (std::is_same_v<T, double*>) {
+        return scanTargetBit(Double);
+    } else if constexpr (std::is_same_v<T, long double*>) {
+        return scanTargetBit(LongDouble);
+    } else if constexpr (std::is_same_v<T, void**>) {
+        return scanTargetBit(Pointer);
+    } else {
+        return 0;
+    }
+}
+
+// What is wrong with a format for these arguments (EScanFormatError::None when nothing).
+template <class... Args>
+constexpr EScanFormatError scanFormatError(const char* const format) {
+    const uint32_t accepted[] = {scanTargetsOf<Args>()..., 0};
+    return checkScanFormat(format, accepted, sizeof...(Args));
+}
+
+// Called only while compiling a bad format, which makes the call fail to compile; the name
+// says why.
+inline void scanFormatStringConversionNeedsAWidth() {}
+inline void scanFormatNeedsOneArgumentPerConversion() {}
+inline void scanFormatArgumentOfTheWrongType() {}
+
+// A CInStream::scanf format, checked while compiling: every string conversion ("%s", "%[")
+// that stores has a width, and each argument has the type its conversion stores. Formats made
+// while the program runs go through CInStream::vscanf, which checks widths when it runs.
+template <class... Args>
+class CScanFormat {
+public:
+    consteval CScanFormat(const char* const format) : mText(format) {
+        switch (scanFormatError<Args...>(format)) {
+            case EScanFormatError::None:
+                break;
+            case EScanFormatError::StringWithoutWidth:
+                scanFormatStringConversionNeedsAWidth();
+                break;
+            case EScanFormatError::MissingArgument:
+            case EScanFormatError::ExtraArgument:
+                scanFormatNeedsOneArgumentPerConversion();
+                break;
+            case EScanFormatError::WrongArgument:
+                scanFormatArgumentOfTheWrongType();
+                break;
+        }
+    }
+    const char* text() const { return mText; }
+
+private:
+    const char* mText;
+};
 
 // Results shared by every in-stream: a character is 0..255; these two mark the end and a failure.
 constexpr int32_t kStreamEnd = -1;
@@ -47,8 +120,16 @@ public:
     // skips blanks. String conversions ("%s", "%[") must give a field width and store at most
     // that many characters plus a terminator. The number of values stored, or -1 when the scan
     // met an error or the end before anything matched.
-    int32_t scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+    template <class... Args>
+    int32_t scanf(std::type_identity_t<CScanFormat<Args...>> format, Args... args) {
+        return scanChecked(format.text(), args...);
+    }
+    // The same for a format made at run time: a string conversion without a width is fatal
+    // when it is met.
     int32_t vscanf(const char* format, va_list args);
+
+private:
+    int32_t scanChecked(const char* format, ...);
 };
 
 // Copies n bytes from an in-stream to an out-stream. The number copied; kStreamError when a

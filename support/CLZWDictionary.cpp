@@ -154,7 +154,7 @@ int32_t CLZWDictionary::readCode(SBitBuffer& bits, CInStream& in) const {
     if (rest != 0) {
         const int32_t low = std::bit_width(rest) - 1;  // the one-bit where the code has its zero
         used = run + 1 + low;
-        const uint32_t sent = (bits.bits >> (run + 1)) & ((1u << low) - 1);
+        const uint32_t sent = static_cast<uint32_t>(bits.bits >> (run + 1)) & ((1u << low) - 1);
         const uint32_t lower = low == 0 ? 0 : reverseBits(sent) >> (32 - low);
         code = (highest & ~((2u << low) - 1)) | lower;
     }

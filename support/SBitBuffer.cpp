@@ -6,9 +6,11 @@
 namespace {
 
 constexpr int32_t kMaxPending = 31;
+// What the word keeps when an output error leaves bits behind: 31 old and 31 new ones.
+constexpr int32_t kMaxKept = 62;
 
-inline uint32_t lowBits(const int32_t n) {
-    return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
+inline uint64_t lowBits(const int32_t n) {
+    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
 }
 
 }  // namespace
@@ -20,17 +22,17 @@ void SBitBuffer::clear() {
 
 int32_t SBitBuffer::readBits(const int32_t n, CInStream& in) {
     if (n < count) {
-        const uint32_t result = bits & lowBits(n);
+        const uint32_t result = static_cast<uint32_t>(bits & lowBits(n));
         bits >>= n;
         count -= n;
         return static_cast<int32_t>(result);
     }
     if (n == count) {
-        const uint32_t result = bits;
+        const uint32_t result = static_cast<uint32_t>(bits);
         clear();
         return static_cast<int32_t>(result);
     }
-    uint32_t result = bits;
+    uint32_t result = static_cast<uint32_t>(bits);
     int32_t have = count;
     clear();
     while (n - have > 0) {
@@ -42,7 +44,7 @@ int32_t SBitBuffer::readBits(const int32_t n, CInStream& in) {
             return c;
         }
         const int32_t used = n - have >= 8 ? 8 : n - have;
-        result |= (static_cast<uint32_t>(c) & lowBits(used)) << have;
+        result |= (static_cast<uint32_t>(c) & static_cast<uint32_t>(lowBits(used))) << have;
         have += used;
         if (used < 8) {
             bits = static_cast<uint32_t>(c) >> used;
@@ -61,36 +63,55 @@ void SBitBuffer::ungetBits(const int32_t n, const uint32_t value) {
 }
 
 uint32_t SBitBuffer::takeBits(int32_t& takenCount) {
-    const uint32_t taken = bits;
+    const uint32_t taken = static_cast<uint32_t>(bits);
     takenCount = count;
     clear();
     return taken;
 }
 
 int32_t SBitBuffer::writeBits(const int32_t n, const uint32_t value, COutStream& out) {
+    const uint64_t fresh = static_cast<uint64_t>(value) & lowBits(n);
+    // Whole bytes pending from earlier calls go first; then at most 7 old bits remain.
+    while (count >= 8) {
+        const int32_t result = out.putChar(static_cast<int32_t>(bits & 0xFF));
+        if (result < 0) {
+            const bool fits = count + n <= (result == -1 ? kMaxPending : kMaxKept);
+            if (fits) {
+                bits |= fresh << count;
+                count += n;
+            }
+            if (result != -1) {
+                return -3;
+            }
+            return fits ? -2 : -1;
+        }
+        bits >>= 8;
+        count -= 8;
+    }
     const int32_t oldCount = count;
-    uint64_t pending = bits | (static_cast<uint64_t>(value & lowBits(n)) << count);
+    uint64_t pending = bits | (fresh << count);
     int32_t total = count + n;
     int32_t emitted = 0;
     while (total >= 8) {
         const int32_t result = out.putChar(static_cast<int32_t>(pending & 0xFF));
         if (result < 0) {
-            if (total <= kMaxPending) {
-                bits = static_cast<uint32_t>(pending);
+            if (result != -1 || total <= kMaxPending) {
+                bits = pending;
                 count = total;
                 return result == -1 ? -2 : -3;
             }
-            // Too many bits to hold: only what was pending before this call stays.
+            // A refused byte with too many bits to hold: only what was pending before this call
+            // stays.
             const int32_t kept = oldCount - emitted > 0 ? oldCount - emitted : 0;
-            bits = static_cast<uint32_t>(pending) & lowBits(kept);
+            bits = pending & lowBits(kept);
             count = kept;
-            return result == -1 ? -1 : -3;
+            return -1;
         }
         pending >>= 8;
         total -= 8;
         emitted += 8;
     }
-    bits = static_cast<uint32_t>(pending);
+    bits = pending;
     count = total;
     return 0;
 }

@@ -9,7 +9,9 @@ class COutStream;
 // byte. The pending bits are right-aligned in the word; one buffer serves one direction.
 struct SBitBuffer {
     int32_t count = 0;  // pending bits
-    uint32_t bits = 0;
+    // At most 31 bits are pending in normal use; after an output error a write keeps every bit
+    // it could not emit, up to 62.
+    uint64_t bits = 0;
 
     void clear();
 
@@ -24,7 +26,8 @@ struct SBitBuffer {
 
     // Appends the n bits (n < 32) of value. 0 on success; -2 when the output refused a byte and
     // every unwritten bit was kept pending for a later attempt; -1 when it refused one and the
-    // new bits could not be kept (more than 31 pending); -3 when the output failed otherwise.
+    // new bits could not be kept (more than 31 pending); -3 when the output failed otherwise
+    // (every unwritten bit, the new ones included, stays pending).
     int32_t writeBits(int32_t n, uint32_t value, COutStream& out);
     // Emits whole bytes while 8 bits are pending; 0, or the first negative result of putChar.
     int32_t flushBytes(COutStream& out);

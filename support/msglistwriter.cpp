@@ -15,7 +15,14 @@ bool escapeMessageText(const std::string& text, const int32_t doubleByte, std::s
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (doubleByte != 0 && isLeadByte(c) && i + 1 < text.size()) {
+        if (doubleByte != 0 && isLeadByte(c)) {
+            // The reader takes the byte after a lead byte as its pair whatever it is: a text
+            // must not end on a lead byte (the closing quote would be taken), and a control
+            // character is no second byte.
+            if (i + 1 >= text.size() || static_cast<unsigned char>(text[i + 1]) < 32) {
+                out.clear();
+                return false;
+            }
             out += text[i];
             out += text[++i];
             continue;

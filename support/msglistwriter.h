@@ -18,7 +18,8 @@ struct SMessageListHeader {
 
 // A text as a quoted string's contents: a single quote, backslash, line feed and tab become
 // escapes; with doubleByte, a lead byte and the byte after it are copied untouched. False when
-// the text holds a double quote or another control character, which the list cannot carry.
+// the text holds a double quote or another control character, which the list cannot carry, or
+// (with doubleByte) a lead byte at its end or before a control character.
 bool escapeMessageText(const std::string& text, int32_t doubleByte, std::string& out);
 
 // The whole file, lines ended by a carriage return and line feed. False (and an empty output)

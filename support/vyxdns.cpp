@@ -16,6 +16,7 @@ plat::thread::RecursiveMutex* gDnsMutex = nullptr;
 CDnsRequest* gQueueHead = nullptr;
 CDnsRequest* gCurrentRequest = nullptr;
 std::atomic<int32_t> gThreadState{kNotRunning};
+std::atomic<void (*)()> gLookUpHook{nullptr};
 
 void yieldOnce() {
     plat::clock::sleepFor(0.0);
@@ -49,6 +50,9 @@ void dnsThread(void*) {
         const IpAddr address = gQueueHead->address;
         gCurrentRequest = gQueueHead;
         gDnsMutex->unlock();
+        if (void (*const hook)() = gLookUpHook.load(); hook != nullptr) {
+            hook();
+        }
 
         SHostInfo found;
         int foundAny = 0;
@@ -109,6 +113,10 @@ void killDns() {
     while (gThreadState.load() != kNotRunning) {
         yieldOnce();
     }
+}
+
+void setDnsLookUpHook(void (*const hook)()) {
+    gLookUpHook.store(hook);
 }
 
 CDnsRequest::CDnsRequest() {

@@ -10,6 +10,9 @@
 void initDns();
 // Takes every request out of the queue and waits until the worker has ended.
 void killDns();
+// For tests: the worker calls the hook (null: none) as each look-up starts, outside the mutex,
+// so that a test can hold a look-up in progress.
+void setDnsLookUpHook(void (*hook)());
 
 class CDnsRequest {
 public:

@@ -311,7 +311,15 @@ int CSocket::send(const void* const data, const int size, const IpPort* const to
     size_t count = 0;
     const plat::net::Status status =
         plat::net::send(handle, data, static_cast<size_t>(size), to != nullptr ? &address : nullptr, count);
-    return status == plat::net::Status::Ok ? static_cast<int>(count) : -1;
+    switch (status) {
+        case plat::net::Status::Ok:
+            return static_cast<int>(count);
+        case plat::net::Status::WouldBlock:
+            // Full send buffers are no failure: the caller tries again later.
+            return 0;
+        default:
+            return -1;
+    }
 }
 
 void CSocket::transfer(CSocket& other) {

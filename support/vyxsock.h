@@ -85,7 +85,7 @@ public:
     int poll() const;
     // Bytes read; -2 when the peer closed, 0 when nothing waits or not connected, -1 on errors.
     int receive(void* buffer, int size, IpPort* from);
-    // Bytes sent, or -1.
+    // Bytes sent; 0 when a non-blocking socket cannot take any yet (would-block), -1 on errors.
     int send(const void* data, int size, const IpPort* to);
     // Gives this socket's handle to the other socket.
     void transfer(CSocket& other);

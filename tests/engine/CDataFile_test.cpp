@@ -334,6 +334,7 @@ TEST(CDataFileDeathTest, CorruptFilesAreFatal) {
         {"cut inside a header", dataFile(good).substr(0, 12), kInts, kCorrupt},
         {"cut inside the data", dataElement(dataTag("data"), 0x80000003, "") + good.substr(0, 10), kInts, kCorrupt},
         {"root tag missing", good + dataInts(kFloats, {2}), 0, kCorrupt},
+        {"four stray bytes end the block", dataFile(good + "abcd"), kFloats, kCorrupt},
         {"empty file", "", 0, kCorrupt},
         {"block too big", dataFile(dataElement(kBlock, 0xC0000001, "abcd")), kBlock, "CDataFile::openBlock - block is too big"},
     };

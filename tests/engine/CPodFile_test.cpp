@@ -2,6 +2,7 @@
 #include "TestFolder.h"
 #include "engine/CPodFile.h"
 #include "engine/podwriter.h"
+#include "platform/fs.h"
 #include "platform/ui.h"
 #include "support/CInStreamFile.h"
 #include "support/endian.h"
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -332,6 +334,24 @@ TEST_F(PodFileTest, OfDuplicateNamesTheFirstStoredIsFound) {
     EXPECT_EQ(pod.entries[index].size, 5);
 }
 
+TEST_F(PodFileTest, MembersWithoutTimesKeepTheArchiveTimePast2038) {
+    const int64_t late = int64_t{3000000000};  // in 2065, beyond 32 signed bits
+    for (const auto& [layout, name] : {std::pair{EPodLayout::Version1, "late.pod"}, std::pair{EPodLayout::Epd, "late.epd"}}) {
+        SPodWriterOptions options;
+        options.layout = layout;
+        folder.write(name, buildPodArchive(options, {{"a.txt", "1"}}));
+        ASSERT_TRUE(plat::fs::setMTime(folder.file(name), late));
+        CPodFile pod;
+        ASSERT_EQ(pod.mount(name, nullptr, 0), 1) << name;
+        EXPECT_EQ(pod.time, late) << name;
+        EXPECT_EQ(pod.entries[0].time, late) << name;
+        SFileInfo info;
+        std::snprintf(info.path, sizeof(info.path), "a.txt");
+        ASSERT_EQ(pod.find(&info), 1) << name;
+        EXPECT_EQ(info.time, late) << name;
+    }
+}
+
 TEST_F(PodFileTest, ReportsAMissingArchive) {
     CPodFile pod;
     char error[64] = "untouched";
@@ -350,6 +370,19 @@ TEST_F(PodFileTest, ErrorTextsComeFromTheMessageTable) {
     char error[8] = {};
     EXPECT_EQ(pod.mount("bad.pod", error, sizeof(error)), 0);
     EXPECT_STREQ(error, "Fichier") << "cut to the caller's buffer";
+}
+
+TEST_F(PodFileTest, AnArchiveThatCannotBeOpenedNamesItsPathInTheTranslatedText) {
+    folder.write("msglist.txt", messageList({{"Unable to open file '%s'", "Ouverture impossible : '%s'"}}));
+    loadMessages("msglist.txt");
+    SFileInfo archive;
+    std::snprintf(archive.path, sizeof(archive.path), "gone.pod");
+    std::snprintf(archive.containerPath, sizeof(archive.containerPath), "%s", folder.file("gone.pod").c_str());
+    CPodFile pod;
+    char error[512] = {};
+    EXPECT_EQ(pod.mountFileInfo(archive, error, sizeof(error)), 0);
+    EXPECT_EQ(std::string(error), "Ouverture impossible : '" + folder.file("gone.pod") + "'");
+    EXPECT_FALSE(pod.isMounted());
 }
 
 TEST_F(PodFileTest, MountingAgainReplacesTheContents) {

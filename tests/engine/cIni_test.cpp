@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -101,6 +102,24 @@ TEST_F(SettingsFileTest, InsertsANewKeyAfterItsHeader) {
     setFile("[A]\r\nfirst=1\r\n[B]\r\nsecond=2\n");
     ASSERT_EQ(writeProfileString("B", "new", "3", name), 1);
     EXPECT_EQ(file(), "[A]\r\nfirst=1\r\n[B]\r\nnew=3\r\nsecond=2\n") << "other lines are copied as read";
+}
+
+TEST_F(SettingsFileTest, InsertsANewKeyAfterEveryMatchingHeader) {
+    setFile("[Game]\r\na=1\r\n[Other]\r\nb=2\r\n[game]\r\nc=3\r\n");
+    ASSERT_EQ(writeProfileString("GAME", "new", "4", name), 1);
+    EXPECT_EQ(file(), "[Game]\r\nnew=4\r\na=1\r\n[Other]\r\nb=2\r\n[game]\r\nnew=4\r\nc=3\r\n");
+}
+
+TEST_F(SettingsFileTest, TheNewFileKeepsThePermissionsOfTheOld) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+        setFile("[A]\r\nkey=1\r\n");
+        ASSERT_EQ(::chmod(folder.file("system/settings.ini").c_str(), mode), 0);
+        ASSERT_EQ(writeProfileString("A", "key", "2", name), 1);
+        ASSERT_EQ(file(), "[A]\r\nkey=2\r\n");
+        struct ::stat st{};
+        ASSERT_EQ(::stat(folder.file("system/settings.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
 }
 
 TEST_F(SettingsFileTest, AppendsANewSectionAtTheEnd) {

@@ -247,6 +247,36 @@ TEST(FileOperations, DurableCloseReportsFailures) {
     EXPECT_FALSE(plat::fs::closeDurably(fullText)) << "through the text-mode layer too";
 }
 
+TEST(FileOperations, SyncsTheFolderOfAPath) {
+    TestFolder folder;
+    const std::string file = folder.write("sub/a.txt", "a");
+    EXPECT_TRUE(plat::fs::syncFolderOf(file));
+    EXPECT_TRUE(plat::fs::syncFolderOf(folder.file("sub/not-yet.txt"))) << "only the folder must exist";
+    EXPECT_FALSE(plat::fs::syncFolderOf(file + "/below.txt")) << "a path through a regular file has no folder";
+    EXPECT_FALSE(plat::fs::syncFolderOf(folder.file("none/a.txt")));
+}
+
+TEST(FileOperations, CopiesPermissionsToAnOpenFile) {
+    TestFolder folder;
+    const std::string model = folder.write("model.txt", "m");
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+        ASSERT_EQ(::chmod(model.c_str(), mode), 0);
+        for (const char* const openMode : {"wb", "wt"}) {
+            FILE* const file = plat::fs::open(folder.file("copy.txt"), openMode);
+            ASSERT_NE(file, nullptr);
+            EXPECT_TRUE(plat::fs::copyPermissions(model, file));
+            EXPECT_TRUE(plat::fs::closeDurably(file));
+            struct ::stat st{};
+            ASSERT_EQ(::stat(folder.file("copy.txt").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode) << openMode;
+            plat::fs::remove(folder.file("copy.txt"));
+        }
+    }
+    FILE* const file = plat::fs::open(folder.file("other.txt"), "wb");
+    EXPECT_FALSE(plat::fs::copyPermissions(folder.file("missing.txt"), file));
+    std::fclose(file);
+}
+
 TEST(DirScan, MatchesNamesWithoutRegardToCase) {
     TestFolder folder;
     folder.write("Sound/Step-1.WAV", "12");

@@ -93,6 +93,21 @@ TEST(CCheesyCipher, RefusedByteIsWrittenOnTheRetry) {
     EXPECT_EQ(output, once);
 }
 
+// Save files written by earlier builds must stay readable: both directions are pinned for one
+// key. Worked from the state step, the two byte shuffles and the key's start state.
+TEST(CCheesyCipher, KeepsItsBytesFromBuildToBuild) {
+    const std::string plain("Kessa\x00\x01\xff", 8);
+    struct Case {
+        int32_t mode;
+        std::string expected;
+    };
+    for (const Case& c : {Case{0, std::string("\xdc\xdc\x34\xfc\xa2\x7e\x28\x38", 8)},
+                          Case{1, std::string("\xa6\x45\x7e\x23\x30\xc2\x4d\x32", 8)}}) {
+        CCheesyCipher cipher(c.mode, 0x12345678);
+        EXPECT_EQ(run(cipher, plain), c.expected) << "mode " << c.mode;
+    }
+}
+
 TEST(CCheesyCipherDeathTest, OtherModesAreFatal) {
     CCheesyCipher cipher(2, 1);
     EXPECT_EXIT(cipher.processByte(1), ::testing::ExitedWithCode(1), "Invalid mode.");

@@ -278,6 +278,88 @@ TEST_F(HttpTest, OverlongLinesAndExtraBodyBytesStayInBounds) {
     EXPECT_EQ(written(out), "body");
 }
 
+// Takes one connection and reads nothing from it; closing it then, with the request's bytes
+// unread, resets the connection.
+class ResettingServer {
+public:
+    ResettingServer() {
+        EXPECT_EQ(mListener.openTcp(), 1);
+        EXPECT_EQ(mListener.bind(0), 1);
+        EXPECT_EQ(mListener.listen(), 1);
+        IpPort local;
+        mListener.getLocalAddress(local);
+        port = local.port;
+        mThread = std::thread([this] {
+            CSocket connection;
+            if (mListener.accept(connection, nullptr) == 0) {
+                return;
+            }
+            while (!mReset.load()) {
+                plat::clock::sleepFor(0.001);
+            }
+            connection.close();
+        });
+    }
+    ~ResettingServer() {
+        resetNow();
+    }
+
+    void resetNow() {
+        mReset.store(true);
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+    }
+
+    int32_t port = 0;
+
+private:
+    CSocket mListener;
+    std::atomic<bool> mReset{false};
+    std::thread mThread;
+};
+
+TEST_F(HttpTest, AResetDuringThePostBodyIsASendError) {
+    const std::string payload(1 << 20, 'p');
+    ResettingServer server;
+    CInStreamMemory body(payload.data(), static_cast<int32_t>(payload.size()));
+    COutStreamMemory out;
+    CHttpRequest request;
+    request.post(localUrl(server.port, "/upload").c_str(), &body, &out);
+    runUntil(request, [&] {
+        return request.state == CHttpRequest::kSending && request.bodyLeft < static_cast<int32_t>(payload.size());
+    });
+    ASSERT_EQ(request.state, CHttpRequest::kSending) << "part of the body is out, most of it still to go";
+
+    server.resetNow();
+    for (int i = 0; i < 5000 && (request.socket.poll() & 4) == 0; ++i) {
+        plat::clock::sleepFor(0.001);
+    }
+    ASSERT_EQ(request.socket.poll() & 4, 4) << "the reset has arrived";
+    // The reset came after an update's poll: that update's send takes the error, and from then
+    // on the poll shows none.
+    const char byte = 'p';
+    EXPECT_EQ(request.socket.send(&byte, 1, nullptr), -1);
+    ASSERT_EQ(request.socket.poll() & 4, 0);
+
+    EXPECT_EQ(runUntil(request), "Error requesting 127.0.0.1");
+    EXPECT_EQ(request.state, CHttpRequest::kSendFailed);
+    EXPECT_EQ(request.socket.isOpen(), 0);
+}
+
+TEST_F(HttpTest, AnOutputThatRefusesTheBodyEndsTheRequest) {
+    LoopbackServer server({{"HTTP/1.0 200 OK\r\nContent-length: 10\r\n\r\n0123456789"}}, false);
+    char small[4] = {};
+    COutStreamMemory out(small, sizeof(small));
+    CHttpRequest request;
+    request.get(localUrl(server.port, "/ten").c_str(), &out);
+    runUntil(request);
+    EXPECT_EQ(request.state, CHttpRequest::kOutputFailed);
+    EXPECT_EQ(request.socket.isOpen(), 0);
+    EXPECT_EQ(std::string(small, sizeof(small)), "0123") << "what fitted was written";
+    server.release();
+}
+
 TEST_F(HttpTest, RefusedConnectionIsAConnectError) {
     int32_t unusedPort = 0;
     {

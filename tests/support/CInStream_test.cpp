@@ -280,6 +280,30 @@ TEST(ScanfDeathTest, StringConversionWithoutAWidthIsRefused) {
         ::testing::ExitedWithCode(1), "string conversion without a width in \"%d %s\"");
 }
 
+// Formats given to scanf are checked while compiling; these are the checker's answers.
+using enum EScanFormatError;
+static_assert(scanFormatError<char*>("%5s") == None);
+static_assert(scanFormatError<char*>("%s") == StringWithoutWidth);
+static_assert(scanFormatError<int*, char*>("%d %s") == StringWithoutWidth);
+static_assert(scanFormatError<char*>("\"%[^\"]\"\n") == StringWithoutWidth);
+static_assert(scanFormatError<char*>("\"%255[^\"]\"\n") == None);
+static_assert(scanFormatError<char*>("%[]x]") == StringWithoutWidth, "a ] first in a set is a member");
+static_assert(scanFormatError<char*>("%9[]%s]") == None, "set members are no conversions");
+static_assert(scanFormatError<>("%*s%*[^,]") == None, "nothing is stored, so no width is needed");
+static_assert(scanFormatError<int*>("%%s %d") == None, "%% is a literal");
+static_assert(scanFormatError<char*>("%c") == None, "%c reads one character without a width");
+static_assert(scanFormatError<int*>("%y%d") == None, "a letter that is no conversion is matched as it is");
+static_assert(scanFormatError<int*, float*, double*, long double*>("%d,%f %lf %Lf\n") == None);
+static_assert(scanFormatError<signed char*, short*, long*, long long*, void**>("%hhd %hd %ld %lld %p") == None);
+static_assert(scanFormatError<float*>("%d") == WrongArgument);
+static_assert(scanFormatError<double*>("%f") == WrongArgument);
+static_assert(scanFormatError<int*>("%hd") == WrongArgument);
+static_assert(scanFormatError<int>("%d") == WrongArgument, "a value instead of its address");
+static_assert(scanFormatError<const char*>("%4s") == WrongArgument);
+static_assert(scanFormatError<int*>("%d %d") == MissingArgument);
+static_assert(scanFormatError<int*, int*>("%d") == ExtraArgument);
+static_assert(scanFormatError<int*>("%*d %n") == None);
+
 TEST(ReadLine, CutsLongLinesAndConsumesThem) {
     TextStream in("abcdef\r\nnext");
     char line[4];

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <string>
 
@@ -84,6 +85,75 @@ TEST(CLZWCompress, SendsCodesWithTheFewestBits) {
         CLZWCompress compress(4096, 8);
         EXPECT_EQ(runAtOnce(compress, c.input), c.expected) << "input " << c.input;
     }
+}
+
+// A table of 257 entries resets at every second add. "ABCABAB": A (8 bits), B (8; adds AB),
+// C (9 bits as 0 then 8, count 257; the add resets), A (8), B (8; adds AB), AB = 256 (the single
+// bit 1, count 257; the add resets).
+TEST(CLZWCompress, ResetsAFullTableAtEverySecondAdd) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"ABCABAB", "\x82\x42\x84\x05\x85\x02"}, Case{"ABABAB", std::string("\x82\x42\x05\x85\x00", 5)}}) {
+        CLZWCompress compress(257, 8);
+        EXPECT_EQ(runAtOnce(compress, c.input), c.expected) << "input " << c.input;
+        CLZWDecompress expand(257, 8);
+        EXPECT_EQ(runAtOnce(expand, c.expected), c.input) << "input " << c.input;
+    }
+}
+
+// Packs a text of 0 and 1 characters, first bit first, into bytes filled from bit 0.
+std::string packBits(const std::string& bits) {
+    std::string bytes((bits.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i] == '1') {
+            bytes[i / 8] = static_cast<char>(bytes[i / 8] | (1 << (i % 8)));
+        }
+    }
+    return bytes;
+}
+
+// Eight runs of all 256 byte values, run b stepping by 2b + 1, never repeat a pair of
+// neighbours: every code is a literal, sent as its value in the current width, most significant
+// bit first (a literal lies below 2^(width - 1), so the walk sends every position). Code i goes
+// out with count 255 + i (256 for the first two): widths 8, 8, then 9 from code 2, 10 from code
+// 258, 11 from code 770, 12 from code 1794 to code 2047. The tail 226 241 211 226 then sends the
+// entry 226 241 = 2302 at count 2303 (its one-bits alone: 11111111) and the entry 211 226 = 2301
+// at count 2304 (1, then the ones of 128 to 4, the 0 at 2, then bit 1: 111111101).
+TEST(CLZWCompress, GrowsItsCodesToTwelveBits) {
+    std::string input;
+    std::string bits;
+    for (int32_t i = 0; i < 2048; ++i) {
+        const int32_t literal = (i % 256) * (2 * (i / 256) + 1) % 256;
+        input += static_cast<char>(literal);
+        const int32_t width = i == 0 ? 8 : std::bit_width(static_cast<uint32_t>(254 + i));
+        for (int32_t bit = width - 1; bit >= 0; --bit) {
+            bits += (literal >> bit) & 1 ? '1' : '0';
+        }
+    }
+    input += std::string("\xe2\xf1\xd3\xe2", 4);
+    bits += "11111111";
+    bits += "111111101";
+    const std::string expected = packBits(bits);
+    ASSERT_EQ(expected.size(), 2722u);
+
+    CLZWCompress compress(4096, 8);
+    const std::string packed = runAtOnce(compress, input);
+    ASSERT_EQ(packed.size(), expected.size());
+    EXPECT_TRUE(packed == expected);
+    // Worked by hand where each width begins, and at the end.
+    struct Byte {
+        size_t at;
+        uint8_t value;
+    };
+    for (const Byte& b : {Byte{0, 0x00}, Byte{1, 0x80}, Byte{2, 0x80}, Byte{3, 0x00}, Byte{290, 0x80}, Byte{291, 0x01},
+                          Byte{930, 0x80}, Byte{931, 0x03}, Byte{2338, 0x80}, Byte{2339, 0x07}, Byte{2716, 0x70},
+                          Byte{2717, 0x04}, Byte{2718, 0x8F}, Byte{2719, 0xFF}, Byte{2720, 0x7F}, Byte{2721, 0x01}}) {
+        EXPECT_EQ(static_cast<uint8_t>(packed[b.at]), b.value) << "byte " << b.at;
+    }
+    CLZWDecompress expand(4096, 8);
+    EXPECT_TRUE(runAtOnce(expand, expected) == input);
 }
 
 TEST(CLZWCompress, ExpandsToTheInput) {

@@ -114,4 +114,15 @@ TEST(SBitBuffer, FailingOutputIsAnError) {
     EXPECT_EQ(bits.flushAll(broken), -2);
 }
 
+TEST(SBitBuffer, FailingOutputKeepsEveryUnwrittenBit) {
+    COutStreamMemory out;
+    SBitBuffer bits;
+    ASSERT_EQ(bits.writeBits(7, 0x55, out), 0);
+    CFailingOut broken(-2);
+    EXPECT_EQ(bits.writeBits(30, 0x2AAAAAAA, broken), -3);
+    EXPECT_EQ(bits.count, 37) << "the old 7 bits and the new 30 stay pending";
+    EXPECT_EQ(bits.flushAll(out), 0);
+    EXPECT_EQ(written(out), std::string("\x55\x55\x55\x55\x15", 5));
+}
+
 }  // namespace

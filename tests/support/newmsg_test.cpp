@@ -158,6 +158,19 @@ TEST_F(MessageTableTest, WriterRefusesWhatTheListCannotCarry) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST_F(MessageTableTest, WriterRefusesLeadBytesWithoutASecondByte) {
+    SMessageListHeader header;
+    header.doubleByte = 1;
+    for (const char* const text : {"ends on a lead \x83", "\x83\n", "\x83\t", "\x83\x07"}) {
+        std::string list;
+        EXPECT_FALSE(buildMessageList(header, {{"Key", text}}, list)) << text;
+        EXPECT_FALSE(buildMessageList(header, {{text, "x"}}, list)) << text;
+        EXPECT_TRUE(list.empty());
+    }
+    std::string list;
+    EXPECT_TRUE(buildMessageList({}, {{"Key", "ends on \x83"}}, list)) << "without the flag 0x83 is one character";
+}
+
 TEST_F(MessageTableTest, TranslatesFormatsOnlyWithTheSameConversions) {
     load("\"Can't open %s\", \"Impossible d\\'ouvrir %s\"\n"
          "\"%d of %s\", \"%s de %d\"\n"

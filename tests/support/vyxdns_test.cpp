@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -53,17 +54,55 @@ TEST_F(DnsTest, IdleRequestGivesAZeroedResult) {
     EXPECT_TRUE(isZeroed(info));
 }
 
+// While it lives, each look-up waits on the worker until release is called.
+class HeldLookUps {
+public:
+    HeldLookUps() {
+        sStarted.store(false);
+        sReleased.store(false);
+        setDnsLookUpHook(hold);
+    }
+    ~HeldLookUps() {
+        release();
+        setDnsLookUpHook(nullptr);
+    }
+    HeldLookUps(const HeldLookUps&) = delete;
+    HeldLookUps& operator=(const HeldLookUps&) = delete;
+
+    bool waitUntilStarted() const {
+        for (int i = 0; i < 5000 && !sStarted.load(); ++i) {
+            plat::clock::sleepFor(0.001);
+        }
+        return sStarted.load();
+    }
+    void release() { sReleased.store(true); }
+
+private:
+    static void hold() {
+        sStarted.store(true);
+        while (!sReleased.load()) {
+            plat::clock::sleepFor(0.001);
+        }
+    }
+
+    static inline std::atomic<bool> sStarted{false};
+    static inline std::atomic<bool> sReleased{false};
+};
+
 TEST_F(DnsTest, CancelledRequestIsNeverWrittenTo) {
+    HeldLookUps held;
     CDnsRequest request;
-    request.lookupName("localhost");
+    request.lookupName("127.0.0.1");
+    ASSERT_TRUE(held.waitUntilStarted()) << "the worker took the request";
     request.cancel();
-    // The look-up may have ended before the cancel; from the cancel on nothing may be written.
-    std::memset(&request.result, 0, sizeof(request.result));
-    killDns();  // waits for a look-up in progress to end
+    // Served one at a time: when the next request is done, the cancelled look-up has ended.
+    CDnsRequest next;
+    next.lookupName("127.0.0.1");
+    held.release();
     SHostInfo info;
-    EXPECT_EQ(request.getResult(&info), CDnsRequest::kIdle);
-    EXPECT_TRUE(isZeroed(info));
-    EXPECT_TRUE(isZeroed(request.result));
+    ASSERT_EQ(waitForResult(next, info), CDnsRequest::kDone);
+    EXPECT_EQ(request.state.load(), CDnsRequest::kIdle);
+    EXPECT_TRUE(isZeroed(request.result)) << "the finished look-up wrote into a cancelled request";
 }
 
 TEST_F(DnsTest, StoppingTheServiceEmptiesTheQueue) {
