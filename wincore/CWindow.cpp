@@ -252,9 +252,8 @@ void CWindow::allocFrameBuffers() {
         createBitmap(*this);
     } else {
         // A frame taller than the row tables could not be drawn: the same as one that does not fit.
-        const size_t frameBytes =
-            height <= static_cast<size_t>(frameRowCapacity) ? bufferBytes(width, height, bytesPerPixelOf(bitsPerPixel))
-                                                             : 0;
+        const bool fits = height <= static_cast<size_t>(frameRowCapacity);
+        const size_t frameBytes = fits ? bufferBytes(width, height, bytesPerPixelOf(bitsPerPixel)) : 0;
         frameBuffer = frameBytes != 0 ? static_cast<uint8_t*>(std::calloc(frameBytes, 1)) : nullptr;
         if (frameBuffer == nullptr) {
             FATAL_ERROR("CWindow::setResolution Fatal error - out of frame buffer memory");
