@@ -6,18 +6,25 @@
 #include "core/sound.h"
 #include "engine/CConsole.h"
 #include "engine/CIniFile.h"
+#include "platform/fs.h"
 #include "support/dosio.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
+#include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winstick.h"
 #include "wincore/winsys.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr int32_t kLanguageCodeSize = 32;
+constexpr int32_t kDefaultScreenWidth = 640;
+constexpr int32_t kDefaultScreenHeight = 480;
+constexpr int32_t kDefaultBitsPerPixel = 32;
+constexpr float kDefaultBrightness = 0.5f;
 
 // Reads or writes one key; the same order serves both directions.
 class CSettingsPass {
@@ -92,6 +99,38 @@ void graphicsSettings(CSettingsPass& pass) {
     pass.value("reflectionFlag", reflectionFlag);
 }
 
+// Values read from the file that the video layer or the back-end binding could not use fall back
+// to their defaults, which the next write puts into the file.
+void checkGraphicsSettings() {
+    if (!isOpenableFrameSize(gGame->gamePIXX, gGame->gamePIXY)) {
+        debugPrintf("**WARNING** kessa.ini: screen size %dx%d cannot be opened, using %dx%d\n", gGame->gamePIXX,
+                    gGame->gamePIXY, kDefaultScreenWidth, kDefaultScreenHeight);
+        gGame->gamePIXX = kDefaultScreenWidth;
+        gGame->gamePIXY = kDefaultScreenHeight;
+    }
+    if (!isOpenableDepth(gGame->gameBPP)) {
+        debugPrintf("**WARNING** kessa.ini: colour depth %d cannot be opened, using %d\n", gGame->gameBPP,
+                    kDefaultBitsPerPixel);
+        gGame->gameBPP = kDefaultBitsPerPixel;
+    }
+    if (!(gameBrightness >= 0.0f && gameBrightness <= 1.0f)) {
+        debugPrintf("**WARNING** kessa.ini: brightness %g is not between 0 and 1, using %g\n",
+                    static_cast<double>(gameBrightness), static_cast<double>(kDefaultBrightness));
+        gameBrightness = kDefaultBrightness;
+    }
+    if (!isRendererLibraryName(rendererDLLPath)) {
+        debugPrintf("**WARNING** kessa.ini: unknown rendererDLLPath \"%s\", using %s\n", rendererDLLPath,
+                    kDefaultRendererDLLPath);
+        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", kDefaultRendererDLLPath);
+    }
+}
+
+// Only a regular file can be read and replaced; a folder or a device of that name cannot.
+bool isRegularSettingsFile() {
+    std::string hostPath;
+    return plat::fs::toHostPath(kMainSettingsFile, hostPath) && plat::fs::stat(hostPath).isRegularFile;
+}
+
 void controlSettings(CSettingsPass& pass) {
     pass.section("Control");
     pass.value("gameControl", gGame->gameControl);
@@ -123,6 +162,9 @@ void controlSettings(CSettingsPass& pass) {
 // Every section in file order; sound and controllers through their owners.
 void mainSettings(CSettingsPass& pass) {
     graphicsSettings(pass);
+    if (!pass.writing()) {
+        checkGraphicsSettings();
+    }
     pass.section("Sound");
     if (pass.writing()) {
         writeSoundSettings(pass.ini());
@@ -145,7 +187,7 @@ void mainSettings(CSettingsPass& pass) {
 
 void readMainSettings() {
     debugPrint("Reading .INI file\n");
-    if (setFileAttributes(kMainSettingsFile, 0) == 0) {
+    if (!isRegularSettingsFile() || setFileAttributes(kMainSettingsFile, 0) == 0) {
         FATAL_ERROR("%s", translateMessage("Please install Veltmoor to your hard drive"));
     }
     CIniFile ini(kMainSettingsFile);

@@ -189,7 +189,8 @@ void setToolkitColourScheme() {
 
 void programMain(const int argc, char** const argv) {
     // The lock stands in for looking up the running copy's window; it cannot be raised here.
-    if (!plat::process::claimSingleInstance()) {
+    // One copy per game folder: settings, logs and saves live there.
+    if (!plat::process::claimSingleInstance(plat::process::exeDir())) {
         plat::process::exitNow(1);
     }
     seedRandom(plat::clock::millis());

@@ -22,9 +22,8 @@ int32_t bitsPerPixel = 32;
 
 namespace {
 
-// The frame rows, then the depth rows; replaced by a larger block when a frame is taller.
-uint8_t* gInitialRows[kFrameRowTableSize * 2] = {};
-std::vector<uint8_t*> gRowBlock;
+// The frame rows, then the depth rows.
+uint8_t* gRows[kFrameRowCapacity * 2] = {};
 
 // Filled before start-up runs: the span routines may draw before init2d.
 constexpr std::array<uint32_t, kRecipTableSize> makeRecipTable() {
@@ -40,9 +39,9 @@ std::vector<uint32_t> gRecipBlock;
 
 }  // namespace
 
-uint8_t** frameRows = gInitialRows;
-uint8_t** depthRows = gInitialRows + kFrameRowTableSize;
-int32_t frameRowCapacity = kFrameRowTableSize;
+uint8_t** frameRows = gRows;
+uint8_t** depthRows = gRows + kFrameRowCapacity;
+const int32_t frameRowCapacity = kFrameRowCapacity;
 
 int32_t redShift = 0;
 int32_t redScale = 0;
@@ -253,21 +252,6 @@ void storeFramePixel(const int32_t x, const int32_t y, const uint32_t pixel) {
     } else {
         reinterpret_cast<uint32_t*>(row)[x] = pixel;
     }
-}
-
-void reserveFrameRows(const int32_t rows) {
-    if (rows <= frameRowCapacity) {
-        return;
-    }
-    std::vector<uint8_t*> block(static_cast<size_t>(rows) * 2, nullptr);
-    for (int32_t y = 0; y < frameRowCapacity; ++y) {
-        block[static_cast<size_t>(y)] = frameRows[y];
-        block[static_cast<size_t>(rows + y)] = depthRows[y];
-    }
-    gRowBlock.swap(block);
-    frameRowCapacity = rows;
-    frameRows = gRowBlock.data();
-    depthRows = gRowBlock.data() + rows;
 }
 
 void reserveRecipTable(const int32_t entries) {

@@ -4,8 +4,10 @@
 // The frame-buffer description shared by every software drawer, and the software 2D layer: pixels,
 // lines, runs and rectangles in palette colours, drawn through the frame rows.
 
-// The row tables hold at least this many rows; a taller frame makes them grow.
-constexpr int32_t kFrameRowTableSize = 1440;
+// Rows in each row table. The tables never move: a back end keeps the table it was given and
+// writes its rows on every lock, so a table that moved would leave it writing into the old one.
+// Frames and buffers are at most this tall.
+constexpr int32_t kFrameRowCapacity = 8192;
 // recipTable holds at least this many entries; a wider frame makes it grow.
 constexpr int32_t kRecipTableSize = 1920;
 // Entries of the colour-cube quick map: 32 levels of red, green and blue.
@@ -22,8 +24,8 @@ extern int32_t bitsPerPixel;
 // tables are halves of one block: the depth rows follow the frame rows.
 extern uint8_t** frameRows;
 extern uint8_t** depthRows;
-// Entries in each of the two row tables.
-extern int32_t frameRowCapacity;
+// Entries in each of the two row tables (kFrameRowCapacity).
+extern const int32_t frameRowCapacity;
 
 // The pixel format's channels, derived from the channel masks.
 extern int32_t redShift;
@@ -60,9 +62,6 @@ extern uint8_t quickMap[kQuickMapSize];
 extern uint32_t* recipTable;
 extern int32_t recipTableSize;
 
-// Makes both row tables hold at least the given number of rows; a growth moves them, so they are
-// read through frameRows and depthRows again afterwards.
-void reserveFrameRows(int32_t rows);
 // Makes recipTable hold spans as wide as the frame: at least the given number of entries.
 void reserveRecipTable(int32_t entries);
 

@@ -16,7 +16,7 @@
 
 SRasterEdge gEdgeTable[kEdgeTableSize] = {};
 int32_t gEdgeCount = 0;
-int32_t gLowestFirstRow = kFrameRowTableSize;
+int32_t gLowestFirstRow = kFrameRowCapacity;
 int32_t gHighestEndRow = 0;
 
 int32_t gBufferBitsPerPixel = 32;
@@ -115,7 +115,7 @@ void appendEdge(const SWorkVertex* a, const SWorkVertex* b, const bool allAttrib
 
 void emptyEdgeTable() {
     gEdgeCount = 0;
-    gLowestFirstRow = std::max(frameRowCapacity, kFrameRowTableSize);
+    gLowestFirstRow = frameRowCapacity;
     gHighestEndRow = 0;
 }
 
@@ -233,8 +233,8 @@ void beginRenderToBuffer(const int32_t width, const int32_t height, void* const 
     CMini3D::orthographic = orthographicFlag;
     CMini3D::bufferMode = 1;
     CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(width - 1), static_cast<float>(height - 1));
-    const int32_t rows = std::max(height, 0);
-    reserveFrameRows(rows);
+    // Rows below the tables' end are not drawn.
+    const int32_t rows = std::clamp(height, 0, frameRowCapacity);
     gSavedRows.assign(frameRows, frameRows + rows);
     uint8_t* const bytes = static_cast<uint8_t*>(buffer);
     for (int32_t i = 0; i < rows; ++i) {

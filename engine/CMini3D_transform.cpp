@@ -158,6 +158,9 @@ void CMini3D::setViewport(float left, float top, float right, float bottom) {
         clipTop = std::max(clipTop, 0);
         clipRight = std::min(clipRight, screenWidth - 1);
         clipBottom = std::min(clipBottom, std::min(screenHeight, frameRowCapacity) - 1);
+    } else {
+        // A buffer taller than the row tables is drawn in its top rows only.
+        clipBottom = std::min(clipBottom, frameRowCapacity - 1);
     }
     viewportLeft = left;
     viewportTop = top;

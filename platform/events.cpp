@@ -1,5 +1,6 @@
 #include "platform/events.h"
 
+#include "platform/mouse.h"
 #include "platform/video.h"
 
 #include <SDL.h>
@@ -281,6 +282,7 @@ void translate(const SDL_Event& sdl, const Sink sink) {
         event.y = sdl.motion.y;
         event.dx = sdl.motion.xrel;
         event.dy = sdl.motion.yrel;
+        mouse::addMotion(event.dx, event.dy);
         toFramePosition(event.windowId, event.x, event.y);
         sink(event);
         break;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <set>
 
 namespace plat::joystick {
 
@@ -10,6 +11,15 @@ namespace {
 
 bool gStarted = false;
 std::map<int, SDL_Joystick*> gOpen;
+// Virtual devices hold a start of the subsystem each (SDL counts starts), so that they stay
+// attached while the program's own start comes and goes, as a plugged-in pad would.
+std::set<SDL_JoystickID> gVirtualDevices;
+
+// Pads are read on every pump, also while no window of the program has the keyboard focus.
+bool startSdlJoysticks() {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    return SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+}
 
 struct VirtualMotors {
     bool requested = false;
@@ -26,7 +36,7 @@ int recordVirtualRumble(void* const userdata, const Uint16 low, const Uint16 hig
 }
 
 SDL_Joystick* device(const int id) {
-    if (!gStarted || id < 0 || id >= SDL_NumJoysticks()) {
+    if (!init() || id < 0 || id >= SDL_NumJoysticks()) {
         return nullptr;
     }
     const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(id);
@@ -77,7 +87,7 @@ Uint8 hatBits(const uint32_t angle) {
 
 bool init() {
     if (!gStarted) {
-        gStarted = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+        gStarted = startSdlJoysticks();
     }
     return gStarted;
 }
@@ -94,7 +104,7 @@ void shutdown() {
 }
 
 int count() {
-    return gStarted ? SDL_NumJoysticks() : 0;
+    return init() ? SDL_NumJoysticks() : 0;
 }
 
 bool open(const int id, Caps& caps) {
@@ -149,7 +159,7 @@ bool rumble(const int id, const float low, const float high, const uint32_t mill
 }
 
 int attachVirtual(const int axes, const int buttons, const int hats) {
-    if (!init()) {
+    if (!startSdlJoysticks()) {
         return -1;
     }
     auto* const motors = new VirtualMotors;
@@ -164,16 +174,19 @@ int attachVirtual(const int axes, const int buttons, const int hats) {
     const int id = SDL_JoystickAttachVirtualEx(&desc);
     if (id < 0) {
         delete motors;
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         return -1;
     }
-    gVirtualMotors[SDL_JoystickGetDeviceInstanceID(id)] = motors;
+    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(id);
+    gVirtualMotors[instance] = motors;
+    gVirtualDevices.insert(instance);
     return id;
 }
 
 bool lastVirtualRumble(const int id, uint16_t& low, uint16_t& high) {
     low = 0;
     high = 0;
-    if (!gStarted || id < 0 || id >= SDL_NumJoysticks()) {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 || id < 0 || id >= SDL_NumJoysticks()) {
         return false;
     }
     const auto found = gVirtualMotors.find(SDL_JoystickGetDeviceInstanceID(id));
@@ -186,12 +199,19 @@ bool lastVirtualRumble(const int id, uint16_t& low, uint16_t& high) {
 }
 
 void detachVirtual(const int id) {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 || id < 0 || id >= SDL_NumJoysticks()) {
+        return;
+    }
+    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(id);
     const auto found = gOpen.find(id);
     if (found != gOpen.end()) {
         SDL_JoystickClose(found->second);
         gOpen.erase(found);
     }
-    SDL_JoystickDetachVirtual(id);
+    if (gVirtualDevices.count(instance) != 0 && SDL_JoystickDetachVirtual(id) == 0) {
+        gVirtualDevices.erase(instance);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
 }
 
 void setVirtualAxis(const int id, const int axis, const int16_t value) {

@@ -16,8 +16,11 @@ struct Reading {
     uint32_t hat = 0xFFFF;    // hundredths of a degree clockwise from up, 0xFFFF centred
 };
 
-// Starts the joystick subsystem; false when it cannot run (then no device answers).
+// Starts the joystick subsystem; false when it cannot run (then no device answers). Every call
+// below starts it on first use, so devices answer before the program's input start-up too.
+// Devices are read whether or not a window of the program has the keyboard focus.
 bool init();
+// Closes the devices and ends the start made by init or a first use.
 void shutdown();
 
 int count();
@@ -30,7 +33,8 @@ bool poll(int id, Reading& reading);
 bool rumble(int id, float low, float high, uint32_t milliseconds);
 
 // Virtual devices for tests: a device number, or -1. Virtual devices have motors whose last
-// request lastVirtualRumble reports.
+// request lastVirtualRumble reports. They stay attached across shutdown and init, like a pad
+// that is plugged in, until detached.
 int attachVirtual(int axes, int buttons, int hats);
 // The motor strengths (0..65535) of the last request to a virtual device; false when none came.
 bool lastVirtualRumble(int id, uint16_t& low, uint16_t& high);

@@ -24,14 +24,9 @@ namespace {
 int gOriginalStderr = -1;
 int gInstanceLock = -1;
 
-std::string lockFilePath() {
-    const char* const runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = (runtimeDir != nullptr && runtimeDir[0] != '\0') ? runtimeDir : "";
-    if (folder.empty()) {
-        const char* const tmp = std::getenv("TMPDIR");
-        folder = (tmp != nullptr && tmp[0] != '\0') ? tmp : "/tmp";
-    }
-    return folder + "/veltmoor-" + std::to_string(::getuid()) + ".lock";
+// The lock lives in the folder the copy works in, whatever its environment or user says.
+std::string lockFilePath(const std::string& folder) {
+    return folder + "/.instance.lock";
 }
 
 }  // namespace
@@ -60,13 +55,21 @@ bool enterExeDir() {
     return ::chdir(exeDir().c_str()) == 0;
 }
 
-bool claimSingleInstance() {
+bool claimSingleInstance(const std::string& folder) {
     if (gInstanceLock >= 0) {
         return true;
     }
-    const int fd = ::open(lockFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string path = lockFilePath(folder);
+    // Readable by everyone: a copy started by another user must be able to take the same lock.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::fchmod(fd, 0644);  // whatever the creator's umask; refused (and harmless) for another owner
+    } else {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
-        // No place for a lock: running twice is then possible, refusing to run would be worse.
+        // No place for a lock (a read-only folder): running twice is then possible, refusing to
+        // run would be worse.
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -10,9 +10,10 @@ const std::string& exeDir();
 // Makes the program's folder the current folder.
 bool enterExeDir();
 
-// Takes the per-user single-instance lock for the rest of the process's life. False when
-// another copy holds it. The lock file lives in $XDG_RUNTIME_DIR (else the temporary folder).
-bool claimSingleInstance();
+// Takes the single-instance lock of a folder for the rest of the process's life: the file
+// ".instance.lock" in it, whoever runs the copy and whatever its environment. False when another
+// copy holds it.
+bool claimSingleInstance(const std::string& folder);
 
 struct MemoryInfo {
     uint64_t totalPhys = 0;    // bytes of physical memory

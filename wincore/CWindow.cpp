@@ -9,7 +9,9 @@
 #include "support/fatal.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
+#include "wincore/winstick.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 int32_t windowModeFlag = 0;
@@ -152,6 +154,7 @@ void CWindow::setResolution(int32_t width, int32_t height, const int32_t bits) {
             window->setTopmost(true);
             window->setFullscreen(true);
         }
+        updateMouseMode();
     }
 
     if (hardwareActive != 0) {
@@ -248,7 +251,9 @@ void CWindow::allocFrameBuffers() {
     if (windowModeFlag != 0) {
         createBitmap(*this);
     } else {
-        const size_t frameBytes = bufferBytes(width, height, bytesPerPixelOf(bitsPerPixel));
+        // A frame taller than the row tables could not be drawn: the same as one that does not fit.
+        const bool fits = height <= static_cast<size_t>(frameRowCapacity);
+        const size_t frameBytes = fits ? bufferBytes(width, height, bytesPerPixelOf(bitsPerPixel)) : 0;
         frameBuffer = frameBytes != 0 ? static_cast<uint8_t*>(std::calloc(frameBytes, 1)) : nullptr;
         if (frameBuffer == nullptr) {
             FATAL_ERROR("CWindow::setResolution Fatal error - out of frame buffer memory");
@@ -268,12 +273,12 @@ void CWindow::allocFrameBuffers() {
 }
 
 void CWindow::buildRowTables() {
-    reserveFrameRows(frameHeight);
     // A span covers at most the frame's width; its step reads the entry one past its length.
     reserveRecipTable(frameWidth + 2);
     const size_t frameRowBytes = static_cast<size_t>(frameWidth) * bytesPerPixelOf(frameBitsPerPixel);
     const size_t depthRowWords = static_cast<size_t>(frameWidth);
-    for (int32_t y = 0; y < frameHeight; ++y) {
+    const int32_t rows = std::min(frameHeight, frameRowCapacity);
+    for (int32_t y = 0; y < rows; ++y) {
         frameRows[y] = frameBuffer != nullptr ? frameBuffer + static_cast<size_t>(y) * frameRowBytes : nullptr;
         depthRows[y] = depthBuffer != nullptr
                            ? reinterpret_cast<uint8_t*>(depthBuffer + static_cast<size_t>(y) * depthRowWords)
@@ -365,7 +370,9 @@ void createBitmap(CWindow& window) {
     description.imageSize = imageSize <= UINT32_MAX ? static_cast<uint32_t>(imageSize) : 0;
     window.createPalette();
 
-    window.bitmap = description.imageSize != 0 ? static_cast<uint8_t*>(std::calloc(imageSize, 1)) : nullptr;
+    // A frame taller than the row tables could not be drawn: the same as one that does not fit.
+    const bool fits = description.imageSize != 0 && height <= static_cast<size_t>(frameRowCapacity);
+    window.bitmap = fits ? static_cast<uint8_t*>(std::calloc(imageSize, 1)) : nullptr;
     if (window.bitmap == nullptr) {
         FATAL_ERROR("Rederu failed to create bitmap.  (%dx%d x %dbpp)", screenWidth, screenHeight, bitsPerPixel);
     }
@@ -427,6 +434,14 @@ void dispatchWindowMessage(SWindowTable& table, const uint32_t windowId, const p
             entry->handleMessage(event);
         }
     }
+}
+
+bool isOpenableFrameSize(const int32_t width, const int32_t height) {
+    return width >= 1 && width <= kFrameRowCapacity && height >= 1 && height <= kFrameRowCapacity;
+}
+
+bool isOpenableDepth(const int32_t bits) {
+    return bits == 16 || bits == 32;
 }
 
 plat::video::Window* createMainWindow() {

@@ -143,3 +143,8 @@ void destroyMainWindow();
 // 1 while the picture is the window's own bitmap.
 extern int32_t windowModeFlag;
 extern CWindow gMainWindow;
+
+// What setResolution can open: each side from 1 to kFrameRowCapacity pixels, 16 or 32 bits per
+// pixel.
+bool isOpenableFrameSize(int32_t width, int32_t height);
+bool isOpenableDepth(int32_t bitsPerPixel);

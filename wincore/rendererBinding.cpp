@@ -200,6 +200,10 @@ void copySoftwareFrame() {
 
 }  // namespace
 
+bool isRendererLibraryName(const char* const name) {
+    return name != nullptr && findRendererLibrary(name) != nullptr;
+}
+
 int32_t bindRenderer(plat::video::Window* const window) {
     if (window != nullptr) {
         gRememberedWindow = window;

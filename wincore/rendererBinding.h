@@ -40,6 +40,9 @@ inline bool isActive(Proc* const exportProc) {
     return exportProc != nullptr && hardwareActive != 0;
 }
 
+// True for a name of the renderer table ("vyxdx8tl.dll", "vyxgl.dll"), in any letter case.
+bool isRendererLibraryName(const char* name);
+
 // Binds the library named by rendererDLLPath and initialises it on the window (null: the window
 // given before). 1 on success; 0 otherwise, also while useDirect3D is clear. Only names of the
 // renderer table are loaded, from the program's folder; any other name is replaced by the default

@@ -90,6 +90,7 @@ void onActivateApp(const int32_t active) {
         plat::thread::setPriorityHint(kPriorityIdle);
         appReactivated = 0;
     }
+    updateMouseMode();
 }
 
 void onKeyDown(const Event& event) {

@@ -4,6 +4,7 @@
 #include "platform/joystick.h"
 #include "platform/mouse.h"
 #include "support/fatal.h"
+#include "wincore/CWindow.h"
 #include "wincore/inputidle.h"
 #include "wincore/winrun.h"
 
@@ -208,12 +209,19 @@ void initInputDevices() {
     if (!gMouseDevice) {
         debugPrintf("CONTROL: Failed to create mouse device, return code %08X\n", 0xFFFFFFFFu);
     }
+    updateMouseMode();
     pollInputDevices();
 }
 
 void killInputDevices() {
     gMouseDevice = false;
+    updateMouseMode();
     plat::joystick::shutdown();
+}
+
+void updateMouseMode() {
+    // A window, and the desktop behind a program in the background, need the pointer free.
+    plat::mouse::setRelativeMode(gMouseDevice && windowModeFlag == 0 && appActive != 0);
 }
 
 void setupController(const int32_t slot, const int32_t type, const int32_t joystickId) {

@@ -55,6 +55,9 @@ void initInputDevices();
 void killInputDevices();
 // Reads the controllers and the mouse device; once per pump.
 void pollInputDevices();
+// The mouse device reports motion past the screen's edges (relative mode) while the main window
+// is full screen and the program is in the foreground; called whenever either changes.
+void updateMouseMode();
 
 void pollController(int32_t slot);
 // Sets a slot up for a joystick and polls all input.

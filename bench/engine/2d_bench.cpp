@@ -19,7 +19,6 @@ constexpr int32_t kPixels = kWidth * kHeight;
 class BenchFrame {
 public:
     explicit BenchFrame(const int32_t bits) : mPixels(static_cast<size_t>(kPixels) * (bits / 8)) {
-        reserveFrameRows(kHeight);
         for (int32_t y = 0; y < kHeight; ++y) {
             frameRows[y] = mPixels.data() + static_cast<size_t>(y) * kWidth * (bits / 8);
         }

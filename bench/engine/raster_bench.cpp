@@ -31,7 +31,6 @@ class BenchFrame {
 public:
     BenchFrame()
         : mPixels(static_cast<size_t>(kWidth) * kHeight * 4), mDepth(static_cast<size_t>(kWidth) * kHeight * 4) {
-        reserveFrameRows(kHeight);
         for (int32_t y = 0; y < kHeight; ++y) {
             frameRows[y] = mPixels.data() + static_cast<size_t>(y) * kWidth * 4;
             depthRows[y] = mDepth.data() + static_cast<size_t>(y) * kWidth * 4;

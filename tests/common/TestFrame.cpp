@@ -2,6 +2,8 @@
 
 #include "engine/2d.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 namespace {
@@ -32,8 +34,8 @@ TestFrame::TestFrame(const int32_t width, const int32_t height, const int32_t bi
     mFrame.assign(frameBytes + 2 * kGuardBytes, kUntouched);
     mDepth.assign(depthBytes + 2 * kGuardBytes, kUntouched);
     mRows.assign(frameRows, frameRows + frameRowCapacity * 2);
-    reserveFrameRows(height);
-    for (int32_t y = 0; y < height; ++y) {
+    EXPECT_LE(height, frameRowCapacity) << "a test frame taller than the row tables";
+    for (int32_t y = 0; y < height && y < frameRowCapacity; ++y) {
         frameRows[y] = mFrame.data() + kGuardBytes + static_cast<size_t>(y) * width * mBytesPerPixel;
         depthRows[y] = mDepth.data() + kGuardBytes + static_cast<size_t>(y) * width * 4;
     }

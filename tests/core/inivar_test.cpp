@@ -4,6 +4,7 @@
 #include "core/main.h"
 #include "core/set.h"
 #include "engine/CConsole.h"
+#include "platform/ui.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winsys.h"
 
@@ -13,9 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -72,6 +76,16 @@ protected:
     }
 
     std::string settings() const { return readFile(folder.file("system/kessa.ini")); }
+
+    // The debug lines written while reading the file.
+    std::vector<std::string> readCapturingDebugLines() {
+        gDebugLines.clear();
+        plat::ui::setDebugSink([](const char* const text) { gDebugLines.emplace_back(text); });
+        readMainSettings();
+        plat::ui::setDebugSink(nullptr);
+        return gDebugLines;
+    }
+    static inline std::vector<std::string> gDebugLines;
 
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
@@ -219,6 +233,92 @@ TEST_F(MainSettingsTest, MakesAReadOnlyFileWritable) {
 
 TEST_F(MainSettingsTest, StopsWithoutTheFile) {
     EXPECT_EXIT(readMainSettings(), ExitedWithCode(1), "Veltmoor: Please install Veltmoor to your hard drive");
+}
+
+// A folder or a device where the file should be cannot keep the settings: the same stop.
+TEST_F(MainSettingsTest, StopsWhenTheFileIsNotARegularFile) {
+    std::filesystem::create_directories(folder.file("system"));
+    const std::string path = folder.file("system/kessa.ini");
+    for (const bool device : {false, true}) {
+        std::filesystem::remove_all(path);
+        if (device) {
+            std::filesystem::create_symlink("/dev/null", path);
+        } else {
+            std::filesystem::create_directory(path);
+        }
+        EXPECT_EXIT(readMainSettings(), ExitedWithCode(1), "Veltmoor: Please install Veltmoor to your hard drive")
+            << (device ? "a device" : "a folder");
+    }
+}
+
+struct ScreenCase {
+    const char* file;
+    int32_t width;
+    int32_t height;
+    int32_t bits;
+    float brightness;
+    bool warned;
+};
+
+class ScreenSettingsTest : public MainSettingsTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ScreenSettingsTest, ValuesTheVideoLayerCannotUseFallBackToTheDefaults) {
+    const ScreenCase c = GetParam();
+    folder.write("system/kessa.ini", std::string("[Graphics]\r\n") + c.file);
+    const std::vector<std::string> lines = readCapturingDebugLines();
+    EXPECT_EQ(game.gamePIXX, c.width);
+    EXPECT_EQ(game.gamePIXY, c.height);
+    EXPECT_EQ(game.gameBPP, c.bits);
+    EXPECT_EQ(gameBrightness, c.brightness);
+    bool warned = false;
+    for (const std::string& line : lines) {
+        warned = warned || line.find("**WARNING** kessa.ini") != std::string::npos;
+    }
+    EXPECT_EQ(warned, c.warned) << "a debug line says what was replaced";
+
+    writeMainSettings();
+    const std::string written = settings();
+    EXPECT_THAT(written, HasSubstr("gamePIXX=" + std::to_string(c.width) + "\r\n"));
+    EXPECT_THAT(written, HasSubstr("gamePIXY=" + std::to_string(c.height) + "\r\n"));
+    EXPECT_THAT(written, HasSubstr("gameBPP=" + std::to_string(c.bits) + "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ScreenSettingsTest,
+    ::testing::Values(
+        ScreenCase{"gamePIXX=1024\r\ngamePIXY=768\r\ngameBPP=16\r\ngameBrightness=0.25\r\n", 1024, 768, 16, 0.25f,
+                   false},
+        ScreenCase{"gamePIXX=99999999\r\ngamePIXY=-5\r\ngameBPP=24\r\ngameBrightness=7\r\n", 640, 480, 32, 0.5f,
+                   true},
+        ScreenCase{"gamePIXX=800\r\ngamePIXY=0\r\n", 640, 480, 32, 0.5f, true},
+        ScreenCase{"gamePIXX=800\r\ngamePIXY=8193\r\n", 640, 480, 32, 0.5f, true},
+        ScreenCase{"gamePIXX=8192\r\ngamePIXY=8192\r\ngameBrightness=1\r\n", 8192, 8192, 32, 1.0f, false},
+        ScreenCase{"gameBPP=8\r\n", 640, 480, 32, 0.5f, true},
+        ScreenCase{"gameBrightness=0\r\n", 640, 480, 32, 0.0f, false},
+        ScreenCase{"gameBrightness=-0.1\r\n", 640, 480, 32, 0.5f, true},
+        ScreenCase{"gameBrightness=nan\r\n", 640, 480, 32, 0.5f, true}));
+
+TEST_F(MainSettingsTest, AnUnknownBackEndNameIsReplacedWhateverUseDirect3DSays) {
+    for (const int32_t direct3D : {0, 1}) {
+        folder.write("system/kessa.ini", "[Graphics]\r\nuseDirect3D=" + std::to_string(direct3D) +
+                                             "\r\nrendererDLLPath=../../evil.dll\r\n");
+        EXPECT_THAT(readCapturingDebugLines(), Not(IsEmpty()));
+        EXPECT_STREQ(rendererDLLPath, "vyxdx8tl.dll") << "useDirect3D=" << direct3D;
+        EXPECT_EQ(useDirect3D, direct3D);
+        writeMainSettings();
+        EXPECT_THAT(settings(), HasSubstr("rendererDLLPath=vyxdx8tl.dll\r\n")) << "useDirect3D=" << direct3D;
+    }
+    folder.write("system/kessa.ini", "[Graphics]\r\nrendererDLLPath=VYXGL.DLL\r\n");
+    readMainSettings();
+    EXPECT_STREQ(rendererDLLPath, "VYXGL.DLL") << "the names are compared without regard to case";
+}
+
+TEST_F(MainSettingsTest, TheShippedFileAsksForTheFirstRun) {
+    folder.write("system/kessa.ini", readFile(std::string(VYX_SOURCE_DIR) + "/data/system/kessa.ini"));
+    firstTimeFlag = 0;
+    readMainSettings();
+    EXPECT_EQ(firstTimeFlag, 1) << "a fresh install opens the set-up on safe values";
+    EXPECT_STREQ(rendererDLLPath, "vyxgl.dll");
 }
 
 }  // namespace

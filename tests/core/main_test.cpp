@@ -320,11 +320,14 @@ TEST_F(ProgramTest, SecondCopyExitsWithOne) {
     int release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
-    // The first copy: a process holding the lock the program takes.
+    // The first copy: a process holding the lock the program takes, started with another
+    // runtime folder than the second (as another user's session would have).
+    const std::string otherRuntimeDir = folder.file("other-runtime");
+    std::filesystem::create_directories(otherRuntimeDir);
     const pid_t first = fork();
     if (first == 0) {
-        setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
-        if (!plat::process::claimSingleInstance()) {
+        setenv("XDG_RUNTIME_DIR", otherRuntimeDir.c_str(), 1);
+        if (!plat::process::claimSingleInstance(gameDir)) {
             _exit(2);
         }
         char go = 0;

@@ -429,8 +429,8 @@ TEST_F(TwoDimensionalLayerTest, ShutdownReleasesTheBuffersThenTheBackEnd) {
 
 TEST_F(TwoDimensionalLayerTest, FramesWiderAndTallerThanTheTablesGetRoomInThem) {
     useDirect3D = 0;
-    gMainWindow.setResolution(2600, kFrameRowTableSize + 60, 32);
-    EXPECT_GE(frameRowCapacity, kFrameRowTableSize + 60);
+    gMainWindow.setResolution(2600, 1500, 32);
+    EXPECT_GE(frameRowCapacity, 1500);
     EXPECT_GE(recipTableSize, 2602) << "a span of the whole width reads one entry past it";
     EXPECT_EQ(recipTable[2601], 0xFFFFFFFFu / 2601);
     EXPECT_EQ(depthRows, frameRows + frameRowCapacity) << "the depth rows follow the frame rows";

@@ -426,6 +426,16 @@ TEST_F(BufferModeTest, BeginPointsTheRowsAtTheBufferAndEndRestoresThem) {
     EXPECT_EQ(frameRows[0], firstRow);
 }
 
+TEST_F(BufferModeTest, BufferTallerThanTheRowTablesDrawsItsTopRows) {
+    TestFrame frame(8, 8, 32);
+    uint8_t* const firstRow = frameRows[0];
+    std::vector<uint8_t> tall(static_cast<size_t>(frameRowCapacity) + 10, 0);
+    CMini3D::beginRenderToBuffer8(1, frameRowCapacity + 10, tall.data(), 0);
+    EXPECT_EQ(frameRows[frameRowCapacity - 1], &tall[static_cast<size_t>(frameRowCapacity) - 1]);
+    CMini3D::endRenderToBuffer();
+    EXPECT_EQ(frameRows[0], firstRow);
+}
+
 TEST_F(BufferModeTest, SecondBeginKeepsTheFramesOwnRows) {
     TestFrame frame(8, 8, 32);
     uint8_t* const firstRow = frameRows[0];

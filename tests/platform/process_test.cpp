@@ -7,47 +7,85 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
-TEST(SingleInstance, SecondClaimInAnotherProcessIsRefused) {
-    TestFolder folder;
-    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
-    // The first claim happens in a child so that this test process holds no lock afterwards.
-    int toParent[2];
-    int toChild[2];
-    ASSERT_EQ(pipe(toParent), 0);
-    ASSERT_EQ(pipe(toChild), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        const char claimed = plat::process::claimSingleInstance() ? 'y' : 'n';
-        (void)!write(toParent[1], &claimed, 1);
-        char release = 0;
-        (void)!read(toChild[0], &release, 1);
-        _exit(0);
+// A process that claims a folder's lock and holds it until released.
+class LockHolder {
+public:
+    LockHolder(const std::string& folder, const std::string& runtimeDir) {
+        EXPECT_EQ(pipe(mToParent), 0);
+        EXPECT_EQ(pipe(mToChild), 0);
+        mPid = fork();
+        if (mPid == 0) {
+            setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+            const char claimed = plat::process::claimSingleInstance(folder) ? 'y' : 'n';
+            (void)!write(mToParent[1], &claimed, 1);
+            char release = 0;
+            (void)!read(mToChild[0], &release, 1);
+            _exit(0);
+        }
+        EXPECT_EQ(read(mToParent[0], &mClaimed, 1), 1);
     }
-    char claimed = 0;
-    ASSERT_EQ(read(toParent[0], &claimed, 1), 1);
-    EXPECT_EQ(claimed, 'y');
+    ~LockHolder() {
+        (void)!write(mToChild[1], "x", 1);
+        int status = 0;
+        waitpid(mPid, &status, 0);
+        for (const int fd : {mToParent[0], mToParent[1], mToChild[0], mToChild[1]}) {
+            close(fd);
+        }
+    }
+    bool claimed() const { return mClaimed == 'y'; }
 
-    const pid_t second = fork();
-    if (second == 0) {
-        _exit(plat::process::claimSingleInstance() ? 0 : 1);
+private:
+    int mToParent[2] = {-1, -1};
+    int mToChild[2] = {-1, -1};
+    pid_t mPid = -1;
+    char mClaimed = 0;
+};
+
+// Claims in a child process, so that this test process holds no lock afterwards.
+bool claimInChild(const std::string& folder, const std::string& runtimeDir) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        _exit(plat::process::claimSingleInstance(folder) ? 0 : 1);
     }
     int status = 0;
-    waitpid(second, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "a second copy must not get the lock";
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
-    (void)!write(toChild[1], "x", 1);
-    waitpid(holder, &status, 0);
-
-    const pid_t third = fork();
-    if (third == 0) {
-        _exit(plat::process::claimSingleInstance() ? 0 : 1);
+TEST(SingleInstance, SecondClaimOnTheFolderIsRefusedWhateverTheEnvironment) {
+    TestFolder folder;
+    const std::string game = folder.file("game");
+    std::filesystem::create_directories(game);
+    std::filesystem::create_directories(folder.file("run-a"));
+    std::filesystem::create_directories(folder.file("run-b"));
+    {
+        const LockHolder first(game, folder.file("run-a"));
+        ASSERT_TRUE(first.claimed());
+        EXPECT_FALSE(claimInChild(game, folder.file("run-a"))) << "a second copy must not get the lock";
+        EXPECT_FALSE(claimInChild(game, folder.file("run-b"))) << "another runtime folder is the same game folder";
     }
-    waitpid(third, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the lock ends with the process that held it";
-    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(claimInChild(game, folder.file("run-b"))) << "the lock ends with the process that held it";
+}
+
+TEST(SingleInstance, CopiesInOtherFoldersRunSideBySide) {
+    TestFolder folder;
+    std::filesystem::create_directories(folder.file("one"));
+    std::filesystem::create_directories(folder.file("two"));
+    const LockHolder first(folder.file("one"), folder.path());
+    ASSERT_TRUE(first.claimed());
+    EXPECT_TRUE(claimInChild(folder.file("two"), folder.path()));
+}
+
+TEST(SingleInstance, AFolderWithoutRoomForTheLockStillRuns) {
+    TestFolder folder;
+    folder.write("file", "x");
+    EXPECT_TRUE(claimInChild(folder.file("file"), folder.path())) << "refusing to run would be worse";
 }
 
 TEST(Memory, ReportsPhysicalMemoryInSixtyFourBits) {

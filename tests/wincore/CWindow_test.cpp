@@ -164,6 +164,12 @@ TEST_F(CWindowTest, BitmapTooLargeForMemoryIsFatal) {
                 HasSubstr("Rederu failed to create bitmap.  (100000x100000 x 32bpp)"));
 }
 
+TEST_F(CWindowTest, FrameTallerThanTheRowTablesIsFatal) {
+    CWindow& window = make(320, 240);
+    EXPECT_EXIT(window.setResolution(16, frameRowCapacity + 1, 32), ExitedWithCode(1),
+                HasSubstr("Rederu failed to create bitmap.  (16x8193 x 32bpp)"));
+}
+
 TEST_F(CWindowTest, FrameBlockTooLargeForMemoryIsFatal) {
     CWindow& window = make(320, 240);
     ASSERT_EQ(bindNullRenderer(), 1);

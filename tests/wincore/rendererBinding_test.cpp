@@ -1,6 +1,7 @@
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"
+#include "engine/CMini3D.h"
 #include "platform/library.h"
 #include "platform/process.h"
 #include "platform/video.h"
@@ -365,6 +366,26 @@ TEST_F(RendererBindingTest, LockLendsTheBackBufferUntilUnlocked) {
     EXPECT_EQ(unlockFrame(1), 1);
     EXPECT_EQ(frameLocked, 0);
     EXPECT_EQ(unlockFrame(1), 0) << "nothing to unlock";
+}
+
+TEST_F(RendererBindingTest, BufferTallerThanTheFrameLeavesTheBackEndWritingTheCurrentRows) {
+    bindWithMode();
+    // Taller than the frame and than any frame a test sets, so that a row table that grew for it
+    // would have moved away from the one the back end was given.
+    constexpr int32_t kBufferHeight = 4096;
+    std::vector<uint32_t> buffer(static_cast<size_t>(kBufferHeight) * 2, 0);
+    CMini3D::beginRenderToBuffer32(2, kBufferHeight, buffer.data(), 0);
+    EXPECT_EQ(frameRows[kBufferHeight - 1], reinterpret_cast<uint8_t*>(&buffer[(kBufferHeight - 1) * 2]));
+    CMini3D::endRenderToBuffer();
+    CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
+    EXPECT_EQ(frameRows[0], softwareRow(0)) << "the frame's rows are back";
+
+    ASSERT_EQ(lockFrame(), 1);
+    EXPECT_TRUE(rowsPointIntoBackBuffer()) << "the back end lends its buffer through the rows the program reads";
+    reinterpret_cast<uint32_t*>(frameRows[3])[5] = 0x00ABCDEF;
+    EXPECT_EQ(unlockFrame(1), 1);
+    EXPECT_EQ(vyxnull::backBuffer()[3 * kWidth + 5], 0x00ABCDEFu);
+    EXPECT_EQ(software[3 * kWidth + 5], 0u) << "2D drawing went to the back buffer, not the software frame";
 }
 
 TEST_F(RendererBindingTest, RefusedLockChangesNothing) {

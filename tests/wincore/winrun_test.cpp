@@ -1,7 +1,9 @@
 #include "TestFolder.h"
 #include "TestRenderers.h"
+#include "engine/2d.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/mouse.h"
 #include "platform/video.h"
 #include "wincore/CWindow.h"
 #include "wincore/gameLink.h"
@@ -9,6 +11,7 @@
 #include "wincore/keyboard.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
+#include "wincore/winstick.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -348,6 +351,65 @@ TEST_F(PumpTest, ARepeatedActivationChangesNothing) {
     focus(true);
     pumpMessages();
     EXPECT_EQ(appReactivated, 0);
+}
+
+// The mouse device started, the back end bound so that the main window can go full screen.
+class MouseDeviceTest : public PumpTest {
+protected:
+    void SetUp() override {
+        PumpTest::SetUp();
+        pauseWhileInactive = 0;  // the background steps below must not hold the pump
+        initInputDevices();
+        ASSERT_EQ(bindNullRenderer(), 1);
+    }
+    void TearDown() override {
+        setMainWindowMode(1);
+        killInputDevices();
+        PumpTest::TearDown();
+    }
+
+    // Motion the mouse reports while the pointer stands at the frame's right edge.
+    static void moveAtTheRightEdge(const int32_t dx, const int32_t dy) {
+        Event move;
+        move.type = Type::MouseMove;
+        move.x = screenWidth - 1;
+        move.y = 10;
+        move.dx = dx;
+        move.dy = dy;
+        send(move);
+    }
+};
+
+TEST_F(MouseDeviceTest, FullScreenMotionKeepsSummingPastTheEdge) {
+    setMainWindowMode(0);
+    ASSERT_EQ(windowModeFlag, 0);
+    EXPECT_TRUE(plat::mouse::relativeMode()) << "full screen holds the pointer and reports raw motion";
+    for (int32_t i = 0; i < 5; ++i) {
+        moveAtTheRightEdge(40, -3);
+    }
+    pumpMessages();
+    EXPECT_EQ(mouseMotionX, 200);
+    EXPECT_EQ(mouseMotionY, -15);
+    moveAtTheRightEdge(7, 0);
+    pumpMessages();
+    EXPECT_EQ(mouseMotionX, 207) << "the sums go on across pumps";
+}
+
+TEST_F(MouseDeviceTest, TheWindowAndTheBackgroundFreeThePointer) {
+    EXPECT_FALSE(plat::mouse::relativeMode()) << "window mode";
+    setMainWindowMode(0);
+    EXPECT_TRUE(plat::mouse::relativeMode());
+    focus(false);
+    pumpMessages();
+    EXPECT_FALSE(plat::mouse::relativeMode()) << "in the background";
+    focus(true);
+    pumpMessages();
+    EXPECT_TRUE(plat::mouse::relativeMode()) << "back in the foreground";
+    setMainWindowMode(1);
+    EXPECT_FALSE(plat::mouse::relativeMode()) << "back in window mode";
+    setMainWindowMode(0);
+    killInputDevices();
+    EXPECT_FALSE(plat::mouse::relativeMode()) << "without the mouse device";
 }
 
 // While in the background the pump only returns once the program is active again (or quits).

@@ -3,6 +3,7 @@
 #include "engine/CIniFile.h"
 #include "platform/joystick.h"
 #include "tests/common/TestFolder.h"
+#include "wincore/CWindow.h"
 #include "wincore/inputidle.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,11 @@ TEST(NormalizeAxisTest, ExtremeCalibrationValuesDoNotOverflow) {
     EXPECT_EQ(fresh.centre, 2147483000) << "min, max and centre all become the reading";
 }
 
+// As in the program, the main window exists; without a display it never has the keyboard focus.
 class VirtualPadTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { ASSERT_NE(createMainWindow(), nullptr); }
+
     void SetUp() override {
         initInputDevices();
         mId = plat::joystick::attachVirtual(4, 12, 1);
@@ -146,6 +150,44 @@ TEST_F(VirtualPadTest, CalibrationFollowsTheStick) {
     EXPECT_EQ(axisCalibration[0][0].centre, 32868);
     pollInputDevices();
     EXPECT_FLOAT_EQ(gControllers[0].axes[0], 0.0f);
+}
+
+// The settings are read (start-up step 4) long before the input devices start (step 15).
+TEST(ControllerStartTest, PadReadFromTheSettingsBeforeInputStartsHasItsDpadAndAxes) {
+    killInputDevices();
+    const int id = plat::joystick::attachVirtual(4, 12, 1);
+    ASSERT_GE(id, 0) << "virtual joystick";
+    for (SAxisCalibration& axis : axisCalibration[0]) {
+        axis = {0, 65535, 32768};
+    }
+    TestFolder folder;
+    folder.write("kessa.ini",
+                 "[Control]\r\nController_0_type=2\r\nController_0_pc_port=" + std::to_string(id) + "\r\n");
+    {
+        CIniFile ini(folder.file("kessa.ini").c_str(), "Control");
+        readControllerSettings(ini);
+    }
+    const SControllerState& pad = gControllers[0];
+    EXPECT_EQ(pad.connected, 1);
+    EXPECT_EQ(pad.axisPresent[2], 1) << "Z";
+    EXPECT_EQ(pad.axisPresent[3], 1) << "R";
+    EXPECT_EQ(pad.hasDpad, 1);
+
+    plat::joystick::setVirtualHat(id, 0, 27000);
+    plat::joystick::setVirtualAxis(id, 2, 32767);
+    plat::joystick::setVirtualAxis(id, 3, -32768);
+    pollController(0);
+    EXPECT_EQ(pad.dpadX, -1);
+    EXPECT_EQ(pad.buttons[28], 1) << "left";
+    EXPECT_FLOAT_EQ(pad.axes[2], 1.0f);
+    EXPECT_FLOAT_EQ(pad.axes[3], -1.0f);
+
+    initInputDevices();
+    EXPECT_EQ(gControllers[0].connected, 1) << "starting the input devices keeps the pad";
+    EXPECT_EQ(gControllers[0].hasDpad, 1);
+    releaseController(0);
+    plat::joystick::detachVirtual(id);
+    killInputDevices();
 }
 
 TEST_F(VirtualPadTest, SettingsRoundTrip) {
