@@ -272,6 +272,7 @@ TEST(SaveHeaderTest, ScrambledHeaderUnscramblesOnlyWhenIntact) {
 namespace {
 
 TEST(SaveStorageDeathTest, UnfinishedFileBeginStops) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(saveStorageDeviceFileBegin(), ::testing::ExitedWithCode(1), "saveStorageDeviceFileBegin - write me!");
 }
 
