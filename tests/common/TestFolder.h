@@ -47,7 +47,6 @@ public:
     DeathTestFolder& operator=(const DeathTestFolder&) = delete;
 
     const std::string& path() const { return mPath; }
-    std::string file(const std::string& relative) const { return mPath + "/" + relative; }
 
 private:
     std::unique_ptr<TestFolder> mOwned;  // null in a child working in its parent's folder
