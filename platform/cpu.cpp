@@ -31,12 +31,4 @@ CpuInfo cpuInfo() {
     return info;
 }
 
-bool architectureHasPackedIntegers() {
-#if defined(__x86_64__)
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace plat::cpu

@@ -15,7 +15,4 @@ struct CpuInfo {
 // Identifies the processor. Processors other than x86 report no identification instruction.
 CpuInfo cpuInfo();
 
-// True on processors whose architecture guarantees the packed-integer unit (every x86-64).
-bool architectureHasPackedIntegers();
-
 }  // namespace plat::cpu

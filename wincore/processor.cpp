@@ -1,7 +1,5 @@
 #include "wincore/processor.h"
 
-#include "platform/cpu.h"
-
 SProcessorRecord gProcessor;
 int32_t hasMMX = 0;
 
@@ -12,10 +10,17 @@ constexpr uint32_t kFeatureMMX = 0x00800000;
 // identification instruction is taken as the oldest that has the alignment-check flag.
 constexpr uint8_t kFamilyWithoutCpuid = 4;
 
+ProcessorInfoSource gInfoSource = plat::cpu::cpuInfo;
+
 }  // namespace
 
+void setProcessorInfoSource(const ProcessorInfoSource source) {
+    gInfoSource = source != nullptr ? source : plat::cpu::cpuInfo;
+}
+
 void probeProcessor() {
-    const plat::cpu::CpuInfo info = plat::cpu::cpuInfo();
+    const plat::cpu::CpuInfo info = gInfoSource();
+    gProcessor = SProcessorRecord{};
     gProcessor.family = kFamilyWithoutCpuid;
     if (!info.hasCpuid) {
         return;
@@ -38,9 +43,9 @@ void testMMX() {
 void detectProcessor() {
     probeProcessor();
     testMMX();
-    // The span routines are portable code, so a processor outside x86 runs them as well; on
-    // x86-64 the unit is part of the architecture.
-    if (!plat::cpu::cpuInfo().hasCpuid || plat::cpu::architectureHasPackedIntegers()) {
+    // The span routines are portable code, so a processor outside x86 (one without the
+    // identification instruction) runs them as well.
+    if (gProcessor.cpuidAvailable == 0) {
         gProcessor.mmx = 1;
     }
     hasMMX = gProcessor.mmx;

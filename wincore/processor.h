@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/cpu.h"
+
 #include <cstdint>
 
 // Processor identification; start-up refuses a processor without the packed-integer (MMX) unit.
@@ -15,9 +17,14 @@ struct SProcessorRecord {
 extern SProcessorRecord gProcessor;
 extern int32_t hasMMX;
 
+// Where the probe learns what the processor reports; null restores the processor's own answer.
+// Tests install their own to stand in for other processors.
+using ProcessorInfoSource = plat::cpu::CpuInfo (*)();
+void setProcessorInfoSource(ProcessorInfoSource source);
+
 // Probes, tests the MMX bit and copies the result into hasMMX.
 void detectProcessor();
-// Fills the processor record from what the processor reports.
+// Fills the processor record afresh from what the processor reports.
 void probeProcessor();
 // Sets the record's MMX flag when feature bit 23 is set; never clears it.
 void testMMX();

@@ -255,6 +255,22 @@ int32_t writeSaveGame(const int32_t device, SSaveGameEntry* const entry, const i
     return kStorageOk;
 }
 
+int32_t deleteSaveGame(const int32_t device, const char* const fileName) {
+    if (device != kSaveDeviceDisk) {
+        return kStorageUnknownDevice;
+    }
+    if (!isSaveFileName(fileName)) {
+        return kStorageDiskError;
+    }
+    char path[kMaxPath];
+    combinePath(path, kSaveFolder, fileName);
+    if (deleteFile(path) == 1) {
+        return kStorageOk;
+    }
+    // An empty slot is already what the caller asked for.
+    return plat::fs::stat(saveFileHost(fileName)).exists ? kStorageDiskError : kStorageOk;
+}
+
 const char* getStorageOpName(const int32_t operation, const int32_t unused) {
     (void)unused;
     switch (operation) {

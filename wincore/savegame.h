@@ -48,6 +48,8 @@ int32_t getStorageDeviceFreeSpace(int32_t device);
 int32_t findSaveGames(int32_t device, SSaveGameEntry* entries, int32_t capacity);
 // Reads count bytes of a save's data from offset into the buffer; 1 or -6.
 int32_t readSaveGame(int32_t device, const char* fileName, void* buffer, int32_t offset, int32_t count);
+// Removes a save's file; 1 also when the slot holds no save, -6 when the file stays.
+int32_t deleteSaveGame(int32_t device, const char* fileName);
 // Writes a save (naming the entry first when it has no file name); 1 or -6. The old file stays
 // whole until the new one is completely on the disk.
 int32_t writeSaveGame(int32_t device, SSaveGameEntry* entry, int32_t unused, const void* data);

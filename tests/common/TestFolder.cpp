@@ -57,6 +57,31 @@ ScopedCurrentDir::~ScopedCurrentDir() {
     std::filesystem::current_path(mPrevious);
 }
 
+namespace {
+
+// Passes the folder to a death-test child started afresh, which inherits the environment.
+constexpr const char* kDeathTestFolderVariable = "VYX_DEATH_TEST_FOLDER";
+
+}  // namespace
+
+DeathTestFolder::DeathTestFolder() {
+    if (const char* const inherited = std::getenv(kDeathTestFolderVariable)) {
+        mPath = inherited;
+    } else {
+        mOwned = std::make_unique<TestFolder>();
+        mPath = mOwned->path();
+        ::setenv(kDeathTestFolderVariable, mPath.c_str(), 1);
+    }
+    mCurrent = std::make_unique<ScopedCurrentDir>(mPath);
+}
+
+DeathTestFolder::~DeathTestFolder() {
+    mCurrent.reset();
+    if (mOwned != nullptr) {
+        ::unsetenv(kDeathTestFolderVariable);
+    }
+}
+
 ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                       const std::string& workingDir) {
     ProgramRun run;

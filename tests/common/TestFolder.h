@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,25 @@ public:
 
 private:
     std::string mPrevious;
+};
+
+// A fresh folder made current for the life of the object, for a test that expects the program
+// to stop: the error log a fatal error appends to lands there, not in the tests' working folder.
+// A death-test child that runs the test again from its start works in its parent's folder
+// rather than making one it could never remove.
+class DeathTestFolder {
+public:
+    DeathTestFolder();
+    ~DeathTestFolder();
+    DeathTestFolder(const DeathTestFolder&) = delete;
+    DeathTestFolder& operator=(const DeathTestFolder&) = delete;
+
+    const std::string& path() const { return mPath; }
+
+private:
+    std::unique_ptr<TestFolder> mOwned;  // null in a child working in its parent's folder
+    std::string mPath;
+    std::unique_ptr<ScopedCurrentDir> mCurrent;
 };
 
 // A finished run of a program.

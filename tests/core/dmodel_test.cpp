@@ -146,6 +146,7 @@ TEST_F(KeyFramedModelTest, InstanceFetchesItsModelAgainAfterARelease) {
 }
 
 TEST(KeyFramedModelDeathTest, UseBeforePreCacheNamesTheModel) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(
         {
             CKeyFramedModelInstance instance;
@@ -160,6 +161,7 @@ TEST(KeyFramedModelDeathTest, UseBeforePreCacheNamesTheModel) {
 }
 
 TEST(KeyFramedModelDeathTest, TheTableHoldsAtMost256Models) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(
         {
             hardwareActive = 0;

@@ -8,6 +8,7 @@
 #include "support/CInStreamFile.h"
 #include "support/newmsg.h"
 #include "wincore/CWindow.h"
+#include "wincore/processor.h"
 #include "wincore/rendererBinding.h"
 
 #include <gmock/gmock.h>
@@ -267,6 +268,44 @@ TEST_F(StartupTest, ReadOnlyErrorStreamFileIsMadeWritable) {
         },
         ExitedWithCode(0), "");
     EXPECT_EQ(readFile(path), "");
+    // The mode bits show it even where the permission itself is not enforced (as for root).
+    const std::filesystem::perms mode = std::filesystem::status(path).permissions();
+    EXPECT_NE(mode & std::filesystem::perms::owner_write, std::filesystem::perms::none)
+        << "the read-only file must have been made writable";
+}
+
+// Processors reported in place of the one running the tests.
+plat::cpu::CpuInfo highestLeafZero() {
+    plat::cpu::CpuInfo info;
+    info.hasCpuid = true;
+    info.highestLeaf = 0;
+    info.leaf1Edx = 0x00800000;  // never asked for: leaf 1 is beyond the highest leaf
+    return info;
+}
+
+plat::cpu::CpuInfo mmxProcessor() {
+    plat::cpu::CpuInfo info = highestLeafZero();
+    info.highestLeaf = 1;
+    return info;
+}
+
+TEST_F(StartupTest, StopsOnAProcessorWithoutMMX) {
+    setProcessorInfoSource(highestLeafZero);
+    EXPECT_EXIT(
+        {
+            initProgram(0, nullptr);
+            _exit(0);
+        },
+        ExitedWithCode(1), HasSubstr("Veltmoor: This CPU does not have an MMX unit."));
+    setProcessorInfoSource(mmxProcessor);
+    EXPECT_EXIT(
+        {
+            initProgram(0, nullptr);
+            _exit(0);
+        },
+        ExitedWithCode(0), "");
+    setProcessorInfoSource(nullptr);
+    EXPECT_THAT(readFile(folder.file("errorlog.txt")), HasSubstr("Msg: This CPU does not have an MMX unit.\r\n"));
 }
 
 TEST_F(StartupTest, StopsWhenTheErrorStreamCannotBeWritten) {

@@ -233,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, TwoDimensionalDrawingTest, ::testing::Values(8,
                          });
 
 TEST(TwoDimensionalDrawingDeathTest, RunsAtAnUnknownDepthAreFatal) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(
         {
             TestFrame frame(4, 4, 24);

@@ -250,6 +250,7 @@ TEST_F(ModelTest, WeldingSkipsPacketPartsAndWeldsPlainOnes) {
 }
 
 TEST(ModelDeathTest, BadModelsAreFatal) {
+    const DeathTestFolder inFolder;
     SModelDesc wrong = lodModel();
     wrong.version = 2;
     const std::string sound = modelwriter::smbBinary(lodModel());
@@ -276,8 +277,6 @@ TEST(ModelDeathTest, BadModelsAreFatal) {
     }
     EXPECT_EXIT(
         {
-            TestFolder folder;
-            ScopedCurrentDir inFolder(folder.path());
             C3DModel model;
             model.load("nothing.txt");
         },

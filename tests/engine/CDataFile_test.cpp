@@ -268,6 +268,7 @@ TEST(CDataFile, Helpers) {
 }
 
 TEST(CDataFileDeathTest, MisuseIsFatal) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(writeFile([](CDataFile& file) {
                     for (int i = 0; i < 8; ++i) {
                         file.openBlock(kBlock);
@@ -306,6 +307,7 @@ TEST(CDataFileDeathTest, MisuseIsFatal) {
 }
 
 TEST(CDataFileDeathTest, NinthNestedBlockIsFatalWhenReading) {
+    const DeathTestFolder inFolder;
     std::string nested = dataInts(kInts, {1});
     for (int i = 0; i < 8; ++i) {
         nested = dataBlock(kBlock, nested);
@@ -320,6 +322,7 @@ TEST(CDataFileDeathTest, NinthNestedBlockIsFatalWhenReading) {
 }
 
 TEST(CDataFileDeathTest, CorruptFilesAreFatal) {
+    const DeathTestFolder inFolder;
     const std::string good = dataInts(kInts, {1});
     struct Case {
         const char* what;

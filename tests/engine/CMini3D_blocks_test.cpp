@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "engine/CMini3D.h"
 
 #include <gmock/gmock.h>
@@ -43,6 +44,7 @@ TEST(VertexBlockTest, ResizingKeepsTheVertices) {
 }
 
 TEST(VertexBlockTest, BadCountsAndBlocksAreFatal) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(CMini3D::alloc32(0), ExitedWithCode(1), HasSubstr("CMini3D::alloc32 - vertexCount=0"));
     EXPECT_EXIT(CMini3D::alloc32(kMaxBlockVertices + 1), ExitedWithCode(1), HasSubstr("vertexCount=500001"));
     EXPECT_EXIT(CMini3D::realloc32(nullptr, -1), ExitedWithCode(1), HasSubstr("CMini3D::realloc32 - vertexCount=-1"));

@@ -1,4 +1,5 @@
 #include "Mini3DDefaults.h"
+#include "TestFolder.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"
 #include "engine/CMini3D.h"
@@ -303,6 +304,7 @@ class ListsWithoutPlainListTest : public ListsTest {
 };
 
 TEST_F(ListsWithoutPlainListTest, RefusedBoneListWithoutPlainListIsFatal) {
+    const DeathTestFolder inFolder;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     vyxnull::options().polyListBoneResult = 0;
     SVertexBone vertices[3] = {boneVertex(1), boneVertex(1), boneVertex(1)};
@@ -320,12 +322,14 @@ protected:
 };
 
 TEST_F(ListsWithoutBackEndTest, BasisListNeedsTheBackEnd) {
+    const DeathTestFolder inFolder;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CMini3D::polyList(gBasisVertices, 3, gTriangle, 1), ::testing::ExitedWithCode(1),
                 HasSubstr("CMini3D::polyList(SVertexBasis*) - No hardware support found"));
 }
 
 TEST_F(ListsWithoutBackEndTest, SoftwareListsHoldAtMostTenThousandVertices) {
+    const DeathTestFolder inFolder;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<SVertexD3DL> many(10001);
     EXPECT_EXIT(CMini3D::polyList(many.data(), 10001, gTriangle, 1), ::testing::ExitedWithCode(1),

@@ -1,6 +1,7 @@
 #include "engine/CMini3D_raster.h"
 
 #include "Mini3DDefaults.h"
+#include "TestFolder.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"
@@ -499,6 +500,7 @@ TEST_F(BufferModeTest, ListWithAVertexTooNearDrawsNothing) {
 }
 
 TEST_F(BufferModeTest, TooManyVerticesIsFatal) {
+    const DeathTestFolder inFolder;
     begin8(1);
     std::vector<float> vertices(10001 * 8, 0.0f);
     EXPECT_EXIT(CMini3D::bufferPolyList(vertices.data(), 10001, nullptr, 0), ::testing::ExitedWithCode(1),

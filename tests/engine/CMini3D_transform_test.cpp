@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"
@@ -228,6 +229,7 @@ TEST_F(CameraTest, PushedTranslationAndCopyKeepTheRotation) {
 }
 
 TEST_F(CameraTest, FourPushesFitAndFourPopsReturnToTheBase) {
+    const DeathTestFolder inFolder;
     const SMatrixStackEntry base = *CMini3D::getMatrixEntry();
     for (int i = 0; i < kMaxMatrixDepth; ++i) {
         CMini3D::pushTranslation(CVector{1.0f, 0.0f, 0.0f});

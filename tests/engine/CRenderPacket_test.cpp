@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/CMini3D.h"
 #include "engine/CRenderPacket.h"
@@ -265,6 +266,7 @@ TEST_F(RenderPacketTest, ReadingDataAgainLeavesTheStreamedBlockAndDropsItsCardCo
 }
 
 TEST(RenderPacketDeathTest, DamagedPacketsAreFatal) {
+    const DeathTestFolder inFolder;
     SPacketDesc badVersion = plainPacket();
     badVersion.version = 1;
     SPacketDesc badType = plainPacket();
@@ -309,6 +311,7 @@ TEST(RenderPacketDeathTest, DamagedPacketsAreFatal) {
 }
 
 TEST(RenderPacketDeathTest, UnsupportedTypesAndSegmentTestsAreFatal) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(
         {
             CRenderPacket packet;

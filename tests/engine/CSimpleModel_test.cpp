@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
 #include "engine/CMini3D.h"
@@ -83,6 +84,7 @@ TEST_F(SimpleModelTest, BumpNamedMeshKeepsBasisVectorsUntilShadingModeOne) {
 }
 
 TEST(SimpleModelDeathTest, FrameOutsideTheMeshIsFatal) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(
         {
             CSimpleModel mesh;
@@ -120,6 +122,7 @@ TEST_F(SimpleModelTest, BinaryMeshIsAPacketExactlyWhenSingleFrameAndNotCollision
 }
 
 TEST(SimpleModelDeathTest, DamagedMeshesAreRefused) {
+    const DeathTestFolder inFolder;
     SMeshDesc badFace = twoFrameTriangle();
     badFace.faces = {{0, 1, 3}};
     const std::string text = modelwriter::meshText(twoFrameTriangle(), 3);
@@ -179,6 +182,7 @@ TEST_F(SimpleModelTest, EditingGrowsByAHundred) {
 }
 
 TEST(SimpleModelDeathTest, EditingMistakesAreFatal) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(
         {
             CSimpleModel mesh;
@@ -357,6 +361,7 @@ TEST_F(SimpleModelTest, BumpPassDrawsThePacketAgainWithShaders) {
 }
 
 TEST(SimpleModelDeathTest, EffectsRefuseMoreThanTheScratchList) {
+    const DeathTestFolder inFolder;
     const auto bigMesh = [](CSimpleModel& mesh, const int32_t vertices, const int32_t blend) {
         mesh.resize(vertices, 1, 1);
         mesh.faces[0] = 0;

@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
 #include "engine/CMini3D.h"
@@ -85,6 +86,7 @@ TEST(MaterialTest, TextBaseNameLosesLeadingBlanksAndTheNextLineStaysUnread) {
 }
 
 TEST(MaterialDeathTest, BadTextIsFatal) {
+    const DeathTestFolder inFolder;
     const struct {
         const char* text;
         const char* message;
@@ -134,6 +136,7 @@ TEST(MaterialTest, UnterminatedNamesAreCutInsideTheirField) {
 }
 
 TEST(MaterialDeathTest, ShortBinaryImageIsFatal) {
+    const DeathTestFolder inFolder;
     const std::string bytes = modelwriter::materialBinary(sampleDesc()).substr(0, 200);
     EXPECT_EXIT(
         {

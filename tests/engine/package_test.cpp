@@ -220,6 +220,7 @@ int ignoreChunk(uint32_t, const char*, CInStream*) {
 }
 
 TEST(PackageRegistryDeathTest, SeventeenthHandlerIsFatal) {
+    const DeathTestFolder inFolder;
     // A fresh process, so that the registry starts empty.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "support/CCheesyCipher.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
@@ -109,6 +110,7 @@ TEST(CCheesyCipher, KeepsItsBytesFromBuildToBuild) {
 }
 
 TEST(CCheesyCipherDeathTest, OtherModesAreFatal) {
+    const DeathTestFolder inFolder;
     CCheesyCipher cipher(2, 1);
     EXPECT_EXIT(cipher.processByte(1), ::testing::ExitedWithCode(1), "Invalid mode.");
     const std::string bytes = "x";

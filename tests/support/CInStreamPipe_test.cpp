@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "support/CAsciiArmor.h"
 #include "support/CAsciiUnarmor.h"
 #include "support/CCodec.h"
@@ -121,6 +122,7 @@ TEST(CInStreamPipe, OwnedCodecAndSourceGoWithThePipe) {
 }
 
 TEST(CInStreamPipeDeathTest, CannotSeekOrTell) {
+    const DeathTestFolder inFolder;
     const std::string data = "x";
     CInStreamMemory source(data.data(), 1);
     CCodec codec;

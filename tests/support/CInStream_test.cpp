@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "support/CInStream.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
@@ -271,6 +272,7 @@ TEST(Scanf, RefusedPushBackGivesMinusOne) {
 }
 
 TEST(ScanfDeathTest, StringConversionWithoutAWidthIsRefused) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(
         {
             TextStream in("text");

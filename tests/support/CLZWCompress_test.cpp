@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "support/CInStreamMemory.h"
 #include "support/CInStreamPipe.h"
 #include "support/CLZWCompress.h"
@@ -248,6 +249,7 @@ TEST(CLZWDecompress, InputErrorIsAnError) {
 }
 
 TEST(CLZWDictionaryDeathTest, RefusesATableThatCannotHoldTheLiterals) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(CLZWCompress(255, 8).reset(), ::testing::ExitedWithCode(1),
                 "CLZWDictionary::init - invalid capacity 255 for 8-bit literals");
     EXPECT_EXIT(CLZWDecompress(4096, 9).reset(), ::testing::ExitedWithCode(1),

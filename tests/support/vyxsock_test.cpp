@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "support/vyxsock.h"
@@ -62,6 +63,7 @@ TEST(IpAddr, ValuesAreStoredInNetworkOrder) {
 }
 
 TEST(IpAddr, CheckingFormsStopOnBadInput) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(IpAddr().fromString("1.2.3"), ExitedWithCode(1), HasSubstr("Invalid dotted decimal string: 1.2.3"));
     EXPECT_EXIT(IpAddr().fromParts(1, 2, 3, 256), ExitedWithCode(1), HasSubstr("Invalid IP values: 1, 2, 3, 256"));
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
+
+constexpr uint32_t kMMXBit = 0x00800000;
 
 TEST(ProcessorTest, ThisProcessorPassesTheStartUpCheck) {
     hasMMX = 0;
@@ -21,7 +25,7 @@ TEST(ProcessorTest, InfoRecordFollowsTheIdentificationLeaf) {
         EXPECT_EQ(record[0], static_cast<int32_t>((info.leaf1Eax >> 8) & 0xF));
         EXPECT_EQ(record[1], static_cast<int32_t>((info.leaf1Eax >> 4) & 0xF));
         EXPECT_EQ(record[2], static_cast<int32_t>(info.leaf1Eax & 0xF));
-        EXPECT_EQ(record[4], (info.leaf1Edx & 0x00800000) != 0 ? 1 : 0) << "MMX is feature bit 23";
+        EXPECT_EQ(record[4], (info.leaf1Edx & kMMXBit) != 0 ? 1 : 0) << "MMX is feature bit 23";
     } else {
         EXPECT_EQ(record[0], 4);
     }
@@ -33,6 +37,97 @@ TEST(ProcessorTest, NullRecordAndDisable) {
     disableMMX();
     EXPECT_EQ(hasMMX, 0);
     detectProcessor();
+}
+
+// Processors other than the one running the tests, reported through the probe's source.
+plat::cpu::CpuInfo gReported;
+
+plat::cpu::CpuInfo reportedProcessor() {
+    return gReported;
+}
+
+plat::cpu::CpuInfo identifyingProcessor(const char* vendor, const uint32_t highestLeaf, const uint32_t eax,
+                                        const uint32_t edx) {
+    plat::cpu::CpuInfo info;
+    info.hasCpuid = true;
+    info.highestLeaf = highestLeaf;
+    std::strncpy(info.vendor, vendor, sizeof(info.vendor) - 1);
+    info.leaf1Eax = eax;
+    info.leaf1Edx = edx;
+    return info;
+}
+
+class OtherProcessorTest : public ::testing::Test {
+protected:
+    void SetUp() override { setProcessorInfoSource(reportedProcessor); }
+    void TearDown() override {
+        setProcessorInfoSource(nullptr);
+        detectProcessor();
+    }
+
+    // Runs the start-up check on the reported processor and gives the info record.
+    void detect(const plat::cpu::CpuInfo& info, int32_t (&record)[5]) {
+        gReported = info;
+        hasMMX = -1;
+        detectProcessor();
+        ASSERT_EQ(getProcessorInfo(record), 1);
+    }
+};
+
+TEST_F(OtherProcessorTest, HighestLeafZeroIsAFamilyFourWithoutMMX) {
+    // Leaf 1 is not asked, so bits it would have reported count for nothing.
+    int32_t record[5];
+    detect(identifyingProcessor("GenuineIntel", 0, 0x0673, kMMXBit), record);
+    EXPECT_EQ(hasMMX, 0) << "start-up must refuse this processor";
+    EXPECT_EQ(record[0], 4) << "family";
+    EXPECT_EQ(record[1], 0) << "model";
+    EXPECT_EQ(record[2], 0) << "stepping";
+    EXPECT_EQ(record[3], 1) << "the identification instruction exists";
+    EXPECT_EQ(record[4], 0) << "MMX";
+}
+
+TEST_F(OtherProcessorTest, FeatureBit23PassesWhateverTheVendor) {
+    for (const char* vendor : {"GenuineIntel", "AuthenticAMD", "CyrixInstead", "CentaurHauls", "NoSuchVendor", ""}) {
+        int32_t record[5];
+        detect(identifyingProcessor(vendor, 1, 0x0543, kMMXBit), record);
+        EXPECT_EQ(hasMMX, 1) << vendor;
+        EXPECT_EQ(record[0], 5) << vendor;
+        EXPECT_EQ(record[1], 4) << vendor;
+        EXPECT_EQ(record[2], 3) << vendor;
+        EXPECT_EQ(record[4], 1) << vendor;
+    }
+}
+
+TEST_F(OtherProcessorTest, OnlyFeatureBit23CountsAsMMX) {
+    struct Case {
+        uint32_t edx;
+        int32_t mmx;
+    };
+    const Case cases[] = {{0, 0}, {~kMMXBit, 0}, {kMMXBit, 1}, {0xFFFFFFFF, 1}};
+    for (const Case& c : cases) {
+        int32_t record[5];
+        detect(identifyingProcessor("GenuineIntel", 2, 0x0F29, c.edx), record);
+        EXPECT_EQ(hasMMX, c.mmx) << std::hex << c.edx;
+        EXPECT_EQ(record[4], c.mmx) << std::hex << c.edx;
+    }
+}
+
+TEST_F(OtherProcessorTest, AProbeForgetsTheProcessorBefore) {
+    int32_t record[5];
+    detect(identifyingProcessor("GenuineIntel", 1, 0x0633, kMMXBit), record);
+    ASSERT_EQ(hasMMX, 1);
+    detect(identifyingProcessor("GenuineIntel", 0, 0, 0), record);
+    EXPECT_EQ(hasMMX, 0) << "an earlier probe's MMX flag must not carry over";
+    EXPECT_EQ(record[1], 0) << "nor its model";
+}
+
+TEST_F(OtherProcessorTest, WithoutTheIdentificationInstructionThePortableSpansRun) {
+    // Processors outside x86 report no identification; the span routines need no MMX there.
+    int32_t record[5];
+    detect(plat::cpu::CpuInfo{}, record);
+    EXPECT_EQ(hasMMX, 1);
+    EXPECT_EQ(record[0], 4);
+    EXPECT_EQ(record[3], 0);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <sys/resource.h>
 
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,44 +112,122 @@ TEST_F(SaveGameTest, ListingSkipsShortInvalidAndSurplusFiles) {
     EXPECT_EQ(findSaveGames(1, listed, 3), 3);
 }
 
-TEST_F(SaveGameTest, ACorruptedSaveIsRefusedByItsCheckWord) {
-    // The save record carries its own check word; a flipped byte on disk shows up there.
-    std::vector<uint8_t> data = record(64, 3);
-    SConsoleSaveFileCrc crc;
-    crc.begin();
-    crc.add(data.data(), 60);
-    data[60] = static_cast<uint8_t>(crc.value);
-    data[61] = static_cast<uint8_t>(crc.value >> 8);
-    data[62] = static_cast<uint8_t>(crc.value >> 16);
-    data[63] = static_cast<uint8_t>(crc.value >> 24);
-    SSaveGameEntry entry = newEntry("check", 64);
-    ASSERT_EQ(writeSaveGame(1, &entry, 0, data.data()), kStorageOk);
+TEST_F(SaveGameTest, ADamagedHeaderIsRefusedByTheListing) {
+    // On-disk bytes of the header whose damage the listing must catch: the description's last
+    // byte and each byte of the tag.
+    for (const size_t offset : {143u, 144u, 145u, 146u, 147u}) {
+        SSaveGameEntry entry = newEntry("damaged", 4);
+        ASSERT_EQ(writeSaveGame(1, &entry, 0, "data"), kStorageOk);
+        SSaveGameEntry listed[2];
+        ASSERT_EQ(findSaveGames(1, listed, 2), 1) << "the intact save is listed";
 
-    std::string bytes = readFile(hostSave(entry.fileName));
-    bytes[148 + 20] = static_cast<char>(bytes[148 + 20] ^ 0x10);
-    mFolder.write(std::string("savegame/") + entry.fileName, bytes);
-
-    std::vector<uint8_t> read(64);
-    ASSERT_EQ(readSaveGame(1, entry.fileName, read.data(), 0, 64), kStorageOk);
-    SConsoleSaveFileCrc check;
-    check.begin();
-    check.add(read.data(), 60);
-    const uint32_t stored = read[60] | (read[61] << 8) | (read[62] << 16) | (static_cast<uint32_t>(read[63]) << 24);
-    EXPECT_NE(check.value, stored) << "the damaged record must not pass its check";
+        std::string bytes = readFile(hostSave(entry.fileName));
+        bytes[offset] = static_cast<char>(bytes[offset] ^ 0x01);
+        mFolder.write(std::string("savegame/") + entry.fileName, bytes);
+        EXPECT_EQ(findSaveGames(1, listed, 2), 0) << "byte " << offset << " damaged";
+        ASSERT_EQ(deleteSaveGame(1, entry.fileName), kStorageOk);
+    }
 }
+
+// Files this process writes may grow to the limit at most; larger writes fail as on a full disk.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(const rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &mPrevious);
+        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{limit, mPrevious.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &mPrevious);
+        std::signal(SIGXFSZ, mPreviousHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit mPrevious{};
+    void (*mPreviousHandler)(int) = SIG_DFL;
+};
 
 TEST_F(SaveGameTest, FailedWriteKeepsTheOldSave) {
     SSaveGameEntry entry = newEntry("old", 4);
     ASSERT_EQ(writeSaveGame(1, &entry, 0, "keep"), kStorageOk);
     const std::string before = readFile(hostSave(entry.fileName));
-    ::chmod(mFolder.file("savegame").c_str(), 0500);
-    entry.dataSize = 8;
-    const int32_t result = writeSaveGame(1, &entry, 0, "replaced");
-    ::chmod(mFolder.file("savegame").c_str(), 0700);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(result, kStorageDiskError);
-        EXPECT_EQ(readFile(hostSave(entry.fileName)), before);
+    ASSERT_EQ(before.size(), 152u);
+
+    const std::vector<uint8_t> bigger = record(4096, 5);
+    entry.dataSize = static_cast<int32_t>(bigger.size());
+    int32_t result = 0;
+    {
+        const ScopedFileSizeLimit limit(1000);
+        result = writeSaveGame(1, &entry, 0, bigger.data());
     }
+    EXPECT_EQ(result, kStorageDiskError) << "the disk filled up during the write";
+    EXPECT_EQ(readFile(hostSave(entry.fileName)), before) << "the old save must stay whole";
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(mFolder.file("savegame"))) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u) << "the unfinished new save is cleared away";
+}
+
+TEST_F(SaveGameTest, DeletingRemovesOnlyThatSave) {
+    SSaveGameEntry first = newEntry("first", 4);
+    SSaveGameEntry second = newEntry("second", 4);
+    ASSERT_EQ(writeSaveGame(1, &first, 0, "1111"), kStorageOk);
+    ASSERT_EQ(writeSaveGame(1, &second, 0, "2222"), kStorageOk);
+
+    EXPECT_EQ(deleteSaveGame(1, first.fileName), kStorageOk);
+    EXPECT_FALSE(fileExists(hostSave(first.fileName)));
+    SSaveGameEntry listed[4];
+    ASSERT_EQ(findSaveGames(1, listed, 4), 1);
+    EXPECT_STREQ(listed[0].fileName, second.fileName);
+    char data[4];
+    EXPECT_EQ(readSaveGame(1, first.fileName, data, 0, 4), kStorageDiskError) << "the deleted save cannot be read";
+    ASSERT_EQ(readSaveGame(1, second.fileName, data, 0, 4), kStorageOk);
+    EXPECT_EQ(std::string(data, 4), "2222");
+}
+
+TEST_F(SaveGameTest, DeletingFindsTheFileWhateverItsLetterCase) {
+    SSaveGameEntry entry = newEntry("case", 0);
+    ASSERT_EQ(writeSaveGame(1, &entry, 0, nullptr), kStorageOk);
+    std::string lower = entry.fileName;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(deleteSaveGame(1, lower.c_str()), kStorageOk);
+    SSaveGameEntry listed[1];
+    EXPECT_EQ(findSaveGames(1, listed, 1), 0);
+}
+
+TEST_F(SaveGameTest, DeletingAnEmptySlotIsNoError) {
+    EXPECT_EQ(deleteSaveGame(1, "GAME0001.SAV"), kStorageOk) << "no save folder yet";
+    SSaveGameEntry entry = newEntry("other", 0);
+    ASSERT_EQ(writeSaveGame(1, &entry, 0, nullptr), kStorageOk);
+    const char* const empty = std::strcmp(entry.fileName, "GAME0001.SAV") == 0 ? "GAME0002.SAV" : "GAME0001.SAV";
+    EXPECT_EQ(deleteSaveGame(1, empty), kStorageOk) << "a folder without that save";
+    EXPECT_EQ(deleteSaveGame(1, entry.fileName), kStorageOk);
+    EXPECT_EQ(deleteSaveGame(1, entry.fileName), kStorageOk) << "deleted twice";
+}
+
+TEST_F(SaveGameTest, DeletingReportsAFileThatStays) {
+    // A folder where the save's file would be cannot be removed as a file, by anyone.
+    mFolder.write("savegame/GAME0003.SAV/inside", "");
+    EXPECT_EQ(deleteSaveGame(1, "GAME0003.SAV"), kStorageDiskError);
+    EXPECT_TRUE(fileExists(mFolder.file("savegame/GAME0003.SAV/inside")));
+}
+
+TEST_F(SaveGameTest, DeletingRefusesOtherDevicesAndNames) {
+    mFolder.write("pcpod.ini", "keep");
+    mFolder.write("savegame/notes.txt", "keep");
+    EXPECT_EQ(deleteSaveGame(2, "GAME0001.SAV"), kStorageUnknownDevice);
+    for (const char* name : {"../pcpod.ini", "notes.txt", "GAME00G1.SAV", "", "..\\pcpod.ini"}) {
+        EXPECT_EQ(deleteSaveGame(1, name), kStorageDiskError) << name;
+    }
+    EXPECT_EQ(deleteSaveGame(1, nullptr), kStorageDiskError);
+    EXPECT_EQ(readFile(mFolder.file("pcpod.ini")), "keep");
+    EXPECT_EQ(readFile(mFolder.file("savegame/notes.txt")), "keep");
 }
 
 TEST_F(SaveGameTest, OtherDevicesAndBadNamesAreRefused) {
@@ -191,6 +272,7 @@ TEST(SaveHeaderTest, ScrambledHeaderUnscramblesOnlyWhenIntact) {
 namespace {
 
 TEST(SaveStorageDeathTest, UnfinishedFileBeginStops) {
+    const DeathTestFolder inFolder;
     EXPECT_EXIT(saveStorageDeviceFileBegin(), ::testing::ExitedWithCode(1), "saveStorageDeviceFileBegin - write me!");
 }
 
