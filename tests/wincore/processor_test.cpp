@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -51,7 +52,7 @@ plat::cpu::CpuInfo identifyingProcessor(const char* vendor, const uint32_t highe
     plat::cpu::CpuInfo info;
     info.hasCpuid = true;
     info.highestLeaf = highestLeaf;
-    std::strncpy(info.vendor, vendor, sizeof(info.vendor) - 1);
+    std::snprintf(info.vendor, sizeof(info.vendor), "%s", vendor);
     info.leaf1Eax = eax;
     info.leaf1Edx = edx;
     return info;
