@@ -584,8 +584,8 @@ bool beginList(const SListShading& list) {
         return true;
     }
     if (gShading.program == 0) {
-        // Without GLSL the bump pass is not drawn; the other modes fall back to stage 0.
-        return mode != 2;
+        // Without GLSL the bump pass and projections are not drawn; the other modes draw stage 0.
+        return mode != 2 && mode != 8 && (list.flags & kFlagProjected) == 0;
     }
     gShading.shader.useProgram(gShading.program);
     gShading.inUse = true;

@@ -57,7 +57,7 @@ void setGloss(float gloss);
 void setLightConstants(const float* constants);
 
 // Before a list is drawn, with its vertex arrays set: uses the program when the list needs it.
-// False when the list must not be drawn (a bump pass without GLSL).
+// False when the list must not be drawn (a bump pass or a projection without GLSL).
 bool beginList(const SListShading& list);
 // After the list: back to the fixed-function pipeline.
 void endList();
