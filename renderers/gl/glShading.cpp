@@ -71,7 +71,8 @@ void main() {
     worldPosition = (objectToWorld * gl_Vertex).xyz;
     worldNormal = mat3(objectToWorld) * gl_Normal;
     worldEye = (objectToWorld * (gl_ModelViewMatrixInverse * vec4(0.0, 0.0, 0.0, 1.0))).xyz;
-    colour = lit ? lightVertex(normalize(eyeNormal), normalize(-eye.xyz)) : gl_Color;
+    // The viewer at infinity, as the fixed-function lighting has it.
+    colour = lit ? lightVertex(normalize(eyeNormal), vec3(0.0, 0.0, 1.0)) : gl_Color;
 }
 )";
 

@@ -213,6 +213,45 @@ INSTANTIATE_TEST_SUITE_P(
                       SModeCase{"WaterGlint", 11, true, 1, 0.5f, 0x504858}),
     [](const ::testing::TestParamInfo<SModeCase>& info) { return std::string(info.param.name); });
 
+// Source blend 1 adds the source whole, not weighted by its alpha: D + A.
+TEST_F(OpenGLShadingTest, SourceBlendOneTakesTheSourceWhole) {
+    select("a.tga", 0);
+    CMini3D::setAlpha(0.5f);
+    CMini3D::enableAlphaBlend();
+    CMini3D::setDestBlend(1);
+    CMini3D::setSrcBlend(1);
+    drawScreenQuad();
+    CMini3D::setSrcBlend(0);
+    const uint32_t whole = at(show(), 32, 24);
+    EXPECT_TRUE(near(whole, 0xC080FF)) << std::hex << whole;
+}
+
+// The gloss adds the lights' highlight to lit lists, the same on the fixed-function pipeline (mode
+// 0) and in the program (mode 7 with a white reflection): a light of 0.25 straight along the view
+// gives 0x40 of diffuse light and 0.5 x 0x40 of highlight.
+TEST_F(OpenGLShadingTest, GlossAddsTheHighlightToLitLists) {
+    select("white.tga", 0);
+    select("white.tga", 1);
+    CMini3D::enableLighting(1);
+    CMini3D::setAmbientLightColor(0.0f, 0.0f, 0.0f);
+    CMini3D::setLightColor(0.25f, 0.25f, 0.25f, 0);
+    CMini3D::setLightVector(CVector{0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    CMini3D::setLightConstants(1.0f, 1.0f, 16.0f);
+    for (const int32_t mode : {0, 7}) {
+        setMultiTextureBlend(mode);
+        CMini3D::setGloss(0.0f);
+        beginFrame(0);
+        drawScreenQuad();
+        EXPECT_TRUE(near(at(show(), 32, 24), 0x404040)) << "mode " << mode << " without gloss";
+        CMini3D::setGloss(0.5f);
+        beginFrame(0);
+        drawScreenQuad();
+        const uint32_t glossy = at(show(), 32, 24);
+        EXPECT_TRUE(near(glossy, 0x606060)) << "mode " << mode << ": " << std::hex << glossy;
+    }
+    CMini3D::setGloss(0.0f);
+}
+
 // An omni light 4 units in front of the quad's centre with range 8: its light falls off linearly
 // with distance and with the angle it meets the surface at.
 TEST_F(OpenGLShadingTest, OmniLightFallsOffAcrossTheQuad) {
