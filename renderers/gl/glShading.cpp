@@ -10,8 +10,10 @@ namespace glshading {
 namespace {
 
 // Generic attribute slots of the tangent basis, clear of those the fixed-function arrays alias.
+constexpr GLuint kLightMapSlot = 5;
 constexpr GLuint kTangentSlot = 6;
 constexpr GLuint kBinormalSlot = 7;
+constexpr int32_t kLightMapStage = 3;
 constexpr int32_t kGlossStage = 4;
 constexpr int32_t kFlagTextured = 0x001;
 constexpr int32_t kFlagFog = 0x008;
@@ -21,16 +23,17 @@ constexpr int32_t kFlagProjected = 0x400;
 const char* const kVertexSource = R"(#version 120
 attribute vec3 tangentIn;
 attribute vec3 binormalIn;
+attribute vec2 lightMapIn;
 uniform bool lit;
 uniform bool lightOn[3];
 uniform mat4 objectToWorld;
 varying vec4 colour;
 varying vec3 model;
 varying vec3 modelNormal;
+varying vec3 modelTangent;
+varying vec3 modelBinormal;
+varying vec2 lightMapCoords;
 varying vec3 eyePosition;
-varying vec3 eyeNormal;
-varying vec3 eyeTangent;
-varying vec3 eyeBinormal;
 varying vec3 worldPosition;
 varying vec3 worldNormal;
 varying vec3 worldEye;
@@ -64,25 +67,27 @@ void main() {
     gl_FogFragCoord = abs(eye.z);
     model = gl_Vertex.xyz / gl_Vertex.w;
     modelNormal = gl_Normal;
+    modelTangent = tangentIn;
+    modelBinormal = binormalIn;
+    lightMapCoords = lightMapIn;
     eyePosition = eye.xyz;
-    eyeNormal = gl_NormalMatrix * gl_Normal;
-    eyeTangent = gl_NormalMatrix * tangentIn;
-    eyeBinormal = gl_NormalMatrix * binormalIn;
     worldPosition = (objectToWorld * gl_Vertex).xyz;
     worldNormal = mat3(objectToWorld) * gl_Normal;
     worldEye = (objectToWorld * (gl_ModelViewMatrixInverse * vec4(0.0, 0.0, 0.0, 1.0))).xyz;
     // The viewer at infinity, as the fixed-function lighting has it.
-    colour = lit ? lightVertex(normalize(eyeNormal), vec3(0.0, 0.0, 1.0)) : gl_Color;
+    colour = lit ? lightVertex(normalize(gl_NormalMatrix * gl_Normal), vec3(0.0, 0.0, 1.0)) : gl_Color;
 }
 )";
 
 const char* const kFragmentSource = R"(#version 120
 uniform sampler2D base;
 uniform sampler2D second;
+uniform sampler2D lightMap;
 uniform sampler2D gloss;
 uniform int mode;
 uniform bool textured;
 uniform bool hasSecond;
+uniform bool hasLightMap;
 uniform bool hasGloss;
 uniform bool normals;
 uniform bool hasBasis;
@@ -101,10 +106,10 @@ uniform vec3 omniColour;
 varying vec4 colour;
 varying vec3 model;
 varying vec3 modelNormal;
+varying vec3 modelTangent;
+varying vec3 modelBinormal;
+varying vec2 lightMapCoords;
 varying vec3 eyePosition;
-varying vec3 eyeNormal;
-varying vec3 eyeTangent;
-varying vec3 eyeBinormal;
 varying vec3 worldPosition;
 varying vec3 worldNormal;
 varying vec3 worldEye;
@@ -124,23 +129,33 @@ vec4 projectedTexel() {
     return textured ? texture2D(base, uv) : vec4(1.0);
 }
 
-// The tangent-space normal map on stage 1 bends the normal; without a basis it stays as it is.
+vec3 surfaceNormal() {
+    return dot(modelNormal, modelNormal) > 0.0 ? normalize(modelNormal) : vec3(0.0);
+}
+
+// The tangent-space normal map on stage 1 bends the model-space normal; without a basis it stays.
 vec3 bumpedNormal() {
-    vec3 normal = normalize(eyeNormal);
-    if (!hasSecond || !hasBasis || dot(eyeTangent, eyeTangent) < 1.0e-12 ||
-        dot(eyeBinormal, eyeBinormal) < 1.0e-12) {
+    vec3 normal = surfaceNormal();
+    if (!hasSecond || !hasBasis || dot(modelTangent, modelTangent) < 1.0e-12 ||
+        dot(modelBinormal, modelBinormal) < 1.0e-12) {
         return normal;
     }
     vec3 bend = texture2D(second, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
-    return normalize(normalize(eyeTangent) * bend.x + normalize(eyeBinormal) * bend.y + normal * bend.z);
+    vec3 bent = normalize(modelTangent) * bend.x + normalize(modelBinormal) * bend.y + normal * bend.z;
+    return dot(bent, bent) > 0.0 ? normalize(bent) : normal;
+}
+
+vec3 toEyeSpace(vec3 normal) {
+    vec3 turned = gl_NormalMatrix * normal;
+    return dot(turned, turned) > 0.0 ? normalize(turned) : turned;
 }
 
 vec4 bumpPass(vec4 texel) {
-    float alpha = gl_FrontMaterial.diffuse.a * texel.a;
+    float alpha = colour.a * texel.a;
     if (!lightOn[bumpLight]) {
         return vec4(0.0, 0.0, 0.0, alpha);
     }
-    vec3 normal = bumpedNormal();
+    vec3 normal = toEyeSpace(bumpedNormal());
     vec3 toLight = normalize(gl_LightSource[bumpLight].position.xyz);
     float facing = max(dot(normal, toLight), 0.0);
     vec3 shine = vec3(0.0);
@@ -151,31 +166,40 @@ vec4 bumpPass(vec4 texel) {
     return vec4(gl_LightSource[bumpLight].diffuse.rgb * (texel.rgb * facing + shine), alpha);
 }
 
-vec4 omniPass(vec4 texel) {
-    float alpha = gl_FrontMaterial.diffuse.a * texel.a;
+// The omni light's linear falloff, times the angle it meets a surface of that normal at.
+float omniStrength(vec3 normal) {
     if (!omniOn || omniRange <= 0.0) {
-        return vec4(0.0, 0.0, 0.0, alpha);
+        return 0.0;
     }
     vec3 toLight = omniPosition - model;
     float span = length(toLight);
     float strength = max(omniRange - span, 0.0) / omniRange;
-    if (normals && dot(modelNormal, modelNormal) > 0.0 && span > 0.0) {
-        strength *= max(dot(normalize(modelNormal), toLight / span), 0.0);
+    if (normals && dot(normal, normal) > 0.0 && span > 0.0) {
+        strength *= max(dot(normal, toLight / span), 0.0);
     }
-    return vec4(texel.rgb * omniColour * strength, alpha);
+    return strength;
 }
 
 vec4 glintPass(vec4 texel) {
-    float alpha = gl_FrontMaterial.diffuse.a * texel.a;
+    float alpha = colour.a * texel.a;
     if (!lightOn[0]) {
         return vec4(0.0, 0.0, 0.0, alpha);
     }
-    vec3 normal = normalize(eyeNormal);
+    vec3 normal = toEyeSpace(surfaceNormal());
     vec3 toLight = normalize(gl_LightSource[0].position.xyz);
     float facing = max(dot(normal, toLight), 0.0);
     float highlight = max(dot(reflect(-toLight, normal), normalize(-eyePosition)), 0.0);
     float shine = facing > 0.0 ? pow(highlight, power) : 0.0;
     return vec4(texel.rgb * gl_LightSource[0].diffuse.rgb * (facing + shine), alpha);
+}
+
+// How much the normal map's relief changes light 0 against the flat surface: -1..1.
+float relief() {
+    if (!lightOn[0]) {
+        return 0.0;
+    }
+    vec3 toLight = normalize(gl_LightSource[0].position.xyz);
+    return dot(toEyeSpace(bumpedNormal()), toLight) - dot(toEyeSpace(surfaceNormal()), toLight);
 }
 
 // The stage-1 texture as a sphere map of the world-space reflection.
@@ -202,7 +226,9 @@ void main() {
     if (mode == 2) {
         result = bumpPass(texel);
     } else if (mode == 10) {
-        result = omniPass(texel);
+        result = vec4(texel.rgb * omniColour * omniStrength(surfaceNormal()), colour.a * texel.a);
+    } else if (mode == 14) {
+        result = vec4(omniColour * omniStrength(bumpedNormal()), colour.a);
     } else if (mode == 11) {
         result = glintPass(texel);
     } else {
@@ -213,6 +239,13 @@ void main() {
             result.rgb = reflection().rgb;
         } else if (mode == 7) {
             result.rgb *= reflection().rgb;
+        } else if (mode == 9 || mode == 17) {
+            if (hasLightMap) {
+                result.rgb *= texture2D(lightMap, lightMapCoords).rgb;
+            }
+            if (mode == 17) {
+                result.rgb = clamp(result.rgb * (1.0 + colour.a * relief()), 0.0, 1.0);
+            }
         }
     }
     float clear = clamp((gl_Fog.end - gl_FogFragCoord) * gl_Fog.scale, 0.0, 1.0);
@@ -251,6 +284,7 @@ struct SShaderFunctions {
     PFNGLENABLEVERTEXATTRIBARRAYPROC enableVertexAttribArray = nullptr;
     PFNGLDISABLEVERTEXATTRIBARRAYPROC disableVertexAttribArray = nullptr;
     PFNGLVERTEXATTRIBPOINTERPROC vertexAttribPointer = nullptr;
+    PFNGLVERTEXATTRIB2FPROC vertexAttrib2f = nullptr;
     PFNGLVERTEXATTRIB3FPROC vertexAttrib3f = nullptr;
     decltype(&glMaterialf) materialf = nullptr;
 
@@ -275,6 +309,7 @@ struct SShaderFunctions {
                loadGLFunction(host, enableVertexAttribArray, "glEnableVertexAttribArray") &&
                loadGLFunction(host, disableVertexAttribArray, "glDisableVertexAttribArray") &&
                loadGLFunction(host, vertexAttribPointer, "glVertexAttribPointer") &&
+               loadGLFunction(host, vertexAttrib2f, "glVertexAttrib2f") &&
                loadGLFunction(host, vertexAttrib3f, "glVertexAttrib3f") &&
                loadGLFunction(host, materialf, "glMaterialf");
     }
@@ -283,8 +318,8 @@ struct SShaderFunctions {
 // Uniform locations of the program.
 struct SUniforms {
     GLint lit, lightOn, objectToWorld;
-    GLint base, second, gloss, mode, textured, hasSecond, hasGloss, normals, hasBasis, bumpLight, power, fog, darken,
-        projected, objectToLight, projectorRange, omniOn, omniPosition, omniRange, omniColour;
+    GLint base, second, lightMap, gloss, mode, textured, hasSecond, hasLightMap, hasGloss, normals, hasBasis, bumpLight,
+        power, fog, darken, projected, objectToLight, projectorRange, omniOn, omniPosition, omniRange, omniColour;
 };
 
 struct SShadingState {
@@ -294,6 +329,7 @@ struct SShadingState {
     SUniforms uniforms = {};
     bool inUse = false;
     bool basisArrays = false;
+    bool lightMapArray = false;
 
     int32_t mode = 0;
     int32_t destBlend = 0;
@@ -342,6 +378,7 @@ GLuint link() {
         f.attachShader(program, fragment);
         f.bindAttribLocation(program, kTangentSlot, "tangentIn");
         f.bindAttribLocation(program, kBinormalSlot, "binormalIn");
+        f.bindAttribLocation(program, kLightMapSlot, "lightMapIn");
         f.linkProgram(program);
         GLint linked = GL_FALSE;
         f.getProgramiv(program, GL_LINK_STATUS, &linked);
@@ -369,6 +406,8 @@ void findUniforms() {
     u.objectToWorld = find("objectToWorld");
     u.base = find("base");
     u.second = find("second");
+    u.lightMap = find("lightMap");
+    u.hasLightMap = find("hasLightMap");
     u.gloss = find("gloss");
     u.mode = find("mode");
     u.textured = find("textured");
@@ -413,8 +452,11 @@ int32_t programMode(const int32_t mode) {
     case 4:
     case 7:
     case 8:
+    case 9:
     case 10:
     case 11:
+    case 14:
+    case 17:
         return mode;
     default:
         return 0;
@@ -449,6 +491,8 @@ void setUniforms(const SListShading& list, const int32_t mode) {
     f.uniformMatrix4fv(u.objectToWorld, 1, GL_FALSE, gShading.objectToWorld);
     f.uniform1i(u.base, 0);
     f.uniform1i(u.second, 1);
+    f.uniform1i(u.lightMap, kLightMapStage);
+    f.uniform1i(u.hasLightMap, list.lightMapCoords != nullptr && stageHasTexture(list, kLightMapStage) ? 1 : 0);
     f.uniform1i(u.gloss, kGlossStage);
     f.uniform1i(u.mode, mode);
     f.uniform1i(u.textured, (list.flags & kFlagTextured) != 0 && stageHasTexture(list, 0) ? 1 : 0);
@@ -486,6 +530,17 @@ void bindBasis(const SListShading& list) {
     }
     f.vertexAttrib3f(kTangentSlot, 0.0f, 0.0f, 0.0f);
     f.vertexAttrib3f(kBinormalSlot, 0.0f, 0.0f, 0.0f);
+}
+
+void bindLightMapCoords(const SListShading& list) {
+    const SShaderFunctions& f = gShading.shader;
+    if (list.lightMapCoords != nullptr && list.lightMapStride > 0) {
+        f.enableVertexAttribArray(kLightMapSlot);
+        f.vertexAttribPointer(kLightMapSlot, 2, GL_FLOAT, GL_FALSE, list.lightMapStride, list.lightMapCoords);
+        gShading.lightMapArray = true;
+        return;
+    }
+    f.vertexAttrib2f(kLightMapSlot, 0.0f, 0.0f);
 }
 
 }  // namespace
@@ -592,6 +647,7 @@ bool beginList(const SListShading& list) {
     gShading.inUse = true;
     setUniforms(list, mode);
     bindBasis(list);
+    bindLightMapCoords(list);
     return true;
 }
 
@@ -601,6 +657,10 @@ void endList() {
         f.disableVertexAttribArray(kTangentSlot);
         f.disableVertexAttribArray(kBinormalSlot);
         gShading.basisArrays = false;
+    }
+    if (gShading.lightMapArray) {
+        f.disableVertexAttribArray(kLightMapSlot);
+        gShading.lightMapArray = false;
     }
     if (gShading.inUse) {
         f.useProgram(0);

@@ -15,8 +15,12 @@
 //   3, 4, 7      a world-space reflection (object-to-world matrix) looks up the stage-1 texture as a
 //                sphere map: 3 adds it to the lit base, 4 shows it alone, 7 modulates the lit base
 //   8            projected light or shadow: stage 0 through the object-to-light projection
+//   9            a room part: the stage-0 texture times the light map on stage 3 at the light-map
+//                coordinates
 //   10           the omni light: the stage-0 texture lit by the point light's linear falloff
 //   11           the water's glint: light 0 per pixel from the surface normal, diffuse plus specular
+//   14           the omni light per pixel on the stage-1 normal map, in the light's colour alone
+//   17           9 with the relief of the stage-1 normal map lit by light 0, as strong as the alpha
 // Passes that add to the frame (destination blend 1) or darken it (5) fade with fog instead of
 // taking the fog colour.
 
@@ -34,6 +38,9 @@ struct SListShading {
     const float* tangents = nullptr;
     const float* binormals = nullptr;
     int32_t basisStride = 0;
+    // The light map's texture coordinates, two floats at this stride; null when the list has none.
+    const float* lightMapCoords = nullptr;
+    int32_t lightMapStride = 0;
     // The texture selected on each stage (0 = none) and how many stages there are.
     const GLuint* stageTextures = nullptr;
     int32_t stages = 0;

@@ -520,26 +520,22 @@ void endList() {
     }
 }
 
-// Whether the shading program draws the list, and whether it is drawn at all.
-bool beginShading(const int32_t flags, const bool lit, const bool normals, const bool screenSpace,
-                  const float* const tangents, const float* const binormals, const size_t basisStride) {
+// What the shading program needs to know of a list; the vertex arrays are added by the caller.
+glshading::SListShading listShading(const int32_t flags, const bool lit, const bool screenSpace) {
     glshading::SListShading list;
     list.flags = flags;
     list.lit = lit && gState.draw.lighting != 0;
-    list.normals = normals;
     list.screenSpace = screenSpace;
-    list.tangents = tangents;
-    list.binormals = binormals;
-    list.basisStride = static_cast<int32_t>(basisStride);
     list.stageTextures = gState.stageTexture;
     list.stages = gState.stages;
-    return glshading::beginList(list);
+    return list;
 }
 
 // Triangles of model vertices with a normal and texture coordinates at the given stride, lit here
 // when lighting is on, otherwise white at the layer's alpha. Vertices of basis size carry their
-// tangent and binormal after the texture coordinates; basis, when given, holds them apart (24
-// bytes a vertex).
+// tangent and binormal after the texture coordinates and then the light-map coordinates; basis,
+// when given, holds the tangents and binormals apart (24 bytes a vertex). Plain vertices made from
+// basis ones carry the light-map coordinates in the normal's x and y.
 void drawModelTriangles(const float* const vertices, const size_t stride, const int32_t count,
                         const uint16_t* const indices, const int32_t triangles, const int32_t flags,
                         const float* const basis = nullptr) {
@@ -559,9 +555,14 @@ void drawModelTriangles(const float* const vertices, const size_t stride, const 
     gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.texCoordPointer(2, GL_FLOAT, glStride, vertices + 6);
     const bool interleaved = stride >= sizeof(SVertexBasis);
-    const float* const tangents = basis != nullptr ? basis : interleaved ? vertices + 8 : nullptr;
-    const float* const binormals = basis != nullptr ? basis + 3 : interleaved ? vertices + 11 : nullptr;
-    if (beginShading(flags, true, true, false, tangents, binormals, basis != nullptr ? 6 * sizeof(float) : stride)) {
+    glshading::SListShading shading = listShading(flags, true, false);
+    shading.normals = true;
+    shading.tangents = basis != nullptr ? basis : interleaved ? vertices + 8 : nullptr;
+    shading.binormals = basis != nullptr ? basis + 3 : interleaved ? vertices + 11 : nullptr;
+    shading.basisStride = static_cast<int32_t>(basis != nullptr ? 6 * sizeof(float) : stride);
+    shading.lightMapCoords = interleaved ? vertices + 14 : vertices + 3;
+    shading.lightMapStride = static_cast<int32_t>(stride);
+    if (glshading::beginList(shading)) {
         gl.drawElements(GL_TRIANGLES, kept * 3, GL_UNSIGNED_SHORT, drawn);
     }
     endList();
@@ -667,7 +668,7 @@ void drawPrepared(const GLenum mode, const bool screenSpace, const uint16_t* con
     gl.colorPointer(4, GL_FLOAT, kStride, first->colour);
     gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.texCoordPointer(2, GL_FLOAT, kStride, first->uv);
-    const bool drawn = beginShading(flags, false, false, screenSpace, nullptr, nullptr, 0);
+    const bool drawn = glshading::beginList(listShading(flags, false, screenSpace));
     if (drawn && indices != nullptr) {
         gl.drawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
     } else if (drawn) {

@@ -121,7 +121,8 @@ protected:
     }
 };
 
-// A quad over the whole view at depth 10, facing the eye, u and v 0..1 from the top left.
+// A quad over the whole view at depth 10, facing the eye, u and v 0..1 from the top left; its basis
+// vertices have the same light-map coordinates.
 struct SScreenQuad {
     SVertex vertices[4];
     SVertexBasis basis[4];
@@ -135,7 +136,7 @@ SScreenQuad screenQuad() {
         const float* const c = corners[i];
         quad.vertices[i] = SVertex{c[0], c[1], kDepth, 0.0f, 0.0f, -1.0f, c[2], c[3]};
         quad.basis[i] = SVertexBasis{c[0], c[1], kDepth, 0.0f, 0.0f, -1.0f, c[2], c[3],
-                                     {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.0f, 0.0f};
+                                     {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, c[2], c[3]};
     }
     return quad;
 }
@@ -437,6 +438,81 @@ TEST_F(OpenGLShadingTest, BasisListsUseTheirTangentsAndPlainListsTheirNormals) {
     EXPECT_NEAR(channel(at(picture, 48, 24), 8), 180, 4);
 }
 
+// A light map black on its left half and white on its right, on stage 3.
+void addHalvesLightMap() {
+    std::vector<uint32_t> halves(16, 0xFFFFFFFF);
+    for (int32_t y = 0; y < 4; ++y) {
+        halves[static_cast<size_t>(y * 4)] = 0xFF000000;
+        halves[static_cast<size_t>(y * 4 + 1)] = 0xFF000000;
+    }
+    addTexelTexture("halves.tga", halves, 4);
+}
+
+// Mode 9 multiplies the base by the light map at the light-map coordinates: the basis vertices'
+// second coordinates, or the normal's x and y of plain vertices made from them.
+TEST_F(OpenGLShadingTest, RoomModeLightsTheBaseByTheLightMap) {
+    addHalvesLightMap();
+    select("a.tga", 0);
+    select("halves.tga", 3);
+    setMultiTextureBlend(9);
+    SScreenQuad quad = screenQuad();
+    CMini3D::polyList(quad.basis, 4, quad.indices, 2);
+    std::vector<uint32_t> picture = show();
+    EXPECT_EQ(at(picture, 16, 24), 0u) << "dark half of the light map";
+    EXPECT_TRUE(near(at(picture, 48, 24), kTextureA & 0xFFFFFF)) << std::hex << at(picture, 48, 24);
+
+    beginFrame(kFrame);
+    for (SVertex& vertex : quad.vertices) {
+        vertex.nx = vertex.u;
+        vertex.ny = vertex.v;
+        vertex.nz = 1.0f;
+    }
+    CMini3D::polyList(quad.vertices, 4, quad.indices, 2);
+    picture = show();
+    EXPECT_EQ(at(picture, 16, 24), 0u);
+    EXPECT_TRUE(near(at(picture, 48, 24), kTextureA & 0xFFFFFF)) << std::hex << at(picture, 48, 24);
+}
+
+// Mode 17 adds the normal map's relief lit by light 0 at the bump strength (the alpha): with light
+// from the left and front the ridge's left side gains 0.5 x (1 - cos 45) and its right loses 0.5 x
+// cos 45.
+TEST_F(OpenGLShadingTest, RoomBumpModeShowsTheReliefOfTheNormalMap) {
+    addTexelTexture("ridge.tga", modelwriter::ridgeNormalMap(8, 1.0f), 8);
+    select("a.tga", 0);
+    select("ridge.tga", 1);
+    CMini3D::setLightVector(CVector{1.0f, 0.0f, 1.0f}, 1.0f, 0);
+    CMini3D::setAlpha(0.5f);
+    setMultiTextureBlend(17);
+    SScreenQuad quad = screenQuad();
+    CMini3D::polyList(quad.basis, 4, quad.indices, 2);
+    const std::vector<uint32_t> picture = show();
+    EXPECT_TRUE(near(at(picture, 16, 24), 0x9349DC, 4)) << std::hex << at(picture, 16, 24);
+    EXPECT_TRUE(near(at(picture, 48, 24), 0x53297C, 4)) << std::hex << at(picture, 48, 24);
+}
+
+// Mode 14 lights the normal map by the omni light: from the left, the ridge's right side turns
+// away and gets nothing, which the flat surface would not.
+TEST_F(OpenGLShadingTest, GlowBumpModeLightsTheNormalMapByTheOmniLight) {
+    beginFrame(0);
+    addTexelTexture("ridge.tga", modelwriter::ridgeNormalMap(8, 1.0f), 8);
+    select("ridge.tga", 1);
+    const SOmniLight light{{-6.0f, 0.0f, 8.0f}, 20.0f, 0x00FFFFFF};
+    CMini3D::setOmniLight(&light, 0, 0);
+    CMini3D::enableAlphaBlend();
+    CMini3D::setDestBlend(1);
+    setMultiTextureBlend(14);
+    SScreenQuad quad = screenQuad();
+    CMini3D::polyList(quad.basis, 4, quad.indices, 2);
+    std::vector<uint32_t> picture = show();
+    EXPECT_GT(channel(at(picture, 24, 24), 8), 150) << "left side faces the light";
+    EXPECT_LT(channel(at(picture, 40, 24), 8), 4) << "right side turns away";
+
+    beginFrame(0);
+    CMini3D::polyList(quad.vertices, 4, quad.indices, 2);
+    picture = show();
+    EXPECT_GT(channel(at(picture, 40, 24), 8), 20) << "the flat surface takes the light there";
+}
+
 // Bad values reach the exports: each gives its failure answer (nothing drawn or the state kept),
 // and drawing afterwards leaves no OpenGL error.
 TEST_F(OpenGLShadingTest, BadInputIsRefusedWithoutErrors) {
@@ -464,7 +540,7 @@ TEST_F(OpenGLShadingTest, BadInputIsRefusedWithoutErrors) {
     select("white.tga", 0);
     CMini3D::enableAlphaBlend();
     CMini3D::setDestBlend(1);
-    for (const int32_t mode : {-7, 0, 2, 3, 4, 7, 8, 10, 11, 15, 16, 1000}) {
+    for (const int32_t mode : {-7, 0, 2, 3, 4, 7, 8, 9, 10, 11, 14, 15, 16, 17, 1000}) {
         setMultiTextureBlend(mode);
         CMini3D::setRenderFlags(mode == 8 ? 1216 : 192);
         drawScreenQuad();
