@@ -344,7 +344,7 @@ struct SShadingState {
 
 SShadingState gShading;
 
-bool finite(const float* const values, const int32_t count) {
+bool allFinite(const float* const values, const int32_t count) {
     return std::all_of(values, values + count, [](const float value) { return std::isfinite(value); });
 }
 
@@ -484,7 +484,8 @@ void setUniforms(const SListShading& list, const int32_t mode) {
     for (int32_t i = 0; i < 3; ++i) {
         lightOn[i] = gl.isEnabled(GL_LIGHT0 + static_cast<GLenum>(i)) == GL_TRUE ? 1 : 0;
     }
-    const bool additive = (list.flags & kFlagBlended) != 0 && (gShading.destBlend == 1 || gShading.destBlend == 5);
+    // Passes that add to the frame or darken it fade with the fog rather than taking its colour.
+    const bool fades = (list.flags & kFlagBlended) != 0 && (gShading.destBlend == 1 || gShading.destBlend == 5);
     const bool fog = (list.flags & kFlagFog) != 0 && !list.screenSpace;
     f.uniform1i(u.lit, list.lit ? 1 : 0);
     f.uniform1iv(u.lightOn, 3, lightOn);
@@ -502,7 +503,7 @@ void setUniforms(const SListShading& list, const int32_t mode) {
     f.uniform1i(u.hasBasis, list.tangents != nullptr && list.binormals != nullptr ? 1 : 0);
     f.uniform1i(u.bumpLight, std::max(bumpLightOf(gShading.mode), 0));
     f.uniform1f(u.power, std::clamp(gShading.power, 1.0f, 128.0f));
-    f.uniform1i(u.fog, !fog ? 0 : additive ? 2 : 1);
+    f.uniform1i(u.fog, !fog ? 0 : fades ? 2 : 1);
     f.uniform1i(u.darken, (list.flags & kFlagBlended) != 0 && gShading.destBlend == 5 ? 1 : 0);
     const bool projected = (list.flags & kFlagProjected) != 0 || mode == 8;
     f.uniform1i(u.projected, projected ? 1 : 0);
@@ -597,7 +598,7 @@ void setOmniLight(const void* const record) {
     }
     SOmniLight light;
     std::memcpy(&light, record, sizeof(light));
-    if (!finite(light.position, 3) || !std::isfinite(light.range) || light.range <= 0.0f) {
+    if (!allFinite(light.position, 3) || !std::isfinite(light.range) || light.range <= 0.0f) {
         return;
     }
     gShading.omni = light;
@@ -605,13 +606,13 @@ void setOmniLight(const void* const record) {
 }
 
 void setObjectToWorld(const float* const matrix) {
-    if (matrix != nullptr && finite(matrix, 16)) {
+    if (matrix != nullptr && allFinite(matrix, 16)) {
         std::copy(matrix, matrix + 16, gShading.objectToWorld);
     }
 }
 
 void setObjectToLight(const float* const matrix, const float nearLimit, const float farLimit) {
-    if (matrix == nullptr || !finite(matrix, 16)) {
+    if (matrix == nullptr || !allFinite(matrix, 16)) {
         return;
     }
     std::copy(matrix, matrix + 16, gShading.objectToLight);
