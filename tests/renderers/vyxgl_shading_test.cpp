@@ -253,6 +253,30 @@ TEST_F(OpenGLShadingTest, GlossAddsTheHighlightToLitLists) {
     CMini3D::setGloss(0.0f);
 }
 
+// Fog from 0 to 20 is half way at the quad: a drawn pass takes half of the red fog colour, a pass
+// added to the frame fades to half instead of adding fog.
+TEST_F(OpenGLShadingTest, FogTintsDrawnPassesAndFadesAddedOnes) {
+    select("a.tga", 0);
+    select("b.tga", 1);
+    CMini3D::setFog(255, 0, 0, 0.0f, 20.0f);
+    CMini3D::enableFog();
+    setMultiTextureBlend(3);
+    drawScreenQuad();
+    std::vector<uint32_t> picture = show();
+    EXPECT_TRUE(near(at(picture, 32, 24), 0xCF5068)) << std::hex << at(picture, 32, 24);
+
+    beginFrame(kFrame);
+    CMini3D::setLightColor(1.0f, 0.0f, 0.0f, 0);
+    CMini3D::setLightVector(CVector{0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    CMini3D::enableAlphaBlend();
+    CMini3D::setDestBlend(1);
+    setMultiTextureBlend(2);
+    drawScreenQuad();
+    picture = show();
+    EXPECT_TRUE(near(at(picture, 32, 24), 0x804040)) << std::hex << at(picture, 32, 24);
+    CMini3D::disableFog();
+}
+
 // An omni light 4 units in front of the quad's centre with range 8: its light falls off linearly
 // with distance and with the angle it meets the surface at.
 TEST_F(OpenGLShadingTest, OmniLightFallsOffAcrossTheQuad) {
