@@ -155,7 +155,17 @@ using APIDLLenableClippingProc = void(int32_t planeMask);
 using APIDLLsetTextureClampProc = void(int32_t a, int32_t b, int32_t c);
 using APIDLLsetFogProc = void(float red, float green, float blue, float start, float end);
 using APIDLLenableLightingProc = void(int32_t enabled);
-// light: the caller's point-light record (position relative to the model, range, colour).
+// The point light of APIDLLsetOmniLight: its position in the coordinates of the models drawn next,
+// its range (the light falls off linearly to nothing there) and its colour 0x00RRGGBB.
+struct SOmniLight {
+    float position[3];
+    float range;
+    uint32_t colour;
+};
+static_assert(sizeof(SOmniLight) == 20);
+
+// light: the caller's SOmniLight, read at once; null switches the omni light off. The two words
+// are the caller's and not read.
 using APIDLLsetOmniLightProc = void(const void* light, int32_t a, int32_t b);
 // Draws a block of pixels in the frame's format at (x, y) of the back buffer.
 using APIDLLdrawPixelsProc = void(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels,

@@ -1,5 +1,6 @@
 #include "BenchOpenGL.h"
 #include "engine/CMini3D.h"
+#include "engine/texture.h"
 #include "wincore/rendererBinding.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,9 @@
 #include <vector>
 
 // 100,000 lit triangles a frame through the polygon list to the OpenGL back end, drawn headless by
-// Mesa's software renderer; the reference hands the same lists straight to the back end.
+// Mesa's software renderer; the reference hands the same lists straight to the back end. The same
+// grid textured, and as tangent-basis vertices drawn by the bump pass (the back end's GLSL
+// program with a base, a normal and a gloss texture), measure that pass against the plain draw.
 
 namespace {
 
@@ -25,6 +28,7 @@ constexpr int32_t kFrameTriangles = kListTriangles * kListsPerFrame;
 
 struct SGrid {
     std::vector<SVertex> vertices;
+    std::vector<SVertexBasis> basis;
     std::vector<uint16_t> indices;
 };
 
@@ -35,7 +39,11 @@ SGrid makeGrid() {
         for (int32_t column = 0; column <= kColumns; ++column) {
             const float x = -9.0f + 18.0f * static_cast<float>(column) / kColumns;
             const float y = -6.0f + 12.0f * static_cast<float>(row) / kRows;
-            grid.vertices.push_back(SVertex{x, y, 10.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f});
+            const float u = static_cast<float>(column) / kColumns * 8.0f;
+            const float v = static_cast<float>(row) / kRows * 4.0f;
+            grid.vertices.push_back(SVertex{x, y, 10.0f, 0.0f, 0.0f, -1.0f, u, v});
+            grid.basis.push_back(
+                SVertexBasis{x, y, 10.0f, 0.0f, 0.0f, -1.0f, u, v, {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.0f, 0.0f});
         }
     }
     for (int32_t row = 0; row < kRows; ++row) {
@@ -109,5 +117,70 @@ void BM_PolyListThroughTheLayer(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PolyListThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// A 64 x 64 texture of the back end alone (0xAARRGGBB texels), selected on a stage.
+void selectBenchTexture(const int32_t stage, const uint32_t first, const uint32_t second) {
+    static std::vector<uint32_t> texels[5];
+    std::vector<uint32_t>& pixels = texels[stage];
+    pixels.resize(64 * 64);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = ((i / 64 + i % 64) / 8) % 2 == 0 ? first : second;
+    }
+    STextureEntry entry{};
+    entry.type = kTextureTypeTrueColour;
+    entry.width = 64;
+    entry.height = 64;
+    entry.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    const uintptr_t texture = APIDLLallocateTexture(&entry);
+    APIDLLuploadTexture(texture, &entry);
+    APIDLLselectTexture(texture, stage);
+}
+
+void useTextures(const bool bump) {
+    selectBenchTexture(0, 0xFFC08040, 0xFF4080C0);
+    if (bump) {
+        // Normals leaning left and right, and a gloss map.
+        selectBenchTexture(1, 0xFF40B4B4, 0xFFBFB4B4);
+        selectBenchTexture(4, 0xFF808080, 0xFF202020);
+    }
+    CMini3D::setShadeFlags(0x205);
+}
+
+void BM_TexturedPolyList(benchmark::State& state) {
+    if (openBackEnd()) {
+        useTextures(false);
+    }
+    drawFrames(state, [](SGrid& grid) {
+        CMini3D::polyList(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()), grid.indices.data(),
+                          kListTriangles);
+    });
+    CMini3D::setShadeFlags(0x204);
+}
+BENCHMARK(BM_TexturedPolyList)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_BumpPass(benchmark::State& state) {
+    if (openBackEnd()) {
+        useTextures(true);
+        if (APIDLLhasShaderSupport == nullptr || APIDLLhasShaderSupport() == 0) {
+            state.SkipWithError("no GLSL");
+            return;
+        }
+    }
+    CMini3D::setLightConstants(1.0f, 1.0f, 32.0f);
+    CMini3D::setLightVector(CVector{1.0f, 0.0f, 1.0f}, 1.0f, 0);
+    CMini3D::enableAlphaBlend();
+    CMini3D::setDestBlend(1);
+    setMultiTextureBlend(2);
+    drawFrames(state, [](SGrid& grid) {
+        CMini3D::polyList(grid.basis.data(), static_cast<int32_t>(grid.basis.size()), grid.indices.data(),
+                          kListTriangles);
+    });
+    setMultiTextureBlend(0);
+    CMini3D::setDestBlend(0);
+    CMini3D::disableAlphaBlend();
+    CMini3D::setLightVector(CVector{0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    CMini3D::setShadeFlags(0x204);
+}
+BENCHMARK(BM_BumpPass)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace

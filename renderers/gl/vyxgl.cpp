@@ -13,6 +13,7 @@
 #include "engine/boneSkinning.h"
 #include "renderers/common/backEnd.h"
 #include "renderers/gl/SGLFunctions.h"
+#include "renderers/gl/glShading.h"
 
 #include <algorithm>
 #include <bit>
@@ -291,6 +292,7 @@ void applyLightColour(const int32_t light) {
     const float diffuse[4] = {draw.lightColours[light][0] * intensity, draw.lightColours[light][1] * intensity,
                               draw.lightColours[light][2] * intensity, 1.0f};
     gState.gl.lightfv(GL_LIGHT0 + static_cast<GLenum>(light), GL_DIFFUSE, diffuse);
+    gState.gl.lightfv(GL_LIGHT0 + static_cast<GLenum>(light), GL_SPECULAR, diffuse);
 }
 
 // The model-view matrix of the current entry, and the lights given in its model coordinates: each
@@ -369,9 +371,11 @@ void applyAlphaTest() {
 
 // Destination blend modes, as the software spans combine: 1 adds the source weighted by its
 // alpha, 2 multiplies by the source, 3 keeps the frame weighted by the inverse source colour, 5
-// darkens the frame by the source colour; any other mode blends by the source alpha.
+// darkens the frame by the source colour (by its opacity where the shading program draws); any
+// other mode blends by the source alpha. Source blend 1 takes the source whole instead of weighted
+// by its alpha.
 void applyBlend() {
-    GLenum source = GL_SRC_ALPHA;
+    GLenum source = gState.draw.srcBlend == 1 ? GL_ONE : GL_SRC_ALPHA;
     GLenum destination = GL_ONE_MINUS_SRC_ALPHA;
     switch (gState.draw.destBlend) {
     case 1:
@@ -503,6 +507,7 @@ void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace)
 // Back to the state between lists.
 void endList() {
     const SGLFunctions& gl = gState.gl;
+    glshading::endList();
     gl.disableClientState(GL_VERTEX_ARRAY);
     gl.disableClientState(GL_NORMAL_ARRAY);
     gl.disableClientState(GL_COLOR_ARRAY);
@@ -515,10 +520,25 @@ void endList() {
     }
 }
 
+// What the shading program needs to know of a list; the vertex arrays are added by the caller.
+glshading::SListShading listShading(const int32_t flags, const bool lit, const bool screenSpace) {
+    glshading::SListShading list;
+    list.flags = flags;
+    list.lit = lit && gState.draw.lighting != 0;
+    list.screenSpace = screenSpace;
+    list.stageTextures = gState.stageTexture;
+    list.stages = gState.stages;
+    return list;
+}
+
 // Triangles of model vertices with a normal and texture coordinates at the given stride, lit here
-// when lighting is on, otherwise white.
+// when lighting is on, otherwise white at the layer's alpha. Vertices of basis size carry their
+// tangent and binormal after the texture coordinates and then the light-map coordinates; basis,
+// when given, holds the tangents and binormals apart (24 bytes a vertex). Plain vertices made from
+// basis ones carry the light-map coordinates in the normal's x and y.
 void drawModelTriangles(const float* const vertices, const size_t stride, const int32_t count,
-                        const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
+                        const uint16_t* const indices, const int32_t triangles, const int32_t flags,
+                        const float* const basis = nullptr) {
     int32_t kept = 0;
     const uint16_t* const drawn = checkedIndices(indices, triangles, count, kept);
     if (!canDraw() || vertices == nullptr || kept == 0) {
@@ -527,14 +547,24 @@ void drawModelTriangles(const float* const vertices, const size_t stride, const 
     const SGLFunctions& gl = gState.gl;
     const GLsizei glStride = static_cast<GLsizei>(stride);
     applyListFlags(flags, true, false);
-    gl.color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    gl.color4f(1.0f, 1.0f, 1.0f, gState.draw.lightConstants[3]);
     gl.enableClientState(GL_VERTEX_ARRAY);
     gl.vertexPointer(3, GL_FLOAT, glStride, vertices);
     gl.enableClientState(GL_NORMAL_ARRAY);
     gl.normalPointer(GL_FLOAT, glStride, vertices + 3);
     gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.texCoordPointer(2, GL_FLOAT, glStride, vertices + 6);
-    gl.drawElements(GL_TRIANGLES, kept * 3, GL_UNSIGNED_SHORT, drawn);
+    const bool interleaved = stride >= sizeof(SVertexBasis);
+    glshading::SListShading shading = listShading(flags, true, false);
+    shading.normals = true;
+    shading.tangents = basis != nullptr ? basis : interleaved ? vertices + 8 : nullptr;
+    shading.binormals = basis != nullptr ? basis + 3 : interleaved ? vertices + 11 : nullptr;
+    shading.basisStride = static_cast<int32_t>(basis != nullptr ? 6 * sizeof(float) : stride);
+    shading.lightMapCoords = interleaved ? vertices + 14 : vertices + 3;
+    shading.lightMapStride = static_cast<int32_t>(stride);
+    if (glshading::beginList(shading)) {
+        gl.drawElements(GL_TRIANGLES, kept * 3, GL_UNSIGNED_SHORT, drawn);
+    }
     endList();
 }
 
@@ -638,9 +668,10 @@ void drawPrepared(const GLenum mode, const bool screenSpace, const uint16_t* con
     gl.colorPointer(4, GL_FLOAT, kStride, first->colour);
     gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.texCoordPointer(2, GL_FLOAT, kStride, first->uv);
-    if (indices != nullptr) {
+    const bool drawn = glshading::beginList(listShading(flags, false, screenSpace));
+    if (drawn && indices != nullptr) {
         gl.drawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
-    } else {
+    } else if (drawn) {
         gl.drawArrays(mode, 0, count);
     }
     endList();
@@ -667,6 +698,7 @@ void drawPreparedTriangles(const bool screenSpace, const uint16_t* const indices
 
 void releaseState() {
     if (gState.initialised) {
+        glshading::release();
         releaseFramebuffer();
         if (!gState.textures.empty()) {
             gState.gl.deleteTextures(static_cast<GLsizei>(gState.textures.size()), gState.textures.data());
@@ -763,6 +795,8 @@ VYX_EXPORT int32_t APIDLLinit(plat::RendererHost* const window, SRendererInitRec
         gState.stages = std::clamp<int32_t>(units, 1, kMaxStages);
     }
     gState.initialised = true;
+    // Without GLSL the fixed-function pipeline draws alone and the bump pass is not drawn.
+    glshading::init(*window, gState.gl);
     return 1;
 }
 
@@ -1089,18 +1123,22 @@ VYX_EXPORT void APIDLLsetTransform(const SMatrixStackEntry* const entry, const f
     }
 }
 
+// The reflection modes look up their texture in world space.
 VYX_EXPORT void APIDLLsetTransformO2W(const float* const objectToWorld) {
     if (objectToWorld != nullptr) {
         std::copy(objectToWorld, objectToWorld + 16, gState.draw.objectToWorld);
     }
+    glshading::setObjectToWorld(objectToWorld);
 }
 
+// The projector of projected textures; a and b are its near and far limits.
 VYX_EXPORT void APIDLLsetTransformW2L(const float* const objectToLight, const float a, const float b) {
     if (objectToLight != nullptr) {
         std::copy(objectToLight, objectToLight + 16, gState.draw.objectToLight);
     }
     gState.draw.lightProjector[0] = a;
     gState.draw.lightProjector[1] = b;
+    glshading::setObjectToLight(objectToLight, a, b);
 }
 
 VYX_EXPORT void APIDLLsetLightConstants(const float constant1, const float constant2, const float constant3,
@@ -1112,6 +1150,7 @@ VYX_EXPORT void APIDLLsetLightConstants(const float constant1, const float const
     constants[3] = alpha;
     if (gState.initialised) {
         applyMaterial();
+        glshading::setLightConstants(constants);
     }
 }
 
@@ -1162,11 +1201,11 @@ VYX_EXPORT void APIDLLenableLighting(const int32_t enabled) {
     gState.draw.lighting = enabled;
 }
 
-// The point-light record belongs to the caller and is not kept.
+// The point-light record belongs to the caller: it is copied, not kept.
 VYX_EXPORT void APIDLLsetOmniLight(const void* const light, const int32_t a, const int32_t b) {
-    (void)light;
     gState.draw.omniLightValues[0] = a;
     gState.draw.omniLightValues[1] = b;
+    glshading::setOmniLight(light);
 }
 
 VYX_EXPORT void APIDLLenableCulling(const int32_t mode) {
@@ -1196,6 +1235,7 @@ VYX_EXPORT void APIDLLsetFog(const float red, const float green, const float blu
 
 VYX_EXPORT void APIDLLsetMultiTextureBlend(const int32_t mode) {
     gState.draw.multiTextureBlend = mode;
+    glshading::setMultiTextureBlend(mode);
 }
 
 VYX_EXPORT void APIDLLsetAlphaRef(const int32_t reference) {
@@ -1207,17 +1247,25 @@ VYX_EXPORT void APIDLLsetAlphaRef(const int32_t reference) {
 
 VYX_EXPORT void APIDLLsetSrcBlend(const int32_t mode) {
     gState.draw.srcBlend = mode;
-}
-
-VYX_EXPORT void APIDLLsetDestBlend(const int32_t mode) {
-    gState.draw.destBlend = mode;
     if (gState.initialised) {
         applyBlend();
     }
 }
 
+VYX_EXPORT void APIDLLsetDestBlend(const int32_t mode) {
+    gState.draw.destBlend = mode;
+    glshading::setDestBlend(mode);
+    if (gState.initialised) {
+        applyBlend();
+    }
+}
+
+// The strength of the highlight on lit lists, with the third light constant as its sharpness.
 VYX_EXPORT void APIDLLsetGloss(const float gloss) {
     gState.draw.gloss = gloss;
+    if (gState.initialised) {
+        glshading::setGloss(gloss);
+    }
 }
 
 VYX_EXPORT void APIDLLsetStencilEnable(const int32_t value) {
@@ -1246,7 +1294,7 @@ VYX_EXPORT void APIDLLpolyList(const SVertex* const vertices, const int32_t coun
     drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertex), count, indices, triangles, flags);
 }
 
-// The tangent basis and the second coordinates are not used: the first texture is lit per vertex.
+// The tangent basis serves the bump pass; the second coordinates are not used.
 VYX_EXPORT void APIDLLpolyListBasis(const SVertexBasis* const vertices, const int32_t count,
                                     const uint16_t* const indices, const int32_t triangles, const int32_t flags) {
     drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertexBasis), count, indices, triangles,
@@ -1408,18 +1456,18 @@ VYX_EXPORT void APIDLLfreeOptimizedMesh(const uintptr_t mesh) {
 }
 
 // A mesh of this back end whose state is still set is drawn as it was made; otherwise the vertices
-// given are drawn and the mesh is made again from them. Without shaders the basis is not used.
+// given are drawn and the mesh is made again from them. The basis serves the bump pass.
 VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const meshState,
                                           const SVertex* const vertices, const int32_t count,
                                           const uint16_t* const indices, const int32_t triangles,
                                           const float* const basis, const int32_t flags) {
-    (void)basis;
     if (mesh != nullptr && meshState != nullptr) {
         const auto found = gState.meshes.find(*mesh);
         if (found != gState.meshes.end() && *meshState != 0) {
             const SGLMesh& made = found->second;
-            drawModelTriangles(reinterpret_cast<const float*>(made.vertices.data()), sizeof(SVertex),
-                               static_cast<int32_t>(made.vertices.size()), made.indices.data(), made.triangles, flags);
+            const int32_t madeCount = static_cast<int32_t>(made.vertices.size());
+            drawModelTriangles(reinterpret_cast<const float*>(made.vertices.data()), sizeof(SVertex), madeCount,
+                               made.indices.data(), made.triangles, flags, madeCount == count ? basis : nullptr);
             return;
         }
         APIDLLfreeOptimizedMesh(*mesh);
@@ -1428,12 +1476,13 @@ VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const 
             *meshState = 1;
         }
     }
-    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertex), count, indices, triangles, flags);
+    drawModelTriangles(reinterpret_cast<const float*>(vertices), sizeof(SVertex), count, indices, triangles, flags,
+                       basis);
 }
 
-// Drawing is fixed-function: there are no shaders for the bump pass.
+// 1 where the context compiled the back end's GLSL program (the bump pass is drawn), else 0.
 VYX_EXPORT int32_t APIDLLhasShaderSupport() {
-    return 0;
+    return glshading::available() ? 1 : 0;
 }
 
 VYX_RENDERER_EXPORTS_END

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -131,9 +132,16 @@ std::string prelitVertexBytes(const std::vector<SVertexDesc>& vertices, const ui
 }
 
 std::string basisVertexBytes(const SVertexDesc& v, const float extra14, const float extra15) {
+    return basisVertexBytes(v, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, extra14, extra15);
+}
+
+std::string basisVertexBytes(const SVertexDesc& v, const std::array<float, 3>& tangent,
+                             const std::array<float, 3>& binormal, const float extra14, const float extra15) {
     float floats[19] = {};
     const float base[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v};
     std::copy(base, base + 8, floats);
+    std::copy(tangent.begin(), tangent.end(), floats + 8);
+    std::copy(binormal.begin(), binormal.end(), floats + 11);
     floats[14] = extra14;
     floats[15] = extra15;
     std::string out;
@@ -205,7 +213,8 @@ std::string meshBinary(const SMeshDesc& mesh) {
         SPacketDesc packet;
         packet.vertexType = mesh.packetType;
         for (const SVertexDesc& v : mesh.frames[0]) {
-            packet.vertexBytes += mesh.packetType == 6 ? basisVertexBytes(v, v.nx, v.ny) : plainVertexBytes({v});
+            packet.vertexBytes += mesh.packetType == 6 ? basisVertexBytes(v, mesh.tangent, mesh.binormal, v.nx, v.ny)
+                                                       : plainVertexBytes({v});
         }
         packet.faces = mesh.faces;
         out += packetBinary(packet);
@@ -343,6 +352,50 @@ SMeshDesc quadMesh(const float half, const float depth, const std::string& textu
     });
     mesh.faces = {{0, 3, 2}, {0, 2, 1}};
     return mesh;
+}
+
+SMeshDesc bumpedQuadMesh(const float half, const float depth, const std::string& texture, const std::string& bump,
+                         const std::string& gloss) {
+    SMeshDesc mesh = quadMesh(half, depth, texture);
+    mesh.packetType = 6;
+    mesh.tangent = {1.0f, 0.0f, 0.0f};
+    mesh.binormal = {0.0f, -1.0f, 0.0f};
+    mesh.material.bumpTexture = bump;
+    mesh.material.glossTexture = gloss;
+    return mesh;
+}
+
+namespace {
+
+uint32_t packNormal(const float x, const float y, const float z) {
+    const float length = std::sqrt(x * x + y * y + z * z);
+    const auto channel = [length](const float value) {
+        return static_cast<uint32_t>(std::lround((value / length * 0.5f + 0.5f) * 255.0f));
+    };
+    return 0xFF000000u | channel(x) << 16 | channel(y) << 8 | channel(z);
+}
+
+}  // namespace
+
+std::vector<uint32_t> ridgeNormalMap(const int32_t size, const float lean) {
+    std::vector<uint32_t> texels(static_cast<size_t>(size) * static_cast<size_t>(size));
+    for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) {
+            const float side = x < size / 2 ? -lean : lean;
+            texels[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
+                packNormal(side, 0.0f, 1.0f);
+        }
+    }
+    return texels;
+}
+
+std::vector<uint32_t> flatNormalMap(const int32_t size) {
+    return ridgeNormalMap(size, 0.0f);
+}
+
+std::vector<uint32_t> glossMap(const int32_t size, const uint8_t level) {
+    const uint32_t texel = 0xFF000000u | static_cast<uint32_t>(level) * 0x010101u;
+    return std::vector<uint32_t>(static_cast<size_t>(size) * static_cast<size_t>(size), texel);
 }
 
 bool writeFile(const std::string& hostPath, const std::string& bytes) {

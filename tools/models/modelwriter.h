@@ -52,6 +52,9 @@ struct SMeshDesc {
     SMaterialDesc material;
     // Packet-form meshes: the packet's vertex type (1 plain; 6 makes 76-byte basis vertices).
     int32_t packetType = 1;
+    // The tangent basis of basis vertices: the directions in which u and v grow on the surface.
+    std::array<float, 3> tangent = {1.0f, 0.0f, 0.0f};
+    std::array<float, 3> binormal = {0.0f, -1.0f, 0.0f};
 };
 
 struct SPartDesc {
@@ -80,9 +83,12 @@ std::string materialText(const SMaterialDesc& material, int32_t version);
 // Vertex bytes of each packet type.
 std::string plainVertexBytes(const std::vector<SVertexDesc>& vertices);
 std::string prelitVertexBytes(const std::vector<SVertexDesc>& vertices, uint32_t colour);
-// A 76-byte basis vertex: floats 0-2 position, 3-5 normal, 6-7 texture coordinates, 14-15 the
-// values plain conversion takes as the normal's x and y; the rest zero.
+// A 76-byte basis vertex: floats 0-2 position, 3-5 normal, 6-7 texture coordinates, 8-10 the
+// tangent, 11-13 the binormal, 14-15 the values plain conversion takes as the normal's x and y;
+// the rest zero. The first form writes a zero basis.
 std::string basisVertexBytes(const SVertexDesc& vertex, float extra14, float extra15);
+std::string basisVertexBytes(const SVertexDesc& vertex, const std::array<float, 3>& tangent,
+                             const std::array<float, 3>& binormal, float extra14, float extra15);
 // A 128-byte bone vertex: the weight count, four positions (the same one), the weights, the normal,
 // four bone words, u and v.
 std::string boneVertexBytes(const SVertexDesc& vertex, int32_t weightCount, const std::array<float, 4>& weights,
@@ -106,6 +112,19 @@ std::string keyFramedModelPackage(const std::vector<std::pair<std::string, SMode
 SMeshDesc boxMesh(float halfSize, const std::string& texture, int32_t frames = 1, float step = 0.0f);
 // A square in the plane z = depth facing -z, from (-half, -half) to (half, half).
 SMeshDesc quadMesh(float half, float depth, const std::string& texture);
+// The same square as a bump-mapped packet of basis vertices (u along +x, v along -y) whose
+// material names a bump and a gloss texture.
+SMeshDesc bumpedQuadMesh(float half, float depth, const std::string& texture, const std::string& bump,
+                         const std::string& gloss);
+
+// Square textures as 0xAARRGGBB texels, top row first. A tangent-space normal map (x along u, y
+// along v, z out of the surface, each -1..1 stored as 0..255) of a ridge down the middle: the left
+// half leans toward -u, the right half toward +u, both by the given sideways amount.
+std::vector<uint32_t> ridgeNormalMap(int32_t size, float lean);
+// A flat normal map: every normal straight out of the surface.
+std::vector<uint32_t> flatNormalMap(int32_t size);
+// A gloss map of one level 0..255 in every channel.
+std::vector<uint32_t> glossMap(int32_t size, uint8_t level);
 
 bool writeFile(const std::string& hostPath, const std::string& bytes);
 
