@@ -78,6 +78,10 @@ static_assert(offsetof(STextureEntry, cardTexture) == 120);
 static_assert(offsetof(STextureEntry, lastStage) == 136);
 static_assert(sizeof(STextureEntry) == 144);
 
+// The key colour of APIDLLdrawPixels: magenta at 32 bits (0x00RRGGBB) and at 16 (5-6-5).
+constexpr uint32_t kDrawPixelsKey32 = 0x00FF00FF;
+constexpr uint16_t kDrawPixelsKey16 = 0xF81F;
+
 // APIDLLclear flags.
 constexpr int32_t kRendererClearColour = 1;
 constexpr int32_t kRendererClearDepth = 2;
@@ -159,7 +163,8 @@ using APIDLLsetFogProc = void(float red, float green, float blue, float start, f
 using APIDLLenableLightingProc = void(int32_t enabled);
 // light: the caller's point-light record (position relative to the model, range, colour).
 using APIDLLsetOmniLightProc = void(const void* light, int32_t a, int32_t b);
-// Draws a block of pixels in the frame's format at (x, y) of the back buffer.
+// Draws a block of pixels in the frame's format at (x, y) of the back buffer, rows top first;
+// pixels of the key colour (magenta: kDrawPixelsKey32, kDrawPixelsKey16) are left out.
 using APIDLLdrawPixelsProc = void(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels,
                                   int32_t pitch, int32_t bitsPerPixel);
 using APIDLLvideoSaveProc = void();

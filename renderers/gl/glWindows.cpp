@@ -9,6 +9,7 @@
 #include "renderers/gl/glBackEnd.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -183,8 +184,8 @@ VYX_EXPORT void APIDLLvideoRestore() {
 }
 
 // A block of width x height pixels in the frame's format (0x00RRGGBB at 32 bits, 5-6-5 at 16),
-// rows pitch bytes apart, top row first, copied into the frame at (x, y); what falls outside the
-// frame is left out. Nothing happens while the frame is lent.
+// rows pitch bytes apart, top row first, drawn into the frame at (x, y) except where it holds the
+// key colour; what falls outside the frame is left out. Nothing happens while the frame is lent.
 VYX_EXPORT void APIDLLdrawPixels(const int32_t x, const int32_t y, const int32_t width, const int32_t height,
                                  const uint8_t* const pixels, const int32_t pitch, const int32_t bitsPerPixel) {
     glbackend::SGLFrame& frame = glbackend::frame();
@@ -202,28 +203,46 @@ VYX_EXPORT void APIDLLdrawPixels(const int32_t x, const int32_t y, const int32_t
     }
     const int32_t columns = right - left;
     const int32_t rowCount = bottom - top;
-    // OpenGL's rows run bottom first.
-    std::vector<uint8_t> block(static_cast<size_t>(columns) * static_cast<size_t>(rowCount) * bytes);
-    for (int32_t row = 0; row < rowCount; ++row) {
-        const uint8_t* const source =
-            pixels + static_cast<size_t>(top - y + row) * static_cast<size_t>(pitch) + static_cast<size_t>(left - x) * bytes;
-        std::copy(source, source + static_cast<size_t>(columns) * bytes,
-                  block.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(rowCount - 1 - row) * columns * bytes));
-    }
+    const GLint glY = frame.height - bottom;
+    const GLenum format = bitsPerPixel == 32 ? GL_BGRA : GL_RGB;
+    const GLenum type = bitsPerPixel == 32 ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT_5_6_5;
     const SGLFunctions& gl = glbackend::gl();
+    // The frame under the block, so that key pixels keep it; OpenGL's rows run bottom first.
+    std::vector<uint8_t> block(static_cast<size_t>(columns) * static_cast<size_t>(rowCount) * bytes);
+    for (const GLenum store : {GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT}) {
+        gl.pixelStorei(store, 1);
+    }
+    for (const GLenum store : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_UNPACK_ROW_LENGTH,
+                               GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS}) {
+        gl.pixelStorei(store, 0);
+    }
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, frame.framebuffer);
+    gl.readPixels(left, glY, columns, rowCount, format, type, block.data());
+    gl.bindFramebuffer(GL_FRAMEBUFFER, glbackend::surface().framebuffer);
+    for (int32_t row = 0; row < rowCount; ++row) {
+        const uint8_t* const source = pixels + static_cast<size_t>(top - y + row) * static_cast<size_t>(pitch) +
+                                      static_cast<size_t>(left - x) * static_cast<size_t>(bytes);
+        uint8_t* const target = block.data() + static_cast<size_t>(rowCount - 1 - row) * columns * bytes;
+        for (int32_t column = 0; column < columns; ++column) {
+            const uint8_t* const pixel = source + static_cast<size_t>(column) * bytes;
+            bool key = false;
+            if (bitsPerPixel == 32) {
+                uint32_t value = 0;
+                std::memcpy(&value, pixel, 4);
+                key = (value & 0x00FFFFFF) == kDrawPixelsKey32;
+            } else {
+                uint16_t value = 0;
+                std::memcpy(&value, pixel, 2);
+                key = value == kDrawPixelsKey16;
+            }
+            if (!key) {
+                std::memcpy(target + static_cast<size_t>(column) * bytes, pixel, static_cast<size_t>(bytes));
+            }
+        }
+    }
     glbackend::useUnitZero();
     gl.bindTexture(GL_TEXTURE_2D, frame.colour);
-    gl.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl.pixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    gl.pixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    if (bitsPerPixel == 32) {
-        gl.texSubImage2D(GL_TEXTURE_2D, 0, left, frame.height - bottom, columns, rowCount, GL_BGRA, GL_UNSIGNED_BYTE,
-                         block.data());
-    } else {
-        gl.texSubImage2D(GL_TEXTURE_2D, 0, left, frame.height - bottom, columns, rowCount, GL_RGB,
-                         GL_UNSIGNED_SHORT_5_6_5, block.data());
-    }
+    gl.texSubImage2D(GL_TEXTURE_2D, 0, left, glY, columns, rowCount, format, type, block.data());
     glbackend::restoreStageZeroTexture();
 }
 

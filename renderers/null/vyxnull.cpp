@@ -819,7 +819,8 @@ VYX_EXPORT void APIDLLsetTextureClamp(const int32_t u, const int32_t v, const in
     clamp[2] = third;
 }
 
-// Copies the block into the back buffer, 16-bit pixels as 5-6-5; what falls outside is left out.
+// Copies the block into the back buffer, 16-bit pixels as 5-6-5; key pixels and what falls outside
+// are left out.
 VYX_EXPORT void APIDLLdrawPixels(const int32_t x, const int32_t y, const int32_t width, const int32_t height,
                                  const uint8_t* const pixels, const int32_t pitch, const int32_t bitsPerPixel) {
     record("drawPixels", {x, y, width, height, pitch, bitsPerPixel});
@@ -837,9 +838,15 @@ VYX_EXPORT void APIDLLdrawPixels(const int32_t x, const int32_t y, const int32_t
             if (bitsPerPixel == 32) {
                 std::memcpy(&pixel, source, 4);
                 pixel &= 0x00FFFFFF;
+                if (pixel == kDrawPixelsKey32) {
+                    continue;
+                }
             } else {
                 uint16_t packed = 0;
                 std::memcpy(&packed, source, 2);
+                if (packed == kDrawPixelsKey16) {
+                    continue;
+                }
                 pixel = backend::from565(packed);
             }
             s.backBuffer[static_cast<size_t>(y + row) * static_cast<size_t>(s.width) + static_cast<size_t>(x + column)] =
