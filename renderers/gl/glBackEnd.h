@@ -67,6 +67,9 @@ void useUnitZero();
 void restoreStageZeroTexture();
 
 // glTargets.cpp
+// The card's largest texture side, or less where the environment variable VYX_GL_MAX_TEXTURE_SIZE
+// asks for a smaller card (tests of what a small card cannot make).
+GLint limitTextureSize(GLint cardLimit);
 // Stage 0 as a textured list draws it: the clamp or wrap of its texture, or the cube texture
 // selected there; and back to plain state after the list.
 void applyStageZero(bool textured);

@@ -13,6 +13,7 @@
 #include "renderers/gl/glBackEnd.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -174,6 +175,15 @@ void beginPass(const EPass pass, const GLuint framebuffer) {
 }  // namespace
 
 namespace glbackend {
+
+GLint limitTextureSize(const GLint cardLimit) {
+    const char* const limit = std::getenv("VYX_GL_MAX_TEXTURE_SIZE");
+    if (limit == nullptr || limit[0] == '\0') {
+        return cardLimit;
+    }
+    const long asked = std::strtol(limit, nullptr, 10);
+    return asked > 0 && asked < cardLimit ? static_cast<GLint>(asked) : cardLimit;
+}
 
 void applyStageZero(const bool textured) {
     if (!textured) {

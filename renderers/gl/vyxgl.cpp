@@ -838,6 +838,7 @@ VYX_EXPORT int32_t APIDLLinit(plat::RendererHost* const window, SRendererInitRec
     gState.record = *record;
     gState.gl = gl;
     gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &gState.maxTextureSize);
+    gState.maxTextureSize = glbackend::limitTextureSize(gState.maxTextureSize);
     if (gl.activeTexture != nullptr) {
         GLint units = 1;
         gl.getIntegerv(GL_MAX_TEXTURE_UNITS, &units);
