@@ -761,6 +761,8 @@ VYX_EXPORT int32_t APIDLLpolyListBone(const SVertexBone* const vertices, const i
                                       const int32_t boneCount, const int32_t flags) {
     vyxnull::SListCall& call =
         recordList("polyListBone", vertices, sizeof(SVertexBone), count, indices, triangles, flags);
+    state().calls.back() = "polyListBone " + std::to_string(count) + ' ' + std::to_string(triangles) + ' ' +
+                           std::to_string(boneCount) + ' ' + std::to_string(flags);
     call.boneCount = boneCount;
     if (bones != nullptr && boneCount > 0) {
         const auto* const floats = reinterpret_cast<const float*>(bones);
