@@ -10,7 +10,9 @@
 #include <vector>
 
 // 100,000 lit triangles a frame through the polygon list to the OpenGL back end, drawn headless by
-// Mesa's software renderer; the reference hands the same lists straight to the back end.
+// Mesa's software renderer; the reference hands the same lists straight to the back end. The
+// textured grid is also drawn into the frame and, beside it, into a 256 x 256 render texture that
+// is then shown on a screen quad.
 
 namespace {
 
@@ -109,5 +111,65 @@ void BM_PolyListThroughTheLayer(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PolyListThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// A 64 x 64 checker texture on stage 0.
+void selectCheckerTexture() {
+    static std::vector<uint32_t> texels;
+    static STextureEntry entry{};
+    static uintptr_t texture = 0;
+    if (texture == 0) {
+        for (int32_t y = 0; y < 64; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+                texels.push_back(((x ^ y) & 8) != 0 ? 0xFFFFFFFF : 0xFF4080C0);
+            }
+        }
+        entry.type = kTextureTypeTrueColour;
+        entry.width = 64;
+        entry.height = 64;
+        entry.pixels = reinterpret_cast<uint8_t*>(texels.data());
+        texture = APIDLLallocateTexture(&entry);
+        APIDLLuploadTexture(texture, &entry);
+    }
+    APIDLLselectTexture(texture, 0);
+}
+
+// The grid with texture coordinates across it, drawn textured.
+void drawTexturedGrid(SGrid& grid) {
+    for (size_t i = 0; i < grid.vertices.size(); ++i) {
+        grid.vertices[i].u = (grid.vertices[i].x + 9.0f) / 18.0f * 4.0f;
+        grid.vertices[i].v = (grid.vertices[i].y + 6.0f) / 12.0f * 4.0f;
+    }
+    selectCheckerTexture();
+    CMini3D::flushTransform();
+    APIDLLpolyList(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()), grid.indices.data(),
+                   kListTriangles, CMini3D::composeFlags() | kRenderTextured);
+}
+
+void BM_TexturedGridIntoTheFrame(benchmark::State& state) {
+    drawFrames(state, [](SGrid& grid) { drawTexturedGrid(grid); });
+}
+BENCHMARK(BM_TexturedGridIntoTheFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Each list goes into render texture 0 at 256 x 256; the texture is then drawn over the frame.
+void BM_TexturedGridThroughARenderTexture(benchmark::State& state) {
+    drawFrames(state, [](SGrid& grid) {
+        if (APIDLLbeginRenderToTexture(0) == 0) {
+            return;
+        }
+        APIDLLsetViewport(0.0f, 0.0f, 256.0f, 256.0f, 1.0f, 100.0f);
+        APIDLLclear(kRendererClearColour | kRendererClearDepth, 0);
+        drawTexturedGrid(grid);
+        APIDLLendRenderToTexture();
+        APIDLLsetViewport(0.0f, 0.0f, kWidth, kHeight, 1.0f, 100.0f);
+        APIDLLselectRenderTexture(0);
+        const SVertexD3DTL quad[4] = {{0, 0, 5, 0.2f, 0xFFFFFFFF, 0, 0, 0},
+                                      {kWidth, 0, 5, 0.2f, 0xFFFFFFFF, 0, 1, 0},
+                                      {kWidth, kHeight, 5, 0.2f, 0xFFFFFFFF, 0, 1, 1},
+                                      {0, kHeight, 5, 0.2f, 0xFFFFFFFF, 0, 0, 1}};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        APIDLLpolyListD3DTL(quad, 4, indices, 2, kRenderTextured);
+    });
+}
+BENCHMARK(BM_TexturedGridThroughARenderTexture)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
