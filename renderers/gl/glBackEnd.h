@@ -49,9 +49,7 @@ plat::RendererHost* mainHost();
 SGLFrame& frame();
 // The window-mode flag the program last gave (-1 before it told).
 int32_t windowMode();
-// Makes the frame: a colour texture and depth (with stencil where it can be had). False, with
-// nothing made, when the card refuses the size.
-bool createFrame(SGLFrame& frame, int32_t width, int32_t height);
+// Deletes the frame's frame buffer object and textures.
 void releaseFrame(SGLFrame& frame);
 // Lists and clears go to the surface from now on; the viewport and the projection follow it.
 void drawInto(const SGLSurface& surface);
@@ -59,7 +57,6 @@ void drawInto(const SGLSurface& surface);
 void drawIntoFrame();
 // The surface lists draw into now, bound again after other work.
 const SGLSurface& surface();
-bool isDrawingIntoFrame();
 // A texture of the back end's own (a render texture) on a stage, as the program's are selected.
 void selectStageTexture(GLuint texture, int32_t stage);
 // Internal work binds textures on unit 0; the program's stage-0 texture is bound again after it.

@@ -772,10 +772,6 @@ int32_t windowMode() {
     return gState.windowMode;
 }
 
-bool createFrame(SGLFrame& frame, const int32_t width, const int32_t height) {
-    return createFramebuffer(frame, width, height);
-}
-
 void releaseFrame(SGLFrame& frame) {
     if (frame.framebuffer != 0 && gState.surface.framebuffer == frame.framebuffer) {
         gState.surface = SGLSurface{};
@@ -797,10 +793,6 @@ void drawIntoFrame() {
 
 const SGLSurface& surface() {
     return gState.surface;
-}
-
-bool isDrawingIntoFrame() {
-    return gState.surface.framebuffer == gState.frame.framebuffer;
 }
 
 void selectStageTexture(const GLuint texture, const int32_t stage) {
@@ -868,15 +860,16 @@ VYX_EXPORT int32_t APIDLLtoggle() {
     if (drawableWidth <= 0 || drawableHeight <= 0) {
         return 0;
     }
-    const plat::FrameArea area = plat::fitFrame(drawableWidth, drawableHeight, gState.frame.width, gState.frame.height);
+    const glbackend::SGLFrame& frame = gState.frame;
+    const plat::FrameArea area = plat::fitFrame(drawableWidth, drawableHeight, frame.width, frame.height);
     const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
     gl.disable(GL_SCISSOR_TEST);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gState.frame.framebuffer);
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.clearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.clear(GL_COLOR_BUFFER_BIT);
-    const bool sameSize = area.width == gState.frame.width && area.height == gState.frame.height;
-    gl.blitFramebuffer(0, 0, gState.frame.width, gState.frame.height, area.x, drawableHeight - area.y - area.height,
+    const bool sameSize = area.width == frame.width && area.height == frame.height;
+    gl.blitFramebuffer(0, 0, frame.width, frame.height, area.x, drawableHeight - area.y - area.height,
                        area.x + area.width, drawableHeight - area.y, GL_COLOR_BUFFER_BIT,
                        sameSize ? GL_NEAREST : GL_LINEAR);
     host->swap();
@@ -908,14 +901,15 @@ VYX_EXPORT int32_t APIDLLsetVideoMode2(const int32_t width, const int32_t height
     gState.frame.modeSet = false;
     gState.frame.locked = false;
     if (!createFramebuffer(gState.frame, width, height)) {
+        gState.surface = glbackend::SGLSurface{};
         return 0;
     }
     gState.frame.width = width;
     gState.frame.height = height;
     gState.frame.bits = bitsPerPixel;
     gState.frame.rows = rows;
-    gState.frame.lockBuffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * transferOf(bitsPerPixel).bytes,
-                             0);
+    const size_t frameBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * transferOf(bitsPerPixel).bytes;
+    gState.frame.lockBuffer.assign(frameBytes, 0);
     gState.frame.modeSet = true;
     backend::reportPixelFormat(gState.record, bitsPerPixel);
     if (gState.windowMode >= 0 && backEndWindow == nullptr) {
@@ -964,17 +958,18 @@ VYX_EXPORT int32_t APIDLLlockFrame() {
         return 0;
     }
     const SGLFunctions& gl = gState.gl;
-    const SPixelTransfer transfer = transferOf(gState.frame.bits);
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gState.frame.framebuffer);
+    glbackend::SGLFrame& frame = gState.frame;
+    const SPixelTransfer transfer = transferOf(frame.bits);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, frame.framebuffer);
     setPixelStore(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS);
-    gl.readPixels(0, 0, gState.frame.width, gState.frame.height, transfer.format, transfer.type, gState.frame.lockBuffer.data());
+    gl.readPixels(0, 0, frame.width, frame.height, transfer.format, transfer.type, frame.lockBuffer.data());
     gl.bindFramebuffer(GL_FRAMEBUFFER, gState.surface.framebuffer);
     // OpenGL keeps the bottom row first.
-    const size_t pitch = static_cast<size_t>(gState.frame.width) * transfer.bytes;
-    for (int32_t y = 0; y < gState.frame.height; ++y) {
-        gState.frame.rows[y] = gState.frame.lockBuffer.data() + static_cast<size_t>(gState.frame.height - 1 - y) * pitch;
+    const size_t pitch = static_cast<size_t>(frame.width) * transfer.bytes;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        frame.rows[y] = frame.lockBuffer.data() + static_cast<size_t>(frame.height - 1 - y) * pitch;
     }
-    gState.frame.locked = true;
+    frame.locked = true;
     return 1;
 }
 
@@ -984,12 +979,13 @@ VYX_EXPORT int32_t APIDLLunlockFrame(const int32_t flag) {
         return 0;
     }
     const SGLFunctions& gl = gState.gl;
-    const SPixelTransfer transfer = transferOf(gState.frame.bits);
+    glbackend::SGLFrame& frame = gState.frame;
+    const SPixelTransfer transfer = transferOf(frame.bits);
     useUnitZero();
-    gl.bindTexture(GL_TEXTURE_2D, gState.frame.colour);
+    gl.bindTexture(GL_TEXTURE_2D, frame.colour);
     setPixelStore(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS);
-    gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gState.frame.width, gState.frame.height, transfer.format, transfer.type,
-                     gState.frame.lockBuffer.data());
+    gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, transfer.format, transfer.type,
+                     frame.lockBuffer.data());
     restoreStageZeroTexture();
     gState.frame.locked = false;
     return 1;

@@ -851,8 +851,8 @@ VYX_EXPORT void APIDLLdrawPixels(const int32_t x, const int32_t y, const int32_t
                 }
                 pixel = backend::from565(packed);
             }
-            s.backBuffer[static_cast<size_t>(y + row) * static_cast<size_t>(s.width) + static_cast<size_t>(x + column)] =
-                pixel;
+            const size_t row0 = static_cast<size_t>(y + row) * static_cast<size_t>(s.width);
+            s.backBuffer[row0 + static_cast<size_t>(x + column)] = pixel;
         }
     }
 }

@@ -304,7 +304,8 @@ std::vector<uint32_t> readHostPixels(plat::RendererHost& host, const int32_t wid
     std::vector<uint32_t> picture(bottomUp.size());
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
-            picture[static_cast<size_t>(y) * width + x] = bottomUp[static_cast<size_t>(height - 1 - y) * width + x] & 0x00FFFFFF;
+            const uint32_t pixel = bottomUp[static_cast<size_t>(height - 1 - y) * width + x];
+            picture[static_cast<size_t>(y) * width + x] = pixel & 0x00FFFFFF;
         }
     }
     return picture;

@@ -193,7 +193,8 @@ TEST_F(NullBackEndCallTest, WindowsAreRecordedByTheirNumbers) {
     EXPECT_EQ(APIDLLselectWindow(&notAWindow, rows), 0);
     APIDLLdestroyWindow(first);
     APIDLLdestroyWindow(&notAWindow);
-    EXPECT_THAT(vyxnull::calls(), ElementsAre("selectWindow 2", "selectWindow -1", "destroyWindow 1", "destroyWindow -1"));
+    EXPECT_THAT(vyxnull::calls(),
+                ElementsAre("selectWindow 2", "selectWindow -1", "destroyWindow 1", "destroyWindow -1"));
     EXPECT_EQ(vyxnull::windowCount(), 1);
 }
 
