@@ -3,6 +3,7 @@
 #include "TestRenderers.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
+#include "platform/library.h"
 #include "platform/video.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
@@ -359,6 +360,17 @@ TEST_F(OpenGLTargetTest, WindowHandlesItNeverMadeAreRefused) {
     APIDLLclear(kRendererClearColour, 0x00302010);
     EXPECT_EQ(at(show(), 1, 1), 0x00302010u);
     EXPECT_EQ(pendingError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(OpenGLLibraryTest, ExportsTheWholeTable) {
+    for (const char* const file : {"libvyxgl.so", "libvyxdx8tl.so", "libvyxnull.so"}) {
+        const plat::library::Handle library = plat::library::openFile(std::string(VYX_GAME_DIR) + "/" + file);
+        ASSERT_NE(library, nullptr) << file;
+#define VYX_TEST_EXPORT(name, required) EXPECT_NE(plat::library::symbol(library, #name), nullptr) << file << " " #name;
+        VYX_RENDERER_EXPORTS(VYX_TEST_EXPORT)
+#undef VYX_TEST_EXPORT
+        plat::library::close(library);
+    }
 }
 
 }  // namespace
