@@ -192,6 +192,7 @@ void applyStageZero(const bool textured) {
     const SGLFunctions& gl = glbackend::gl();
     SCubeStage& stage = gTargets.cubeStage;
     const SExtraFunctions* const extra = extraFunctions();
+    glbackend::useUnitZero();
     if (stage.texture == 0 || extra == nullptr) {
         const int32_t* const clamp = gTargets.clamp;
         const auto mode = [](const int32_t value) { return value != 0 ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
@@ -223,6 +224,7 @@ void endStageZero() {
         return;
     }
     const SGLFunctions& gl = glbackend::gl();
+    glbackend::useUnitZero();
     for (const GLenum capability : {GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R}) {
         gl.disable(capability);
     }
