@@ -32,9 +32,13 @@ inline FrameArea fitFrame(const int32_t areaWidth, const int32_t areaHeight, con
 class RendererHost {
 public:
     // Makes an OpenGL context (compatibility profile, double buffered, 24-bit depth, 8-bit
-    // stencil, swap interval 0) on the window and makes it current; a context made before is made
-    // current again. False when the system offers no OpenGL for the window.
+    // stencil, swap interval 0) on the window and makes it current; a context made before (or
+    // shared) is made current again. False when the system offers no OpenGL for the window.
     virtual bool makeGLContext() = 0;
+    // Makes the window draw with the context of another window's host (made there by
+    // makeGLContext), so that both see the same textures and frame buffer objects, and makes it
+    // current on this window. False when the other has no context or the system cannot share it.
+    virtual bool shareGLContext(RendererHost& owner) = 0;
     // Shows the back buffer of the window's OpenGL context.
     virtual void swap() = 0;
     // The address of an OpenGL function of the current context, or null.

@@ -147,9 +147,7 @@ Window::Window(void* const handle) : mNative(handle), mId(SDL_GetWindowID(native
 
 Window::~Window() {
     SDL_FreeSurface(static_cast<SDL_Surface*>(mSource));
-    if (mGLContext != nullptr) {
-        SDL_GL_DeleteContext(mGLContext);
-    }
+    mContext.reset();
     delete mBlit;
     SDL_DestroyWindow(native(mNative));
 }
@@ -338,11 +336,8 @@ bool Window::presentThroughGL(const uint8_t* const pixels, const int pitch, cons
     return true;
 }
 
-bool Window::makeGLContext() {
+void* Window::remakeForGL() {
     SDL_Window* const current = native(mNative);
-    if (mGLContext != nullptr) {
-        return SDL_GL_MakeCurrent(current, mGLContext) == 0;
-    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -360,8 +355,25 @@ bool Window::makeGLContext() {
     int height = 0;
     SDL_GetWindowPosition(current, &x, &y);
     SDL_GetWindowSize(current, &width, &height);
-    SDL_Window* const replacement = SDL_CreateWindow(SDL_GetWindowTitle(current), x, y, width, height,
-                                                     (SDL_GetWindowFlags(current) & kKeptFlags) | SDL_WINDOW_OPENGL);
+    return SDL_CreateWindow(SDL_GetWindowTitle(current), x, y, width, height,
+                            (SDL_GetWindowFlags(current) & kKeptFlags) | SDL_WINDOW_OPENGL);
+}
+
+void Window::takeGLWindow(void* const replacement, std::shared_ptr<void> context, GLFrameBlit* const blit) {
+    SDL_SetWindowData(native(replacement), kWindowDataKey, this);
+    SDL_DestroyWindow(native(mNative));
+    mNative = replacement;
+    mId = SDL_GetWindowID(native(replacement));
+    mContext = std::move(context);
+    mGLContext = mContext.get();
+    mBlit = blit;
+}
+
+bool Window::makeGLContext() {
+    if (mGLContext != nullptr) {
+        return SDL_GL_MakeCurrent(native(mNative), mGLContext) == 0;
+    }
+    SDL_Window* const replacement = native(remakeForGL());
     if (replacement == nullptr) {
         return false;
     }
@@ -376,12 +388,32 @@ bool Window::makeGLContext() {
         return false;
     }
     SDL_GL_SetSwapInterval(0);
-    SDL_SetWindowData(replacement, kWindowDataKey, this);
-    SDL_DestroyWindow(current);
-    mNative = replacement;
-    mId = SDL_GetWindowID(replacement);
-    mGLContext = context;
-    mBlit = blit;
+    // The context lives while a window draws with it.
+    takeGLWindow(replacement, std::shared_ptr<void>(context, [](void* const made) { SDL_GL_DeleteContext(made); }),
+                 blit);
+    return true;
+}
+
+bool Window::shareGLContext(RendererHost& owner) {
+    const auto* const source = dynamic_cast<const Window*>(&owner);
+    if (source == nullptr || source->mGLContext == nullptr) {
+        return false;
+    }
+    if (mGLContext != nullptr) {
+        return mGLContext == source->mGLContext && SDL_GL_MakeCurrent(native(mNative), mGLContext) == 0;
+    }
+    SDL_Window* const replacement = native(remakeForGL());
+    if (replacement == nullptr) {
+        return false;
+    }
+    auto* const blit = new GLFrameBlit;
+    if (SDL_GL_MakeCurrent(replacement, source->mGLContext) != 0 || !blit->load()) {
+        delete blit;
+        SDL_DestroyWindow(replacement);
+        SDL_GL_MakeCurrent(native(source->mNative), source->mGLContext);
+        return false;
+    }
+    takeGLWindow(replacement, source->mContext, blit);
     return true;
 }
 

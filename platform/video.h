@@ -2,6 +2,7 @@
 #include "platform/rendererHost.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace plat::video {
 
@@ -91,6 +92,8 @@ public:
     // The first context re-creates the window as an OpenGL window (same place, size and state);
     // the window keeps its identity for the program, its id() changes.
     bool makeGLContext() override;
+    // Another window's context drawing into this window (re-created as an OpenGL window too).
+    bool shareGLContext(RendererHost& owner) override;
     bool hasGLContext() const { return mGLContext != nullptr; }
     void swap() override;
     void* glProc(const char* name) override;
@@ -104,9 +107,14 @@ private:
     void placeFrame(int clientWidth, int clientHeight, int width, int height);
     bool presentThroughSurface(const uint8_t* pixels, int pitch, int width, int height, int bitsPerPixel);
     bool presentThroughGL(const uint8_t* pixels, int pitch, int width, int height, int bitsPerPixel);
+    // A window like this one made for OpenGL, or null.
+    void* remakeForGL();
+    // The OpenGL window replaces this one's native window, with its context and blitter.
+    void takeGLWindow(void* replacement, std::shared_ptr<void> context, GLFrameBlit* blit);
 
     void* mNative;
     void* mGLContext = nullptr;
+    std::shared_ptr<void> mContext;  // owns mGLContext, shared by the windows drawing with it
     GLFrameBlit* mBlit = nullptr;
     uint32_t mId;
     bool mInvalid = false;

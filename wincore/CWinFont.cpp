@@ -3,6 +3,7 @@
 #include "engine/2d.h"
 #include "platform/fontRaster.h"
 #include "support/newmsg.h"
+#include "wincore/rendererBinding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,6 +133,10 @@ int32_t CWinFont::drawTextDirect(const char* const drawn, const int32_t x, const
     renderToBitmap(copyWidth, copyHeight);
     // Columns left of the frame are skipped as well as those right of it.
     const int32_t firstColumn = std::max(0, -x);
+    if (hardwareActive != 0 && APIDLLdrawPixels != nullptr) {
+        drawThroughBackEnd(x, y, firstColumn, copyWidth, copyHeight, packedColour);
+        return 0;
+    }
     for (int32_t i = 0; i < copyHeight; ++i) {
         const int32_t row = y + i + rowOffset;
         if (row < 0 || row >= screenHeight || row >= frameRowCapacity || frameRows[row] == nullptr) {
@@ -150,4 +155,33 @@ int32_t CWinFont::drawTextDirect(const char* const drawn, const int32_t x, const
         }
     }
     return 0;
+}
+
+void CWinFont::drawThroughBackEnd(const int32_t x, const int32_t y, const int32_t firstColumn, const int32_t width,
+                                  const int32_t height, const uint32_t packedColour) {
+    const int32_t columns = width - firstColumn;
+    if (columns <= 0) {
+        return;
+    }
+    const bool wide = bufferBitsPerPixel == 32;
+    const int32_t bytes = wide ? 4 : 2;
+    // A text in the key colour itself moves one step of blue away, so that it still shows.
+    const uint32_t key = wide ? kDrawPixelsKey32 : kDrawPixelsKey16;
+    const uint32_t mask = wide ? 0x00FFFFFFu : 0xFFFFu;
+    const uint32_t ink = (packedColour & mask) == key ? (packedColour ^ 1u) & mask : packedColour & mask;
+    pixelBlock.resize(static_cast<size_t>(columns) * static_cast<size_t>(height) * static_cast<size_t>(bytes));
+    for (int32_t i = 0; i < height; ++i) {
+        for (int32_t j = 0; j < columns; ++j) {
+            const uint32_t value = isInk(firstColumn + j, i) ? ink : key;
+            uint8_t* const pixel = &pixelBlock[(static_cast<size_t>(i) * columns + j) * bytes];
+            if (wide) {
+                std::memcpy(pixel, &value, 4);
+            } else {
+                const uint16_t narrow = static_cast<uint16_t>(value);
+                std::memcpy(pixel, &narrow, 2);
+            }
+        }
+    }
+    APIDLLdrawPixels(x + firstColumn, y + rowOffset, columns, height, pixelBlock.data(), columns * bytes,
+                     bufferBitsPerPixel);
 }

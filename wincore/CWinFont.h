@@ -17,7 +17,8 @@ constexpr int32_t kWinFontDefaultRows = 100;
 
 // A system font drawing queued texts into the software frame buffer: each text is rendered in
 // black into a private bitmap whose background is the key colour, and every pixel that is not
-// the key colour is copied into the frame in the text's colour.
+// the key colour is copied into the frame in the text's colour. While a rendering back end that
+// draws pixel blocks is active, the frame's rows are not lent: the text goes there as a block.
 class CWinFont : public COSFont {
 public:
     // faceName is in the message table's encoding; pixelHeight is the character height.
@@ -41,6 +42,8 @@ public:
     // face renders into.
     std::vector<uint8_t> bitmap;
     std::vector<uint8_t> inkMask;
+    // A text's pixels for a back end that draws blocks (ink in the text's colour, the rest its key).
+    std::vector<uint8_t> pixelBlock;
     // The face; null when no face could be opened, and then nothing draws or measures.
     std::unique_ptr<plat::font::OsFont> font;
     uint8_t* pixels = nullptr;
@@ -58,4 +61,7 @@ private:
     // The bitmap pixel at (x, y) differs from the key colour.
     bool isInk(int32_t x, int32_t y) const;
     void renderToBitmap(int32_t width, int32_t height);
+    // The ink of the bitmap's columns first..width-1 and rows 0..height-1, through APIDLLdrawPixels.
+    void drawThroughBackEnd(int32_t x, int32_t y, int32_t firstColumn, int32_t width, int32_t height,
+                            uint32_t packedColour);
 };

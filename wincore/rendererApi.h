@@ -78,6 +78,10 @@ static_assert(offsetof(STextureEntry, cardTexture) == 120);
 static_assert(offsetof(STextureEntry, lastStage) == 136);
 static_assert(sizeof(STextureEntry) == 144);
 
+// The key colour of APIDLLdrawPixels: magenta at 32 bits (0x00RRGGBB) and at 16 (5-6-5).
+constexpr uint32_t kDrawPixelsKey32 = 0x00FF00FF;
+constexpr uint16_t kDrawPixelsKey16 = 0xF81F;
+
 // APIDLLclear flags.
 constexpr int32_t kRendererClearColour = 1;
 constexpr int32_t kRendererClearDepth = 2;
@@ -97,7 +101,8 @@ using APIDLLsetWindowModeProc = void(int32_t windowModeFlag);
 using APIDLLcreateWindowProc = void*(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t** rows,
                                      plat::RendererHost* window);
 using APIDLLdestroyWindowProc = void(void* backEndWindow);
-using APIDLLselectWindowProc = void(void* backEndWindow, uint8_t** rows);
+// Nonzero when the window (null: the main window) is selected for drawing.
+using APIDLLselectWindowProc = int32_t(void* backEndWindow, uint8_t** rows);
 // rows: the program's frame-row table; the back end points it into its back buffer while locked.
 using APIDLLsetVideoMode2Proc = int32_t(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t** rows,
                                         void* backEndWindow);
@@ -152,7 +157,8 @@ using APIDLLlineListD3DTLProc = void(const SVertexD3DTL* vertices, int32_t count
 using APIDLLresetTextureCacheProc = void();
 using APIDLLenableCullingProc = void(int32_t mode);
 using APIDLLenableClippingProc = void(int32_t planeMask);
-using APIDLLsetTextureClampProc = void(int32_t a, int32_t b, int32_t c);
+// Clamp (nonzero) or wrap (0) of the texture coordinates u, v and a third.
+using APIDLLsetTextureClampProc = void(int32_t u, int32_t v, int32_t third);
 using APIDLLsetFogProc = void(float red, float green, float blue, float start, float end);
 using APIDLLenableLightingProc = void(int32_t enabled);
 // The point light of APIDLLsetOmniLight: its position in the coordinates of the models drawn next,
@@ -167,19 +173,22 @@ static_assert(sizeof(SOmniLight) == 20);
 // light: the caller's SOmniLight, read at once; null switches the omni light off. The two words
 // are the caller's and not read.
 using APIDLLsetOmniLightProc = void(const void* light, int32_t a, int32_t b);
-// Draws a block of pixels in the frame's format at (x, y) of the back buffer.
+// Draws a block of pixels in the frame's format at (x, y) of the back buffer, rows top first;
+// pixels of the key colour (magenta: kDrawPixelsKey32, kDrawPixelsKey16) are left out.
 using APIDLLdrawPixelsProc = void(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels,
                                   int32_t pitch, int32_t bitsPerPixel);
 using APIDLLvideoSaveProc = void();
 using APIDLLvideoRestoreProc = void();
 using APIDLLsetMultiTextureBlendProc = void(int32_t mode);
-using APIDLLbeginCubeMapRenderProc = void(int32_t a, int32_t b);
+// Render targets: nonzero on success, 0 for a target, cube, face or stage the back end cannot make
+// or use (nothing changes then).
+using APIDLLbeginCubeMapRenderProc = int32_t(int32_t cube, int32_t face);
 using APIDLLendCubeMapRenderProc = void();
-using APIDLLselectCubeTextureProc = void(int32_t a, int32_t b);
-using APIDLLbeginRenderToTextureProc = void(int32_t target);
+using APIDLLselectCubeTextureProc = int32_t(int32_t cube, int32_t stage);
+using APIDLLbeginRenderToTextureProc = int32_t(int32_t target);
 using APIDLLendRenderToTextureProc = void();
-using APIDLLselectRenderTextureProc = void(int32_t target);
-using APIDLLcopyBackBufferToRenderTextureProc = void(int32_t target);
+using APIDLLselectRenderTextureProc = int32_t(int32_t target);
+using APIDLLcopyBackBufferToRenderTextureProc = int32_t(int32_t target);
 // Makes a mesh on the card; the handle is filled in.
 using APIDLLallocOptimizedMeshProc = int32_t(const SVertex* vertices, int32_t count, const uint16_t* indices,
                                              int32_t triangles, uintptr_t* mesh);

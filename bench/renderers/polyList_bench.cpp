@@ -14,6 +14,8 @@
 // Mesa's software renderer; the reference hands the same lists straight to the back end. The same
 // grid textured, and as tangent-basis vertices drawn by the bump pass (the back end's GLSL
 // program with a base, a normal and a gloss texture), measure that pass against the plain draw.
+// The textured grid is also drawn into the frame and, beside it, into a 256 x 256 render texture
+// that is then shown on a screen quad.
 
 namespace {
 
@@ -119,7 +121,7 @@ void BM_PolyListThroughTheLayer(benchmark::State& state) {
 BENCHMARK(BM_PolyListThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // A 64 x 64 texture of the back end alone (0xAARRGGBB texels), selected on a stage.
-void selectBenchTexture(const int32_t stage, const uint32_t first, const uint32_t second) {
+uintptr_t selectBenchTexture(const int32_t stage, const uint32_t first, const uint32_t second) {
     static std::vector<uint32_t> texels[5];
     std::vector<uint32_t>& pixels = texels[stage];
     pixels.resize(64 * 64);
@@ -134,6 +136,7 @@ void selectBenchTexture(const int32_t stage, const uint32_t first, const uint32_
     const uintptr_t texture = APIDLLallocateTexture(&entry);
     APIDLLuploadTexture(texture, &entry);
     APIDLLselectTexture(texture, stage);
+    return texture;
 }
 
 void useTextures(const bool bump) {
@@ -182,5 +185,48 @@ void BM_BumpPass(benchmark::State& state) {
     CMini3D::setShadeFlags(0x204);
 }
 BENCHMARK(BM_BumpPass)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+uintptr_t gChecker = 0;
+
+// The grid drawn textured with the checker, straight through the back end.
+void drawTexturedGrid(const SGrid& grid) {
+    APIDLLselectTexture(gChecker, 0);
+    CMini3D::flushTransform();
+    APIDLLpolyList(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()), grid.indices.data(),
+                   kListTriangles, CMini3D::composeFlags() | kRenderTextured);
+}
+
+void BM_TexturedGridIntoTheFrame(benchmark::State& state) {
+    if (openBackEnd() && gChecker == 0) {
+        gChecker = selectBenchTexture(0, 0xFFFFFFFF, 0xFF4080C0);
+    }
+    drawFrames(state, [](SGrid& grid) { drawTexturedGrid(grid); });
+}
+BENCHMARK(BM_TexturedGridIntoTheFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Each list goes into render texture 0 at 256 x 256; the texture is then drawn over the frame.
+void BM_TexturedGridThroughARenderTexture(benchmark::State& state) {
+    if (openBackEnd() && gChecker == 0) {
+        gChecker = selectBenchTexture(0, 0xFFFFFFFF, 0xFF4080C0);
+    }
+    drawFrames(state, [](SGrid& grid) {
+        if (APIDLLbeginRenderToTexture(0) == 0) {
+            return;
+        }
+        APIDLLsetViewport(0.0f, 0.0f, 256.0f, 256.0f, 1.0f, 100.0f);
+        APIDLLclear(kRendererClearColour | kRendererClearDepth, 0);
+        drawTexturedGrid(grid);
+        APIDLLendRenderToTexture();
+        APIDLLsetViewport(0.0f, 0.0f, kWidth, kHeight, 1.0f, 100.0f);
+        APIDLLselectRenderTexture(0);
+        const SVertexD3DTL quad[4] = {{0, 0, 5, 0.2f, 0xFFFFFFFF, 0, 0, 0},
+                                      {kWidth, 0, 5, 0.2f, 0xFFFFFFFF, 0, 1, 0},
+                                      {kWidth, kHeight, 5, 0.2f, 0xFFFFFFFF, 0, 1, 1},
+                                      {0, kHeight, 5, 0.2f, 0xFFFFFFFF, 0, 0, 1}};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        APIDLLpolyListD3DTL(quad, 4, indices, 2, kRenderTextured);
+    });
+}
+BENCHMARK(BM_TexturedGridThroughARenderTexture)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace

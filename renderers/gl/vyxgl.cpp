@@ -13,6 +13,7 @@
 #include "engine/boneSkinning.h"
 #include "renderers/common/backEnd.h"
 #include "renderers/gl/SGLFunctions.h"
+#include "renderers/gl/glBackEnd.h"
 #include "renderers/gl/glShading.h"
 
 #include <algorithm>
@@ -91,16 +92,9 @@ struct SState {
     std::vector<GLuint> textures;
     std::vector<uint8_t> converted;
 
-    bool modeSet = false;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t bits = 0;
-    uint8_t** rows = nullptr;
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    GLuint depthStencil = 0;
-    std::vector<uint8_t> lockBuffer;
-    bool locked = false;
+    // The selected window's frame, and where lists and clears go now.
+    glbackend::SGLFrame frame;
+    glbackend::SGLSurface surface;
 
     uint8_t palette[768] = {};
     uint16_t paletteTo16[256] = {};
@@ -151,51 +145,51 @@ void restoreStageZeroTexture() {
     gState.gl.bindTexture(GL_TEXTURE_2D, gState.stageTexture[0]);
 }
 
-void releaseFramebuffer() {
+void releaseFramebuffer(glbackend::SGLFrame& frame) {
     const SGLFunctions& gl = gState.gl;
-    if (gState.framebuffer != 0) {
+    if (frame.framebuffer != 0) {
         gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.deleteFramebuffers(1, &gState.framebuffer);
+        gl.deleteFramebuffers(1, &frame.framebuffer);
     }
-    if (gState.depthStencil != 0) {
-        gl.deleteRenderbuffers(1, &gState.depthStencil);
+    if (frame.depthStencil != 0) {
+        gl.deleteRenderbuffers(1, &frame.depthStencil);
     }
-    if (gState.colour != 0) {
-        gl.deleteTextures(1, &gState.colour);
+    if (frame.colour != 0) {
+        gl.deleteTextures(1, &frame.colour);
     }
-    gState.framebuffer = 0;
-    gState.depthStencil = 0;
-    gState.colour = 0;
+    frame.framebuffer = 0;
+    frame.depthStencil = 0;
+    frame.colour = 0;
 }
 
 // The mode's frame: a colour texture and a depth and stencil buffer (depth alone where the pair
 // cannot be had).
-bool createFramebuffer(const int32_t width, const int32_t height) {
+bool createFramebuffer(glbackend::SGLFrame& frame, const int32_t width, const int32_t height) {
     const SGLFunctions& gl = gState.gl;
-    releaseFramebuffer();
+    releaseFramebuffer(frame);
     useUnitZero();
-    gl.genTextures(1, &gState.colour);
-    gl.bindTexture(GL_TEXTURE_2D, gState.colour);
+    gl.genTextures(1, &frame.colour);
+    gl.bindTexture(GL_TEXTURE_2D, frame.colour);
     gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     restoreStageZeroTexture();
 
-    gl.genFramebuffers(1, &gState.framebuffer);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, gState.framebuffer);
-    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gState.colour, 0);
-    gl.genRenderbuffers(1, &gState.depthStencil);
-    gl.bindRenderbuffer(GL_RENDERBUFFER, gState.depthStencil);
+    gl.genFramebuffers(1, &frame.framebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
+    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.colour, 0);
+    gl.genRenderbuffers(1, &frame.depthStencil);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, frame.depthStencil);
     gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gState.depthStencil);
-    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, gState.depthStencil);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frame.depthStencil);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frame.depthStencil);
     if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gState.depthStencil);
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frame.depthStencil);
     }
     if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        releaseFramebuffer();
+        releaseFramebuffer(frame);
         return false;
     }
     return true;
@@ -243,7 +237,8 @@ GLint pixelWithin(const float value, const int32_t limit) {
     return value < static_cast<float>(limit) ? static_cast<GLint>(value) : limit;
 }
 
-// The viewport's rectangle in OpenGL window coordinates (bottom row 0).
+// The viewport's rectangle in OpenGL window coordinates of the surface (bottom row 0, or top row 0
+// on a texture).
 struct SGLRect {
     GLint x;
     GLint y;
@@ -253,11 +248,12 @@ struct SGLRect {
 
 SGLRect viewportRect() {
     const float* const viewport = gState.draw.viewport;
-    const GLint left = pixelWithin(viewport[0], gState.width);
-    const GLint top = pixelWithin(viewport[1], gState.height);
-    const GLint right = std::max(pixelWithin(viewport[2], gState.width), left);
-    const GLint bottom = std::max(pixelWithin(viewport[3], gState.height), top);
-    return SGLRect{left, gState.height - bottom, right - left, bottom - top};
+    const glbackend::SGLSurface& surface = gState.surface;
+    const GLint left = pixelWithin(viewport[0], surface.width);
+    const GLint top = pixelWithin(viewport[1], surface.height);
+    const GLint right = std::max(pixelWithin(viewport[2], surface.width), left);
+    const GLint bottom = std::max(pixelWithin(viewport[3], surface.height), top);
+    return SGLRect{left, surface.topRowFirst ? top : surface.height - bottom, right - left, bottom - top};
 }
 
 // Eye z from the near to the far depth becomes -1..1; x and y take the projection factors; w is
@@ -269,7 +265,8 @@ void applyProjection() {
     const float farDepth = draw.viewport[5] > nearDepth ? draw.viewport[5] : nearDepth + 1.0f;
     float projection[16] = {};
     projection[0] = draw.projX;
-    projection[5] = draw.projY;
+    // On a texture the screen's top row is OpenGL's row 0.
+    projection[5] = gState.surface.topRowFirst ? -draw.projY : draw.projY;
     projection[10] = -(farDepth + nearDepth) / (farDepth - nearDepth);
     projection[11] = -1.0f;
     projection[14] = -2.0f * farDepth * nearDepth / (farDepth - nearDepth);
@@ -334,10 +331,10 @@ void applyAmbient() {
 }
 
 // Mode 0 keeps the triangles that run clockwise as seen on the screen: they are the front faces.
-// Mode 1 keeps the others, 2 all.
+// Mode 1 keeps the others, 2 all. A surface kept top row first turns the screen over.
 void applyCulling() {
     const SGLFunctions& gl = gState.gl;
-    gl.frontFace(GL_CW);
+    gl.frontFace(gState.surface.topRowFirst ? GL_CCW : GL_CW);
     if (gState.draw.culling == 2) {
         gl.disable(GL_CULL_FACE);
         return;
@@ -450,7 +447,7 @@ constexpr int32_t kFlagsDepthOnly = 0x080;
 constexpr float kByteToUnit = 1.0f / 255.0f;
 
 bool canDraw() {
-    return gState.modeSet && !gState.locked;
+    return gState.frame.modeSet && !gState.frame.locked;
 }
 
 // The triangles whose three indices name vertices of the list; the others are dropped, so that
@@ -502,6 +499,7 @@ void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace)
     gl.colorMask(colour, colour, colour, colour);
     setEnabled(GL_FOG, (flags & kFlagFog) != 0 && !screenSpace);
     setEnabled(GL_LIGHTING, lit && gState.draw.lighting != 0);
+    glbackend::applyStageZero((flags & kFlagTextured) != 0);
 }
 
 // Back to the state between lists.
@@ -518,6 +516,7 @@ void endList() {
     for (const GLenum capability : {GL_TEXTURE_2D, GL_BLEND, GL_DEPTH_TEST, GL_FOG, GL_LIGHTING}) {
         gl.disable(capability);
     }
+    glbackend::endStageZero();
 }
 
 // What the shading program needs to know of a list; the vertex arrays are added by the caller.
@@ -594,8 +593,10 @@ void setScreenPosition(SPreparedVertex& out, const float sx, const float sy, con
     float ndcZ = ((farDepth + nearDepth) * depth - 2.0f * farDepth * nearDepth) / ((farDepth - nearDepth) * depth);
     ndcZ = std::clamp(ndcZ, -1.0f, 1.0f);
     constexpr float kPixelCentreShift = 127.0f / 256.0f;
-    const float ndcX = (sx + kPixelCentreShift) * 2.0f / static_cast<float>(gState.width) - 1.0f;
-    const float ndcY = 1.0f - (sy + kPixelCentreShift) * 2.0f / static_cast<float>(gState.height);
+    const glbackend::SGLSurface& surface = gState.surface;
+    const float ndcX = (sx + kPixelCentreShift) * 2.0f / static_cast<float>(surface.width) - 1.0f;
+    const float downY = (sy + kPixelCentreShift) * 2.0f / static_cast<float>(surface.height) - 1.0f;
+    const float ndcY = surface.topRowFirst ? downY : -downY;
     out.position[0] = ndcX * w;
     out.position[1] = ndcY * w;
     out.position[2] = ndcZ * w;
@@ -657,7 +658,7 @@ void drawPrepared(const GLenum mode, const bool screenSpace, const uint16_t* con
         gl.matrixMode(GL_MODELVIEW);
         gl.pushMatrix();
         gl.loadIdentity();
-        gl.viewport(0, 0, gState.width, gState.height);
+        gl.viewport(0, 0, gState.surface.width, gState.surface.height);
     }
     applyListFlags(flags, false, screenSpace);
     constexpr GLsizei kStride = sizeof(SPreparedVertex);
@@ -699,7 +700,9 @@ void drawPreparedTriangles(const bool screenSpace, const uint16_t* const indices
 void releaseState() {
     if (gState.initialised) {
         glshading::release();
-        releaseFramebuffer();
+        glbackend::releaseTargets();
+        glbackend::releaseWindows();
+        releaseFramebuffer(gState.frame);
         if (!gState.textures.empty()) {
             gState.gl.deleteTextures(static_cast<GLsizei>(gState.textures.size()), gState.textures.data());
         }
@@ -774,6 +777,76 @@ void drawVertexBuffer(const uintptr_t handle, const EBufferKind kind, const int3
 
 }  // namespace
 
+// What the back end's other source files use of this one.
+namespace glbackend {
+
+const SGLFunctions& gl() {
+    return gState.gl;
+}
+
+bool isInitialised() {
+    return gState.initialised;
+}
+
+GLint maxTextureSize() {
+    return gState.maxTextureSize;
+}
+
+plat::RendererHost* mainHost() {
+    return gState.host;
+}
+
+SGLFrame& frame() {
+    return gState.frame;
+}
+
+int32_t windowMode() {
+    return gState.windowMode;
+}
+
+void releaseFrame(SGLFrame& frame) {
+    if (frame.framebuffer != 0 && gState.surface.framebuffer == frame.framebuffer) {
+        gState.surface = SGLSurface{};
+    }
+    releaseFramebuffer(frame);
+}
+
+void drawInto(const SGLSurface& surface) {
+    gState.surface = surface;
+    gState.gl.bindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+    applyViewport();
+    applyCulling();
+}
+
+void drawIntoFrame() {
+    const SGLFrame& frame = gState.frame;
+    drawInto(SGLSurface{frame.framebuffer, frame.width, frame.height, false});
+}
+
+const SGLSurface& surface() {
+    return gState.surface;
+}
+
+void selectStageTexture(const GLuint texture, const int32_t stage) {
+    const SGLFunctions& gl = gState.gl;
+    if (gl.activeTexture != nullptr) {
+        gl.activeTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+    }
+    gl.bindTexture(GL_TEXTURE_2D, texture);
+    gState.stageTexture[stage] = texture;
+    useUnitZero();
+}
+
+void useUnitZero() {
+    ::useUnitZero();
+}
+
+void restoreStageZeroTexture() {
+    ::restoreStageZeroTexture();
+}
+
+}  // namespace glbackend
+
 VYX_RENDERER_EXPORTS_BEGIN
 
 VYX_EXPORT int32_t APIDLLinit(plat::RendererHost* const window, SRendererInitRecord* const record) {
@@ -789,6 +862,7 @@ VYX_EXPORT int32_t APIDLLinit(plat::RendererHost* const window, SRendererInitRec
     gState.record = *record;
     gState.gl = gl;
     gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &gState.maxTextureSize);
+    gState.maxTextureSize = glbackend::limitTextureSize(gState.maxTextureSize);
     if (gl.activeTexture != nullptr) {
         GLint units = 1;
         gl.getIntegerv(GL_MAX_TEXTURE_UNITS, &units);
@@ -805,29 +879,35 @@ VYX_EXPORT void APIDLLkill() {
 }
 
 VYX_EXPORT int32_t APIDLLtoggle() {
-    if (!gState.modeSet) {
+    if (!gState.frame.modeSet) {
         return 0;
     }
     const SGLFunctions& gl = gState.gl;
+    plat::RendererHost* const host = gState.frame.host;
     int32_t drawableWidth = 0;
     int32_t drawableHeight = 0;
-    gState.host->drawableSize(drawableWidth, drawableHeight);
+    // The context draws into the window whose frame is shown (back-end windows share it).
+    if (!host->makeGLContext()) {
+        return 0;
+    }
+    host->drawableSize(drawableWidth, drawableHeight);
     if (drawableWidth <= 0 || drawableHeight <= 0) {
         return 0;
     }
-    const plat::FrameArea area = plat::fitFrame(drawableWidth, drawableHeight, gState.width, gState.height);
+    const glbackend::SGLFrame& frame = gState.frame;
+    const plat::FrameArea area = plat::fitFrame(drawableWidth, drawableHeight, frame.width, frame.height);
     const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
     gl.disable(GL_SCISSOR_TEST);
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gState.framebuffer);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gState.frame.framebuffer);
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.clearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.clear(GL_COLOR_BUFFER_BIT);
-    const bool sameSize = area.width == gState.width && area.height == gState.height;
-    gl.blitFramebuffer(0, 0, gState.width, gState.height, area.x, drawableHeight - area.y - area.height,
+    const bool sameSize = area.width == frame.width && area.height == frame.height;
+    gl.blitFramebuffer(0, 0, frame.width, frame.height, area.x, drawableHeight - area.y - area.height,
                        area.x + area.width, drawableHeight - area.y, GL_COLOR_BUFFER_BIT,
                        sameSize ? GL_NEAREST : GL_LINEAR);
-    gState.host->swap();
-    gl.bindFramebuffer(GL_FRAMEBUFFER, gState.framebuffer);
+    host->swap();
+    gl.bindFramebuffer(GL_FRAMEBUFFER, gState.surface.framebuffer);
     if (scissor == GL_TRUE) {
         gl.enable(GL_SCISSOR_TEST);
     }
@@ -840,25 +920,33 @@ VYX_EXPORT void APIDLLsetWindowMode(const int32_t windowModeFlag) {
 
 VYX_EXPORT int32_t APIDLLsetVideoMode2(const int32_t width, const int32_t height, const int32_t bitsPerPixel,
                                        uint8_t** const rows, void* const backEndWindow) {
-    (void)backEndWindow;
     if (!gState.initialised || rows == nullptr || width <= 0 || height <= 0 || width > gState.maxTextureSize ||
         height > gState.maxTextureSize || (bitsPerPixel != 16 && bitsPerPixel != 32)) {
         return 0;
     }
-    gState.modeSet = false;
-    gState.locked = false;
-    if (!createFramebuffer(width, height)) {
+    // The mode is the main window's, or that of a window made by APIDLLcreateWindow.
+    glbackend::endTargetPass();
+    if (!glbackend::selectFrameOf(backEndWindow)) {
         return 0;
     }
-    gState.width = width;
-    gState.height = height;
-    gState.bits = bitsPerPixel;
-    gState.rows = rows;
-    gState.lockBuffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * transferOf(bitsPerPixel).bytes,
-                             0);
-    gState.modeSet = true;
+    if (backEndWindow == nullptr) {
+        gState.frame.host = gState.host;
+    }
+    gState.frame.modeSet = false;
+    gState.frame.locked = false;
+    if (!createFramebuffer(gState.frame, width, height)) {
+        gState.surface = glbackend::SGLSurface{};
+        return 0;
+    }
+    gState.frame.width = width;
+    gState.frame.height = height;
+    gState.frame.bits = bitsPerPixel;
+    gState.frame.rows = rows;
+    const size_t frameBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * transferOf(bitsPerPixel).bytes;
+    gState.frame.lockBuffer.assign(frameBytes, 0);
+    gState.frame.modeSet = true;
     backend::reportPixelFormat(gState.record, bitsPerPixel);
-    if (gState.windowMode >= 0) {
+    if (gState.windowMode >= 0 && backEndWindow == nullptr) {
         gState.host->setFullscreen(gState.windowMode == 0);
     }
 
@@ -868,6 +956,7 @@ VYX_EXPORT int32_t APIDLLsetVideoMode2(const int32_t width, const int32_t height
     viewport[1] = 0.0f;
     viewport[2] = static_cast<float>(width);
     viewport[3] = static_cast<float>(height);
+    glbackend::drawIntoFrame();
     applyDrawState();
     gl.clearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.clearDepth(1.0);
@@ -881,15 +970,17 @@ VYX_EXPORT void APIDLLrestoreVideoMode() {
         return;
     }
     // The frame and its lent buffer stay until the next mode: the program's rows may still point there.
-    gState.modeSet = false;
-    gState.locked = false;
+    glbackend::endTargetPass();
+    gState.frame.modeSet = false;
+    gState.frame.locked = false;
+    gState.surface = glbackend::SGLSurface{};
     gState.gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gState.host->restoreDesktop();
 }
 
 VYX_EXPORT void APIDLLbeginScene() {
-    if (gState.modeSet) {
-        gState.gl.bindFramebuffer(GL_FRAMEBUFFER, gState.framebuffer);
+    if (gState.frame.modeSet) {
+        gState.gl.bindFramebuffer(GL_FRAMEBUFFER, gState.surface.framebuffer);
     }
 }
 
@@ -897,38 +988,40 @@ VYX_EXPORT void APIDLLendScene() {
 }
 
 VYX_EXPORT int32_t APIDLLlockFrame() {
-    if (!gState.modeSet || gState.locked) {
+    if (!gState.frame.modeSet || gState.frame.locked) {
         return 0;
     }
     const SGLFunctions& gl = gState.gl;
-    const SPixelTransfer transfer = transferOf(gState.bits);
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gState.framebuffer);
+    glbackend::SGLFrame& frame = gState.frame;
+    const SPixelTransfer transfer = transferOf(frame.bits);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, frame.framebuffer);
     setPixelStore(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS);
-    gl.readPixels(0, 0, gState.width, gState.height, transfer.format, transfer.type, gState.lockBuffer.data());
-    gl.bindFramebuffer(GL_FRAMEBUFFER, gState.framebuffer);
+    gl.readPixels(0, 0, frame.width, frame.height, transfer.format, transfer.type, frame.lockBuffer.data());
+    gl.bindFramebuffer(GL_FRAMEBUFFER, gState.surface.framebuffer);
     // OpenGL keeps the bottom row first.
-    const size_t pitch = static_cast<size_t>(gState.width) * transfer.bytes;
-    for (int32_t y = 0; y < gState.height; ++y) {
-        gState.rows[y] = gState.lockBuffer.data() + static_cast<size_t>(gState.height - 1 - y) * pitch;
+    const size_t pitch = static_cast<size_t>(frame.width) * transfer.bytes;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        frame.rows[y] = frame.lockBuffer.data() + static_cast<size_t>(frame.height - 1 - y) * pitch;
     }
-    gState.locked = true;
+    frame.locked = true;
     return 1;
 }
 
 VYX_EXPORT int32_t APIDLLunlockFrame(const int32_t flag) {
     (void)flag;
-    if (!gState.locked) {
+    if (!gState.frame.locked) {
         return 0;
     }
     const SGLFunctions& gl = gState.gl;
-    const SPixelTransfer transfer = transferOf(gState.bits);
+    glbackend::SGLFrame& frame = gState.frame;
+    const SPixelTransfer transfer = transferOf(frame.bits);
     useUnitZero();
-    gl.bindTexture(GL_TEXTURE_2D, gState.colour);
+    gl.bindTexture(GL_TEXTURE_2D, frame.colour);
     setPixelStore(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS);
-    gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gState.width, gState.height, transfer.format, transfer.type,
-                     gState.lockBuffer.data());
+    gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, transfer.format, transfer.type,
+                     frame.lockBuffer.data());
     restoreStageZeroTexture();
-    gState.locked = false;
+    gState.frame.locked = false;
     return 1;
 }
 
@@ -954,6 +1047,7 @@ VYX_EXPORT void APIDLLselectTexture(const uintptr_t texture, const int32_t stage
     }
     gl.bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     gState.stageTexture[stage] = static_cast<GLuint>(texture);
+    glbackend::forgetCubeStage(stage);
     useUnitZero();
 }
 
@@ -1017,7 +1111,7 @@ VYX_EXPORT void APIDLLresetTextureCache() {
 }
 
 VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
-    if (!gState.modeSet) {
+    if (!gState.frame.modeSet) {
         return;
     }
     const SGLFunctions& gl = gState.gl;
@@ -1041,7 +1135,7 @@ VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
     const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
     gl.scissor(rect.x, rect.y, rect.width, rect.height);
     gl.enable(GL_SCISSOR_TEST);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, gState.framebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, gState.surface.framebuffer);
     gl.clear(buffers);
     if (scissor != GL_TRUE) {
         gl.disable(GL_SCISSOR_TEST);
@@ -1105,7 +1199,7 @@ VYX_EXPORT void APIDLLsetViewport(const float left, const float top, const float
     viewport[3] = bottom;
     viewport[4] = nearDepth;
     viewport[5] = farDepth;
-    if (gState.modeSet) {
+    if (gState.frame.modeSet) {
         applyViewport();
     }
 }

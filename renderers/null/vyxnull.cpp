@@ -24,9 +24,14 @@ struct STexture {
 };
 
 struct SBackEndWindow {
+    int32_t number;
     int32_t width;
     int32_t height;
 };
+
+constexpr int32_t kRenderTextures = 16;
+constexpr int32_t kCubeMaps = 4;
+constexpr int32_t kCubeFaces = 6;
 
 struct SState {
     vyxnull::SOptions options;
@@ -53,6 +58,7 @@ struct SState {
     uintptr_t nextOptimizedMesh = 1;
     std::vector<float> boneBlock;
     std::vector<SBackEndWindow*> windows;
+    int32_t nextWindowNumber = 1;
     uint8_t palette[768] = {};
     uint16_t paletteTo16[256] = {};
     vyxnull::SRenderState render;
@@ -81,6 +87,19 @@ void recordFloats(const char* const name, const std::initializer_list<double> ar
         call += text;
     }
     state().calls.push_back(call);
+}
+
+// A back-end window's number in the calls: 0 for null, -1 for a handle never made here.
+int64_t windowNumber(const void* const handle) {
+    if (handle == nullptr) {
+        return 0;
+    }
+    for (const SBackEndWindow* const window : state().windows) {
+        if (window == handle) {
+            return window->number;
+        }
+    }
+    return -1;
 }
 
 // Copies a list of count vertices of the given size and, when given, its triangles' indices.
@@ -284,13 +303,17 @@ VYX_EXPORT void* APIDLLcreateWindow(const int32_t width, const int32_t height, c
     (void)rows;
     (void)window;
     record("createWindow", {width, height, bitsPerPixel});
-    SBackEndWindow* const created = new SBackEndWindow{width, height};
-    state().windows.push_back(created);
+    SState& s = state();
+    if (!s.initialised || width <= 0 || height <= 0 || (bitsPerPixel != 16 && bitsPerPixel != 32)) {
+        return nullptr;
+    }
+    SBackEndWindow* const created = new SBackEndWindow{s.nextWindowNumber++, width, height};
+    s.windows.push_back(created);
     return created;
 }
 
 VYX_EXPORT void APIDLLdestroyWindow(void* const backEndWindow) {
-    record("destroyWindow");
+    record("destroyWindow", {windowNumber(backEndWindow)});
     std::vector<SBackEndWindow*>& windows = state().windows;
     for (auto it = windows.begin(); it != windows.end(); ++it) {
         if (*it == backEndWindow) {
@@ -301,10 +324,11 @@ VYX_EXPORT void APIDLLdestroyWindow(void* const backEndWindow) {
     }
 }
 
-VYX_EXPORT void APIDLLselectWindow(void* const backEndWindow, uint8_t** const rows) {
-    (void)backEndWindow;
+VYX_EXPORT int32_t APIDLLselectWindow(void* const backEndWindow, uint8_t** const rows) {
     (void)rows;
-    record("selectWindow");
+    const int64_t number = windowNumber(backEndWindow);
+    record("selectWindow", {number});
+    return number >= 0 ? 1 : 0;
 }
 
 VYX_EXPORT int32_t APIDLLsetVideoMode2(const int32_t width, const int32_t height, const int32_t bitsPerPixel,
@@ -504,6 +528,10 @@ VYX_EXPORT void APIDLLsetLightConstants(const float constant1, const float const
 }
 
 VYX_EXPORT void APIDLLsetLightVector(const float* const direction, const float intensity, const int32_t light) {
+    if (direction == nullptr) {
+        recordFloats("setLightVector", {intensity, static_cast<double>(light)});
+        return;
+    }
     recordFloats("setLightVector", {direction[0], direction[1], direction[2], intensity, static_cast<double>(light)});
     if (light < 0 || light > 2) {
         return;
@@ -542,6 +570,9 @@ VYX_EXPORT void APIDLLsetLightColor(const float red, const float green, const fl
 
 VYX_EXPORT void APIDLLsetTransform(const SMatrixStackEntry* const entry, const float projX, const float projY) {
     recordFloats("setTransform", {projX, projY});
+    if (entry == nullptr) {
+        return;
+    }
     vyxnull::SRenderState& render = state().render;
     render.transform = *entry;
     render.projX = projX;
@@ -552,14 +583,18 @@ VYX_EXPORT void APIDLLsetTransform(const SMatrixStackEntry* const entry, const f
 VYX_EXPORT void APIDLLsetTransformW2L(const float* const objectToLight, const float a, const float b) {
     recordFloats("setTransformW2L", {a, b});
     vyxnull::SRenderState& render = state().render;
-    std::copy(objectToLight, objectToLight + 16, render.objectToLight);
+    if (objectToLight != nullptr) {
+        std::copy(objectToLight, objectToLight + 16, render.objectToLight);
+    }
     render.lightProjector[0] = a;
     render.lightProjector[1] = b;
 }
 
 VYX_EXPORT void APIDLLsetTransformO2W(const float* const objectToWorld) {
     record("setTransformO2W");
-    std::copy(objectToWorld, objectToWorld + 16, state().render.objectToWorld);
+    if (objectToWorld != nullptr) {
+        std::copy(objectToWorld, objectToWorld + 16, state().render.objectToWorld);
+    }
 }
 
 VYX_EXPORT void APIDLLenableCulling(const int32_t mode) {
@@ -726,6 +761,8 @@ VYX_EXPORT int32_t APIDLLpolyListBone(const SVertexBone* const vertices, const i
                                       const int32_t boneCount, const int32_t flags) {
     vyxnull::SListCall& call =
         recordList("polyListBone", vertices, sizeof(SVertexBone), count, indices, triangles, flags);
+    state().calls.back() = "polyListBone " + std::to_string(count) + ' ' + std::to_string(triangles) + ' ' +
+                           std::to_string(boneCount) + ' ' + std::to_string(flags);
     call.boneCount = boneCount;
     if (bones != nullptr && boneCount > 0) {
         const auto* const floats = reinterpret_cast<const float*>(bones);
@@ -776,6 +813,115 @@ VYX_EXPORT void APIDLLrenderOptimizedMesh(uintptr_t* const mesh, int32_t* const 
     call.hasBasis = basis != nullptr;
 }
 
+VYX_EXPORT void APIDLLsetTextureClamp(const int32_t u, const int32_t v, const int32_t third) {
+    record("setTextureClamp", {u, v, third});
+    int32_t* const clamp = state().render.textureClamp;
+    clamp[0] = u;
+    clamp[1] = v;
+    clamp[2] = third;
+}
+
+// Copies the block into the back buffer, 16-bit pixels as 5-6-5; key pixels and what falls outside
+// are left out.
+VYX_EXPORT void APIDLLdrawPixels(const int32_t x, const int32_t y, const int32_t width, const int32_t height,
+                                 const uint8_t* const pixels, const int32_t pitch, const int32_t bitsPerPixel) {
+    record("drawPixels", {x, y, width, height, pitch, bitsPerPixel});
+    SState& s = state();
+    const int32_t bytes = bitsPerPixel / 8;
+    if (!s.modeSet || s.locked || pixels == nullptr || (bitsPerPixel != 16 && bitsPerPixel != 32) ||
+        pitch < width * bytes) {
+        return;
+    }
+    for (int32_t row = std::max(0, -y); row < height && y + row < s.height; ++row) {
+        for (int32_t column = std::max(0, -x); column < width && x + column < s.width; ++column) {
+            const uint8_t* const source = pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch) +
+                                          static_cast<size_t>(column) * static_cast<size_t>(bytes);
+            uint32_t pixel = 0;
+            if (bitsPerPixel == 32) {
+                std::memcpy(&pixel, source, 4);
+                pixel &= 0x00FFFFFF;
+                if (pixel == kDrawPixelsKey32) {
+                    continue;
+                }
+            } else {
+                uint16_t packed = 0;
+                std::memcpy(&packed, source, 2);
+                if (packed == kDrawPixelsKey16) {
+                    continue;
+                }
+                pixel = backend::from565(packed);
+            }
+            const size_t row0 = static_cast<size_t>(y + row) * static_cast<size_t>(s.width);
+            s.backBuffer[row0 + static_cast<size_t>(x + column)] = pixel;
+        }
+    }
+}
+
+// Render textures 0..15 and cube maps 0..3 of six faces, as the OpenGL back end numbers them.
+VYX_EXPORT int32_t APIDLLbeginRenderToTexture(const int32_t target) {
+    record("beginRenderToTexture", {target});
+    SState& s = state();
+    if (target < 0 || target >= kRenderTextures || s.options.renderTargetResult == 0 || !s.modeSet) {
+        return 0;
+    }
+    s.render.cubeMap = -1;
+    s.render.cubeFace = -1;
+    s.render.renderTexture = target;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLendRenderToTexture() {
+    record("endRenderToTexture");
+    state().render.renderTexture = -1;
+}
+
+VYX_EXPORT int32_t APIDLLselectRenderTexture(const int32_t target) {
+    record("selectRenderTexture", {target});
+    SState& s = state();
+    if (target < 0 || target >= kRenderTextures || s.options.renderTargetResult == 0) {
+        return 0;
+    }
+    s.render.selectedRenderTexture = target;
+    s.render.selectedCubeMap = -1;
+    return 1;
+}
+
+VYX_EXPORT int32_t APIDLLcopyBackBufferToRenderTexture(const int32_t target) {
+    record("copyBackBufferToRenderTexture", {target});
+    const SState& s = state();
+    return target >= 0 && target < kRenderTextures && s.options.renderTargetResult != 0 && s.modeSet ? 1 : 0;
+}
+
+VYX_EXPORT int32_t APIDLLbeginCubeMapRender(const int32_t cube, const int32_t face) {
+    record("beginCubeMapRender", {cube, face});
+    SState& s = state();
+    if (cube < 0 || cube >= kCubeMaps || face < 0 || face >= kCubeFaces || s.options.renderTargetResult == 0 ||
+        !s.modeSet) {
+        return 0;
+    }
+    s.render.renderTexture = -1;
+    s.render.cubeMap = cube;
+    s.render.cubeFace = face;
+    return 1;
+}
+
+VYX_EXPORT void APIDLLendCubeMapRender() {
+    record("endCubeMapRender");
+    state().render.cubeMap = -1;
+    state().render.cubeFace = -1;
+}
+
+VYX_EXPORT int32_t APIDLLselectCubeTexture(const int32_t cube, const int32_t stage) {
+    record("selectCubeTexture", {cube, stage});
+    SState& s = state();
+    if (cube < 0 || cube >= kCubeMaps || stage != 0 || s.options.renderTargetResult == 0) {
+        return 0;
+    }
+    s.render.selectedCubeMap = cube;
+    s.render.selectedRenderTexture = -1;
+    return 1;
+}
+
 VYX_EXPORT int32_t APIDLLhasShaderSupport() {
     record("hasShaderSupport");
     return state().options.shaderSupport;
@@ -787,79 +933,9 @@ VYX_RENDERER_EXPORTS_END
 using namespace VYX_RENDERER_BUILTIN;
 #endif
 
-#define VYXNULL_EXPORTS(X)           \
-    X(APIDLLinit)                    \
-    X(APIDLLkill)                    \
-    X(APIDLLtoggle)                  \
-    X(APIDLLisInWindowMode)          \
-    X(APIDLLlockFrameForScreenshot)  \
-    X(APIDLLsetDirtyRect)            \
-    X(APIDLLsetWindowMode)           \
-    X(APIDLLcreateWindow)            \
-    X(APIDLLdestroyWindow)           \
-    X(APIDLLselectWindow)            \
-    X(APIDLLsetVideoMode2)           \
-    X(APIDLLrestoreVideoMode)        \
-    X(APIDLLbeginScene)              \
-    X(APIDLLendScene)                \
-    X(APIDLLlockFrame)               \
-    X(APIDLLunlockFrame)             \
-    X(APIDLLallocateTexture)         \
-    X(APIDLLselectTexture)           \
-    X(APIDLLuploadTexture)           \
-    X(APIDLLfreeTexture)             \
-    X(APIDLLclear)                   \
-    X(APIDLLsetColorTable16)         \
-    X(APIDLLselectCard)              \
-    X(APIDLLbuildCardList)           \
-    X(APIDLLgetTextureInfo)          \
-    X(APIDLLresetTextureCache)       \
-    X(APIDLLvideoSave)               \
-    X(APIDLLvideoRestore)            \
-    X(APIDLLsetViewport)             \
-    X(APIDLLsetLightConstants)       \
-    X(APIDLLsetLightVector)          \
-    X(APIDLLsetAmbientLight)         \
-    X(APIDLLsetAmbientLightColor)    \
-    X(APIDLLsetLightColor)           \
-    X(APIDLLsetTransform)            \
-    X(APIDLLsetTransformW2L)         \
-    X(APIDLLsetTransformO2W)         \
-    X(APIDLLenableCulling)           \
-    X(APIDLLenableClipping)          \
-    X(APIDLLsetFog)                  \
-    X(APIDLLenableLighting)          \
-    X(APIDLLsetOmniLight)            \
-    X(APIDLLsetMultiTextureBlend)    \
-    X(APIDLLsetAlphaRef)             \
-    X(APIDLLsetStencilEnable)        \
-    X(APIDLLsetStencilPass)          \
-    X(APIDLLsetStencilFunc)          \
-    X(APIDLLsetSrcBlend)             \
-    X(APIDLLsetDestBlend)            \
-    X(APIDLLsetGloss)                \
-    X(APIDLLallocVertexBuffer)       \
-    X(APIDLLfreeVertexBuffer)        \
-    X(APIDLLrenderVertexBuffer)      \
-    X(APIDLLrenderVertexBufferPrelit) \
-    X(APIDLLrenderVertexBufferBasis) \
-    X(APIDLLrenderVertexBufferBone)  \
-    X(APIDLLallocOptimizedMesh)      \
-    X(APIDLLfreeOptimizedMesh)       \
-    X(APIDLLhasShaderSupport)        \
-    X(APIDLLpolyList)                \
-    X(APIDLLpolyListBasis)           \
-    X(APIDLLpolyListBone)            \
-    X(APIDLLpolyListD3DL)            \
-    X(APIDLLpolyListD3DTL)           \
-    X(APIDLLpolyListTL)              \
-    X(APIDLLdotListD3DL)             \
-    X(APIDLLlineListD3DL)            \
-    X(APIDLLdotListD3DTL)            \
-    X(APIDLLlineListD3DTL)           \
-    X(APIDLLrenderOptimizedMesh)
-
-VYXNULL_EXPORTS(VYX_CHECK_RENDERER_EXPORT)
+#define VYXNULL_CHECK_EXPORT(name, required) VYX_CHECK_RENDERER_EXPORT(name)
+VYX_RENDERER_EXPORTS(VYXNULL_CHECK_EXPORT)
+#undef VYXNULL_CHECK_EXPORT
 
 namespace vyxnull {
 
@@ -888,6 +964,7 @@ void reset() {
     s.nextTexture = 1;
     s.nextVertexBuffer = 1;
     s.nextOptimizedMesh = 1;
+    s.nextWindowNumber = 1;
 }
 
 const std::vector<std::string>& calls() {
@@ -941,6 +1018,10 @@ std::vector<uint8_t> vertexBufferData(const uintptr_t buffer) {
     return found == state().vertexBuffers.end() ? std::vector<uint8_t>{} : found->second;
 }
 
+int32_t windowCount() {
+    return static_cast<int32_t>(state().windows.size());
+}
+
 int32_t optimizedMeshCount() {
     return static_cast<int32_t>(state().optimizedMeshes.size());
 }
@@ -954,8 +1035,8 @@ void* lookup(const char* const exportName) {
         const char* name;
         void* address;
     };
-#define VYXNULL_ENTRY(name) {#name, reinterpret_cast<void*>(&name)},
-    static const SEntry kEntries[] = {VYXNULL_EXPORTS(VYXNULL_ENTRY)};
+#define VYXNULL_ENTRY(name, required) {#name, reinterpret_cast<void*>(&name)},
+    static const SEntry kEntries[] = {VYX_RENDERER_EXPORTS(VYXNULL_ENTRY)};
 #undef VYXNULL_ENTRY
     for (const SEntry& entry : kEntries) {
         if (std::strcmp(entry.name, exportName) == 0) {

@@ -25,6 +25,8 @@ struct SOptions {
     std::string dumpFolder;
     // What polyListBone answers: nonzero when it draws, 0 to ask for software skinning.
     int32_t polyListBoneResult = 1;
+    // Whether render textures and cube maps can be made (their numbers are still checked).
+    int32_t renderTargetResult = 1;
 };
 
 // One list the program handed over, copied: the export's name without "APIDLL", the vertices as
@@ -85,6 +87,14 @@ struct SRenderState {
     int32_t stencilPass = 0;
     int32_t stencilFunc = 0;
     int32_t multiTextureBlend = 0;
+    int32_t textureClamp[3] = {};  // u, v, third: clamp nonzero, wrap 0
+    // The render texture (0..15) or cube map (0..3) and face (0..5) being drawn into, -1 for none.
+    int32_t renderTexture = -1;
+    int32_t cubeMap = -1;
+    int32_t cubeFace = -1;
+    // The render texture or cube map last selected on stage 0, -1 for none.
+    int32_t selectedRenderTexture = -1;
+    int32_t selectedCubeMap = -1;
 };
 
 SOptions& options();
@@ -93,7 +103,10 @@ const SRenderState& renderState();
 void reset();
 
 // Every call so far: the export's name without "APIDLL", then its number arguments, e.g.
-// "setVideoMode2 640 480 16" or "setFog 0.5 0 0 10 100" (floats as the shortest "%g").
+// "setVideoMode2 640 480 16" or "setFog 0.5 0 0 10 100" (floats as the shortest "%g"). A back-end
+// window handle is recorded as its number (1 for the first window made, 0 for null, -1 for one
+// this back end never made); what pointers lead to is kept in the render state, the lists and the
+// textures.
 const std::vector<std::string>& calls();
 // Clears the lists too.
 void clearCalls();
@@ -116,6 +129,8 @@ std::vector<uint8_t> textureTexels(uintptr_t texture);
 int32_t vertexBufferCount();
 std::vector<uint8_t> vertexBufferData(uintptr_t buffer);
 int32_t optimizedMeshCount();
+// Back-end windows held.
+int32_t windowCount();
 const std::vector<float>& lastBoneBlock();
 
 // The address of an export by its name, null for one this back end lacks.

@@ -446,7 +446,7 @@ TEST_F(TextureCacheTest, MemoryTexturesCheckerAndIteration) {
 }
 
 TEST_F(TextureCacheTest, RenderToTextureNeedsTheBackEndExport) {
-    ASSERT_EQ(bindNullRenderer(), 1);
+    ASSERT_EQ(bindNullRenderer({"APIDLLbeginRenderToTexture"}), 1);
     EXPECT_EXIT(beginRenderToTexture(1), ::testing::ExitedWithCode(1), "Need DX8 driver to render to texture");
     setMultiTextureBlend(3);
     EXPECT_EQ(multiTextureBlendMode, 3);

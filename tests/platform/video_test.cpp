@@ -119,4 +119,15 @@ TEST_F(WindowTest, WithoutOpenGLTheWindowStaysASoftwareWindow) {
     EXPECT_TRUE(window->presentSoftware(frame.data(), 320 * 4, 320, 200, 32));
 }
 
+TEST_F(WindowTest, NoContextIsSharedFromAWindowWithoutOne) {
+    plat::video::WindowOptions options;
+    plat::video::Window* const other = plat::video::createWindow(options);
+    ASSERT_NE(other, nullptr);
+    const uint32_t id = window->id();
+    EXPECT_FALSE(window->rendererHost()->shareGLContext(*other->rendererHost()));
+    EXPECT_FALSE(window->hasGLContext());
+    EXPECT_EQ(window->id(), id) << "the window is not made again";
+    plat::video::destroyWindow(other);
+}
+
 }  // namespace
