@@ -1,4 +1,4 @@
-#include "shape/edittool.h"
+#include "shape/CEditorTools.h"
 
 #include <gtest/gtest.h>
 
