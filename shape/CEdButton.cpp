@@ -61,6 +61,8 @@ void CEdButton::setRect(const int32_t l, const int32_t t, const int32_t r, const
 }
 
 bool CEdButton::process() {
+    // Asked every frame, so that the press edge is seen whatever the capture.
+    const bool wentDown = edLeftButtonWentDown();
     const bool inside = disabled == 0 && edMouseInside(left, top, right, bottom);
     if (gEdActiveControl == this) {
         pressed = inside ? 1 : 0;
@@ -77,7 +79,7 @@ bool CEdButton::process() {
         }
         return true;
     }
-    if (gEdActiveControl == nullptr && (mouseButtons & kMouseButtonLeft) != 0 && inside) {
+    if (gEdActiveControl == nullptr && wentDown && inside) {
         gEdActiveControl = this;
         pressed = 1;
     }

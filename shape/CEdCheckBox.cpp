@@ -44,6 +44,8 @@ int32_t CEdCheckBox::getGap() const {
 }
 
 bool CEdCheckBox::process() {
+    // Asked every frame, so that the press edge is seen whatever the capture.
+    const bool wentDown = edLeftButtonWentDown();
     const bool inside = disabled == 0 && edMouseInside(left, top, right, bottom);
     if (gEdActiveControl == this) {
         pressed = inside ? 1 : 0;
@@ -62,7 +64,7 @@ bool CEdCheckBox::process() {
         }
         return true;
     }
-    if (gEdActiveControl == nullptr && (mouseButtons & kMouseButtonLeft) != 0 && inside) {
+    if (gEdActiveControl == nullptr && wentDown && inside) {
         gEdActiveControl = this;
         pressed = 1;
     }
@@ -84,10 +86,10 @@ void CEdCheckBox::draw() {
     }
     CMini3D::setARGB(0xff000000);
     if (pressed != 0) {
-        CMini3D::line2D(left + 2, u + 2, left + bw - 2, u + s - 2);
-        CMini3D::line2D(left + bw - 2, u + 2, left + 2, u + s - 2);
+        drawEdLine(left + 2, u + 2, left + bw - 2, u + s - 2);
+        drawEdLine(left + bw - 2, u + 2, left + 2, u + s - 2);
     } else {
-        CMini3D::line2D(left + 1, u + 1, left + bw - 3, u + s - 3);
-        CMini3D::line2D(left + bw - 3, u + 1, left + 1, u + s - 3);
+        drawEdLine(left + 1, u + 1, left + bw - 3, u + s - 3);
+        drawEdLine(left + bw - 3, u + 1, left + 1, u + s - 3);
     }
 }

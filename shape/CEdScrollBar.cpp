@@ -198,6 +198,7 @@ void CEdScrollBar::processCaptured() {
 }
 
 void CEdScrollBar::process(const bool wheel) {
+    const bool wentDown = edLeftButtonWentDown();
     clamp();
     if (gEdActiveControl == this) {
         processCaptured();
@@ -212,7 +213,7 @@ void CEdScrollBar::process(const bool wheel) {
         mouseWheel = 0;
         position = std::max(std::min(position, total - page), 0);
     }
-    if ((mouseButtons & kMouseButtonLeft) == 0 || !edMouseInside(left, top, right, bottom)) {
+    if (!wentDown || !edMouseInside(left, top, right, bottom)) {
         return;
     }
     SEdScrollDrag& drag = gEdScrollDrag;

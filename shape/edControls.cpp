@@ -4,7 +4,50 @@
 #include "shape/CEditorTools.h"
 #include "wincore/winrun.h"
 
+#include <cstdlib>
+
 const void* gEdActiveControl = nullptr;
+
+namespace {
+
+bool gSeenHeld = false;
+bool gWentDown = false;
+int32_t gSeenFrame = -1;
+
+}  // namespace
+
+bool edLeftButtonWentDown() {
+    if (CMini3D::frameCount != gSeenFrame) {
+        const bool held = (mouseButtons & kMouseButtonLeft) != 0;
+        gWentDown = held && !gSeenHeld;
+        gSeenHeld = held;
+        gSeenFrame = CMini3D::frameCount;
+    }
+    return gWentDown;
+}
+
+void drawEdLine(int32_t x0, int32_t y0, const int32_t x1, const int32_t y1) {
+    const int32_t dx = std::abs(x1 - x0);
+    const int32_t dy = -std::abs(y1 - y0);
+    const int32_t sx = x0 < x1 ? 1 : -1;
+    const int32_t sy = y0 < y1 ? 1 : -1;
+    int32_t error = dx + dy;
+    for (;;) {
+        CMini3D::plot(x0, y0);
+        if (x0 == x1 && y0 == y1) {
+            return;
+        }
+        const int32_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
 
 void releaseEdCapture(const void* const control) {
     if (gEdActiveControl == control) {

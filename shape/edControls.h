@@ -18,5 +18,12 @@ constexpr int32_t kEdArrowRight = 3;
 // An arrow triangle in the box; offset 1 moves it with a sunk bevel.
 void drawArrow(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t offset, int32_t direction);
 
+// A one-pixel line in the current colour, both ends drawn.
+void drawEdLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// True on the first frame the left button is held: only a press that starts on a control
+// captures it, not a press dragged onto it. All controls of one frame get the same answer.
+bool edLeftButtonWentDown();
+
 // The mouse lies in the rectangle (right and bottom exclusive).
 bool edMouseInside(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -78,6 +78,10 @@ protected:
         mouseY = 0;
         mouseButtons = 0;
         mouseWheel = 0;
+        // The press edge is judged per presented frame: start from a frame without the button.
+        CMini3D::frameCount = -12345;
+        edLeftButtonWentDown();
+        CMini3D::frameCount = 0;
         plat::ui::forceInteractive(true);
         vyxnull::clearCalls();
     }
