@@ -40,7 +40,7 @@ char* gClipboardCopy = nullptr;
 bool gPercentageWindowOpen = false;
 char gPercentageMessage[kEdFormatSize] = {};
 
-CEditorTools gEditorToolsInstance;
+constinit CEditorTools gEditorToolsInstance;
 
 bool frameHasRows() {
     return frameRows != nullptr && screenWidth > 0 && screenHeight > 0 && frameRowCapacity > 0 && frameRows[0] != nullptr;
@@ -147,11 +147,11 @@ void freeBackground(SEdWindow& window) {
 
 }  // namespace
 
-CEditorTools* gEditorTools = &gEditorToolsInstance;
-SEdColorScheme gEdColors = kDefaultColors;
-CBitFont* gEdFont = nullptr;
-int32_t gEdCellWidth = 0;
-int32_t gEdTextHeight = 0;
+constinit CEditorTools* gEditorTools = &gEditorToolsInstance;
+constinit SEdColorScheme gEdColors = kDefaultColors;
+constinit CBitFont* gEdFont = nullptr;
+constinit int32_t gEdCellWidth = 0;
+constinit int32_t gEdTextHeight = 0;
 
 void refreshEdFontMetrics() {
     if (gEdFont == nullptr) {
@@ -188,12 +188,6 @@ void formatEdText(char* const buffer, const char* const format, va_list args) {
     } else if (static_cast<size_t>(length) >= kEdFormatSize) {
         std::memcpy(buffer + kEdFormatSize - 4, "...", 4);
     }
-}
-
-CEditorTools::CEditorTools() {
-    // Holds in the module state already; a second object would start the same way.
-    gWindowCount = 0;
-    resetColors();
 }
 
 CEditorTools::~CEditorTools() {

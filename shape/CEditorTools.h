@@ -78,7 +78,9 @@ constexpr int32_t kEdPointerDiagonal = 2;
 // one object; its state is the module's.
 class CEditorTools {
 public:
-    CEditorTools();
+    // Nothing to do: the module's state is constant-initialised (no windows, the default colours),
+    // so calls from other modules' static initialisers find it ready whatever the order.
+    constexpr CEditorTools() = default;
     // Program exit: frees the saved backgrounds and the clipboard copy. It does not touch the 3D
     // layer, which a fatal error may already have stopped.
     ~CEditorTools();

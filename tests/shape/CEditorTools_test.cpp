@@ -37,6 +37,7 @@ TEST(ByteSize, ShortBufferIsCutAndTerminated) {
 #include "platform/clipboard.h"
 #include "platform/events.h"
 #include "platform/video.h"
+#include "support/fatal.h"
 #include "wincore/CKeySource.h"
 
 #include <gmock/gmock.h>
@@ -399,6 +400,70 @@ TEST(NonInteractive, StatusAndPrintsGoToTheDebugOutputCutToTheBuffer) {
     EXPECT_NE(gDebugText.find("nnn...\nline\n"), std::string::npos) << gDebugText.size();
     EXPECT_EQ(gDebugText.size(), std::string("Status: \n").size() + kEdFormatSize - 1 + std::string("line\n").size());
     EXPECT_EQ(gEditorTools->getWindowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, FatalErrorWithWindowsOpenEndsWithoutTouchingTheStoppedDisplay) {
+    EXPECT_EXIT(
+        {
+            gEditorTools->openWindow(10, 10, 100, 100, "Outer", 0);
+            gEditorTools->openWindow(20, 20, 90, 90, "Inner", 0);
+            // The fatal path stops the display before the program's exit frees the windows.
+            resetRendererBinding();
+            CMini3D::kill();
+            FATAL_ERROR("Mission broken");
+        },
+        ::testing::ExitedWithCode(1), ::testing::AllOf(HasSubstr("Mission broken"), ::testing::Not(HasSubstr("Recursive"))));
+}
+
+// A frame taller than any fixed row table: every row of a closed window comes back.
+class TallFrameTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kTallWidth = 16;
+    static constexpr int32_t kTallHeight = 2160;
+    void SetUp() override {
+        restoreLayerDefaults();
+        initTextureCache(64);
+        CMini3D::init();
+        folder.write("data/known.fnt", knownDescriptor());
+        folder.write("art/known.tif", blockPage());
+        font.load("known.fnt");
+        gEdFont = &font;
+        CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kTallWidth), static_cast<float>(kTallHeight));
+    }
+    void TearDown() override {
+        gEdFont = nullptr;
+        font.release();
+        CMini3D::kill();
+        killTextureCache();
+        restoreLayerDefaults();
+    }
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    const std::string white = folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
+    TestFrame frame{kTallWidth, kTallHeight, 32};
+    CBitFont font;
+};
+
+TEST_F(TallFrameTest, EveryRowIsSavedAndRestored) {
+    ASSERT_EQ(hardwareActive, 0) << "the software frame";
+    for (int32_t y = 0; y < kTallHeight; ++y) {
+        frame.setPixel(3, y, static_cast<uint32_t>(y));
+    }
+    gEditorTools->openWindow(0, 0, kTallWidth, kTallHeight, nullptr, 0);
+    ASSERT_EQ(CMini3D::begin2D(), 1);
+    gEditorTools->paintWindow();
+    CMini3D::end2D();
+    EXPECT_NE(frame.pixel(3, kTallHeight - 5), static_cast<uint32_t>(kTallHeight - 5)) << "the window covers the rows";
+    restoreWindowBackground();
+    gEditorTools->popWindow();
+    for (const int32_t y : {0, 1439, 1440, 2000, kTallHeight - 1}) {
+        EXPECT_EQ(frame.pixel(3, y), static_cast<uint32_t>(y)) << "row " << y;
+    }
+    EXPECT_TRUE(frame.guardsIntact());
 }
 
 }  // namespace
