@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase{"LastMatchOfATurnWins", kYesNo,
                    {{}, {InputDriver::typed('y'), InputDriver::typed('n')}},
                    1},
-        ChooseCase{"HighBytesAreNoHotKeys", {"^\xe9t\xe9", "^No"},
+        ChooseCase{"HighByteHotKeyMatchesByValue", {"^\xe9t\xe9", "^No"},
                    {{}, InputDriver::type(0xe9), InputDriver::type('n')},
                    0}),
     [](const ::testing::TestParamInfo<ChooseCase>& info) { return std::string(info.param.name); });
