@@ -241,8 +241,12 @@ TEST_F(BoxTest, MessageBoxIsDrawnInTheStartupColoursAndTheScreenComesBack) {
             client[3] = clipBottom;
         }
     });
+    vyxnull::clearCalls();
     gEditorTools->message("%s", "Saved 100% of it");
     ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(callCount("toggle"), driver.frames()) << "one presented frame a turn";
+    EXPECT_EQ(callCount("setDirtyRect 0 0 320 240"), driver.frames()) << "each frame reports the whole screen";
+    EXPECT_EQ(callCount("lockFrame"), driver.frames() + 2) << "each frame, the save and the restore inside a lock";
     const auto pixel = [&shown](const int32_t x, const int32_t y) { return shown[static_cast<size_t>(y) * kWidth + x]; };
     EXPECT_STREQ(window.title, "Message");
     EXPECT_THAT(pixel(window.rect[0], (window.rect[1] + window.rect[3]) / 2), NearColour(kStartupColors.windowLight));

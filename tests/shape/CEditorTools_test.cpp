@@ -141,6 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "gEdFont must be set by the application."}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
+TEST_F(WindowTest, TextWindowIsOneLineHighAndFourFifthsWide) {
+    gEditorTools->openTextWindow(nullptr);
+    const SEdWindow* const window = gEditorTools->getTopWindow();
+    EXPECT_EQ(window->rect[0], (kWidth - 4 * kWidth / 5) / 2 - 2);
+    EXPECT_EQ(window->rect[2], kWidth - (kWidth - 4 * kWidth / 5) / 2 + 2);
+    EXPECT_EQ(clipBottom - clipTop + 1, font.getCharHeight('j') + (kHeight - font.getCharHeight('j')) % 2);
+    gEditorTools->popWindow();
+    const std::string wide(100, 'W');
+    gEditorTools->openTextWindow(wide.c_str());
+    EXPECT_EQ(gEditorTools->getTopWindow()->rect[0], 0) << "a title wider than the screen widens it to the edges";
+    EXPECT_EQ(gEditorTools->getTopWindow()->rect[2], kWidth);
+}
+
 TEST_F(WindowTest, WrappedTitleAddsTheLineGapAndGrowsBothWays) {
     gEditorTools->openWindow(40, 100, 140, 120, nullptr, kEdNoBackground);
     const int32_t plainHeight = gEditorTools->getTopWindow()->rect[3] - gEditorTools->getTopWindow()->rect[1];
