@@ -11,7 +11,6 @@ CBitFont* gMediumFont = nullptr;
 CBitFont* gTitleFont = nullptr;
 CBitFont* gTextFont = nullptr;
 CBitFont* gDebugFont = nullptr;
-CBitFont* gEdFont = nullptr;
 CWinFont* gMediumOSFont = nullptr;
 CWinFont* gTinyOSFont = nullptr;
 CWinFont* gDebugOSFont = nullptr;

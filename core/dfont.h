@@ -1,4 +1,6 @@
 #pragma once
+// The editor toolkit's font gEdFont, which the font set points at the debug font.
+#include "shape/CEditorTools.h"
 
 class CBitFont;
 class CWinFont;
@@ -9,8 +11,6 @@ extern CBitFont* gTitleFont;
 // The font of running text; the medium font.
 extern CBitFont* gTextFont;
 extern CBitFont* gDebugFont;
-// The editor toolkit's font; the debug font.
-extern CBitFont* gEdFont;
 extern CWinFont* gMediumOSFont;
 extern CWinFont* gTinyOSFont;
 extern CWinFont* gDebugOSFont;

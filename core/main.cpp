@@ -26,7 +26,7 @@
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "platform/video.h"
-#include "shape/edittool.h"
+#include "shape/CEditorTools.h"
 #include "sound/sndmain.h"
 #include "support/CInStreamFile.h"
 #include "support/dosio.h"
@@ -57,7 +57,7 @@ constexpr uint64_t kMinPhysMemory = 62914560;   // 60 MB
 constexpr uint64_t kMinPageFile = 104857600;    // 100 MB
 constexpr double kBytesPerMegabyte = 1048576.0;
 
-constexpr uint32_t kGameColourScheme[32] = {
+constexpr SEdColorScheme kGameColourScheme = {
     0xFF323C64, 0xFF3C4678, 0xFF1E1E46, 0xFFDCFFDC, 0xFF180F19, 0xFFCDCDFF, 0xFFFFFF00, 0xFFFF7D00,
     0xFF000080, 0xFFCDCDFF, 0xFFFF1919, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF00FF00, 0xFF191996,
     0xFF370080, 0xFF2D2DDC, 0xFF050519, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF808080, 0xFF321C78, 0xFF9605FF,
@@ -184,7 +184,7 @@ void setProgramStepObserver(const ProgramStepObserver observer) {
 }
 
 void setToolkitColourScheme() {
-    std::memcpy(gEdColors.colors, kGameColourScheme, sizeof(kGameColourScheme));
+    gEdColors = kGameColourScheme;
 }
 
 void programMain(const int argc, char** const argv) {

@@ -473,7 +473,7 @@ void rebuildQuickMap() {
 void flushKeyboard() {
     clearKeyboardState();
     // Keys still arriving from before are dropped until the clock's upper half moves on.
-    const uint32_t first = getTicks() >> 16;
+    const int64_t first = getTicks() >> 16;
     while ((getTicks() >> 16) == first) {
         clearTypedKeys();
         plat::clock::sleepFor(0.001);

@@ -499,3 +499,33 @@ std::string toWindows1252(const char* const utf8) {
 }
 
 }  // namespace plat::events
+
+namespace plat::events {
+
+std::string fromWindows1252(const char* text) {
+    std::string result;
+    if (text == nullptr) {
+        return result;
+    }
+    for (; *text != '\0'; ++text) {
+        const uint32_t codePoint = codePointOf(static_cast<uint8_t>(*text));
+        if (codePoint == 0) {
+            continue;
+        }
+        char encoded[5];
+        encodeUtf8(codePoint, encoded);
+        result += encoded;
+    }
+    return result;
+}
+
+bool isNumLockOn() {
+    return (SDL_GetModState() & KMOD_NUM) != 0;
+}
+
+void setNumLock(const bool on) {
+    const SDL_Keymod mod = SDL_GetModState();
+    SDL_SetModState(static_cast<SDL_Keymod>(on ? (mod | KMOD_NUM) : (mod & ~KMOD_NUM)));
+}
+
+}  // namespace plat::events

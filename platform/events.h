@@ -65,5 +65,12 @@ std::string keyName(int32_t code);
 
 // Text in UTF-8 as Windows-1252 characters; characters without a Windows-1252 byte are dropped.
 std::string toWindows1252(const char* utf8);
+// Windows-1252 text as UTF-8; the five unassigned bytes are dropped.
+std::string fromWindows1252(const char* text);
+
+// The keyboard's Num Lock state, as the system keeps it (false without a display).
+bool isNumLockOn();
+// Sets the state the program sees; tests drive the keypad with it.
+void setNumLock(bool on);
 
 }  // namespace plat::events

@@ -18,6 +18,7 @@ namespace plat::ui {
 namespace {
 
 std::atomic<DebugSink> gDebugSink{nullptr};
+std::atomic<bool> gForcedInteractive{false};
 
 void writeAll(const int fd, const std::string& text) {
     size_t done = 0;
@@ -33,8 +34,15 @@ void writeAll(const int fd, const std::string& text) {
 }  // namespace
 
 bool isNonInteractive() {
+    if (gForcedInteractive.load()) {
+        return false;
+    }
     const char* const flag = std::getenv("VYX_NONINTERACTIVE");
     return (flag != nullptr && flag[0] != '\0' && std::strcmp(flag, "0") != 0) || !video::hasDisplay();
+}
+
+void forceInteractive(const bool on) {
+    gForcedInteractive.store(on);
 }
 
 BoxResult messageBox(const std::string& title, const std::string& text, const BoxKind kind, const BoxButtons buttons) {

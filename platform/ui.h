@@ -14,6 +14,8 @@ BoxResult messageBox(const std::string& title, const std::string& text, BoxKind 
 
 // True when boxes are printed instead of shown.
 bool isNonInteractive();
+// Tests that answer drawn boxes themselves switch the rule off (false puts it back).
+void forceInteractive(bool on);
 
 // Debugger output: the original error stream, or the sink a test installed.
 using DebugSink = void (*)(const char* text);

@@ -243,12 +243,12 @@ void killTimer() {
     // No timer period was taken, so none is given back.
 }
 
-uint32_t getTicks() {
+int64_t getTicks() {
     // Derived from the clock alone, so that every thread reads the same time without a lock.
     const uint64_t elapsed = plat::clock::monotonicNs() - gClockStart;
     const uint64_t seconds = elapsed / kNanosecondsPerSecond;
     const uint64_t rest = elapsed % kNanosecondsPerSecond;
-    return static_cast<uint32_t>(seconds * kTicksPerSecond + rest * kTicksPerSecond / kNanosecondsPerSecond);
+    return static_cast<int64_t>(seconds * kTicksPerSecond + rest * kTicksPerSecond / kNanosecondsPerSecond);
 }
 
 void clearMouseMotion() {

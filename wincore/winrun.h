@@ -48,12 +48,12 @@ void windowProc(uint32_t windowId, const plat::events::Event& event);
 // devices and sound; in the background it sleeps 20 ms at a time.
 void pumpMessages();
 
-// The clock: ticks of 1/1,179,648 second, a 32-bit count that never goes back and wraps (use
-// differences).
+// The clock: ticks of 1/1,179,648 second since the program started, a 64-bit count that never
+// goes back (32 bits would wrap within the hour).
 constexpr uint32_t kTicksPerSecond = 1179648;
 void initTimer();
 void killTimer();
-uint32_t getTicks();
+int64_t getTicks();
 
 // Sets the wheel, the motion sums and the button bits to 0.
 void clearMouseMotion();

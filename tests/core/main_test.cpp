@@ -4,7 +4,7 @@
 #include "core/game.h"
 #include "core/main.h"
 #include "platform/process.h"
-#include "shape/edittool.h"
+#include "shape/CEditorTools.h"
 #include "support/CInStreamFile.h"
 #include "support/newmsg.h"
 #include "wincore/CWindow.h"
@@ -174,8 +174,8 @@ TEST_F(StartupTest, InstallsTheGameColourScheme) {
             initProgram(0, nullptr);
             {
                 std::ofstream out("result.txt");
-                out << std::hex << gEdColors.colors[0] << ' ' << gEdColors.colors[9] << ' ' << gEdColors.colors[23]
-                    << ' ' << gEdColors.colors[31];
+                out << std::hex << gEdColors.windowBackground << ' ' << gEdColors.editText << ' ' << gEdColors.listAccepted
+                    << ' ' << gEdColors.bevelShadow;
             }
             _exit(0);
         },

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
@@ -493,28 +494,31 @@ TEST_F(PumpTest, FourthHookIsFatal) {
         ExitedWithCode(1), HasSubstr("addWindowsMessageHook - too many!"));
 }
 
+// At 1,179,648 ticks a second a 32-bit count wraps after about an hour: tick values are 64-bit.
+static_assert(std::is_same_v<decltype(getTicks()), int64_t>);
+
 TEST(ClockTest, NeverGoesBack) {
-    uint32_t previous = getTicks();
+    int64_t previous = getTicks();
     for (int i = 0; i < 100000; ++i) {
-        const uint32_t now = getTicks();
+        const int64_t now = getTicks();
         ASSERT_GE(now, previous);
         previous = now;
     }
 }
 
 TEST(ClockTest, CountsTicksOfTheRightLength) {
-    const uint32_t start = getTicks();
+    const int64_t start = getTicks();
     plat::clock::sleepFor(0.05);
-    const uint32_t elapsed = getTicks() - start;
+    const int64_t elapsed = getTicks() - start;
     EXPECT_GE(elapsed, kTicksPerSecond / 20) << "a 50 ms sleep is at least 58,982 ticks";
 }
 
 TEST(ClockTest, IsTheSameTimeOnEveryThread) {
-    uint32_t fromOther = 0;
-    const uint32_t before = getTicks();
+    int64_t fromOther = 0;
+    const int64_t before = getTicks();
     std::thread other([&fromOther] { fromOther = getTicks(); });
     other.join();
-    const uint32_t after = getTicks();
+    const int64_t after = getTicks();
     EXPECT_GE(fromOther, before);
     EXPECT_LE(fromOther, after);
 }

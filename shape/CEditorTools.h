@@ -1,0 +1,177 @@
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+class CBitFont;
+class CStrList;
+
+// The toolkit's interface colours, packed ARGB, in this order.
+struct SEdColorScheme {
+    uint32_t windowBackground;
+    uint32_t windowLight;
+    uint32_t windowShadow;
+    uint32_t titleText;
+    uint32_t titleBackground;
+    uint32_t messageText;
+    uint32_t warningText;
+    uint32_t errorText;
+    uint32_t editSelection;
+    uint32_t editText;
+    uint32_t editCaret;
+    uint32_t statusText;
+    uint32_t progressText;
+    uint32_t promptText;
+    uint32_t promptValue;
+    uint32_t progressBarBackground;
+    uint32_t spareColor;
+    uint32_t progressBarFrame;
+    uint32_t progressBarShadow;
+    uint32_t axisLabel;
+    uint32_t listText;
+    uint32_t listDisabledText;
+    uint32_t listSelection;
+    uint32_t listAccepted;
+    uint32_t listSeparator;
+    uint32_t scrollTrough;
+    uint32_t scrollFrame;
+    uint32_t buttonFace;
+    uint32_t buttonText;
+    uint32_t scrollArrow;
+    uint32_t bevelLight;
+    uint32_t bevelShadow;
+};
+static_assert(sizeof(SEdColorScheme) == 32 * sizeof(uint32_t));
+
+constexpr int32_t kMaxEdWindows = 5;
+constexpr int32_t kEdTitleSize = 400;
+constexpr int32_t kEdTitleLines = 20;
+constexpr int32_t kEdTitleLineSize = 200;
+// Formatted texts of boxes, status and prints are cut to this size.
+constexpr size_t kEdFormatSize = 1024;
+// openWindow flags: the screen under the window is not saved.
+constexpr int32_t kEdNoBackground = 1;
+
+// One window of the stack.
+struct SEdWindow {
+    int32_t rect[4];           // left, top, right, bottom; right and bottom exclusive; frame and title included
+    int32_t savedClipRect[4];  // the client rectangle before the window opened
+    float savedViewport[4];
+    char title[kEdTitleSize];  // wrapped lines joined by line feeds
+    uint8_t* background;       // the screen when the window opened, or null
+    int32_t progressFlags;
+    int32_t backgroundRect[4];  // x, y, width, height
+    // The clock runs past 32 bits within the hour: tick values are 64-bit.
+    int64_t progressStartTicks;
+    int32_t progressLastPercent;
+    int64_t progressLastDrawTicks;
+    // The frame depth the background was taken at; a frame of another depth gets nothing back.
+    int32_t backgroundBits;
+};
+
+// Mouse pointer shapes.
+constexpr int32_t kEdPointerCross = 0;
+constexpr int32_t kEdPointerTextBeam = 1;
+constexpr int32_t kEdPointerDiagonal = 2;
+
+// The editor toolkit: modal windows and boxes drawn in 2D over the last presented frame. There is
+// one object; its state is the module's.
+class CEditorTools {
+public:
+    // Nothing to do: the module's state is constant-initialised (no windows, the default colours),
+    // so calls from other modules' static initialisers find it ready whatever the order.
+    constexpr CEditorTools() = default;
+    // Program exit: frees the saved backgrounds and the clipboard copy. It does not touch the 3D
+    // layer, which a fatal error may already have stopped.
+    ~CEditorTools();
+    CEditorTools(const CEditorTools&) = delete;
+    CEditorTools& operator=(const CEditorTools&) = delete;
+
+    // The window stack. Content rectangle right and bottom exclusive; flags kEdNoBackground.
+    void openWindow(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const char* title, int32_t flags);
+    void openCenteredWindow(int32_t width, int32_t height, const char* title, int32_t flags);
+    void openTextWindow(const char* title);
+    void paintWindow();
+    // The separator above that many rows of buttons at the window's bottom.
+    void paintWindow(int32_t buttonRows);
+    void popWindow();
+    void syncPreviousPage();
+    void syncCurrentPage();
+    int32_t getWindowCount() const;
+    // The top window; null when none is open.
+    const SEdWindow* getTopWindow() const;
+
+    // A "Status" window with the text for one presented frame.
+    void status(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The top window repainted with the text at its client area's top-left, presented once.
+    void printInWindow(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    void drawMousePointer();
+    // Type 0 cross, 1 text beam, 2 diagonal cross; sizes of 0 or less take the defaults.
+    void setMousePointerType(int32_t type, int32_t height, int32_t width);
+    int32_t getMousePointerType() const;
+    int32_t getMousePointerWidth() const;
+    int32_t getMousePointerHeight() const;
+    uint32_t getMousePointerColor() const;
+
+    // Never null: the system clipboard's text, or the toolkit's copy when that is unavailable.
+    const char* getClipboardText();
+    // Null counts as empty; the length + 1, or 0 when the copy cannot be kept.
+    int32_t setClipboardText(const char* text);
+
+    void resetColors();
+    void doNothing();
+
+    // Message and question boxes.
+    void message(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void showMessageBox(const char* title, const char* text, uint32_t color);
+    // The chosen caption's index, or -1; the '^' marks are taken out of the captions.
+    int32_t choose(const char* question, CStrList* captions, bool vertical);
+    // 1 for Yes, 0 otherwise.
+    int32_t askYesNo(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int32_t confirm(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // 1 Yes, 2 Yes to All, 0 No, -1 Cancel.
+    int32_t askYesAllNoCancel(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // The progress window (printed only for now).
+    void openPercentageWindow(const char* message, int32_t options);
+    // Fatal when no window is open.
+    void updatePercentageWindow(double done, double total, const char* text);
+    void closePercentageWindow();
+    // "0" below one byte, else bytes, KB, MB or GB ("%db", "%.1lfKB", ...).
+    void formatByteSize(double value, char* buffer, size_t bufferSize);
+};
+
+extern CEditorTools* gEditorTools;
+extern SEdColorScheme gEdColors;
+// The font of all toolkit text; the application sets it.
+extern CBitFont* gEdFont;
+// The widest glyph's width and the height of 'j' with its offset, refreshed by refreshEdFontMetrics.
+extern int32_t gEdCellWidth;
+extern int32_t gEdTextHeight;
+
+// Fatal when gEdFont is null; else refreshes the cell width and text height.
+void refreshEdFontMetrics();
+// Screen units: margins W/128 and H/96, button height and width.
+int32_t edMarginX();
+int32_t edMarginY();
+int32_t edButtonHeight();
+int32_t edButtonWidth();
+// Copies the top window's saved background back to the frame (inside a frame lock).
+void paintWindowBackground();
+// The same outside a frame lock: the lock is taken for the copy.
+void restoreWindowBackground();
+void drawDottedRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t run);
+// Takes the keypad code and its extended code; true for the grey key, or the keypad one with Num
+// Lock off.
+bool takeNavigationKey(int32_t code);
+
+// The end of one modal frame: pointer, end of 2D, optionally the whole screen as dirty, the queued
+// text, present.
+void finishEdFrame(bool wholeScreenDirty);
+// A text cut to fit kEdFormatSize bytes, with "..." when it was cut.
+void formatEdText(char* buffer, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+// True when boxes cannot be answered: they print their text and take their default.
+bool edIsNonInteractive();

@@ -1,0 +1,190 @@
+#include "../renderers/GLWindow.h"
+#include "InputDriver.h"
+#include "Mini3DDefaults.h"
+#include "TestFolder.h"
+#include "TestFonts.h"
+#include "TestRenderers.h"
+#include "ToolkitFixture.h"
+#include "shape/CEdButton.h"
+#include "shape/CEdScrollBar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+// The toolkit drawn through the OpenGL back end without a display, read back from the window.
+
+namespace {
+
+constexpr int32_t kGLWidth = 320;
+constexpr int32_t kGLHeight = 240;
+
+class ToolkitGLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        windowModeFlag = 1;
+        useDirect3D = 0;
+        ASSERT_NE(createMainWindow(), nullptr);
+        setDisplayMode(kGLWidth, kGLHeight, 32);
+    }
+
+    void SetUp() override {
+        resetRendererBinding();
+        CMini3D::init();
+        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
+        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+        useDirect3D = 1;
+        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
+        setDisplayMode(kGLWidth, kGLHeight, 32);
+        applyDisplayMode();
+        ASSERT_EQ(hardwareActive, 1);
+        pumpMessages();
+        initTextureCache(64);
+        folder.write("data/known.fnt", knownDescriptor());
+        folder.write("art/known.tif", blockPage());
+        font.load("known.fnt");
+        gEdFont = &font;
+        gEdColors = kStartupColors;
+        CMini3D::alpha = 1.0f;
+        CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kGLWidth), static_cast<float>(kGLHeight));
+        // Drawn boxes belong to full-screen mode; the window keeps its size.
+        windowModeFlag = 0;
+        quitRequested = 0;
+        mouseButtons = 0;
+        CMini3D::frameCount = -12345;
+        edLeftButtonWentDown();
+        CMini3D::frameCount = 0;
+        plat::ui::forceInteractive(true);
+    }
+
+    void TearDown() override {
+        plat::ui::forceInteractive(false);
+        while (gEditorTools->getWindowCount() > 0) {
+            gEditorTools->popWindow();
+        }
+        gEdActiveControl = nullptr;
+        gEdFont = nullptr;
+        gEditorTools->resetColors();
+        windowModeFlag = 1;
+        quitRequested = 0;
+        font.release();
+        killTextureCache();
+        resetRendererBinding();
+        CMini3D::kill();
+    }
+
+    static std::vector<uint32_t> read() {
+        return readWindowPixels(kGLWidth, kGLHeight);
+    }
+    static uint32_t pixel(const std::vector<uint32_t>& picture, const int32_t x, const int32_t y) {
+        return picture[static_cast<size_t>(y) * kGLWidth + x];
+    }
+    static uint32_t pattern(const int32_t x, const int32_t y) {
+        return static_cast<uint32_t>((x * 5 + y * 3) & 0xFF) << 16 | 0x4020;
+    }
+    static void presentPattern() {
+        ASSERT_EQ(CMini3D::begin2D(), 1);
+        for (int32_t y = 0; y < kGLHeight; ++y) {
+            for (int32_t x = 0; x < kGLWidth; ++x) {
+                reinterpret_cast<uint32_t*>(frameRows[y])[x] = pattern(x, y);
+            }
+        }
+        CMini3D::end2D();
+        CMini3D::present();
+    }
+    // One frame of 2D drawing, shown and read back.
+    template <typename Draw>
+    static std::vector<uint32_t> drawFrame(const Draw& draw) {
+        EXPECT_EQ(CMini3D::begin2D(), 1);
+        draw();
+        CMini3D::end2D();
+        CBitFont::flushAll();
+        CMini3D::present();
+        return read();
+    }
+
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    const std::string white = folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
+    CBitFont font;
+};
+
+TEST_F(ToolkitGLTest, MessageBoxFrameTitleAndOkInTheStartupColoursAndThePictureComesBack) {
+    presentPattern();
+    std::vector<uint32_t> shown;
+    SEdWindow window = {};
+    int32_t client[4] = {};
+    {
+        InputDriver driver({{}, {}, InputDriver::type('x')});
+        driver.onFrame([&](const int32_t frame) {
+            if (frame == 1) {
+                shown = read();
+                window = *gEditorTools->getTopWindow();
+                client[0] = clipLeft;
+                client[1] = clipTop;
+                client[2] = clipRight;
+                client[3] = clipBottom;
+            }
+        });
+        gEditorTools->message("%s", "Archive checked");
+        EXPECT_FALSE(driver.quitSent());
+    }
+    ASSERT_FALSE(shown.empty());
+    const int32_t midY = (window.rect[1] + window.rect[3]) / 2;
+    EXPECT_THAT(pixel(shown, window.rect[0], midY), NearColour(kStartupColors.windowLight)) << "frame";
+    EXPECT_THAT(pixel(shown, window.rect[2] - 1, midY), NearColour(kStartupColors.windowShadow));
+    EXPECT_THAT(pixel(shown, window.rect[0] + 1, window.rect[3] - 2), NearColour(kStartupColors.windowBackground));
+    EXPECT_THAT(pixel(shown, window.rect[0] + 3, window.rect[1] + font.getCharHeight('j') / 2),
+                NearColour(kStartupColors.titleBackground))
+        << "title band";
+    const int32_t bw = edButtonWidth();
+    const int32_t okLeft = (client[0] + client[2] - bw) / 2 + 1;
+    const int32_t okTop = client[3] - edButtonHeight() + 1;
+    EXPECT_THAT(pixel(shown, okLeft + 2, okTop + 2), NearColour(kStartupColors.buttonFace)) << "OK";
+    EXPECT_THAT(pixel(shown, okLeft + bw / 2, okTop), NearColour(kStartupColors.bevelLight));
+    EXPECT_THAT(pixel(shown, okLeft + bw - 1, okTop + 3), NearColour(kStartupColors.bevelShadow));
+    EXPECT_THAT(pixel(shown, 2, 2), NearColour(pattern(2, 2))) << "outside the box the picture stays";
+
+    CMini3D::present();
+    const std::vector<uint32_t> after = read();
+    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{
+             {kGLWidth / 2, kGLHeight / 2}, {window.rect[0], midY}, {okLeft + 2, okTop + 2}}) {
+        EXPECT_THAT(pixel(after, x, y), NearColour(pattern(x, y))) << "restored at " << x << ", " << y;
+    }
+}
+
+TEST_F(ToolkitGLTest, ButtonIsDrawnSunkWhilePressed) {
+    CEdButton button;
+    button.setRect(40, 40, 99, 69, "OK");
+    const std::vector<uint32_t> raised = drawFrame([&button] { button.draw(false); });
+    EXPECT_THAT(pixel(raised, 40, 50), NearColour(kStartupColors.bevelLight));
+    EXPECT_THAT(pixel(raised, 99, 50), NearColour(kStartupColors.bevelShadow));
+    mouseX = 50;
+    mouseY = 50;
+    mouseButtons = kMouseButtonLeft;
+    ++CMini3D::frameCount;
+    button.process();
+    ASSERT_EQ(button.pressed, 1);
+    const std::vector<uint32_t> sunk = drawFrame([&button] { button.draw(false); });
+    EXPECT_THAT(pixel(sunk, 40, 50), NearColour(kStartupColors.bevelShadow));
+    EXPECT_THAT(pixel(sunk, 99, 50), NearColour(kStartupColors.bevelLight));
+    EXPECT_THAT(pixel(sunk, 45, 45), NearColour(kStartupColors.buttonFace));
+}
+
+TEST_F(ToolkitGLTest, ScrollBarThumbAtItsComputedPlace) {
+    CEdScrollBar bar;
+    bar.setPosition(100, 0, 115, 199);
+    bar.total = 100;
+    bar.page = 10;
+    bar.position = 90;
+    const std::vector<uint32_t> picture = drawFrame([&bar] { bar.draw(); });
+    EXPECT_EQ(bar.thumbStart, 168);
+    EXPECT_EQ(bar.thumbEnd, 185);
+    EXPECT_THAT(pixel(picture, 101, 168), NearColour(kStartupColors.bevelLight));
+    EXPECT_THAT(pixel(picture, 108, 175), NearColour(kStartupColors.buttonFace));
+    EXPECT_THAT(pixel(picture, 108, 160), NearColour(kStartupColors.scrollTrough));
+    EXPECT_THAT(pixel(picture, 114, 184), NearColour(kStartupColors.bevelShadow));
+}
+
+}  // namespace
