@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 
 namespace plat::joystick {
 
@@ -18,7 +19,7 @@ struct VirtualMotors {
 };
 // Keyed by the device's instance id, which stays while device numbers shift; the records live
 // as long as the process, since a device may still call after it is detached.
-std::map<SDL_JoystickID, VirtualMotors*> gVirtualMotors;
+std::map<SDL_JoystickID, std::unique_ptr<VirtualMotors>> gVirtualMotors;
 
 int recordVirtualRumble(void* const userdata, const Uint16 low, const Uint16 high) {
     *static_cast<VirtualMotors*>(userdata) = {true, low, high};
@@ -166,7 +167,7 @@ int attachVirtual(const int axes, const int buttons, const int hats) {
         delete motors;
         return -1;
     }
-    gVirtualMotors[SDL_JoystickGetDeviceInstanceID(id)] = motors;
+    gVirtualMotors[SDL_JoystickGetDeviceInstanceID(id)].reset(motors);
     return id;
 }
 
