@@ -9,6 +9,10 @@ set(VYX_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs in the test s
 function(vyx_fuzz_target name)
   cmake_parse_arguments(FUZZ "" "SOURCE" "INSTRUMENT;SEEDS" ${ARGN})
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz)
+  # Inputs of faults found before stay seeds for good.
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/fuzz/regressions/${name})
+    list(APPEND FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/regressions/${name})
+  endif()
   set(sources ${FUZZ_SOURCE})
   foreach(src ${FUZZ_INSTRUMENT})
     list(APPEND sources ${CMAKE_SOURCE_DIR}/${src})

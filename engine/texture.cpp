@@ -691,7 +691,8 @@ bool loadOptimizedTexture(STextureEntry* const entry, const char* const name, CI
     entry->mipLevels = header[4];
     // Sizes beyond what any card takes, and levels below 1 x 1, make the data corrupt.
     if (!isPowerOfTwoUpTo(entry->width, kMaxTextureSize) || !isPowerOfTwoUpTo(entry->height, kMaxTextureSize) ||
-        entry->mipLevels < 0 || (entry->width >> entry->mipLevels) < 1 || (entry->height >> entry->mipLevels) < 1) {
+        entry->mipLevels < 0 || entry->mipLevels > 30 || (entry->width >> entry->mipLevels) < 1 ||
+        (entry->height >> entry->mipLevels) < 1) {
         return legacyOrCorrupt(entry, name);
     }
     const bool dropTop = entry->mipLevels > 0 && textureDetail == 0;

@@ -291,22 +291,22 @@ int main(const int argc, char** const argv) {
 
     // Text forms: a first byte choosing the reader (0 model, 1 mesh, 2 material, 3 packet; bit 2
     // bump mapping).
-    const std::filesystem::path text = base / "modeltext_seeds";
+    const std::filesystem::path modelText = base / "modeltext_seeds";
     for (int32_t version = 1; version <= 5; ++version) {
-        ok &= writeSeed(text, ("model" + std::to_string(version)).c_str(),
+        ok &= writeSeed(modelText, ("model" + std::to_string(version)).c_str(),
                         std::string(1, '\x00') + modelwriter::modelText(version % 2 == 0 ? keyed : lod, version, 3));
     }
-    ok &= writeSeed(text, "mesh", std::string(1, '\x01') + modelwriter::meshText(modelwriter::boxMesh(1.0f, "crate", 2, 1.0f), 2));
-    ok &= writeSeed(text, "meshbump", std::string(1, '\x05') + modelwriter::meshText(basis.parts[0].mesh, 3));
+    ok &= writeSeed(modelText, "mesh", std::string(1, '\x01') + modelwriter::meshText(modelwriter::boxMesh(1.0f, "crate", 2, 1.0f), 2));
+    ok &= writeSeed(modelText, "meshbump", std::string(1, '\x05') + modelwriter::meshText(basis.parts[0].mesh, 3));
     for (int32_t version = 0; version <= 3; ++version) {
-        ok &= writeSeed(text, ("material" + std::to_string(version)).c_str(),
+        ok &= writeSeed(modelText, ("material" + std::to_string(version)).c_str(),
                         std::string(1, '\x02') + modelwriter::materialText(basis.parts[0].mesh.material, version));
     }
     modelwriter::SPacketDesc packet;
     const modelwriter::SMeshDesc quad = modelwriter::quadMesh(1.0f, 2.0f, "white");
     packet.vertexBytes = modelwriter::plainVertexBytes(quad.frames[0]);
     packet.faces = quad.faces;
-    ok &= writeSeed(text, "packet", std::string(1, '\x03') + modelwriter::packetBinary(packet));
+    ok &= writeSeed(modelText, "packet", std::string(1, '\x03') + modelwriter::packetBinary(packet));
 
     const std::filesystem::path podList = base / "podlist_seeds";
     ok &= writeSeed(podList, "two", "2\r\nart.pod\r\nModels.pod\r\n");

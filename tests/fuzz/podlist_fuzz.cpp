@@ -5,6 +5,7 @@
 
 #include "core/podmain.h"
 #include "engine/podwriter.h"
+#include "support/CInStreamFile.h"
 
 #include <cstring>
 #include <strings.h>
