@@ -150,6 +150,13 @@ TEST_F(BitFontTest, DamagedDescriptorsStopTheProgram) {
          "bad.fnt is corrupt"},
         {"glyph left of the page", knownDescriptor("1", "1,10,2,2,1", "32,32", 0) + "-3,0, 4,7, 0, 0,0, 0,0\n",
          "bad.fnt is corrupt"},
+        {"line height beyond any page", knownDescriptor("1", "1,2147483647,2,2,1"), "bad.fnt is corrupt"},
+        {"negative line height", knownDescriptor("1", "1,-10,2,2,1"), "bad.fnt is corrupt"},
+        {"line gap beyond any page", knownDescriptor("1", "1,10,2147483647,2,1"), "bad.fnt is corrupt"},
+        {"spacing beyond any page", knownDescriptor("1", "-2147483647,10,2,2,1"), "bad.fnt is corrupt"},
+        {"shadow beyond any page", knownDescriptor("1", "1,10,2,2,100000"), "bad.fnt is corrupt"},
+        {"glyph offset beyond any page",
+         knownDescriptor("1", "1,10,2,2,1", "32,32", 0) + "0,0, 4,7, 2147483647, 0,0, 0,0\n", "bad.fnt is corrupt"},
     };
     for (const DescriptorErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
