@@ -18,6 +18,8 @@ namespace {
 constexpr float kLoadedDepth = 1.1f;
 constexpr float kLoadedRecipDepth = 0.90909094f;
 
+constexpr int32_t kSpaceCode = ' ';
+
 // A distance a descriptor may give: no more than a page's size either way.
 bool isWithinPage(const int32_t value) {
     return value >= -kMaxTextureSize && value <= kMaxTextureSize;
@@ -203,11 +205,11 @@ void CBitFont::setDepth(const float z) {
 }
 
 int32_t CBitFont::getSpaceWidth() const {
-    return glyphs[' '].width;
+    return glyphs[kSpaceCode].width;
 }
 
 void CBitFont::setSpaceWidth(const int32_t width) {
-    glyphs[' '].width = width;
+    glyphs[kSpaceCode].width = width;
 }
 
 int32_t CBitFont::getCharWidth(const int32_t c) const {
@@ -446,7 +448,7 @@ int32_t CBitFont::drawDeferred(const char* const text, const int32_t x, const in
             continue;
         }
         if (c == ' ') {
-            penX += static_cast<float>(spacing + glyphs[' '].width);
+            penX += static_cast<float>(spacing + glyphs[kSpaceCode].width);
             continue;
         }
         if (vertexCount + 4 >= kFontQuadVertices || indexCount + 6 >= kFontQuadIndices) {

@@ -83,9 +83,10 @@ TEST_F(BitFontTest, LoadReadsMetricsGlyphsAndNamesThePage) {
     EXPECT_EQ(font.lineGap, 2);
     EXPECT_EQ(font.shadowDx, 2);
     EXPECT_EQ(font.shadowDy, 1);
-    EXPECT_EQ(font.glyphs['W'].x, ('W' % 16) * 16);
-    EXPECT_EQ(font.glyphs['W'].width, 8);
-    EXPECT_NEAR(font.glyphs['W'].uRight, knownGlyph('W').uRight, 1e-6);
+    constexpr int32_t kW = 'W';
+    EXPECT_EQ(font.glyphs[kW].x, (kW % 16) * 16);
+    EXPECT_EQ(font.glyphs[kW].width, 8);
+    EXPECT_NEAR(font.glyphs[kW].uRight, knownGlyph(kW).uRight, 1e-6);
     EXPECT_EQ(font.glyphs[31].width, 0) << "glyphs outside the range stay zero";
     EXPECT_EQ(font.glyphs[127].width, 0);
     EXPECT_EQ(font.maxWidth, 8);
