@@ -1,6 +1,6 @@
 # Fuzz targets. With clang they are libFuzzer programs: the sources named in INSTRUMENT are compiled
-# with coverage, address and undefined-behaviour checks and take the place of their members in the program's static
-# libraries; everything else links from those. Without clang the same sources are built with this
+# with coverage, address and undefined-behaviour checks and take the place of their members in the
+# program's static libraries; everything else links from those. Without clang the same sources are built with this
 # build's compiler into a plain driver that runs every seed and fixed mutations of it.
 # Each target becomes a test that fuzzes for a few seconds from its seed corpus.
 find_program(VYX_CLANGXX clang++)

@@ -190,6 +190,10 @@ TEST_F(TiffTest, WrittenImagesReloadUnchanged) {
     }
 }
 
+}  // namespace
+
+namespace {
+
 TEST_F(TiffTest, RefusesSamplesPerPixelWhoseBitCountOverflows) {
     const std::string data = written8Bit();
     // Find SamplesPerPixel (277) in the little-endian directory at 8 and make it a LONG whose
