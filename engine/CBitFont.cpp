@@ -17,6 +17,13 @@ namespace {
 
 constexpr float kLoadedDepth = 1.1f;
 constexpr float kLoadedRecipDepth = 0.90909094f;
+
+constexpr int32_t kSpaceCode = ' ';
+
+// A distance a descriptor may give: no more than a page's size either way.
+bool isWithinPage(const int32_t value) {
+    return value >= -kMaxTextureSize && value <= kMaxTextureSize;
+}
 constexpr int32_t kIndexBufferBytes = kFontQuadIndices * static_cast<int32_t>(sizeof(uint16_t));
 
 const SFontGlyph* glyphOf(const SFontGlyph* const glyphs, const int32_t c) {
@@ -125,6 +132,11 @@ int32_t CBitFont::load(const char* const fileName) {
     if (in.scanf("%d,%d,%d,%d,%d\n", &spacing, &lineHeight, &lineGap, &shadowDx, &shadowDy) < 5) {
         FATAL_ERROR("%s is corrupt", fileName);
     }
+    // Metrics beyond any page would overflow every measurement made with them.
+    if (!isWithinPage(spacing) || lineHeight < 0 || !isWithinPage(lineHeight) || !isWithinPage(lineGap) ||
+        !isWithinPage(shadowDx) || !isWithinPage(shadowDy)) {
+        FATAL_ERROR("%s is corrupt", fileName);
+    }
     in.skipLines(1);
     int32_t first = 0;
     int32_t last = 0;
@@ -145,7 +157,7 @@ int32_t CBitFont::load(const char* const fileName) {
         // A glyph rectangle must lie in the page's positive quarter; the page's far edges are
         // checked when it is drawn from.
         if (g.x < 0 || g.y < 0 || g.width < 0 || g.height < 0 || g.width > kMaxTextureSize ||
-            g.height > kMaxTextureSize) {
+            g.height > kMaxTextureSize || !isWithinPage(g.offset)) {
             FATAL_ERROR("%s is corrupt", fileName);
         }
     }
@@ -193,11 +205,11 @@ void CBitFont::setDepth(const float z) {
 }
 
 int32_t CBitFont::getSpaceWidth() const {
-    return glyphs[' '].width;
+    return glyphs[kSpaceCode].width;
 }
 
 void CBitFont::setSpaceWidth(const int32_t width) {
-    glyphs[' '].width = width;
+    glyphs[kSpaceCode].width = width;
 }
 
 int32_t CBitFont::getCharWidth(const int32_t c) const {
@@ -436,7 +448,7 @@ int32_t CBitFont::drawDeferred(const char* const text, const int32_t x, const in
             continue;
         }
         if (c == ' ') {
-            penX += static_cast<float>(spacing + glyphs[' '].width);
+            penX += static_cast<float>(spacing + glyphs[kSpaceCode].width);
             continue;
         }
         if (vertexCount + 4 >= kFontQuadVertices || indexCount + 6 >= kFontQuadIndices) {

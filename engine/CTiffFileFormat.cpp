@@ -241,8 +241,10 @@ int32_t CTiffFileFormat::readHeader(CImageFile& image, CInStream& in, char* cons
     if ((photometric == 2 && paletted) || (photometric == 3 && !paletted)) {
         return imageFailure(message, messageSize, "Unsupported PhotometricInterpretation: %d", photometric);
     }
+    // The sample count is the file's: its range comes before the multiplication.
     if (width <= 0 || height <= 0 || width > CImageFile::kMaxDimension || height > CImageFile::kMaxDimension ||
-        layout == 0 || samplesPerPixel * 8 != layout || stripOffsets < 0 || (paletted && colourMap < 0) ||
+        layout == 0 || samplesPerPixel < 1 || samplesPerPixel > 4 ||
+        samplesPerPixel * 8 != layout || stripOffsets < 0 || (paletted && colourMap < 0) ||
         rowsPerStrip <= 0 || stripCount * rowsPerStrip < height || stripOffsets > 0x7FFFFFFF ||
         colourMap > 0x7FFFFFFF) {
         return imageFailure(message, messageSize, "%s", kBadFile);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace plat::joystick {
@@ -28,7 +29,7 @@ struct VirtualMotors {
 };
 // Keyed by the device's instance id, which stays while device numbers shift; the records live
 // as long as the process, since a device may still call after it is detached.
-std::map<SDL_JoystickID, VirtualMotors*> gVirtualMotors;
+std::map<SDL_JoystickID, std::unique_ptr<VirtualMotors>> gVirtualMotors;
 
 int recordVirtualRumble(void* const userdata, const Uint16 low, const Uint16 high) {
     *static_cast<VirtualMotors*>(userdata) = {true, low, high};
@@ -178,7 +179,7 @@ int attachVirtual(const int axes, const int buttons, const int hats) {
         return -1;
     }
     const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(id);
-    gVirtualMotors[instance] = motors;
+    gVirtualMotors[instance].reset(motors);
     gVirtualDevices.insert(instance);
     return id;
 }

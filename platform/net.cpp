@@ -78,10 +78,33 @@ bool bind(const Handle socket, const uint16_t port) {
     return ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
+namespace {
+
+// A blocking connect cut short by a signal goes on in the background: wait for it, through any
+// further signals, and take its outcome.
+Status finishInterruptedConnect(const Handle socket) {
+    pollfd entry{socket, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&entry, 1, -1);
+    } while (ready < 0 && errno == EINTR);
+    int error = 0;
+    socklen_t length = sizeof(error);
+    if (ready < 0 || ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        return Status::Error;
+    }
+    return Status::Ok;
+}
+
+}  // namespace
+
 Status connect(const Handle socket, const Address& peer) {
     const sockaddr_in address = toSockaddr(peer);
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
         return Status::Ok;
+    }
+    if (errno == EINTR) {
+        return finishInterruptedConnect(socket);
     }
     return wouldBlock(errno) ? Status::Ok : Status::Error;
 }
@@ -93,7 +116,11 @@ bool listen(const Handle socket, const int backlog) {
 Handle accept(const Handle socket, Address* const peer) {
     sockaddr_in address{};
     socklen_t length = sizeof(address);
-    const Handle accepted = ::accept4(socket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    Handle accepted = kNoSocket;
+    do {
+        length = sizeof(address);
+        accepted = ::accept4(socket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    } while (accepted < 0 && errno == EINTR);
     if (accepted >= 0 && peer != nullptr) {
         *peer = fromSockaddr(address);
     }

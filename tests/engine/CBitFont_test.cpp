@@ -83,9 +83,10 @@ TEST_F(BitFontTest, LoadReadsMetricsGlyphsAndNamesThePage) {
     EXPECT_EQ(font.lineGap, 2);
     EXPECT_EQ(font.shadowDx, 2);
     EXPECT_EQ(font.shadowDy, 1);
-    EXPECT_EQ(font.glyphs['W'].x, ('W' % 16) * 16);
-    EXPECT_EQ(font.glyphs['W'].width, 8);
-    EXPECT_NEAR(font.glyphs['W'].uRight, knownGlyph('W').uRight, 1e-6);
+    constexpr int32_t kW = 'W';
+    EXPECT_EQ(font.glyphs[kW].x, (kW % 16) * 16);
+    EXPECT_EQ(font.glyphs[kW].width, 8);
+    EXPECT_NEAR(font.glyphs[kW].uRight, knownGlyph(kW).uRight, 1e-6);
     EXPECT_EQ(font.glyphs[31].width, 0) << "glyphs outside the range stay zero";
     EXPECT_EQ(font.glyphs[127].width, 0);
     EXPECT_EQ(font.maxWidth, 8);
@@ -150,6 +151,13 @@ TEST_F(BitFontTest, DamagedDescriptorsStopTheProgram) {
          "bad.fnt is corrupt"},
         {"glyph left of the page", knownDescriptor("1", "1,10,2,2,1", "32,32", 0) + "-3,0, 4,7, 0, 0,0, 0,0\n",
          "bad.fnt is corrupt"},
+        {"line height beyond any page", knownDescriptor("1", "1,2147483647,2,2,1"), "bad.fnt is corrupt"},
+        {"negative line height", knownDescriptor("1", "1,-10,2,2,1"), "bad.fnt is corrupt"},
+        {"line gap beyond any page", knownDescriptor("1", "1,10,2147483647,2,1"), "bad.fnt is corrupt"},
+        {"spacing beyond any page", knownDescriptor("1", "-2147483647,10,2,2,1"), "bad.fnt is corrupt"},
+        {"shadow beyond any page", knownDescriptor("1", "1,10,2,2,100000"), "bad.fnt is corrupt"},
+        {"glyph offset beyond any page",
+         knownDescriptor("1", "1,10,2,2,1", "32,32", 0) + "0,0, 4,7, 2147483647, 0,0, 0,0\n", "bad.fnt is corrupt"},
     };
     for (const DescriptorErrorCase& c : cases) {
         SCOPED_TRACE(c.name);

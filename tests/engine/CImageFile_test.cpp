@@ -70,7 +70,7 @@ TEST_F(ImageFileTest, ReportsMissingNameFileAndFormat) {
 TEST_F(ImageFileTest, Raw8BitWithPaletteLoadsAt640By480) {
     std::string indices(640 * 480, '\0');
     indices[0] = 7;
-    indices[640 * 479 + 639] = 200;
+    indices[640 * 479 + 639] = static_cast<char>(200);
     folder.write("art/shot.raw", indices);
     folder.write("art/shot.act", rampPalette());
     CImageFile image;

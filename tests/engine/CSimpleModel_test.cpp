@@ -277,7 +277,8 @@ TEST_F(SimpleModelTest, AssignmentCopiesGeometryAndMaterial) {
     loadText(source, modelwriter::meshText(twoFrameTriangle(), 3));
     CSimpleModel copy;
     copy = source;
-    copy = copy;
+    const CSimpleModel& itself = copy;
+    copy = itself;
     EXPECT_EQ(copy.frameCount, 2);
     EXPECT_EQ(copy.getVertexList(1)->z, 2.0f);
     EXPECT_EQ(copy.faces[1], 1);

@@ -172,8 +172,6 @@ TEST_F(TgaWriteTest, PalettedImageWritesItsColourMapAndRefusesAlpha) {
 
     image.alphaKind = CImageFile::kOpacityPlane;
     image.opacityPitch = 0;
-    image.pixels = nullptr;
-    image.ownsBuffers = 0;
     ASSERT_EQ(image.allocate(), 1);
     image.opacity[0] = 3;
     EXPECT_EQ(image.save(message, sizeof(message)), 0);

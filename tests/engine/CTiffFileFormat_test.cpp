@@ -294,3 +294,33 @@ TEST_F(TiffTest, WrittenFilesReadTheSameInTheTiffTools) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TiffTest, RefusesSamplesPerPixelWhoseBitCountOverflows) {
+    const std::string data = written8Bit();
+    // Find SamplesPerPixel (277) in the little-endian directory at 8 and make it a LONG whose
+    // eightfold wraps to 8 in 32 bits.
+    const size_t count = static_cast<uint8_t>(data[8]) | static_cast<uint8_t>(data[9]) << 8;
+    size_t entry = 0;
+    for (size_t e = 0; e < count && entry == 0; ++e) {
+        const size_t at = 10 + e * 12;
+        if ((static_cast<uint8_t>(data[at]) | static_cast<uint8_t>(data[at + 1]) << 8) == 277) {
+            entry = at;
+        }
+    }
+    ASSERT_NE(entry, 0u) << "the written file names its samples per pixel";
+    for (const uint32_t samples : {0x20000001u, 0x80000001u, 0u}) {
+        std::string wrapped = data;
+        wrapped[entry + 2] = 4;
+        wrapped[entry + 3] = 0;
+        wrapped[entry + 4] = 1;
+        wrapped[entry + 5] = wrapped[entry + 6] = wrapped[entry + 7] = 0;
+        for (int i = 0; i < 4; ++i) {
+            wrapped[entry + 8 + i] = static_cast<char>(samples >> (8 * i));
+        }
+        EXPECT_EQ(loadBytes(wrapped), 0) << "samples per pixel " << samples;
+        EXPECT_STREQ(message, "File is corrupt.");
+    }
+}
+}  // namespace

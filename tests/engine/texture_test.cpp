@@ -376,6 +376,18 @@ TEST_F(TextureCacheTest, RefusedTexFormatLeavesTheEntryEmpty) {
     EXPECT_FALSE(isTextureCached(&x));
 }
 
+TEST_F(TextureCacheTest, MipLevelCountsBeyondTheWordAreCorrupt) {
+    // Level counts that would shift the 8 x 8 top level by 32 bits or more, with plenty of body.
+    for (const int32_t levels : {32, 33, 64}) {
+        std::string data = texFile(2, 1, 8, 8, 0) + std::string(4096, '\x01');
+        for (int32_t i = 0; i < 4; ++i) {
+            data[20 + i] = static_cast<char>(levels >> (8 * i));
+        }
+        CInStreamMemory in(data.data(), static_cast<int32_t>(data.size()));
+        EXPECT_EQ(packageHandler_tex(kTexturePackageTag, "deep.tga", &in), 0) << levels << " levels";
+    }
+}
+
 TEST_F(TextureCacheTest, PackageChunkFillsTheCacheBeforeUse) {
     const std::string data = texFile(2, 8, 16, 8, 1);
     CInStreamMemory in(data.data(), static_cast<int32_t>(data.size()));

@@ -1,16 +1,26 @@
-// Writes the seed inputs of the LZW, package, data file, archive, settings and ".smb" fuzz
-// targets into <folder>/<target>_seeds, made by the project's own writers.
+// Writes the seed inputs of the fuzz targets into <folder>/<target>_seeds, made by the project's
+// own writers.
+#include "engine/CImageFile.h"
 #include "engine/podwriter.h"
+#include "platform/sysstore.h"
 #include "support/CInStreamMemory.h"
 #include "support/CLZWCompress.h"
 #include "support/COutStreamMemory.h"
+#include "support/msglistwriter.h"
 #include "tools/datafile/datafilewriter.h"
+#include "tools/fontmaker/fontmaker.h"
 #include "tools/models/modelwriter.h"
 #include "tools/package/CPackageWriter.h"
+#include "tools/textures/texwriter.h"
+#include "wincore/savegame.h"
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +49,135 @@ bool writeSeed(const std::filesystem::path& folder, const char* const name, cons
     std::ofstream out(folder / name, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+std::string readWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// RAW input: the lengths of the ".act" and ".opa" parts (0xFFFF: missing), the parts, the image.
+std::string rawSeed(const std::string& act, const std::string& opa, const std::string& raw, const bool withAct,
+                    const bool withOpa) {
+    const auto length = [](const bool present, const std::string& part) {
+        const size_t value = present ? part.size() : 0xFFFF;
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    };
+    return length(withAct, act) + length(withOpa, opa) + (withAct ? act : "") + (withOpa ? opa : "") + raw;
+}
+
+// Saves a 32 x 32 image as RAW in the current folder: 8-bit (with an opacity plane when asked) or
+// 32-bit; the ".act", ".opa" and ".raw" bytes.
+bool rawImage(const int32_t bits, const bool opacity, std::string& act, std::string& opa, std::string& raw) {
+    CImageFile image;
+    image.width = 32;
+    image.height = 32;
+    image.bitsPerPixel = bits;
+    image.alphaKind = opacity ? CImageFile::kOpacityPlane : CImageFile::kNoAlpha;
+    if (image.allocate() != 1) {
+        return false;
+    }
+    for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+            image.setPixel(x, y, 0x80000000u | static_cast<uint32_t>(x * 8) << 16 | static_cast<uint32_t>(y * 8));
+            if (image.opacity != nullptr) {
+                image.opacity[y * image.opacityPitch + x] = static_cast<uint8_t>(x * y);
+            }
+        }
+    }
+    for (int32_t i = 0; i < 768; ++i) {
+        image.palette[i] = static_cast<uint8_t>(i);
+    }
+    std::filesystem::remove("seed.act");
+    std::filesystem::remove("seed.opa");
+    image.setFileNameKeepImage("seed.raw");
+    char message[256];
+    if (image.save(message, sizeof(message)) != 1) {
+        std::fprintf(stderr, "fuzzseeds: %s\n", message);
+        return false;
+    }
+    act = readWhole("seed.act");
+    opa = readWhole("seed.opa");
+    raw = readWhole("seed.raw");
+    return true;
+}
+
+// Seeds that need files of the program's own writers: written in a scratch folder, then read.
+bool writeFileSeeds(const std::filesystem::path& base) {
+    const std::filesystem::path scratch = base / "seed_scratch";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(scratch);
+    bool ok = true;
+
+    const std::filesystem::path raw = base / "raw_seeds";
+    std::string act;
+    std::string opa;
+    std::string pixels;
+    ok &= rawImage(8, true, act, opa, pixels);
+    ok &= writeSeed(raw, "opacity", rawSeed(act, opa, pixels, true, true));
+    ok &= writeSeed(raw, "noopacity", rawSeed(act, opa, pixels, true, false));
+    ok &= rawImage(32, false, act, opa, pixels);
+    ok &= writeSeed(raw, "truecolour", rawSeed(act, opa, pixels, false, false));
+
+    // Save input: two bytes choosing where the record is split, then the file.
+    const std::filesystem::path save = base / "savegame_seeds";
+    for (const int32_t dataSize : {0, 37, 600}) {
+        SSaveGameEntry entry;
+        std::snprintf(entry.fileName, sizeof(entry.fileName), "GAME0001.SAV");
+        std::snprintf(entry.description, sizeof(entry.description), "Mission %d, the chapel", dataSize);
+        entry.dataSize = dataSize;
+        std::vector<uint8_t> record(static_cast<size_t>(dataSize));
+        for (size_t i = 0; i < record.size(); ++i) {
+            record[i] = static_cast<uint8_t>(i * 7);
+        }
+        if (writeSaveGame(kSaveDeviceDisk, &entry, 0, record.data()) != kStorageOk) {
+            ok = false;
+            continue;
+        }
+        const std::string split{static_cast<char>(dataSize / 3), 0};
+        ok &= writeSeed(save, ("save" + std::to_string(dataSize)).c_str(), split + readWhole("savegame/GAME0001.SAV"));
+    }
+
+    const std::filesystem::path store = base / "sysstore_seeds";
+    ::setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
+    plat::sysstore::writeString("Software\\Veltmoor", "Flip on VBlank", "1");
+    ok &= writeSeed(store, "one", readWhole(plat::sysstore::storePath()));
+    plat::sysstore::writeString("Software\\Veltmoor", "Driver", "tab\there\nline\\");
+    plat::sysstore::writeString("other", "", "");
+    ok &= writeSeed(store, "three", readWhole(plat::sysstore::storePath()));
+
+    // Font descriptors as the font maker writes them.
+    const std::filesystem::path font = base / "font_seeds";
+    struct SFontSeed {
+        const char* name;
+        int32_t height;
+        int32_t first;
+        int32_t last;
+        bool smooth;
+    };
+    for (const SFontSeed& seed : {SFontSeed{"ascii", 12, 32, 126, true}, SFontSeed{"latin", 20, 160, 255, false},
+                                  SFontSeed{"one", 8, 65, 65, true}}) {
+        SFontMakerOptions options;
+        options.pixelHeight = seed.height;
+        options.first = seed.first;
+        options.last = seed.last;
+        options.smooth = seed.smooth;
+        options.descriptorPath = (scratch / "seed.fnt").string();
+        options.pagePath = (scratch / "seed.tif").string();
+        std::string error;
+        if (!makeBitmapFont(options, error)) {
+            std::fprintf(stderr, "fuzzseeds: %s\n", error.c_str());
+            ok = false;
+            continue;
+        }
+        ok &= writeSeed(font, seed.name, readWhole(options.descriptorPath));
+    }
+
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(scratch);
+    return ok;
 }
 
 }  // namespace
@@ -129,5 +268,61 @@ int main(const int argc, char** const argv) {
     basis.parts.back().mesh.packetType = 6;
     basis.parts.back().mesh.material.bumpTexture = "metal_b";
     ok &= writeSeed(smb, "basis", "\x01" + modelwriter::smbBinary(basis));
+
+    // Optimized textures: a first byte choosing the detail level (bit 0) and a package (bit 1).
+    const std::filesystem::path texture = base / "texture_seeds";
+    struct STexSeed {
+        const char* name;
+        int32_t type;
+        int32_t width;
+        int32_t height;
+        int32_t levels;
+    };
+    const STexSeed texSeeds[] = {{"paletted", 1, 16, 16, 4}, {"opacity", 2, 8, 4, 2}, {"truecolour", 3, 8, 8, 3},
+                                 {"palette32", 8, 4, 16, 0}, {"unknown", 12, 8, 8, 0}};
+    CPackageWriter texPackage;
+    for (const STexSeed& seed : texSeeds) {
+        const std::string tex = texwriter::texFile(seed.type, seed.width, seed.height, 0, seed.levels);
+        ok &= writeSeed(texture, seed.name, std::string(1, '\x01') + tex);
+        ok &= writeSeed(texture, (std::string(seed.name) + "-low").c_str(), std::string(1, '\x00') + tex);
+        texPackage.addChunk(CPackageWriter::tag("1tex"), std::string(seed.name) + ".tga", tex);
+    }
+    ok &= writeSeed(texture, "package", std::string(1, '\x03') + texPackage.addEnd().bytes());
+
+    // Text forms: a first byte choosing the reader (0 model, 1 mesh, 2 material, 3 packet; bit 2
+    // bump mapping).
+    const std::filesystem::path modelText = base / "modeltext_seeds";
+    for (int32_t version = 1; version <= 5; ++version) {
+        ok &= writeSeed(modelText, ("model" + std::to_string(version)).c_str(),
+                        std::string(1, '\x00') + modelwriter::modelText(version % 2 == 0 ? keyed : lod, version, 3));
+    }
+    ok &= writeSeed(modelText, "mesh", std::string(1, '\x01') + modelwriter::meshText(modelwriter::boxMesh(1.0f, "crate", 2, 1.0f), 2));
+    ok &= writeSeed(modelText, "meshbump", std::string(1, '\x05') + modelwriter::meshText(basis.parts[0].mesh, 3));
+    for (int32_t version = 0; version <= 3; ++version) {
+        ok &= writeSeed(modelText, ("material" + std::to_string(version)).c_str(),
+                        std::string(1, '\x02') + modelwriter::materialText(basis.parts[0].mesh.material, version));
+    }
+    modelwriter::SPacketDesc packet;
+    const modelwriter::SMeshDesc quad = modelwriter::quadMesh(1.0f, 2.0f, "white");
+    packet.vertexBytes = modelwriter::plainVertexBytes(quad.frames[0]);
+    packet.faces = quad.faces;
+    ok &= writeSeed(modelText, "packet", std::string(1, '\x03') + modelwriter::packetBinary(packet));
+
+    const std::filesystem::path podList = base / "podlist_seeds";
+    ok &= writeSeed(podList, "two", "2\r\nart.pod\r\nModels.pod\r\n");
+    ok &= writeSeed(podList, "none", "0\r\n");
+    ok &= writeSeed(podList, "short", "3\nart.pod\n");
+
+    const std::filesystem::path messages = base / "msglist_seeds";
+    std::string list;
+    ok &= buildMessageList({}, {{"Hard disk", "Festplatte"}, {"Loading", "L\xE4" "dt\tnoch"}, {"%d of %s", "%s: %d"}}, list);
+    ok &= writeSeed(messages, "plain", list);
+    SMessageListHeader doubleByte;
+    doubleByte.doubleByte = 1;
+    doubleByte.faceName = "MS Gothic";
+    ok &= buildMessageList(doubleByte, {{"Loading", "\x83\x8D\x81\x5C\x83\x68 'x'"}, {"Saving", "\x95\xDB\x91\xB6"}}, list);
+    ok &= writeSeed(messages, "doublebyte", list);
+
+    ok &= writeFileSeeds(base);
     return ok ? 0 : 1;
 }

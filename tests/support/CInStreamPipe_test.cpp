@@ -145,8 +145,10 @@ TEST(CInStreamPipe, ReadsThroughTheCodecs) {
     COutStreamMemory packed;
     {
         CInStreamMemory plain(text.data(), static_cast<int32_t>(text.size()));
-        CInStreamPipe compressed(new CLZWCompress(4096, 8), &plain, 0, 100);
-        CInStreamPipe armoured(new CAsciiArmor, &compressed, 0, 33);
+        CLZWCompress compress(4096, 8);
+        CAsciiArmor armour;
+        CInStreamPipe compressed(&compress, &plain, 0, 100);
+        CInStreamPipe armoured(&armour, &compressed, 0, 33);
         uint8_t block[500];
         for (int32_t got = armoured.read(block, 500); got > 0; got = armoured.read(block, 500)) {
             packed.write(block, got);

@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using ::testing::ExitedWithCode;
@@ -21,6 +23,36 @@ SWindowCreateRecord recordOf(const int32_t width, const int32_t height) {
     return SWindowCreateRecord{kWindowExStyleAppWindow, kWindowStyleSystemMenu | kWindowStyleMinimiseBox,
                                "Veltmoor", "test", 0, 0, width, height, nullptr, nullptr, nullptr, 1};
 }
+
+// Under AddressSanitizer an allocation beyond what the system gives is reported and ends the
+// process instead of answering null. Death tests made while this lives start their child afresh,
+// with the allocator option that makes it answer null.
+class AllocatorMayReturnNull {
+public:
+    AllocatorMayReturnNull() : style(GTEST_FLAG_GET(death_test_style)) {
+        const char* const options = std::getenv("ASAN_OPTIONS");
+        hadOptions = options != nullptr;
+        savedOptions = hadOptions ? options : "";
+        const std::string wanted = savedOptions + (savedOptions.empty() ? "" : ":") + "allocator_may_return_null=1";
+        setenv("ASAN_OPTIONS", wanted.c_str(), 1);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    ~AllocatorMayReturnNull() {
+        GTEST_FLAG_SET(death_test_style, style);
+        if (hadOptions) {
+            setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
+        } else {
+            unsetenv("ASAN_OPTIONS");
+        }
+    }
+    AllocatorMayReturnNull(const AllocatorMayReturnNull&) = delete;
+    AllocatorMayReturnNull& operator=(const AllocatorMayReturnNull&) = delete;
+
+private:
+    std::string style;
+    bool hadOptions = false;
+    std::string savedOptions;
+};
 
 // Windows made here are destroyed again; the globals they write are put back.
 class CWindowTest : public ::testing::Test {
@@ -159,6 +191,7 @@ TEST_F(CWindowTest, WindowModeRefusesDepthsOtherThanSixteenAndThirtyTwo) {
 }
 
 TEST_F(CWindowTest, BitmapTooLargeForMemoryIsFatal) {
+    const AllocatorMayReturnNull allocator;
     CWindow& window = make(320, 240);
     EXPECT_EXIT(window.setResolution(100000, 100000, 32), ExitedWithCode(1),
                 HasSubstr("Rederu failed to create bitmap.  (100000x100000 x 32bpp)"));
@@ -171,6 +204,7 @@ TEST_F(CWindowTest, FrameTallerThanTheRowTablesIsFatal) {
 }
 
 TEST_F(CWindowTest, FrameBlockTooLargeForMemoryIsFatal) {
+    const AllocatorMayReturnNull allocator;
     CWindow& window = make(320, 240);
     ASSERT_EQ(bindNullRenderer(), 1);
     windowModeFlag = 0;
