@@ -2,6 +2,7 @@
 #include "support/CBoundingBox3D.h"
 #include "support/CVector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CInStream;
@@ -23,6 +24,9 @@ struct SPathCell {
     int32_t searchStamp;
     int32_t parent;
 };
+static_assert(offsetof(SPathCell, neighbours) == 12 && offsetof(SPathCell, normal) == 44 &&
+              offsetof(SPathCell, flags) == 56 && offsetof(SPathCell, name) == 60 &&
+              offsetof(SPathCell, edgeLengths) == kPathCellRecordSize);
 
 extern int32_t pathCellCount;
 extern SPathCell pathCells[kMaxPathCells];

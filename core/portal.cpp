@@ -3,7 +3,9 @@
 #include "core/actor.h"
 #include "core/mission.h"
 #include "core/pathgraph.h"
+#include "engine/CMini3D.h"
 #include "engine/CSimpleModel.h"
+#include "engine/vertexFormats.h"
 #include "engine/texture.h"
 #include "support/CInStreamFile.h"
 #include "support/binaryRead.h"
@@ -318,6 +320,49 @@ void CRoom::CCollisionPart::computeBounds() {
         box.addPoint(CVector{cachedFaces[i].a[0], cachedFaces[i].a[1], cachedFaces[i].a[2]});
         box.addPoint(CVector{cachedFaces[i].b[0], cachedFaces[i].b[1], cachedFaces[i].b[2]});
         box.addPoint(CVector{cachedFaces[i].c[0], cachedFaces[i].c[1], cachedFaces[i].c[2]});
+    }
+}
+
+void CRoom::CCollisionPart::render() {
+    if (cachedFaces == nullptr || triangleCount <= 0) {
+        return;
+    }
+    constexpr int32_t kBatch = 256;
+    const float previous = CMini3D::alpha;
+    CMini3D::setAlpha(0.3f);
+    CMini3D::enableAlphaBlend();
+    CMini3D::setRenderFlags(64);
+    CMini3D::disableAlphaBlend();
+    CMini3D::setRenderFlags(192);
+    SVertex vertices[3 * kBatch];
+    uint16_t indices[3 * kBatch];
+    int32_t count = 0;
+    for (int32_t i = 0; i < triangleCount; ++i) {
+        const SCollisionTriangle& face = cachedFaces[i];
+        const float* const corners[3] = {face.a, face.b, face.c};
+        for (int32_t k = 0; k < 3; ++k) {
+            SVertex& v = vertices[3 * count + k];
+            v = {corners[k][0], corners[k][1], corners[k][2], face.a[3], face.b[3], face.c[3], 0.5f, 0.5f};
+            indices[3 * count + k] = static_cast<uint16_t>(3 * count + k);
+        }
+        if (++count == kBatch) {
+            CMini3D::polyList(vertices, 3 * count, indices, count);
+            count = 0;
+        }
+    }
+    if (count > 0) {
+        CMini3D::polyList(vertices, 3 * count, indices, count);
+    }
+    CMini3D::setAlpha(previous);
+}
+
+void CRoom::renderCollision() {
+    for (int32_t i = 0; i < collisionPartCount; ++i) {
+        CCollisionPart& part = collisionParts[i];
+        part.unpack(origin);
+        if ((part.flags & kPartDisabled) == 0) {
+            part.render();
+        }
     }
 }
 

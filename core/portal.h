@@ -141,6 +141,8 @@ public:
         void unpack(const CVector& origin);
         // The box of the unpacked faces.
         void computeBounds();
+        // Debug drawing of the faces already unpacked, see-through and untextured.
+        void render();
     };
 
     char name[kRoomNameSize];
@@ -189,6 +191,8 @@ public:
     int32_t addDoorway(int32_t doorway);
     // Tests a query against the collision parts.
     bool collide(CCollisionInfo& query);
+    // Debug drawing of every enabled collision part.
+    void renderCollision();
 };
 
 // The shared cache that collision parts unpack into.

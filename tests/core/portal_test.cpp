@@ -1,13 +1,19 @@
 #include "LevelFixture.h"
+#include "Mini3DDefaults.h"
 #include "TestFolder.h"
+#include "TestFrame.h"
+#include "TestRenderers.h"
 #include "TestModels.h"
 #include "core/actor.h"
 #include "core/mission.h"
 #include "core/pathgraph.h"
 #include "core/portal.h"
+#include "engine/CMini3D.h"
 #include "engine/CPod.h"
 #include "engine/podwriter.h"
+#include "renderers/null/vyxnull.h"
 #include "support/CInStreamFile.h"
+#include "wincore/rendererBinding.h"
 #include "support/dosio.h"
 
 #include <gmock/gmock.h>
@@ -250,6 +256,42 @@ TEST_F(LevelTest, EnablingPartsByName) {
     EXPECT_EQ(room.enablePartsByName("nothing", 1), 0);
     room.enableAllParts();
     EXPECT_EQ(room.collisionParts[0].flags & kPartDisabled, 0u);
+}
+
+// Debug drawing of the collision parts: enabled parts only, in batches of 256 triangles, with
+// the opacity given back.
+TEST(RoomTest, CollisionDrawingBatchesTheEnabledParts) {
+    restoreLayerDefaults();
+    ASSERT_EQ(bindNullRenderer(), 1);
+    TestFrame frame{64, 48, 32};
+    ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
+    CRoom room;
+    room.allocParts(0, 2);
+    for (int32_t p = 0; p < 2; ++p) {
+        CRoom::CCollisionPart& part = room.collisionParts[p];
+        part.vertexCount = 3;
+        part.triangleCount = p == 0 ? 300 : 1;
+        part.vertices = new int16_t[9]{0, 0, 160, 16, 0, 160, 0, 16, 160};
+        part.triangles = new uint16_t[3 * static_cast<size_t>(part.triangleCount)]();
+        for (int32_t t = 0; t < part.triangleCount; ++t) {
+            part.triangles[3 * t + 1] = 1;
+            part.triangles[3 * t + 2] = 2;
+        }
+    }
+    room.collisionParts[1].flags = kPartDisabled;
+    CMini3D::setAlpha(0.8f);
+    vyxnull::clearCalls();
+    room.renderCollision();
+    std::vector<std::string> lists;
+    for (const std::string& call : vyxnull::calls()) {
+        if (call.rfind("polyList ", 0) == 0) {
+            lists.push_back(call.substr(0, call.rfind(' ')));
+        }
+    }
+    EXPECT_THAT(lists, ::testing::ElementsAre("polyList 768 256", "polyList 132 44"));
+    EXPECT_FLOAT_EQ(CMini3D::alpha, 0.8f);
+    resetRendererBinding();
+    restoreLayerDefaults();
 }
 
 TEST(RoomTest, SmallRoutines) {
