@@ -8,6 +8,7 @@
 #include "engine/vertexFormats.h"
 #include "engine/texture.h"
 #include "support/CInStreamFile.h"
+#include "support/CInStreamMemory.h"
 #include "support/binaryRead.h"
 #include "support/dosio.h"
 #include "support/fatal.h"
@@ -685,6 +686,8 @@ void CPortalSet::allocMemory(const int32_t count) {
 }
 
 void CPortalSet::allocLightMemory(const int32_t count) {
+    // An array left by an earlier body read is dropped rather than leaked.
+    delete[] lights;
     lights = new (std::nothrow) CPortalLight[static_cast<size_t>(count > 0 ? count : 0)];
     if (lights == nullptr) {
         FATAL_ERROR("%s", "CPortalSet::allocLightMemory - Out of memory");
@@ -692,6 +695,8 @@ void CPortalSet::allocLightMemory(const int32_t count) {
 }
 
 void CPortalSet::allocDoorwayMemory(const int32_t count) {
+    delete[] doorways;
+    doorways = nullptr;
     if (count > 0) {
         doorways = new (std::nothrow) SDoorway[static_cast<size_t>(count)];
         if (doorways == nullptr) {
@@ -731,7 +736,13 @@ void CPortalSet::loadBody(CInStream* const in) {
     section = "materials";
     materialCount = readCount(in, kMaxMaterials, section);
     for (int32_t i = 0; i < materialCount; ++i) {
-        materials[i].readBinary(in);
+        // Each record is taken whole first, so that a short file is reported as the level's.
+        uint8_t record[kMaterialBinarySize];
+        if (!readBytes(*in, record, kMaterialBinarySize)) {
+            truncatedLevel(section);
+        }
+        CInStreamMemory recordStream(record, kMaterialBinarySize);
+        materials[i].readBinary(&recordStream);
         fixupLoadedWord(&materials[i].transparentPass);
     }
 

@@ -405,6 +405,7 @@ TEST_F(LevelTest, TruncatedLevelsAreRefused) {
     } cases[] = {
         {2, "version"},
         {layout.header + 50, "header"},
+        {layout.materials + 4 + 200, "materials"},
         {layout.rooms + 4 + 100, "rooms"},
         {layout.lights + 10, "lights"},
         {layout.doorways + 4 + 187, "doorways"},

@@ -147,6 +147,20 @@ TEST_F(LevelTest, AnActorOverTwoLeavesOfOneRoomListsItOnce) {
     EXPECT_EQ(down.hitRoom, 0);
 }
 
+// A leaf whose nextLeaf chain goes on still has its own actors tested.
+TEST_F(LevelTest, ActorsOfALeafWithAChainAreTested) {
+    loadLevel(grid(4, true));
+    BoxActor actor;
+    place(actor, CVector{10.0f, 16.0f, 32.0f});
+    gPortalSet.linkActor(&actor);
+    ASSERT_EQ(bspNodes[actor.worldNode].leafRoom, 0);
+    ASSERT_GE(bspNodes[actor.worldNode].nextLeaf, 0);
+    CCollisionInfo query;
+    query.setSegment(CVector{10.0f, 16.0f, 5.0f}, CVector{10.0f, 16.0f, 60.0f});
+    EXPECT_TRUE(gPortalSet.collide(query));
+    EXPECT_EQ(query.hitActor, &actor);
+}
+
 // Segments to hits: room, part, ground type and flags of the surface, with the tree and without.
 TEST_F(BspTest, SegmentsReportWhatTheyHit) {
     const struct {
@@ -250,6 +264,14 @@ TEST_F(BspTest, ActorsOnThePathAreHit) {
 }
 
 TEST_F(BspTest, AreaDamageAndAlertsReachTheActorsInTheShape) {
+    // Hit but unharmed: it reports no damage and must not be counted. Linked first, it is
+    // reached after the others, when the caller's record already holds their damage.
+    class SilentActor : public CBraskActor {
+    public:
+        bool hitTest(CCollisionInfo&) override { return true; }
+    } silent;
+    place(silent, centreOf(4) + CVector{0.0f, 0.0f, 2.0f});
+    gPortalSet.linkActor(&silent);
     BoxActor near;
     BoxActor alsoNear;
     BoxActor far;
@@ -271,8 +293,8 @@ TEST_F(BspTest, AreaDamageAndAlertsReachTheActorsInTheShape) {
     EXPECT_FLOAT_EQ(alsoNear.lastHit.x, -5.0f) << "the hit point in the actor's own frame";
 
     CBraskActor* found[4];
-    EXPECT_EQ(gPortalSet.findActorsInSphere(centreOf(4), 1.0f, found, 4), 1);
-    EXPECT_EQ(gPortalSet.findActorsInSphere(centreOf(4), 200.0f, found, 2), 2) << "stops when full";
+    EXPECT_EQ(gPortalSet.findActorsInSphere(centreOf(4), 1.0f, found, 4), 2);
+    EXPECT_EQ(gPortalSet.findActorsInSphere(centreOf(4), 200.0f, found, 3), 3) << "stops when full";
 
     gPortalSet.alertActorsInSphere(centreOf(4), 10.0f);  // reach 60: the actors in room 4 and not room 8
     EXPECT_EQ(near.alerts, 1);
