@@ -357,6 +357,10 @@ void CRoom::CCollisionPart::render() {
     CMini3D::setAlpha(previous);
 }
 
+bool CRoom::isVisible() const {
+    return CMini3D::clipBox(box.min, box.max) != 0;
+}
+
 void CRoom::renderCollision() {
     for (int32_t i = 0; i < collisionPartCount; ++i) {
         CCollisionPart& part = collisionParts[i];

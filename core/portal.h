@@ -191,6 +191,8 @@ public:
     int32_t addDoorway(int32_t doorway);
     // Tests a query against the collision parts.
     bool collide(CCollisionInfo& query);
+    // Whether the room's box is at least partly in the view.
+    bool isVisible() const;
     // Debug drawing of every enabled collision part.
     void renderCollision();
 };

@@ -10,6 +10,7 @@
 #include "core/portal.h"
 #include "engine/CMini3D.h"
 #include "engine/CPod.h"
+#include "engine/CSimpleModel.h"
 #include "engine/podwriter.h"
 #include "renderers/null/vyxnull.h"
 #include "support/CInStreamFile.h"
@@ -259,8 +260,8 @@ TEST_F(LevelTest, EnablingPartsByName) {
 }
 
 // Debug drawing of the collision parts: enabled parts only, in batches of 256 triangles, with
-// the opacity given back.
-TEST(RoomTest, CollisionDrawingBatchesTheEnabledParts) {
+// the opacity given back. Then the room's box against the view.
+TEST(RoomTest, CollisionDrawingAndVisibility) {
     restoreLayerDefaults();
     ASSERT_EQ(bindNullRenderer(), 1);
     TestFrame frame{64, 48, 32};
@@ -290,6 +291,13 @@ TEST(RoomTest, CollisionDrawingBatchesTheEnabledParts) {
     }
     EXPECT_THAT(lists, ::testing::ElementsAre("polyList 768 256", "polyList 132 44"));
     EXPECT_FLOAT_EQ(CMini3D::alpha, 0.8f);
+
+    // The camera at the origin looks along +z.
+    useTestCamera();
+    room.box = {{-1.0f, -1.0f, 9.0f}, {1.0f, 1.0f, 11.0f}};
+    EXPECT_TRUE(room.isVisible());
+    room.box = {{-1.0f, -1.0f, -10.0f}, {1.0f, 1.0f, -5.0f}};
+    EXPECT_FALSE(room.isVisible());
     resetRendererBinding();
     restoreLayerDefaults();
 }
@@ -305,6 +313,19 @@ TEST(RoomTest, SmallRoutines) {
     EXPECT_STREQ(roomEnvironmentName(4), "OutsideLarge");
     EXPECT_STREQ(roomEnvironmentName(5), "???");
     EXPECT_STREQ(roomEnvironmentName(-1), "???");
+
+    CSimpleModel model;
+    model.addVertex(SVertex{0.0078125f, -0.0078125f, 2.01f, 0.0f, 1.0f, 0.0f, 0.3f, 0.3f});
+    model.addVertex(SVertex{1.5f, 0.26f, -0.24f, 0.0f, 1.0f, 0.0f, 0.3f, 0.3f});
+    model.optimizedState = 1;
+    CSimpleModel* list[] = {&model};
+    snapModelListToGrid(list, 1);
+    EXPECT_FLOAT_EQ(model.vertices[0].x, 0.015625f);
+    EXPECT_FLOAT_EQ(model.vertices[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(model.vertices[0].z, 2.015625f);
+    EXPECT_FLOAT_EQ(model.vertices[1].y, 0.265625f);
+    EXPECT_FLOAT_EQ(model.vertices[1].u, 0.3f) << "texture coordinates stay";
+    EXPECT_EQ(model.optimizedState, 0);
 
     CRoom room;
     EXPECT_EQ(room.environment, 1);
