@@ -21,11 +21,12 @@
 #include <new>
 #include <strings.h>
 
+// The heap outlives the portal set, whose rooms may hand blocks back when it goes.
+CRemoteHeap geometryHeap;
 CPortalSet gPortalSet;
 SCollisionFaceCache collisionFaceCache;
 int32_t collisionRoomUnderTest = -1;
 int32_t collisionPartUnderTest = -1;
-CRemoteHeap geometryHeap;
 STextureRef skyTextures[5] = {};
 STextureRef moonTexture = {kTextureRefTag, 0, "moonface.tif"};
 STextureRef fogParticleTexture = {kTextureRefTag, 0, "VOLFOG.TIF"};
