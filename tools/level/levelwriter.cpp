@@ -1,0 +1,475 @@
+#include "tools/level/levelwriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace levelwriter {
+
+namespace {
+
+using modelwriter::appendFloat;
+using modelwriter::appendInt;
+
+constexpr size_t kPacketHeaderBytes = 28;
+
+void appendVec(std::string& out, const Vec3& v) {
+    for (const float f : v) {
+        appendFloat(out, f);
+    }
+}
+
+void appendBox(std::string& out, const SBox& box) {
+    appendVec(out, box.min);
+    appendVec(out, box.max);
+}
+
+// A fixed field: the text cut to the field (so a full-length name has no terminator), zero padded.
+void appendField(std::string& out, const std::string& text, const size_t size) {
+    std::string field = text.substr(0, std::min(text.size(), size));
+    field.resize(size, '\0');
+    out += field;
+}
+
+void appendTextureRef(std::string& out, const std::string& name) {
+    appendInt(out, modelwriter::kTextureRefTag);
+    appendInt(out, 0);
+    appendField(out, name, 64);
+}
+
+void appendInt16(std::string& out, const int32_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void appendRoom(std::string& out, const SRoomDesc& room) {
+    appendField(out, room.name, 64);
+    appendInt(out, room.outdoors);
+    appendInt(out, room.environment);
+    appendInt(out, room.reserved);
+    appendTextureRef(out, room.lightMap);
+    appendTextureRef(out, room.secondTexture);
+    appendInt(out, static_cast<int32_t>(room.renderParts.size()));
+    appendInt(out, static_cast<int32_t>(room.collisionParts.size()));
+    for (const SRenderPartDesc& part : room.renderParts) {
+        appendInt(out, part.material);
+        appendField(out, part.name, 32);
+        appendInt(out, static_cast<int32_t>(part.flags));
+        appendBox(out, part.box);
+    }
+    for (const SCollisionPartDesc& part : room.collisionParts) {
+        appendField(out, part.name, 32);
+        appendInt(out, static_cast<int32_t>(part.triangles.size()));
+        appendInt(out, static_cast<int32_t>(part.vertices.size()));
+        if (!part.triangles.empty()) {
+            for (const auto& v : part.vertices) {
+                for (const int16_t c : v) {
+                    appendInt16(out, c);
+                }
+            }
+            for (const auto& t : part.triangles) {
+                for (const uint16_t i : t) {
+                    appendInt16(out, i);
+                }
+            }
+        }
+        appendInt(out, part.groundType);
+        appendInt(out, static_cast<int32_t>(part.flags));
+        appendBox(out, part.box);
+    }
+    appendInt(out, static_cast<int32_t>(room.visibility.size()));
+    for (const SVisibilityEntryDesc& e : room.visibility) {
+        appendInt(out, e.kind);
+        appendInt(out, e.index);
+        appendInt(out, e.parent);
+    }
+    appendInt(out, static_cast<int32_t>(room.lights.size()));
+    for (const int32_t light : room.lights) {
+        appendInt(out, light);
+    }
+    appendInt(out, static_cast<int32_t>(room.adjacent.size()));
+    for (const int32_t other : room.adjacent) {
+        appendInt(out, other);
+    }
+    appendInt(out, room.streamOffset);
+    appendInt(out, room.streamSize);
+    appendVec(out, room.origin);
+}
+
+void appendLight(std::string& out, const SLightDesc& light) {
+    appendField(out, light.name, 32);
+    appendVec(out, light.position);
+    appendVec(out, light.angles);
+    appendFloat(out, light.fieldOfView);
+    appendInt(out, light.lightsActors);
+    appendInt(out, light.noShadows);
+    appendInt(out, static_cast<int32_t>(light.colour));
+    appendFloat(out, light.range);
+    appendInt(out, light.lightsWorld);
+    appendInt(out, light.auxFlag);
+    appendFloat(out, light.intensity);
+    appendInt(out, static_cast<int32_t>(light.rooms.size()));
+    for (const auto& [room, flag] : light.rooms) {
+        appendInt(out, room);
+        appendInt(out, flag);
+    }
+}
+
+void appendDoorway(std::string& out, const SDoorwayDesc& doorway) {
+    appendInt(out, doorway.roomA);
+    appendInt(out, doorway.roomB);
+    appendInt(out, doorway.vertexCount >= 0 ? doorway.vertexCount : static_cast<int32_t>(doorway.polygon.size()));
+    for (size_t i = 0; i < 8; ++i) {
+        appendVec(out, i < doorway.polygon.size() ? doorway.polygon[i] : Vec3{0.0f, 0.0f, 0.0f});
+    }
+    // Screen rectangle, side planes and distances: working storage, written as zero.
+    out.append(16 + 48 + 16, '\0');
+}
+
+}  // namespace
+
+std::string levelBinary(const SLevelDesc& level, SLevelLayout* const layout) {
+    SLevelLayout where;
+    std::string out;
+    appendInt(out, level.version);
+    where.header = out.size();
+    const SHeaderDesc& h = level.header;
+    appendFloat(out, h.ambient);
+    appendVec(out, h.sunDirection);
+    for (const int32_t c : h.sunColour) {
+        appendInt(out, c);
+    }
+    appendInt(out, h.fogEnabled);
+    for (const int32_t c : h.fogColour) {
+        appendInt(out, c);
+    }
+    appendFloat(out, h.fogNear);
+    appendFloat(out, h.fogFar);
+    appendInt(out, h.volumetricFog);
+    appendInt(out, h.fogParticleCount);
+    appendFloat(out, h.fogParticleSize);
+    appendFloat(out, h.fogParticleDensity);
+    appendVec(out, h.fogDrift);
+    appendInt(out, h.waterPresent);
+    appendFloat(out, h.waterLevel);
+    for (const int32_t c : h.waterColour) {
+        appendInt(out, c);
+    }
+    appendFloat(out, h.waterOpacity);
+
+    where.materials = out.size();
+    appendInt(out, static_cast<int32_t>(level.materials.size()));
+    for (const auto& material : level.materials) {
+        out += modelwriter::materialBinary(material);
+    }
+    where.rooms = out.size();
+    appendInt(out, static_cast<int32_t>(level.rooms.size()));
+    for (const SRoomDesc& room : level.rooms) {
+        where.roomRecords.push_back(out.size());
+        appendRoom(out, room);
+    }
+    where.lights = out.size();
+    appendInt(out, static_cast<int32_t>(level.lights.size()));
+    for (const SLightDesc& light : level.lights) {
+        appendLight(out, light);
+    }
+    where.doorways = out.size();
+    appendInt(out, static_cast<int32_t>(level.doorways.size()));
+    for (const SDoorwayDesc& doorway : level.doorways) {
+        appendDoorway(out, doorway);
+    }
+    where.bsp = out.size();
+    appendInt(out, static_cast<int32_t>(level.bsp.size()));
+    appendInt(out, level.bspRoot);
+    for (const SBspNodeDesc& node : level.bsp) {
+        appendVec(out, node.normal);
+        appendFloat(out, node.distance);
+        appendInt(out, node.leafRoom);
+        appendInt(out, node.front);
+        appendInt(out, node.back);
+        appendInt(out, node.nextLeaf);
+    }
+    where.cells = out.size();
+    appendInt(out, static_cast<int32_t>(level.cells.size()));
+    for (const SPathCellDesc& cell : level.cells) {
+        appendVec(out, cell.position);
+        for (const int32_t n : cell.neighbours) {
+            appendInt(out, n);
+        }
+        appendVec(out, cell.normal);
+        appendInt(out, cell.flags);
+        appendField(out, cell.name, 8);
+    }
+    // Packet headers, then the packets' data, rooms and parts in file order.
+    std::vector<std::string> packets;
+    for (const SRoomDesc& room : level.rooms) {
+        for (const SRenderPartDesc& part : room.renderParts) {
+            packets.push_back(modelwriter::packetBinary(part.packet));
+        }
+    }
+    where.packetHeaders = out.size();
+    for (const std::string& packet : packets) {
+        out += packet.substr(0, kPacketHeaderBytes);
+    }
+    where.packetData = out.size();
+    for (const std::string& packet : packets) {
+        out += packet.substr(kPacketHeaderBytes);
+    }
+    where.end = out.size();
+    if (layout != nullptr) {
+        *layout = where;
+    }
+    return out;
+}
+
+std::string bspText(const SLevelDesc& level, const int32_t version) {
+    std::string out = "// BSP\n";
+    char line[256];
+    std::snprintf(line, sizeof(line), "%d, %d\n", static_cast<int>(level.bsp.size()), level.bspRoot);
+    out += line;
+    for (const SBspNodeDesc& node : level.bsp) {
+        if (node.leafRoom >= 0) {
+            if (version >= 7) {
+                std::snprintf(line, sizeof(line), "%d , %d\n", node.leafRoom, node.nextLeaf);
+            } else {
+                std::snprintf(line, sizeof(line), "%d , leaf\n", node.leafRoom);
+            }
+        } else {
+            std::snprintf(line, sizeof(line), "-1 , %.9g,%.9g,%.9g, %.9g, %d,%d\n", node.normal[0], node.normal[1],
+                          node.normal[2], node.distance, node.front, node.back);
+        }
+        out += line;
+    }
+    return out;
+}
+
+namespace {
+
+int32_t gridColumns(const SGridOptions& options) {
+    return std::max(1, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(options.rooms)))));
+}
+
+int32_t roomAt(const SGridOptions& options, const int32_t column, const int32_t row) {
+    const int32_t columns = gridColumns(options);
+    if (column < 0 || column >= columns || row < 0) {
+        return -1;
+    }
+    const int32_t index = row * columns + column;
+    return index < options.rooms ? index : -1;
+}
+
+// Appends the subtree over grid cells [c0, c1) x [r0, r1); the index of its top, -1 when empty.
+int32_t buildGridBsp(const SGridOptions& options, std::vector<SBspNodeDesc>& nodes, const int32_t c0,
+                     const int32_t c1, const int32_t r0, const int32_t r1) {
+    int32_t count = 0;
+    int32_t only = -1;
+    for (int32_t r = r0; r < r1; ++r) {
+        for (int32_t c = c0; c < c1; ++c) {
+            const int32_t room = roomAt(options, c, r);
+            if (room >= 0) {
+                ++count;
+                only = room;
+            }
+        }
+    }
+    if (count == 0) {
+        return -1;
+    }
+    const int32_t index = static_cast<int32_t>(nodes.size());
+    nodes.emplace_back();
+    if (count == 1) {
+        if (only == 0 && options.splitFirstRoom) {
+            // Room 0 under two leaves: x below and above the room's middle.
+            nodes[index].normal = {1.0f, 0.0f, 0.0f};
+            nodes[index].distance = options.roomSize * 0.5f;
+            SBspNodeDesc leaf;
+            leaf.leafRoom = 0;
+            nodes[index].back = static_cast<int32_t>(nodes.size());
+            leaf.nextLeaf = nodes[index].back + 1;
+            nodes.push_back(leaf);
+            nodes[index].front = static_cast<int32_t>(nodes.size());
+            leaf.nextLeaf = -1;
+            nodes.push_back(leaf);
+        } else {
+            nodes[index].leafRoom = only;
+        }
+        return index;
+    }
+    SBspNodeDesc split;
+    int32_t back = -1;
+    int32_t front = -1;
+    if (c1 - c0 >= r1 - r0) {
+        const int32_t middle = (c0 + c1) / 2;
+        split.normal = {1.0f, 0.0f, 0.0f};
+        split.distance = static_cast<float>(middle) * options.roomSize;
+        back = buildGridBsp(options, nodes, c0, middle, r0, r1);
+        front = buildGridBsp(options, nodes, middle, c1, r0, r1);
+    } else {
+        const int32_t middle = (r0 + r1) / 2;
+        split.normal = {0.0f, 0.0f, 1.0f};
+        split.distance = static_cast<float>(middle) * options.roomSize;
+        back = buildGridBsp(options, nodes, c0, c1, r0, middle);
+        front = buildGridBsp(options, nodes, c0, c1, middle, r1);
+    }
+    split.back = back;
+    split.front = front;
+    nodes[index] = split;
+    return index;
+}
+
+SCollisionPartDesc flatPart(const std::string& name, const int16_t size, const int16_t height, const Vec3& origin,
+                            const int32_t groundType) {
+    SCollisionPartDesc part;
+    part.name = name;
+    part.vertices = {{0, height, 0}, {size, height, 0}, {size, height, size}, {0, height, size}};
+    part.triangles = {{0, 3, 2}, {0, 2, 1}};
+    part.groundType = groundType;
+    const float s = size / 16.0f;
+    const float y = height / 16.0f;
+    part.box.min = {origin[0], origin[1] + y, origin[2]};
+    part.box.max = {origin[0] + s, origin[1] + y, origin[2] + s};
+    return part;
+}
+
+SCollisionPartDesc bigPart(const int32_t triangles, const int16_t size, const Vec3& origin) {
+    SCollisionPartDesc part;
+    part.name = "big";
+    part.groundType = 13;
+    constexpr int32_t kColumns = 100;
+    const int32_t rows = (triangles + 2 * kColumns - 1) / (2 * kColumns);
+    for (int32_t r = 0; r <= rows; ++r) {
+        for (int32_t c = 0; c <= kColumns; ++c) {
+            part.vertices.push_back({static_cast<int16_t>(c * size / kColumns), 8,
+                                     static_cast<int16_t>(rows > 0 ? r * size / rows : 0)});
+        }
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < kColumns; ++c) {
+            const auto at = [&](int32_t rr, int32_t cc) { return static_cast<uint16_t>(rr * (kColumns + 1) + cc); };
+            for (const std::array<uint16_t, 3>& t :
+                 {std::array<uint16_t, 3>{at(r, c), at(r + 1, c), at(r + 1, c + 1)},
+                  std::array<uint16_t, 3>{at(r, c), at(r + 1, c + 1), at(r, c + 1)}}) {
+                if (static_cast<int32_t>(part.triangles.size()) < triangles) {
+                    part.triangles.push_back(t);
+                }
+            }
+        }
+    }
+    const float s = size / 16.0f;
+    part.box.min = {origin[0], origin[1] + 0.5f, origin[2]};
+    part.box.max = {origin[0] + s, origin[1] + 0.5f, origin[2] + s};
+    return part;
+}
+
+}  // namespace
+
+SBox gridRoomBox(const SGridOptions& options, const int32_t room) {
+    const int32_t columns = gridColumns(options);
+    const float x = static_cast<float>(room % columns) * options.roomSize;
+    const float z = static_cast<float>(room / columns) * options.roomSize;
+    return SBox{{x, 0.0f, z}, {x + options.roomSize, options.roomHeight, z + options.roomSize}};
+}
+
+SLevelDesc generateGridLevel(const SGridOptions& options) {
+    SLevelDesc level;
+    modelwriter::SMaterialDesc material;
+    material.baseTexture = "floor.tga";
+    level.materials.push_back(material);
+    const int32_t columns = gridColumns(options);
+    const float size = options.roomSize;
+    const float height = options.roomHeight;
+    const int16_t quantSize = static_cast<int16_t>(size * 16.0f);
+    const int16_t quantHeight = static_cast<int16_t>(height * 16.0f);
+
+    // Doorways to the east and south neighbours.
+    for (int32_t r = 0; r < options.rooms; ++r) {
+        const int32_t column = r % columns;
+        const int32_t row = r / columns;
+        const SBox box = gridRoomBox(options, r);
+        const int32_t east = roomAt(options, column + 1, row);
+        if (east >= 0) {
+            const float x = box.max[0];
+            level.doorways.push_back({r, east,
+                                      {{x, 0.0f, box.min[2]}, {x, height, box.min[2]}, {x, height, box.max[2]},
+                                       {x, 0.0f, box.max[2]}}});
+        }
+        const int32_t south = roomAt(options, column, row + 1);
+        if (south >= 0) {
+            const float z = box.max[2];
+            level.doorways.push_back({r, south,
+                                      {{box.min[0], 0.0f, z}, {box.min[0], height, z}, {box.max[0], height, z},
+                                       {box.max[0], 0.0f, z}}});
+        }
+    }
+
+    for (int32_t r = 0; r < options.rooms; ++r) {
+        const SBox box = gridRoomBox(options, r);
+        SRoomDesc room;
+        char name[32];
+        std::snprintf(name, sizeof(name), "room%03d", r);
+        room.name = name;
+        room.origin = box.min;
+        room.outdoors = r % 2;
+        room.environment = r % 5;
+        if (options.renderParts) {
+            SRenderPartDesc part;
+            part.material = 0;
+            part.name = "floor";
+            part.box = {{0.0f, 0.0f, 0.0f}, {size, 0.0f, size}};
+            part.packet.vertexBytes = modelwriter::plainVertexBytes({{0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+                                                                     {size, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
+                                                                     {size, 0.0f, size, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f},
+                                                                     {0.0f, 0.0f, size, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}});
+            part.packet.faces = {{0, 3, 2}, {0, 2, 1}};
+            room.renderParts.push_back(part);
+        }
+        room.collisionParts.push_back(flatPart("floor", quantSize, 0, room.origin, 1 + r % 18));
+        room.collisionParts.push_back(flatPart("ceiling", quantSize, quantHeight, room.origin, 2));
+        if (r == 0 && options.bigPartTriangles > 0) {
+            room.collisionParts.push_back(bigPart(options.bigPartTriangles, quantSize, room.origin));
+        }
+        for (int32_t d = 0; d < static_cast<int32_t>(level.doorways.size()); ++d) {
+            const SDoorwayDesc& doorway = level.doorways[d];
+            if (doorway.roomA != r && doorway.roomB != r) {
+                continue;
+            }
+            const int32_t other = doorway.roomA == r ? doorway.roomB : doorway.roomA;
+            const int32_t parent = static_cast<int32_t>(room.visibility.size());
+            room.visibility.push_back({0, d, -1});
+            room.visibility.push_back({1, other, parent});
+            room.adjacent.push_back(other);
+        }
+        room.lights.push_back(r);
+        level.rooms.push_back(room);
+
+        SLightDesc light;
+        std::snprintf(name, sizeof(name), "light%03d", r);
+        light.name = name;
+        light.position = {(box.min[0] + box.max[0]) * 0.5f, height * 0.5f, (box.min[2] + box.max[2]) * 0.5f};
+        light.range = size;
+        light.rooms = {{r, 1}};
+        level.lights.push_back(light);
+
+        SPathCellDesc cell;
+        cell.position = {light.position[0], 1.0f, light.position[2]};
+        std::snprintf(name, sizeof(name), "c%d", r);
+        cell.name = name;
+        level.cells.push_back(cell);
+    }
+    for (int32_t r = 0; r < options.rooms; ++r) {
+        const auto& adjacent = level.rooms[r].adjacent;
+        for (size_t k = 0; k < adjacent.size() && k < 8; ++k) {
+            level.cells[r].neighbours[k] = adjacent[k];
+        }
+    }
+
+    // Below the floor and above the ceiling is outside; between rooms the tree splits the grid.
+    level.bsp.push_back({{0.0f, 1.0f, 0.0f}, 0.0f, -1, 1, -1, -1});
+    level.bsp.push_back({{0.0f, -1.0f, 0.0f}, -height, -1, -1, -1, -1});
+    const int32_t rows = (options.rooms + columns - 1) / columns;
+    level.bsp[1].front = buildGridBsp(options, level.bsp, 0, columns, 0, rows);
+    level.bspRoot = 0;
+    return level;
+}
+
+}  // namespace levelwriter

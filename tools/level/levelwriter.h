@@ -1,0 +1,169 @@
+#pragma once
+#include "tools/models/modelwriter.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Levels in the engine's ".bst" form and the BSP text form, built in memory from plain
+// descriptions, and a generator of grid levels for tests, benchmarks, fuzz seeds and demo data.
+// Counts are written from the data; tests damage files through the section offsets.
+namespace levelwriter {
+
+using Vec3 = std::array<float, 3>;
+
+struct SBox {
+    Vec3 min = {0.0f, 0.0f, 0.0f};
+    Vec3 max = {0.0f, 0.0f, 0.0f};
+};
+
+struct SHeaderDesc {
+    float ambient = 0.25f;
+    Vec3 sunDirection = {-0.57735f, -0.57735f, -0.57735f};
+    std::array<int32_t, 3> sunColour = {0, 0, 0};
+    int32_t fogEnabled = 1;
+    std::array<int32_t, 3> fogColour = {0, 0, 0};
+    float fogNear = 0.0f;
+    float fogFar = 255.0f;
+    int32_t volumetricFog = 0;
+    int32_t fogParticleCount = 1000;
+    float fogParticleSize = 40.0f;
+    float fogParticleDensity = 32.0f;
+    Vec3 fogDrift = {0.0f, 0.0f, 0.0f};
+    int32_t waterPresent = 0;
+    float waterLevel = 0.0f;
+    std::array<int32_t, 3> waterColour = {2, 136, 130};
+    float waterOpacity = 0.75f;
+};
+
+struct SRenderPartDesc {
+    int32_t material = -1;
+    std::string name;
+    uint32_t flags = 0;
+    SBox box;  // relative to the room origin
+    modelwriter::SPacketDesc packet;
+};
+
+struct SCollisionPartDesc {
+    std::string name;
+    // Coordinates in 1/16 units from the room origin.
+    std::vector<std::array<int16_t, 3>> vertices;
+    std::vector<std::array<uint16_t, 3>> triangles;
+    int32_t groundType = 0;
+    uint32_t flags = 0;
+    SBox box;  // world box
+};
+
+struct SVisibilityEntryDesc {
+    int32_t kind;
+    int32_t index;
+    int32_t parent;
+};
+
+struct SRoomDesc {
+    std::string name;
+    int32_t outdoors = 0;
+    int32_t environment = 1;
+    int32_t reserved = -1;
+    std::string lightMap;
+    std::string secondTexture;
+    std::vector<SRenderPartDesc> renderParts;
+    std::vector<SCollisionPartDesc> collisionParts;
+    std::vector<SVisibilityEntryDesc> visibility;
+    std::vector<int32_t> lights;
+    std::vector<int32_t> adjacent;
+    int32_t streamOffset = 0;
+    int32_t streamSize = 0;
+    Vec3 origin = {0.0f, 0.0f, 0.0f};
+};
+
+struct SLightDesc {
+    std::string name;
+    Vec3 position = {0.0f, 0.0f, 0.0f};
+    Vec3 angles = {0.0f, 0.0f, 0.0f};
+    float fieldOfView = 28.0f;
+    int32_t lightsActors = 1;
+    int32_t noShadows = 0;
+    uint32_t colour = 0x00FFFFFFu;
+    float range = 128.0f;
+    int32_t lightsWorld = 1;
+    int32_t auxFlag = 1;
+    float intensity = 0.25f;
+    std::vector<std::pair<int32_t, int32_t>> rooms;  // room index, room flag
+};
+
+struct SDoorwayDesc {
+    int32_t roomA = 0;
+    int32_t roomB = 0;
+    std::vector<Vec3> polygon;  // at most 8 are stored
+    int32_t vertexCount = -1;   // -1: the polygon's size
+};
+
+struct SBspNodeDesc {
+    Vec3 normal = {0.0f, 0.0f, 0.0f};
+    float distance = 0.0f;
+    int32_t leafRoom = -1;
+    int32_t front = -1;
+    int32_t back = -1;
+    int32_t nextLeaf = -1;
+};
+
+struct SPathCellDesc {
+    Vec3 position = {0.0f, 0.0f, 0.0f};
+    std::array<int32_t, 8> neighbours = {-1, -1, -1, -1, -1, -1, -1, -1};
+    Vec3 normal = {0.0f, 1.0f, 0.0f};
+    int32_t flags = 0x40;
+    std::string name;
+};
+
+struct SLevelDesc {
+    int32_t version = 17;
+    SHeaderDesc header;
+    std::vector<modelwriter::SMaterialDesc> materials;
+    std::vector<SRoomDesc> rooms;
+    std::vector<SLightDesc> lights;
+    std::vector<SDoorwayDesc> doorways;
+    int32_t bspRoot = -1;
+    std::vector<SBspNodeDesc> bsp;
+    std::vector<SPathCellDesc> cells;
+};
+
+// Where each section of a written level starts (its count word; the header has none).
+struct SLevelLayout {
+    size_t header = 0;
+    size_t materials = 0;
+    size_t rooms = 0;
+    std::vector<size_t> roomRecords;
+    size_t lights = 0;
+    size_t doorways = 0;
+    size_t bsp = 0;
+    size_t cells = 0;
+    size_t packetHeaders = 0;
+    size_t packetData = 0;
+    size_t end = 0;
+};
+
+std::string levelBinary(const SLevelDesc& level, SLevelLayout* layout = nullptr);
+// The BSP section in its text form (a comment line, "count, root", then a line per node).
+std::string bspText(const SLevelDesc& level, int32_t version);
+
+struct SGridOptions {
+    int32_t rooms = 4;            // 1 .. 300
+    float roomSize = 64.0f;       // each room a cube of this side, laid on a grid in x and z
+    float roomHeight = 32.0f;
+    bool splitFirstRoom = false;  // room 0 under two leaves joined by nextLeaf
+    int32_t bigPartTriangles = 0; // an extra collision part of room 0 with this many triangles
+    bool renderParts = true;      // a floor packet in each room
+};
+
+// Box rooms on a grid: floor and ceiling collision parts (ground types by room), doorways
+// between neighbours, visibility lists (doorway, then the room behind it), adjacency, one light
+// per room, a BSP split between rooms (below the floor is outside), and a path cell per room.
+SLevelDesc generateGridLevel(const SGridOptions& options);
+
+// The world box of a grid room.
+SBox gridRoomBox(const SGridOptions& options, int32_t room);
+
+}  // namespace levelwriter
