@@ -205,9 +205,6 @@ int32_t setSoundOutputMode(const int32_t bits, const int32_t channels, const int
         soundError("Invalid output format %d bits, %d channels, %d Hz", bits, channels, hz);
         return 0;
     }
-    if (gEngine.outputActive) {
-        FATAL_ERROR("setSoundOutputMode - output is active");
-    }
     gEngine.bits = bits;
     gEngine.channels = channels;
     gEngine.hz = hz;
