@@ -1,6 +1,6 @@
 #include "sound/sndmain.h"
 
-#include "CSoundWriter.h"
+#include "tools/sound/CSoundWriter.h"
 #include "TestFolder.h"
 #include "support/CInStreamFile.h"
 

@@ -1,4 +1,4 @@
-#include "CSoundWriter.h"
+#include "tools/sound/CSoundWriter.h"
 
 #include <cstdio>
 
