@@ -169,8 +169,10 @@ SSoundEngineState& soundEngine() {
 
 void setSoundDevice(SoundDevice* const device) {
     gEngine.device = device;
-    gEngine.hwMixingLevel = device != nullptr && gEngine.accelEnabled ? device->getHwMixingLevel() : 0;
+    gEngine.hwMixingLevel = 0;
     if (device != nullptr) {
+        const int32_t level = device->getHwMixingLevel();
+        gEngine.hwMixingLevel = level < gEngine.accelEnabled ? level : gEngine.accelEnabled;
         device->setUnits(gFeetPerUnit);
     }
 }
@@ -179,8 +181,11 @@ void setSoundOutputActive(const int32_t active) {
     gEngine.outputActive = active;
 }
 
-void enableHwSoundMixing(const int32_t on) {
-    gEngine.accelEnabled = on != 0;
+void enableHwSoundMixing(const int32_t level) {
+    if (gEngine.device != nullptr) {
+        FATAL_ERROR("enableHwSoundMixing - Can't do this while the device is open.");
+    }
+    gEngine.accelEnabled = level;
 }
 
 int32_t isHwSoundMixingEnabled() {
@@ -188,12 +193,11 @@ int32_t isHwSoundMixingEnabled() {
 }
 
 void setMaxSwSoundLatency(const float seconds) {
-    // Out of range (or not a number) comes back clamped.
-    float value = seconds;
-    if (!(value == value)) {
-        value = 0.1f;
+    if (gEngine.outputActive) {
+        FATAL_ERROR("setMaxSwSoundLatency - can't do this while sound is active");
     }
-    gEngine.maxSwLatency = value < 0.02f ? 0.02f : (value > 1.0f ? 1.0f : value);
+    // Below the range, or not a number, takes the smallest value.
+    gEngine.maxSwLatency = !(seconds >= 0.05f) ? 0.05f : (seconds > 2.0f ? 2.0f : seconds);
 }
 
 float getMaxSwSoundLatency() {
@@ -201,9 +205,13 @@ float getMaxSwSoundLatency() {
 }
 
 int32_t setSoundOutputMode(const int32_t bits, const int32_t channels, const int32_t hz) {
+    // Only what the mixer can produce: other values would divide by zero or overrun its arrays.
     if ((bits != 8 && bits != 16) || channels < 1 || channels > kMaxOutputChannels || hz < 8000 || hz > 192000) {
         soundError("Invalid output format %d bits, %d channels, %d Hz", bits, channels, hz);
         return 0;
+    }
+    if (gEngine.outputActive) {
+        FATAL_ERROR("setSoundOutputMode - can't do this while sound active!");
     }
     gEngine.bits = bits;
     gEngine.channels = channels;
@@ -211,7 +219,6 @@ int32_t setSoundOutputMode(const int32_t bits, const int32_t channels, const int
     if (gEngine.device != nullptr) {
         int32_t block = 0;
         if (gEngine.device->setOutputMode(bits, channels, hz, &block) == 0) {
-            soundError("Can't set output mode %d bits, %d channels, %d Hz", bits, channels, hz);
             return 0;
         }
         gEngine.mixBlockLength = block;

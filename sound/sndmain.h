@@ -289,14 +289,15 @@ struct SSoundEngineState {
     int32_t hz = 22050;
     int32_t mixBlockLength = 0;
     int32_t accelEnabled = 1;
-    float maxSwLatency = 0.1f;
+    float maxSwLatency = 0.5f;
     float streamBufferSeconds = 4.0f;
 };
 SSoundEngineState& soundEngine();
 // The device the engine uses (tests install a recording one); the hardware mixing level is read from it.
 void setSoundDevice(SoundDevice* device);
 void setSoundOutputActive(int32_t active);
-void enableHwSoundMixing(int32_t on);
+// The highest hardware mixing level a device may use (0 software only).
+void enableHwSoundMixing(int32_t level);
 int32_t isHwSoundMixingEnabled();
 void setMaxSwSoundLatency(float seconds);
 float getMaxSwSoundLatency();

@@ -81,6 +81,8 @@ protected:
         setSoundLogSink(collect);
         setSoundClock(testClock);
         setSoundDevice(nullptr);
+        setSoundOutputActive(0);
+        ASSERT_EQ(setSoundOutputMode(16, 2, 22050), 1);
         setSoundOutputActive(1);
         resetSampleCache();
         clearSampleTables();
@@ -89,7 +91,6 @@ protected:
         setSfxListenerPos(0, 0, 0);
         setSfxListenerVel(0, 0, 0);
         setSfxUnits(1.0f);
-        ASSERT_EQ(setSoundOutputMode(16, 2, 22050), 1);
     }
     void TearDown() override {
         resetSampleCache();
@@ -149,7 +150,9 @@ TEST_F(SoundEngine, SixtyFifthSoundGetsNoHandleSilently) {
 
 TEST_F(SoundEngine, GainFollowsDistanceModel) {
     ASSERT_TRUE(makeUserSample("beep", 1000));
+    setSoundOutputActive(0);
     ASSERT_EQ(setSoundOutputMode(16, 1, 22050), 1);
+    setSoundOutputActive(1);
     struct SCase {
         float distance, gain;
     } const cases[] = {{20.0f, 1.0f}, {5.0f, 4.0f}, {2.0f, 4.0f}, {40.0f, 0.5f}, {20000.0f, 0.002f}};
