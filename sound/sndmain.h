@@ -315,6 +315,3 @@ void soundError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using SoundLogSink = void (*)(const char* text);
 void setSoundLogSink(SoundLogSink sink);
 void soundLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// One service round from the caller's thread; 0 when it did not run.
-int pollSound();
