@@ -2,6 +2,7 @@
 #include "sound/sndmain.h"
 
 #include "support/CInStreamFile.h"
+#include "support/COutStream.h"
 #include "support/fatal.h"
 
 #include <algorithm>
@@ -326,10 +327,10 @@ void getSampleCacheStats(int32_t* inUse, int32_t* inUseBytes, int32_t* idle, int
     if (budgetLeft) *budgetLeft = left < 0 ? 0 : static_cast<int32_t>(left);
 }
 
-void reportSampleCache(std::string& out) {
+void reportSampleCache(COutStream& out) {
     SLockHold hold;
-    char line[200];
-    out += "*** Sample cache memory report ***\n\n";
+    out.printf("*** Sample cache memory report ***\n");
+    out.printf("\n");
     int32_t listed = 0;
     double total = 0.0;
     for (const SfxSample& s : gSamples) {
@@ -337,15 +338,12 @@ void reportSampleCache(std::string& out) {
             continue;
         }
         const double bytes = sampleFramesToBytes(s.info, s.bufferLength, 1);
-        std::snprintf(line, sizeof(line), "%-32.63sType:%d  Stream:%d  Cache:%d  Hz:%d  Length:%5.1fk  MemSize:%5.1fk\n",
-                      s.info.name, s.info.type, s.streamMode, s.info.cacheControl, s.info.rate, s.info.length / 1024.0,
-                      bytes / 1024.0);
-        out += line;
+        out.printf("%-32sType:%d  Stream:%d  Cache:%d  Hz:%d  Length:%5.1fk  MemSize:%5.1fk\n", s.info.name,
+                   s.info.type, s.streamMode, s.info.cacheControl, s.info.rate, s.info.length / 1024.0, bytes / 1024.0);
         ++listed;
         total += bytes;
     }
-    std::snprintf(line, sizeof(line), "\nTotal: %d samples, %1.fk\n", listed, total / 1024.0);
-    out += line;
+    out.printf("\nTotal: %d samples, %1.fk\n", listed, total / 1024.0);
 }
 
 // ---- sample tables ----

@@ -574,6 +574,5 @@ int32_t setSoundMute(const int32_t on) {
         }
     }
     setSoundOutputActive(0);
-    soundEngine().mixBlockLength = 0;
     return 1;
 }

@@ -672,6 +672,22 @@ void SfxSlot::kill() {
     dirty = 0;
 }
 
+void followSfxPositions() {
+    lockSound();
+    for (SfxSlot& slot : gSlots) {
+        if (slot.generation == 0) {
+            continue;
+        }
+        if (followVector(slot.options.posPtr, slot.options.posMode, slot.options.pos)) {
+            slot.dirty |= kSfxDirtyPos;
+        }
+        if (followVector(slot.options.velPtr, slot.options.velMode, slot.options.vel)) {
+            slot.dirty |= kSfxDirtyVel;
+        }
+    }
+    unlockSound();
+}
+
 float SfxSlot::autoCalcDelayRemaining() {
     requireLock("SfxSlot::autoCalcDelayRemaining");
     if (options.flags & SFX_NON_SPATIALIZED) {
@@ -708,11 +724,14 @@ int32_t SfxSlot::compute(const float dt) {
         }
         dirty |= kSfxDirtyVol;
     }
-    if (followVector(options.posPtr, options.posMode, options.pos)) {
-        dirty |= kSfxDirtyPos;
-    }
-    if (followVector(options.velPtr, options.velMode, options.vel)) {
-        dirty |= kSfxDirtyVel;
+    // The followed memory belongs to the main thread; the sound thread uses the last copies.
+    if (plat::thread::isMainThread()) {
+        if (followVector(options.posPtr, options.posMode, options.pos)) {
+            dirty |= kSfxDirtyPos;
+        }
+        if (followVector(options.velPtr, options.velMode, options.vel)) {
+            dirty |= kSfxDirtyVel;
+        }
     }
     int32_t listener = 0;
     if (gListeners.count >= 2) {

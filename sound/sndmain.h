@@ -8,6 +8,7 @@
 
 class CInStream;
 class CInStreamFile;
+class COutStream;
 struct SFileInfo;
 
 constexpr int32_t kNumSfxSlots = 64;
@@ -145,7 +146,7 @@ void unloadSample(const char* name, int32_t killSounds);
 void resetSampleCache();
 void getSampleCacheStats(int32_t* inUse, int32_t* inUseBytes, int32_t* idle, int32_t* idleBytes, int32_t* freeEntries,
                          int32_t* budgetLeft);
-void reportSampleCache(std::string& out);
+void reportSampleCache(COutStream& out);
 void setSampleMemoryBudget(int32_t secondBytes, int32_t budgetBytes);
 SfxSample* allocSampleSlot();
 int32_t ensureSampleMemory(int32_t bytesToAdd);
@@ -245,6 +246,9 @@ int32_t getSfxOptions(uint32_t handle, SfxOptions* destination);
 float getSfxPlaybackPos(uint32_t handle, int32_t unit);
 void killAllSfx();
 int32_t getNumActiveSfx();
+// Copies the followed positions and velocities of every playing sound into its slot; the game
+// calls it once a frame on the main thread, which owns the followed memory.
+void followSfxPositions();
 std::string dumpSfxSlots();
 int32_t isSoundMuted();
 int32_t setSoundMute(int32_t on);

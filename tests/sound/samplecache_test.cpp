@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 #include "engine/package.h"
 #include "support/CInStreamMemory.h"
+#include "support/COutStreamMemory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -161,6 +162,17 @@ TEST_F(SampleCache, PackageChunksBecomeStaticResidentSamples) {
     EXPECT_EQ(inUse, 0);
     EXPECT_EQ(idle, 1);
     EXPECT_EQ(freeEntries, 255);
+}
+
+TEST_F(SampleCache, MemoryReportListsEntries) {
+    ASSERT_TRUE(userSample("hum", 2048));
+    COutStreamMemory out;
+    reportSampleCache(out);
+    const std::string text(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.length()));
+    EXPECT_EQ(text,
+              "*** Sample cache memory report ***\n\n"
+              "hum                             Type:1  Stream:0  Cache:0  Hz:8000  Length:  2.0k  MemSize:  2.0k\n"
+              "\nTotal: 1 samples, 2k\n");
 }
 
 TEST_F(SampleCache, EmptyCacheStats) {

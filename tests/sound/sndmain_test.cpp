@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,6 +227,73 @@ TEST_F(SoundEngine, FollowedPositionIsCopiedOnCompute) {
     EXPECT_EQ(slot->options.pos[1], 3.0f);
     EXPECT_NE(slot->dirty & kSfxDirtyPos, 0u);
     unlockSound();
+}
+
+TEST_F(SoundEngine, SoundThreadUsesCopiesOfFollowedPositions) {
+    ASSERT_TRUE(makeUserSample("beep", 1000));
+    float where[3] = {10, 0, 0};
+    const uint32_t h = startSfxAtPosPtrFloat("beep", where);
+    where[0] = 30;
+    std::thread([h] {
+        lockSound();
+        findSfxSlot(h, 0)->compute(0.0f);
+        unlockSound();
+    }).join();
+    SfxOptions seen;
+    lockSound();
+    seen = findSfxSlot(h, 0)->options;
+    unlockSound();
+    EXPECT_EQ(seen.pos[0], 10.0f) << "another thread never reads the followed memory";
+    followSfxPositions();
+    lockSound();
+    EXPECT_EQ(findSfxSlot(h, 0)->options.pos[0], 30.0f);
+    unlockSound();
+}
+
+TEST_F(SoundEngine, OptionsOfAPlayingSoundAreInFramesWithSampleDistances) {
+    ASSERT_TRUE(makeUserSample("beep", 1000));
+    pushSfxOptions();
+    setNextSfxPlaybackPos(0.5f, SFX_POS_FRACTION);
+    setNextSfxDistances(-1.0f, 0.0f, -1.0f);
+    const uint32_t h = startSfxAtPos("beep", 1, 0, 0);
+    popSfxOptions();
+    SfxOptions o;
+    ASSERT_EQ(getSfxOptions(h, &o), 1);
+    EXPECT_EQ(o.playbackPos, 500.0f);
+    EXPECT_EQ(o.playbackPosType, SFX_POS_SAMPLES);
+    EXPECT_EQ(o.refDist, 20.0f);
+    EXPECT_EQ(o.minDist, 0.0f) << "a distance of 0 stays";
+    EXPECT_EQ(o.maxDist, 10000.0f);
+    EXPECT_NEAR(o.delay, 1.0f / 1116.4f, 1e-7);
+    killSfx(h);
+    SfxOptions untouched;
+    untouched.vol = 3.0f;
+    EXPECT_EQ(getSfxOptions(h, &untouched), 0);
+    EXPECT_EQ(untouched.vol, 3.0f);
+}
+
+TEST_F(SoundEngine, StreamedSampleGetsAnEntryForEachStart) {
+    STableRow row;
+    row.name = "wind";
+    row.cacheControl = 2;
+    row.length = 100000;
+    mFolder.write("sound/samplelist.txt", makeSampleTable({row}));
+    mFolder.write("sound/wind.wav", "x");
+    loadSampleTable("samplelist.txt");
+    const uint32_t a = startSfxNonSpatialized("wind");
+    const uint32_t b = startSfxNonSpatialized("wind");
+    ASSERT_NE(a, 0u) << gLog;
+    ASSERT_NE(b, 0u) << gLog;
+    EXPECT_THAT(gLog, HasSubstr("SOUND: Starting continuous streaming sound 'wind' using 4.0-second buffer"));
+    int32_t inUse = 0;
+    getSampleCacheStats(&inUse, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(inUse, 2);
+    killSfx(a);
+    getSampleCacheStats(&inUse, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(inUse, 1) << "a continuous stream is freed with its sound";
+    EXPECT_EQ(startSfxNonSpatialized("absent"), 0u);
+    EXPECT_THAT(gLog, HasSubstr("Can't find sample 'absent' in the sample table"));
+    clearSampleTables();
 }
 
 TEST_F(SoundEngine, StereoSampleNeedsNonSpatialAndRefusalKeepsSharedEntry) {
