@@ -117,6 +117,32 @@ TEST_F(SampleFiles, WaveReaderAcceptsAndRefuses) {
     }
 }
 
+TEST_F(SampleFiles, TouchReadsOptionsAndHonoursCacheControl) {
+    mFolder.write("sound/river.wav", makeWave(mono16(10)));
+    mFolder.write("sound/river.sfx", "cacheControl = stream\n");
+    EXPECT_EQ(touchSample("river", 0), 0);
+    EXPECT_THAT(gLog, HasSubstr("Ignoring request to cache a streaming sample 'river'"));
+    mFolder.write("sound/bell.wav", makeWave(mono16(10)));
+    mFolder.write("sound/bell.sfx", "refDist = 8\n");
+    STableRow other;
+    other.name = "other";
+    mFolder.write("sound/samplelist.txt", makeSampleTable({other}));
+    loadSampleTable("samplelist.txt");
+    gLog.clear();
+    ASSERT_EQ(touchSample("bell", 2), 1) << gLog;
+    EXPECT_THAT(gLog, HasSubstr("'bell' not found in the sample table - fetching info from disk."));
+    SampleInfo info;
+    std::strcpy(info.name, "bell");
+    ASSERT_EQ(getSampleInfo(&info), 1);
+    EXPECT_EQ(info.refDist, 8.0f);
+    EXPECT_EQ(info.minDist, 2.0f);
+    EXPECT_EQ(info.cacheControl, 1) << "mode 2 makes it static";
+    setSampleMemoryBudget(0, 0);
+    EXPECT_EQ(getSampleInfo(&info), 1) << "a static sample is never ejected";
+    setSampleMemoryBudget(0x200000, 0x400000);
+    clearSampleTables();
+}
+
 TEST_F(SampleFiles, EmptyWaveIsNotCached) {
     mFolder.write("sound/empty.wav", makeWave(mono16(0)));
     EXPECT_EQ(touchSample("empty", 0), 0);

@@ -366,6 +366,24 @@ TEST_F(SoundEngine, ChangesReachTheDeviceAtMostThirtyTimesASecond) {
     killAllSfx();
 }
 
+TEST_F(SoundEngine, ListenerMovesReachPlacedVoicesOnlyAtLevelOne) {
+    CRecordingDevice device;
+    setSoundDevice(&device);
+    ASSERT_TRUE(makeUserSample("beep", 100));
+    const uint32_t placed = startSfxAtPos("beep", 10, 0, 0);
+    const uint32_t flat = startSfxNonSpatialized("beep");
+    ASSERT_NE(placed, 0u);
+    ASSERT_NE(flat, 0u);
+    pollSound();
+    device.calls.clear();
+    setSfxListenerPos(5, 0, 0);
+    pollSound();
+    EXPECT_EQ(device.count("setSfxOpt " + std::to_string(kSfxDirtyPos)), 1)
+        << "one push, for the placed voice only";
+    setSoundDevice(nullptr);
+    killAllSfx();
+}
+
 TEST_F(SoundEngine, SlotPollRunsAtMostEveryTenthSecond) {
     ASSERT_TRUE(makeUserSample("beep", 100));
     const uint32_t h = startSfxNonSpatialized("beep");
