@@ -1,5 +1,14 @@
 #include "core/sound.h"
 
+#include "engine/CIniFile.h"
+#include "sound/sndmain.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 CSound gSound;
 
 void CSound::init() {
@@ -8,10 +17,126 @@ void CSound::init() {
 void CSound::shutdown() {
 }
 
+namespace {
+
+// A key's text; empty when absent.
+void readText(CIniFile& ini, const char* key, char* text, const size_t size) {
+    text[0] = '\0';
+    ini.getString(key, text, size);
+}
+
+// False when the key is absent or is not a whole number: the caller keeps its value.
+bool readInt(CIniFile& ini, const char* key, int32_t* value) {
+    char text[100];
+    readText(ini, key, text, sizeof(text));
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    while (end != nullptr && (*end == ' ' || *end == '\t')) {
+        ++end;
+    }
+    if (text[0] == '\0' || end == text || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) {
+        return false;
+    }
+    *value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+bool readFloat(CIniFile& ini, const char* key, float* value) {
+    char text[100];
+    readText(ini, key, text, sizeof(text));
+    char* end = nullptr;
+    const float parsed = std::strtof(text, &end);
+    while (end != nullptr && (*end == ' ' || *end == '\t')) {
+        ++end;
+    }
+    if (text[0] == '\0' || end == text || *end != '\0' || !std::isfinite(parsed)) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+// Closes an open device: its sounds and samples go first.
+void closeDeviceForSettings() {
+    SSoundEngineState& engine = soundEngine();
+    if (engine.device == nullptr) {
+        return;
+    }
+    killAllSfx();
+    if (engine.outputActive && engine.device->stop() != 0) {
+        setSoundOutputActive(0);
+    }
+    if (!engine.outputActive) {
+        resetSampleCache();
+        if (engine.device->close() != 0) {
+            setSoundDevice(nullptr);
+        }
+    }
+}
+
+}  // namespace
+
 void readSoundSettings(CIniFile& ini) {
-    (void)ini;
+    char deviceName[256];
+    readText(ini, "DeviceName", deviceName, sizeof(deviceName));
+    closeDeviceForSettings();
+    // No output devices are listed yet, so no stored name can select one.
+    char recordingName[256];
+    readText(ini, "RecordingDeviceName", recordingName, sizeof(recordingName));
+    SSoundEngineState& engine = soundEngine();
+    int32_t accel = engine.accelEnabled;
+    if (readInt(ini, "AccelEnabled", &accel) && engine.device == nullptr) {
+        enableHwSoundMixing(accel);
+    }
+    float latency = engine.maxSwLatency;
+    if (readFloat(ini, "MaxSwLatency", &latency) && !engine.outputActive) {
+        setMaxSwSoundLatency(latency);
+    }
+    int32_t bits = engine.bits;
+    int32_t channels = engine.channels;
+    int32_t hz = engine.hz;
+    const bool b = readInt(ini, "Bits", &bits);
+    const bool c = readInt(ini, "Channels", &channels);
+    const bool h = readInt(ini, "Hz", &hz);
+    if ((b || c || h) && !engine.outputActive) {
+        setSoundOutputMode(bits, channels, hz);
+    }
+    int32_t mute = isSoundMuted();
+    if (readInt(ini, "Mute", &mute)) {
+        setSoundMute(mute);
+    }
+    const int32_t count = getNumberOfSfxChannels();
+    for (int32_t i = 0; i < count; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof(key), "SfxChannel%dEnabled", i);
+        int32_t enabled = isSfxChannelEnabled(i);
+        if (readInt(ini, key, &enabled)) {
+            enableSfxChannel(i, enabled);
+        }
+        std::snprintf(key, sizeof(key), "SfxChannel%dVol", i);
+        float volume = getSfxChannelVol(i);
+        if (readFloat(ini, key, &volume)) {
+            setSfxChannelVol(i, volume);
+        }
+    }
 }
 
 void writeSoundSettings(CIniFile& ini) {
-    (void)ini;
+    const SSoundEngineState& engine = soundEngine();
+    ini.setString("DeviceName", "");
+    ini.setInt("Bits", engine.bits);
+    ini.setInt("Channels", engine.channels);
+    ini.setInt("Hz", engine.hz);
+    ini.setInt("AccelEnabled", engine.accelEnabled);
+    ini.setFloat("MaxSwLatency", engine.maxSwLatency);
+    ini.setInt("Mute", isSoundMuted());
+    const int32_t count = getNumberOfSfxChannels();
+    for (int32_t i = 0; i < count; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof(key), "SfxChannel%dEnabled", i);
+        ini.setInt(key, isSfxChannelEnabled(i));
+        std::snprintf(key, sizeof(key), "SfxChannel%dVol", i);
+        ini.setFloat(key, getSfxChannelVol(i));
+    }
 }

@@ -1,10 +1,321 @@
 #pragma once
+#include "sound/SfxOptions.h"
+
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CInStream;
+class CInStreamFile;
+class COutStream;
+struct SFileInfo;
 
-// Package chunk handler for sound samples.
+constexpr int32_t kNumSfxSlots = 64;
+constexpr int32_t kNumSampleEntries = 256;
+constexpr int32_t kMaxOutputChannels = 8;
+constexpr int32_t kMaxLoopRegions = 5;
+constexpr int32_t kSampleNameSize = 64;
+constexpr int64_t kSoundTicksPerSecond = 1179648;
+constexpr float kSpeedOfSound = 1116.4f;
+constexpr uint32_t kFirstInvalidHandle = 0x3FFFFFC0u;
+constexpr int32_t kMaxGeneration = 0xFFFFFE;
+
+// Slot dirty bits.
+constexpr uint32_t kSfxDirtyChannel = 0x01;
+constexpr uint32_t kSfxDirtyPos = 0x02;
+constexpr uint32_t kSfxDirtyVel = 0x04;
+constexpr uint32_t kSfxDirtyVol = 0x08;
+constexpr uint32_t kSfxDirtyFreq = 0x10;
+constexpr uint32_t kSfxDirtyDelay = 0x20;
+constexpr uint32_t kSfxDirtySpatial = 0x80;
+constexpr uint32_t kSfxDirtyOrient = 0x20000000;
+constexpr uint32_t kSfxDirtyStartPending = 0x40000000;
+
+// ---- samples ----
+
+// One sample's description; plain data, copied whole to callers and the device.
+struct SampleInfo {
+    SampleInfo() { setDefaults(); }
+    void setDefaults();
+
+    char name[kSampleNameSize];
+    int32_t type;
+    int32_t bits;
+    int32_t channels;
+    int32_t rate;
+    int32_t length;
+    float refDist;
+    float minDist;
+    float maxDist;
+    uint8_t* data;
+    int32_t numLoopRegions;
+    int32_t loopEnd[kMaxLoopRegions];
+    int32_t loopStart[kMaxLoopRegions];
+    int32_t cacheControl;
+    int32_t priority;
+    int32_t dataOffset;
+};
+
+// Frames and bytes of one packet of a description; false when either would be 0.
+bool getSamplePacket(const SampleInfo& info, int32_t* frames, int32_t* bytes);
+// Converters between bytes and frames; mode < 0 rounds down to packets, > 0 up, 0 leaves.
+int32_t sampleBytesToFrames(const SampleInfo& info, int32_t bytes, int32_t mode);
+int32_t sampleFramesToBytes(const SampleInfo& info, int32_t frames, int32_t mode);
+float cvtPlaybackPos(const SampleInfo& info, float position, int32_t fromUnit, int32_t toUnit);
+float wrapPlaybackPos(const SampleInfo& info, float position, int32_t unit);
+int32_t getLoopType(const SampleInfo& info);
+int32_t hasExoticLoops(const SampleInfo& info);
+float getSampleLengthSeconds(const SampleInfo& info);
+// False (and reported) for a name that could leave the "sound" folder or does not fit.
+bool isValidSampleName(const char* name);
+
+// One of the 256 cache entries.
+struct SfxSample {
+    SampleInfo info;
+    int32_t useCount = 0;
+    int32_t deviceSample = 0;
+    int32_t streamMode = 0;
+    int32_t lastPlayPos = 0;
+    int32_t bufferedFrames = 0;
+    int32_t streamOwner = -1;
+    int32_t bufferLength = 0;
+    int32_t bufferBytes = 0;
+    int32_t readPos = 0;
+    int32_t writePos = 0;
+    void* decoder = nullptr;
+    int32_t unlockState = 0;
+    int32_t lockedStart = 0;
+    int32_t lockedLength = 0;
+    uint32_t lastUse = 0;
+
+    void freeMemory();
+    uint8_t* lock(int32_t start, int32_t frames);
+    void beginUnlock();
+    int32_t finishUnlock();
+    void unlock();
+    // Places a stream at a frame (resident samples need nothing).
+    void seek(int32_t frame);
+};
+
+int32_t findSampleFile(const SfxSample& sample, SFileInfo* fileInfo);
+int32_t loadSampleFile(SfxSample& sample, CInStreamFile& stream);
+int32_t loadSampleData(SfxSample& sample, CInStream& stream);
+int32_t allocateHwSample(SfxSample& sample);
+void killSampleSlots(const SfxSample& sample);
+void makeDeviceSampleInfo(const SfxSample& sample, SampleInfo* destination);
+int32_t createUserSample(const SampleInfo& info);
+
+// ---- option files ----
+int32_t readSfxFile(SampleInfo& info, char* message, size_t messageSize);
+int32_t parseSfxOptions(SampleInfo& info, CInStream& stream, char* message, size_t messageSize);
+
+// ---- cache and tables ----
+struct SampleTableEntry {
+    char name[kSampleNameSize];
+    int32_t length;
+    int32_t dataOffset;
+    float refDist;
+    float minDist;
+    float maxDist;
+    int32_t priority;
+    uint16_t rate;
+    uint8_t type;
+    uint8_t bits;
+    uint8_t channels;
+    uint8_t cacheControl;
+    uint8_t loopKind;
+};
+
+void packSampleTableEntry(SampleTableEntry& entry, const SampleInfo& info);
+void unpackSampleTableEntry(const SampleTableEntry& entry, SampleInfo& info);
+// Case-insensitive for A-Z only, then bytes by value.
+int32_t compareSampleNames(const char* a, const char* b);
+void loadSampleTable(const char* fileName);
+void clearSampleTables();
+int32_t getSampleTableCount();
+const char* getSampleTableName(int32_t index);
+const char* getSampleTableEntryName(const SampleTableEntry* entry);
+const SampleTableEntry* findSampleTableEntry(const char* name);
+int32_t getSampleInfo(SampleInfo* info);
+int32_t touchSample(const char* name, int32_t mode);
+uint8_t* lockSample(const char* name, int32_t firstFrame, int32_t frames);
+void unlockSample(const char* name);
+void killSampleSounds(const char* name);
+void unloadSample(const char* name, int32_t killSounds);
+void resetSampleCache();
+void getSampleCacheStats(int32_t* inUse, int32_t* inUseBytes, int32_t* idle, int32_t* idleBytes, int32_t* freeEntries,
+                         int32_t* budgetLeft);
+void reportSampleCache(COutStream& out);
+void setSampleMemoryBudget(int32_t secondBytes, int32_t budgetBytes);
+SfxSample* allocSampleSlot();
+int32_t ensureSampleMemory(int32_t bytesToAdd);
+void stampSample(SfxSample& sample);
+SfxSample* sampleEntry(int32_t index);
+// Package chunk handler for sound samples ('smpl').
 int packageHandler_smpl(uint32_t tag, const char* name, CInStream* stream);
+int32_t loadPackageSample(uint32_t tag, const char* name, CInStream* stream);
 
-// One service round of the sound system from the caller's thread; 0 when it did not run.
+// ---- the output device ----
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+    virtual int32_t close() = 0;
+    virtual int32_t start() = 0;
+    virtual int32_t stop() = 0;
+    virtual int32_t setOutputMode(int32_t bits, int32_t channels, int32_t hz, int32_t* blockSamples) = 0;
+    virtual int32_t update() = 0;
+    virtual int32_t getHwMixingLevel() { return 0; }
+    virtual void commit3D() {}
+    virtual void setListenerPos(float, float, float) {}
+    virtual void setListenerOrient(const float*) {}
+    virtual void setListenerVel(float, float, float) {}
+    virtual void setUnits(float) {}
+    virtual void setReverbEnvironment(int32_t, float, int32_t) {}
+    virtual int32_t allocateSample(const SampleInfo&) { return 0; }
+    virtual void freeSample(int32_t) {}
+    virtual uint8_t* lockSample(int32_t, int32_t, int32_t, const SampleInfo&) { return nullptr; }
+    virtual int32_t unlockSample(int32_t, int32_t, int32_t, const SampleInfo&) { return -1; }
+    virtual int32_t finishUnlockSample(int32_t) { return -1; }
+    virtual int32_t allocateSfx(int32_t) { return 0; }
+    virtual int32_t setSfxOpt(int32_t, uint32_t) { return 0; }
+    virtual float getSfxPlaybackPos(int32_t) { return -1.0f; }
+    virtual int32_t startSfx(int32_t) { return 0; }
+    virtual void killSfx(int32_t) {}
+    virtual int32_t isSfxPlaying(int32_t) { return 0; }
+};
+
+// ---- playing slots ----
+struct SfxSlot {
+    SfxOptions options;
+    int32_t voice = 0;
+    int32_t generation = 0;
+    SfxSample* sample = nullptr;
+    float effFreq = 0.0f;
+    float distToEar[kMaxOutputChannels] = {};
+    float earVol[kMaxOutputChannels] = {};
+    int32_t targetEarDelay[kMaxOutputChannels] = {};
+    int32_t curEarDelay[kMaxOutputChannels] = {};
+    float fadeTarget = 0.0f;
+    float fadeTime = -1.0f;
+    float killAtEnd = 0.0f;
+    int32_t debugLevel = 0;
+    float bufferPos = 0.0f;
+    int32_t region = 0;
+    uint32_t dirty = 0;
+
+    void kill();
+    int32_t compute(float dt);
+    float autoCalcDelayRemaining();
+    void seek();
+    void updatePlaybackPos(float newBufferPos);
+    void pollHwHandle();
+    int32_t index() const;
+    static void pollSfx();
+};
+
+SfxSlot* sfxSlot(int32_t index);
+int32_t updateHwPlaybackPos(SfxSlot& slot);
+
+// ---- starting and handles ----
+uint32_t startSfx(const char* name);
+uint32_t startSfxNonSpatialized(const char* name);
+uint32_t startSfxAtPos(const char* name, float x, float y, float z);
+uint32_t startSfxAtPosPtrFloat(const char* name, const float* position);
+uint32_t startSfxAtPosPtrDouble(const char* name, const double* position);
+SfxSlot* findSfxSlot(uint32_t handle, int32_t lock);
+uint32_t firstActiveSfx();
+uint32_t nextActiveSfx(uint32_t handle);
+std::string formatSfxOptions(const char* prefix, const SfxOptions& options, uint32_t mask);
+
+int32_t isSfxPlaying(uint32_t handle);
+int32_t killSfx(uint32_t handle);
+int32_t fadeSfx(uint32_t handle, float target, float seconds, int32_t killAtEnd);
+int32_t setSfxPos(uint32_t handle, float x, float y, float z);
+int32_t setSfxPosPtrFloat(uint32_t handle, const float* position);
+int32_t setSfxPosPtrDouble(uint32_t handle, const double* position);
+int32_t setSfxVel(uint32_t handle, float x, float y, float z);
+int32_t setSfxVelPtrFloat(uint32_t handle, const float* velocity);
+int32_t setSfxVelPtrDouble(uint32_t handle, const double* velocity);
+int32_t setSfxVol(uint32_t handle, float volume);
+int32_t setSfxFreq(uint32_t handle, float factor);
+int32_t setSfxUserData(uint32_t handle, int32_t index, void* word);
+int32_t setSfxDebug(uint32_t handle, int32_t level);
+int32_t getSfxSampleInfo(uint32_t handle, SampleInfo* destination);
+int32_t getSfxOptions(uint32_t handle, SfxOptions* destination);
+float getSfxPlaybackPos(uint32_t handle, int32_t unit);
+void killAllSfx();
+int32_t getNumActiveSfx();
+// Copies the followed positions and velocities of every playing sound into its slot; the game
+// calls it once a frame on the main thread, which owns the followed memory.
+void followSfxPositions();
+std::string dumpSfxSlots();
+int32_t isSoundMuted();
+int32_t setSoundMute(int32_t on);
+
+// ---- channels, listeners, units ----
+void setSfxChannelVol(int32_t channel, float volume);
+float getSfxChannelVol(int32_t channel);
+void setSfxChannelFreq(int32_t channel, float factor);
+float getSfxChannelFreq(int32_t channel);
+void enableSfxChannel(int32_t channel, int32_t on);
+int32_t isSfxChannelEnabled(int32_t channel);
+void setNumberOfSfxChannels(int32_t count);
+int32_t getNumberOfSfxChannels();
+void setNumberOfSfxListeners(int32_t count);
+void selectSfxListener(int32_t index);
+void setSfxListenerPos(float x, float y, float z);
+void setSfxListenerOrient(float ex, float ey, float ez, float ux, float uy, float uz, float fx, float fy, float fz);
+void setSfxListenerVel(float x, float y, float z);
+int32_t isNearListener(float x, float y, float z, float radius);
+int32_t findNearestSfxListener(float x, float y, float z);
+void setSfxUnits(float feetPerUnit);
+float getSfxUnits();
+void updateSfxEars();
+
+// ---- lock, thread, update pass ----
+void lockSound();
+void unlockSound();
+int32_t soundLockDepth();
+bool isSoundLocked();
+void flushSfxChanges(int32_t forced);
 int pollSound();
+int32_t startSoundThread(float interval);
+int32_t killSoundThread();
+
+// ---- engine state and output settings ----
+struct SSoundEngineState {
+    SoundDevice* device = nullptr;
+    int32_t hwMixingLevel = 0;
+    int32_t outputActive = 0;
+    int32_t bits = 16;
+    int32_t channels = 2;
+    int32_t hz = 22050;
+    int32_t mixBlockLength = 0;
+    int32_t accelEnabled = 1;
+    float maxSwLatency = 0.5f;
+    float streamBufferSeconds = 4.0f;
+};
+SSoundEngineState& soundEngine();
+// The device the engine uses (tests install a recording one); the hardware mixing level is read from it.
+void setSoundDevice(SoundDevice* device);
+void setSoundOutputActive(int32_t active);
+// The highest hardware mixing level a device may use (0 software only).
+void enableHwSoundMixing(int32_t level);
+int32_t isHwSoundMixingEnabled();
+void setMaxSwSoundLatency(float seconds);
+float getMaxSwSoundLatency();
+// Refuses (and reports) bits other than 8 or 16, channels outside 1..8 and Hz outside 8000..192000.
+int32_t setSoundOutputMode(int32_t bits, int32_t channels, int32_t hz);
+
+// The engine clock (1179648 ticks a second); tests drive their own.
+using SoundClock = int64_t (*)();
+void setSoundClock(SoundClock clock);
+int64_t soundTicks();
+
+// "SOUND: **ERROR** " and the message on the debug output.
+void soundError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where debug lines go (the debug output by default); tests collect them.
+using SoundLogSink = void (*)(const char* text);
+void setSoundLogSink(SoundLogSink sink);
+void soundLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

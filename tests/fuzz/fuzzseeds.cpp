@@ -11,6 +11,7 @@
 #include "tools/fontmaker/fontmaker.h"
 #include "tools/models/modelwriter.h"
 #include "tools/package/CPackageWriter.h"
+#include "tools/sound/CSoundWriter.h"
 #include "tools/textures/texwriter.h"
 #include "wincore/savegame.h"
 
@@ -324,5 +325,29 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(messages, "doublebyte", list);
 
     ok &= writeFileSeeds(base);
+
+    // Sound: WAVE files, sample tables and sample option files.
+    const std::filesystem::path wav = base / "wav_seeds";
+    SWaveSpec wave;
+    wave.data = pcm16Ramp(16);
+    ok &= writeSeed(wav, "mono16", makeWave(wave));
+    wave.extraChunks = {makeChunk("LIST", "odd", true)};
+    wave.bits = 8;
+    wave.channels = 2;
+    ok &= writeSeed(wav, "stereo8_list", makeWave(wave));
+    wave.tag = 0x69;
+    wave.bits = 4;
+    wave.data = std::string(72, '\x11');
+    ok &= writeSeed(wav, "adpcm", makeWave(wave));
+    STableRow tableRow;
+    tableRow.name = "door";
+    STableRow looped = tableRow;
+    looped.name = "Wind";
+    looped.loop = 1;
+    looped.cacheControl = 2;
+    ok &= writeSeed(base / "sampletable_seeds", "two", makeSampleTable({tableRow, looped}));
+    const std::filesystem::path sfx = base / "sfxoptions_seeds";
+    ok &= writeSeed(sfx, "distances", "refDist = 40 // near\nmaxVol = 2\nmaxDist = 500\npriority = 3\n");
+    ok &= writeSeed(sfx, "words", "length = 100\nLOOP\ncacheControl = Stream\n");
     return ok ? 0 : 1;
 }
