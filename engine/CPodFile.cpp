@@ -473,18 +473,17 @@ void CPodFile::buildNameIndex() {
         const uint32_t hash = hashFoldedName(name, std::strlen(name));
         size_t slot = hash & mask;
         for (; mNameIndex[slot].index >= 0; slot = (slot + 1) & mask) {
-            if (mNameIndex[slot].hash == hash && comparePodEntryNames(entries[mNameIndex[slot].index].name, name) == 0) {
+            if (mNameIndex[slot].hash == hash && comparePodEntryNames(mNameIndex[slot].name, name) == 0) {
                 break;
             }
         }
         if (mNameIndex[slot].index < 0) {
-            mNameIndex[slot] = {hash, i};
+            mNameIndex[slot] = {name, hash, i};
         }
     }
 }
 
-bool CPodFile::entryNameEquals(const int32_t index, const char* const name, const size_t length) const {
-    const char* const stored = entries[index].name;
+bool CPodFile::storedNameEquals(const char* const stored, const char* const name, const size_t length) const {
     // Compares the terminators too; word by word only where the stored bytes surely exist.
     const size_t compared = length + 1;
     if (names == nullptr || stored < names || static_cast<size_t>(stored - names) + compared > static_cast<size_t>(namesSize)) {
@@ -510,7 +509,7 @@ int32_t CPodFile::findEntry(const char* const name) const {
         if (entry.index < 0) {
             return -1;
         }
-        if (entry.hash == hash && entryNameEquals(entry.index, name, length)) {
+        if (entry.hash == hash && storedNameEquals(entry.name, name, length)) {
             return entry.index;
         }
     }

@@ -229,6 +229,7 @@ void BM_SoftwareFrameThroughTheLayer(benchmark::State& state) {
 
 void BM_OpenGLFrameThroughTheLayer(benchmark::State& state) {
     if (!openOpenGLBackEnd(kWidth, kHeight)) {
+        closeOpenGLBackEnd();
         state.SkipWithError("no OpenGL back end");
         return;
     }
@@ -243,11 +244,11 @@ void BM_OpenGLFrameThroughTheLayer(benchmark::State& state) {
         CMini3D::present();
     }
     killTextureCache();
+    closeOpenGLBackEnd();
     setFramesPerSecond(state);
 }
 
 BENCHMARK(BM_SoftwareFrameThroughTheLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Last: it binds the back end for the rest of the run.
 BENCHMARK(BM_OpenGLFrameThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
