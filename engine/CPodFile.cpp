@@ -328,7 +328,13 @@ inline uint64_t foldWord(const uint64_t w) {
 // The bytes p[at..at+7] when they lie within length, zero-padded past it.
 inline uint64_t loadWord(const char* const p, const size_t at, const size_t length) {
     uint64_t w = 0;
-    std::memcpy(&w, p + at, std::min<size_t>(8, length - at));
+    if (at + 8 <= length) {
+        std::memcpy(&w, p + at, 8);
+    } else {
+        for (size_t i = 0; at + i < length; ++i) {
+            w |= static_cast<uint64_t>(static_cast<uint8_t>(p[at + i])) << (8 * i);
+        }
+    }
     return w;
 }
 
