@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -73,14 +74,25 @@ struct SBenchArchive {
     }
 };
 
+// A binary search of the sorted directory, as archives were searched before the name index.
+int32_t binarySearch(const CPodFile& pod, const char* const name) {
+    const SPodEntry* const end = pod.entries + pod.count;
+    const SPodEntry* const found = std::lower_bound(pod.entries, end, name, [](const SPodEntry& entry, const char* key) {
+        return comparePodEntryNames(entry.name, key) < 0;
+    });
+    return found == end || comparePodEntryNames(found->name, name) != 0 ? -1 : static_cast<int32_t>(found - pod.entries);
+}
+
 // Each iteration asks the 1,000 questions of the archive, of a hash map of the names as stored
-// (spelt as stored) and of a hash map of lowered names (lowering each question first). The time
-// reported is the archive's; "ratio_map" and "ratio_lowered_map" are its time over each map's.
+// (spelt as stored), of a hash map of lowered names (lowering each question first) and of a binary
+// search of the directory. The time reported is the archive's; "ratio_map" and "ratio_lowered_map"
+// are its time over each map's, "search_ratio_map" the binary search's over the first map's.
 void podFindEntryAgainstHashMap(benchmark::State& state) {
     const SBenchArchive bench(static_cast<int>(state.range(0)));
     double podTime = 0;
     double mapTime = 0;
     double loweredTime = 0;
+    double searchTime = 0;
     std::string key;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -101,6 +113,11 @@ void podFindEntryAgainstHashMap(benchmark::State& state) {
         loweredTime += seconds(start);
         start = std::chrono::steady_clock::now();
         for (const std::string& name : bench.asked) {
+            benchmark::DoNotOptimize(binarySearch(bench.pod, name.c_str()));
+        }
+        searchTime += seconds(start);
+        start = std::chrono::steady_clock::now();
+        for (const std::string& name : bench.asked) {
             benchmark::DoNotOptimize(bench.pod.findEntry(name.c_str()));
         }
         const double elapsed = seconds(start);
@@ -110,6 +127,7 @@ void podFindEntryAgainstHashMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bench.asked.size()));
     state.counters["ratio_map"] = podTime / mapTime;
     state.counters["ratio_lowered_map"] = podTime / loweredTime;
+    state.counters["search_ratio_map"] = searchTime / mapTime;
 }
 BENCHMARK(podFindEntryAgainstHashMap)->Arg(10000)->Arg(100000)->ArgNames({"names"})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
