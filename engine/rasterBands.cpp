@@ -7,6 +7,7 @@
 #include "support/convert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -57,8 +58,12 @@ void drawBand(const SRasterJob& job, const int32_t band) {
     }
 }
 
-// Worker threads that each wait for a job, draw their band and report. The job is written
-// before the start events are set and read after they are waited for, so the events order it.
+// Worker threads that take bands of the current job until none is left. The rows are cut into
+// more bands than there are threads, so a thread that the system runs late leaves its share to
+// the others. A ticket word holds the job's generation, its band count and the next band; taking
+// a band is a compare-and-swap on it, so a thread waking late can only take bands of the job in
+// hand. The job is rewritten only after all its bands are done, and the ticket is published after
+// it, so whoever holds a band reads the job it belongs to.
 class CRasterPool {
 public:
     ~CRasterPool() { stop(); }
@@ -81,14 +86,24 @@ public:
             return;
         }
         start();
-        job.bands = mThreads;
+        if (mWorkerCount == 0) {
+            job.bands = 1;
+            drawBand(job, 0);
+            return;
+        }
+        job.bands = std::min(mThreads * kBandsPerThread, std::max(job.rows, 1));
         mJob = job;
+        mBandsDone.store(0, std::memory_order_relaxed);
+        mGeneration = (mGeneration + 1) & kGenerationMask;
+        mTicket.store(mGeneration << kGenerationShift | static_cast<uint64_t>(job.bands) << kBandsShift,
+                      std::memory_order_release);
         for (int32_t i = 0; i < mWorkerCount; ++i) {
             mWorkers[i].start.set();
         }
-        drawBand(mJob, 0);
-        for (int32_t i = 0; i < mWorkerCount; ++i) {
-            mWorkers[i].done.wait(-1.0);
+        drawBands();
+        // A finished band set the event; one set in an earlier job only costs a look.
+        while (mBandsDone.load(std::memory_order_acquire) != job.bands) {
+            mAllDone.wait(-1.0);
         }
     }
 
@@ -96,7 +111,7 @@ public:
         if (mWorkerCount == 0) {
             return;
         }
-        mQuit = true;
+        mQuit.store(true, std::memory_order_relaxed);
         for (int32_t i = 0; i < mWorkerCount; ++i) {
             mWorkers[i].start.set();
         }
@@ -105,50 +120,69 @@ public:
         }
         mWorkers.reset();
         mWorkerCount = 0;
-        mQuit = false;
+        mQuit.store(false, std::memory_order_relaxed);
     }
 
 private:
+    static constexpr int32_t kBandsPerThread = 4;
+    static constexpr int32_t kBandsShift = 20;
+    static constexpr int32_t kGenerationShift = 40;
+    static constexpr uint64_t kFieldMask = (uint64_t{1} << 20) - 1;
+    static constexpr uint64_t kGenerationMask = (uint64_t{1} << 24) - 1;
+
     struct SWorker {
         plat::thread::Thread thread;
         plat::thread::Event start;
-        plat::thread::Event done;
         CRasterPool* pool = nullptr;
-        int32_t band = 0;
     };
 
-    static void workerMain(void* const parameter) {
-        SWorker& worker = *static_cast<SWorker*>(parameter);
+    // Takes and draws bands of the current job until none is left.
+    void drawBands() {
+        uint64_t ticket = mTicket.load(std::memory_order_acquire);
         for (;;) {
-            worker.start.wait(-1.0);
-            if (worker.pool->mQuit) {
+            const uint64_t next = ticket & kFieldMask;
+            const uint64_t bands = (ticket >> kBandsShift) & kFieldMask;
+            if (next >= bands) {
                 return;
             }
-            drawBand(worker.pool->mJob, worker.band);
-            worker.done.set();
+            if (!mTicket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                               std::memory_order_acquire)) {
+                continue;
+            }
+            drawBand(mJob, static_cast<int32_t>(next));
+            if (mBandsDone.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<int32_t>(bands)) {
+                mAllDone.set();
+            }
+            ticket = mTicket.load(std::memory_order_acquire);
         }
     }
 
-    // The caller draws band 0; a worker each of the others.
+    static void workerMain(void* const parameter) {
+        SWorker& worker = *static_cast<SWorker*>(parameter);
+        CRasterPool& pool = *worker.pool;
+        for (;;) {
+            worker.start.wait(-1.0);
+            if (pool.mQuit.load(std::memory_order_relaxed)) {
+                return;
+            }
+            pool.drawBands();
+        }
+    }
+
+    // The caller takes bands too; a worker for each other thread. Workers that cannot be
+    // started are done without.
     void start() {
-        if (mWorkerCount == mThreads - 1) {
+        if (mWorkers != nullptr) {
             return;
         }
-        stop();
         mWorkers = std::make_unique<SWorker[]>(static_cast<size_t>(mThreads - 1));
         for (int32_t i = 0; i < mThreads - 1; ++i) {
             SWorker& worker = mWorkers[i];
             worker.pool = this;
-            worker.band = i + 1;
             if (!worker.thread.start(workerMain, &worker)) {
                 break;
             }
             ++mWorkerCount;
-        }
-        // Without every worker the bands cannot all be drawn: draw alone.
-        if (mWorkerCount != mThreads - 1) {
-            stop();
-            mThreads = 1;
         }
     }
 
@@ -156,7 +190,11 @@ private:
     std::unique_ptr<SWorker[]> mWorkers;
     int32_t mWorkerCount = 0;
     SRasterJob mJob;
-    bool mQuit = false;
+    uint64_t mGeneration = 0;
+    std::atomic<uint64_t> mTicket{0};
+    std::atomic<int32_t> mBandsDone{0};
+    std::atomic<bool> mQuit{false};
+    plat::thread::Event mAllDone;
 };
 
 CRasterPool& rasterPool() {

@@ -76,11 +76,12 @@ struct SBenchArchive {
 
 // A binary search of the sorted directory, as archives were searched before the name index.
 int32_t binarySearch(const CPodFile& pod, const char* const name) {
-    const SPodEntry* const end = pod.entries + pod.count;
-    const SPodEntry* const found = std::lower_bound(pod.entries, end, name, [](const SPodEntry& entry, const char* key) {
+    const SPodEntry* const begin = pod.entries;
+    const SPodEntry* const end = begin + pod.count;
+    const SPodEntry* const found = std::lower_bound(begin, end, name, [](const SPodEntry& entry, const char* key) {
         return comparePodEntryNames(entry.name, key) < 0;
     });
-    return found == end || comparePodEntryNames(found->name, name) != 0 ? -1 : static_cast<int32_t>(found - pod.entries);
+    return found == end || comparePodEntryNames(found->name, name) != 0 ? -1 : static_cast<int32_t>(found - begin);
 }
 
 // Each iteration asks the 1,000 questions of the archive, of a hash map of the names as stored
