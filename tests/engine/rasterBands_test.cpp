@@ -158,6 +158,54 @@ INSTANTIATE_TEST_SUITE_P(
                       SBandCase{"DepthOnly32", 32, kRenderDepthTest | kRenderDepthWrite}),
     [](const ::testing::TestParamInfo<SBandCase>& info) { return std::string(info.param.name); });
 
+// Through the 3D layer without a back end: screen-space lists whose triangles cross the viewport's
+// sides are clipped first, the others drawn straight; both ways reach the bands.
+class LayerBandsTest : public RasterBandsTest {};
+
+std::vector<uint32_t> drawLayerScene(const int32_t threads) {
+    setRasterThreadCount(threads);
+    TestFrame frame(kWidth, kHeight, 32);
+    useTestCamera();
+    CMini3D::setCullMode(kCullNone);
+    std::vector<SVertexD3DTL> vertices;
+    for (const SWorkVertex& w : makeScene()) {
+        if (!std::isnan(w.sy)) {
+            vertices.push_back(SVertexD3DTL{w.sx * 0.66f, w.sy * 0.66f, w.z, w.invZ, 0xFF000000u | static_cast<uint32_t>(w.red * 255.0f) * 0x010203u, 0, w.u, w.v});
+        }
+    }
+    std::vector<uint16_t> inside;
+    std::vector<uint16_t> crossing;
+    for (size_t t = 0; t + 2 < vertices.size(); t += 3) {
+        bool within = true;
+        for (size_t k = t; k < t + 3; ++k) {
+            within = within && vertices[k].sx >= 0.0f && vertices[k].sx < 64.0f && vertices[k].sy >= 0.0f && vertices[k].sy < 48.0f;
+        }
+        for (size_t k = t; k < t + 3; ++k) {
+            (within ? inside : crossing).push_back(static_cast<uint16_t>(k));
+        }
+    }
+    CMini3D::polyList(vertices.data(), static_cast<int32_t>(vertices.size()), inside.data(), static_cast<int32_t>(inside.size() / 3));
+    CMini3D::polyList(vertices.data(), static_cast<int32_t>(vertices.size()), crossing.data(), static_cast<int32_t>(crossing.size() / 3));
+    std::vector<uint32_t> result;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            result.push_back(frame.pixel(x, y));
+            result.push_back(frame.depth(x, y));
+        }
+    }
+    return result;
+}
+
+TEST_F(LayerBandsTest, ClippedAndWholeListsDrawAsOneThread) {
+    const std::vector<uint32_t> alone = drawLayerScene(1);
+    int32_t drawn = 0;
+    for (size_t i = 0; i < alone.size(); i += 2) {
+        drawn += alone[i] != 0xA5A5A5A5u ? 1 : 0;
+    }
+    ASSERT_GT(drawn, 64 * 48 / 2) << "the lists cover the viewport";
+    EXPECT_EQ(drawLayerScene(5), alone);
+}
+
 TEST(RasterThreads, CountFollowsTheSettingWithinItsBounds) {
     setRasterThreadCount(1);
     EXPECT_EQ(rasterThreadCount(), 1);
