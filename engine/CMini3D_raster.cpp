@@ -14,10 +14,10 @@
 #include <cstring>
 #include <vector>
 
-SRasterEdge gEdgeTable[kEdgeTableSize] = {};
-int32_t gEdgeCount = 0;
-int32_t gLowestFirstRow = kFrameRowCapacity;
-int32_t gHighestEndRow = 0;
+thread_local SRasterEdge gEdgeTable[kEdgeTableSize] = {};
+thread_local int32_t gEdgeCount = 0;
+thread_local int32_t gLowestFirstRow = kFrameRowCapacity;
+thread_local int32_t gHighestEndRow = 0;
 
 int32_t gBufferBitsPerPixel = 32;
 int32_t gBufferTop = 0;
@@ -148,9 +148,10 @@ void stepEdgeBy(SRasterEdge& e, const int32_t rows) {
 }
 
 // Walks the two active edges from the lowest first row, handing each row to span; rows from
-// rowLimit on cannot be drawn and end the walk, rows above the frame are stepped over at once.
+// rowLimit on are not drawn and end the walk, rows above bandTop are stepped over at once (the
+// same values as stepping row by row: the steps wrap).
 template <typename SpanFunction>
-void walkEdges(const int32_t rowLimit, const SpanFunction span) {
+void walkEdges(const int32_t bandTop, const int32_t rowLimit, const SpanFunction span) {
     SRasterEdge* e1 = CMini3D::findEdge(gLowestFirstRow, nullptr);
     if (e1 == nullptr) {
         return;
@@ -175,28 +176,31 @@ void walkEdges(const int32_t rowLimit, const SpanFunction span) {
                 return;
             }
         }
-        if (y < 0) {
-            // Nothing is drawn above row 0: go on to row 0 or to the next edge's end.
-            const int32_t target = std::min({0, e1->y1, e2->y1, end});
+        if (y < bandTop) {
+            // Nothing is drawn above the band: go on to its first row or to the next edge's end.
+            const int32_t target = std::min({bandTop, e1->y1, e2->y1, end});
             if (target > y + 1) {
                 stepEdgeBy(*e1, target - 1 - y);
                 stepEdgeBy(*e2, target - 1 - y);
                 y = target - 1;
             }
         }
-        span(y, e1, e2);
+        if (y >= bandTop) {
+            span(y, e1, e2);
+        }
         stepEdge(*e1);
         stepEdge(*e2);
     }
 }
 
-void scanEdges() {
+// Rows above 0 are never drawn (the spans refuse them too).
+void scanEdges(const int32_t bandTop = 0, const int32_t bandBottom = kFrameRowCapacity) {
     // The spans write 16- and 32-bit pixels only: an 8-bit frame's rows are too short for them.
     if (bitsPerPixel != 32 && bitsPerPixel != 16) {
         return;
     }
     const auto span = bitsPerPixel == 32 ? swScanEdge32 : swScanEdge16;
-    walkEdges(std::min(screenHeight, frameRowCapacity), span);
+    walkEdges(std::max(bandTop, 0), std::min(rasterRowLimit(), bandBottom), span);
 }
 
 uint32_t scaledChannel(const uint32_t pixel, const int32_t shift, const uint32_t factor) {
@@ -257,6 +261,22 @@ bool CMini3D::isCulled(const SWorkVertex* const a, const SWorkVertex* const b, c
         return p >= q;
     }
     return false;
+}
+
+int32_t rasterRowLimit() {
+    return std::min(screenHeight, frameRowCapacity);
+}
+
+void rasterTriangleRows(const SWorkVertex* const a, const SWorkVertex* const b, const SWorkVertex* const c,
+                        const int32_t bandTop, const int32_t bandBottom) {
+    if (CMini3D::isCulled(a, b, c)) {
+        return;
+    }
+    emptyEdgeTable();
+    appendEdge(a, b, true);
+    appendEdge(b, c, true);
+    appendEdge(c, a, true);
+    scanEdges(bandTop, bandBottom);
 }
 
 void CMini3D::setupEdge(const SWorkVertex* const a, const SWorkVertex* const b) {
@@ -384,7 +404,7 @@ void CMini3D::bufferTriangle(const SWorkVertex* const a, const SWorkVertex* cons
             bufferSpan8(y, e1->x, e2->x);
         }
     };
-    walkEdges(gBufferBottom, span);
+    walkEdges(0, gBufferBottom, span);
 }
 
 void CMini3D::setupBufferEdge(const SWorkVertex* const a, const SWorkVertex* const b) {

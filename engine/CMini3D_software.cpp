@@ -6,6 +6,7 @@
 
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
+#include "engine/rasterBands.h"
 #include "support/convert.h"
 #include "support/fatal.h"
 #include "wincore/rendererBinding.h"
@@ -464,12 +465,7 @@ void CMini3D::drawTriangles(SWorkVertex* const list, const int32_t count, uint16
     }
     if (outcodes == 0) {
         if (!isActive(APIDLLpolyListTL)) {
-            for (int32_t t = 0; t < triangles; ++t) {
-                const uint16_t* const triangle = indices + static_cast<size_t>(t) * 3;
-                if (isTriangleWithin(triangle, count)) {
-                    rasterTriangle(&list[triangle[0]], &list[triangle[1]], &list[triangle[2]]);
-                }
-            }
+            rasterTriangleList(list, count, indices, triangles);
             return;
         }
         if (triangleIndicesWithin(indices, triangles, count)) {
@@ -529,10 +525,7 @@ void CMini3D::flushTriangles() {
         if (isActive(APIDLLpolyListTL)) {
             APIDLLpolyListTL(gBatchVertices, gBatchAppended, gBatchIndices, gBatchIndexCount / 3, spanFlags);
         } else {
-            for (int32_t i = 0; i + 2 < gBatchIndexCount; i += 3) {
-                rasterTriangle(&gBatchVertices[gBatchIndices[i]], &gBatchVertices[gBatchIndices[i + 1]],
-                               &gBatchVertices[gBatchIndices[i + 2]]);
-            }
+            rasterTriangleList(gBatchVertices, gBatchAppended, gBatchIndices, gBatchIndexCount / 3);
         }
     }
     gBatchAppended = 0;

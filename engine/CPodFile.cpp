@@ -310,7 +310,43 @@ SMountError CPodReader::finish() {
     std::stable_sort(mPod.entries, mPod.entries + mPod.count, [](const SPodEntry& a, const SPodEntry& b) {
         return comparePodEntryNames(a.name, b.name) < 0;
     });
+    mPod.buildNameIndex();
     return {};
+}
+
+// Eight bytes with the letters A..Z folded to lower case, without a branch per byte.
+inline uint64_t foldWord(const uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t low = w & (0x7F * kOnes);
+    // High bit set where the byte is at least 'A', and where it is past 'Z'.
+    const uint64_t fromA = low + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = (fromA ^ pastZ) & ~w & (0x80 * kOnes);
+    return w | (upper >> 2);
+}
+
+// The bytes p[at..at+7] when they lie within length, zero-padded past it.
+inline uint64_t loadWord(const char* const p, const size_t at, const size_t length) {
+    uint64_t w = 0;
+    if (at + 8 <= length) {
+        std::memcpy(&w, p + at, 8);
+    } else {
+        for (size_t i = 0; at + i < length; ++i) {
+            w |= static_cast<uint64_t>(static_cast<uint8_t>(p[at + i])) << (8 * i);
+        }
+    }
+    return w;
+}
+
+// A hash of a name of known length that ignores letter case.
+uint32_t hashFoldedName(const char* const name, const size_t length) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    for (size_t at = 0; at < length; at += 8) {
+        h = (h ^ foldWord(loadWord(name, at, length))) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -334,6 +370,8 @@ CPodFile::~CPodFile() {
 }
 
 void CPodFile::release() {
+    mNameIndex.clear();
+    mNameIndex.shrink_to_fit();
     delete[] entries;
     std::free(names);
     entries = nullptr;
@@ -423,16 +461,64 @@ int32_t CPodFile::reportMountFailure(const SMountError& error, char* const error
     return 0;
 }
 
+// Each distinct name (letter case ignored) goes in once, with the first of its equals in the
+// sorted directory: the entry a binary search for the lower bound would find.
+void CPodFile::buildNameIndex() {
+    mNameIndex.clear();
+    if (count <= 0) {
+        return;
+    }
+    size_t slots = 16;
+    while (slots < static_cast<size_t>(count) + static_cast<size_t>(count) / 2) {
+        slots *= 2;
+    }
+    mNameIndex.assign(slots, SNameSlot{});
+    const size_t mask = slots - 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* const name = entries[i].name;
+        const uint32_t hash = hashFoldedName(name, std::strlen(name));
+        size_t slot = hash & mask;
+        for (; mNameIndex[slot].index >= 0; slot = (slot + 1) & mask) {
+            if (mNameIndex[slot].hash == hash && comparePodEntryNames(mNameIndex[slot].name, name) == 0) {
+                break;
+            }
+        }
+        if (mNameIndex[slot].index < 0) {
+            mNameIndex[slot] = {name, hash, i};
+        }
+    }
+}
+
+bool CPodFile::storedNameEquals(const char* const stored, const char* const name, const size_t length) const {
+    // Compares the terminators too; word by word only where the stored bytes surely exist.
+    const size_t compared = length + 1;
+    if (names == nullptr || stored < names || static_cast<size_t>(stored - names) + compared > static_cast<size_t>(namesSize)) {
+        return comparePodEntryNames(stored, name) == 0;
+    }
+    for (size_t at = 0; at < compared; at += 8) {
+        if (foldWord(loadWord(stored, at, compared)) != foldWord(loadWord(name, at, compared))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int32_t CPodFile::findEntry(const char* const name) const {
-    const SPodEntry* const begin = entries;
-    const SPodEntry* const end = entries + count;
-    const SPodEntry* const found = std::lower_bound(begin, end, name, [](const SPodEntry& entry, const char* key) {
-        return comparePodEntryNames(entry.name, key) < 0;
-    });
-    if (found == end || comparePodEntryNames(found->name, name) != 0) {
+    if (mNameIndex.empty()) {
         return -1;
     }
-    return static_cast<int32_t>(found - begin);
+    const size_t length = std::strlen(name);
+    const uint32_t hash = hashFoldedName(name, length);
+    const size_t mask = mNameIndex.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const SNameSlot& entry = mNameIndex[slot];
+        if (entry.index < 0) {
+            return -1;
+        }
+        if (entry.hash == hash && storedNameEquals(entry.name, name, length)) {
+            return entry.index;
+        }
+    }
 }
 
 void CPodFile::getEntryInfo(const int32_t index, SFileInfo* const info) const {

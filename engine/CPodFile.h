@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CInStreamFile;
 
@@ -106,9 +107,23 @@ public:
     int32_t dependencyCount = 0;
     int64_t dependencyOffset = 0;
 
+    // Builds the name index over the sorted directory; mounting does this.
+    void buildNameIndex();
+
 private:
+    // One slot of the name index: a case-folded hash of a name, its entry (-1: empty) and the
+    // name itself, so that a look-up touches the directory only for its answer.
+    struct SNameSlot {
+        const char* name = nullptr;
+        uint32_t hash = 0;
+        int32_t index = -1;
+    };
+
     int32_t load(const SFileInfo& archive, char* errorText, size_t errorSize);
     int32_t reportMountFailure(const SMountError& error, char* errorText, size_t errorSize);
+    bool storedNameEquals(const char* stored, const char* name, size_t length) const;
+
+    std::vector<SNameSlot> mNameIndex;  // open addressing, a power of two in size
 };
 
 // The order of archive members: names compared ignoring letter case (letters folded to lower case).

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -29,6 +31,11 @@ CpuInfo cpuInfo() {
     }
 #endif
     return info;
+}
+
+int32_t processorCount() {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 1 ? static_cast<int32_t>(online) : 1;
 }
 
 }  // namespace plat::cpu

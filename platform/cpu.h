@@ -15,4 +15,7 @@ struct CpuInfo {
 // Identifies the processor. Processors other than x86 report no identification instruction.
 CpuInfo cpuInfo();
 
+// The processors the program may run on, at least 1.
+int32_t processorCount();
+
 }  // namespace plat::cpu

@@ -90,8 +90,9 @@ public:
     CInStream(const CInStream&) = delete;
     CInStream& operator=(const CInStream&) = delete;
 
-    // The next character, kStreamEnd at the end, kStreamError on a failure.
-    virtual int32_t getChar() = 0;
+    // The next character, kStreamEnd at the end, kStreamError on a failure. Bytes the stream
+    // has marked as plain come straight from its buffer; everything else asks nextChar.
+    int32_t getChar() { return mPlainNext < mPlainEnd ? *mPlainNext++ : nextChar(); }
     // Steps back over the character just read; 1 on success, 0 when not possible.
     virtual int32_t ungetChar(int32_t c);
     // The next character without consuming it.
@@ -127,6 +128,15 @@ public:
     // The same for a format made at run time: a string conversion without a width is fatal
     // when it is met.
     int32_t vscanf(const char* format, va_list args);
+
+protected:
+    // The next character when no plain byte is ready: what getChar answers.
+    virtual int32_t nextChar() = 0;
+
+    // A run of buffered bytes that getChar may hand out as they are, each one moving the stream
+    // on by one. A stream that sets it counts what was taken (mPlainNext moved) before anything else.
+    const uint8_t* mPlainNext = nullptr;
+    const uint8_t* mPlainEnd = nullptr;
 
 private:
     int32_t scanChecked(const char* format, ...);

@@ -102,6 +102,7 @@ CInStreamFile::~CInStreamFile() {
 }
 
 int32_t CInStreamFile::close() {
+    takePlainBytes();
     if (mHandle != nullptr) {
         // Archives are opened again and again for their members: keep their handles.
         if (mBase != 0) {
@@ -190,16 +191,36 @@ int32_t CInStreamFile::byteAt(const int32_t position) {
     return mWindow[index];
 }
 
-int32_t CInStreamFile::getChar() {
-    // The common case: a byte of the window that needs no folding. A closed stream has size 0.
+void CInStreamFile::takePlainBytes() {
+    mPosition += static_cast<int32_t>(mPlainNext - mPlainStart);
+    mPlainStart = nullptr;
+    mPlainNext = nullptr;
+    mPlainEnd = nullptr;
+}
+
+void CInStreamFile::markPlainBytes() {
     const int64_t index = mPosition - mWindowStart;
-    if (mPosition < mSize && index >= 0 && index < mWindowLength) {
-        const int32_t c = mWindow[index];
-        if (c != '\r' || mBinary != 0) {
-            ++mPosition;
-            return c;
-        }
+    if (mHandle == nullptr || mPosition >= mSize || index < 0 || index >= mWindowLength) {
+        return;
     }
+    const uint8_t* const start = mWindow + index;
+    const uint8_t* end = mWindow + std::min<int64_t>(mWindowLength, mSize - mWindowStart);
+    if (mBinary == 0) {
+        end = findByte(start, end, '\r');
+    }
+    mPlainStart = start;
+    mPlainNext = start;
+    mPlainEnd = end;
+}
+
+int32_t CInStreamFile::nextChar() {
+    takePlainBytes();
+    const int32_t c = readCharSlowly();
+    markPlainBytes();
+    return c;
+}
+
+int32_t CInStreamFile::readCharSlowly() {
     if (mHandle == nullptr) {
         return kStreamError;
     }
@@ -221,6 +242,7 @@ int32_t CInStreamFile::getChar() {
 }
 
 int32_t CInStreamFile::ungetChar(const int32_t c) {
+    takePlainBytes();
     if (c < 0 || c > 255 || mHandle == nullptr || mPosition <= 0) {
         return 0;
     }
@@ -232,6 +254,7 @@ int32_t CInStreamFile::ungetChar(const int32_t c) {
 }
 
 int32_t CInStreamFile::peekChar() {
+    takePlainBytes();
     if (mHandle == nullptr) {
         return kStreamError;
     }
@@ -243,6 +266,7 @@ int32_t CInStreamFile::peekChar() {
 }
 
 int32_t CInStreamFile::read(void* const buffer, const int32_t n) {
+    takePlainBytes();
     if (mHandle == nullptr) {
         return kStreamError;
     }
@@ -284,6 +308,7 @@ int32_t CInStreamFile::read(void* const buffer, const int32_t n) {
 }
 
 int32_t CInStreamFile::readLine(char* const buffer, const int32_t size) {
+    takePlainBytes();
     if (buffer == nullptr || size <= 0) {
         return kStreamError;
     }
@@ -333,6 +358,7 @@ int32_t CInStreamFile::readLine(char* const buffer, const int32_t size) {
 }
 
 int32_t CInStreamFile::seek(const int32_t offset, const int32_t whence) {
+    takePlainBytes();
     if (mHandle == nullptr) {
         return 0;
     }
@@ -345,6 +371,7 @@ int32_t CInStreamFile::seek(const int32_t offset, const int32_t whence) {
 }
 
 int32_t CInStreamFile::tell() {
+    takePlainBytes();
     return mHandle != nullptr ? mPosition : -1;
 }
 
@@ -353,6 +380,7 @@ int32_t CInStreamFile::isOpen() {
 }
 
 int32_t CInStreamFile::eof() {
+    takePlainBytes();
     if (mHandle == nullptr) {
         return -1;
     }
@@ -360,6 +388,7 @@ int32_t CInStreamFile::eof() {
 }
 
 int32_t CInStreamFile::peekAt(const int32_t offset) {
+    takePlainBytes();
     if (mHandle == nullptr) {
         return kStreamError;
     }

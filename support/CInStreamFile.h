@@ -16,7 +16,6 @@ public:
     CInStreamFile(const char* directory, const char* name, int32_t mode);
     ~CInStreamFile() override;
 
-    int32_t getChar() override;
     int32_t ungetChar(int32_t c) override;
     int32_t peekChar() override;
     // Raw bytes in either mode.
@@ -40,8 +39,20 @@ public:
     const char* path() const { return mPath; }
     int32_t size() const { return mSize; }
 
+protected:
+    int32_t nextChar() override;
+
 private:
     static constexpr int32_t kWindowCapacity = 4096;
+
+    // Counts the plain bytes getChar took into the position and ends the plain run; every
+    // operation but getChar starts with it, since the window may move.
+    void takePlainBytes();
+    // Marks the window's bytes from the position on as plain, up to the data's end and, in text
+    // mode, the next carriage return.
+    void markPlainBytes();
+    // getChar over the window without plain bytes: folding, refills, the end and errors.
+    int32_t readCharSlowly();
 
     // The byte at a stream position, moving the window there when needed; -1 when it cannot be read.
     int32_t byteAt(int32_t position);
@@ -56,6 +67,7 @@ private:
     int64_t mWindowStart = 0;    // a stream position; below 0 when the data starts inside a block
     int32_t mWindowLength = 0;
     int32_t mBinary = 0;
+    const uint8_t* mPlainStart = nullptr;  // where the plain run began: the position's byte
 };
 
 // Empties the cache of open archive read handles, closing them.

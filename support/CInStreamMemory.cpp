@@ -14,7 +14,7 @@ CInStreamMemory::~CInStreamMemory() {
     close();
 }
 
-int32_t CInStreamMemory::getChar() {
+int32_t CInStreamMemory::nextChar() {
     if (mPosition >= mSize) {
         return kStreamEnd;
     }

@@ -10,7 +10,6 @@ public:
     CInStreamMemory(const void* data, int32_t size);
     ~CInStreamMemory() override;
 
-    int32_t getChar() override;
     int32_t ungetChar(int32_t c) override;
     int32_t peekChar() override;
     int32_t read(void* buffer, int32_t n) override;
@@ -24,6 +23,9 @@ public:
     // Close, then read the block from its start; both return the size.
     virtual int32_t attach(const void* data, int32_t size);
     virtual int32_t attachOwned(void* data, int32_t size);
+
+protected:
+    int32_t nextChar() override;
 
 private:
     const uint8_t* mData = nullptr;

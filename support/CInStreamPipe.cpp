@@ -77,7 +77,7 @@ int32_t CInStreamPipe::refill() {
     return mFill > 0 ? 0 : kStreamEnd;
 }
 
-int32_t CInStreamPipe::getChar() {
+int32_t CInStreamPipe::nextChar() {
     if (isOpen() == 0) {
         return kStreamError;
     }

@@ -12,7 +12,6 @@ public:
     CInStreamPipe(CCodec* codec, CInStream* source, int32_t owns, int32_t bufferSize);
     ~CInStreamPipe() override;
 
-    int32_t getChar() override;
     // Steps back one byte of the current buffer (the byte given is not examined).
     int32_t ungetChar(int32_t c) override;
     int32_t peekChar() override;
@@ -24,6 +23,9 @@ public:
 
     void open(CCodec* codec, CInStream* source, int32_t owns, int32_t bufferSize);
     void close();
+
+protected:
+    int32_t nextChar() override;
 
 private:
     // Decodes the next buffer: 0 when bytes came, kStreamEnd at the end, kStreamError on an error.

@@ -8,7 +8,7 @@ CInStreamSlice::CInStreamSlice(CInStream* const source, const int32_t start, con
     : mSource(source), mStart(start), mSize(std::max(size, 0)) {
 }
 
-int32_t CInStreamSlice::getChar() {
+int32_t CInStreamSlice::nextChar() {
     if (isOpen() == 0) {
         return kStreamError;
     }

@@ -9,7 +9,6 @@ public:
     CInStreamSlice(CInStream* source, int32_t start, int32_t size);
     ~CInStreamSlice() override = default;
 
-    int32_t getChar() override;
     int32_t ungetChar(int32_t c) override;
     int32_t peekChar() override;
     int32_t read(void* buffer, int32_t n) override;
@@ -17,6 +16,9 @@ public:
     int32_t tell() override;
     int32_t isOpen() override;
     int32_t eof() override;
+
+protected:
+    int32_t nextChar() override;
 
 private:
     CInStream* mSource;

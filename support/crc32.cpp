@@ -6,6 +6,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kPolynomial = 0x04C11DB7;
@@ -51,7 +55,7 @@ inline uint32_t lookUp4(const uint32_t word, const int32_t k) {
            kTables[k][word & 0xFF];
 }
 
-uint32_t feed(uint32_t r, const uint8_t* p, size_t n) {
+uint32_t feedTables(uint32_t r, const uint8_t* p, size_t n) {
     while (n >= kSlices) {
         const uint32_t a = loadBigEndian(p) ^ r;
         const uint32_t b = loadBigEndian(p + 4);
@@ -67,7 +71,98 @@ uint32_t feed(uint32_t r, const uint8_t* p, size_t n) {
     return r;
 }
 
+// x^k modulo the polynomial, as a register value.
+constexpr uint32_t powerOfX(const int32_t k) {
+    uint32_t r = 1;
+    for (int32_t i = 0; i < k; ++i) {
+        r = (r & 0x80000000u) != 0 ? (r << 1) ^ kPolynomial : r << 1;
+    }
+    return r;
+}
+
+#if defined(__x86_64__)
+
+// Folding with carry-less multiplication: the message is a polynomial, and a 128-bit block A
+// standing D bits before the end is congruent to A_high * (x^(D+64) mod P) + A_low * (x^D mod P),
+// which fits in 128 bits again. Four blocks are folded side by side 512 bits ahead, then merged.
+// What is left is congruent to the whole message, so its 16 bytes fed from zero give the CRC.
+constexpr size_t kFoldThreshold = 128;
+
+#define VYX_CLMUL_TARGET __attribute__((target("pclmul,ssse3")))
+
+VYX_CLMUL_TARGET inline __m128i foldConstants(const int32_t distance) {
+    return _mm_set_epi64x(powerOfX(distance + 64), powerOfX(distance));
+}
+
+// Bytes are taken first byte highest, so every block is reversed.
+VYX_CLMUL_TARGET inline __m128i reverseBytes() {
+    return _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+VYX_CLMUL_TARGET inline __m128i loadBlock(const uint8_t* const at) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), reverseBytes());
+}
+
+VYX_CLMUL_TARGET inline __m128i fold(const __m128i a, const __m128i constants, const __m128i next) {
+    const __m128i high = _mm_clmulepi64_si128(a, constants, 0x11);
+    const __m128i low = _mm_clmulepi64_si128(a, constants, 0x00);
+    return _mm_xor_si128(_mm_xor_si128(high, low), next);
+}
+
+VYX_CLMUL_TARGET uint32_t feedFolded(const uint32_t r, const uint8_t* p, size_t n) {
+    const __m128i reverse = reverseBytes();
+    static const __m128i k512 = foldConstants(512);
+    static const __m128i k384 = foldConstants(384);
+    static const __m128i k256 = foldConstants(256);
+    static const __m128i k128 = foldConstants(128);
+
+    // The start value stands in the message's first 32 bits.
+    __m128i a0 = _mm_xor_si128(loadBlock(p), _mm_set_epi32(static_cast<int32_t>(r), 0, 0, 0));
+    __m128i a1 = loadBlock(p + 16);
+    __m128i a2 = loadBlock(p + 32);
+    __m128i a3 = loadBlock(p + 48);
+    p += 64;
+    n -= 64;
+    while (n >= 64) {
+        a0 = fold(a0, k512, loadBlock(p));
+        a1 = fold(a1, k512, loadBlock(p + 16));
+        a2 = fold(a2, k512, loadBlock(p + 32));
+        a3 = fold(a3, k512, loadBlock(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    __m128i a = fold(a0, k384, fold(a1, k256, fold(a2, k128, a3)));
+    while (n >= 16) {
+        a = fold(a, k128, loadBlock(p));
+        p += 16;
+        n -= 16;
+    }
+    uint8_t last[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), _mm_shuffle_epi8(a, reverse));
+    return feedTables(feedTables(0, last, sizeof(last)), p, n);
+}
+
+bool hasCarryLessMultiply() {
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+#endif
+
+uint32_t feed(const uint32_t r, const uint8_t* const p, const size_t n) {
+#if defined(__x86_64__)
+    if (n >= kFoldThreshold && hasCarryLessMultiply()) {
+        return feedFolded(r, p, n);
+    }
+#endif
+    return feedTables(r, p, n);
+}
+
 }  // namespace
+
+uint32_t crc32WithTables(const uint32_t start, const void* const data, const size_t n) {
+    return feedTables(start, static_cast<const uint8_t*>(data), n);
+}
 
 void SCrc32::clear() {
     value = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -31,3 +32,7 @@ struct SCrc32 {
     // The 8 bytes of a value in memory order.
     void addDouble(double v);
 };
+
+// The register stepped over n bytes with the lookup tables only, whatever the processor offers;
+// the faster paths must agree with it.
+uint32_t crc32WithTables(uint32_t start, const void* data, size_t n);

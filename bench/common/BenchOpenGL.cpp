@@ -11,6 +11,8 @@
 namespace {
 
 plat::library::Handle gOpenGLLibrary = nullptr;
+int32_t gSavedWindowModeFlag = 0;
+int32_t gSavedUseDirect3D = 0;
 
 void* lookupOpenGL(const char* const exportName) {
     return plat::library::symbol(gOpenGLLibrary, exportName);
@@ -22,13 +24,18 @@ bool openOpenGLBackEnd(const int32_t width, const int32_t height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("VYX_NONINTERACTIVE", "1", 0);
+    gSavedWindowModeFlag = windowModeFlag;
+    gSavedUseDirect3D = useDirect3D;
     windowModeFlag = 1;
     useDirect3D = 0;
     if (createMainWindow() == nullptr) {
         return false;
     }
     setDisplayMode(width, height, 32);
-    gOpenGLLibrary = plat::library::openFile(std::string(VYX_GAME_DIR) + "/libvyxgl.so");
+    // Loaded once and kept: the driver under it is not made to be unloaded and loaded again.
+    if (gOpenGLLibrary == nullptr) {
+        gOpenGLLibrary = plat::library::openFile(std::string(VYX_GAME_DIR) + "/libvyxgl.so");
+    }
     if (gOpenGLLibrary == nullptr) {
         return false;
     }
@@ -40,4 +47,11 @@ bool openOpenGLBackEnd(const int32_t width, const int32_t height) {
     }
     applyDisplayMode();
     return hardwareActive != 0;
+}
+
+void closeOpenGLBackEnd() {
+    unbindRenderer();
+    destroyMainWindow();
+    useDirect3D = gSavedUseDirect3D;
+    windowModeFlag = gSavedWindowModeFlag;
 }

@@ -5,3 +5,5 @@
 // the game folder drawing headless (SDL's offscreen driver on Mesa's software renderer). False when
 // it cannot be had.
 bool openOpenGLBackEnd(int32_t width, int32_t height);
+// Kills the back end and closes the window, so what runs next draws in software as before.
+void closeOpenGLBackEnd();

@@ -1,6 +1,7 @@
 #include "BenchOpenGL.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
+#include "engine/rasterBands.h"
 #include "engine/texture.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/spans.h"
@@ -16,7 +17,8 @@
 // A 640 x 480 32-bit frame of 5,000 screen triangles rasterised in software, textured and depth
 // tested: straight into the rasteriser, beside the same triangles in one flat colour and the frame
 // and depth clears alone; then the same frame as screen-space lists through the 3D layer, drawn in
-// software with no back end and, last, by the OpenGL back end on Mesa's software renderer, headless.
+// software with no back end (on one thread, then on as many as there are processors) and by the
+// OpenGL back end on Mesa's software renderer, headless.
 // The "fps" counter is frames per second.
 
 namespace {
@@ -214,7 +216,10 @@ void drawLists(SScreenScene& scene) {
     CMini3D::endScene();
 }
 
+// The argument is the number of drawing threads; 0 takes the processor count.
 void BM_SoftwareFrameThroughTheLayer(benchmark::State& state) {
+    setRasterThreadCount(static_cast<int32_t>(state.range(0)));
+    state.counters["threads"] = rasterThreadCount();
     BenchFrame frame;
     SScreenScene scene = makeScreenScene();
     STextureRef ref{kTextureRefTag, 0, "bench256"};
@@ -224,11 +229,14 @@ void BM_SoftwareFrameThroughTheLayer(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     killTextureCache();
+    setRasterThreadCount(0);
+    releaseRasterThreads();
     setFramesPerSecond(state);
 }
 
 void BM_OpenGLFrameThroughTheLayer(benchmark::State& state) {
     if (!openOpenGLBackEnd(kWidth, kHeight)) {
+        closeOpenGLBackEnd();
         state.SkipWithError("no OpenGL back end");
         return;
     }
@@ -243,11 +251,11 @@ void BM_OpenGLFrameThroughTheLayer(benchmark::State& state) {
         CMini3D::present();
     }
     killTextureCache();
+    closeOpenGLBackEnd();
     setFramesPerSecond(state);
 }
 
-BENCHMARK(BM_SoftwareFrameThroughTheLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Last: it binds the back end for the rest of the run.
+BENCHMARK(BM_SoftwareFrameThroughTheLayer)->Arg(1)->Arg(0)->ArgNames({"threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenGLFrameThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace

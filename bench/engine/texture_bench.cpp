@@ -56,10 +56,19 @@ void quiet(const char* const text) {
     (void)text;
 }
 
+// The handler table is filled once per program, as at start-up; it has no removal.
+void registerTextureHandlerOnce() {
+    static const bool registered = [] {
+        addPackageLoadHandler(kTexturePackageTag, packageHandler_tex);
+        return true;
+    }();
+    (void)registered;
+}
+
 struct SCacheScope {
     SCacheScope() {
         plat::ui::setDebugSink(quiet);
-        addPackageLoadHandler(kTexturePackageTag, packageHandler_tex);
+        registerTextureHandlerOnce();
         initTextureCache(1024);
     }
     ~SCacheScope() {
@@ -85,11 +94,11 @@ void BM_LoadTexturePackage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTexturePackage)->Unit(benchmark::kMillisecond);
 
-// Reference: copying the same bytes once into fresh buffers.
+// Reference: copying the same bytes once into a buffer whose pages are already in place.
 void BM_CopyTexturePackageBytes(benchmark::State& state) {
     const std::string package = texturePackage();
+    std::vector<char> copy(package.size(), 1);
     for (auto _ : state) {
-        std::vector<char> copy(package.size());
         std::memcpy(copy.data(), package.data(), package.size());
         benchmark::DoNotOptimize(copy.data());
     }

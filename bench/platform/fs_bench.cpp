@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,11 @@ public:
         for (int i = 0; i < 200; ++i) {
             std::ofstream(root / "Art" / ("Texture" + std::to_string(i) + ".tga")) << "x";
         }
+        // A folder changed moments ago is listed again on every look-up until it settles; the
+        // benchmark measures the settled state, so the folders are dated an hour back.
+        const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(root / "Art", settled);
+        std::filesystem::last_write_time(root, settled);
     }
     void TearDown(const benchmark::State&) override { std::filesystem::remove_all(root); }
     std::filesystem::path root;

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,11 +45,26 @@ double seconds(const std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int64_t stdioBytes() {
+// The references read the same bytes through stdio: the unlocked byte macro, and blocks of
+// the stream's window size summed from the buffer.
+int64_t unlockedBytes() {
     FILE* const file = std::fopen(benchFile().c_str(), "rb");
     int64_t sum = 0;
-    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+    for (int c = getc_unlocked(file); c != EOF; c = getc_unlocked(file)) {
         sum += c;
+    }
+    std::fclose(file);
+    return sum;
+}
+
+int64_t blockBytes() {
+    FILE* const file = std::fopen(benchFile().c_str(), "rb");
+    unsigned char block[4096];
+    int64_t sum = 0;
+    for (size_t got = std::fread(block, 1, sizeof(block), file); got > 0; got = std::fread(block, 1, sizeof(block), file)) {
+        for (size_t i = 0; i < got; ++i) {
+            sum += block[i];
+        }
     }
     std::fclose(file);
     return sum;
@@ -63,53 +81,67 @@ int64_t stdioLines() {
     return count;
 }
 
-// Each iteration reads the file once through plain stdio and once through the stream; the time
-// reported is the stream's, and "ratio" is stream time over stdio time.
-template <typename Reference, typename Measured>
-void compare(benchmark::State& state, Reference reference, Measured measured) {
-    double referenceTime = 0;
+// Each iteration reads the file through each reference and then through the stream; the time
+// reported is the stream's, and each counter is the stream's time over that reference's.
+template <typename Measured>
+void compare(benchmark::State& state, Measured measured,
+             const std::initializer_list<std::pair<const char*, int64_t (*)()>> references) {
+    std::vector<double> referenceTimes(references.size(), 0.0);
     double measuredTime = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(reference());
-        referenceTime += seconds(start);
-        start = std::chrono::steady_clock::now();
+        size_t r = 0;
+        for (const auto& reference : references) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(reference.second());
+            referenceTimes[r++] += seconds(start);
+        }
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(measured());
         const double elapsed = seconds(start);
         measuredTime += elapsed;
         state.SetIterationTime(elapsed);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(benchFile())));
-    state.counters["ratio"] = measuredTime / referenceTime;
+    size_t r = 0;
+    for (const auto& reference : references) {
+        state.counters[reference.first] = measuredTime / referenceTimes[r++];
+    }
 }
 
-void getCharAgainstGetc(benchmark::State& state) {
+// Byte by byte through the base class, as the readers call it.
+void getCharAgainstStdio(benchmark::State& state) {
     const int32_t mode = static_cast<int32_t>(state.range(0));
-    compare(state, stdioBytes, [mode] {
-        CInStreamFile in;
-        in.openFileInfo(benchInfo(), mode);
-        CInStream& stream = in;
-        int64_t sum = 0;
-        for (int32_t c = stream.getChar(); c >= 0; c = stream.getChar()) {
-            sum += c;
-        }
-        return sum;
-    });
+    compare(
+        state,
+        [mode] {
+            CInStreamFile in;
+            in.openFileInfo(benchInfo(), mode);
+            CInStream& stream = in;
+            int64_t sum = 0;
+            for (int32_t c = stream.getChar(); c >= 0; c = stream.getChar()) {
+                sum += c;
+            }
+            return sum;
+        },
+        {{"ratio_getc_unlocked", unlockedBytes}, {"ratio_fread", blockBytes}});
 }
-BENCHMARK(getCharAgainstGetc)->Arg(1)->Arg(0)->ArgNames({"binary"})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(getCharAgainstStdio)->Arg(1)->Arg(0)->ArgNames({"binary"})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void readLineAgainstFgets(benchmark::State& state) {
-    compare(state, stdioLines, [] {
-        CInStreamFile in;
-        in.openFileInfo(benchInfo(), 0);
-        CInStream& stream = in;
-        char line[512];
-        int64_t count = 0;
-        while (stream.readLine(line, sizeof(line)) >= 0) {
-            count += line[0];
-        }
-        return count;
-    });
+    compare(
+        state,
+        [] {
+            CInStreamFile in;
+            in.openFileInfo(benchInfo(), 0);
+            CInStream& stream = in;
+            char line[512];
+            int64_t count = 0;
+            while (stream.readLine(line, sizeof(line)) >= 0) {
+                count += line[0];
+            }
+            return count;
+        },
+        {{"ratio_fgets", stdioLines}});
 }
 BENCHMARK(readLineAgainstFgets)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -27,16 +27,21 @@ double seconds(const std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each iteration checksums the same 8 MB once with zlib's crc32 and once with the register; the
-// time reported is the register's, and "ratio" is its time over zlib's.
+// Each iteration checksums the same 8 MB with zlib's crc32, with the table path alone and with the
+// register; the time reported is the register's, "ratio" is its time over zlib's and
+// "tables_ratio" the table path's over zlib's.
 void crc32AgainstZlib(benchmark::State& state) {
     const std::string& buffer = benchBuffer();
     double zlibTime = 0;
     double crcTime = 0;
+    double tablesTime = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(buffer.size())));
         zlibTime += seconds(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(crc32WithTables(0xFFFFFFFF, buffer.data(), buffer.size()));
+        tablesTime += seconds(start);
         start = std::chrono::steady_clock::now();
         SCrc32 crc;
         crc.value = 0xFFFFFFFF;
@@ -48,6 +53,7 @@ void crc32AgainstZlib(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
     state.counters["ratio"] = crcTime / zlibTime;
+    state.counters["tables_ratio"] = tablesTime / zlibTime;
 }
 BENCHMARK(crc32AgainstZlib)->UseManualTime()->Unit(benchmark::kMillisecond);
 

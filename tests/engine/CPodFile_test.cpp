@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -332,6 +333,45 @@ TEST_F(PodFileTest, OfDuplicateNamesTheFirstStoredIsFound) {
     const int32_t index = pod.findEntry("same.txt");
     ASSERT_GE(index, 0);
     EXPECT_EQ(pod.entries[index].size, 5);
+}
+
+// The look-up must answer exactly as a search of the sorted directory would: names that differ
+// only in letter case, that are prefixes of one another, that cross the 8-byte steps of the
+// comparison, that hold bytes above 127 or the characters beside A and Z, and duplicates.
+TEST_F(PodFileTest, LookUpAgreesWithASearchOfTheDirectory) {
+    std::vector<SPodWriterMember> members;
+    const char* const stems[] = {"a", "ab", "abcdefg", "abcdefgh", "abcdefghi", "art\\Sky_01.TGA", "@[`{", "\xC4\xE4z"};
+    for (int i = 0; i < 600; ++i) {
+        std::string name = std::string(stems[i % 8]) + (i < 8 ? "" : std::to_string(i / 8));
+        members.push_back({name, std::to_string(i), 0});
+    }
+    members.push_back({"ABCDEFGH", "duplicate of a folded name", 0});
+    folder.write("many.pod", buildPodArchive({}, members));
+    CPodFile pod;
+    ASSERT_EQ(pod.mount("many.pod", nullptr, 0), 1);
+    const auto searchDirectory = [&](const std::string& name) {
+        for (int32_t i = 0; i < pod.count; ++i) {
+            if (comparePodEntryNames(pod.entries[i].name, name.c_str()) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    std::vector<std::string> asked;
+    for (const SPodWriterMember& member : members) {
+        std::string upper = member.name;
+        std::string lower = member.name;
+        for (size_t c = 0; c < upper.size(); ++c) {
+            upper[c] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[c])));
+            lower[c] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[c])));
+        }
+        asked.insert(asked.end(), {member.name, upper, lower, member.name + "x", member.name.substr(1), member.name + "@"});
+    }
+    for (const std::string& name : asked) {
+        EXPECT_EQ(pod.findEntry(name.c_str()), searchDirectory(name)) << name;
+    }
+    EXPECT_EQ(pod.findEntry("@[`{"), searchDirectory("@[`{"));
+    EXPECT_EQ(pod.findEntry("`{`{"), -1) << "the characters beside A..Z are not folded";
 }
 
 TEST_F(PodFileTest, MembersWithoutTimesKeepTheArchiveTimePast2038) {

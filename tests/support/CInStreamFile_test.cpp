@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -144,6 +145,98 @@ TEST_F(FileStreamTest, WindowMovesAcrossBlocksOfAnUnalignedMember) {
             got.append(block.data(), static_cast<size_t>(n));
         }
         EXPECT_EQ(got, bytes.substr(offset, size)) << "chunks of " << chunk;
+    }
+}
+
+// The stream's rules over a string, one operation at a time.
+struct SStreamModel {
+    std::string bytes;
+    bool text = false;
+    int32_t position = 0;
+
+    int32_t size() const { return static_cast<int32_t>(bytes.size()); }
+    int32_t byteAt(const int32_t at) const { return static_cast<uint8_t>(bytes[static_cast<size_t>(at)]); }
+    int32_t getChar() {
+        if (position >= size()) {
+            return -1;
+        }
+        const int32_t c = byteAt(position++);
+        if (text && c == '\r') {
+            if (position < size() && byteAt(position) == '\n') {
+                ++position;
+            }
+            return '\n';
+        }
+        return c;
+    }
+    int32_t peekChar() const {
+        if (position >= size()) {
+            return -1;
+        }
+        return text && byteAt(position) == '\r' ? '\n' : byteAt(position);
+    }
+    int32_t ungetChar(const int32_t c) {
+        if (position <= 0) {
+            return 0;
+        }
+        --position;
+        if (text && c == '\n' && position > 0 && byteAt(position) == '\n' && byteAt(position - 1) == '\r') {
+            --position;
+        }
+        return 1;
+    }
+};
+
+// Runs of characters read from the window interleaved with every other operation, across the
+// window's blocks of an unaligned member, in both modes: each answer and position must be what
+// the rules give.
+TEST_F(FileStreamTest, CharactersMixWithEveryOtherOperation) {
+    std::mt19937 random(5);
+    std::string bytes(20000, '\0');
+    for (char& c : bytes) {
+        const uint32_t r = random() % 10;
+        c = r == 0 ? '\r' : r == 1 ? '\n' : static_cast<char>(random());
+    }
+    const std::string container = folder.write("mixed.pod", bytes);
+    const int64_t offset = 5001;
+    for (const int32_t mode : {0, 1}) {
+        SStreamModel model{bytes.substr(offset, 12000), mode == 0};
+        CInStreamFile in;
+        ASSERT_EQ(in.openFileInfo(memberOf(container, offset, model.size()), mode), 1);
+        std::vector<char> block(5000);
+        int32_t last = 0;
+        for (int step = 0; step < 4000; ++step) {
+            const std::string where = "mode " + std::to_string(mode) + " step " + std::to_string(step);
+            const uint32_t run = random() % 300;
+            for (uint32_t i = 0; i < run; ++i) {
+                last = model.getChar();
+                ASSERT_EQ(in.getChar(), last) << where;
+            }
+            switch (random() % 7) {
+                case 0: ASSERT_EQ(in.tell(), model.position) << where; break;
+                case 1: ASSERT_EQ(in.peekChar(), model.peekChar()) << where; break;
+                case 2: ASSERT_EQ(in.ungetChar(last < 0 ? 0 : last), model.ungetChar(last < 0 ? 0 : last)) << where; break;
+                case 3: ASSERT_EQ(in.eof(), model.position >= model.size() ? 1 : 0) << where; break;
+                case 4: {
+                    const int32_t at = static_cast<int32_t>(random() % static_cast<uint32_t>(model.size() + 1));
+                    ASSERT_EQ(in.seek(at, 0), 1) << where;
+                    model.position = at;
+                    break;
+                }
+                case 5: {
+                    const int32_t n = static_cast<int32_t>(random() % block.size());
+                    const int32_t expected = model.position >= model.size() ? -1 : std::min(n, model.size() - model.position);
+                    ASSERT_EQ(in.read(block.data(), n), expected) << where;
+                    if (expected > 0) {
+                        ASSERT_EQ(std::string(block.data(), static_cast<size_t>(expected)), model.bytes.substr(static_cast<size_t>(model.position), static_cast<size_t>(expected))) << where;
+                        model.position += expected;
+                    }
+                    break;
+                }
+                default: ASSERT_EQ(in.peekAt(model.position), model.position < model.size() ? model.byteAt(model.position) : -1) << where; break;
+            }
+            ASSERT_EQ(in.tell(), model.position) << where;
+        }
     }
 }
 

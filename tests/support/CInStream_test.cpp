@@ -47,7 +47,7 @@ public:
     FailingStream(std::string text, int32_t failAfter, bool refusePushBack)
         : mText(std::move(text)), mFailAfter(failAfter), mRefusePushBack(refusePushBack) {}
 
-    int32_t getChar() override {
+    int32_t nextChar() override {
         if (mPosition >= mFailAfter) {
             return kStreamError;
         }

@@ -68,6 +68,38 @@ TEST(SCrc32, AgreesWithZlibOnMirroredInput) {
     }
 }
 
+// The register step exactly as defined: eight shift-and-conditional-XOR steps a byte.
+uint32_t bitwiseCrc(uint32_t r, const uint8_t* const p, const size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        r ^= static_cast<uint32_t>(p[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04C11DB7u : r << 1;
+        }
+    }
+    return r;
+}
+
+// Long ranges take a folding path on processors that have carry-less multiplication: every
+// length around its 16- and 64-byte steps, every alignment and several start values must give
+// the bitwise register's value, and so must the table path.
+TEST(SCrc32, EveryPathGivesTheBitwiseValue) {
+    const std::string bytes = randomBytes(1200, 7);
+    const auto* const base = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (const uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u}) {
+        for (size_t offset = 0; offset < 16; offset += 5) {
+            for (size_t length = 0; length + offset <= bytes.size(); length += length < 300 ? 1 : 37) {
+                const uint32_t expected = bitwiseCrc(start, base + offset, length);
+                SCrc32 crc;
+                crc.value = start;
+                crc.addBytes(base + offset, static_cast<int64_t>(length));
+                ASSERT_EQ(crc.value, expected) << length << " bytes at offset " << offset << " from " << start;
+                ASSERT_EQ(crc32WithTables(start, base + offset, length), expected)
+                    << length << " bytes at offset " << offset << " through the tables";
+            }
+        }
+    }
+}
+
 TEST(SCrc32, BytesFromTheHighHalfCountAsUnsigned) {
     const std::string high = "\x80\xFF\xC3";
     SCrc32 byByte;

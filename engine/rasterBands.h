@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+struct SWorkVertex;
+
+// Software triangles drawn by several threads at once: the frame's rows are split into bands,
+// one for each thread, and every thread draws the whole list clipped to its band, so each row is
+// drawn by one thread in the list's order and comes out as if drawn by one thread.
+
+// Draws the triangles in order as CMini3D::rasterTriangle would; triangles with an index past
+// count are left out. The drawing state must not change until it returns.
+void rasterTriangleList(const SWorkVertex* list, int32_t count, const uint16_t* indices, int32_t triangles);
+
+// The threads drawing (the caller's included): the processor count, at most 16, unless set.
+// Setting 0 returns to the processor count; 1 draws on the caller's thread alone.
+void setRasterThreadCount(int32_t count);
+int32_t rasterThreadCount();
+// Stops the worker threads; they start again when next needed.
+void releaseRasterThreads();

@@ -1,0 +1,219 @@
+#include "Mini3DDefaults.h"
+#include "TestFrame.h"
+#include "engine/2d.h"
+#include "engine/CMini3D.h"
+#include "engine/SWorkVertex.h"
+#include "engine/rasterBands.h"
+#include "engine/texture.h"
+#include "wincore/rendererBinding.h"
+#include "wincore/spans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 97;
+constexpr int32_t kHeight = 71;
+
+// Triangles of every size anywhere on and around the frame, overlapping in depth, with a few that
+// lie wholly above or below it, cross its edges, are a row thin, and one with a corner that is
+// not a number.
+std::vector<SWorkVertex> makeScene() {
+    uint32_t seed = 99;
+    const auto next = [&seed](const float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * range;
+    };
+    std::vector<SWorkVertex> scene;
+    const auto add = [&scene, &next](const float x, const float y, const float size, const float z) {
+        for (int32_t k = 0; k < 3; ++k) {
+            SWorkVertex v{};
+            v.sx = x + next(size) - size / 2;
+            v.sy = y + next(size) - size / 2;
+            v.z = z + next(5.0f);
+            v.invZ = 1.0f / v.z;
+            v.u = next(2.0f);
+            v.v = next(2.0f);
+            v.red = next(1.0f);
+            v.green = next(1.0f);
+            v.blue = next(1.0f);
+            v.alpha = next(1.0f);
+            v.fog = next(1.0f);
+            scene.push_back(v);
+        }
+    };
+    for (int32_t t = 0; t < 400; ++t) {
+        add(next(kWidth + 40.0f) - 20.0f, next(kHeight + 40.0f) - 20.0f, t % 10 == 0 ? 120.0f : 25.0f,
+            2.0f + next(50.0f));
+    }
+    add(40.0f, -60.0f, 20.0f, 3.0f);
+    add(40.0f, kHeight + 60.0f, 20.0f, 3.0f);
+    add(40.0f, 35.0f, 1.0f, 3.0f);
+    add(40.0f, 35.0f, 500.0f, 3.0f);
+    scene.push_back(scene[0]);
+    scene.push_back(scene[1]);
+    scene.push_back(scene[2]);
+    scene.back().sy = std::numeric_limits<float>::quiet_NaN();
+    return scene;
+}
+
+struct SBandCase {
+    const char* name;
+    int32_t bitsPerPixel;
+    int32_t flags;
+};
+
+class RasterBandsTest : public ::testing::TestWithParam<SBandCase> {
+protected:
+    void SetUp() override {
+        restoreLayerDefaults();
+        hardwareActive = 0;
+        CMini3D::cullMode = kCullNone;
+        for (size_t i = 0; i < mTexels.size(); ++i) {
+            mTexels[i] = static_cast<uint8_t>((i * 7) ^ (i >> 6));
+        }
+        for (int32_t i = 0; i < 256; ++i) {
+            softwareTexture.palette32[i] = static_cast<uint32_t>(i) * 0x00010203u;
+            softwareTexture.palette16[i] = static_cast<uint16_t>(i * 0x0101);
+        }
+        softwareTexture.texels = mTexels.data();
+        softwareTexture.opacity = mTexels.data();
+        softwareTexture.palette = mPalette.data();
+        softwareTexture.trueColour = 0;
+        softwareTexture.uShift = 18;
+        softwareTexture.vShift = 12;
+        softwareTexture.uMask = 63;
+        softwareTexture.vMask = 63 << 6;
+        spanFogColor = 0x00336699;
+    }
+    void TearDown() override {
+        setRasterThreadCount(0);
+        releaseRasterThreads();
+        restoreLayerDefaults();
+    }
+
+    // The frame and depth after drawing the scene with the given threads, as "pixel depth" words.
+    std::vector<uint32_t> draw(const int32_t threads) {
+        setRasterThreadCount(threads);
+        TestFrame frame(kWidth, kHeight, GetParam().bitsPerPixel);
+        spanFlags = GetParam().flags;
+        std::vector<SWorkVertex> scene = makeScene();
+        std::vector<uint16_t> indices;
+        for (size_t i = 0; i < scene.size(); ++i) {
+            indices.push_back(static_cast<uint16_t>(i));
+        }
+        // One index past the list: that triangle is left out either way.
+        indices.insert(indices.end(), {0, 1, static_cast<uint16_t>(scene.size())});
+        rasterTriangleList(scene.data(), static_cast<int32_t>(scene.size()), indices.data(),
+                           static_cast<int32_t>(indices.size() / 3));
+        EXPECT_TRUE(frame.guardsIntact());
+        std::vector<uint32_t> result;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                result.push_back(frame.pixel(x, y));
+                result.push_back(frame.depth(x, y));
+            }
+        }
+        return result;
+    }
+
+    std::vector<uint8_t> mTexels = std::vector<uint8_t>(64 * 64);
+    std::vector<uint8_t> mPalette = std::vector<uint8_t>(768, 0x40);
+};
+
+// Each row drawn by one thread in the list's order gives every pixel and depth value exactly as
+// one thread drawing everything, whatever the number of bands.
+TEST_P(RasterBandsTest, BandsDrawEveryPixelAsOneThread) {
+    const std::vector<uint32_t> alone = draw(1);
+    int32_t drawn = 0;
+    for (const uint32_t word : alone) {
+        drawn += word != 0xA5A5A5A5u && word != 0xA5A5u ? 1 : 0;
+    }
+    ASSERT_GT(drawn, kWidth * kHeight / 4) << "the scene covers the frame";
+    for (const int32_t threads : {2, 3, 7, 16}) {
+        const std::vector<uint32_t> banded = draw(threads);
+        ASSERT_EQ(banded.size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            const int32_t x = static_cast<int32_t>(i / 2) % kWidth;
+            const int32_t y = static_cast<int32_t>(i / 2) / kWidth;
+            ASSERT_EQ(banded[i], alone[i]) << threads << " threads: " << (i % 2 == 0 ? "pixel" : "depth") << " at "
+                                           << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, RasterBandsTest,
+    ::testing::Values(SBandCase{"Flat32", 32, kRenderDepthTest | kRenderDepthWrite | kRenderVertexColour},
+                      SBandCase{"Textured32", 32, kDefaultRenderFlags | kDefaultShadeFlags},
+                      SBandCase{"Textured16", 16, kDefaultRenderFlags | kDefaultShadeFlags},
+                      SBandCase{"BlendedFogged32", 32,
+                                kDefaultRenderFlags | kDefaultShadeFlags | kRenderAlphaBlendBits | kRenderFog},
+                      SBandCase{"DepthOnly32", 32, kRenderDepthTest | kRenderDepthWrite}),
+    [](const ::testing::TestParamInfo<SBandCase>& info) { return std::string(info.param.name); });
+
+// Through the 3D layer without a back end: screen-space lists whose triangles cross the viewport's
+// sides are clipped first, the others drawn straight; both ways reach the bands.
+class LayerBandsTest : public RasterBandsTest {};
+
+std::vector<uint32_t> drawLayerScene(const int32_t threads) {
+    setRasterThreadCount(threads);
+    TestFrame frame(kWidth, kHeight, 32);
+    useTestCamera();
+    CMini3D::setCullMode(kCullNone);
+    std::vector<SVertexD3DTL> vertices;
+    for (const SWorkVertex& w : makeScene()) {
+        if (!std::isnan(w.sy)) {
+            vertices.push_back(SVertexD3DTL{w.sx * 0.66f, w.sy * 0.66f, w.z, w.invZ, 0xFF000000u | static_cast<uint32_t>(w.red * 255.0f) * 0x010203u, 0, w.u, w.v});
+        }
+    }
+    std::vector<uint16_t> inside;
+    std::vector<uint16_t> crossing;
+    for (size_t t = 0; t + 2 < vertices.size(); t += 3) {
+        bool within = true;
+        for (size_t k = t; k < t + 3; ++k) {
+            within = within && vertices[k].sx >= 0.0f && vertices[k].sx < 64.0f && vertices[k].sy >= 0.0f && vertices[k].sy < 48.0f;
+        }
+        for (size_t k = t; k < t + 3; ++k) {
+            (within ? inside : crossing).push_back(static_cast<uint16_t>(k));
+        }
+    }
+    CMini3D::polyList(vertices.data(), static_cast<int32_t>(vertices.size()), inside.data(), static_cast<int32_t>(inside.size() / 3));
+    CMini3D::polyList(vertices.data(), static_cast<int32_t>(vertices.size()), crossing.data(), static_cast<int32_t>(crossing.size() / 3));
+    std::vector<uint32_t> result;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            result.push_back(frame.pixel(x, y));
+            result.push_back(frame.depth(x, y));
+        }
+    }
+    return result;
+}
+
+TEST_F(LayerBandsTest, ClippedAndWholeListsDrawAsOneThread) {
+    const std::vector<uint32_t> alone = drawLayerScene(1);
+    int32_t drawn = 0;
+    for (size_t i = 0; i < alone.size(); i += 2) {
+        drawn += alone[i] != 0xA5A5A5A5u ? 1 : 0;
+    }
+    ASSERT_GT(drawn, 64 * 48 / 2) << "the lists cover the viewport";
+    EXPECT_EQ(drawLayerScene(5), alone);
+}
+
+TEST(RasterThreads, CountFollowsTheSettingWithinItsBounds) {
+    setRasterThreadCount(1);
+    EXPECT_EQ(rasterThreadCount(), 1);
+    setRasterThreadCount(40);
+    EXPECT_EQ(rasterThreadCount(), 16);
+    setRasterThreadCount(0);
+    EXPECT_GE(rasterThreadCount(), 1);
+    releaseRasterThreads();
+}
+
+}  // namespace
