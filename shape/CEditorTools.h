@@ -69,6 +69,13 @@ struct SEdWindow {
     int32_t backgroundBits;
 };
 
+// Progress window options.
+constexpr int32_t kEdProgressStatusLine = 2;
+constexpr int32_t kEdProgressBytes = 4;
+constexpr int32_t kEdProgressEscCancels = 8;
+// Without a status text the same percentage is drawn again only after this many ticks (4 s).
+constexpr int64_t kEdProgressRedrawTicks = 0x480000;
+
 // Mouse pointer shapes.
 constexpr int32_t kEdPointerCross = 0;
 constexpr int32_t kEdPointerTextBeam = 1;
@@ -135,10 +142,11 @@ public:
     // 1 Yes, 2 Yes to All, 0 No, -1 Cancel.
     int32_t askYesAllNoCancel(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // The progress window (printed only for now).
+    // The progress window: options kEdProgressStatusLine, kEdProgressBytes, kEdProgressEscCancels.
     void openPercentageWindow(const char* message, int32_t options);
-    // Fatal when no window is open.
-    void updatePercentageWindow(double done, double total, const char* text);
+    // Works on the top window, fatal when none is open. False when the user pressed Esc (with
+    // kEdProgressEscCancels) or the program is quitting.
+    bool updatePercentageWindow(double done, double total, const char* text);
     void closePercentageWindow();
     // "0" below one byte, else bytes, KB, MB or GB ("%db", "%.1lfKB", ...).
     void formatByteSize(double value, char* buffer, size_t bufferSize);
@@ -152,6 +160,8 @@ extern CBitFont* gEdFont;
 extern int32_t gEdCellWidth;
 extern int32_t gEdTextHeight;
 
+// The top window for the toolkit's own routines to change; null when none is open.
+SEdWindow* edTopWindow();
 // Fatal when gEdFont is null; else refreshes the cell width and text height.
 void refreshEdFontMetrics();
 // Screen units: margins W/128 and H/96, button height and width.
@@ -173,5 +183,8 @@ bool takeNavigationKey(int32_t code);
 void finishEdFrame(bool wholeScreenDirty);
 // A text cut to fit kEdFormatSize bytes, with "..." when it was cut.
 void formatEdText(char* buffer, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+// The clock the toolkit's double clicks and progress times read; getTicks unless a test sets it.
+using EdClock = int64_t (*)();
+extern EdClock gEdClock;
 // True when boxes cannot be answered: they print their text and take their default.
 bool edIsNonInteractive();

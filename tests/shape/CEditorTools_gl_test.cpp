@@ -7,6 +7,7 @@
 #include "ToolkitFixture.h"
 #include "shape/CEdButton.h"
 #include "shape/CEdScrollBar.h"
+#include "shape/CPickList.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,47 @@ TEST_F(ToolkitGLTest, ScrollBarThumbAtItsComputedPlace) {
     EXPECT_THAT(pixel(picture, 108, 175), NearColour(kStartupColors.buttonFace));
     EXPECT_THAT(pixel(picture, 108, 160), NearColour(kStartupColors.scrollTrough));
     EXPECT_THAT(pixel(picture, 114, 184), NearColour(kStartupColors.bevelShadow));
+}
+
+TEST_F(ToolkitGLTest, PickListSelectionBarAndDisabledRow) {
+    CPickList list;
+    list.add("Apple");
+    list.add("Banana");
+    list.add("Cherry");
+    list.enableItem(2, 0);
+    list.open("Pick", 1, 0);
+    const int32_t x = clipLeft;
+    const int32_t y = clipTop;
+    const std::vector<uint32_t> picture = drawFrame([&list] { list.draw(); });
+    const int32_t selectedTop = y + list.rowHeight;
+    EXPECT_THAT(pixel(picture, x + list.itemWidth - 3, selectedTop + 2), NearColour(kStartupColors.listSelection))
+        << "the selection bar";
+    EXPECT_THAT(pixel(picture, x + list.itemWidth - 3, y + 2), NearColour(kStartupColors.windowBackground));
+    // The test font's letters are solid blocks from one row below the pen.
+    EXPECT_THAT(pixel(picture, x + list.cellMargin + 1, y + 2 * list.rowHeight + 3),
+                NearColour(kStartupColors.listDisabledText))
+        << "the disabled row's text";
+    EXPECT_THAT(pixel(picture, x + list.cellMargin + 1, y + 3), NearColour(kStartupColors.listText));
+    restoreWindowBackground();
+    gEditorTools->popWindow();
+}
+
+TEST_F(ToolkitGLTest, PickListItemColumnsWithTheHorizontalBar) {
+    CPickList list;
+    for (int32_t i = 0; i < 200; ++i) {
+        list.addf("r%d", 100 + i);
+    }
+    list.open("Pick", 0, 0);
+    ASSERT_EQ(list.scrollMode, kPickScrollHorizontal);
+    ASSERT_GT(list.itemColumns, 1);
+    const std::vector<uint32_t> picture = drawFrame([&list] { list.draw(); });
+    EXPECT_THAT(pixel(picture, clipLeft + list.itemWidth, clipTop + 2), NearColour(kStartupColors.listSeparator))
+        << "the separator left of the second item column";
+    const int32_t barY = (list.scrollBar.top + list.scrollBar.bottom) / 2;
+    EXPECT_THAT(pixel(picture, list.scrollBar.left, barY), NearColour(kStartupColors.scrollFrame)) << "the bar";
+    EXPECT_THAT(pixel(picture, list.scrollBar.right - 1, barY), NearColour(kStartupColors.scrollFrame));
+    restoreWindowBackground();
+    gEditorTools->popWindow();
 }
 
 }  // namespace
