@@ -160,6 +160,17 @@ extern CBitFont* gEdFont;
 extern int32_t gEdCellWidth;
 extern int32_t gEdTextHeight;
 
+// The lines of the progress window below its bar; empty when not shown.
+struct SEdProgressTexts {
+    char bytes[128];     // "%s of %s" or "%s of %s, %s/s"
+    char remaining[96];  // "%d:%02d elapsed, approximately %d:%02d remaining"
+};
+// done and total as the update was given them, percent as drawn, elapsed in seconds.
+void formatProgressTexts(double done, double total, int32_t percent, float elapsed, int32_t flags,
+                         SEdProgressTexts* texts);
+// The percentage drawn for done of total: 0 for a total of 0 or less or not a number, done held to
+// 0..total.
+int32_t progressPercent(double done, double total);
 // The top window for the toolkit's own routines to change; null when none is open.
 SEdWindow* edTopWindow();
 // Fatal when gEdFont is null; else refreshes the cell width and text height.

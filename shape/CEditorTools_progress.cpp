@@ -51,6 +51,39 @@ void drawCentered(const int32_t y, const char* const text) {
 
 }  // namespace
 
+int32_t progressPercent(const double done, const double total) {
+    return static_cast<int32_t>(progressFraction(done, total) * 100.0f + 0.5f);
+}
+
+void formatProgressTexts(const double done, const double total, const int32_t percent, const float elapsed,
+                         const int32_t flags, SEdProgressTexts* const texts) {
+    texts->bytes[0] = '\0';
+    texts->remaining[0] = '\0';
+    if ((flags & kEdProgressBytes) != 0) {
+        char doneText[32];
+        char totalText[32];
+        gEditorTools->formatByteSize(done, doneText, sizeof(doneText));
+        gEditorTools->formatByteSize(total, totalText, sizeof(totalText));
+        if (elapsed <= 1.0f) {
+            std::snprintf(texts->bytes, sizeof(texts->bytes), "%s of %s", doneText, totalText);
+        } else {
+            char rateText[32];
+            gEditorTools->formatByteSize(done / elapsed, rateText, sizeof(rateText));
+            std::snprintf(texts->bytes, sizeof(texts->bytes), "%s of %s, %s/s", doneText, totalText, rateText);
+        }
+    }
+    if (percent > 0 && elapsed > 5.0f && done > 0.0) {
+        const double clampedDone = std::min(done, total);
+        const int32_t remaining = wholeSeconds((total - clampedDone) * elapsed / clampedDone + 0.5);
+        if (remaining > 0) {
+            const int32_t s = wholeSeconds(elapsed + 0.5);
+            std::snprintf(texts->remaining, sizeof(texts->remaining),
+                          "%d:%02d elapsed, approximately %d:%02d remaining", s / 60, s % 60, remaining / 60,
+                          remaining % 60);
+        }
+    }
+}
+
 void CEditorTools::openPercentageWindow(const char* const message, const int32_t options) {
     if (edIsNonInteractive()) {
         ++gPrintedProgressDepth;
@@ -83,7 +116,7 @@ void CEditorTools::openPercentageWindow(const char* const message, const int32_t
 
 bool CEditorTools::updatePercentageWindow(const double done, const double total, const char* const text) {
     const float fraction = progressFraction(done, total);
-    const int32_t percent = static_cast<int32_t>(fraction * 100.0f + 0.5f);
+    const int32_t percent = progressPercent(done, total);
     if (edIsNonInteractive() && getWindowCount() == 0) {
         if (gPrintedProgressDepth == 0) {
             FATAL_ERROR("CEditorTools::updatePercentageWindow - no window open!");
@@ -155,31 +188,13 @@ bool CEditorTools::updatePercentageWindow(const double done, const double total,
             y -= h;
             drawCentered(y, "Press ESC to cancel.");
         }
-        if ((flags & kEdProgressBytes) != 0) {
-            char doneText[32];
-            char totalText[32];
-            formatByteSize(done, doneText, sizeof(doneText));
-            formatByteSize(total, totalText, sizeof(totalText));
-            if (elapsed <= 1.0f) {
-                gEdFont->printfCenteredBetween(L, R, y - 2 * h, kFontTrueColour, kFontNoShadow, "%s of %s", doneText,
-                                               totalText);
-            } else {
-                char rateText[32];
-                formatByteSize(done / elapsed, rateText, sizeof(rateText));
-                gEdFont->printfCenteredBetween(L, R, y - 2 * h, kFontTrueColour, kFontNoShadow, "%s of %s, %s/s",
-                                               doneText, totalText, rateText);
-            }
+        SEdProgressTexts texts;
+        formatProgressTexts(done, total, percent, elapsed, flags, &texts);
+        if (texts.bytes[0] != '\0') {
+            drawCentered(y - 2 * h, texts.bytes);
         }
-        if (percent > 0 && elapsed > 5.0f) {
-            // percent > 0 means done > 0 and total > 0.
-            const double clampedDone = std::min(done, total);
-            const int32_t remaining = wholeSeconds((total - clampedDone) * elapsed / clampedDone + 0.5);
-            if (remaining > 0) {
-                const int32_t s = wholeSeconds(elapsed + 0.5);
-                gEdFont->printfCenteredBetween(L, R, y - h, kFontTrueColour, kFontNoShadow,
-                                               "%d:%02d elapsed, approximately %d:%02d remaining", s / 60, s % 60,
-                                               remaining / 60, remaining % 60);
-            }
+        if (texts.remaining[0] != '\0') {
+            drawCentered(y - h, texts.remaining);
         }
         CMini3D::end2D();
     }

@@ -229,4 +229,23 @@ TEST_F(ToolkitGLTest, PickListItemColumnsWithTheHorizontalBar) {
     gEditorTools->popWindow();
 }
 
+TEST_F(ToolkitGLTest, ProgressBarAlmostRedAtOnePercentAndEndingTwoPixelsEarlyAtHundred) {
+    presentPattern();
+    gEditorTools->openPercentageWindow("Checking", 0);
+    const int32_t h = font.getCharHeight('j');
+    const int32_t left = clipLeft;
+    const int32_t right = clipRight;
+    const int32_t midY = clipTop + 3 * h;
+    gEditorTools->updatePercentageWindow(1, 100, nullptr);
+    const std::vector<uint32_t> one = read();
+    EXPECT_THAT(pixel(one, left + 1, midY), NearColour(0xfffd0002));
+    EXPECT_THAT(pixel(one, left + 20, midY), NearColour(kStartupColors.progressBarBackground));
+    gEditorTools->updatePercentageWindow(100, 100, nullptr);
+    const std::vector<uint32_t> full = read();
+    EXPECT_THAT(pixel(full, right - 2, midY), NearColour(0xff0000ff));
+    EXPECT_THAT(pixel(full, right - 1, midY), NearColour(kStartupColors.progressBarBackground));
+    EXPECT_THAT(pixel(full, right, midY), NearColour(kStartupColors.progressBarFrame));
+    gEditorTools->closePercentageWindow();
+}
+
 }  // namespace
