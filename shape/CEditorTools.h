@@ -5,6 +5,7 @@
 
 class CBitFont;
 class CStrList;
+class CVector;
 
 // The toolkit's interface colours, packed ARGB, in this order.
 struct SEdColorScheme {
@@ -141,6 +142,22 @@ public:
     int32_t confirm(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // 1 Yes, 2 Yes to All, 0 No, -1 Cancel.
     int32_t askYesAllNoCancel(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // A box with one text field, OK and Cancel: 1 when OK was chosen (the text, at most size - 1
+    // characters, is then in the buffer), else 0. flags bit 0: start with the buffer's text.
+    int32_t editTextBox(const char* title, char* buffer, int32_t size, int32_t flags, bool hidden);
+    // Value prompts: 1 when a value was accepted and stored, 0 when cancelled. flags bit 0 shows
+    // the current value. Input that does not read is answered with an error box and asked again.
+    int32_t inputInt(const char* title, int32_t* value, bool rangeCheck, int32_t min, int32_t max, int32_t flags);
+    int32_t inputFloat(const char* title, float* value, bool rangeCheck, float min, float max, int32_t flags);
+    int32_t inputDouble(const char* title, double* value, bool rangeCheck, double min, double max, int32_t flags);
+    int32_t inputVector(const char* title, CVector* value, int32_t flags);
+    // Radians kept, degrees shown in the order second, first, third.
+    int32_t inputAngles(const char* title, CVector* value, int32_t flags);
+    // 0xAARRGGBB; the alpha stays with flags bit 0, else it becomes 0.
+    int32_t inputColor(const char* title, uint32_t* value, int32_t flags);
+    int32_t inputString(const char* title, char* buffer, int32_t size, int32_t flags);
+    int32_t inputPassword(const char* title, char* buffer, int32_t size, int32_t flags);
 
     // The progress window: options kEdProgressStatusLine, kEdProgressBytes, kEdProgressEscCancels.
     void openPercentageWindow(const char* message, int32_t options);

@@ -7,6 +7,7 @@
 #include "ToolkitFixture.h"
 #include "shape/CEdButton.h"
 #include "shape/CEdScrollBar.h"
+#include "shape/CInputString.h"
 #include "shape/CPickList.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,34 @@ TEST_F(ToolkitGLTest, ProgressBarAlmostRedAtOnePercentAndEndingTwoPixelsEarlyAtH
     EXPECT_THAT(pixel(full, right - 1, midY), NearColour(kStartupColors.progressBarBackground));
     EXPECT_THAT(pixel(full, right, midY), NearColour(kStartupColors.progressBarFrame));
     gEditorTools->closePercentageWindow();
+}
+
+int64_t caretShownClock() {
+    return int64_t{1} << 18;
+}
+int64_t caretHiddenClock() {
+    return 0;
+}
+
+TEST_F(ToolkitGLTest, TextFieldSelectionAndBlinkingCaret) {
+    CInputString field;
+    field.setText("abcdef", 20, 0);
+    field.anchor = 1;
+    field.caret = 3;
+    const int32_t x = 40;
+    const int32_t y = 50;
+    gEdClock = &caretShownClock;
+    refreshEdFontMetrics();
+    const std::vector<uint32_t> shown = drawFrame([&field] { field.draw(x, y); });
+    const int32_t selStart = x + field.calcX(1);
+    const int32_t caretX = x + field.calcX(3);
+    EXPECT_THAT(pixel(shown, selStart + 1, y), NearColour(kStartupColors.editSelection)) << "selection";
+    EXPECT_THAT(pixel(shown, caretX, y + 1), NearColour(kStartupColors.editCaret)) << "caret";
+    EXPECT_THAT(pixel(shown, x + field.calcX(4) + 1, y), ::testing::Not(NearColour(kStartupColors.editSelection)));
+    gEdClock = &caretHiddenClock;
+    const std::vector<uint32_t> hidden = drawFrame([&field] { field.draw(x, y); });
+    EXPECT_THAT(pixel(hidden, caretX, y), NearColour(kStartupColors.editSelection)) << "caret off: the selection";
+    gEdClock = &getTicks;
 }
 
 }  // namespace
