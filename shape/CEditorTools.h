@@ -159,6 +159,27 @@ public:
     int32_t inputString(const char* title, char* buffer, int32_t size, int32_t flags);
     int32_t inputPassword(const char* title, char* buffer, int32_t size, int32_t flags);
 
+    // Debug shapes drawn with the 3D layer's current transform, colour and alpha, untextured.
+    // Three labelled lines from the current origin along x, y and z.
+    void drawAxes(float length);
+    // The same at a position, turned by Euler angles in radians.
+    void drawAxesAt(float length, const CVector& position, const CVector& angles);
+    // A solid box between two corners.
+    void drawBox(const CVector& a, const CVector& b);
+    // Three short strokes at each corner of the box.
+    void drawBoxCorners(const CVector& a, const CVector& b);
+    // A solid box whose corners take high or low per channel by their x, y and z sides.
+    void drawColorBox(const CVector& a, const CVector& b, int32_t high, int32_t low);
+    // An X of 2s + 1 pixels across on the screen.
+    void drawScreenMarker(int32_t x, int32_t y, int32_t halfSize);
+    // The same X at a world point's projection; nothing when the point is not in view.
+    void drawPointMarker(const CVector& point, int32_t halfSize);
+    // Segments below 2 come from the projected size; 8 to 32 are used.
+    void drawSphere(float radius, int32_t segments);
+    // Segments below 3 become 24, above 64 become 64.
+    void drawEllipse(const CVector& axisA, const CVector& axisB, int32_t segments);
+    void drawDisc(float radius, const CVector& normal, int32_t segments);
+
     // The progress window: options kEdProgressStatusLine, kEdProgressBytes, kEdProgressEscCancels.
     void openPercentageWindow(const char* message, int32_t options);
     // Works on the top window, fatal when none is open. False when the user pressed Esc (with
@@ -188,6 +209,12 @@ void formatProgressTexts(double done, double total, int32_t percent, float elaps
 // The percentage drawn for done of total: 0 for a total of 0 or less or not a number, done held to
 // 0..total.
 int32_t progressPercent(double done, double total);
+// One line from a to the point a fifth of the way to b.
+void drawEdgeStub(const CVector& a, const CVector& b, uint32_t color);
+// The box's 12 triangles over its corners 0 to 7 (bit 0 x, bit 1 y, bit 2 z from the second corner).
+extern const uint16_t kEdBoxTriangles[36];
+// The sphere's vertices and triangles per draw call at most.
+constexpr int32_t kEdSphereBatch = 1024;
 // The top window for the toolkit's own routines to change; null when none is open.
 SEdWindow* edTopWindow();
 // Fatal when gEdFont is null; else refreshes the cell width and text height.
