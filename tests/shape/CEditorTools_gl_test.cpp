@@ -5,7 +5,9 @@
 #include "TestFonts.h"
 #include "TestRenderers.h"
 #include "ToolkitFixture.h"
+#include "engine/SWorkVertex.h"
 #include "shape/CEdButton.h"
+#include "support/CMatrix.h"
 #include "shape/CEdScrollBar.h"
 #include "shape/CInputString.h"
 #include "shape/CPickList.h"
@@ -275,6 +277,51 @@ TEST_F(ToolkitGLTest, TextFieldSelectionAndBlinkingCaret) {
     const std::vector<uint32_t> hidden = drawFrame([&field] { field.draw(x, y); });
     EXPECT_THAT(pixel(hidden, caretX, y), NearColour(kStartupColors.editSelection)) << "caret off: the selection";
     gEdClock = &getTicks;
+}
+
+// Red, green or blue: that channel high, the others low.
+MATCHER_P(Dominantly, channel, "") {
+    *result_listener << "colour " << std::hex << arg;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t value = arg >> shift & 255;
+        if (shift == channel ? value < 200 : value > 60) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(ToolkitGLTest, ColourBoxCornersAreRedGreenAndBlue) {
+    CMini3D::matrixDepth = 0;
+    CMini3D::orthographic = 0;
+    CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setDepthRange(1.0f, 1600.0f);
+    CMini3D::setZoom(18.0f);
+    CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 20.0f});
+    CMini3D::flushTransform();
+    CMini3D::alpha = 1.0f;
+    // A point just inside a corner of the near face, on the screen.
+    const auto screenNear = [](const CVector& p) {
+        SWorkVertex v{};
+        CMini3D::projectPoint(p, &v);
+        EXPECT_EQ(v.outcode, 0);
+        return std::pair<int32_t, int32_t>{static_cast<int32_t>(v.sx), static_cast<int32_t>(v.sy)};
+    };
+    // Near face z = -1 holds corners 0 (black), 1 (x: red), 2 (y: green), 3 (yellow).
+    const std::vector<uint32_t> front = drawFrame(
+        [] { gEditorTools->drawColorBox(CVector{-4.0f, -3.0f, -1.0f}, CVector{4.0f, 3.0f, 1.0f}, 255, 0); });
+    const auto red = screenNear(CVector{3.7f, -2.7f, -1.0f});
+    const auto green = screenNear(CVector{-3.7f, 2.7f, -1.0f});
+    EXPECT_THAT(pixel(front, red.first, red.second), Dominantly(16)) << "red corner";
+    EXPECT_THAT(pixel(front, green.first, green.second), Dominantly(8)) << "green corner";
+    // With the x and z sides swapped (the triangles keep their turn) the near face holds corner 4:
+    // blue. The box comes nearer than the first one, whose depths the frame still holds.
+    const std::vector<uint32_t> back = drawFrame(
+        [] { gEditorTools->drawColorBox(CVector{4.0f, -3.0f, 1.0f}, CVector{-4.0f, 3.0f, -2.0f}, 255, 0); });
+    const auto blue = screenNear(CVector{3.7f, -2.7f, -2.0f});
+    EXPECT_THAT(pixel(back, blue.first, blue.second), Dominantly(0)) << "blue corner";
+    CMini3D::matrixDepth = 0;
 }
 
 }  // namespace
