@@ -13,7 +13,9 @@
 #include "wincore/gameLink.h"
 #include "wincore/winrun.h"
 
+#include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -35,7 +37,11 @@ const SPodCheckDisplay kPodCheckDisplay = {
     [](const char* const title, const char* const* const names, const int32_t count) {
         CPickList damaged;
         for (int32_t i = 0; i < count; ++i) {
-            damaged.add(names[i]);
+            // Archive names may hold tabs or line breaks: shown as spaces so that one name stays one
+            // row of one field.
+            std::string name = names[i] != nullptr ? names[i] : "";
+            std::replace_if(name.begin(), name.end(), [](const char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+            damaged.add(name.c_str());
         }
         damaged.pick(title, -1, 0);
     },

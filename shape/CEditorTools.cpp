@@ -37,8 +37,6 @@ int32_t gPointerType = kEdPointerCross;
 int32_t gPointerWidth = kDefaultPointerSize;
 int32_t gPointerHeight = kDefaultPointerSize;
 char* gClipboardCopy = nullptr;
-bool gPercentageWindowOpen = false;
-char gPercentageMessage[kEdFormatSize] = {};
 
 constinit CEditorTools gEditorToolsInstance;
 
@@ -148,6 +146,7 @@ void freeBackground(SEdWindow& window) {
 }  // namespace
 
 constinit CEditorTools* gEditorTools = &gEditorToolsInstance;
+constinit EdClock gEdClock = &getTicks;
 constinit SEdColorScheme gEdColors = kDefaultColors;
 constinit CBitFont* gEdFont = nullptr;
 constinit int32_t gEdCellWidth = 0;
@@ -204,6 +203,10 @@ void CEditorTools::resetColors() {
 }
 
 void CEditorTools::doNothing() {
+}
+
+SEdWindow* edTopWindow() {
+    return gWindowCount > 0 ? &gWindows[gWindowCount - 1] : nullptr;
 }
 
 int32_t CEditorTools::getWindowCount() const {
@@ -612,29 +615,6 @@ void finishEdFrame(const bool wholeScreenDirty) {
     }
     CBitFont::flushAll();
     CMini3D::present();
-}
-
-void CEditorTools::openPercentageWindow(const char* const message, const int32_t options) {
-    (void)options;
-    gPercentageWindowOpen = true;
-    std::snprintf(gPercentageMessage, sizeof(gPercentageMessage), "%s", message != nullptr ? message : "");
-    debugPrint((std::string(gPercentageMessage) + ": 0%\n").c_str());
-}
-
-void CEditorTools::updatePercentageWindow(const double done, const double total, const char* const text) {
-    (void)done;
-    (void)total;
-    (void)text;
-    if (!gPercentageWindowOpen) {
-        FATAL_ERROR("CEditorTools::updatePercentageWindow - no window open!");
-    }
-}
-
-void CEditorTools::closePercentageWindow() {
-    if (gPercentageWindowOpen) {
-        debugPrint((std::string(gPercentageMessage) + ": done\n").c_str());
-    }
-    gPercentageWindowOpen = false;
 }
 
 void CEditorTools::formatByteSize(const double value, char* const buffer, const size_t bufferSize) {

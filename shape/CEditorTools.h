@@ -5,6 +5,7 @@
 
 class CBitFont;
 class CStrList;
+class CVector;
 
 // The toolkit's interface colours, packed ARGB, in this order.
 struct SEdColorScheme {
@@ -68,6 +69,13 @@ struct SEdWindow {
     // The frame depth the background was taken at; a frame of another depth gets nothing back.
     int32_t backgroundBits;
 };
+
+// Progress window options.
+constexpr int32_t kEdProgressStatusLine = 2;
+constexpr int32_t kEdProgressBytes = 4;
+constexpr int32_t kEdProgressEscCancels = 8;
+// Without a status text the same percentage is drawn again only after this many ticks (4 s).
+constexpr int64_t kEdProgressRedrawTicks = 0x480000;
 
 // Mouse pointer shapes.
 constexpr int32_t kEdPointerCross = 0;
@@ -135,10 +143,48 @@ public:
     // 1 Yes, 2 Yes to All, 0 No, -1 Cancel.
     int32_t askYesAllNoCancel(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // The progress window (printed only for now).
+    // A box with one text field, OK and Cancel: 1 when OK was chosen (the text, at most size - 1
+    // characters, is then in the buffer), else 0. flags bit 0: start with the buffer's text.
+    int32_t editTextBox(const char* title, char* buffer, int32_t size, int32_t flags, bool hidden);
+    // Value prompts: 1 when a value was accepted and stored, 0 when cancelled. flags bit 0 shows
+    // the current value. Input that does not read is answered with an error box and asked again.
+    int32_t inputInt(const char* title, int32_t* value, bool rangeCheck, int32_t min, int32_t max, int32_t flags);
+    int32_t inputFloat(const char* title, float* value, bool rangeCheck, float min, float max, int32_t flags);
+    int32_t inputDouble(const char* title, double* value, bool rangeCheck, double min, double max, int32_t flags);
+    int32_t inputVector(const char* title, CVector* value, int32_t flags);
+    // Radians kept, degrees shown in the order second, first, third.
+    int32_t inputAngles(const char* title, CVector* value, int32_t flags);
+    // 0xAARRGGBB; the alpha stays with flags bit 0, else it becomes 0.
+    int32_t inputColor(const char* title, uint32_t* value, int32_t flags);
+    int32_t inputString(const char* title, char* buffer, int32_t size, int32_t flags);
+    int32_t inputPassword(const char* title, char* buffer, int32_t size, int32_t flags);
+
+    // Debug shapes drawn with the 3D layer's current transform, colour and alpha, untextured.
+    // Three labelled lines from the current origin along x, y and z.
+    void drawAxes(float length);
+    // The same at a position, turned by Euler angles in radians.
+    void drawAxesAt(float length, const CVector& position, const CVector& angles);
+    // A solid box between two corners.
+    void drawBox(const CVector& a, const CVector& b);
+    // Three short strokes at each corner of the box.
+    void drawBoxCorners(const CVector& a, const CVector& b);
+    // A solid box whose corners take high or low per channel by their x, y and z sides.
+    void drawColorBox(const CVector& a, const CVector& b, int32_t high, int32_t low);
+    // An X of 2s + 1 pixels across on the screen.
+    void drawScreenMarker(int32_t x, int32_t y, int32_t halfSize);
+    // The same X at a world point's projection; nothing when the point is not in view.
+    void drawPointMarker(const CVector& point, int32_t halfSize);
+    // Segments below 2 come from the projected size; 8 to 32 are used.
+    void drawSphere(float radius, int32_t segments);
+    // Segments below 3 become 24, above 64 become 64.
+    void drawEllipse(const CVector& axisA, const CVector& axisB, int32_t segments);
+    void drawDisc(float radius, const CVector& normal, int32_t segments);
+
+    // The progress window: options kEdProgressStatusLine, kEdProgressBytes, kEdProgressEscCancels.
     void openPercentageWindow(const char* message, int32_t options);
-    // Fatal when no window is open.
-    void updatePercentageWindow(double done, double total, const char* text);
+    // Works on the top window, fatal when none is open. False when the user pressed Esc (with
+    // kEdProgressEscCancels) or the program is quitting.
+    bool updatePercentageWindow(double done, double total, const char* text);
     void closePercentageWindow();
     // "0" below one byte, else bytes, KB, MB or GB ("%db", "%.1lfKB", ...).
     void formatByteSize(double value, char* buffer, size_t bufferSize);
@@ -152,6 +198,25 @@ extern CBitFont* gEdFont;
 extern int32_t gEdCellWidth;
 extern int32_t gEdTextHeight;
 
+// The lines of the progress window below its bar; empty when not shown.
+struct SEdProgressTexts {
+    char bytes[128];     // "%s of %s" or "%s of %s, %s/s"
+    char remaining[96];  // "%d:%02d elapsed, approximately %d:%02d remaining"
+};
+// done and total as the update was given them, percent as drawn, elapsed in seconds.
+void formatProgressTexts(double done, double total, int32_t percent, float elapsed, int32_t flags,
+                         SEdProgressTexts* texts);
+// The percentage drawn for done of total: 0 for a total of 0 or less or not a number, done held to
+// 0..total.
+int32_t progressPercent(double done, double total);
+// One line from a to the point a fifth of the way to b.
+void drawEdgeStub(const CVector& a, const CVector& b, uint32_t color);
+// The box's 12 triangles over its corners 0 to 7 (bit 0 x, bit 1 y, bit 2 z from the second corner).
+extern const uint16_t kEdBoxTriangles[36];
+// The sphere's vertices and triangles per draw call at most.
+constexpr int32_t kEdSphereBatch = 1024;
+// The top window for the toolkit's own routines to change; null when none is open.
+SEdWindow* edTopWindow();
 // Fatal when gEdFont is null; else refreshes the cell width and text height.
 void refreshEdFontMetrics();
 // Screen units: margins W/128 and H/96, button height and width.
@@ -173,5 +238,8 @@ bool takeNavigationKey(int32_t code);
 void finishEdFrame(bool wholeScreenDirty);
 // A text cut to fit kEdFormatSize bytes, with "..." when it was cut.
 void formatEdText(char* buffer, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+// The clock the toolkit's double clicks and progress times read; getTicks unless a test sets it.
+using EdClock = int64_t (*)();
+extern EdClock gEdClock;
 // True when boxes cannot be answered: they print their text and take their default.
 bool edIsNonInteractive();

@@ -5,8 +5,12 @@
 #include "TestFonts.h"
 #include "TestRenderers.h"
 #include "ToolkitFixture.h"
+#include "engine/SWorkVertex.h"
 #include "shape/CEdButton.h"
+#include "support/CMatrix.h"
 #include "shape/CEdScrollBar.h"
+#include "shape/CInputString.h"
+#include "shape/CPickList.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +189,139 @@ TEST_F(ToolkitGLTest, ScrollBarThumbAtItsComputedPlace) {
     EXPECT_THAT(pixel(picture, 108, 175), NearColour(kStartupColors.buttonFace));
     EXPECT_THAT(pixel(picture, 108, 160), NearColour(kStartupColors.scrollTrough));
     EXPECT_THAT(pixel(picture, 114, 184), NearColour(kStartupColors.bevelShadow));
+}
+
+TEST_F(ToolkitGLTest, PickListSelectionBarAndDisabledRow) {
+    CPickList list;
+    list.add("Apple");
+    list.add("Banana");
+    list.add("Cherry");
+    list.enableItem(2, 0);
+    list.open("Pick", 1, 0);
+    const int32_t x = clipLeft;
+    const int32_t y = clipTop;
+    const std::vector<uint32_t> picture = drawFrame([&list] { list.draw(); });
+    const int32_t selectedTop = y + list.rowHeight;
+    EXPECT_THAT(pixel(picture, x + list.itemWidth - 3, selectedTop + 2), NearColour(kStartupColors.listSelection))
+        << "the selection bar";
+    EXPECT_THAT(pixel(picture, x + list.itemWidth - 3, y + 2), NearColour(kStartupColors.windowBackground));
+    // The test font's letters are solid blocks from one row below the pen.
+    EXPECT_THAT(pixel(picture, x + list.cellMargin + 1, y + 2 * list.rowHeight + 3),
+                NearColour(kStartupColors.listDisabledText))
+        << "the disabled row's text";
+    EXPECT_THAT(pixel(picture, x + list.cellMargin + 1, y + 3), NearColour(kStartupColors.listText));
+    restoreWindowBackground();
+    gEditorTools->popWindow();
+}
+
+TEST_F(ToolkitGLTest, PickListItemColumnsWithTheHorizontalBar) {
+    CPickList list;
+    for (int32_t i = 0; i < 200; ++i) {
+        list.addf("r%d", 100 + i);
+    }
+    list.open("Pick", 0, 0);
+    ASSERT_EQ(list.scrollMode, kPickScrollHorizontal);
+    ASSERT_GT(list.itemColumns, 1);
+    const std::vector<uint32_t> picture = drawFrame([&list] { list.draw(); });
+    EXPECT_THAT(pixel(picture, clipLeft + list.itemWidth, clipTop + 2), NearColour(kStartupColors.listSeparator))
+        << "the separator left of the second item column";
+    const int32_t barY = (list.scrollBar.top + list.scrollBar.bottom) / 2;
+    EXPECT_THAT(pixel(picture, list.scrollBar.left, barY), NearColour(kStartupColors.scrollFrame)) << "the bar";
+    EXPECT_THAT(pixel(picture, list.scrollBar.right - 1, barY), NearColour(kStartupColors.scrollFrame));
+    restoreWindowBackground();
+    gEditorTools->popWindow();
+}
+
+TEST_F(ToolkitGLTest, ProgressBarAlmostRedAtOnePercentAndEndingTwoPixelsEarlyAtHundred) {
+    presentPattern();
+    gEditorTools->openPercentageWindow("Checking", 0);
+    const int32_t h = font.getCharHeight('j');
+    const int32_t left = clipLeft;
+    const int32_t right = clipRight;
+    const int32_t midY = clipTop + 3 * h;
+    gEditorTools->updatePercentageWindow(1, 100, nullptr);
+    const std::vector<uint32_t> one = read();
+    EXPECT_THAT(pixel(one, left + 1, midY), NearColour(0xfffd0002));
+    EXPECT_THAT(pixel(one, left + 20, midY), NearColour(kStartupColors.progressBarBackground));
+    gEditorTools->updatePercentageWindow(100, 100, nullptr);
+    const std::vector<uint32_t> full = read();
+    EXPECT_THAT(pixel(full, right - 2, midY), NearColour(0xff0000ff));
+    EXPECT_THAT(pixel(full, right - 1, midY), NearColour(kStartupColors.progressBarBackground));
+    EXPECT_THAT(pixel(full, right, midY), NearColour(kStartupColors.progressBarFrame));
+    gEditorTools->closePercentageWindow();
+}
+
+int64_t caretShownClock() {
+    return int64_t{1} << 18;
+}
+int64_t caretHiddenClock() {
+    return 0;
+}
+
+TEST_F(ToolkitGLTest, TextFieldSelectionAndBlinkingCaret) {
+    CInputString field;
+    field.setText("abcdef", 20, 0);
+    field.anchor = 1;
+    field.caret = 3;
+    const int32_t x = 40;
+    const int32_t y = 50;
+    gEdClock = &caretShownClock;
+    refreshEdFontMetrics();
+    const std::vector<uint32_t> shown = drawFrame([&field] { field.draw(x, y); });
+    const int32_t selStart = x + field.calcX(1);
+    const int32_t caretX = x + field.calcX(3);
+    EXPECT_THAT(pixel(shown, selStart + 1, y), NearColour(kStartupColors.editSelection)) << "selection";
+    EXPECT_THAT(pixel(shown, caretX, y + 1), NearColour(kStartupColors.editCaret)) << "caret";
+    EXPECT_THAT(pixel(shown, x + field.calcX(4) + 1, y), ::testing::Not(NearColour(kStartupColors.editSelection)));
+    gEdClock = &caretHiddenClock;
+    const std::vector<uint32_t> hidden = drawFrame([&field] { field.draw(x, y); });
+    EXPECT_THAT(pixel(hidden, caretX, y), NearColour(kStartupColors.editSelection)) << "caret off: the selection";
+    gEdClock = &getTicks;
+}
+
+// Red, green or blue: that channel high, the others low.
+MATCHER_P(Dominantly, channel, "") {
+    *result_listener << "colour " << std::hex << arg;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t value = arg >> shift & 255;
+        if (shift == channel ? value < 200 : value > 60) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(ToolkitGLTest, ColourBoxCornersAreRedGreenAndBlue) {
+    CMini3D::matrixDepth = 0;
+    CMini3D::orthographic = 0;
+    CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
+    CMini3D::setDepthRange(1.0f, 1600.0f);
+    CMini3D::setZoom(18.0f);
+    CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 20.0f});
+    CMini3D::flushTransform();
+    CMini3D::alpha = 1.0f;
+    // A point just inside a corner of the near face, on the screen.
+    const auto screenNear = [](const CVector& p) {
+        SWorkVertex v{};
+        CMini3D::projectPoint(p, &v);
+        EXPECT_EQ(v.outcode, 0);
+        return std::pair<int32_t, int32_t>{static_cast<int32_t>(v.sx), static_cast<int32_t>(v.sy)};
+    };
+    // Near face z = -1 holds corners 0 (black), 1 (x: red), 2 (y: green), 3 (yellow).
+    const std::vector<uint32_t> front = drawFrame(
+        [] { gEditorTools->drawColorBox(CVector{-4.0f, -3.0f, -1.0f}, CVector{4.0f, 3.0f, 1.0f}, 255, 0); });
+    const auto red = screenNear(CVector{3.7f, -2.7f, -1.0f});
+    const auto green = screenNear(CVector{-3.7f, 2.7f, -1.0f});
+    EXPECT_THAT(pixel(front, red.first, red.second), Dominantly(16)) << "red corner";
+    EXPECT_THAT(pixel(front, green.first, green.second), Dominantly(8)) << "green corner";
+    // With the x and z sides swapped (the triangles keep their turn) the near face holds corner 4:
+    // blue. The box comes nearer than the first one, whose depths the frame still holds.
+    const std::vector<uint32_t> back = drawFrame(
+        [] { gEditorTools->drawColorBox(CVector{4.0f, -3.0f, 1.0f}, CVector{-4.0f, 3.0f, -2.0f}, 255, 0); });
+    const auto blue = screenNear(CVector{3.7f, -2.7f, -2.0f});
+    EXPECT_THAT(pixel(back, blue.first, blue.second), Dominantly(0)) << "blue corner";
+    CMini3D::matrixDepth = 0;
 }
 
 }  // namespace
