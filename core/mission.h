@@ -1,5 +1,7 @@
 #pragma once
 
+class CBraskActor;
+
 // The mission: its sets and its actors.
 class CBraskMission {
 public:
@@ -9,6 +11,10 @@ public:
     // Name of the set currently made current; empty before any.
     const char* getCurrentSetName() const { return currentSetName; }
     void setCurrentSetName(const char* name);
+
+    // A live actor switched off becomes dormant, leaves the world and stops its sounds; a dormant
+    // one switched on becomes live and is linked into the world. Nothing else changes.
+    void activateActor(CBraskActor* actor, bool on);
 
 private:
     char currentSetName[64] = {};

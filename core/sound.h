@@ -1,15 +1,61 @@
 #pragma once
+#include "support/CVector.h"
+
+#include <cstdint>
 
 class CIniFile;
 
-// The game-side sound front end.
+// The game-side sound front end. Handles are a slot number in the low six bits with a generation
+// count above them; 0 is no sound.
 class CSound {
 public:
     void init();
     void shutdown();
+
+    // The plays: the owner goes into word 0 of the sound's user data.
+    // At a copy of the position.
+    int32_t playAt(const void* owner, const char* sound, const CVector& position);
+    // Following the position in memory, which must outlive the sound.
+    int32_t playAttached(const void* owner, const char* sound, const CVector* position);
+    int32_t playAtDelayed(const void* owner, const char* sound, const CVector& position, float delay);
+    int32_t playAttachedDelayed(const void* owner, const char* sound, const CVector* position, float delay);
+    // Kills every playing sound of the owner.
+    void stopOwnerSounds(const void* owner);
+
+    // The sound engine's calls the actors make, through the front end so that a test listener
+    // sees them.
+    void killSfx(int32_t handle);
+    bool isNearListener(float x, float y, float z, float radius);
+    void lock();
+    void unlock();
 };
 
 extern CSound gSound;
+
+// Holds the sound lock for a scope.
+class CSoundLock {
+public:
+    CSoundLock() { gSound.lock(); }
+    ~CSoundLock() { gSound.unlock(); }
+    CSoundLock(const CSoundLock&) = delete;
+    CSoundLock& operator=(const CSoundLock&) = delete;
+};
+
+// What the calls above reach while a listener is installed.
+class CSoundCallListener {
+public:
+    virtual ~CSoundCallListener() = default;
+    // follow is null for the fixed plays; delay is 0 for the plays without one.
+    virtual int32_t play(const void* owner, const char* sound, const CVector& position, const CVector* follow,
+                         float delay) = 0;
+    virtual void stopOwnerSounds(const void* owner) = 0;
+    virtual void killSfx(int32_t handle) = 0;
+    virtual bool isNearListener(const CVector& point, float radius) = 0;
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+};
+// Null: plays answer 0 and the other calls go to the sound engine.
+void setSoundCallListener(CSoundCallListener* listener);
 
 // The sound keys of the main settings file (section "Sound").
 void readSoundSettings(CIniFile& ini);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/CSimpleModel.h"
+#include "support/CBoundingBox3D.h"
 
 #include <cstdint>
 
@@ -53,6 +54,9 @@ public:
     int32_t isBoxVisible() const;
     void cacheTextures();
     void getBounds(float* min, float* max) const;
+    CBoundingBox3D getBoundingBox() const {
+        return {{boundsMin[0], boundsMin[1], boundsMin[2]}, {boundsMax[0], boundsMax[1], boundsMax[2]}};
+    }
     CVector getSize() const;
     int32_t getMemoryUsed() const;
     void findNearestVertex(const CVector& point, CVector& position) const;

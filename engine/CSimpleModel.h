@@ -2,6 +2,7 @@
 #include "engine/CMini3D.h"
 #include "engine/CRenderPacket.h"
 #include "engine/SMaterial.h"
+#include "support/CBoundingBox3D.h"
 
 #include <cstdint>
 
@@ -60,6 +61,9 @@ public:
 
     void computeBounds();
     void expandBounds(float* min, float* max) const;
+    CBoundingBox3D getBoundingBox() const {
+        return {{boundsMin[0], boundsMin[1], boundsMin[2]}, {boundsMax[0], boundsMax[1], boundsMax[2]}};
+    }
     void recentre(const float* min, const float* max);
     void scale(float factor);
     void scaleBy(const CVector& factors);

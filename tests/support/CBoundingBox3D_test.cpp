@@ -82,4 +82,59 @@ TEST(BoundingBox3DTest, TransformGivesTheExactBox) {
     expectVector(inverted.max, 2.0f, 1.0f, 5.0f);
 }
 
+TEST(BoundingBox3DTest, ClearedBoxHoldsTheEmptyMarkers) {
+    CBoundingBox3D box;
+    box.clear();
+    expectVector(box.min, 1e37f, 1e37f, 1e37f);
+    expectVector(box.max, -1e37f, -1e37f, -1e37f);
+    CBoundingBox3D grown = unitBox();
+    grown.addBox(CBoundingBox3D{{-1.0f, 0.5f, 0.5f}, {0.5f, 0.5f, 3.0f}});
+    expectVector(grown.min, -1.0f, 0.0f, 0.0f);
+    expectVector(grown.max, 1.0f, 1.0f, 3.0f);
+    EXPECT_TRUE((CBoundingBox3D{{0.0f, 2.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}).isEmpty()) << "y inverted";
+}
+
+TEST(BoundingBox3DTest, SetFromPointsAndClamp) {
+    const CVector points[] = {{1.0f, 5.0f, -2.0f}, {-3.0f, 6.0f, 0.0f}, {2.0f, 4.0f, -1.0f}};
+    CBoundingBox3D box;
+    box.setFromPoints(3, points);
+    expectVector(box.min, -3.0f, 4.0f, -2.0f);
+    expectVector(box.max, 2.0f, 6.0f, 0.0f);
+    box.setFromPoints(0, points);
+    // The first point is read whatever the count.
+    expectVector(box.min, 1.0f, 5.0f, -2.0f);
+    expectVector(box.max, 1.0f, 5.0f, -2.0f);
+
+    const CBoundingBox3D unit = unitBox();
+    CVector out;
+    expectVector(unit.clampPoint(CVector{-1.0f, 0.5f, 9.0f}, out), 0.0f, 0.5f, 1.0f);
+    const CBoundingBox3D inverted{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 1.0f}};
+    // On an inverted axis max wins.
+    expectVector(inverted.clampPoint(CVector{0.5f, 0.5f, 0.5f}, out), 0.0f, 0.5f, 0.5f);
+}
+
+TEST(BoundingBox3DTest, SegmentMisses) {
+    const CBoundingBox3D box = unitBox();
+    CVector normal{7.0f, 7.0f, 7.0f};
+    const struct {
+        CVector origin;
+        CVector delta;
+    } misses[] = {
+        {{-2.0f, 0.5f, 0.5f}, {1.5f, 0.0f, 0.0f}},   // stops short of the slab
+        {{2.0f, 0.5f, 0.5f}, {0.5f, 0.0f, 0.0f}},    // points away
+        {{-1.0f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}},   // no length outside
+        {{-1.0f, 3.0f, 0.5f}, {2.0f, -1.0f, 0.0f}},  // ends above the box
+        {{-1.0f, 0.5f, 1.5f}, {4.0f, 0.0f, -0.6f}},  // in the x and z slabs, never in both at once
+    };
+    for (const auto& m : misses) {
+        EXPECT_EQ(box.intersectRay(m.origin, m.delta, &normal), kBoxEmpty);
+    }
+    // A miss writes no normal.
+    expectVector(normal, 7.0f, 7.0f, 7.0f);
+    EXPECT_FLOAT_EQ(box.intersectRay(CVector{0.5f, 0.5f, 0.5f}, CVector{0.0f, 0.0f, 0.0f}, &normal), 0.0f);
+    expectVector(normal, 0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(box.intersectRay(CVector{0.5f, 3.0f, 0.5f}, CVector{0.0f, -4.0f, 0.0f}, &normal), 0.5f);
+    expectVector(normal, 0.0f, 1.0f, 0.0f);
+}
+
 }  // namespace

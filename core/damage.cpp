@@ -1,0 +1,58 @@
+#include "core/damage.h"
+
+#include "core/actor.h"
+
+#include <strings.h>
+
+namespace {
+
+uint32_t damageSerialCounter = 0;
+
+}  // namespace
+
+const SDamageTypeName kDamageTypeNames[kDamageTypeNameCount] = {
+    {kDamageGeneric, "generic"}, {kDamageBullet, "bullet"},           {kDamageFire, "Fire"},
+    {kDamageBlade, "Blade"},     {kDamageStake, "Stake"},             {kDamageGas, "Gas"},
+    {kDamageElectrocute, "electrocute"}, {kDamageExplode, "explode"}, {kDamageWater, "water"},
+    {kDamageSunlight, "sunlight"},
+};
+
+int32_t findDamageType(const char* const name) {
+    if (name == nullptr) {
+        return -1;
+    }
+    for (const SDamageTypeName& entry : kDamageTypeNames) {
+        if (::strcasecmp(entry.name, name) == 0) {
+            return entry.code;
+        }
+    }
+    return -1;
+}
+
+const char* damageTypeName(const int32_t code) {
+    for (const SDamageTypeName& entry : kDamageTypeNames) {
+        if (entry.code == code) {
+            return entry.name;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t newDamageSerial() {
+    ++damageSerialCounter;
+    if (damageSerialCounter == 0) {
+        damageSerialCounter = 1;
+    }
+    return damageSerialCounter;
+}
+
+void setDamageSerialCounter(const uint32_t value) {
+    damageSerialCounter = value;
+}
+
+int32_t SDamageInfo::notifySource(CBraskActor* const victim) {
+    if (victim == nullptr || source == nullptr) {
+        return 0;
+    }
+    return source->damageDealt(victim, *this);
+}

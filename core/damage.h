@@ -1,0 +1,82 @@
+#pragma once
+#include "support/CVector.h"
+
+#include <cstdint>
+
+class CBraskActor;
+
+// Damage type codes; the named ones are those event commands and scripts can give.
+constexpr int32_t kDamageExplode = 3;
+constexpr int32_t kDamageWater = 12;
+constexpr int32_t kDamageSunlight = 13;
+constexpr int32_t kDamageGeneric = 100;
+constexpr int32_t kDamageBullet = 101;
+constexpr int32_t kDamageFire = 102;
+constexpr int32_t kDamageBlade = 103;
+constexpr int32_t kDamageStake = 104;
+constexpr int32_t kDamageGas = 105;
+constexpr int32_t kDamageElectrocute = 106;
+
+struct SDamageTypeName {
+    int32_t code;
+    const char* name;
+};
+constexpr int32_t kDamageTypeNameCount = 10;
+extern const SDamageTypeName kDamageTypeNames[kDamageTypeNameCount];
+
+// The code of a damage type name, letter case ignored; -1 when none has it.
+int32_t findDamageType(const char* name);
+// The name of a code; null for a code without one.
+const char* damageTypeName(int32_t code);
+
+// The next serial number of an attack; never 0, also after the counter wraps.
+uint32_t newDamageSerial();
+// Sets the serial counter, so that tests can reach the wrap.
+void setDamageSerialCounter(uint32_t value);
+
+// One hit, handed to the victim's takeDamage and then to the source's damageDealt.
+struct SDamageInfo {
+    int32_t damageType = kDamageGeneric;
+    // Identifies the attack; a victim counts one serial once.
+    uint32_t serial;
+    // The caller sets it; zero until then.
+    float amount = 0.0f;
+    int32_t reserved0 = 0;
+    // Where the damage came from; area damage writes the start or centre of its shape here.
+    CVector position = {0.0f, 0.0f, 0.0f};
+    int32_t reserved1 = 0;
+    CBraskActor* source = nullptr;
+    // In the victim's own frame.
+    CVector hitPoint = {0.0f, 0.0f, 0.0f};
+    // Model part hit, -1 for none.
+    int32_t hitPart = -1;
+    // No push when <= 0.
+    float impulse = 0.0f;
+    // A zero vector means no direction.
+    CVector direction = {0.0f, 0.0f, 0.0f};
+    float force = 20.0f;
+    int32_t reserved2[3] = {0, 0, 0};
+    // What the victim reports having taken.
+    float dealtAmount = 0.0f;
+    uint8_t victimFlag = 0;
+    uint8_t reserved3 = 0;
+
+    SDamageInfo() : serial(newDamageSerial()) {}
+
+    // The source's damageDealt(victim, this) when both are set; else 0.
+    int32_t notifySource(CBraskActor* victim);
+};
+
+constexpr int32_t kFeedDataSize = 128;
+
+// A feeding or harpoon request; the callee answers in handled.
+struct SFeedInfo {
+    CBraskActor* requester = nullptr;
+    int32_t kind = 0;
+    uint8_t handled = 0;
+    // Room for the fields of the feeding code of the heroine and the creatures; their layout is theirs.
+    alignas(8) uint8_t feedData[kFeedDataSize] = {};
+
+    // Every field to zero.
+    void clear() { *this = SFeedInfo{}; }
+};
