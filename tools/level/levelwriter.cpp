@@ -190,16 +190,7 @@ std::string levelBinary(const SLevelDesc& level, SLevelLayout* const layout) {
         appendInt(out, node.nextLeaf);
     }
     where.cells = out.size();
-    appendInt(out, static_cast<int32_t>(level.cells.size()));
-    for (const SPathCellDesc& cell : level.cells) {
-        appendVec(out, cell.position);
-        for (const int32_t n : cell.neighbours) {
-            appendInt(out, n);
-        }
-        appendVec(out, cell.normal);
-        appendInt(out, cell.flags);
-        appendField(out, cell.name, 8);
-    }
+    out += pathGraphBinary(level.cells);
     // Packet headers, then the packets' data, rooms and parts in file order.
     std::vector<std::string> packets;
     for (const SRoomDesc& room : level.rooms) {
@@ -470,6 +461,21 @@ SLevelDesc generateGridLevel(const SGridOptions& options) {
     level.bsp[1].front = buildGridBsp(options, level.bsp, 0, columns, 0, rows);
     level.bspRoot = 0;
     return level;
+}
+
+std::string pathGraphBinary(const std::vector<SPathCellDesc>& cells) {
+    std::string out;
+    appendInt(out, static_cast<int32_t>(cells.size()));
+    for (const SPathCellDesc& cell : cells) {
+        appendVec(out, cell.position);
+        for (const int32_t n : cell.neighbours) {
+            appendInt(out, n);
+        }
+        appendVec(out, cell.normal);
+        appendInt(out, cell.flags);
+        appendField(out, cell.name, 8);
+    }
+    return out;
 }
 
 std::string pathGraphText(const std::vector<SPathCellDesc>& cells, const int32_t version) {

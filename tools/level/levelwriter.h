@@ -166,6 +166,9 @@ SLevelDesc generateGridLevel(const SGridOptions& options);
 // The world box of a grid room.
 SBox gridRoomBox(const SGridOptions& options, int32_t room);
 
+// The navigation section of a level file: the count, then a 68-byte record per cell.
+std::string pathGraphBinary(const std::vector<SPathCellDesc>& cells);
+
 // The navigation graph in its text form: a comment line, the count, then a line per cell in the
 // layout of the version family (below 9, 9, 10 to 15, 16 and 17, 18 and up). From version 18 a
 // cell's name is a field of its own, so the reader needs a name on every cell.
