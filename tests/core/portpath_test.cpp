@@ -234,7 +234,7 @@ TEST_F(PathTest, NextWaypoints) {
         {"31 indoors through the graph", {8, 1, 10}, {40, 1, 10}, 0, {24, 1, 8}},
         {"on the start cell: the next cell", {8, 1, 8.5f}, {40, 1, 10}, 0, {24, 1, 8}},
         {"around the wall through the next room", {20, 1, 76}, {44, 1, 76}, 0, {24, 1, 56}},
-        {"adjacent destination cell", {24, 1, 72.5f}, {40, 1, 120}, 0, {24, 1, 88}},
+        {"along the wall towards its end", {24, 1, 72.5f}, {40, 1, 120}, 0, {24, 1, 88}},
         {"start outside the graph", {500, 1, 10}, {10, 1, 10}, -1, {10, 1, 10}},
     };
     for (const auto& c : cases) {
