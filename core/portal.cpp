@@ -2,7 +2,7 @@
 
 #include "core/actor.h"
 #include "core/mission.h"
-#include "core/pathgraph.h"
+#include "core/portpath.h"
 #include "engine/CMini3D.h"
 #include "engine/CSimpleModel.h"
 #include "engine/vertexFormats.h"
@@ -598,6 +598,7 @@ CPortalSet::CPortalSet() {
         sunDirection.zero();
     }
     bounds.clear();
+    clearPathGraph();
 }
 
 CPortalSet::~CPortalSet() {
@@ -625,7 +626,7 @@ void CPortalSet::freeLevel(const bool fullRoomCleanUp) {
     lightCount = 0;
     doorwayCount = 0;
     materialCount = 0;
-    pathCellCount = 0;
+    clearPathGraph();
     freeBsp(this);
 }
 
@@ -875,12 +876,7 @@ void CPortalSet::resetRoomState() {
     for (int32_t i = 0; i < lightCount; ++i) {
         lights[i].enabled = 1;
     }
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        pathCells[i].flags &= ~static_cast<int32_t>(kPathCellDisabled);
-        pathCells[i].searchStamp = 0;
-    }
-    pathSearchStamp = 1;
-    pathExclusionStamp = -1;
+    resetPathSearch();
 }
 
 void CPortalSet::setFog(const int32_t colour[3], const float nearDistance, const float farDistance,

@@ -336,6 +336,20 @@ public:
     void markVisibleNodes();
     int32_t getVisibleActors(CBraskActor** out);
 
+    // Navigation graph.
+    void clearPathGraph();
+    // Enables every cell, zeroes the stamps and empties the closest-cell cache.
+    void resetPathSearch();
+    // The position of the closest usable cell at a distance in [minimum, maximum), or null.
+    // The two int32 arguments are passed by callers and not used.
+    const CVector* findClosestPathPoint(const CVector& point, int32_t kind, int32_t mask, int32_t unused1,
+                                        int32_t unused2, float minimum, float maximum);
+    // Positions of the cells whose names match the pattern, sorted by name; at most maximum
+    // (no more than 100) are written.
+    void getPatrolPoints(CVector* out, const char* pattern, int32_t maximum, int32_t mask);
+    int32_t findPathCell(const char* name) const;
+    void enablePathCell(int32_t index, bool enable);
+
 private:
     void freeLevel(bool fullRoomCleanUp);
     void validateLevel();

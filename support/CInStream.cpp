@@ -61,7 +61,11 @@ private:
     void skipLine();
     void skipBlanks();
     void matchLiteral(int32_t expected);
+    // A conversion that matched nothing ends the scan: later conversions would take the wrong
+    // arguments.
+    void stopMatching();
     const char* convert(const char* format, const SConversion& conversion);
+    void checkStringWidths(const char* format) const;
 
     void scanInteger(const SConversion& conversion, int32_t base, bool allowSign, EIntegerPrefix prefix, bool isSigned);
     void scanFloat(const SConversion& conversion);
@@ -118,6 +122,12 @@ void CScanner::skipBlanks() {
         mState = EScanState::End;
     } else if (result < 0) {
         mState = EScanState::Error;
+    }
+}
+
+void CScanner::stopMatching() {
+    if (mState == EScanState::Going) {
+        mState = EScanState::Stopped;
     }
 }
 
@@ -216,6 +226,7 @@ void CScanner::scanInteger(const SConversion& conversion, int32_t base, const bo
     pushBack(c);
     mCharCount += taken;
     if (!sawDigit) {
+        stopMatching();
         return;
     }
     int64_t value = 0;
@@ -286,6 +297,7 @@ void CScanner::scanFloat(const SConversion& conversion) {
     mCharCount += taken;
     text[length] = '\0';
     if (!sawDigit) {
+        stopMatching();
         return;
     }
     const double value = std::strtod(text, nullptr);
@@ -395,11 +407,51 @@ const char* CScanner::scanSet(const char* format, const SConversion& conversion)
             out[taken] = '\0';
         }
         counted(conversion);
+    } else {
+        stopMatching();
     }
     return format;
 }
 
 // Runs one conversion whose letter is at format; returns where the format goes on.
+// A scan may end before it meets a string conversion, so the whole format is checked first.
+void CScanner::checkStringWidths(const char* format) const {
+    while (*format != '\0') {
+        if (*format != '%') {
+            ++format;
+            continue;
+        }
+        if (format[1] == '%') {
+            format += 2;
+            continue;
+        }
+        SConversion conversion;
+        format = parseScanConversion(format + 1, conversion);
+        if (*format == '\0') {
+            return;
+        }
+        if ((*format == 's' || *format == '[') && !conversion.suppress && conversion.width == 0) {
+            FATAL_ERROR("CInStream::scanf - string conversion without a width in \"%s\"", mFormat);
+        }
+        if (*format == '[') {
+            // Skip the set: a leading '^' and a leading ']' belong to it.
+            ++format;
+            if (*format == '^') {
+                ++format;
+            }
+            if (*format == ']') {
+                ++format;
+            }
+            while (*format != '\0' && *format != ']') {
+                ++format;
+            }
+        }
+        if (*format != '\0') {
+            ++format;
+        }
+    }
+}
+
 const char* CScanner::convert(const char* format, const SConversion& conversion) {
     const char letter = conversion.letter;
     if ((letter == 's' || letter == '[') && !conversion.suppress && conversion.width == 0) {
@@ -453,6 +505,7 @@ const char* CScanner::convert(const char* format, const SConversion& conversion)
 
 int32_t CScanner::run(const char* format) {
     mFormat = format;
+    checkStringWidths(format);
     while (*format != '\0' && mState == EScanState::Going) {
         const char f = *format;
         if (f == '\n') {

@@ -6,7 +6,7 @@
 #include "TestModels.h"
 #include "core/actor.h"
 #include "core/mission.h"
-#include "core/pathgraph.h"
+#include "core/portpath.h"
 #include "core/portal.h"
 #include "engine/CMini3D.h"
 #include "engine/CPod.h"

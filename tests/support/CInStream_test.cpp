@@ -192,6 +192,34 @@ TEST(Scanf, FloatWithoutDigitsMatchesNothing) {
     EXPECT_EQ(huge.rest(), std::string(401, '1'));
 }
 
+// A conversion that matches nothing ends the scan; the following ones never take its argument.
+TEST(Scanf, EmptyConversionEndsTheScan) {
+    const struct {
+        const char* text;
+        const char* format;
+    } cases[] = {{",5,", "%d,%d,%3[a-z]"}, {",5,", "%f,%d,%3[a-z]"}, {",5,", "%3[a-z],%d,%d"}};
+    for (const auto& c : cases) {
+        TextStream in(c.text);
+        int32_t first = -1;
+        int32_t second = -1;
+        char word[4] = "xyz";
+        float f = -1.0f;
+        int32_t stored = 0;
+        if (c.format[1] == 'd') {
+            stored = in.stream().scanf("%d,%d,%3[a-z]", &first, &second, word);
+        } else if (c.format[1] == 'f') {
+            stored = in.stream().scanf("%f,%d,%3[a-z]", &f, &second, word);
+        } else {
+            stored = in.stream().scanf("%3[a-z],%d,%d", word, &first, &second);
+        }
+        EXPECT_EQ(stored, 0) << c.format;
+        EXPECT_EQ(first, -1) << c.format;
+        EXPECT_EQ(second, -1) << c.format;
+        EXPECT_STREQ(word, "xyz") << c.format;
+        EXPECT_EQ(in.rest(), c.text) << c.format;
+    }
+}
+
 TEST(Scanf, StringConversionsNeverPassTheirWidth) {
     TextStream in("  abcdefgh ij");
     char word[6];

@@ -190,16 +190,7 @@ std::string levelBinary(const SLevelDesc& level, SLevelLayout* const layout) {
         appendInt(out, node.nextLeaf);
     }
     where.cells = out.size();
-    appendInt(out, static_cast<int32_t>(level.cells.size()));
-    for (const SPathCellDesc& cell : level.cells) {
-        appendVec(out, cell.position);
-        for (const int32_t n : cell.neighbours) {
-            appendInt(out, n);
-        }
-        appendVec(out, cell.normal);
-        appendInt(out, cell.flags);
-        appendField(out, cell.name, 8);
-    }
+    out += pathGraphBinary(level.cells);
     // Packet headers, then the packets' data, rooms and parts in file order.
     std::vector<std::string> packets;
     for (const SRoomDesc& room : level.rooms) {
@@ -469,6 +460,216 @@ SLevelDesc generateGridLevel(const SGridOptions& options) {
     const int32_t rows = (options.rooms + columns - 1) / columns;
     level.bsp[1].front = buildGridBsp(options, level.bsp, 0, columns, 0, rows);
     level.bspRoot = 0;
+    return level;
+}
+
+std::string pathGraphBinary(const std::vector<SPathCellDesc>& cells) {
+    std::string out;
+    appendInt(out, static_cast<int32_t>(cells.size()));
+    for (const SPathCellDesc& cell : cells) {
+        appendVec(out, cell.position);
+        for (const int32_t n : cell.neighbours) {
+            appendInt(out, n);
+        }
+        appendVec(out, cell.normal);
+        appendInt(out, cell.flags);
+        appendField(out, cell.name, 8);
+    }
+    return out;
+}
+
+std::string pathGraphText(const std::vector<SPathCellDesc>& cells, const int32_t version) {
+    std::string out = "// Path graph\n";
+    char line[512];
+    std::snprintf(line, sizeof(line), "%d\n", static_cast<int>(cells.size()));
+    out += line;
+    for (const SPathCellDesc& cell : cells) {
+        int32_t adjacent = 0;
+        while (adjacent < 8 && cell.neighbours[adjacent] >= 0) {
+            ++adjacent;
+        }
+        const Vec3& p = cell.position;
+        const Vec3& n = cell.normal;
+        if (version >= 18) {
+            std::snprintf(line, sizeof(line), "%.9g,%.9g,%.9g, %.9g,%.9g,%.9g, %d, %d, %s", p[0], p[1], p[2], n[0], n[1],
+                          n[2], adjacent, cell.flags, cell.name.substr(0, 7).c_str());
+        } else if (version >= 16) {
+            std::snprintf(line, sizeof(line), "%.9g,%.9g,%.9g, %.9g,%.9g,%.9g, %d, %d", p[0], p[1], p[2], n[0], n[1], n[2],
+                          adjacent, cell.flags);
+        } else if (version >= 10) {
+            std::snprintf(line, sizeof(line), "%.9g,%.9g,%.9g, %.9g,%.9g,%.9g, %d", p[0], p[1], p[2], n[0], n[1], n[2],
+                          adjacent);
+        } else if (version == 9) {
+            std::snprintf(line, sizeof(line), "%.9g,%.9g,%.9g, 0, %d", p[0], p[1], p[2], adjacent);
+        } else {
+            std::snprintf(line, sizeof(line), "%.9g,%.9g,%.9g, %d", p[0], p[1], p[2], adjacent);
+        }
+        out += line;
+        for (int32_t k = 0; k < adjacent; ++k) {
+            std::snprintf(line, sizeof(line), ", %d", cell.neighbours[k]);
+            out += line;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+namespace {
+
+bool cellBefore(const SPathCellDesc& a, const SPathCellDesc& b, const int32_t axis) {
+    for (int32_t k = 0; k < 3; ++k) {
+        const int32_t c = (axis + k) % 3;
+        if (a.position[c] != b.position[c]) {
+            return a.position[c] < b.position[c];
+        }
+    }
+    return false;
+}
+
+// Sorts [first, last] on the axis, then orders both halves around the middle on the next axis.
+void orderRange(std::vector<int32_t>& order, const std::vector<SPathCellDesc>& cells, const int32_t first,
+                const int32_t last, const int32_t axis) {
+    if (first >= last) {
+        return;
+    }
+    std::stable_sort(order.begin() + first, order.begin() + last + 1,
+                     [&](const int32_t a, const int32_t b) { return cellBefore(cells[a], cells[b], axis); });
+    const int32_t middle = (first + last) / 2;
+    orderRange(order, cells, first, middle - 1, (axis + 1) % 3);
+    orderRange(order, cells, middle + 1, last, (axis + 1) % 3);
+}
+
+}  // namespace
+
+std::vector<int32_t> orderPathCells(std::vector<SPathCellDesc>& cells) {
+    const int32_t count = static_cast<int32_t>(cells.size());
+    std::vector<int32_t> order(cells.size());
+    for (int32_t i = 0; i < count; ++i) {
+        order[i] = i;
+    }
+    orderRange(order, cells, 0, count - 1, 0);
+    std::vector<int32_t> newIndex(cells.size());
+    for (int32_t i = 0; i < count; ++i) {
+        newIndex[order[i]] = i;
+    }
+    std::vector<SPathCellDesc> ordered(cells.size());
+    for (int32_t i = 0; i < count; ++i) {
+        ordered[i] = cells[order[i]];
+        for (int32_t& n : ordered[i].neighbours) {
+            if (n >= 0 && n < count) {
+                n = newIndex[n];
+            }
+        }
+    }
+    cells = std::move(ordered);
+    return newIndex;
+}
+
+SLevelDesc generatePathLevel(const SPathLevelOptions& options, std::vector<int32_t>* const newIndex) {
+    SLevelDesc level = generateGridLevel(options.grid);
+    const int32_t rooms = options.grid.rooms;
+    const int32_t n = std::max(1, options.cellsPerSide);
+    const float size = options.grid.roomSize;
+    const float spacing = size / static_cast<float>(n);
+    const float wallEnd = size * 0.75f;
+    const int32_t columns = gridColumns(options.grid);
+    const auto hasWall = [&](const int32_t room) {
+        return std::find(options.wallRooms.begin(), options.wallRooms.end(), room) != options.wallRooms.end();
+    };
+    for (const int32_t room : options.wallRooms) {
+        if (room < 0 || room >= rooms) {
+            continue;
+        }
+        SRoomDesc& desc = level.rooms[room];
+        const int16_t x = static_cast<int16_t>(size * 0.5f * 16.0f);
+        const int16_t top = static_cast<int16_t>(options.grid.roomHeight * 16.0f);
+        const int16_t end = static_cast<int16_t>(wallEnd * 16.0f);
+        SCollisionPartDesc wall;
+        wall.name = "wall";
+        wall.vertices = {{x, 0, 0}, {x, top, 0}, {x, top, end}, {x, 0, end}};
+        wall.triangles = {{0, 1, 2}, {0, 2, 3}};
+        wall.groundType = 3;
+        wall.box.min = {desc.origin[0] + size * 0.5f - 0.25f, desc.origin[1], desc.origin[2]};
+        wall.box.max = {desc.origin[0] + size * 0.5f + 0.25f, desc.origin[1] + options.grid.roomHeight,
+                        desc.origin[2] + wallEnd};
+        desc.collisionParts.push_back(wall);
+    }
+    const auto index = [&](const int32_t room, const int32_t row, const int32_t column) {
+        return room * n * n + row * n + column;
+    };
+    level.cells.assign(static_cast<size_t>(rooms * n * n), SPathCellDesc{});
+    for (int32_t r = 0; r < rooms; ++r) {
+        const SBox box = gridRoomBox(options.grid, r);
+        for (int32_t row = 0; row < n; ++row) {
+            for (int32_t column = 0; column < n; ++column) {
+                SPathCellDesc& cell = level.cells[index(r, row, column)];
+                cell.position = {box.min[0] + (static_cast<float>(column) + 0.5f) * spacing, 1.0f,
+                                 box.min[2] + (static_cast<float>(row) + 0.5f) * spacing};
+                if (row == 0 && column == 0) {
+                    cell.name = "pt" + std::to_string(r);
+                    cell.flags |= 0x01;
+                }
+                if (row == n - 1 && column == n - 1) {
+                    cell.flags |= 0x02;
+                }
+                int32_t k = 0;
+                for (int32_t dr = -1; dr <= 1; ++dr) {
+                    for (int32_t dc = -1; dc <= 1; ++dc) {
+                        const int32_t rr = row + dr;
+                        const int32_t cc = column + dc;
+                        if ((dr == 0 && dc == 0) || rr < 0 || rr >= n || cc < 0 || cc >= n) {
+                            continue;
+                        }
+                        if (hasWall(r)) {
+                            // Drop edges whose crossing of the wall's plane lies along the wall.
+                            const float mid = box.min[0] + size * 0.5f;
+                            const float xa = cell.position[0];
+                            const float xb = box.min[0] + (static_cast<float>(cc) + 0.5f) * spacing;
+                            const float za = cell.position[2];
+                            const float zb = box.min[2] + (static_cast<float>(rr) + 0.5f) * spacing;
+                            if ((xa - mid) * (xb - mid) < 0.0f) {
+                                const float z = za + (zb - za) * (mid - xa) / (xb - xa);
+                                if (z <= box.min[2] + wallEnd + 1.0f) {
+                                    continue;
+                                }
+                            }
+                        }
+                        cell.neighbours[k++] = index(r, rr, cc);
+                    }
+                }
+                const int32_t roomColumn = r % columns;
+                const int32_t roomRow = r / columns;
+                const auto across = [&](const int32_t otherColumn, const int32_t otherRow, const int32_t cellRow,
+                                        const int32_t cellColumn) {
+                    if (otherColumn < 0 || otherColumn >= columns || otherRow < 0) {
+                        return;
+                    }
+                    const int32_t other = otherRow * columns + otherColumn;
+                    if (other < rooms && k < 8) {
+                        cell.neighbours[k++] = index(other, cellRow, cellColumn);
+                    }
+                };
+                if (column == n - 1) {
+                    across(roomColumn + 1, roomRow, row, 0);
+                }
+                if (column == 0) {
+                    across(roomColumn - 1, roomRow, row, n - 1);
+                }
+                if (row == n - 1) {
+                    across(roomColumn, roomRow + 1, 0, column);
+                }
+                if (row == 0) {
+                    across(roomColumn, roomRow - 1, n - 1, column);
+                }
+            }
+        }
+    }
+    if (options.order) {
+        std::vector<int32_t> map = orderPathCells(level.cells);
+        if (newIndex != nullptr) {
+            *newIndex = std::move(map);
+        }
+    }
     return level;
 }
 

@@ -166,4 +166,32 @@ SLevelDesc generateGridLevel(const SGridOptions& options);
 // The world box of a grid room.
 SBox gridRoomBox(const SGridOptions& options, int32_t room);
 
+// The navigation section of a level file: the count, then a 68-byte record per cell.
+std::string pathGraphBinary(const std::vector<SPathCellDesc>& cells);
+
+// The navigation graph in its text form: a comment line, the count, then a line per cell in the
+// layout of the version family (below 9, 9, 10 to 15, 16 and 17, 18 and up). From version 18 a
+// cell's name is a field of its own, so the reader needs a name on every cell.
+std::string pathGraphText(const std::vector<SPathCellDesc>& cells, int32_t version);
+
+// Puts the cells into the implicit k-d order the engine expects: the middle cell of a range,
+// (first + last) / 2, splits it on x, then y, then z, each axis ordered lexicographically from
+// it ((x, y, z), (y, z, x), (z, x, y)). Neighbour indices are renumbered; the answer maps each old
+// index to its new one.
+std::vector<int32_t> orderPathCells(std::vector<SPathCellDesc>& cells);
+
+struct SPathLevelOptions {
+    SGridOptions grid;              // rooms alternate indoor (even) and outdoor (odd)
+    int32_t cellsPerSide = 4;       // an n x n lattice of cells in each room, 1.0 above the floor
+    std::vector<int32_t> wallRooms; // rooms with a wall at mid x from the north side to 3/4 across
+    bool order = true;              // put the cells into k-d order
+};
+
+// A grid level whose rooms carry a lattice of path cells joined to their eight neighbours and
+// across doorways to the cells facing them; no edge crosses a wall. Cells are ground (0x40); the
+// cell at lattice (0, 0) of each room is named "pt<room>" and also has kind 1 (0x01); the cell at
+// (n-1, n-1) has kind 2 (0x02). Before ordering, cell r * n * n + row * n + column belongs to room
+// r; with ordering, newIndex (when given) receives the old-to-new map.
+SLevelDesc generatePathLevel(const SPathLevelOptions& options, std::vector<int32_t>* newIndex = nullptr);
+
 }  // namespace levelwriter

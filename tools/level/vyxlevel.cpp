@@ -1,5 +1,8 @@
 // vyxlevel: writes a generated grid level.
-//   vyxlevel <out.bst> [rooms] [--split] [--big N] [--bsp-text out.txt]
+//   vyxlevel <out.bst> [rooms] [--split] [--big N] [--bsp-text out.txt] [--path N]
+//            [--path-text out.txt version] [--path-section out.bin]
+// --path puts an N x N lattice of path cells into each room (in k-d order); the path graph can
+// also be written alone, as text or as the binary section.
 #include "tools/level/levelwriter.h"
 
 #include <cstdio>
@@ -9,11 +12,16 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: vyxlevel <out.bst> [rooms] [--split] [--big N] [--bsp-text file]\n");
+        std::fprintf(stderr, "usage: vyxlevel <out.bst> [rooms] [--split] [--big N] [--bsp-text file] [--path N] "
+                             "[--path-text file version] [--path-section file]\n");
         return 2;
     }
     levelwriter::SGridOptions options;
     std::string bspTextFile;
+    int32_t cellsPerSide = 0;
+    std::string pathTextFile;
+    int32_t pathTextVersion = 18;
+    std::string pathSectionFile;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--split") == 0) {
             options.splitFirstRoom = true;
@@ -21,6 +29,13 @@ int main(int argc, char** argv) {
             options.bigPartTriangles = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--bsp-text") == 0 && i + 1 < argc) {
             bspTextFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc) {
+            cellsPerSide = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--path-text") == 0 && i + 2 < argc) {
+            pathTextFile = argv[++i];
+            pathTextVersion = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--path-section") == 0 && i + 1 < argc) {
+            pathSectionFile = argv[++i];
         } else {
             options.rooms = std::atoi(argv[i]);
         }
@@ -29,13 +44,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vyxlevel: rooms must be 1 to 300\n");
         return 2;
     }
-    const levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
+    levelwriter::SLevelDesc level;
+    if (cellsPerSide > 0) {
+        levelwriter::SPathLevelOptions pathOptions;
+        pathOptions.grid = options;
+        pathOptions.cellsPerSide = cellsPerSide;
+        for (int32_t r = 0; r < options.rooms; r += 3) {
+            pathOptions.wallRooms.push_back(r);
+        }
+        level = levelwriter::generatePathLevel(pathOptions);
+        if (level.cells.size() > 2000) {
+            std::fprintf(stderr, "vyxlevel: more than 2000 path cells\n");
+            return 2;
+        }
+    } else {
+        level = levelwriter::generateGridLevel(options);
+    }
     if (!modelwriter::writeFile(argv[1], levelwriter::levelBinary(level))) {
         std::fprintf(stderr, "vyxlevel: cannot write %s\n", argv[1]);
         return 1;
     }
     if (!bspTextFile.empty() && !modelwriter::writeFile(bspTextFile, levelwriter::bspText(level, 7))) {
         std::fprintf(stderr, "vyxlevel: cannot write %s\n", bspTextFile.c_str());
+        return 1;
+    }
+    if (!pathTextFile.empty() &&
+        !modelwriter::writeFile(pathTextFile, levelwriter::pathGraphText(level.cells, pathTextVersion))) {
+        std::fprintf(stderr, "vyxlevel: cannot write %s\n", pathTextFile.c_str());
+        return 1;
+    }
+    if (!pathSectionFile.empty() &&
+        !modelwriter::writeFile(pathSectionFile, levelwriter::pathGraphBinary(level.cells))) {
+        std::fprintf(stderr, "vyxlevel: cannot write %s\n", pathSectionFile.c_str());
         return 1;
     }
     return 0;
