@@ -45,6 +45,8 @@ struct SEdColorScheme {
 static_assert(sizeof(SEdColorScheme) == 32 * sizeof(uint32_t));
 
 constexpr int32_t kMaxEdWindows = 5;
+// The buffer size the file dialogs' forms without a size assume.
+constexpr int32_t kEdPathSize = 260;
 constexpr int32_t kEdTitleSize = 400;
 constexpr int32_t kEdTitleLines = 20;
 constexpr int32_t kEdTitleLineSize = 200;
@@ -159,6 +161,23 @@ public:
     int32_t inputString(const char* title, char* buffer, int32_t size, int32_t flags);
     int32_t inputPassword(const char* title, char* buffer, int32_t size, int32_t flags);
 
+    // File dialogs. flags bit 0: the buffer holds a start value. The forms without a size take a
+    // buffer of kEdPathSize bytes. A name or path that would not fit the buffer is refused with an
+    // error box rather than cut.
+    // 1 when a file of folder\pattern was chosen: its full name, as on disk, in the buffer.
+    int32_t chooseFile(const char* title, const char* folder, const char* pattern, char* name, int32_t size,
+                       int32_t flags);
+    int32_t chooseFile(const char* title, const char* folder, const char* pattern, char* name, int32_t flags);
+    // A folder browser over the disk (null pattern: "*.*"); 1 with the chosen file's absolute path
+    // in the buffer. The process's current folder is never changed.
+    int32_t browseForFile(const char* title, const char* pattern, char* path, int32_t size, int32_t flags);
+    int32_t browseForFile(const char* title, const char* pattern, char* path, int32_t flags);
+    // 1 when folder\name may be saved: absent, writable, or its read-only bit cleared on request.
+    int32_t checkWritable(const char* folder, const char* name);
+    // 1 when a file name was entered (with the default extension when it has none).
+    int32_t promptSaveName(const char* title, const char* folder, const char* extension, char* name, int32_t size,
+                           int32_t flags);
+    int32_t promptSaveName(const char* title, const char* folder, const char* extension, char* name, int32_t flags);
     // Debug shapes drawn with the 3D layer's current transform, colour and alpha, untextured.
     // Three labelled lines from the current origin along x, y and z.
     void drawAxes(float length);

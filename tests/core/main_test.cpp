@@ -349,6 +349,15 @@ TEST_F(ProgramTest, StartsFromAnyFolderAndExitsCleanly) {
     EXPECT_FALSE(fileExists(elsewhere + "/stderr.txt"));
 }
 
+TEST_F(ProgramTest, HeadlessStartShowsTheSetUpRowsAndPlays) {
+    const ProgramRun result = run();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string shown = result.output + readFile(gameDir + "/stderr.txt");
+    EXPECT_NE(shown.find("Veltmoor(TM) Setup Options"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Resolution\t640x480"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  Play\n"), std::string::npos) << shown;
+}
+
 TEST_F(ProgramTest, OverlongCommandLineIsCut) {
     const ProgramRun result = run({std::string(5000, 'a'), "b", "\t", "c"});
     EXPECT_EQ(result.exitCode, 0) << result.output;

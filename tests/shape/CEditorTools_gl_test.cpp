@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -322,6 +323,45 @@ TEST_F(ToolkitGLTest, ColourBoxCornersAreRedGreenAndBlue) {
     const auto blue = screenNear(CVector{3.7f, -2.7f, -2.0f});
     EXPECT_THAT(pixel(back, blue.first, blue.second), Dominantly(0)) << "blue corner";
     CMini3D::matrixDepth = 0;
+}
+
+TEST_F(ToolkitGLTest, FileChooserShowsItsRowsWithTheSelectionBar) {
+    folder.write("world/alpha.msn", "a");
+    folder.write("world/beta.msn", "b");
+    presentPattern();
+    std::vector<uint32_t> shown;
+    InputDriver driver({{}, {}, {}, InputDriver::press(1)});
+    driver.onFrame([&shown](const int32_t frame) {
+        if (frame == 2) {
+            shown = read();
+        }
+    });
+    char name[kEdPathSize] = "BETA.MSN";
+    EXPECT_EQ(gEditorTools->chooseFile("Select mission to play", "world", "*.msn", name, 1), 0);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kGLWidth * kGLHeight));
+    int32_t bar = 0;
+    int32_t text = 0;
+    int32_t barTop = kGLHeight;
+    for (int32_t y = 0; y < kGLHeight; ++y) {
+        for (int32_t x = 0; x < kGLWidth; ++x) {
+            if (near(pixel(shown, x, y), kStartupColors.listSelection)) {
+                ++bar;
+                barTop = std::min(barTop, y);
+            }
+            text += near(pixel(shown, x, y), kStartupColors.listText) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bar, 100) << "the selection bar";
+    EXPECT_GT(text, 20) << "the rows' text";
+    // The bar is on the second row: above it, the first row's text is drawn in the list colour.
+    int32_t textAbove = 0;
+    for (int32_t y = 0; y < barTop; ++y) {
+        for (int32_t x = 0; x < kGLWidth; ++x) {
+            textAbove += near(pixel(shown, x, y), kStartupColors.listText) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(textAbove, 0);
+    EXPECT_STREQ(name, "BETA.MSN");
 }
 
 }  // namespace
