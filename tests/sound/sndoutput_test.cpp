@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -489,6 +491,64 @@ TEST_F(SoundOutput, SdlDummyListsOpensStartsAndStops) {
     EXPECT_GT(getMixBlockCount(), blocks);
     EXPECT_EQ(stopSoundOutput(), 1);
     EXPECT_EQ(closeSoundDevice(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole engine on SDL's disk driver: the file holds silence, then the looping tone, unbroken.
+TEST_F(SoundOutput, SdlDiskDriverFileHoldsTheMix) {
+    const std::string file = "/tmp/vyx_disk_mix_" + std::to_string(getpid()) + ".raw";
+    const char* const previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setSoundDeviceProvider(nullptr);
+    setMaxSwSoundLatency(0.1f);
+    ASSERT_EQ(openSoundDevice(), 1) << gLog;
+    ASSERT_EQ(setSoundOutputMode(16, 1, 22050), 1) << gLog;
+    ASSERT_EQ(startSoundOutput(), 1) << gLog;
+    SampleInfo s;
+    std::snprintf(s.name, sizeof(s.name), "disk");
+    s.type = 1;
+    s.bits = 16;
+    s.channels = 1;
+    s.rate = 22050;
+    s.length = 4;
+    ASSERT_EQ(createUserSample(s), 1);
+    const int16_t values[4] = {1000, 2000, 3000, 4000};
+    std::memcpy(lockSample("disk", 0, 4), values, 8);
+    unlockSample("disk");
+    assignNextSfxFlags(SFX_LOOP);
+    ASSERT_NE(startSfxNonSpatialized("disk"), 0u);
+    assignNextSfxFlags(0);
+    for (int32_t i = 0; i < 1000; ++i) {
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        if (in && in.tellg() >= 22050) {
+            break;
+        }
+        sleepSeconds(0.01);
+    }
+    EXPECT_EQ(stopSoundOutput(), 1);
+    EXPECT_EQ(closeSoundDevice(), 1);
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    ASSERT_GE(bytes.size(), 22050u);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0) {
+        ++first;
+    }
+    ASSERT_LT(first, samples.size() - 1000) << "the tone was heard";
+    EXPECT_EQ(samples[first], 1000) << "it starts at its first frame";
+    for (size_t i = first; i < samples.size(); ++i) {
+        const int16_t v = samples[i];
+        ASSERT_TRUE(v == 1000 || v == 2000 || v == 3000 || v == 4000) << i << ": " << v;
+    }
 }
 
 }  // namespace
