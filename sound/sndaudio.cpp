@@ -1,6 +1,7 @@
 #include "sound/sndmain.h"
 
 #include "platform/audio.h"
+#include "platform/thread.h"
 #include "support/newmsg.h"
 #include "wincore/winrun.h"
 
@@ -163,8 +164,11 @@ public:
         if (!mStream || mOutput == nullptr) {
             return 0;
         }
-        // As a focused window's sound would: silent in the background unless asked to keep on.
-        mOutput->setSilent(!mKeepInBackground && appActive == 0);
+        // As a focused window's sound would: silent in the background unless asked to keep on. The
+        // window state belongs to the main thread, whose poll runs every frame.
+        if (plat::thread::isMainThread()) {
+            mOutput->setSilent(!mKeepInBackground && appActive == 0);
+        }
         int32_t playing = mOutput->cursor() / mSegmentBytes;
         playing = playing < 0 ? 0 : (playing > kSegments - 1 ? kSegments - 1 : playing);
         while (mNextSegment != playing) {
