@@ -26,9 +26,11 @@ void setSoundCallListener(CSoundCallListener* const listener) {
 }
 
 void CSound::init() {
+    initSound();
 }
 
 void CSound::shutdown() {
+    shutdownSound();
 }
 
 int32_t CSound::playAt(const void* const owner, const char* const sound, const CVector& position) {
@@ -126,31 +128,16 @@ bool readFloat(CIniFile& ini, const char* key, float* value) {
     return true;
 }
 
-// Closes an open device: its sounds and samples go first.
-void closeDeviceForSettings() {
-    SSoundEngineState& engine = soundEngine();
-    if (engine.device == nullptr) {
-        return;
-    }
-    killAllSfx();
-    if (engine.outputActive && engine.device->stop() != 0) {
-        setSoundOutputActive(0);
-    }
-    if (!engine.outputActive) {
-        resetSampleCache();
-        if (engine.device->close() != 0) {
-            setSoundDevice(nullptr);
-        }
-    }
-}
-
 }  // namespace
 
 void readSoundSettings(CIniFile& ini) {
     char deviceName[256];
     readText(ini, "DeviceName", deviceName, sizeof(deviceName));
-    closeDeviceForSettings();
-    // No output devices are listed yet, so no stored name can select one.
+    closeSoundDevice();
+    // An unknown name leaves the selection as it is.
+    if (soundEngine().device == nullptr) {
+        selectSoundDeviceByName(deviceName);
+    }
     char recordingName[256];
     readText(ini, "RecordingDeviceName", recordingName, sizeof(recordingName));
     SSoundEngineState& engine = soundEngine();
@@ -193,7 +180,12 @@ void readSoundSettings(CIniFile& ini) {
 
 void writeSoundSettings(CIniFile& ini) {
     const SSoundEngineState& engine = soundEngine();
-    ini.setString("DeviceName", "");
+    const int32_t selected = getSelectedSoundDevice();
+    SoundDeviceInfo device{};
+    if (selected >= 0 && selected < getNumSoundDevices()) {
+        getSoundDeviceInfo(selected, &device);
+    }
+    ini.setString("DeviceName", device.name);
     ini.setInt("Bits", engine.bits);
     ini.setInt("Channels", engine.channels);
     ini.setInt("Hz", engine.hz);

@@ -574,5 +574,6 @@ int32_t setSoundMute(const int32_t on) {
         }
     }
     setSoundOutputActive(0);
+    freeMixBuffers();
     return 1;
 }

@@ -222,6 +222,9 @@ int32_t setSoundOutputMode(const int32_t bits, const int32_t channels, const int
             return 0;
         }
         gEngine.mixBlockLength = block;
+        if (block > 0) {
+            allocMixBuffers(block, 4);
+        }
     }
     return 1;
 }
@@ -402,6 +405,19 @@ float getSfxUnitsPerFoot() {
 
 void updateSfxEars() {
     computeEarsFor(gListeners.current);
+}
+
+void resetSfxListener() {
+    setSfxListenerPos(0, 0, 0);
+    setSfxListenerOrient(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    setSfxListenerVel(0, 0, 0);
+}
+
+void sendSfxListener(SoundDevice& device) {
+    const int32_t l = gListeners.current;
+    device.setListenerPos(gListeners.pos[l][0], gListeners.pos[l][1], gListeners.pos[l][2]);
+    device.setListenerOrient(gListeners.axes[l]);
+    device.setListenerVel(gListeners.vel[l][0], gListeners.vel[l][1], gListeners.vel[l][2]);
 }
 
 // ---- lock ----

@@ -212,10 +212,37 @@ struct SfxSlot {
     void pollHwHandle();
     int32_t index() const;
     static void pollSfx();
+    // Adds this slot's next frames to the mix windows (the sound lock held).
+    void mix(float* const* out, int32_t frames, int32_t channels, int32_t rate);
 };
 
 SfxSlot* sfxSlot(int32_t index);
 int32_t updateHwPlaybackPos(SfxSlot& slot);
+
+// ---- software mixer ----
+void allocMixBuffers(int32_t frames, int32_t blocks);
+void freeMixBuffers();
+bool hasMixBuffers();
+// Clears every window and the read state (output starting again).
+void clearMixBuffers();
+int32_t getMixBlockLength();
+int32_t getMixBlockCount();
+// The current block of an output channel's window, null without one.
+const float* mixBlock(int32_t channel);
+float* mixScratchBlock(int32_t channel);
+// The spectrum meter's work areas (0 real, 1 imaginary).
+float* mixWorkArea(int32_t channel, int32_t which);
+// Writes frames output frames: one byte pointer per channel, stride bytes between frames.
+void pollSfx(uint8_t* const* destinations, int32_t bits, int32_t channels, int32_t rate, int32_t frames,
+             int32_t stride);
+void convertMixBufToOutput(const float* values, uint8_t* destination, int32_t bits, int32_t count, int32_t stride);
+
+// ---- sample formats ----
+void flipPcmSign8(uint8_t* bytes, int32_t count);
+void flipPcmSign16(uint8_t* samples, int32_t count);
+void convertPcmFormat(int32_t sourceBits, int32_t sourceChannels, int32_t sourceRate, int32_t sourceSigned,
+                      const uint8_t* source, int32_t destinationBits, int32_t destinationChannels,
+                      int32_t destinationRate, int32_t destinationSigned, uint8_t* destination, int32_t frames);
 
 // ---- starting and handles ----
 uint32_t startSfx(const char* name);
@@ -307,6 +334,71 @@ void setMaxSwSoundLatency(float seconds);
 float getMaxSwSoundLatency();
 // Refuses (and reports) bits other than 8 or 16, channels outside 1..8 and Hz outside 8000..192000.
 int32_t setSoundOutputMode(int32_t bits, int32_t channels, int32_t hz);
+
+// ---- output control and devices ----
+struct SoundDeviceInfo {
+    char name[256];
+    int32_t kind;
+    int32_t index;
+    int32_t hwMixingLevel;
+    int32_t reserved;
+    int32_t isDefault;
+    int32_t emulated;
+};
+constexpr int32_t kMaxSoundDevices = 8;
+
+void initSound();
+void shutdownSound();
+int32_t startSoundOutput();
+int32_t stopSoundOutput();
+int32_t setSoundOutputBits(int32_t bits);
+int32_t setSoundOutputChannels(int32_t channels);
+int32_t setSoundOutputHz(int32_t hz);
+void getSoundOutputMode(int32_t* bits, int32_t* channels, int32_t* hz);
+int32_t getSoundOutputBits();
+int32_t getSoundOutputChannels();
+int32_t getSoundOutputHz();
+int32_t isSoundActive();
+int32_t isSoundDeviceOpen();
+int32_t getHwSoundMixingLevel();
+int64_t getSoundOutputStartTicks();
+int32_t getNumSoundDevices();
+void getSoundDeviceInfo(int32_t index, SoundDeviceInfo* info);
+int32_t chooseDefaultSoundDevice();
+void selectSoundDevice(int32_t index);
+int32_t getSelectedSoundDevice();
+// Selects the first listed device of that name (case ignored); false when none has it.
+bool selectSoundDeviceByName(const char* name);
+int32_t openSoundDevice();
+int32_t closeSoundDevice();
+void setReverbEnvironment(int32_t environment, float mix, int32_t decay);
+const char* getReverbEnvironmentName(int32_t index);
+void getMixLevels(int32_t channel, float* peak, float* mean);
+float getMixSpectrumLevel(int32_t channel, float lowHz, float highHz);
+
+// Where the device list comes from and how a listed device opens (the audio device by default);
+// tests install their own and forget the list.
+struct SoundDeviceProvider {
+    int32_t (*info)(int32_t index, SoundDeviceInfo* info);
+    SoundDevice* (*open)(int32_t index);
+};
+void setSoundDeviceProvider(const SoundDeviceProvider* provider);
+void forgetSoundDeviceList();
+
+// ---- the audio output device ----
+int32_t getAudioSoundDeviceInfo(int32_t index, SoundDeviceInfo* info);
+SoundDevice* openAudioSoundDevice(int32_t index);
+// Keeps a stream sounding while the window is in the background (taken when the stream is made).
+void setKeepSoundInBackground(bool keep);
+bool getKeepSoundInBackground();
+namespace plat::audio {
+class Output;
+}
+// The output the device plays on; null is SDL's. Tests use a NullOutput.
+void setAudioDeviceOutput(plat::audio::Output* output);
+// Resets the current listener to the origin, identity axes and no velocity (dirty marks set).
+void resetSfxListener();
+void sendSfxListener(SoundDevice& device);
 
 // The engine clock (1179648 ticks a second); tests drive their own.
 using SoundClock = int64_t (*)();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -65,6 +66,48 @@ TEST_F(SoundSettings, EveryKeyRoundTrips) {
     EXPECT_EQ(soundEngine().hz, 44100) << "written values read back the same";
     EXPECT_EQ(getSfxChannelVol(2), 0.75f);
     EXPECT_EQ(isSfxChannelEnabled(1), 0);
+}
+
+namespace {
+
+int32_t twoDevices(int32_t index, SoundDeviceInfo* info) {
+    const char* const names[2] = {"Audio: System default", "Audio: Speakers"};
+    if (index < 0 || index > 1) {
+        return 0;
+    }
+    *info = SoundDeviceInfo{};
+    std::snprintf(info->name, sizeof(info->name), "%s", names[index]);
+    info->kind = 1;
+    info->index = index;
+    info->isDefault = index == 0;
+    return 1;
+}
+
+SoundDevice* noOpen(int32_t) {
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(SoundSettings, DeviceNameSelectsAListedDeviceIgnoringCase) {
+    const SoundDeviceProvider provider = {twoDevices, noOpen};
+    setSoundDeviceProvider(&provider);
+    selectSoundDevice(-1);
+    ASSERT_EQ(getSelectedSoundDevice(), 0);
+    CIniFile ini("kessa.ini", "Sound");
+    ini.setString("DeviceName", "audio: SPEAKERS");
+    readSoundSettings(ini);
+    EXPECT_EQ(getSelectedSoundDevice(), 1);
+    CIniFile out("copy.ini", "Sound");
+    writeSoundSettings(out);
+    EXPECT_NE(readFile(mFolder.file("copy.ini")).find("DeviceName=Audio: Speakers"), std::string::npos);
+    // An unknown name, or one longer than any name can be, leaves the choice alone.
+    for (const std::string& name : {std::string("Audio: Headphones"), std::string(300, 'x')}) {
+        ini.setString("DeviceName", name.c_str());
+        readSoundSettings(ini);
+        EXPECT_EQ(getSelectedSoundDevice(), 1);
+    }
+    setSoundDeviceProvider(nullptr);
 }
 
 TEST_F(SoundSettings, BadValuesKeepTheirSettingAndLatencyIsClamped) {
