@@ -59,6 +59,15 @@ struct SDoorway {
     float planeDistance[4];
 
     int32_t getOtherRoom(int32_t room) const;
+    // Whether the doorway shows inside the parent's screen rectangle (or the viewport); fills
+    // screenRect and the side planes.
+    bool clipToView(const SDoorway* parent);
+    bool isSphereInside(const CVector& centre, float radius) const;
+    bool isBoxInside(const CVector& minimum, const CVector& maximum) const;
+    // Debug: the polygon's box, or with a matrix the fitted oriented box.
+    void getBounds(CBoundingBox3D* box, CMatrix* matrix) const;
+    void drawBox() const;
+    void drawVertices(uint32_t colour) const;
 };
 static_assert(sizeof(SDoorway) == kDoorwayRecordSize);
 static_assert(offsetof(SDoorway, polygon) == 12 && offsetof(SDoorway, screenRect) == 108 &&
@@ -317,6 +326,18 @@ public:
     int32_t findLightByName(const char* name) const;
     void setFog(const int32_t colour[3], float nearDistance, float farDistance, float ramp);
 
+    // Visibility of the current view: rooms, their clip doorways and the visible lights.
+    // point null: the camera position of the 3D layer.
+    void setViewpoint(const CVector* point);
+    void findVisibleRooms(const CVector* point);
+    void collectVisibleLights();
+    bool isPointInVisibleRoom(const CVector& point) const;
+    const char* getCurrentRoomName() const;
+    bool isActorVisible(const CBraskActor* actor) const;
+    // Portal distance: the reset once a frame, then a spread from each hero.
+    void resetRoomDistances();
+    void spreadRoomDistances(const CVector& point);
+
     // Visibility read by the queries.
     bool isRoomVisible(int32_t room) const;
     bool canSeeRoom(int32_t from, int32_t to) const;
@@ -378,3 +399,7 @@ class CSimpleModel;
 void snapModelToGrid(CSimpleModel* model);
 void snapModelListToGrid(CSimpleModel** models, int32_t count);
 const char* roomEnvironmentName(int32_t environment);
+// Debug: the box with the lowest score over 12 x 12 yaw and pitch steps of 15 degrees.
+void fitOrientedBox(int32_t count, const CVector* points, CBoundingBox3D* box, CMatrix* matrix);
+// Debug: a one-pixel screen-space quad centred on (x, y).
+void drawScreenDot(float x, float y, float z, float invW, uint32_t colour);
