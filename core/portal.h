@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CInStream;
+class COutStream;
 class CBraskActor;
 struct SDamageInfo;
 
@@ -196,6 +197,8 @@ public:
     void enableAllParts();
     void cacheTextures();
     void getMemoryUsage(int32_t* streamed, int32_t* fixed) const;
+    // Gives back the packets' buffers and the streamed block; holdFrames 0.
+    void releaseStreamedData();
     // The doorway's position in the list, appended when new; a 25th doorway is fatal.
     int32_t addDoorway(int32_t doorway);
     // Tests a query against the collision parts.
@@ -334,6 +337,16 @@ public:
     bool isPointInVisibleRoom(const CVector& point) const;
     const char* getCurrentRoomName() const;
     bool isActorVisible(const CBraskActor* actor) const;
+    // Wanted rooms and active lights from six axis views around each hero.
+    void updateStreaming(int32_t heroCount, const CVector* heroPositions, bool firstFrame);
+    // Room streaming is never switched on: both calls leave it off.
+    void setStreaming(bool on);
+    bool isPointInWantedRoom(const CVector& point) const;
+    // "%d rooms, %s streamed, %s static".
+    void getMemoryStats(char* out, size_t outSize) const;
+    void dumpRoomMemory(COutStream* out) const;
+    int32_t streamingOn = 0;
+
     // Portal distance: the reset once a frame, then a spread from each hero.
     void resetRoomDistances();
     void spreadRoomDistances(const CVector& point);
