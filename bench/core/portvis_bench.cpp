@@ -68,4 +68,16 @@ void BM_VisibleRoomsOutsideAllRooms(benchmark::State& state) {
 }
 BENCHMARK(BM_VisibleRoomsOutsideAllRooms);
 
+void BM_WantedRoomsForTwoHeroes(benchmark::State& state) {
+    loadDeepLevel();
+    const CVector heroes[2] = {{32.0f, 16.0f, 32.0f}, {600.0f, 16.0f, 600.0f}};
+    for (auto _ : state) {
+        gPortalSet.updateStreaming(2, heroes, false);
+        benchmark::DoNotOptimize(gPortalSet.wantedRoomCount);
+    }
+    state.counters["rooms"] = static_cast<double>(gPortalSet.wantedRoomCount);
+    gPortalSet.free();
+}
+BENCHMARK(BM_WantedRoomsForTwoHeroes);
+
 }  // namespace
