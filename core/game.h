@@ -41,5 +41,14 @@ public:
 
 extern CGame* gGame;
 
+// A game button's record in a control block: state 1 held, 2 released, 0 never pressed.
+struct SButtonState {
+    int32_t state = 0;
+    float heldTime = 0.0f;
+};
+
+// Advances a button record by one frame from its pressed flags now and in the previous frame.
+void buttonStateUpdate(SButtonState& button, bool pressed, bool wasPressed, float frameTime);
+
 // Fills the table of officer targets.
 void initOfficerRoster();

@@ -606,6 +606,7 @@ CPortalSet::~CPortalSet() {
 }
 
 void CPortalSet::freeLevel(const bool fullRoomCleanUp) {
+    setStreaming(false);
     for (CRoom*& room : rooms) {
         if (room != nullptr) {
             if (fullRoomCleanUp) {
@@ -952,11 +953,13 @@ void CPortalSet::cache() {
     if (sameName(setName, "DE_C1BROKENFRONT_A") || sameName(setName, "DE_C1BROKENFRONT_B")) {
         bumpStrength = 0.01f;
     }
+    setStreaming(true);
     debugPrint("PORTAL: initted scene OK\n");
 }
 
 void CPortalSet::uncache() {
     cached = false;
+    setStreaming(false);
     geometryHeap.release();
     if (geometryHeapMemory != nullptr) {
         CRenderPacket::freePacketMemory(geometryHeapMemory);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CInStream;
+class COutStream;
 class CBraskActor;
 struct SDamageInfo;
 
@@ -59,6 +60,15 @@ struct SDoorway {
     float planeDistance[4];
 
     int32_t getOtherRoom(int32_t room) const;
+    // Whether the doorway shows inside the parent's screen rectangle (or the viewport); fills
+    // screenRect and the side planes.
+    bool clipToView(const SDoorway* parent);
+    bool isSphereInside(const CVector& centre, float radius) const;
+    bool isBoxInside(const CVector& minimum, const CVector& maximum) const;
+    // Debug: the polygon's box, or with a matrix the fitted oriented box.
+    void getBounds(CBoundingBox3D* box, CMatrix* matrix) const;
+    void drawBox() const;
+    void drawVertices(uint32_t colour) const;
 };
 static_assert(sizeof(SDoorway) == kDoorwayRecordSize);
 static_assert(offsetof(SDoorway, polygon) == 12 && offsetof(SDoorway, screenRect) == 108 &&
@@ -187,6 +197,8 @@ public:
     void enableAllParts();
     void cacheTextures();
     void getMemoryUsage(int32_t* streamed, int32_t* fixed) const;
+    // Gives back the packets' buffers and the streamed block; holdFrames 0.
+    void releaseStreamedData();
     // The doorway's position in the list, appended when new; a 25th doorway is fatal.
     int32_t addDoorway(int32_t doorway);
     // Tests a query against the collision parts.
@@ -317,6 +329,28 @@ public:
     int32_t findLightByName(const char* name) const;
     void setFog(const int32_t colour[3], float nearDistance, float farDistance, float ramp);
 
+    // Visibility of the current view: rooms, their clip doorways and the visible lights.
+    // point null: the camera position of the 3D layer.
+    void setViewpoint(const CVector* point);
+    void findVisibleRooms(const CVector* point);
+    void collectVisibleLights();
+    bool isPointInVisibleRoom(const CVector& point) const;
+    const char* getCurrentRoomName() const;
+    bool isActorVisible(const CBraskActor* actor) const;
+    // Wanted rooms and active lights from six axis views around each hero.
+    void updateStreaming(int32_t heroCount, const CVector* heroPositions, bool firstFrame);
+    // Room streaming is never switched on: both calls leave it off.
+    void setStreaming(bool on);
+    bool isPointInWantedRoom(const CVector& point) const;
+    // "%d rooms, %s streamed, %s static".
+    void getMemoryStats(char* out, size_t outSize) const;
+    void dumpRoomMemory(COutStream* out) const;
+    int32_t streamingOn = 0;
+
+    // Portal distance: the reset once a frame, then a spread from each hero.
+    void resetRoomDistances();
+    void spreadRoomDistances(const CVector& point);
+
     // Visibility read by the queries.
     bool isRoomVisible(int32_t room) const;
     bool canSeeRoom(int32_t from, int32_t to) const;
@@ -378,3 +412,7 @@ class CSimpleModel;
 void snapModelToGrid(CSimpleModel* model);
 void snapModelListToGrid(CSimpleModel** models, int32_t count);
 const char* roomEnvironmentName(int32_t environment);
+// Debug: the box with the lowest score over 12 x 12 yaw and pitch steps of 15 degrees.
+void fitOrientedBox(int32_t count, const CVector* points, CBoundingBox3D* box, CMatrix* matrix);
+// Debug: a one-pixel screen-space quad centred on (x, y).
+void drawScreenDot(float x, float y, float z, float invW, uint32_t colour);

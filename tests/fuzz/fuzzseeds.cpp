@@ -13,6 +13,7 @@
 #include "tools/package/CPackageWriter.h"
 #include "tools/sound/CSoundWriter.h"
 #include "tools/textures/texwriter.h"
+#include "tools/vcr/vcrwriter.h"
 #include "wincore/savegame.h"
 
 #include <unistd.h>
@@ -190,6 +191,13 @@ int main(const int argc, char** const argv) {
     }
     const std::filesystem::path base = argv[1];
     bool ok = true;
+
+    // Recorded input: an empty recording and one of three frames with buttons.
+    const std::filesystem::path vcr = base / "vcr_seeds";
+    ok &= writeSeed(vcr, "empty", vcrwriter::vcrBinary({}));
+    ok &= writeSeed(vcr, "three", vcrwriter::vcrBinary({{0.1f, 1.0f, 0.5f, 0.0f, 0.0f, 8u},
+                                                        {0.02f, 0.0f, 0.0f, 1.0f, -1.0f, 0u},
+                                                        {0.3f, -1.0f, 0.0f, 0.0f, 0.0f, 0x1FFFFFFu}}));
 
     // LZW input: literal width - 1, capacity step (capacity = 2^width + 61 x step), split point,
     // then the stream.
