@@ -323,9 +323,6 @@ void CBraskActor::carrierMessage(const SCarrierMessage& message) {
     }
 }
 
-void CBraskActor::exchangeProperties() {
-}
-
 bool CBraskActor::isAimTarget() const {
     return false;
 }

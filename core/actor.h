@@ -10,6 +10,8 @@
 #include <cstdint>
 
 class CCollisionInfo;
+class CInStream;
+class COutStream;
 
 constexpr int32_t kActorNameSize = 32;
 constexpr int32_t kActorGroupSize = 12;
@@ -191,6 +193,10 @@ public:
     // Mission list: appended at the end, so the list keeps the order of creation.
     void linkToMissionList(CBraskActor** head);
     void unlinkFromMissionList();
+
+    // One actor block of a mission file: the tag lines and the properties between them.
+    static void save(CBraskActor* actor, COutStream& out);
+    static void load(CBraskActor* actor, CInStream& in);
 };
 
 // Deletes the actor through its virtual destructor; nothing for null.
