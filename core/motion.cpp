@@ -92,21 +92,24 @@ void SMotion::load(CInStream* const stream) {
     if (in.scanf("%d\n", &count) != 1) {
         count = 0;
     }
-    transitionCount = count;
-    if (transitionCount < 0) {
+    if (count < 0) {
         motionCorrupt(*this);
     }
-    if (transitionCount > 0) {
-        transitions = allocateTransitions(transitionCount);
-        for (int32_t i = 0; i < transitionCount; ++i) {
-            SMotionTransition& t = transitions[i];
-            std::memset(&t, 0, sizeof t);
+    if (count > 0) {
+        // Read before allocating, so that a damaged count cannot ask for more than the text holds.
+        std::vector<SMotionTransition> read;
+        for (int32_t i = 0; i < count; ++i) {
+            SMotionTransition t{};
             if (in.scanf("%d,%d,%d,%f,%f,%d\n", &t.state, &t.command, &t.targetMotion, &t.targetFrame, &t.duration,
                          &adopt) != 6) {
                 motionCorrupt(*this);
             }
             t.adoptState = adopt != 0 ? 1 : 0;
+            read.push_back(t);
         }
+        transitions = allocateTransitions(count);
+        std::memcpy(transitions, read.data(), sizeof(SMotionTransition) * read.size());
+        transitionCount = count;
     }
     in.skipLines(1);
     if (in.scanf("%d\n", &signalCount) != 1 || signalCount < 0 || signalCount > kMaxMotionSignals) {

@@ -187,7 +187,8 @@ CVector sampleVectorTrack(const SKeyTrack& track, const float frame, const CVect
         return vectorOf(a);
     }
     const SVectorKey b = CSkeletalAnimation::getVectorKey(track, hi);
-    const float u = (frame - static_cast<float>(a.frame)) / static_cast<float>(b.frame - a.frame);
+    // In floats: frames far apart would overflow a 32-bit difference.
+    const float u = (frame - static_cast<float>(a.frame)) / (static_cast<float>(b.frame) - static_cast<float>(a.frame));
     return lerpVector(vectorOf(a), vectorOf(b), u);
 }
 

@@ -226,11 +226,14 @@ TEST(MotionDeathTest, DamagedTextIsCorrupt) {
     manyPhases.phases.assign(11, 1);
     SMotionDesc shortSignals = fullMotion();
     shortSignals.signalCountOverride = 5;
+    SMotionDesc manyTransitions = fullMotion();
+    manyTransitions.transitionCountOverride = 0x7FFFFFFF;
     std::string badLine = good;
     badLine.replace(badLine.find("19,2,4.5"), 8, "19,x,4.5");
     const SCase cases[] = {
         {"name too long", skeletonwriter::motionText(longName), "SMotion '"},
         {"16 signals", skeletonwriter::motionText(manySignals), "SMotion 'Walk' corrupt"},
+        {"more transitions than lines", skeletonwriter::motionText(manyTransitions), "SMotion 'Walk' corrupt"},
         {"11 phases", skeletonwriter::motionText(manyPhases), "SMotion 'Walk' corrupt"},
         {"signal lines missing", skeletonwriter::motionText(shortSignals), "SMotion 'Walk' corrupt"},
         {"a field that does not convert", badLine, "SMotion 'Walk' corrupt"},

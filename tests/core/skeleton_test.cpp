@@ -156,6 +156,7 @@ TEST_F(KeyTest, VectorTrackSampling) {
     const std::vector<uint8_t> two = vectorKeys({{0, 0.0f, 0.0f, 0.0f}, {10, 10.0f, 20.0f, 30.0f}});
     const std::vector<uint8_t> three = vectorKeys({{0, 0.0f, 0.0f, 0.0f}, {4, 4.0f, 0.0f, 0.0f}, {10, 10.0f, 6.0f, 0.0f}});
     const std::vector<uint8_t> one = vectorKeys({{5, 7.0f, 8.0f, 9.0f}});
+    const std::vector<uint8_t> wide = vectorKeys({{-2000000000, 0.0f, 0.0f, 0.0f}, {2000000000, 4.0f, 0.0f, 0.0f}});
     struct SCase {
         const std::vector<uint8_t>* block;
         int32_t count;
@@ -168,6 +169,7 @@ TEST_F(KeyTest, VectorTrackSampling) {
         {&three, 3, 4.0f, vec(4.0f, 0.0f, 0.0f)},  {&three, 3, 7.0f, vec(7.0f, 3.0f, 0.0f)},
         {&three, 3, 4.5f, vec(4.5f, 0.5f, 0.0f)},  {&one, 1, 0.0f, vec(7.0f, 8.0f, 9.0f)},
         {&one, 0, 3.0f, vec(-1.0f, -2.0f, -3.0f)},  // no key: the default
+        {&wide, 2, 0.0f, vec(2.0f, 0.0f, 0.0f)},  // frames further apart than 32 bits can subtract
     };
     for (const SCase& c : cases) {
         const CVector v = sampleVectorTrack(trackOf(*c.block, c.count), c.t, vec(-1.0f, -2.0f, -3.0f));
