@@ -12,6 +12,7 @@
 #include "tools/models/modelwriter.h"
 #include "tools/package/CPackageWriter.h"
 #include "tools/sound/CSoundWriter.h"
+#include "tools/skeleton/skeletonwriter.h"
 #include "tools/textures/texwriter.h"
 #include "tools/vcr/vcrwriter.h"
 #include "wincore/savegame.h"
@@ -357,5 +358,23 @@ int main(const int argc, char** const argv) {
     const std::filesystem::path sfx = base / "sfxoptions_seeds";
     ok &= writeSeed(sfx, "distances", "refDist = 40 // near\nmaxVol = 2\nmaxDist = 500\npriority = 3\n");
     ok &= writeSeed(sfx, "words", "length = 100\nLOOP\ncacheControl = Stream\n");
+
+    // Skeletons and motion text: a first byte choosing the reader (0 ".skb", 1 motion text).
+    const std::filesystem::path skeleton = base / "skeleton_seeds";
+    skeletonwriter::SSkeletonDesc skb;
+    skb.bones = {{"root", -1}, {"arm", 0}};
+    skb.states = {"stand"};
+    skeletonwriter::SAnimationDesc walk;
+    walk.motion.signals = {{2, 7}};
+    walk.motion.phases = {5};
+    walk.motion.transitions = {{0, 3, 0, -1.0f, 0.2f, 1}};
+    walk.tracks.resize(2);
+    walk.tracks[0].rotation = {{0, 0, 0, 0}, {3, 100, 200, 300}, {9, 4000, 0, 65535}};
+    walk.tracks[1].translation = {{0, 1.0f, 2.0f, 3.0f}, {9, 0.0f, 0.0f, 1.0f}};
+    walk.root = {{0, 0.0f, 0.0f, 0.0f}};
+    skb.motions = {walk};
+    const std::vector<uint8_t> skbBytes = skeletonwriter::skeletonFile(skb);
+    ok &= writeSeed(skeleton, "skb", std::string(1, '\0') + std::string(skbBytes.begin(), skbBytes.end()));
+    ok &= writeSeed(skeleton, "motiontext", std::string(1, '\x01') + skeletonwriter::motionText(walk.motion));
     return ok ? 0 : 1;
 }
