@@ -83,7 +83,7 @@ TEST(AudioSdl, DiskDriverWritesTheRing) {
         out->pause(false);
         for (int32_t i = 0; i < 500; ++i) {
             std::ifstream in(file, std::ios::binary | std::ios::ate);
-            if (in && in.tellg() >= 1024) {
+            if (in && in.tellg() >= 4096) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -94,9 +94,14 @@ TEST(AudioSdl, DiskDriverWritesTheRing) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(file.c_str());
-    ASSERT_GE(bytes.size(), 1024u);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        ASSERT_EQ(bytes[i], static_cast<uint8_t>(i % 256)) << i;
+    // SDL's device thread writes silence while the output is still paused; the ring follows it.
+    size_t start = 0;
+    while (start < bytes.size() && bytes[start] == 0x80) {
+        ++start;
+    }
+    ASSERT_GE(bytes.size() - start, 1024u) << start << " bytes of silence first";
+    for (size_t i = start; i < bytes.size(); ++i) {
+        ASSERT_EQ(bytes[i], static_cast<uint8_t>((i - start) % 256)) << i;
     }
 }
 
