@@ -398,64 +398,58 @@ int32_t fadeSfx(const uint32_t handle, const float target, const float seconds, 
     });
 }
 
-int32_t setSfxPos(const uint32_t handle, const float x, const float y, const float z) {
+namespace {
+
+// Where a slot's position or velocity comes from: a copied value or a followed float or double
+// triple.
+int32_t setSfxSource(const uint32_t handle, float (SfxOptions::*const value)[3], const void* SfxOptions::*const pointer,
+                     uint32_t SfxOptions::*const mode, const uint32_t dirtyBit, const float* const copied,
+                     const void* const followed, const uint32_t sourceMode) {
     return withSlot<int32_t>(handle, 0, [&](SfxSlot& s) {
-        s.options.pos[0] = x;
-        s.options.pos[1] = y;
-        s.options.pos[2] = z;
-        s.options.posPtr = nullptr;
-        s.options.posMode = SFX_SRC_VALUE;
-        s.dirty |= kSfxDirtyPos;
+        if (copied != nullptr) {
+            for (int32_t i = 0; i < 3; ++i) {
+                (s.options.*value)[i] = copied[i];
+            }
+        }
+        s.options.*pointer = followed;
+        s.options.*mode = sourceMode;
+        s.dirty |= dirtyBit;
         return 1;
     });
+}
+
+}  // namespace
+
+int32_t setSfxPos(const uint32_t handle, const float x, const float y, const float z) {
+    const float position[3] = {x, y, z};
+    return setSfxSource(handle, &SfxOptions::pos, &SfxOptions::posPtr, &SfxOptions::posMode, kSfxDirtyPos, position,
+                        nullptr, SFX_SRC_VALUE);
 }
 
 int32_t setSfxPosPtrFloat(const uint32_t handle, const float* const position) {
-    return withSlot<int32_t>(handle, 0, [&](SfxSlot& s) {
-        s.options.posPtr = position;
-        s.options.posMode = SFX_SRC_PTR_FLOAT;
-        s.dirty |= kSfxDirtyPos;
-        return 1;
-    });
+    return setSfxSource(handle, &SfxOptions::pos, &SfxOptions::posPtr, &SfxOptions::posMode, kSfxDirtyPos, nullptr,
+                        position, SFX_SRC_PTR_FLOAT);
 }
 
 int32_t setSfxPosPtrDouble(const uint32_t handle, const double* const position) {
-    return withSlot<int32_t>(handle, 0, [&](SfxSlot& s) {
-        s.options.posPtr = position;
-        s.options.posMode = SFX_SRC_PTR_DOUBLE;
-        s.dirty |= kSfxDirtyPos;
-        return 1;
-    });
+    return setSfxSource(handle, &SfxOptions::pos, &SfxOptions::posPtr, &SfxOptions::posMode, kSfxDirtyPos, nullptr,
+                        position, SFX_SRC_PTR_DOUBLE);
 }
 
 int32_t setSfxVel(const uint32_t handle, const float x, const float y, const float z) {
-    return withSlot<int32_t>(handle, 0, [&](SfxSlot& s) {
-        s.options.vel[0] = x;
-        s.options.vel[1] = y;
-        s.options.vel[2] = z;
-        s.options.velPtr = nullptr;
-        s.options.velMode = SFX_SRC_VALUE;
-        s.dirty |= kSfxDirtyVel;
-        return 1;
-    });
+    const float velocity[3] = {x, y, z};
+    return setSfxSource(handle, &SfxOptions::vel, &SfxOptions::velPtr, &SfxOptions::velMode, kSfxDirtyVel, velocity,
+                        nullptr, SFX_SRC_VALUE);
 }
 
 int32_t setSfxVelPtrFloat(const uint32_t handle, const float* const velocity) {
-    return withSlot<int32_t>(handle, 0, [&](SfxSlot& s) {
-        s.options.velPtr = velocity;
-        s.options.velMode = SFX_SRC_PTR_FLOAT;
-        s.dirty |= kSfxDirtyVel;
-        return 1;
-    });
+    return setSfxSource(handle, &SfxOptions::vel, &SfxOptions::velPtr, &SfxOptions::velMode, kSfxDirtyVel, nullptr,
+                        velocity, SFX_SRC_PTR_FLOAT);
 }
 
 int32_t setSfxVelPtrDouble(const uint32_t handle, const double* const velocity) {
-    return withSlot<int32_t>(handle, 0, [&](SfxSlot& s) {
-        s.options.velPtr = velocity;
-        s.options.velMode = SFX_SRC_PTR_DOUBLE;
-        s.dirty |= kSfxDirtyVel;
-        return 1;
-    });
+    return setSfxSource(handle, &SfxOptions::vel, &SfxOptions::velPtr, &SfxOptions::velMode, kSfxDirtyVel, nullptr,
+                        velocity, SFX_SRC_PTR_DOUBLE);
 }
 
 int32_t setSfxVol(const uint32_t handle, const float volume) {

@@ -239,21 +239,31 @@ int64_t soundTicks() {
 
 // ---- channels ----
 
+namespace {
+
+// Voices the device places itself must hear of a channel's change.
+void markChannelVoices(const int32_t channel, const uint32_t dirtyBit) {
+    if (gEngine.device == nullptr || gEngine.hwMixingLevel <= 0) {
+        return;
+    }
+    lockSound();
+    for (SfxSlot& slot : gSlots) {
+        if (slot.generation != 0 && slot.voice != 0 && slot.options.channel == channel) {
+            slot.dirty |= dirtyBit;
+        }
+    }
+    unlockSound();
+}
+
+}  // namespace
+
 void setSfxChannelVol(const int32_t channel, const float volume) {
     checkChannel("setSfxChannelVol", channel);
     if (gChannelVol[channel].load(std::memory_order_relaxed) == volume) {
         return;
     }
     gChannelVol[channel].store(volume, std::memory_order_relaxed);
-    if (gEngine.device != nullptr && gEngine.hwMixingLevel > 0) {
-        lockSound();
-        for (SfxSlot& slot : gSlots) {
-            if (slot.generation != 0 && slot.voice != 0 && slot.options.channel == channel) {
-                slot.dirty |= kSfxDirtyVol;
-            }
-        }
-        unlockSound();
-    }
+    markChannelVoices(channel, kSfxDirtyVol);
 }
 
 float getSfxChannelVol(const int32_t channel) {
@@ -267,15 +277,7 @@ void setSfxChannelFreq(const int32_t channel, const float factor) {
         return;
     }
     gChannelFreq[channel].store(factor, std::memory_order_relaxed);
-    if (gEngine.device != nullptr && gEngine.hwMixingLevel > 0) {
-        lockSound();
-        for (SfxSlot& slot : gSlots) {
-            if (slot.generation != 0 && slot.voice != 0 && slot.options.channel == channel) {
-                slot.dirty |= kSfxDirtyFreq;
-            }
-        }
-        unlockSound();
-    }
+    markChannelVoices(channel, kSfxDirtyFreq);
 }
 
 float getSfxChannelFreq(const int32_t channel) {
