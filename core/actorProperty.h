@@ -116,7 +116,7 @@ void propertyMotionState(TController* controller, const char* description) {
     if (propertyLoading()) {
         controller->load(*propertyState().in);
     } else {
-        controller->save(*propertyState().out);
+        controller->save(*propertyState().out, propertyState().indent);
     }
     endPropertyBlock("motion state info closing brace");
 }

@@ -20,10 +20,7 @@ namespace {
 // Owners of the braced blocks, reduced to what the blocks call.
 struct FakeMotion {
     int32_t value = 0;
-    void save(COutStream& out) {
-        writePropertyIndent();
-        out.printf("%d\n", value);
-    }
+    void save(COutStream& out, const char* indent) { out.printf("%s%d\n", indent, value); }
     void load(CInStream& in) { in.scanf("%d\n", &value); }
 };
 
