@@ -99,7 +99,10 @@ TEST_F(SetupDialogGLTest, SelectionBarStartsOnPlay) {
         if (frame == 0) {
             // The dialog binds the back end without a display mode of its own; from the next
             // frame on the window's mode is the back end's, so the list is drawn through OpenGL.
+            // The window keeps its size, so that its picture is the frame's.
+            windowModeFlag = 1;
             applyDisplayMode();
+            windowModeFlag = 0;
             ASSERT_EQ(hardwareActive, 1);
         }
         if (frame == 2) {
