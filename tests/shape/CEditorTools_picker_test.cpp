@@ -504,6 +504,24 @@ TEST_F(ImagePickerTest, MoreThanAHundredCachedTexturesEmptyTheCacheAndThumbnails
     EXPECT_TRUE(isTextureCached(&red)) << "the shown thumbnail came back";
 }
 
+TEST_F(ImagePickerTest, ScreenTooShortForAWholeTileStillShowsAGrid) {
+    writeImage("red.tga", 64, 64, 32, 0xFFFF0000);
+    writeImage("blue.tga", 64, 64, 32, 0xFF0000FF);
+    const std::vector<std::string> order = listedNames("*.tga");
+    {
+        // Six times wider than high: a tile a sixth of the width is taller than the window.
+        TestFrame wide(1200, 200, 32);
+        ASSERT_EQ(setRendererVideoMode(1200, 200, 32, nullptr), 1);
+        char name[64] = {};
+        EXPECT_EQ(run({{}, {}, grey(kDown), {}, {}, InputDriver::press(kEnter), {}},
+                      [&] { return gEditorTools->pickImage("Pick", name, sizeof(name), 0, nullptr, "*.tga"); },
+                      kTicksPerSecond / 5),
+                  1);
+        EXPECT_EQ(name, order[1]);
+    }
+    ASSERT_EQ(setRendererVideoMode(kWidth, kHeight, 32, nullptr), 1);
+}
+
 TEST_F(ImagePickerTest, ChosenNameTooLongForTheBufferIsRefused) {
     writeImage("a-long-name.tga", 64, 64, 32, 0xFFFF0000);
     char name[8] = "keep";
