@@ -4,8 +4,10 @@
 #include <cstdint>
 
 class CBitFont;
+class CImageInfoCache;
 class CStrList;
 class CVector;
+struct STextureRef;
 
 // The toolkit's interface colours, packed ARGB, in this order.
 struct SEdColorScheme {
@@ -178,6 +180,17 @@ public:
     int32_t promptSaveName(const char* title, const char* folder, const char* extension, char* name, int32_t size,
                            int32_t flags);
     int32_t promptSaveName(const char* title, const char* folder, const char* extension, char* name, int32_t flags);
+    // The image picker over the images of "art": 1 when one was chosen. flags bit 0: the name (or
+    // the reference's name) is the start selection. The filter (null: every image) decides which
+    // images are offered; a null pattern is "*.tif;*.raw;*.tga" for images, "*.tif;*.raw" for
+    // textures. A chosen name that does not fit is refused with an error box rather than cut.
+    int32_t pickImage(const char* title, char* name, int32_t size, int32_t flags, int32_t (*filter)(CImageInfoCache*),
+                      const char* pattern);
+    int32_t pickTexture(const char* title, STextureRef* texture, int32_t flags, int32_t (*filter)(CImageInfoCache*),
+                        const char* pattern);
+    // Plays the sound through the sound engine's hooks until it ends, a key is pressed, the
+    // program quits or a minute has passed; nothing while sound is muted.
+    void previewSound(const char* name);
     // Debug shapes drawn with the 3D layer's current transform, colour and alpha, untextured.
     // Three labelled lines from the current origin along x, y and z.
     void drawAxes(float length);
