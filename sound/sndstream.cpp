@@ -112,7 +112,10 @@ int32_t advanceStream(SfxSample& sample, const int32_t frames) {
         sample.writePos = 0;
     }
     if (sample.info.length > 0 && sample.readPos >= sample.info.length) {
-        sample.readPos = getLoopType(sample.info) == 1 ? 0 : sample.info.length;
+        // A buffer that holds the whole sample is complete once: reading it again would keep the
+        // one stream read busy for ever.
+        const bool whole = sample.bufferLength == sample.info.length;
+        sample.readPos = getLoopType(sample.info) == 1 && !whole ? 0 : sample.info.length;
         if (sample.streamMode == 1) {
             soundLog("SOUND: Finished initial fill of '%s'\n", sample.info.name);
             sample.streamOwner = -1;

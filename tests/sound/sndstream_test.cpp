@@ -224,6 +224,30 @@ TEST_F(SoundStreams, LoopingStreamCrossesItsFileEnd) {
     EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
 }
 
+// A looping stream shorter than its ring is read once: the ring then holds it whole.
+TEST_F(SoundStreams, LoopingStreamInOneRingIsReadOnce) {
+    const int32_t frames = 3000;
+    writeWave("short", pcm16(frames), 16, "cacheControl = stream\nloop\n");
+    const uint32_t handle = startSfxNonSpatialized("short");
+    ASSERT_NE(handle, 0u) << gLog;
+    settle();
+    pollSound();
+    EXPECT_EQ(isStreamReadInFlight(), 0) << "nothing more to read";
+    for (int32_t i = 0; i < 20; ++i) {
+        playSegment();
+    }
+    EXPECT_EQ(isSfxPlaying(handle), 1);
+    const std::vector<int16_t> out = played();
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0) {
+        ++first;
+    }
+    ASSERT_GT(out.size(), first + 2 * frames);
+    for (size_t k = 0; first + k < out.size(); ++k) {
+        ASSERT_EQ(out[first + k], mixed(signal(static_cast<int32_t>(k % frames)))) << "frame " << k;
+    }
+}
+
 TEST_F(SoundStreams, MovedReadPositionKillsItsSounds) {
     writeWave("speech", pcm16(40000), 16, "cacheControl = stream\n");
     const uint32_t handle = startSfxNonSpatialized("speech");
