@@ -68,6 +68,8 @@ SfxSample* findSample(const char* name) {
 // every round itself (the polling thread is stopped).
 class SoundStreams : public ::testing::Test {
 protected:
+    virtual int32_t level() const { return 0; }
+
     void SetUp() override {
         initAsyncIO();
         gLog.clear();
@@ -77,9 +79,10 @@ protected:
         clearSampleTables();
         setSoundDeviceProvider(nullptr);
         setAudioDeviceOutput(&mNull);
-        enableHwSoundMixing(0);
+        enableHwSoundMixing(level());
         setMaxSwSoundLatency(0.5f);
         ASSERT_EQ(openSoundDevice(), 1);
+        ASSERT_EQ(getHwSoundMixingLevel(), level());
         ASSERT_EQ(setSoundOutputMode(16, 1, 8000), 1);
         ASSERT_EQ(startSoundOutput(), 1) << gLog;
         killSoundThread();
@@ -401,6 +404,58 @@ TEST_F(SoundStreams, EightBitBuffersStartAsSilence) {
     ASSERT_NE(s, nullptr);
     for (int32_t i = 0; i < s->bufferBytes; ++i) {
         ASSERT_EQ(s->info.data[i], 0x80) << "byte " << i;
+    }
+}
+
+// The same streams through a voice that the device mixes: the ring lives on the device and the
+// voice starts once a second is buffered.
+class SoundStreamsOnVoices : public SoundStreams {
+protected:
+    int32_t level() const override { return 1; }
+};
+
+TEST_F(SoundStreamsOnVoices, LoopingStreamCrossesItsFileEnd) {
+    const int32_t frames = 40000;
+    writeWave("music", pcm16(frames), 16, "cacheControl = stream\nloop\n");
+    const uint32_t handle = startSfxNonSpatialized("music");
+    ASSERT_NE(handle, 0u) << gLog;
+    settle();
+    settle();
+    const int32_t segments = 2 * frames / 512 + 20;
+    for (int32_t i = 0; i < segments; ++i) {
+        playSegment();
+    }
+    EXPECT_EQ(isSfxPlaying(handle), 1);
+    const std::vector<int16_t> out = played();
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0) {
+        ++first;
+    }
+    ASSERT_GT(out.size(), first + 2 * frames + 100) << "two whole loops were heard";
+    for (size_t k = 0; first + k < out.size(); ++k) {
+        ASSERT_EQ(out[first + k], signal(static_cast<int32_t>(k % frames))) << "frame " << k;
+    }
+    EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
+}
+
+TEST_F(SoundStreamsOnVoices, InitialFillBecomesResident) {
+    writeWave("fill", pcm16(20000));
+    ASSERT_NE(startSfxNonSpatialized("fill"), 0u) << gLog;
+    for (int32_t i = 0; i < 6 && gLog.find("Finished initial fill") == std::string::npos; ++i) {
+        settle();
+    }
+    EXPECT_THAT(gLog, HasSubstr("SOUND: Finished initial fill of 'fill'\n"));
+    for (int32_t i = 0; i < 12; ++i) {
+        playSegment();
+    }
+    const std::vector<int16_t> out = played();
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0) {
+        ++first;
+    }
+    ASSERT_LT(first + 1000, out.size());
+    for (size_t k = 0; first + k < out.size(); ++k) {
+        ASSERT_EQ(out[first + k], signal(static_cast<int32_t>(k))) << "frame " << k;
     }
 }
 
