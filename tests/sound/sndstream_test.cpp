@@ -438,6 +438,35 @@ TEST_F(SoundStreamsOnVoices, LoopingStreamCrossesItsFileEnd) {
     EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
 }
 
+// The voice loops its ring, so after the end of a play-once stream the ring is filled with
+// silence until the sound's position reaches the end and the stream is freed.
+TEST_F(SoundStreamsOnVoices, PlayOnceStreamEndsInSilence) {
+    const int32_t frames = 40000;
+    writeWave("speech", pcm16(frames), 16, "cacheControl = stream\n");
+    const uint32_t handle = startSfxNonSpatialized("speech");
+    ASSERT_NE(handle, 0u) << gLog;
+    settle();
+    const int32_t segments = frames / 512 + 40;
+    for (int32_t i = 0; i < segments; ++i) {
+        playSegment();
+    }
+    EXPECT_EQ(isSfxPlaying(handle), 0) << "the stream ended";
+    {
+        SLock hold;
+        EXPECT_EQ(findSample("speech"), nullptr) << "and was freed";
+    }
+    const std::vector<int16_t> out = played();
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0) {
+        ++first;
+    }
+    ASSERT_GT(out.size(), first + frames + 512);
+    for (size_t k = 0; first + k < out.size(); ++k) {
+        const int16_t expected = k < static_cast<size_t>(frames) ? signal(static_cast<int32_t>(k)) : 0;
+        ASSERT_EQ(out[first + k], expected) << "frame " << k;
+    }
+}
+
 TEST_F(SoundStreamsOnVoices, InitialFillBecomesResident) {
     writeWave("fill", pcm16(20000));
     ASSERT_NE(startSfxNonSpatialized("fill"), 0u) << gLog;
