@@ -1,4 +1,5 @@
 // Samples: descriptions, packets, positions, WAV files and buffers.
+#include "sound/Mp3Decoder.h"
 #include "sound/sndmain.h"
 
 #include "support/CInStreamFile.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 float getSfxUnitsPerFoot();
 
@@ -432,9 +434,43 @@ int32_t loadSampleFile(SfxSample& sample, CInStreamFile& stream) {
         soundError("Can't find sample file for '%s'", sample.info.name);
         return 0;
     }
-    // The MPEG decoder is not part of the engine yet.
-    soundError("Error initializing MP3 decoder");
-    return 0;
+    destroySampleDecoder(sample);
+    sample.decoder = new (std::nothrow) Mp3Decoder();
+    if (sample.decoder == nullptr) {
+        soundError("Out of memory for MP3 decoder");
+        return 0;
+    }
+    sample.decoder->init();
+    if (!sample.decoder->openFileInfo(fileInfo, true) || sample.decoder->sampleRate <= 0 ||
+        (sample.decoder->channelCount != 1 && sample.decoder->channelCount != 2)) {
+        soundError("Error initializing MP3 decoder");
+        destroySampleDecoder(sample);
+        return 0;
+    }
+    sample.info.type = 2;
+    sample.info.bits = 16;
+    sample.info.channels = sample.decoder->channelCount;
+    sample.info.rate = sample.decoder->sampleRate;
+    if (sample.info.length <= 0) {
+        // Without a stated length the stream is counted once here; a length that stays unknown
+        // is -1, which streams without a cap and starts at frame 0.
+        const int32_t counted = sample.decoder->countSamples();
+        sample.info.length = counted >= 0 ? counted : -1;
+    }
+    for (int32_t i = 0; i < kMaxLoopRegions; ++i) {
+        if (sample.info.loopEnd[i] < 0 && sample.info.length > 0) {
+            sample.info.loopEnd[i] = sample.info.length;
+        }
+    }
+    return 1;
+}
+
+void destroySampleDecoder(SfxSample& sample) {
+    if (sample.decoder != nullptr) {
+        sample.decoder->close();
+        delete sample.decoder;
+        sample.decoder = nullptr;
+    }
 }
 
 int32_t loadSampleData(SfxSample& sample, CInStream& stream) {
@@ -480,8 +516,13 @@ int32_t allocateHwSample(SfxSample& sample) {
     }
     if (soundEngine().hwMixingLevel == 0) {
         ensureSampleMemory(sample.bufferBytes);
-        sample.info.data = static_cast<uint8_t*>(std::calloc(1, static_cast<size_t>(sample.bufferBytes)));
-        return sample.info.data != nullptr ? 1 : 0;
+        sample.info.data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(sample.bufferBytes)));
+        if (sample.info.data == nullptr) {
+            return 0;
+        }
+        // A stream plays at once, before its first data lands: it must hear silence.
+        std::memset(sample.info.data, sample.info.bits == 8 ? 0x80 : 0x00, static_cast<size_t>(sample.bufferBytes));
+        return 1;
     }
     if (device == nullptr) {
         return 0;
@@ -527,6 +568,7 @@ void killSampleSlots(const SfxSample& sample) {
 
 void SfxSample::freeMemory() {
     lockSound();
+    releaseStreamRead(*this);
     while (unlockState != 0) {
         if (unlockState == 2) {
             beginUnlock();
@@ -539,9 +581,12 @@ void SfxSample::freeMemory() {
         FATAL_ERROR("SfxSample::freeMemory - freeing sample in use!");
     }
     std::free(info.data);
+    info.data = nullptr;
     if (deviceSample != 0 && soundEngine().device != nullptr) {
         soundEngine().device->freeSample(deviceSample);
     }
+    deviceSample = 0;
+    destroySampleDecoder(*this);
     if (gPendingUnlock == this) {
         gPendingUnlock = nullptr;
     }
@@ -635,13 +680,8 @@ void SfxSample::unlock() {
     }
 }
 
-void SfxSample::seek(const int32_t frame) {
-    // Streams place their read position; resident buffers need nothing.
-    if (streamMode == 2) {
-        readPos = frame;
-        writePos = 0;
-        bufferedFrames = 0;
-    }
+SfxSample* pendingSampleUnlock() {
+    return gPendingUnlock;
 }
 
 int32_t createUserSample(const SampleInfo& info) {

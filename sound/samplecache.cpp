@@ -236,6 +236,7 @@ int32_t getSampleInfo(SampleInfo* const info) {
         CInStreamFile file;
         const int32_t loaded = loadSampleFile(temporary, file);
         file.close();
+        destroySampleDecoder(temporary);
         if (loaded) {
             *info = temporary.info;
         }

@@ -1,4 +1,5 @@
 // Starting sounds and everything done to a playing sound through its handle.
+#include "sound/Mp3Decoder.h"
 #include "sound/sndmain.h"
 
 #include "support/CInStreamFile.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -68,8 +70,27 @@ bool describeNewEntry(SfxSample& entry, SampleInfo& info, const char* base) {
         return false;
     }
     if (entry.info.type == 2) {
-        soundError("Error initializing MP3 decoder");
-        return false;
+        destroySampleDecoder(entry);
+        entry.decoder = new (std::nothrow) Mp3Decoder();
+        if (entry.decoder == nullptr) {
+            soundError("Out of memory for MP3 decoder");
+            return false;
+        }
+        entry.decoder->init();
+        if (!entry.decoder->openFileInfo(fileInfo, false)) {
+            soundError("Error initializing MP3 decoder");
+            return false;
+        }
+        if (entry.info.length < 0) {
+            // An unknown length is counted now; it stays -1 when even that fails.
+            const int32_t counted = entry.decoder->countSamples();
+            entry.info.length = counted >= 0 ? counted : -1;
+            for (int32_t i = 0; i < kMaxLoopRegions; ++i) {
+                if (entry.info.loopEnd[i] < 0 && entry.info.length > 0) {
+                    entry.info.loopEnd[i] = entry.info.length;
+                }
+            }
+        }
     }
     return true;
 }
@@ -176,7 +197,9 @@ uint32_t startSfx(const char* const name) {
         if (!allocateHwSample(*sample)) {
             return fail();
         }
-        sample->seek(0);
+        if (sample->seek(0, 0) == 0) {
+            return fail();
+        }
         if (sample->streamMode == 2) {
             soundLog("SOUND: Starting continuous streaming sound '%s' using %.1f-second buffer\n", base,
                      static_cast<double>(sample->bufferLength) / sample->info.rate);
@@ -195,7 +218,9 @@ uint32_t startSfx(const char* const name) {
     }
     ++sample->useCount;
     slot->generation = 1;  // live while it is set up; the real generation follows below
-    slot->seek();
+    if (slot->seek() == 0) {
+        return fail();
+    }
     slot->fadeTarget = slot->options.vol;
     slot->fadeTime = -1.0f;
     slot->killAtEnd = 0.0f;

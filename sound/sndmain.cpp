@@ -531,10 +531,6 @@ void flushSfxChanges(const int32_t forced) {
 
 namespace {
 
-// The stream pass belongs to sample streaming; nothing is streamed yet.
-void pollSoundStreams() {
-}
-
 // One round with the mutex already obtained once by the caller.
 void serviceRound() {
     gLastPollTicks = soundTicks();
@@ -847,27 +843,29 @@ int32_t SfxSlot::compute(const float dt) {
     return 1;
 }
 
-void SfxSlot::seek() {
+int32_t SfxSlot::seek() {
     if (sample == nullptr) {
         FATAL_ERROR("SfxSlot::seek - no sample?!");
     }
     SfxSample& s = *sample;
-    float frames = cvtPlaybackPos(s.info, options.playbackPos, options.playbackPosType, SFX_POS_SAMPLES);
-    // Without a known length there is no fraction to place: start at the frame given.
+    // Without a known length there is no fraction to place: start at frame 0.
+    float frames = 0.0f;
     if (s.info.length > 0) {
+        frames = cvtPlaybackPos(s.info, options.playbackPos, options.playbackPosType, SFX_POS_SAMPLES);
         frames = wrapPlaybackPos(s.info, frames, SFX_POS_SAMPLES);
-    } else {
-        frames = 0.0f;
     }
     options.playbackPos = frames;
     options.playbackPosType = SFX_POS_SAMPLES;
     if (s.streamMode == 2) {
-        s.seek(static_cast<int32_t>(frames));
+        if (s.seek(static_cast<int32_t>(frames), s.writePos) == 0) {
+            return 0;
+        }
         bufferPos = static_cast<float>(s.writePos);
     } else {
         bufferPos = frames;
     }
     s.lastPlayPos = static_cast<int32_t>(frames);
+    return 1;
 }
 
 void SfxSlot::updatePlaybackPos(const float b) {

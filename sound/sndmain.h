@@ -7,6 +7,7 @@
 #include <string>
 
 class CInStream;
+class Mp3Decoder;
 class CInStreamFile;
 class COutStream;
 struct SFileInfo;
@@ -83,7 +84,7 @@ struct SfxSample {
     int32_t bufferBytes = 0;
     int32_t readPos = 0;
     int32_t writePos = 0;
-    void* decoder = nullptr;
+    Mp3Decoder* decoder = nullptr;
     int32_t unlockState = 0;
     int32_t lockedStart = 0;
     int32_t lockedLength = 0;
@@ -94,9 +95,26 @@ struct SfxSample {
     void beginUnlock();
     int32_t finishUnlock();
     void unlock();
-    // Places a stream at a frame (resident samples need nothing).
-    void seek(int32_t frame);
+    // Restarts a stream's reading at a frame into a buffer frame; 0 after a decoder could not
+    // get there (reported).
+    int32_t seek(int32_t frame, int32_t destination);
+    // Frames wanted from the file (> 0), 0, or -1 when the sample was freed.
+    int32_t pollStream();
 };
+
+// ---- streaming ----
+// Books frames written into a stream's buffer; -1 when the stream ended (the sample freed).
+int32_t advanceStream(SfxSample& sample, int32_t frames);
+void issueStreamRead(SfxSample& sample, int32_t frames);
+// One stream pass under the lock: the read in flight, every sample, the next read.
+void pollSoundStreams();
+// Drops the read in flight when it is the sample's.
+void releaseStreamRead(const SfxSample& sample);
+int32_t isStreamReadInFlight();
+// Kills the sample's sounds after its stream could not go on, freeing an unused stream; -1.
+int32_t endStreamAfterFailedSeek(SfxSample& sample);
+SfxSample* pendingSampleUnlock();
+void destroySampleDecoder(SfxSample& sample);
 
 int32_t findSampleFile(const SfxSample& sample, SFileInfo* fileInfo);
 int32_t loadSampleFile(SfxSample& sample, CInStreamFile& stream);
@@ -207,7 +225,8 @@ struct SfxSlot {
     void kill();
     int32_t compute(float dt);
     float autoCalcDelayRemaining();
-    void seek();
+    // 0 when a stream could not be placed (reported).
+    int32_t seek();
     void updatePlaybackPos(float newBufferPos);
     void pollHwHandle();
     int32_t index() const;
@@ -396,6 +415,11 @@ class Output;
 }
 // The output the device plays on; null is SDL's. Tests use a NullOutput.
 void setAudioDeviceOutput(plat::audio::Output* output);
+// The audio device's metres per world unit and its reverb row (-1 none since the open).
+float getAudioDeviceDistanceFactor();
+int32_t getAudioDeviceReverbEnvironment();
+// Mixes the audio device's playing voices into frames of a format (the sound lock held).
+void mixAudioDeviceVoices(uint8_t* out, int32_t frames, int32_t bits, int32_t channels, int32_t rate);
 // Resets the current listener to the origin, identity axes and no velocity (dirty marks set).
 void resetSfxListener();
 void sendSfxListener(SoundDevice& device);

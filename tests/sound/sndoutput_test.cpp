@@ -114,6 +114,7 @@ protected:
     void TearDown() override {
         stopSoundOutput();
         closeSoundDevice();
+        enableHwSoundMixing(1);
         setSoundMute(0);
         setSoundDeviceProvider(nullptr);
         setAudioDeviceOutput(nullptr);
@@ -373,6 +374,8 @@ protected:
         SoundOutput::SetUp();
         setSoundDeviceProvider(nullptr);
         setAudioDeviceOutput(&mNull);
+        // The engine's own mix: with voices the device mixes instead (tested with the device).
+        enableHwSoundMixing(0);
     }
 
     plat::audio::NullOutput mNull;
@@ -476,6 +479,7 @@ TEST_F(SoundNullOutput, RefusedOpenLeavesTheEngineSilent) {
 // The real SDL output on the dummy driver (set for every test).
 TEST_F(SoundOutput, SdlDummyListsOpensStartsAndStops) {
     setSoundDeviceProvider(nullptr);
+    enableHwSoundMixing(0);
     ASSERT_GE(getNumSoundDevices(), 1);
     EXPECT_EQ(chooseDefaultSoundDevice(), 0);
     ASSERT_EQ(openSoundDevice(), 1) << gLog;
@@ -505,6 +509,7 @@ TEST_F(SoundOutput, SdlDiskDriverFileHoldsTheMix) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setSoundDeviceProvider(nullptr);
+    enableHwSoundMixing(0);
     setMaxSwSoundLatency(0.1f);
     ASSERT_EQ(openSoundDevice(), 1) << gLog;
     ASSERT_EQ(setSoundOutputMode(16, 1, 22050), 1) << gLog;
