@@ -120,7 +120,7 @@ public:
     // Runs the process of every actor near a hero or in a view's room, in update order.
     void updateActors();
     int32_t findActorsInSphere(const CVector& centre, float radius, CBraskActor** out, int32_t maximum,
-                               bool (*classFilter)(const CBraskActor*));
+                               bool (*classFilter)(const CBraskActor*) = nullptr);
     const CVector* findClosestPathPoint(const CVector& point, int32_t kind, int32_t mask, int32_t unused1,
                                         int32_t unused2, float minimum, float maximum);
     void getPatrolPoints(CVector* out, const char* pattern, int32_t maximum, int32_t mask);
