@@ -343,10 +343,14 @@ TEST_F(SetLevelTest, ResetCacheAndUncacheRunTheResetSteps) {
     gSet->viewRect[0] = 5.0f;
     gSet->viewRect[2] = 300.0f;
 
+    gPortalSet.resetRoomDistances();
     dirtyResetState();
     gSet->reset();
     expectResetState();
     EXPECT_EQ(gPortalSet.lights[2].enabled, 1) << "the level's room state is reset";
+    for (int32_t r = 0; r < gPortalSet.roomCount; ++r) {
+        EXPECT_EQ(gPortalSet.rooms[r]->portalDistance, 0.0f) << "room " << r;
+    }
 
     dirtyResetState();
     gSet->cache();
