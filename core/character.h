@@ -1,4 +1,5 @@
 #pragma once
+#include "core/actor.h"
 #include "core/game.h"
 
 #include <cstdint>
@@ -11,3 +12,12 @@ struct SCharacterControls {
     float look = 0.0f;
     SButtonState buttons[kGameButtons];
 };
+
+// The walking actors. Only what the world set reads is here so far.
+class CCharacter : public CBraskActor {};
+class CHero : public CCharacter {};
+
+// The local players' heroes; the mission fills the slots. A slot may be empty (null).
+constexpr int32_t kMaxHeroes = 2;
+extern CHero* gHeroes[kMaxHeroes];
+extern int32_t gNumHeroes;

@@ -39,6 +39,8 @@ constexpr int32_t kDefaultBindings[kGameButtons][3] = {
 }  // namespace
 
 CGame* gGame = &gGameInstance;
+SViewList gViewList;
+SLoadingBar gLoadingBar;
 
 CGame::CGame() {
     setDefaultControls();
@@ -84,4 +86,11 @@ void buttonStateUpdate(SButtonState& button, const bool pressed, const bool wasP
     } else if (button.state == 1) {
         button.state = 2;
     }
+}
+
+void updateLoadingBar(SLoadingBar* const bar, const char*) {
+    if (bar == nullptr || bar->active == 0) {
+        return;
+    }
+    bar->stepsDone = std::min(bar->stepsDone + 1, bar->stepCount);
 }

@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
 
+class CBraskActor;
+
 constexpr int32_t kGameButtons = 25;
 constexpr int32_t kGamepadAxes = 4;
+// Views drawn at once: the main view and the inset view.
+constexpr int32_t kMaxViews = 2;
 
 // The one game object.
 class CGame {
@@ -33,6 +37,7 @@ public:
     float mouseSensitivityY = 1.0f;
     int32_t gameControl = 0;  // 0 keyboard and mouse, 1 game pad
 
+    float frameStep = 1.0f / 30.0f;      // game seconds of the current frame; 0 or less: paused
     float realFrameStep = 1.0f / 30.0f;  // real seconds of the current frame
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
@@ -40,6 +45,24 @@ public:
 };
 
 extern CGame* gGame;
+
+// The active views: camera actors whose rooms the world set keeps running.
+struct SViewList {
+    int32_t count = 0;
+    CBraskActor* views[kMaxViews] = {};
+};
+extern SViewList gViewList;
+
+// The one loading bar; steps reported while it is not active change nothing.
+struct SLoadingBar {
+    int32_t stepsDone = 0;
+    int32_t stepCount = 0;
+    int32_t active = 0;
+};
+extern SLoadingBar gLoadingBar;
+
+// Advances the bar by one step (never past its count) for the named loading stage.
+void updateLoadingBar(SLoadingBar* bar, const char* stepName);
 
 // A game button's record in a control block: state 1 held, 2 released, 0 never pressed.
 struct SButtonState {

@@ -1016,3 +1016,13 @@ bool CPortalSet::isRoomAdjacent(const int32_t room, const int32_t other) const {
     }
     return false;
 }
+
+// Stand-ins: the lights give no colour yet and the environment has no ramps to run.
+void CPortalSet::getLightAtPoint(const SVertex&, float& red, float& green, float& blue) const {
+    red = 0.0f;
+    green = 0.0f;
+    blue = 0.0f;
+}
+
+void CPortalSet::updateFades() {
+}

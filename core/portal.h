@@ -15,6 +15,7 @@ class CInStream;
 class COutStream;
 class CBraskActor;
 struct SDamageInfo;
+struct SVertex;
 
 constexpr int32_t kBstVersion = 17;
 constexpr int32_t kMaxRooms = 300;
@@ -383,6 +384,12 @@ public:
     void getPatrolPoints(CVector* out, const char* pattern, int32_t maximum, int32_t mask);
     int32_t findPathCell(const char* name) const;
     void enablePathCell(int32_t index, bool enable);
+
+    // Lights and the level environment (stand-ins until those are built).
+    // Static lighting at a surface point, each channel 0..255.
+    void getLightAtPoint(const SVertex& point, float& red, float& green, float& blue) const;
+    // Ambient and fog ramps, once a frame.
+    void updateFades();
 
 private:
     void freeLevel(bool fullRoomCleanUp);

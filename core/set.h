@@ -1,7 +1,199 @@
 #pragma once
+#include "core/portal.h"
+#include "support/CBoundingBox3D.h"
+#include "support/CMatrix.h"
+#include "support/CVector.h"
+
+#include <cstddef>
 #include <cstdint>
+
+class CBraskActor;
+struct STextureRef;
 
 // Settings of the world set kept in the main settings file.
 extern int32_t gameWideScreenFlag;
 extern int32_t gameRenderShadows;
 extern float gameBrightness;
+
+constexpr int32_t kSetNameSize = 64;
+constexpr int32_t kMaxSetActors = 2000;
+constexpr int32_t kMaxSetWaterActors = 800;
+constexpr int32_t kMaxObjectiveActors = 16;
+constexpr int32_t kMaxShadowProjections = 13;
+constexpr int32_t kMaxLightListEntries = 256;
+constexpr int32_t kMaxLightSetEntries = 32;
+constexpr int32_t kMaxDynamicLights = 10;
+constexpr int32_t kMaxSpotLights = 10;
+constexpr int32_t kLightCacheSize = 500;
+constexpr int32_t kMaxActorLights = 3;
+
+// The render statistics, in the order of the debug text.
+enum ESetStatistic : int32_t {
+    kStatMirror = 0,
+    kStatGlow,
+    kStatShadows,
+    kStatDynamicLights,
+    kStatActors,
+    kStatLightHalo,
+    kSetStatisticCount
+};
+
+struct SRenderStatistic {
+    int32_t primitives;
+    int32_t vertices;
+};
+
+// The world as the game loop sees it: the portal set plus the mission's actors of the set sorted
+// by kind, the frame's camera and view rectangle, and the per-frame bookkeeping. One instance.
+class CBraskSet {
+public:
+    // The level file's base name; empty when no set is loaded.
+    char name[kSetNameSize];
+    // name + ".pst", handed to the level loader.
+    char fileName[kSetNameSize];
+    // The mission's actors of this set, filled by the mission.
+    int32_t actorCount;
+    CBraskActor* actors[kMaxSetActors];
+    int32_t characterCount;
+    CBraskActor* characters[kMaxSetActors];
+    int32_t waterActorCount;
+    CBraskActor* waterActors[kMaxSetWaterActors];
+    int32_t enemyCount;
+    CBraskActor* enemies[kMaxSetActors];
+    int32_t objectiveActorCount;
+    CBraskActor* objectiveActors[kMaxObjectiveActors];
+    int32_t wayPointCount;
+    CBraskActor* wayPoints[kMaxSetActors];
+    SRenderStatistic statistics[kSetStatisticCount];
+    // This frame's actors to draw, nearest first.
+    int32_t visibleActorCount;
+    CBraskActor* visibleActors[kMaxSetActors];
+    // This frame's actors whose process runs, in update order.
+    int32_t activeActorCount;
+    CBraskActor* activeActors[kMaxSetActors];
+    // The mirror whose reflection is being drawn, null otherwise.
+    CBraskActor* mirror;
+    // 1 while a pass draws into a render texture.
+    int32_t renderingToTexture;
+    CVector cameraPosition;
+    CMatrix cameraOrientation;
+    CVector listenerPoint;
+    float zoom;
+    // x, y, width, height in screen pixels.
+    float viewRect[4];
+    // Shadow projections made this frame.
+    int32_t shadowCount;
+
+    CBraskSet();
+    ~CBraskSet();
+    CBraskSet(const CBraskSet&) = delete;
+    CBraskSet& operator=(const CBraskSet&) = delete;
+
+    // Clears both names and releases the portal set.
+    void free();
+    // Makes the level of the path's base name current.
+    void load(const char* path);
+    void reset();
+    void cache();
+    void uncache();
+    void cacheTextures();
+    // Once a frame, before the effects add their lights.
+    void update();
+    // Rebuilds the character, enemy, way point and water actor lists from the actor list.
+    void sortActors();
+    // listener null: the listener is at the camera.
+    void setCamera(const CVector& position, const CMatrix& orientation, float newZoom, const CVector* listener);
+    void setViewRect(float x, float y, float right, float bottom);
+    int32_t isRenderingToTexture() const;
+    // Retired: any call is fatal.
+    [[noreturn]] void setSunlight(...);
+
+    // The objective actors: an actor is listed once. False with the message in error (which may
+    // be null) when the list is full.
+    bool addObjectiveActor(CBraskActor* actor, char* error, size_t errorSize);
+    void removeObjectiveActor(CBraskActor* actor);
+
+    void clearStatistics();
+    // The debug line of a statistic; index kSetStatisticCount gives the portal set's line.
+    void getStatisticLine(int32_t index, char* out, size_t outSize) const;
+
+    // Runs the process of every actor near a hero or in a view's room, in update order.
+    void updateActors();
+    int32_t findActorsInSphere(const CVector& centre, float radius, CBraskActor** out, int32_t maximum,
+                               bool (*classFilter)(const CBraskActor*) = nullptr);
+    const CVector* findClosestPathPoint(const CVector& point, int32_t kind, int32_t mask, int32_t unused1,
+                                        int32_t unused2, float minimum, float maximum);
+    void getPatrolPoints(CVector* out, const char* pattern, int32_t maximum, int32_t mask);
+    // Whether the box is at least partly in view; the 3D layer then clips against the planes it
+    // crosses.
+    bool isBoxVisible(const CBoundingBox3D& box) const;
+    // The box's height on screen in pixels, at its centre.
+    float getProjectedBoxSize(const CBoundingBox3D& box) const;
+    // The static light at a surface point as 0xAARRGGBB, alpha from the 2D layer's colour.
+    uint32_t getLightColourAt(const SVertex& point) const;
+    // The same three channels as floats for a point with no normal.
+    void getLightAt(CVector& out, const CVector& point) const;
+    void getVisibleActors();
+
+    // ---- Collision entry points (core/setcolid.cpp) ----
+    void actorListChanged();
+    // ---- end of the collision entry points ----
+
+private:
+    void resetSteps();
+};
+
+extern CBraskSet* gSet;
+
+// Module state beside the set. The light lists are filled by the world drawing and cleared by
+// the set's reset steps.
+struct SLightListEntry {
+    float distance;
+    float strength;
+    CPortalLight* light;
+    uint8_t lineOfSight;
+};
+
+// The lights chosen for one actor at one position.
+struct SLightCacheEntry {
+    CBraskActor* owner;
+    int32_t lightCount;
+    CPortalLight* lights[kMaxActorLights];
+    float strengths[kMaxActorLights];
+    CVector position;
+};
+
+extern int32_t setIsCached;
+extern int32_t lightListCount;
+extern SLightListEntry lightList[kMaxLightListEntries];
+// The spot lights touching the actor being drawn.
+extern int32_t lightSetCount;
+extern CPortalLight* lightSetLights[kMaxLightSetEntries];
+extern STextureRef* lightSetTextures[kMaxLightSetEntries];
+extern int32_t lightSetWords[kMaxLightSetEntries];
+// Lights the effects add each frame.
+extern int32_t dynamicLightCount;
+extern CPortalLight dynamicLights[kMaxDynamicLights];
+extern uint8_t dynamicLightFlags[kMaxDynamicLights][2];
+extern int32_t spotLightCount;
+extern CPortalLight spotLights[kMaxSpotLights];
+extern STextureRef* spotLightTextures[kMaxSpotLights];
+extern int32_t spotLightWords[kMaxSpotLights];
+extern CBraskActor* spotLightOwners[kMaxSpotLights];
+// Survives frames; the cursor hands entries out round robin.
+extern SLightCacheEntry lightCache[kLightCacheSize];
+extern int32_t lightCacheCursor;
+extern CBraskActor* lastLitActor;
+// Stands for the sun among a character's lights.
+extern CPortalLight sunLight;
+// The light the shadow pass projects from.
+extern CPortalLight* shadowLight;
+
+// Small helpers of the set's drawing.
+bool vectorsDiffer(const CVector& a, const CVector& b);
+void clearDepthBuffer();
+void enableSetLighting();
+float getLevelAmbient();
+const CVector& getLevelSunDirection();
+const int32_t* getLevelSunColour();
+int32_t getLevelFogEnabled();

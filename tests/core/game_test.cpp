@@ -40,4 +40,16 @@ TEST(GameControlsTest, RestoringDefaultsKeepsAlwaysRunAndLimitsTheScheme) {
     EXPECT_EQ(game.gameControl, 0);
 }
 
+TEST(LoadingBarTest, StepsAdvanceOnlyWhileActiveAndStopAtTheCount) {
+    SLoadingBar bar;
+    updateLoadingBar(&bar, "Loading set geometry");
+    EXPECT_EQ(bar.stepsDone, 0) << "an inactive bar ignores steps";
+    bar = SLoadingBar{0, 5, 1};
+    for (int32_t i = 1; i <= 6; ++i) {
+        updateLoadingBar(&bar, "step");
+        EXPECT_EQ(bar.stepsDone, i < 5 ? i : 5) << "step " << i;
+    }
+    updateLoadingBar(nullptr, "step");
+}
+
 }  // namespace

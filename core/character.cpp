@@ -1,0 +1,4 @@
+#include "core/character.h"
+
+CHero* gHeroes[kMaxHeroes] = {};
+int32_t gNumHeroes = 0;
