@@ -1016,3 +1016,7 @@ bool CPortalSet::isRoomAdjacent(const int32_t room, const int32_t other) const {
     }
     return false;
 }
+
+float CPortalSet::getWaterHeight(const CVector&) const {
+    return -999.9f;
+}

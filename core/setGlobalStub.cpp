@@ -1,0 +1,4 @@
+#include "core/set.h"
+
+// The one set object.
+CBraskSet gSet;
