@@ -7,7 +7,6 @@
 #include "support/fatal.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -261,11 +260,12 @@ void CCollisionInfo::ignoreClass(const char* const className) {
         debugPrintf("CCollisionInfo::ignoreClass - no room for %s in the filter\n", className);
         return;
     }
-    if (used == 0) {
-        std::snprintf(classFilter, sizeof(classFilter), "%s", className);
-    } else {
-        std::snprintf(classFilter + used, sizeof(classFilter) - used, "|%s", className);
+    // "|%s" after an earlier name; the length was checked above.
+    char* out = classFilter + used;
+    if (used > 0) {
+        *out++ = '|';
     }
+    std::memcpy(out, className, std::strlen(className) + 1);
 }
 
 bool CCollisionInfo::hasIgnoredActor(const CBraskActor* const actor) const {
