@@ -46,7 +46,7 @@ public:
 };
 SActorType FilteredActor::actorType;
 int32_t FilteredActor::loadedVersion;
-const SActorTypeRegistrar registerFilteredActor(FilteredActor::actorType, "ColFilteredActor",
+const SActorTypeRegistrar registerFilteredActor(FilteredActor::actorType, "TestColFiltered",
                                                 newActorOfClass<FilteredActor>, &FilteredActor::loadedVersion, 1,
                                                 &CBraskActor::actorType, sizeof(FilteredActor));
 
@@ -297,8 +297,8 @@ TEST(CollisionQuery, TheIgnoreListHoldsTwelveActors) {
 TEST(CollisionQuery, TheClassFilterJoinsNamesAndIgnoresMatchingActors) {
     CCollisionInfo query;
     query.ignoreClass("CCharacter");
-    query.ignoreClass("ColFilteredActor");
-    EXPECT_STREQ(query.classFilter, "CCharacter|ColFilteredActor");
+    query.ignoreClass("TestColFiltered");
+    EXPECT_STREQ(query.classFilter, "CCharacter|TestColFiltered");
 
     FilteredActor filtered;
     PlainTypedActor plain;
