@@ -2,6 +2,8 @@
 
 #include "core/mission.h"
 #include "core/portal.h"
+#include "core/set.h"
+#include "core/setcolid.h"
 #include "core/sound.h"
 #include "engine/CMini3D.h"
 #include "engine/SWorkVertex.h"
@@ -201,9 +203,9 @@ bool CBraskActor::hitTest(CCollisionInfo&) {
 }
 
 float CBraskActor::getGroundHeight() {
-    // The set's ground probe starts 2 above and reaches 100 down; until the set has one it finds
-    // no ground, which answers the probe's lowest point.
-    return position.y - 98.0f;
+    CCollisionInfo query;
+    query.ignoreActor(this);
+    return gSet->getGroundHeight(position, 0.0f, &query);
 }
 
 int32_t CBraskActor::isMover() const {

@@ -1026,3 +1026,7 @@ void CPortalSet::getLightAtPoint(const SVertex&, float& red, float& green, float
 
 void CPortalSet::updateFades() {
 }
+
+float CPortalSet::getWaterHeight(const CVector&) const {
+    return -999.9f;
+}

@@ -301,6 +301,9 @@ public:
     float waterLevel = 0.0f;
     int32_t waterColour[3] = {2, 136, 130};
     float waterOpacity = 0.75f;
+    // The level water's height at a point; -999.9 without level water. The level water does not
+    // exist yet, so every point answers -999.9.
+    float getWaterHeight(const CVector& point) const;
 
     // Set by cache, cleared by uncache.
     bool cached = false;

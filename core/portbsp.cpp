@@ -613,7 +613,7 @@ bool CPortalSet::collideBox(const CBoundingBox3D& box, const CVector& position, 
     query.faceCount = 12;
     for (int32_t f = 0; f < 12; ++f) {
         for (int32_t k = 0; k < 3; ++k) {
-            query.faces[f].v[k] = kBoxFaces[f][k];
+            query.faces[f].index[k] = kBoxFaces[f][k];
         }
     }
     query.prepareFaces();

@@ -369,9 +369,13 @@ void buildWalkSweep(CCollisionInfo& query, const CVector& from, const CVector& t
     for (int32_t i = 0; i < 4; ++i) {
         transformPoint(query.vertices[i], kCorners[i], turn);
     }
+    static const int32_t kFaces[2][3] = {{0, 1, 3}, {3, 1, 2}};
     query.faceCount = 2;
-    query.faces[0] = SFace{{0, 1, 3}};
-    query.faces[1] = SFace{{3, 1, 2}};
+    for (int32_t f = 0; f < 2; ++f) {
+        for (int32_t k = 0; k < 3; ++k) {
+            query.faces[f].index[k] = kFaces[f][k];
+        }
+    }
     query.faceMotion = d;
     query.prepareFaces();
 }

@@ -391,10 +391,6 @@ void CBraskSet::getVisibleActors() {
     visibleActorCount = gPortalSet.getVisibleActors(visibleActors);
 }
 
-// Does nothing; the collision entry points define it, and their definition replaces this one.
-__attribute__((weak)) void CBraskSet::actorListChanged() {
-}
-
 bool vectorsDiffer(const CVector& a, const CVector& b) {
     return a.x != b.x || a.y != b.y || a.z != b.z;
 }
