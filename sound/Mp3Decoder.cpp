@@ -269,11 +269,6 @@ bool isWellFormed(const uint32_t word) {
     return ((word >> 17) & 3u) != 0 && ((word >> 12) & 15u) != 15 && ((word >> 10) & 3u) != 3;
 }
 
-// At open: anything well formed, so that Layer II and free format can be refused.
-bool acceptAnyHeader(const uint32_t word, const void*) {
-    return isWellFormed(word);
-}
-
 // While decoding: only frames this decoder can decode, in the stream's format.
 bool acceptStreamHeader(const uint32_t word, const void* const context) {
     if (!isWellFormed(word)) {
@@ -286,6 +281,24 @@ bool acceptStreamHeader(const uint32_t word, const void* const context) {
     const Mp3Decoder& decoder = *static_cast<const Mp3Decoder*>(context);
     return (decoder.sampleRate == 0 || decoder.sampleRate == header.sampleRate) &&
            (decoder.channels == 0 || decoder.channels == header.channels);
+}
+
+// The open's probe: the first frame this decoder can decode; what it had to pass over is noted so
+// that a Layer II or free-format stream is refused with its reason.
+struct SProbe {
+    const Mp3Decoder* decoder = nullptr;
+    bool sawLayer2 = false;
+    bool sawFreeFormat = false;
+};
+
+bool acceptProbeHeader(const uint32_t word, const void* const context) {
+    const SProbe& probe = *static_cast<const SProbe*>(context);
+    if (isWellFormed(word)) {
+        const SMp3Header header = parseHeader(word);
+        const_cast<SProbe&>(probe).sawLayer2 |= header.layer == 2;
+        const_cast<SProbe&>(probe).sawFreeFormat |= header.bitRateIndex == 0;
+    }
+    return acceptStreamHeader(word, probe.decoder);
 }
 
 int32_t jointStereoBound(const SMp3Header& header) {
@@ -363,21 +376,18 @@ bool Mp3Decoder::openFileInfo(const SFileInfo& info, const bool probe) {
         sampleRate = 0;
         channels = 0;
         input.skipId3v2();
-        if (!input.findSync(acceptAnyHeader, this)) {
+        SProbe check;
+        check.decoder = this;
+        if (!input.findSync(acceptProbeHeader, &check)) {
+            if (check.sawLayer2) {
+                debugPrintf("MP3: **ERROR** MPEG Layer 2 - pick_table - can't load tables!  File: %s\n", gStreamName);
+            } else if (check.sawFreeFormat) {
+                debugPrintf("MP3: **ERROR** Free format is not supported.  File: %s\n", gStreamName);
+            }
             close();
             return false;
         }
         const SMp3Header header = parseHeader(input.syncWord);
-        if (header.layer == 2) {
-            debugPrintf("MP3: **ERROR** MPEG Layer 2 - pick_table - can't load tables!  File: %s\n", gStreamName);
-            close();
-            return false;
-        }
-        if (header.bitRateIndex == 0) {
-            debugPrintf("MP3: **ERROR** Free format is not supported.  File: %s\n", gStreamName);
-            close();
-            return false;
-        }
         sampleRate = header.sampleRate;
         channels = header.channels;
     } else {
