@@ -1,4 +1,4 @@
-// The MPEG audio decoder over any file: opened with and without the header probe, read in odd
+// The MPEG audio decoder over any file: opened with or without the header probe, read in odd
 // sizes, sought and counted. Nothing may read or write outside its buffers, hang or crash, and
 // no read may deliver more than it was asked for.
 #include "tests/fuzz/fuzzfatal.h"
@@ -55,10 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
         }
         auto decoder = std::make_unique<Mp3Decoder>();
         decoder->init();
-        for (const bool probe : {true, false}) {
-            if (!decoder->openFileInfo(info, probe)) {
-                continue;
-            }
+        // Each restart waits for the reader thread, so one open per input, the probe chosen by it.
+        if (decoder->openFileInfo(info, (size & 1) != 0)) {
             if (decoder->channels < 0 || decoder->channels > 2) {
                 fuzzCheckFailed("a channel count outside 0..2");
             }
@@ -66,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
             decoder->seek(3000);
             readThrough(*decoder);
             decoder->countSamples();
-            decoder->close();
         }
+        decoder->close();
     });
     return 0;
 }

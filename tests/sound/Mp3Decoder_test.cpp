@@ -367,7 +367,9 @@ TEST_F(Mp3StreamTest, SkipsJunkAndAnId3TagBeforeTheFirstFrame) {
     std::string tagBody(300, '\xFF');
     tagBody[100] = '\x00';
     const std::string tag = std::string("ID3\x03\x00\x00", 6) + std::string("\x00\x00\x02\x2C", 4) + tagBody;
-    const std::string junk = std::string("junk\xFF\xFF\xFF\x00\xFF\xF2\x00\x00 before the stream", 32);
+    // Sync words with a free-format, a reserved-layer, a bit-rate-15 and a rate-3 header.
+    const std::string junk = std::string("junk\xFF\xFF\xFF\x00\xFF\xF2\x00\x00 before the stream", 32) +
+                             std::string("\xFF\xF9\x90\x00\xFF\xFB\xF0\x00\xFF\xFB\x9C\x00", 12);
     for (const std::string& prefix : {tag, junk, tag + junk}) {
         auto other = openDecoder(write("prefixed.mp3", prefix + clean), true);
         ASSERT_NE(other, nullptr);
@@ -707,5 +709,82 @@ TEST_P(Mp3WriterTest, DecodesLikeTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, Mp3WriterTest, ::testing::ValuesIn(writerCases()),
                          [](const ::testing::TestParamInfo<SWriterCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mp3StreamTest, DamagedSideInformationStaysInsideItsTables) {
+    struct SCase {
+        const char* name;
+        int32_t windowSwitching;
+        int32_t sideBigValues;
+        int32_t region0Count;
+        int32_t region1Count;
+        int32_t table;
+    };
+    // Window switching with block type 0; big_values past the granule; region counts past the band
+    // table; tables 4 and 14, which have no codes.
+    const SCase cases[] = {
+        {"split block type 0", 1, -1, 7, 7, 15}, {"big values 511", -1, 511, 15, 7, 15},
+        {"regions past the table", -1, 400, 15, 7, 1}, {"table 4", -1, -1, 7, 7, 4}, {"table 14", -1, -1, 0, 0, 14},
+    };
+    for (const SCase& c : cases) {
+        SMp3StreamSpec spec;
+        spec.header.bitRateIndex = 14;
+        spec.frames = 4;
+        spec.bigValues = 60;
+        spec.count1End = 200;
+        spec.windowSwitching = c.windowSwitching;
+        spec.sideBigValues = c.sideBigValues;
+        spec.region0Count = c.region0Count;
+        spec.region1Count = c.region1Count;
+        spec.tables[0] = spec.tables[1] = spec.tables[2] = c.table;
+        const std::string bytes = makeMp3Layer3Stream(spec);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        auto decoder = openDecoder(write("damaged.mp3", bytes), true);
+        ASSERT_NE(decoder, nullptr) << c.name;
+        const std::vector<int16_t> pcm = decodeAll(*decoder);
+        EXPECT_EQ(pcm.size(), 4u * 2304u) << c.name;
+        if (c.windowSwitching == 1 || c.table == 4 || c.table == 14) {
+            EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](const int16_t v) { return v == 0; })) << c.name;
+        }
+        decoder->close();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mp3StreamTest, LoudFramesClipAtFullScale) {
+    SMp3StreamSpec spec;
+    spec.header.bitRateIndex = 14;
+    spec.globalGain = 235;
+    spec.tables[0] = spec.tables[1] = spec.tables[2] = 24;
+    spec.maxValue = 60;
+    spec.bigValues = 40;
+    spec.count1End = 240;
+    const std::string path = write("loud.mp3", makeMp3Layer3Stream(spec));
+    auto decoder = openDecoder(path, true);
+    ASSERT_NE(decoder, nullptr);
+    std::vector<int16_t> ours = decodeAll(*decoder);
+    decoder->close();
+    std::vector<int16_t> reference = decodeReference(path, 44100, 2);
+    ASSERT_EQ(ours.size(), reference.size());
+    EXPECT_GT(std::count(ours.begin(), ours.end(), 32767), 100);
+    EXPECT_GT(std::count(ours.begin(), ours.end(), -32768), 100);
+    // Where the reference's float-to-integer conversion overflowed to the most negative value
+    // (a wrong-sign click), this decoder holds the positive peak; everywhere else they agree.
+    size_t kept = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        if (!(reference[i] == -32768 && ours[i] == 32767)) {
+            ours[kept] = ours[i];
+            reference[kept] = reference[i];
+            ++kept;
+        }
+    }
+    EXPECT_GE(psnr(ours.data(), reference.data(), kept), 60.0);
+}
 
 }  // namespace

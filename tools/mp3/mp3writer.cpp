@@ -429,11 +429,12 @@ bool CMp3Layer3Writer::addFrame(const SMp3Layer3Frame& source) {
         for (int32_t ch = 0; ch < channels; ++ch) {
             const SMp3Layer3Part& part = frame.parts[gr][ch];
             side.put(static_cast<uint32_t>(part23[gr][ch]), 12);
-            side.put(static_cast<uint32_t>(part.bigValues), 9);
+            side.put(static_cast<uint32_t>(part.sideBigValues >= 0 ? part.sideBigValues : part.bigValues), 9);
             side.put(static_cast<uint32_t>(part.globalGain), 8);
             side.put(static_cast<uint32_t>(part.scalefacCompress), header.lsf ? 9 : 4);
-            side.put(part.blockType != 0 ? 1 : 0, 1);
-            if (part.blockType != 0) {
+            const int32_t switching = part.windowSwitching >= 0 ? part.windowSwitching : (part.blockType != 0 ? 1 : 0);
+            side.put(static_cast<uint32_t>(switching), 1);
+            if (switching) {
                 side.put(static_cast<uint32_t>(part.blockType), 2);
                 side.put(static_cast<uint32_t>(part.mixedBlock), 1);
                 side.put(static_cast<uint32_t>(part.tableSelect[0]), 5);
@@ -533,6 +534,8 @@ std::string makeMp3Layer3Stream(const SMp3StreamSpec& spec) {
                 part.scalefacScale = spec.scalefacScale;
                 part.preflag = spec.preflag;
                 part.count1Table = spec.count1Table;
+                part.windowSwitching = spec.windowSwitching;
+                part.sideBigValues = spec.sideBigValues;
                 const bool right = ch == 1 && spec.rightBigValues >= 0;
                 fillMp3Values(part, spec.header, seed++, right ? spec.rightBigValues : spec.bigValues,
                               right ? spec.rightCount1End : spec.count1End, spec.maxValue);

@@ -46,6 +46,10 @@ struct SMp3Layer3Part {
     int32_t values[576] = {};
     int32_t bigValues = 0;  // pairs coded with the three tables
     int32_t count1End = 0;  // lines from 2 x bigValues up to here are coded in quadruples
+    // Damage for tests: the window-switching flag (-1: set for block types 1 to 3) and big_values
+    // as written in the side information (-1: the coded count).
+    int32_t windowSwitching = -1;
+    int32_t sideBigValues = -1;
 };
 
 struct SMp3Layer3Frame {
@@ -105,6 +109,8 @@ struct SMp3StreamSpec {
     int32_t rightBigValues = -1;  // >= 0: the right channel's own (intensity stereo leaves it short)
     int32_t rightCount1End = -1;
     int32_t maxReach = 511;
+    int32_t windowSwitching = -1;
+    int32_t sideBigValues = -1;
     uint32_t seed = 1;
 };
 // Empty when a frame does not fit its bit rate.
