@@ -36,7 +36,7 @@ SHuffmanTable gHuffman[kMp3HuffmanTableCount];
 bool gHuffmanBuilt = false;
 
 bool gTablesBuilt = false;
-float gSynthMatrix[64][32];
+float gSynthMatrix[32][64];  // [subband][ring entry], so that one subband adds to every entry in turn
 float gSynthWindow[512];
 float gImdctWindow[4][36];
 float gLongCos[18][36];  // [input line][output point]
@@ -62,7 +62,7 @@ void buildTables() {
         for (int32_t k = 0; k < 32; ++k) {
             double value = 1e9 * std::cos((kPi / 64 * i + kPi / 4) * (2 * k + 1));
             value = value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5);
-            gSynthMatrix[i][k] = static_cast<float>(value * 1e-9);
+            gSynthMatrix[k][i] = static_cast<float>(value * 1e-9);
         }
     }
     for (int32_t i = 0; i < 512; ++i) {
@@ -1174,21 +1174,27 @@ void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, 
             active[activeCount++] = k;
         }
     }
-    for (int32_t i = 0; i < 64; ++i) {
-        const float* const row = gSynthMatrix[i];
-        float sum = 0.0f;
-        for (int32_t a = 0; a < activeCount; ++a) {
-            sum += row[active[a]] * subbands[active[a]];
+    float* const entries = ring + offset;
+    std::fill(entries, entries + 64, 0.0f);
+    for (int32_t a = 0; a < activeCount; ++a) {
+        const float* const column = gSynthMatrix[active[a]];
+        const float value = subbands[active[a]];
+        for (int32_t i = 0; i < 64; ++i) {
+            entries[i] += column[i] * value;
         }
-        ring[offset + i] = sum;
+    }
+    // offset is a multiple of 64, so each run of 32 ring entries below is contiguous.
+    float sums[32] = {};
+    for (int32_t m = 0; m < 8; ++m) {
+        const float* const first = ring + ((offset + 128 * m) & 1023);
+        const float* const second = ring + ((offset + 128 * m + 96) & 1023);
+        const float* const window = gSynthWindow + 64 * m;
+        for (int32_t j = 0; j < 32; ++j) {
+            sums[j] += window[j] * first[j] + window[32 + j] * second[j];
+        }
     }
     for (int32_t j = 0; j < 32; ++j) {
-        float sum = 0.0f;
-        for (int32_t m = 0; m < 8; ++m) {
-            sum += gSynthWindow[64 * m + j] * ring[(offset + 128 * m + j) & 1023] +
-                   gSynthWindow[64 * m + 32 + j] * ring[(offset + 128 * m + 96 + j) & 1023];
-        }
-        out[j * stride] = toSample(sum);
+        out[j * stride] = toSample(sums[j]);
     }
 }
 
