@@ -854,7 +854,9 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
     int32_t region1 = 0;
     int32_t region2 = 0;
     if (info.windowSwitching) {
-        region1 = (info.blockType == 2 && !info.mixedBlock) ? 36 : longBands[8];
+        // Short and mixed blocks change tables at line 36, where the lower rates' mixed blocks also
+        // switch to short windows; start and stop windows at the ninth long band.
+        region1 = info.blockType == 2 ? 36 : longBands[8];
         region2 = 576;
     } else {
         region1 = longBands[std::min(info.region0Count + 1, 22)];

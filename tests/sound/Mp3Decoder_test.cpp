@@ -465,6 +465,10 @@ TEST_F(Mp3StreamTest, MissingMainDataGivesSilenceForThatFrame) {
     ASSERT_NE(decoder, nullptr);
     const std::vector<int16_t> pcm = decodeAll(*decoder);
     EXPECT_EQ(pcm.size(), (frames.size() - 20) * 2304);
+    const int32_t mainDataBegin = (static_cast<uint8_t>(cut[4]) << 1) | (static_cast<uint8_t>(cut[5]) >> 7);
+    ASSERT_GT(mainDataBegin, 0);
+    EXPECT_TRUE(std::all_of(pcm.begin(), pcm.begin() + 2304, [](const int16_t v) { return v == 0; }));
+    EXPECT_FALSE(std::all_of(pcm.end() - 2304 * 10, pcm.end(), [](const int16_t v) { return v == 0; }));
     decoder->close();
 }
 
@@ -664,6 +668,8 @@ std::vector<SWriterCase> writerCases() {
     s.tables[1] = 13;
     s.scalefacCompress = 450;
     cases.push_back({"LowerRateShort", s});
+    s.mixedBlock = 1;
+    cases.push_back({"LowerRateMixed", s});
     s = writerSpec(1, 3, 0);
     s.bigValues = 80;
     s.count1End = 200;

@@ -141,7 +141,7 @@ const SMp3HuffmanDescriptor& codesOf(const int32_t table) {
 void regions(const SMp3Layer3Part& part, const SMp3HeaderSpec& header, int32_t* region1, int32_t* region2) {
     const int16_t* const bands = kMp3LongBands[header.lsf][header.rateIndex];
     if (part.blockType != 0) {
-        *region1 = (part.blockType == 2 && !part.mixedBlock) ? 36 : bands[8];
+        *region1 = part.blockType == 2 ? 36 : bands[8];
         *region2 = 576;
     } else {
         *region1 = bands[std::min(part.region0Count + 1, 22)];
