@@ -650,8 +650,23 @@ std::vector<SWriterCase> writerCases() {
     s.tables[0] = 8;
     s.tables[1] = 10;
     cases.push_back({"IntensityShort", s});
+    s.mixedBlock = 1;
+    cases.push_back({"IntensityMixed", s});
     s = writerSpec(0, 1, 2);
     cases.push_back({"MidSide", s});
+    s = writerSpec(0, 2, 0);
+    s.header.rateIndex = 2;
+    s.blockType = 2;
+    s.tables[0] = 3;
+    s.tables[1] = 24;
+    cases.push_back({"DualChannel32kShort", s});
+    s = writerSpec(0, 3, 0);
+    s.header.rateIndex = 1;
+    s.blockType = 2;
+    s.mixedBlock = 1;
+    s.tables[0] = 1;
+    s.tables[1] = 6;
+    cases.push_back({"Mono48kMixed", s});
     s = writerSpec(0, 3, 0);
     s.header.bitRateIndex = 1;
     s.bigValues = 20;
@@ -684,6 +699,10 @@ std::vector<SWriterCase> writerCases() {
     s.scalefacCompress = 2 * 129;
     s.header.rateIndex = 1;
     cases.push_back({"LowerRateIntensity", s});
+    s.blockType = 2;
+    s.tables[0] = 7;
+    s.tables[1] = 13;
+    cases.push_back({"LowerRateIntensityShort", s});
     return cases;
 }
 
