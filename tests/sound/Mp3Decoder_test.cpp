@@ -7,6 +7,7 @@
 #include "wincore/wasyncio.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <lame/lame.h>
 #include <mpg123.h>
 
@@ -810,6 +811,57 @@ TEST_F(Mp3StreamTest, LoudFramesClipAtFullScale) {
         }
     }
     EXPECT_GE(psnr(ours.data(), reference.data(), kept), 60.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mp3StreamTest, ShrunkenFileEndsTheStreamEarly) {
+    const std::string bytes = lameStream(kStereoCase, 20.0);
+    ASSERT_GT(bytes.size(), 250000u);
+    const std::string path = write("shrinks.mp3", bytes);
+    auto reference = openDecoder(path, true);
+    ASSERT_NE(reference, nullptr);
+    const std::vector<int16_t> whole = decodeAll(*reference);
+    reference->close();
+    auto decoder = openDecoder(path, false);
+    ASSERT_NE(decoder, nullptr);
+    // Reads beyond the first 64 KB now fail; the stream ends where its data ends.
+    ASSERT_EQ(truncate(path.c_str(), 100000), 0);
+    const std::vector<int16_t> pcm = decodeAll(*decoder);
+    EXPECT_GT(pcm.size(), 0u);
+    EXPECT_LT(pcm.size(), whole.size() / 2);
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), whole.begin()));
+    decoder->close();
+}
+
+TEST_F(Mp3StreamTest, NoFreeReadSlotIsNotReadyThenEnds) {
+    const std::string path = write("s.mp3", lameStream(kLsfMonoCase));
+    const SFileInfo info = hostFile(path);
+    std::vector<char> scratch(16 * 31);
+    std::vector<int32_t> held;
+    for (;;) {
+        const int32_t slot = submitAsyncRead(&info, 0, 16, scratch.data() + 16 * held.size());
+        if (slot == 0) {
+            break;
+        }
+        held.push_back(slot);
+    }
+    ASSERT_EQ(held.size(), 31u);
+    auto decoder = std::make_unique<Mp3Decoder>();
+    decoder->init();
+    ASSERT_TRUE(decoder->openFileInfo(info, false));
+    std::vector<int16_t> buffer(2304);
+    EXPECT_EQ(decoder->read(buffer.data(), 1152, true), 0);
+    EXPECT_EQ(decoder->read(buffer.data(), 1152, false), -1);
+    for (const int32_t slot : held) {
+        releaseAsyncRead(slot);
+    }
+    // With slots free again a restart reads the stream.
+    ASSERT_TRUE(decoder->seek(0));
+    EXPECT_EQ(decoder->read(buffer.data(), 1152, false), 1152);
+    decoder->close();
 }
 
 }  // namespace
