@@ -236,9 +236,6 @@ TEST_P(Mp3LameTest, DecodesLikeTheReference) {
 INSTANTIATE_TEST_SUITE_P(Streams, Mp3LameTest, ::testing::ValuesIn(kLameCases),
                          [](const ::testing::TestParamInfo<SLameCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
 
 const SLameCase kStereoCase = {"JointStereo44k128", 44100, 2, JOINT_STEREO, 128, false};
 const SLameCase kLsfMonoCase = {"Mono22k32", 22050, 1, MONO, 32, false};
@@ -584,9 +581,6 @@ TEST(Mp3InputTest, TakesUpToThirtyTwoBitsMostSignificantFirst) {
     killAsyncIO();
 }
 
-}  // namespace
-
-namespace {
 
 struct SWriterCase {
     const char* name;
@@ -736,9 +730,6 @@ TEST_P(Mp3WriterTest, DecodesLikeTheReference) {
 INSTANTIATE_TEST_SUITE_P(Frames, Mp3WriterTest, ::testing::ValuesIn(writerCases()),
                          [](const ::testing::TestParamInfo<SWriterCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
 
 TEST_F(Mp3StreamTest, DamagedSideInformationStaysInsideItsTables) {
     struct SCase {
@@ -779,9 +770,6 @@ TEST_F(Mp3StreamTest, DamagedSideInformationStaysInsideItsTables) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(Mp3StreamTest, LoudFramesClipAtFullScale) {
     SMp3StreamSpec spec;
@@ -813,9 +801,6 @@ TEST_F(Mp3StreamTest, LoudFramesClipAtFullScale) {
     EXPECT_GE(psnr(ours.data(), reference.data(), kept), 60.0);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(Mp3StreamTest, ShrunkenFileEndsTheStreamEarly) {
     const std::string bytes = lameStream(kStereoCase, 20.0);
