@@ -366,7 +366,7 @@ TEST_F(Mp3StreamTest, SkipsJunkAndAnId3TagBeforeTheFirstFrame) {
     tagBody[100] = '\x00';
     const std::string tag = std::string("ID3\x03\x00\x00", 6) + std::string("\x00\x00\x02\x2C", 4) + tagBody;
     // Sync words with a free-format, a reserved-layer, a bit-rate-15 and a rate-3 header.
-    const std::string junk = std::string("junk\xFF\xFF\xFF\x00\xFF\xF2\x00\x00 before the stream", 32) +
+    const std::string junk = std::string("junk\xFF\xFF\xFF\x00\xFF\xF2\x00\x00 before the stream", 30) +
                              std::string("\xFF\xF9\x90\x00\xFF\xFB\xF0\x00\xFF\xFB\x9C\x00", 12);
     for (const std::string& prefix : {tag, junk, tag + junk}) {
         auto other = openDecoder(write("prefixed.mp3", prefix + clean), true);
