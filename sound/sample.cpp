@@ -442,14 +442,14 @@ int32_t loadSampleFile(SfxSample& sample, CInStreamFile& stream) {
     }
     sample.decoder->init();
     if (!sample.decoder->openFileInfo(fileInfo, true) || sample.decoder->sampleRate <= 0 ||
-        (sample.decoder->channelCount != 1 && sample.decoder->channelCount != 2)) {
+        (sample.decoder->channels != 1 && sample.decoder->channels != 2)) {
         soundError("Error initializing MP3 decoder");
         destroySampleDecoder(sample);
         return 0;
     }
     sample.info.type = 2;
     sample.info.bits = 16;
-    sample.info.channels = sample.decoder->channelCount;
+    sample.info.channels = sample.decoder->channels;
     sample.info.rate = sample.decoder->sampleRate;
     if (sample.info.length <= 0) {
         // Without a stated length the stream is counted once here; a length that stays unknown

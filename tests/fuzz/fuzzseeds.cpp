@@ -10,6 +10,7 @@
 #include "tools/datafile/datafilewriter.h"
 #include "tools/fontmaker/fontmaker.h"
 #include "tools/models/modelwriter.h"
+#include "tools/mp3/mp3writer.h"
 #include "tools/package/CPackageWriter.h"
 #include "tools/sound/CSoundWriter.h"
 #include "tools/skeleton/skeletonwriter.h"
@@ -376,5 +377,52 @@ int main(const int argc, char** const argv) {
     const std::vector<uint8_t> skbBytes = skeletonwriter::skeletonFile(skb);
     ok &= writeSeed(skeleton, "skb", std::string(1, '\0') + std::string(skbBytes.begin(), skbBytes.end()));
     ok &= writeSeed(skeleton, "motiontext", std::string(1, '\x01') + skeletonwriter::motionText(walk.motion));
+    // MPEG audio: Layer I from a tone, Layer III frames with short blocks, intensity stereo and
+    // main data reaching back, the lower rates, a Layer II frame and a free-format header.
+    const std::filesystem::path mp3 = base / "mp3_seeds";
+    std::vector<int16_t> tone(384 * 4 * 2);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = static_cast<int16_t>(((i / 2) % 50) * 600 - 15000);
+    }
+    SMp3HeaderSpec layer1;
+    layer1.layer = 1;
+    layer1.bitRateIndex = 4;
+    layer1.mode = 1;
+    layer1.modeExtension = 2;
+    ok &= writeSeed(mp3, "layer1", encodeLayer1(tone, layer1));
+    SMp3StreamSpec shortBlocks;
+    shortBlocks.frames = 3;
+    shortBlocks.blockType = 2;
+    shortBlocks.mixedBlock = 1;
+    shortBlocks.header.mode = 1;
+    shortBlocks.header.modeExtension = 3;
+    shortBlocks.rightBigValues = 10;
+    shortBlocks.rightCount1End = 40;
+    shortBlocks.bigValues = 60;
+    shortBlocks.count1End = 160;
+    ok &= writeSeed(mp3, "short_intensity", makeMp3Layer3Stream(shortBlocks));
+    SMp3StreamSpec reach;
+    reach.frames = 8;
+    reach.header.bitRateIndex = 1;
+    reach.header.mode = 3;
+    reach.header.crc = 1;
+    reach.bigValues = 20;
+    reach.count1End = 60;
+    reach.tables[0] = 16;
+    reach.maxValue = 40;
+    ok &= writeSeed(mp3, "reach_back", makeMp3Layer3Stream(reach));
+    SMp3StreamSpec lower;
+    lower.frames = 3;
+    lower.header.lsf = 1;
+    lower.header.bitRateIndex = 10;
+    lower.bigValues = 50;
+    lower.count1End = 120;
+    lower.scalefacCompress = 420;
+    ok &= writeSeed(mp3, "lower_rate", makeMp3Layer3Stream(lower));
+    SMp3HeaderSpec layer2;
+    layer2.layer = 2;
+    SMp3HeaderSpec freeFormat;
+    freeFormat.bitRateIndex = 0;
+    ok &= writeSeed(mp3, "layer2_free", mp3EmptyFrame(layer2) + mp3Header(freeFormat) + std::string(300, '\x55'));
     return ok ? 0 : 1;
 }
