@@ -213,9 +213,9 @@ TEST(PathSweepTest, RectangleStandsSquareToTheTravel) {
         EXPECT_NEAR(query.vertices[i].y, expected[i][1], 1e-4f) << i;
         EXPECT_NEAR(query.vertices[i].z, expected[i][2], 1e-4f) << i;
     }
-    EXPECT_EQ(query.faces[0].v[2], 3);
-    EXPECT_EQ(query.faces[1].v[0], 3);
-    EXPECT_EQ(query.faces[1].v[2], 2);
+    EXPECT_EQ(query.faces[0].index[2], 3);
+    EXPECT_EQ(query.faces[1].index[0], 3);
+    EXPECT_EQ(query.faces[1].index[2], 2);
     EXPECT_FLOAT_EQ(query.faceMotion.x, 20.0f);
     EXPECT_FLOAT_EQ(query.bounds.max.x, 30.0f) << "bounds swept by the motion";
 }
