@@ -7,7 +7,6 @@
 #include "support/fatal.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -261,11 +260,12 @@ void CCollisionInfo::ignoreClass(const char* const className) {
         debugPrintf("CCollisionInfo::ignoreClass - no room for %s in the filter\n", className);
         return;
     }
-    if (used == 0) {
-        std::snprintf(classFilter, sizeof(classFilter), "%s", className);
-    } else {
-        std::snprintf(classFilter + used, sizeof(classFilter) - used, "|%s", className);
+    // "|%s" after an earlier name; the length was checked above.
+    char* out = classFilter + used;
+    if (used > 0) {
+        *out++ = '|';
     }
+    std::memcpy(out, className, std::strlen(className) + 1);
 }
 
 bool CCollisionInfo::hasIgnoredActor(const CBraskActor* const actor) const {
@@ -350,21 +350,21 @@ void CCollisionInfo::computeArcBounds() {
     bounds.max = arcStart;
     const float duration = fraction;
     bounds.addPoint(arcPosition(duration));
-    float* const velocity[3] = {&arcVelocity.x, &arcVelocity.y, &arcVelocity.z};
-    float* const accel[3] = {&arcAccel.x, &arcAccel.y, &arcAccel.z};
+    float* const low[3] = {&bounds.min.x, &bounds.min.y, &bounds.min.z};
+    float* const high[3] = {&bounds.max.x, &bounds.max.y, &bounds.max.z};
+    const float start[3] = {arcStart.x, arcStart.y, arcStart.z};
+    const float velocity[3] = {arcVelocity.x, arcVelocity.y, arcVelocity.z};
+    const float accel[3] = {arcAccel.x, arcAccel.y, arcAccel.z};
     for (int32_t axis = 0; axis < 3; ++axis) {
-        const float v = *velocity[axis];
-        const float a = *accel[axis];
-        if (v * a < 0.0f) {
-            const float turn = -v / a;
-            if (turn > 0.0f && turn < duration) {
-                const CVector apex = arcPosition(turn);
-                const float value = axis == 0 ? apex.x : (axis == 1 ? apex.y : apex.z);
-                float& low = axis == 0 ? bounds.min.x : (axis == 1 ? bounds.min.y : bounds.min.z);
-                float& high = axis == 0 ? bounds.max.x : (axis == 1 ? bounds.max.y : bounds.max.z);
-                low = std::fmin(low, value);
-                high = std::fmax(high, value);
-            }
+        if (!(velocity[axis] * accel[axis] < 0.0f)) {
+            continue;
+        }
+        // The turning point of this axis, when it falls within the open time.
+        const float turn = -velocity[axis] / accel[axis];
+        if (turn > 0.0f && turn < duration) {
+            const float value = start[axis] + velocity[axis] * turn + 0.5f * accel[axis] * turn * turn;
+            *low[axis] = std::fmin(*low[axis], value);
+            *high[axis] = std::fmax(*high[axis], value);
         }
     }
 }

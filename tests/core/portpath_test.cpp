@@ -217,7 +217,9 @@ TEST(PathSweepTest, RectangleStandsSquareToTheTravel) {
     EXPECT_EQ(query.faces[1].index[0], 3);
     EXPECT_EQ(query.faces[1].index[2], 2);
     EXPECT_FLOAT_EQ(query.faceMotion.x, 20.0f);
-    EXPECT_FLOAT_EQ(query.bounds.max.x, 30.0f) << "bounds swept by the motion";
+    // Swept by the whole motion (to the no-hit fraction) and back by the back-off, 0.05 around.
+    EXPECT_NEAR(query.bounds.max.x, 10.0f + 20.0f * 1.00001f + 0.05f, 1e-4f) << "bounds swept by the motion";
+    EXPECT_NEAR(query.bounds.min.x, 10.0f - 0.5f - 0.05f, 1e-4f) << "bounds reach back by the back-off";
 }
 
 TEST_F(PathTest, NextWaypoints) {

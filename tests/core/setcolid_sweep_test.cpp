@@ -212,6 +212,11 @@ protected:
     float uniform(const float lo, const float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
     CVector point(const float range) { return CVector{uniform(-range, range), uniform(-range, range), uniform(-range, range)}; }
 
+    // A point near where the shape passes, so that about half the cases meet.
+    CVector nearPath(const CVector& from, const CVector& motion, const float spread) {
+        return from + motion * uniform(-0.1f, 1.2f) + point(spread);
+    }
+
     int compared = 0;
     int hits = 0;
 
@@ -248,7 +253,7 @@ TEST_F(SweepReference, SpherePoint) {
         const CVector c = point(3.0f);
         const float r = uniform(0.2f, 1.0f);
         const CVector m = point(6.0f);
-        const CVector p = point(3.0f);
+        const CVector p = nearPath(c, m, 1.5f);
         const float extra = uniform(0.0f, 0.5f);
         CCollisionInfo query = movingSphere(c, r, m);
         const bool hit = query.sweepSpherePoint(p, extra);
@@ -267,8 +272,9 @@ TEST_F(SweepReference, SphereSegment) {
         const CVector c = point(3.0f);
         const float r = uniform(0.2f, 1.0f);
         const CVector m = point(6.0f);
-        const CVector p = point(3.0f);
-        const CVector q = point(3.0f);
+        const CVector middle = nearPath(c, m, 1.5f);
+        const CVector p = middle + point(2.0f);
+        const CVector q = middle * 2.0f - p;
         CCollisionInfo query = movingSphere(c, r, m);
         const bool hit = query.sweepSphereSegment(p, q, 0.0f);
         const D3 e = toD3(q) - toD3(p);
@@ -295,7 +301,7 @@ TEST_F(SweepReference, CapsulePoint) {
         const CVector b = a + point(2.0f);
         const float r = uniform(0.2f, 1.0f);
         const CVector m = point(6.0f);
-        const CVector p = point(3.0f);
+        const CVector p = nearPath(a + (b - a) * uniform(0.0f, 1.0f), m, 1.0f);
         CCollisionInfo query;
         query.setMovingCapsule(a, b, r, m);
         const bool hit = query.sweepCapsulePoint(p, 0.0f);
@@ -322,8 +328,9 @@ TEST_F(SweepReference, CapsuleSegment) {
         const CVector b = a + point(2.0f);
         const float r = uniform(0.2f, 1.0f);
         const CVector m = point(6.0f);
-        const CVector p = point(3.0f);
-        const CVector q = point(3.0f);
+        const CVector middle = nearPath(a + (b - a) * uniform(0.0f, 1.0f), m, 1.0f);
+        const CVector p = middle + point(2.0f);
+        const CVector q = middle * 2.0f - p;
         CCollisionInfo query;
         query.setMovingCapsule(a, b, r, m);
         const bool hit = query.sweepCapsuleSegment(p, q, 0.0f);
@@ -368,7 +375,7 @@ TEST_F(SweepReference, WholeCapsules) {
             const CVector b = a + point(2.0f);
             const float r = uniform(0.2f, 1.0f);
             const CVector m = point(6.0f);
-            const CVector p = point(3.0f);
+            const CVector p = nearPath(a + (b - a) * uniform(0.0f, 1.0f), m, 2.0f);
             const CVector q = p + point(2.0f);
             const float rho = uniform(0.1f, 0.6f);
             CCollisionInfo query;

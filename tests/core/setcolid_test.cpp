@@ -46,7 +46,7 @@ public:
 };
 SActorType FilteredActor::actorType;
 int32_t FilteredActor::loadedVersion;
-const SActorTypeRegistrar registerFilteredActor(FilteredActor::actorType, "ColFilteredActor",
+const SActorTypeRegistrar registerFilteredActor(FilteredActor::actorType, "TestColFiltered",
                                                 newActorOfClass<FilteredActor>, &FilteredActor::loadedVersion, 1,
                                                 &CBraskActor::actorType, sizeof(FilteredActor));
 
@@ -248,6 +248,14 @@ TEST(CollisionQuery, SweepMatricesInvertTheFaceRowsAndTheMotion) {
     EXPECT_NEAR(face.bounds.min.z, -4.0f * 1.00001f - 0.05f, kEps);
     EXPECT_NEAR(face.bounds.max.z, 0.5f + 0.05f, kEps);
 
+    // Moving away from its only face: skipped, and the bounds fall back to the vertices' box.
+    query.faceMotion = {0.0f, 0.0f, 4.0f};
+    query.prepareFaces();
+    EXPECT_TRUE(query.faces[0].skip);
+    EXPECT_TRUE(query.faces[0].bounds.isEmpty());
+    expectVector(query.bounds.min, CVector{-0.05f, -0.05f, -0.05f}, "turned away: min");
+    expectVector(query.bounds.max, CVector{1.05f, 1.05f, 0.05f}, "turned away: max");
+
     // Degenerate faces and faces naming missing vertices take part in nothing, and nothing traps.
     query.vertices[1] = query.vertices[0];
     query.faces[1].index[0] = 0;
@@ -297,8 +305,8 @@ TEST(CollisionQuery, TheIgnoreListHoldsTwelveActors) {
 TEST(CollisionQuery, TheClassFilterJoinsNamesAndIgnoresMatchingActors) {
     CCollisionInfo query;
     query.ignoreClass("CCharacter");
-    query.ignoreClass("ColFilteredActor");
-    EXPECT_STREQ(query.classFilter, "CCharacter|ColFilteredActor");
+    query.ignoreClass("TestColFiltered");
+    EXPECT_STREQ(query.classFilter, "CCharacter|TestColFiltered");
 
     FilteredActor filtered;
     PlainTypedActor plain;
