@@ -272,6 +272,35 @@ bool collideNode(CPortalSet& set, const int32_t index, CCollisionInfo& query) {
                 }
                 break;
             }
+            // The shapes that do not move reach every side they touch, so that rooms stop them
+            // like the moving shapes.
+            case kShapeSphere: {
+                const float s = side(node, query.sphereCentre);
+                if (s >= -query.sphereRadius && visit(set, node.front, query, hit)) {
+                    return true;
+                }
+                if (s <= query.sphereRadius && visit(set, node.back, query, hit)) {
+                    return true;
+                }
+                break;
+            }
+            case kShapeStaticFaceList: {
+                bool anyFront = false;
+                bool anyBack = false;
+                const int32_t count = std::clamp(query.vertexCount, 0, kMaxQueryVertices);
+                for (int32_t i = 0; i < count; ++i) {
+                    const float s = side(node, query.vertices[i]);
+                    anyFront = anyFront || s >= 0.0f;
+                    anyBack = anyBack || s <= 0.0f;
+                }
+                if (anyFront && visit(set, node.front, query, hit)) {
+                    return true;
+                }
+                if (anyBack && visit(set, node.back, query, hit)) {
+                    return true;
+                }
+                break;
+            }
             default:
                 break;
         }

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class CBraskActor;
+class CSimpleModel;
+class C3DModel;
 
 // A collision triangle: corners A, B, C of four floats, the fourth float of each holding one
 // component of the unit normal (x in A, y in B, z in C).
@@ -187,6 +189,15 @@ public:
     bool testArcTriangle(const SCollisionTriangle& triangle);
     bool testMovingCapsuleTriangle(const SCollisionTriangle& triangle);
     bool testFacesTriangle(const SCollisionTriangle& triangle);
+    // The moving sphere's body against one triangle; approach is the motion's (negative) dot
+    // product with the triangle's normal. The capsule test runs it for both ends.
+    bool sweepSphereTriangle(const SCollisionTriangle& triangle, float approach);
+
+    // Drivers over an actor's geometry in the query's frame: a mesh (frame 0), a model of parts
+    // and a box.
+    bool collideSimpleModel(CSimpleModel& model);
+    bool collideModel(C3DModel& model);
+    bool collideBox(const CBoundingBox3D& box);
 
     // Swept contacts of a moving sphere or capsule with a segment or a point thickened by
     // extraRadius; each commits its contact and answers whether it did.

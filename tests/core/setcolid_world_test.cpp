@@ -112,9 +112,10 @@ TEST_F(WorldCollision, SegmentsPassTheDoorwayAndStopAtTheWall) {
         bool hit;
         float fraction;
     } cases[] = {
-        {"through the doorway", {16.0f, 10.0f, 32.0f}, {48.0f, 10.0f, 32.0f}, false, 0.0f},
-        {"into the wall", {16.0f, 10.0f, 8.0f}, {48.0f, 10.0f, 8.0f}, true, 0.5f},
-        {"into the lintel", {16.0f, 25.0f, 32.0f}, {48.0f, 25.0f, 32.0f}, true, 0.5f},
+        // From the wall's front side (+x): collision faces are one-sided.
+        {"through the doorway", {48.0f, 10.0f, 32.0f}, {16.0f, 10.0f, 32.0f}, false, 0.0f},
+        {"into the wall", {48.0f, 10.0f, 8.0f}, {16.0f, 10.0f, 8.0f}, true, 0.5f},
+        {"into the lintel", {48.0f, 25.0f, 32.0f}, {16.0f, 25.0f, 32.0f}, true, 0.5f},
     };
     for (const auto& c : cases) {
         CCollisionInfo query;

@@ -415,7 +415,12 @@ SLevelDesc generateGridLevel(const SGridOptions& options) {
             room.renderParts.push_back(part);
         }
         room.collisionParts.push_back(flatPart("floor", quantSize, 0, room.origin, 1 + r % 18));
-        room.collisionParts.push_back(flatPart("ceiling", quantSize, quantHeight, room.origin, 2));
+        SCollisionPartDesc ceiling = flatPart("ceiling", quantSize, quantHeight, room.origin, 2);
+        // A ceiling faces down into its room: collision faces are one-sided.
+        for (auto& triangle : ceiling.triangles) {
+            std::swap(triangle[1], triangle[2]);
+        }
+        room.collisionParts.push_back(ceiling);
         if (r == 0 && options.bigPartTriangles > 0) {
             room.collisionParts.push_back(bigPart(options.bigPartTriangles, quantSize, room.origin));
         }
@@ -587,7 +592,8 @@ SLevelDesc generatePathLevel(const SPathLevelOptions& options, std::vector<int32
         SCollisionPartDesc wall;
         wall.name = "wall";
         wall.vertices = {{x, 0, 0}, {x, top, 0}, {x, top, end}, {x, 0, end}};
-        wall.triangles = {{0, 1, 2}, {0, 2, 3}};
+        // Faces on both sides: a free-standing wall blocks from either side.
+        wall.triangles = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};
         wall.groundType = 3;
         wall.box.min = {desc.origin[0] + size * 0.5f - 0.25f, desc.origin[1], desc.origin[2]};
         wall.box.max = {desc.origin[0] + size * 0.5f + 0.25f, desc.origin[1] + options.grid.roomHeight,
