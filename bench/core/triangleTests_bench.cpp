@@ -202,7 +202,7 @@ void BM_SetCollideMillionSegments(benchmark::State& state) {
         hits = 0;
         for (const CCollisionInfo& base : queries) {
             CCollisionInfo query = base;
-            hits += gSet.collide(query) ? 1 : 0;
+            hits += gSet->collide(query) ? 1 : 0;
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(queries.size()));

@@ -84,7 +84,7 @@ TEST_F(RoomCollision, EveryKindIsStoppedByTheFloor) {
     for (int32_t kind = kShapeSegment; kind <= kShapeStaticFaceList; ++kind) {
         const std::string what = "kind " + std::to_string(kind);
         CCollisionInfo query = downOnto(kind, 10.0f, 12.0f);
-        ASSERT_TRUE(gSet.collide(query)) << what;
+        ASSERT_TRUE(gSet->collide(query)) << what;
         if (kind != kShapeStaticFaceList) {
             EXPECT_NEAR(query.fraction, 0.5f, 1e-4f) << what;
         }
@@ -98,7 +98,7 @@ TEST_F(RoomCollision, EveryKindIsStoppedByTheFloor) {
 
         // Beside the room nothing stops it.
         CCollisionInfo outside = downOnto(kind, 500.0f, 500.0f);
-        EXPECT_FALSE(gSet.collide(outside)) << what;
+        EXPECT_FALSE(gSet->collide(outside)) << what;
     }
 }
 
@@ -106,13 +106,13 @@ TEST_F(RoomCollision, SightAndShotsAreBlockedToo) {
     for (const int32_t purpose : {kPurposeLineOfSight, kPurposeCamera, kPurposeProjectile, kPurposeBlood}) {
         CCollisionInfo query = downOnto(kShapeSegment, 20.0f, 20.0f);
         query.purpose = purpose;
-        EXPECT_TRUE(gSet.collide(query)) << purpose;
+        EXPECT_TRUE(gSet->collide(query)) << purpose;
         EXPECT_NEAR(query.fraction, 0.5f, 1e-5f) << purpose;
     }
     // A shot up from inside meets the ceiling's face.
     CCollisionInfo up;
     up.setSegment(CVector{20, 16, 20}, CVector{20, 48, 20});
-    EXPECT_TRUE(gSet.collide(up));
+    EXPECT_TRUE(gSet->collide(up));
     EXPECT_EQ(up.hitPart, 1);
     EXPECT_NEAR(up.hitNormal.y, -1.0f, 1e-5f);
 }
@@ -133,7 +133,7 @@ TEST_F(RoomCollision, SquareGroundProbesStandOnFloorsAndPlatforms) {
     for (const auto& c : cases) {
         for (const float half : {0.0f, 0.5f}) {
             CCollisionInfo query;
-            EXPECT_NEAR(gSet.getGroundHeight(c.point, half, &query), c.height, 1e-3f) << c.what << " " << half;
+            EXPECT_NEAR(gSet->getGroundHeight(c.point, half, &query), c.height, 1e-3f) << c.what << " " << half;
             EXPECT_EQ(query.shape, half > 0.0f ? kShapeFaceList : kShapeSegment);
             EXPECT_EQ(query.hitGroundType, c.ground) << c.what << " " << half;
             EXPECT_NEAR(query.fraction, c.fraction, 1e-4f) << c.what << " " << half;
@@ -141,8 +141,8 @@ TEST_F(RoomCollision, SquareGroundProbesStandOnFloorsAndPlatforms) {
         }
     }
     // Half over the edge: the segment probe from the point's centre misses the platform.
-    EXPECT_NEAR(gSet.getGroundHeight(CVector{39.8f, 5, 45}, 0.0f, nullptr), 0.0f, 1e-3f);
-    EXPECT_NEAR(gSet.getGroundHeight(CVector{39.8f, 5, 45}, 0.5f, nullptr), 4.0f, 1e-3f);
+    EXPECT_NEAR(gSet->getGroundHeight(CVector{39.8f, 5, 45}, 0.0f, nullptr), 0.0f, 1e-3f);
+    EXPECT_NEAR(gSet->getGroundHeight(CVector{39.8f, 5, 45}, 0.5f, nullptr), 4.0f, 1e-3f);
 }
 
 }  // namespace

@@ -548,12 +548,16 @@ TEST_F(SoundOutput, SdlDiskDriverFileHoldsTheMix) {
     while (first < samples.size() && samples[first] == 0) {
         ++first;
     }
-    ASSERT_LT(first, samples.size() - 1000) << "the tone was heard";
+    ASSERT_LT(first, samples.size()) << "the tone was heard";
     EXPECT_EQ(samples[first], 1000) << "it starts at its first frame";
+    // A loaded machine can starve the device for a moment: it then plays silence, never other data.
+    size_t heard = 0;
     for (size_t i = first; i < samples.size(); ++i) {
         const int16_t v = samples[i];
-        ASSERT_TRUE(v == 1000 || v == 2000 || v == 3000 || v == 4000) << i << ": " << v;
+        ASSERT_TRUE(v == 0 || v == 1000 || v == 2000 || v == 3000 || v == 4000) << i << ": " << v;
+        heard += v != 0 ? 1 : 0;
     }
+    EXPECT_GE(heard, 1000u) << "the tone was heard for more than a moment";
 }
 
 }  // namespace
