@@ -2,6 +2,7 @@
 
 #include "platform/audio.h"
 #include "sound/Mp3Decoder.h"
+#include "support/CInStreamFile.h"
 #include "support/dosio.h"
 #include "tools/sound/CSoundWriter.h"
 #include "wincore/wasyncio.h"
@@ -822,6 +823,43 @@ TEST_P(MpegTableSamples, SeekMovesTheDecoder) {
         }
     }
     EXPECT_EQ(isSfxPlaying(handle), 1);
+}
+
+// Caching ahead copies a sample's bytes from its file or package, which for MPEG audio are not
+// its samples: such a request fails with a report and leaves nothing cached.
+TEST_P(MpegTableSamples, MpegSamplesAreNotCachedAhead) {
+    mFolder.write("sound/voice.mp3", encodeMpeg(kMpegRate, 1));
+    struct SCase {
+        const char* label;
+        bool table;
+        int32_t dataOffset;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {"option file", false, -1, "Error reading file data for voice"},
+        {"table row with an offset", true, 0, "Error reading file data for voice"},
+        {"table row", true, -1, "Error reading file data for voice"},
+    };
+    for (const SCase& c : cases) {
+        gLog.clear();
+        clearSampleTables();
+        if (c.table) {
+            char text[256];
+            std::snprintf(text, sizeof(text), "1\n1\n\"voice\"\n2 , 16 , 1 , %d , %d , 0 , 0 , %d, 1000\n20 , 5 , 10000\n",
+                          kMpegRate, kMpegRate, c.dataOffset);
+            mFolder.write("sound/samplelist.txt", text);
+            loadSampleTable("samplelist.txt");
+        }
+        EXPECT_EQ(touchSample("voice", 1), 0) << c.label;
+        EXPECT_THAT(gLog, HasSubstr(c.message)) << c.label;
+        SLock hold;
+        EXPECT_EQ(findSample("voice"), nullptr) << c.label;
+    }
+    // The package path with the last row.
+    gLog.clear();
+    CInStreamFile package;
+    EXPECT_EQ(loadPackageSample(0x736D706Cu, "voice.mp3", &package), 0);
+    EXPECT_THAT(gLog, HasSubstr("Can't load 'voice' from its package - unknown data offset"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MpegTableSamples, ::testing::Values(0, 1));
