@@ -739,6 +739,53 @@ TEST_P(MpegTableSamples, StreamPlaysInTheTablesFormat) {
     EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
 }
 
+// A table length beyond the file: the decoder's end of data (-1) sets the real length, and the
+// loop goes on from the file's start.
+TEST_P(MpegTableSamples, LoopReachingTheFileEndBeforeTheTableLengthStartsAgain) {
+    mFolder.write("sound/music.mp3", encodeMpeg(3 * kMpegRate, 1));
+    const std::vector<int16_t> decoded = decodeWhole("sound\\music.mp3");
+    writeTable("music", 16, 1, kMpegRate, 2 * static_cast<int32_t>(decoded.size()), 1);
+    const uint32_t handle = startSfxNonSpatialized("music");
+    ASSERT_NE(handle, 0u) << gLog;
+    const auto settleStream = [&] {
+        for (int32_t i = 0; i < 2000; ++i) {
+            pollSound();
+            {
+                SLock hold;
+                const SfxSample* const s = findSample("music");
+                if (s == nullptr || s->bufferedFrames >= kMpegRate / 2) {
+                    return;
+                }
+            }
+            sleepSeconds(0.001);
+        }
+    };
+    settleStream();
+    const int32_t segments = 2 * static_cast<int32_t>(decoded.size()) / (mSegment / 2) + 40;
+    for (int32_t i = 0; i < segments; ++i) {
+        {
+            SLock hold;
+            mNull.advance(mSegment);
+        }
+        settleStream();
+    }
+    EXPECT_EQ(isSfxPlaying(handle), 1);
+    {
+        SLock hold;
+        const SfxSample* const s = findSample("music");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->info.length, static_cast<int32_t>(decoded.size()));
+    }
+    const std::vector<int16_t> out = played();
+    const size_t first = firstNonZero(out);
+    const size_t start = firstNonZero(decoded);
+    ASSERT_GE(out.size(), first + 2 * decoded.size());
+    for (size_t k = 0; first + k < out.size(); ++k) {
+        const int16_t v = decoded[(start + k) % decoded.size()];
+        ASSERT_EQ(out[first + k], level() == 0 ? mixed(v) : v) << "frame " << k;
+    }
+}
+
 // A file in another format than its table row: its frames are never written into buffers sized
 // for the row (at levels 1 and 2 the 15360-byte decode staging buffer), the sound ends reported.
 TEST_P(MpegTableSamples, FileInAnotherFormatIsNotDecodedIntoTheBuffers) {
