@@ -786,6 +786,40 @@ TEST_P(MpegTableSamples, LoopReachingTheFileEndBeforeTheTableLengthStartsAgain) 
     }
 }
 
+// A resident sample needs its decoder no more: it must not keep one of the shared read slots,
+// here with a table length that ends the fill long before the file does.
+TEST_P(MpegTableSamples, FinishedFillHoldsNoReadSlot) {
+    mFolder.write("sound/long.mp3", encodeMpeg(20 * kMpegRate, 1));
+    char text[256];
+    std::snprintf(text, sizeof(text), "1\n1\n\"long\"\n2 , 16 , 1 , %d , %d , 0 , 0 , -1, 1000\n20 , 5 , 10000\n",
+                  kMpegRate, 2 * kMpegRate);
+    mFolder.write("sound/samplelist.txt", text);
+    loadSampleTable("samplelist.txt");
+    ASSERT_NE(startSfxNonSpatialized("long"), 0u) << gLog;
+    for (int32_t i = 0; i < 2000 && gLog.find("Finished initial fill") == std::string::npos; ++i) {
+        pollSound();
+        sleepSeconds(0.001);
+    }
+    ASSERT_THAT(gLog, HasSubstr("SOUND: Finished initial fill of 'long'\n"));
+    for (int32_t i = 0; i < 20; ++i) {
+        pollSound();
+        sleepSeconds(0.001);
+    }
+    SFileInfo file;
+    std::snprintf(file.path, sizeof(file.path), "sound\\long.mp3");
+    ASSERT_TRUE(getFileInfo(&file));
+    std::vector<uint8_t> buffer(16);
+    std::vector<int32_t> held;
+    for (int32_t slot = submitAsyncRead(&file, 0, 4, buffer.data()); slot != 0;
+         slot = submitAsyncRead(&file, 0, 4, buffer.data())) {
+        held.push_back(slot);
+    }
+    EXPECT_EQ(held.size(), static_cast<size_t>(kAsyncSlotCount - 1)) << "every read slot is free again";
+    for (const int32_t slot : held) {
+        releaseAsyncRead(slot);
+    }
+}
+
 // A file in another format than its table row: its frames are never written into buffers sized
 // for the row (at levels 1 and 2 the 15360-byte decode staging buffer), the sound ends reported.
 TEST_P(MpegTableSamples, FileInAnotherFormatIsNotDecodedIntoTheBuffers) {
