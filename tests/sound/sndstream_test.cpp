@@ -540,7 +540,7 @@ std::string encodeMpeg(const int32_t frames, const int32_t channels) {
                        : std::string();
 }
 
-// The whole file through a decoder of its own (mono).
+// The whole file through a decoder of its own, interleaved.
 std::vector<int16_t> decodeWhole(const char* path) {
     auto decoder = std::make_unique<Mp3Decoder>();
     decoder->init();
@@ -711,32 +711,39 @@ protected:
 };
 
 TEST_P(MpegTableSamples, StreamPlaysInTheTablesFormat) {
-    mFolder.write("sound/music.mp3", encodeMpeg(3 * kMpegRate, 1));
-    const std::vector<int16_t> decoded = decodeWhole("sound\\music.mp3");
-    writeTable("music", 16, 1, kMpegRate, static_cast<int32_t>(decoded.size()), 1);
-    const uint32_t handle = startSfxNonSpatialized("music");
-    ASSERT_NE(handle, 0u) << gLog;
-    for (int32_t i = 0; i < 2000; ++i) {
-        pollSound();
-        SLock hold;
-        const SfxSample* const s = findSample("music");
-        ASSERT_NE(s, nullptr) << gLog;
-        if (s->readPos >= s->info.length) {
-            break;
+    // Stereo at levels 1 and 2 fills the 15360-byte decode staging buffer exactly (3840 frames).
+    for (const int32_t channels : {1, 2}) {
+        mFolder.write("sound/music.mp3", encodeMpeg(3 * kMpegRate, channels));
+        const std::vector<int16_t> decoded = decodeWhole("sound\\music.mp3");
+        const int32_t frames = static_cast<int32_t>(decoded.size()) / channels;
+        writeTable("music", 16, channels, kMpegRate, frames, 1);
+        const uint32_t handle = startSfxNonSpatialized("music");
+        ASSERT_NE(handle, 0u) << gLog;
+        for (int32_t i = 0; i < 2000; ++i) {
+            pollSound();
+            SLock hold;
+            const SfxSample* const s = findSample("music");
+            ASSERT_NE(s, nullptr) << gLog;
+            if (s->readPos >= s->info.length) {
+                break;
+            }
+            sleepSeconds(0.001);
         }
-        sleepSeconds(0.001);
+        {
+            SLock hold;
+            const SfxSample* const s = findSample("music");
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->decoder->channels, channels);
+            EXPECT_EQ(s->decoder->sampleRate, kMpegRate);
+            EXPECT_EQ(s->bufferLength, frames) << "a ring no longer than the sample";
+            EXPECT_EQ(s->readPos, frames) << "read whole, once";
+            if (level() == 0) {
+                EXPECT_EQ(std::memcmp(s->info.data, decoded.data(), decoded.size() * 2), 0) << channels;
+            }
+        }
+        EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
+        resetSampleCache();
     }
-    SLock hold;
-    const SfxSample* const s = findSample("music");
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->decoder->channels, 1);
-    EXPECT_EQ(s->decoder->sampleRate, kMpegRate);
-    EXPECT_EQ(s->bufferLength, static_cast<int32_t>(decoded.size())) << "a ring no longer than the sample";
-    EXPECT_EQ(s->readPos, s->info.length) << "read whole, once";
-    if (level() == 0) {
-        EXPECT_EQ(std::memcmp(s->info.data, decoded.data(), decoded.size() * 2), 0);
-    }
-    EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
 }
 
 // A table length beyond the file: the decoder's end of data (-1) sets the real length, and the
