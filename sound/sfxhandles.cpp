@@ -97,18 +97,16 @@ bool describeNewEntry(SfxSample& entry, SampleInfo& info, const char* base) {
                        entry.info.bits, entry.info.channels, entry.info.rate);
             return false;
         }
-        // The buffers are sized from the table, and the decoder writes each frame in the format of
-        // the stream: the file's first header must say what the table says.
         entry.decoder->init();
-        if (!entry.decoder->openFileInfo(fileInfo, true)) {
+        if (!entry.decoder->openFileInfo(fileInfo, false)) {
             soundError("Error initializing MP3 decoder");
             return false;
         }
-        if (entry.decoder->channels != entry.info.channels || entry.decoder->sampleRate != entry.info.rate) {
-            soundError("Can't play '%s' - the file is %d-channel %d Hz, its table row %d-channel %d Hz", base,
-                       entry.decoder->channels, entry.decoder->sampleRate, entry.info.channels, entry.info.rate);
-            return false;
-        }
+        // Opened without reading a header, the decoder would take its format from the first frame,
+        // and a frame of another channel count writes past buffers sized from the table. The
+        // table's format is the stream's: frames of any other are passed over as false syncs.
+        entry.decoder->sampleRate = entry.info.rate;
+        entry.decoder->channels = entry.info.channels;
         if (entry.info.length < 0) {
             // An unknown length is counted now; it stays -1 when even that fails.
             const int32_t counted = entry.decoder->countSamples();

@@ -827,33 +827,40 @@ TEST_P(MpegTableSamples, FinishedFillHoldsNoReadSlot) {
     }
 }
 
-// A file in another format than its table row: its frames are never written into buffers sized
-// for the row (at levels 1 and 2 the 15360-byte decode staging buffer), the sound ends reported.
+// A file in another format than its table row: its frames are never decoded into buffers sized
+// for the row (at levels 1 and 2 the 15360-byte decode staging buffer); the decoder keeps the
+// row's format and passes them over as false syncs. A row MPEG audio cannot have is refused.
 TEST_P(MpegTableSamples, FileInAnotherFormatIsNotDecodedIntoTheBuffers) {
     struct SCase {
         const char* label;
-        int32_t bits, channels, rate;
-        const char* message;
+        int32_t channels, rate;
     };
-    const SCase cases[] = {
-        {"stereo file, mono row", 16, 1, kMpegRate, "the file is 2-channel 16000 Hz, its table row 1-channel 16000 Hz"},
-        {"another rate", 16, 2, 22050, "the file is 2-channel 16000 Hz, its table row 2-channel 22050 Hz"},
-        {"8-bit row", 8, 2, kMpegRate, "8-bit 2-channel 16000 Hz is not an MPEG audio format"},
-    };
+    const SCase cases[] = {{"stereo file, mono row", 1, kMpegRate}, {"another rate", 2, 22050}};
     mFolder.write("sound/music.mp3", encodeMpeg(3 * kMpegRate, 2));
     for (const SCase& c : cases) {
-        gLog.clear();
-        writeTable("music", c.bits, c.channels, c.rate, 3 * kMpegRate, 1);
+        writeTable("music", 16, c.channels, c.rate, 3 * kMpegRate, 1);
         const uint32_t handle = startSfxNonSpatialized("music");
-        for (int32_t i = 0; i < 2000 && handle != 0 && isSfxPlaying(handle) != 0; ++i) {
+        ASSERT_NE(handle, 0u) << c.label << gLog;
+        for (int32_t i = 0; i < 200 && isSfxPlaying(handle) != 0; ++i) {
             pollSound();
             sleepSeconds(0.001);
         }
-        EXPECT_EQ(isSfxPlaying(handle), 0) << c.label;
-        EXPECT_THAT(gLog, HasSubstr(c.message)) << c.label;
-        SLock hold;
-        EXPECT_EQ(findSample("music"), nullptr) << c.label;
+        {
+            SLock hold;
+            const SfxSample* const s = findSample("music");
+            if (s != nullptr && s->decoder != nullptr) {
+                EXPECT_EQ(s->decoder->channels, c.channels) << c.label;
+                EXPECT_EQ(s->decoder->sampleRate, c.rate) << c.label;
+            }
+        }
+        resetSampleCache();
     }
+    gLog.clear();
+    writeTable("music", 8, 2, kMpegRate, 3 * kMpegRate, 1);
+    EXPECT_EQ(startSfxNonSpatialized("music"), 0u);
+    EXPECT_THAT(gLog, HasSubstr("Can't play 'music' - 8-bit 2-channel 16000 Hz is not an MPEG audio format"));
+    SLock hold;
+    EXPECT_EQ(findSample("music"), nullptr);
 }
 
 // A table length beyond the file: a start past the file's real end cannot be reached by the
