@@ -492,7 +492,6 @@ TEST_F(SoundStreamsOnVoices, InitialFillBecomesResident) {
     }
 }
 
-
 // MPEG audio samples: the streams are encoded here by libmp3lame from a generated tone and the
 // expected samples are those the decoder gives for the whole file.
 
