@@ -1,5 +1,6 @@
 // Starting sounds and everything done to a playing sound through its handle.
 #include "sound/Mp3Decoder.h"
+#include "sound/Mp3Tables.h"
 #include "sound/sndmain.h"
 
 #include "support/CInStreamFile.h"
@@ -44,6 +45,21 @@ SfxSample* findCachedSample(const char* base) {
     return nullptr;
 }
 
+// What the decoder can produce: 16-bit mono or stereo at one of the MPEG sampling frequencies.
+bool isMpegFormat(const SampleInfo& info) {
+    if (info.bits != 16 || (info.channels != 1 && info.channels != 2)) {
+        return false;
+    }
+    for (const auto& rates : kMp3SampleRates) {
+        for (const int32_t rate : rates) {
+            if (info.rate == rate) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Describes a fresh entry from the table or from the disk; false after a report.
 bool describeNewEntry(SfxSample& entry, SampleInfo& info, const char* base) {
     if (getSampleTableCount() == 0) {
@@ -76,11 +92,21 @@ bool describeNewEntry(SfxSample& entry, SampleInfo& info, const char* base) {
             soundError("Out of memory for MP3 decoder");
             return false;
         }
+        if (!isMpegFormat(entry.info)) {
+            soundError("Can't play '%s' - %d-bit %d-channel %d Hz is not an MPEG audio format", base,
+                       entry.info.bits, entry.info.channels, entry.info.rate);
+            return false;
+        }
         entry.decoder->init();
         if (!entry.decoder->openFileInfo(fileInfo, false)) {
             soundError("Error initializing MP3 decoder");
             return false;
         }
+        // Opened without reading a header, the decoder would take its format from the first frame,
+        // and a frame of another channel count writes past buffers sized from the table. The
+        // table's format is the stream's: frames of any other are passed over as false syncs.
+        entry.decoder->sampleRate = entry.info.rate;
+        entry.decoder->channels = entry.info.channels;
         if (entry.info.length < 0) {
             // An unknown length is counted now; it stays -1 when even that fails.
             const int32_t counted = entry.decoder->countSamples();

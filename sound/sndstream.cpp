@@ -63,6 +63,16 @@ void fillSilence(const SampleInfo& info, uint8_t* destination, const int32_t fra
                 static_cast<size_t>(sampleFramesToBytes(info, frames, 0)));
 }
 
+// The sample is resident from now on and is never decoded again: its decoder goes, so that it
+// keeps neither its read buffers nor one of the shared read slots (a fill that ends before the
+// file does leaves the decoder's next read pending).
+void finishInitialFill(SfxSample& sample) {
+    soundLog("SOUND: Finished initial fill of '%s'\n", sample.info.name);
+    sample.streamOwner = -1;
+    sample.streamMode = 0;
+    destroySampleDecoder(sample);
+}
+
 }  // namespace
 
 int32_t endStreamAfterFailedSeek(SfxSample& sample) {
@@ -117,9 +127,7 @@ int32_t advanceStream(SfxSample& sample, const int32_t frames) {
         const bool whole = sample.bufferLength == sample.info.length;
         sample.readPos = getLoopType(sample.info) == 1 && !whole ? 0 : sample.info.length;
         if (sample.streamMode == 1) {
-            soundLog("SOUND: Finished initial fill of '%s'\n", sample.info.name);
-            sample.streamOwner = -1;
-            sample.streamMode = 0;
+            finishInitialFill(sample);
             sample.lastPlayPos = 0;
             sample.bufferedFrames = 0;
         } else if (sample.readPos == 0 && sample.seek(0, sample.writePos) == 0) {
@@ -214,9 +222,7 @@ int32_t SfxSample::pollStream() {
                 n = std::min(n, info.length - readPos);
             } else if (getLoopType(info) == 0 || whole) {
                 if (streamMode == 1) {
-                    soundLog("SOUND: Finished initial fill of '%s'\n", info.name);
-                    streamOwner = -1;
-                    streamMode = 0;
+                    finishInitialFill(*this);
                     return 0;
                 }
                 if (deviceSample == 0 || whole) {
