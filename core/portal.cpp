@@ -629,6 +629,8 @@ void CPortalSet::freeLevel(const bool fullRoomCleanUp) {
     materialCount = 0;
     clearPathGraph();
     freeBsp(this);
+    // The particles were made for this level's count; the next level makes its own when cached.
+    freeFogParticles();
 }
 
 void CPortalSet::free() {

@@ -238,6 +238,8 @@ void CPortalSet::createFogParticles() {
         p.x = randomFloat(bounds.min.x, bounds.max.x);
         p.y = randomFloat(bounds.min.y, bounds.max.y);
         p.z = randomFloat(bounds.min.z, bounds.max.z);
+    }
+    for (size_t i = 0; i < count; ++i) {
         fogParticleValues[i] = randomFloat(-0.75f, 1.25f);
     }
 }

@@ -264,6 +264,22 @@ TEST(PortalEnvironmentTest, WaterHeightAndLevel) {
 
 class SkyTest : public LevelTest {};
 
+TEST_F(SkyTest, ANewLevelDropsTheParticlesOfTheLastOne) {
+    loadLevel(grid(1));
+    gPortalSet.volumetricFog = 1;
+    gPortalSet.fogParticleCount = 10;
+    gPortalSet.createFogParticles();
+    ASSERT_NE(fogParticles, nullptr);
+    levelwriter::SLevelDesc level = grid(1);
+    level.header.volumetricFog = 1;
+    level.header.fogParticleCount = 4000;
+    loadLevel(level);
+    EXPECT_EQ(fogParticles, nullptr);
+    // Drifting before the level is cached touches nothing.
+    gPortalSet.fogDrift = {1.0f, 0.0f, 0.0f};
+    runFrames(gPortalSet, 0.1f, 1);
+}
+
 TEST_F(SkyTest, FiveFacesNamedFromTheBase) {
     for (int32_t i = 0; i < 5; ++i) {
         addColourTexture("dusk" + std::to_string(i) + ".tif", 0xFF204080u);
