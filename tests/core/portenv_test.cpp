@@ -262,9 +262,9 @@ TEST(PortalEnvironmentTest, WaterHeightAndLevel) {
     gWater->setLevel(-33.5f, 0.0f);
 }
 
-class SkyTest : public LevelTest {};
+class EnvironmentLevelTest : public LevelTest {};
 
-TEST_F(SkyTest, ANewLevelDropsTheParticlesOfTheLastOne) {
+TEST_F(EnvironmentLevelTest, ANewLevelDropsTheParticlesOfTheLastOne) {
     loadLevel(grid(1));
     gPortalSet.volumetricFog = 1;
     gPortalSet.fogParticleCount = 10;
@@ -280,7 +280,7 @@ TEST_F(SkyTest, ANewLevelDropsTheParticlesOfTheLastOne) {
     runFrames(gPortalSet, 0.1f, 1);
 }
 
-TEST_F(SkyTest, FiveFacesNamedFromTheBase) {
+TEST_F(EnvironmentLevelTest, FiveFacesNamedFromTheBase) {
     for (int32_t i = 0; i < 5; ++i) {
         addColourTexture("dusk" + std::to_string(i) + ".tif", 0xFF204080u);
     }
@@ -295,7 +295,7 @@ TEST_F(SkyTest, FiveFacesNamedFromTheBase) {
     }
 }
 
-TEST_F(SkyTest, ABaseNameTooLongForTheReferenceIsFatal) {
+TEST_F(EnvironmentLevelTest, ABaseNameTooLongForTheReferenceIsFatal) {
     // 64 bytes hold 58 characters of base, the digit, ".tif" and the terminator.
     const std::string longest(58, 's');
     const std::string tooLong(59, 's');
