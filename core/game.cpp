@@ -40,6 +40,7 @@ constexpr int32_t kDefaultBindings[kGameButtons][3] = {
 
 CGame* gGame = &gGameInstance;
 SViewList gViewList;
+SGameView gGameView;
 SLoadingBar gLoadingBar;
 
 CGame::CGame() {

@@ -46,6 +46,14 @@ public:
 
 extern CGame* gGame;
 
+// The game's current view. Modes: 0 normal, 1 aura vision, 2 zoom, 3 slow motion, 4 drawn like
+// normal, 5 Dorid Ored.
+constexpr int32_t kViewModeAura = 1;
+struct SGameView {
+    int32_t mode = 0;
+};
+extern SGameView gGameView;
+
 // The active views: camera actors whose rooms the world set keeps running.
 struct SViewList {
     int32_t count = 0;

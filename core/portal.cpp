@@ -629,6 +629,8 @@ void CPortalSet::freeLevel(const bool fullRoomCleanUp) {
     materialCount = 0;
     clearPathGraph();
     freeBsp(this);
+    // The particles were made for this level's count; the next level makes its own when cached.
+    freeFogParticles();
 }
 
 void CPortalSet::free() {
@@ -738,7 +740,7 @@ void CPortalSet::loadBody(CInStream* const in) {
     waterOpacity = readLevelFloat(in, section);
     ambientTarget = ambient;
     ambientRamp = 0.0f;
-    setFog(fogColour, fogNear, fogFar, 0.0f);
+    setFog(fogColour[0], fogColour[1], fogColour[2], fogNear, fogFar, 0.0f);
 
     section = "materials";
     materialCount = readCount(in, kMaxMaterials, section);
@@ -880,23 +882,6 @@ void CPortalSet::resetRoomState() {
     resetPathSearch();
 }
 
-void CPortalSet::setFog(const int32_t colour[3], const float nearDistance, const float farDistance,
-                        const float ramp) {
-    for (int32_t i = 0; i < 3; ++i) {
-        fogTargetColour[i] = colour[i];
-    }
-    fogTargetNear = nearDistance;
-    fogTargetFar = farDistance;
-    fogRamp = ramp > 0.0f ? ramp : 0.0f;
-    if (ramp <= 0.0f) {
-        for (int32_t i = 0; i < 3; ++i) {
-            fogColour[i] = colour[i];
-        }
-        fogNear = nearDistance;
-        fogFar = farDistance;
-    }
-}
-
 void CPortalSet::cacheTextures() {
     debugPrint("CPortalSet::cache() {\n");
     for (int32_t i = 0; i < materialCount; ++i) {
@@ -953,12 +938,17 @@ void CPortalSet::cache() {
     if (sameName(setName, "DE_C1BROKENFRONT_A") || sameName(setName, "DE_C1BROKENFRONT_B")) {
         bumpStrength = 0.01f;
     }
+    if (volumetricFog != 0) {
+        createFogParticles();
+    }
+    createStars();
     setStreaming(true);
     debugPrint("PORTAL: initted scene OK\n");
 }
 
 void CPortalSet::uncache() {
     cached = false;
+    freeFogParticles();
     setStreaming(false);
     geometryHeap.release();
     if (geometryHeapMemory != nullptr) {
@@ -1015,18 +1005,4 @@ bool CPortalSet::isRoomAdjacent(const int32_t room, const int32_t other) const {
         }
     }
     return false;
-}
-
-// Stand-ins: the lights give no colour yet and the environment has no ramps to run.
-void CPortalSet::getLightAtPoint(const SVertex&, float& red, float& green, float& blue) const {
-    red = 0.0f;
-    green = 0.0f;
-    blue = 0.0f;
-}
-
-void CPortalSet::updateFades() {
-}
-
-float CPortalSet::getWaterHeight(const CVector&) const {
-    return -999.9f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/collision.h"
+#include "engine/C3DModel.h"
 #include "engine/CRenderPacket.h"
 #include "engine/SMaterial.h"
 #include "engine/texture.h"
@@ -14,8 +15,10 @@
 class CInStream;
 class COutStream;
 class CBraskActor;
+class CSimpleModel;
 struct SDamageInfo;
 struct SVertex;
+struct SVertexD3DL;
 
 constexpr int32_t kBstVersion = 17;
 constexpr int32_t kMaxRooms = 300;
@@ -33,7 +36,7 @@ constexpr int32_t kBspNodeRecordSize = 32;
 constexpr int32_t kLightRecordSize = 92;
 constexpr int32_t kCollisionCacheFaces = 10000;
 constexpr int32_t kRoomNameSize = 64;
-constexpr int32_t kPartNameSize = 32;
+// kPartNameSize (32) comes with the model header, whose parts share the name field.
 constexpr int32_t kLightNameSize = 32;
 constexpr int32_t kMaxVisibleLights = 32;
 constexpr int32_t kMaxActiveLights = 256;
@@ -103,7 +106,33 @@ public:
     void loadBinary(CInStream* in);
     void updateMatrix();
     void updateProjection();
+
+    // Lights: text form, frustum tests, point colour and drawing passes (core/portlight.cpp).
+    // Reset, then the text form of any version; every failure is fatal.
+    void load(CInStream* in);
+    bool reachesRoom(int32_t room) const;
+    // Unless all eight corners lie outside one plane of the frustum.
+    bool isBoxLit(const CVector& a, const CVector& b) const;
+    bool isSphereLit(const CVector& centre, float radius) const;
+    // Adds the point-light colour at a surface point (normal zero: no facing term).
+    void addLightAt(const SVertex& point, float& red, float& green, float& blue) const;
+    // Hands the projector and the light's axis to the 3D layer for the current model transform.
+    void setupRender();
+    // Extra passes over the visible rooms or models the light reaches; every state is restored.
+    void renderRooms();
+    void renderModel(CSimpleModel* model);
+    void renderModels(CSimpleModel** models, int32_t count);
+    void renderModelList(C3DModel* list);
 };
+
+// A camera as the world set keeps it for drawing from a light's point of view.
+struct SCameraView {
+    CVector position;
+    CVector angles;
+    float zoom;
+};
+// Camera position, zoom and angles of the 3D layer, with the perspective projection.
+void setCameraFromView(const SCameraView& view);
 
 // A visibility list entry: kind 0 doorway, 1 room, other nothing; parent -1 for none.
 struct SVisibilityEntry {
@@ -249,6 +278,17 @@ extern STextureRef auraTextures[16];
 extern int32_t starsEnabled;
 extern float bumpStrength;
 
+// Level environment state made by CPortalSet::cache (core/portenv.cpp).
+constexpr int32_t kStarCount = 200;
+constexpr int32_t kStarVertexCount = kStarCount * 4;
+constexpr int32_t kStarIndexCount = kStarCount * 6;
+// Fog particle positions (fogParticleCount of them) and their unread per-particle values; null
+// while the level is not cached or has no volumetric fog.
+extern CVector* fogParticles;
+extern float* fogParticleValues;
+extern SVertexD3DL starVertices[kStarVertexCount];
+extern uint16_t starIndices[kStarIndexCount];
+
 // The level geometry: rooms joined by doorways, lights, materials, the BSP and the level-wide
 // environment. One instance.
 class CPortalSet {
@@ -301,8 +341,7 @@ public:
     float waterLevel = 0.0f;
     int32_t waterColour[3] = {2, 136, 130};
     float waterOpacity = 0.75f;
-    // The level water's height at a point; -999.9 without level water. The level water does not
-    // exist yet, so every point answers -999.9.
+    // The level water's height at a point; -999.9 without level water.
     float getWaterHeight(const CVector& point) const;
 
     // Set by cache, cleared by uncache.
@@ -331,7 +370,6 @@ public:
     void buildAdjacency();
     int32_t findRoomByName(const char* name) const;
     int32_t findLightByName(const char* name) const;
-    void setFog(const int32_t colour[3], float nearDistance, float farDistance, float ramp);
 
     // Visibility of the current view: rooms, their clip doorways and the visible lights.
     // point null: the camera position of the 3D layer.
@@ -388,11 +426,29 @@ public:
     int32_t findPathCell(const char* name) const;
     void enablePathCell(int32_t index, bool enable);
 
-    // Lights and the level environment (stand-ins until those are built).
-    // Static lighting at a surface point, each channel 0..255.
+    // Static lighting (core/portlight.cpp).
+    // Ambient, sun and the lights of the point's room, each channel 0..255.
     void getLightAtPoint(const SVertex& point, float& red, float& green, float& blue) const;
-    // Ambient and fog ramps, once a frame.
+    // Without the sun; a light counts only when nothing lies between it and the point.
+    void getShadowedLightAtPoint(const SVertex& point, float& red, float& green, float& blue);
+    void prelightVertex(SVertexD3DL& out, const SVertex& vertex) const;
+
+    // Level environment (core/portenv.cpp).
+    void setAmbient(float level, float ramp);
+    // A negative argument keeps that part of the target.
+    void setFog(int32_t red, int32_t green, int32_t blue, float nearDistance, float farDistance, float ramp);
+    void getFog(int32_t& red, int32_t& green, int32_t& blue, float& nearDistance, float& farDistance) const;
+    // Ambient and fog ramps, fog particle drift and the level water, once a frame.
     void updateFades();
+    // Hands the fog (with the per-level overrides) to the 3D layer.
+    void applyFog();
+    // "<base>0.tif" .. "<base>4.tif", loaded at once; an empty name: no sky.
+    void setSky(const char* baseName);
+    void setWaterLevel(float level, float ramp);
+    // Cache steps: the fog particles (with volumetric fog) and the star quads.
+    void createFogParticles();
+    void createStars();
+    void freeFogParticles();
 
 private:
     void freeLevel(bool fullRoomCleanUp);

@@ -250,8 +250,10 @@ TEST_F(LevelTest, WaterIsNoneWithoutLevelWaterOrWaterActors) {
     EXPECT_FLOAT_EQ(gSet->getWaterHeight(CVector{10.0f, 1.0f, 10.0f}), -999.9f);
     EXPECT_FALSE(gSet->isUnderWater(CVector{10.0f, -500.0f, 10.0f}));
     gPortalSet.waterPresent = 1;
-    EXPECT_FLOAT_EQ(gSet->getWaterHeight(CVector{10.0f, 1.0f, 10.0f}), -999.9f) << "the level water's answer";
+    gPortalSet.setWaterLevel(-20.0f, 0.0f);
+    EXPECT_FLOAT_EQ(gSet->getWaterHeight(CVector{10.0f, 1.0f, 10.0f}), -20.0f) << "the level water's answer";
     gPortalSet.waterPresent = 0;
+    gPortalSet.setWaterLevel(-33.5f, 0.0f);
     // The notifications accept anything.
     CBraskActor actor;
     gSet->actorMoved(&actor);

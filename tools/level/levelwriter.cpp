@@ -213,6 +213,105 @@ std::string levelBinary(const SLevelDesc& level, SLevelLayout* const layout) {
     return out;
 }
 
+namespace {
+
+std::string formatFloat(const float value) {
+    char text[48];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    return text;
+}
+
+void valueLine(std::string& out, const char* comment, const std::string& value) {
+    out += "; ";
+    out += comment;
+    out += "\n";
+    out += value;
+    out += "\n";
+}
+
+void fillerLines(std::string& out, const int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        out += "; unused\n";
+    }
+}
+
+}  // namespace
+
+std::string lightText(const SLightDesc& light, const int32_t version, const bool noRoomList) {
+    std::string out = "; light\n";
+    out += std::to_string(version) + "\n";
+    valueLine(out, "name", light.name);
+    if (version >= 3 && version <= 21) {
+        fillerLines(out, 2);
+    }
+    const Vec3& p = light.position;
+    valueLine(out, "position", formatFloat(p[0]) + "," + formatFloat(p[1]) + "," + formatFloat(p[2]));
+    // Pitch, roll, yaw.
+    const Vec3& a = light.angles;
+    valueLine(out, "angles", formatFloat(a[0]) + "," + formatFloat(a[2]) + "," + formatFloat(a[1]));
+    valueLine(out, "field of view", formatFloat(light.fieldOfView));
+    if (version >= 4) {
+        valueLine(out, "lights actors", std::to_string(light.lightsActors));
+    }
+    if (version >= 6 && version <= 19) {
+        valueLine(out, "unused", "0");
+    }
+    if (version >= 8) {
+        valueLine(out, "no shadows", std::to_string(light.noShadows));
+    }
+    if (version >= 10 && version <= 19) {
+        valueLine(out, "unused", "0");
+    }
+    const bool hasSwitch = version >= 12 && version <= 19;
+    if (hasSwitch) {
+        valueLine(out, "no room list", noRoomList ? "1" : "0");
+    }
+    const bool switchSet = hasSwitch && noRoomList;
+    if (version >= 19 && version <= 21) {
+        fillerLines(out, version == 21 ? 4 : 2);
+    }
+    if (version >= 13) {
+        valueLine(out, "colour", std::to_string(static_cast<int32_t>(light.colour)));
+    }
+    if (version >= 14) {
+        valueLine(out, "range", formatFloat(light.range));
+    }
+    if (version >= 15) {
+        valueLine(out, "lights world", std::to_string(light.lightsWorld));
+        valueLine(out, "aux", std::to_string(light.auxFlag));
+    }
+    if (version >= 17) {
+        if (version < 22) {
+            fillerLines(out, 2);
+        }
+        valueLine(out, "intensity", formatFloat(light.intensity));
+    }
+    if (version >= 18 && version <= 21) {
+        fillerLines(out, 2);
+    }
+    if (!switchSet && version >= 9) {
+        valueLine(out, "rooms", std::to_string(light.rooms.size()));
+        for (const auto& [room, flag] : light.rooms) {
+            out += std::to_string(room) + "," + std::to_string(flag) + "\n";
+        }
+    }
+    if (!switchSet) {
+        if (version < 12) {
+            valueLine(out, "line counts", "1,0,2,0");
+            fillerLines(out, 3 + 4);
+        } else if (version <= 15) {
+            modelwriter::SModelDesc model;
+            model.parts.push_back({"projector", 1, modelwriter::quadMesh(1.0f, 0.0f, "white")});
+            out += modelwriter::modelText(model, 3, 1);
+            out += modelwriter::modelText(modelwriter::SModelDesc{}, 3, 1);
+        }
+    }
+    if (version < 17) {
+        fillerLines(out, 2);
+    }
+    return out;
+}
+
 std::string bspText(const SLevelDesc& level, const int32_t version) {
     std::string out = "// BSP\n";
     char line[256];

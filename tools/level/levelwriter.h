@@ -149,6 +149,12 @@ std::string levelBinary(const SLevelDesc& level, SLevelLayout* layout = nullptr)
 // The BSP section in its text form (a comment line, "count, root", then a line per node).
 std::string bspText(const SLevelDesc& level, int32_t version);
 
+// A light in its text form for a version from 1 up, each value after a comment line. Versions 12
+// to 19 carry the no-room-list switch (noRoomList); below 9, or with the switch set, no room list
+// is written. Without the switch, versions below 12 end with four line counts and those lines,
+// versions 12 to 15 with two embedded model texts (a quad, then an empty model). Unused lines are filler.
+std::string lightText(const SLightDesc& light, int32_t version, bool noRoomList = false);
+
 struct SGridOptions {
     int32_t rooms = 4;            // 1 .. 300
     float roomSize = 64.0f;       // each room a cube of this side, laid on a grid in x and z

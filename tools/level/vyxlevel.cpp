@@ -1,8 +1,10 @@
 // vyxlevel: writes a generated grid level.
 //   vyxlevel <out.bst> [rooms] [--split] [--big N] [--bsp-text out.txt] [--path N]
-//            [--path-text out.txt version] [--path-section out.bin]
+//            [--path-text out.txt version] [--path-section out.bin] [--light-texts folder]
 // --path puts an N x N lattice of path cells into each room (in k-d order); the path graph can
-// also be written alone, as text or as the binary section.
+// also be written alone, as text or as the binary section. --light-texts writes the first room's
+// light in its text form for every version family into the folder ("light<version>.txt", and
+// "light<version>n.txt" without a room list).
 #include "tools/level/levelwriter.h"
 
 #include <cstdio>
@@ -13,7 +15,7 @@
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: vyxlevel <out.bst> [rooms] [--split] [--big N] [--bsp-text file] [--path N] "
-                             "[--path-text file version] [--path-section file]\n");
+                             "[--path-text file version] [--path-section file] [--light-texts folder]\n");
         return 2;
     }
     levelwriter::SGridOptions options;
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     std::string pathTextFile;
     int32_t pathTextVersion = 18;
     std::string pathSectionFile;
+    std::string lightTextFolder;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--split") == 0) {
             options.splitFirstRoom = true;
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
             pathTextVersion = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--path-section") == 0 && i + 1 < argc) {
             pathSectionFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--light-texts") == 0 && i + 1 < argc) {
+            lightTextFolder = argv[++i];
         } else {
             options.rooms = std::atoi(argv[i]);
         }
@@ -77,6 +82,24 @@ int main(int argc, char** argv) {
         !modelwriter::writeFile(pathSectionFile, levelwriter::pathGraphBinary(level.cells))) {
         std::fprintf(stderr, "vyxlevel: cannot write %s\n", pathSectionFile.c_str());
         return 1;
+    }
+    if (!lightTextFolder.empty() && !level.lights.empty()) {
+        levelwriter::SLightDesc light = level.lights[0];
+        light.colour = 0x00C08040u;
+        light.intensity = 0.5f;
+        // One version of each family the reader tells apart.
+        for (const int32_t version : {1, 3, 4, 6, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
+            for (const bool noRoomList : {false, true}) {
+                if (noRoomList && (version < 12 || version > 19)) {
+                    continue;
+                }
+                const std::string file = lightTextFolder + "/light" + std::to_string(version) + (noRoomList ? "n" : "") + ".txt";
+                if (!modelwriter::writeFile(file, levelwriter::lightText(light, version, noRoomList))) {
+                    std::fprintf(stderr, "vyxlevel: cannot write %s\n", file.c_str());
+                    return 1;
+                }
+            }
+        }
     }
     return 0;
 }
