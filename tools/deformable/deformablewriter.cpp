@@ -122,7 +122,7 @@ skeletonwriter::SSkeletonDesc rigSkeleton() {
     bend.motion.endTransition.command = 2;
     bend.tracks.resize(3);
     // Pitch words: a quarter turn is 16384.
-    bend.tracks[2].rotation = {{0, 0, 0, 0}, {10, 16384, 0, 0}};
+    bend.tracks[2].rotation = {{0, 0, 0, 0}, {9, 16384, 0, 0}};
     bend.root = {{0, 0.0f, 0.0f, 0.0f}, {10, 0.0f, 0.0f, 10.0f}};
     s.motions = {stand, bend};
     return s;

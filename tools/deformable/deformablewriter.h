@@ -61,7 +61,8 @@ modelwriter::SPacketDesc boneBoxPacket(const SBox& box, int32_t bone);
 // offset (0, 4, 0)); part "torso" on Upper with the box (-2, 0, -2)..(2, 4, 2) and part "head" on
 // Lower with (-1, 0, -1)..(1, 2, 1); packets: the torso, the head, and a cap over the neck that
 // belongs to the torso and covers the head. Motions: "stand" without keys, and "bend", which
-// turns Lower a quarter turn about x over 10 frames while the root track moves 10 along z.
+// turns Lower a quarter turn about x by its last frame (9) while the root track moves 10 along z
+// over 10 frames.
 skeletonwriter::SSkeletonDesc rigSkeleton();
 SDeformableDesc rigModel();
 
