@@ -1138,3 +1138,21 @@ bool CCollisionInfo::testMovingCapsuleTriangle(const SCollisionTriangle&) {
 bool CCollisionInfo::testFacesTriangle(const SCollisionTriangle&) {
     return false;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Model and box collision: stand-ins that hit nothing until those tests land.
+
+bool CCollisionInfo::collideSimpleModel(CSimpleModel* const model) {
+    (void)model;
+    return false;
+}
+
+bool CCollisionInfo::collideModel(C3DModel* const model) {
+    (void)model;
+    return false;
+}
+
+bool CCollisionInfo::collideBox(const CBoundingBox3D& box) {
+    (void)box;
+    return false;
+}

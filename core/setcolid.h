@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class CBraskActor;
+class C3DModel;
+class CSimpleModel;
 
 // A collision triangle: corners A, B, C of four floats, the fourth float of each holding one
 // component of the unit normal (x in A, y in B, z in C).
@@ -198,6 +200,11 @@ public:
     bool collideSphere(const CVector& centre, float radius);
     bool collideCylinder(const CVector& p, const CVector& q, float radius);
     bool collideCapsule(const CVector& p, const CVector& q, float radius);
+
+    // Model and box collision: true when anything was hit.
+    bool collideSimpleModel(CSimpleModel* model);
+    bool collideModel(C3DModel* model);
+    bool collideBox(const CBoundingBox3D& box);
 };
 
 // Face records of the face lists are the query's own.
