@@ -256,9 +256,12 @@ public:
     void getPoseFrame(SPoseBone* out, int32_t motionIndex, float frame);
     void getOneBonePoseFrame(SPoseBone& out, int32_t motionIndex, float frame, int32_t bone);
 
+    // Every bone the parts, child bones and packet vertices name lies below the limit; fatal
+    // otherwise.
+    void checkBoneReferences(int32_t boneLimit) const;
+
 private:
     [[noreturn]] void corrupt(const char* why) const;
-    void checkBoneReferences(int32_t boneLimit) const;
 };
 
 void boneTransformToMatrix(const SPoseBone& bone, SXform& out);
