@@ -265,7 +265,7 @@ TEST_F(InstanceTest, PartHitTests) {
         {"torso from the front", vec3(0, 3, -10), vec3(0, 0, 20), 0.4f, 0, vec3(0, 0, -1)},
         {"ending on the face", vec3(0, 3, -10), vec3(0, 0, 8), 1.0f, 0, vec3(0, 0, -1)},
         {"head from above", vec3(0, 17, 0), vec3(0, -20, 0), 0.5f, 1, vec3(0, 1, 0)},
-        {"starting on the face", vec3(0, 3, -2), vec3(0, 0, -5), kNoPartHit, -7, vec3(0, 0, 0)},
+        {"starting on the face", vec3(0, 3, -2), vec3(0, 0, 5), kNoPartHit, -7, vec3(0, 0, 0)},
         {"past everything", vec3(10, 3, -10), vec3(0, 0, 20), kNoPartHit, -7, vec3(0, 0, 0)},
     };
     for (const SCase& c : cases) {
