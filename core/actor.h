@@ -10,6 +10,10 @@
 #include <cstdint>
 
 class CCollisionInfo;
+class C3DModel;
+class CDeformableModelInstance;
+class CKeyFramedModelInstance;
+class CSimpleModel;
 class CInStream;
 class COutStream;
 
@@ -125,6 +129,14 @@ public:
     virtual int32_t playSoundFollowDelayed(const char* sound, float delay);
     // A projectile, attack or damage query against the actor; the base is never hit.
     virtual bool hitTest(CCollisionInfo& query);
+    // The hit tests an actor class answers hitTest with; each commits only a closer hit.
+    bool hitTestBox(CCollisionInfo& query);
+    bool hitTestKeyFramedModel(CCollisionInfo& query, CKeyFramedModelInstance* instance);
+    bool hitTestSimpleModel(CCollisionInfo& query, CSimpleModel* model);
+    bool hitTestSkinnedModel(CCollisionInfo& query, CDeformableModelInstance* instance);
+    // Against the faces of a face-list query such as a body hull.
+    bool hitTestFaceList(CCollisionInfo& query, const CCollisionInfo& hull);
+    bool hitTestPartList(CCollisionInfo& query, const CCollisionInfo& hull) { return hitTestFaceList(query, hull); }
     virtual float getGroundHeight();
     virtual int32_t isMover() const;
     virtual void enterSet();

@@ -5,3 +5,24 @@ void initGorePools() {
 
 void freeGorePools() {
 }
+
+// Stand-ins until the body-part pool lands: no body part is ever handed out.
+CBodyPart* spawnBodyPart(const CVector& position, const CVector& orientation, const CVector* const velocity,
+                         CBraskActor* const owner, const int32_t flags) {
+    (void)position;
+    (void)orientation;
+    (void)velocity;
+    (void)owner;
+    (void)flags;
+    return nullptr;
+}
+
+void CBodyPart::dismemberFrom(CBodyPart* const bodyPart, CDeformableModelInstance* const instance, const int32_t part) {
+    (void)bodyPart;
+    (void)instance;
+    (void)part;
+}
+
+void CBodyPart::launch(CBodyPart* const bodyPart) {
+    (void)bodyPart;
+}

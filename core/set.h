@@ -12,6 +12,9 @@ class CBraskActor;
 class CCollisionInfo;
 struct SDamageInfo;
 struct STextureRef;
+struct SMaterial;
+struct SXform;
+class CBonePacket;
 
 // Settings of the world set kept in the main settings file.
 extern int32_t gameWideScreenFlag;
@@ -132,6 +135,9 @@ public:
     bool isBoxVisible(const CBoundingBox3D& box) const;
     // The box's height on screen in pixels, at its centre.
     float getProjectedBoxSize(const CBoundingBox3D& box) const;
+    // Draws a deformable model's listed packets with its model-space bone matrices.
+    void renderSkinnedMesh(SMaterial* material, const SXform* bones, int32_t boneCount, CBonePacket* const* packets,
+                           int32_t packetCount);
     // The static light at a surface point as 0xAARRGGBB, alpha from the 2D layer's colour.
     uint32_t getLightColourAt(const SVertex& point) const;
     // The same three channels as floats for a point with no normal.

@@ -1,6 +1,10 @@
 #include "core/skeleton.h"
 
+#include "core/set.h"
+#include "engine/boneSkinning.h"
+#include "engine/scratch.h"
 #include "support/CInStream.h"
+#include "support/COutStream.h"
 #include "support/CInStreamFile.h"
 #include "support/binaryRead.h"
 #include "support/dosio.h"
@@ -24,26 +28,6 @@ void initSkeletonTrigTables() {
         gKeySinTable[k] = static_cast<float>(std::sin(angle));
         gKeyCosTable[k] = static_cast<float>(std::cos(angle));
     }
-}
-
-void resetModelManager() {
-}
-
-void resetSkeletonAndModelManagers() {
-}
-
-int packageHandler__skl(const uint32_t tag, const char* const name, CInStream* const stream) {
-    (void)tag;
-    (void)name;
-    (void)stream;
-    return 0;
-}
-
-int packageHandler__dfm(const uint32_t tag, const char* const name, CInStream* const stream) {
-    (void)tag;
-    (void)name;
-    (void)stream;
-    return 0;
 }
 
 // ---- Compressed keys ----
@@ -535,4 +519,763 @@ int32_t CSkeleton::getMemorySize() const {
         size += motions[i].getMemorySize();
     }
     return static_cast<int32_t>(size);
+}
+
+// ---- Deformable models ----
+
+SModelHitInfo gModelHit = {-1, {0.0f, 0.0f, 0.0f}, -1, -1};
+CBonePacket* gVisiblePackets[kMaxBonePackets];
+
+namespace {
+
+// Names that reach the file system stay inside their folder.
+bool isPlainName(const char* const fileName) {
+    if (fileName[0] == '\0' || fileName[0] == '/' || fileName[0] == '\\' || std::strchr(fileName, ':') != nullptr) {
+        return false;
+    }
+    const char* p = fileName;
+    while (*p != '\0') {
+        if (p[0] == '.' && p[1] == '.' && (p[2] == '\0' || p[2] == '/' || p[2] == '\\') &&
+            (p == fileName || p[-1] == '/' || p[-1] == '\\')) {
+            return false;
+        }
+        ++p;
+    }
+    return true;
+}
+
+bool readVector(CInStream& in, CVector& v) {
+    return readFloat(in, v.x) && readFloat(in, v.y) && readFloat(in, v.z);
+}
+
+bool readBox(CInStream& in, CBoundingBox3D& box) {
+    return readVector(in, box.min) && readVector(in, box.max);
+}
+
+bool isShown(const uint8_t* const status, const int32_t part) {
+    return status[part] != 0;
+}
+
+CVector unitOrZero(const CVector& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    CVector out;
+    if (length > 0.0f) {
+        out.set(v.x / length, v.y / length, v.z / length);
+    } else {
+        out.set(0.0f, 0.0f, 0.0f);
+    }
+    return out;
+}
+
+}  // namespace
+
+CDeformableModel::CDeformableModel()
+    : lodCount(0), lodWords{}, partCount(0), parts{}, boneOffsets{}, extraVector{0.0f, 0.0f, 0.0f}, boneBounds{},
+      boneWords{}, bonePacketCount(0), skeletonName{}, skeleton(nullptr), name{} {
+    for (int32_t& bone : childBone) {
+        bone = -1;
+    }
+}
+
+CDeformableModel::~CDeformableModel() {
+    freeMemory();
+}
+
+void CDeformableModel::freeMemory() {
+    for (CBonePacket& packet : bonePackets) {
+        packet.freeMemory();
+        packet.part = 0;
+        packet.capPart = -1;
+    }
+    bonePacketCount = 0;
+    partCount = 0;
+    lodCount = 0;
+    name[0] = '\0';
+    skeletonName[0] = '\0';
+    skeleton = nullptr;
+}
+
+void CDeformableModel::allocMemory(const int32_t lods, const int32_t texturesA, const int32_t texturesB,
+                                   const int32_t partsWanted) {
+    freeMemory();
+    if (texturesA != 1 || texturesB != 1) {
+        FATAL_ERROR("CDeformableModel::allocMemory - must have one texture");
+    }
+    if (partsWanted > kMaxDeformableParts) {
+        FATAL_ERROR("Too many parts in CDeformableModel::allocMemory.  Max is %d, requested %d.", kMaxDeformableParts,
+                    partsWanted);
+    }
+    if (lods > kMaxModelLods) {
+        FATAL_ERROR("Too many LODs in CDeformableModel::allocMemory.  Max is %d, requested %d.", kMaxModelLods, lods);
+    }
+    partCount = partsWanted;
+    lodCount = lods;
+    for (int32_t i = 0; i < lods; ++i) {
+        lodWords[i][0] = 1;
+        lodWords[i][1] = 0;
+    }
+}
+
+void CDeformableModel::corrupt(const char* const why) const {
+    FATAL_ERROR("Incorrect .BFM file %s (%s)", name, why);
+}
+
+void CDeformableModel::load(const char* const fileName) {
+    debugPrintf("CDeformableModel::load(%s)\n", fileName);
+    char path[kModelNameSize];
+    if (std::strlen(fileName) >= sizeof path) {
+        FATAL_ERROR("CDeformableModel::load - name too long: %s", fileName);
+    }
+    std::snprintf(path, sizeof path, "%s", fileName);
+    changeExtension(path, ".bfm");
+    if (!isPlainName(path)) {
+        FATAL_ERROR("CDeformableModel::load - Can't open %s", path);
+    }
+    CInStreamFile in;
+    if (in.open("models", path, 0) == 0) {
+        FATAL_ERROR("CDeformableModel::load - Can't open %s", path);
+    }
+    loadStreamBinary(&in, fileName);
+}
+
+void CDeformableModel::loadStreamBinary(CInStream* const stream, const char* const fileName) {
+    freeMemory();
+    // Named from the start so that errors say which model.
+    std::snprintf(name, sizeof name, "%s", fileName);
+    CInStream& in = *stream;
+    int32_t version = 0;
+    if (!readInt32(in, version)) {
+        corrupt("short header");
+    }
+    if (version != kModelFileVersion) {
+        FATAL_ERROR("Incorrect .BFM version");
+    }
+    int32_t lods = 0;
+    int32_t partsRead = 0;
+    int32_t bones = 0;
+    if (!readInt32(in, lods) || !readInt32(in, partsRead) || !readInt32(in, bones)) {
+        corrupt("short header");
+    }
+    allocMemory(lods, 1, 1, partsRead);
+    std::snprintf(name, sizeof name, "%s", fileName);
+    if (lods < 0 || partsRead < 0 || bones < 0 || bones > kMaxModelBones) {
+        corrupt("bad counts");
+    }
+    for (int32_t i = 0; i < lods; ++i) {
+        if (!readInt32(in, lodWords[i][0]) || !readInt32(in, lodWords[i][1])) {
+            corrupt("short");
+        }
+    }
+    if (!readName(in, skeletonName, sizeof skeletonName)) {
+        corrupt("short");
+    }
+    for (int32_t i = 0; i < partsRead; ++i) {
+        SPart& part = parts[i];
+        std::memset(part.name, 0, sizeof part.name);
+        if (!readBytes(in, part.name, kStoredPartNameSize) || !readInt32(in, part.bone) || !readBox(in, part.bounds)) {
+            corrupt("short part");
+        }
+        part.cleared = 0;
+        // A part without a bone is never drawn or hit.
+        if (part.bone < -1 || part.bone >= bones) {
+            corrupt("part bone out of range");
+        }
+    }
+    material.readBinary(stream);
+    // The stored references are the writing tool's, not entries of this cache.
+    for (STextureRef* ref : {&material.baseTexture, &material.bumpTexture, &material.glossTexture}) {
+        ref->tag = 0;
+        ref->index = 0;
+    }
+    for (int32_t i = 0; i < bones; ++i) {
+        if (!readVector(in, boneOffsets[i])) {
+            corrupt("short");
+        }
+    }
+    for (int32_t i = 0; i < bones; ++i) {
+        if (!readBox(in, boneBounds[i])) {
+            corrupt("short");
+        }
+    }
+    for (int32_t i = 0; i < bones; ++i) {
+        if (!readInt32(in, boneWords[i])) {
+            corrupt("short");
+        }
+    }
+    for (int32_t i = 0; i < bones; ++i) {
+        if (!readInt32(in, childBone[i])) {
+            corrupt("short");
+        }
+        if (childBone[i] < -1 || childBone[i] >= bones) {
+            corrupt("child bone out of range");
+        }
+    }
+    if (!readVector(in, extraVector)) {
+        corrupt("short");
+    }
+    for (int32_t lod = 0; lod < lods; ++lod) {
+        int32_t packets = 0;
+        if (!readInt32(in, packets)) {
+            corrupt("short");
+        }
+        if (packets < 0 || packets > kMaxBonePackets - bonePacketCount) {
+            corrupt("bad packet count");
+        }
+        for (int32_t k = 0; k < packets; ++k) {
+            CBonePacket& packet = bonePackets[bonePacketCount];
+            if (!readInt32(in, packet.part) || !readInt32(in, packet.capPart)) {
+                corrupt("short packet");
+            }
+            if (packet.part < 0 || packet.part >= partsRead || packet.capPart < -1 || packet.capPart >= partsRead) {
+                corrupt("packet part out of range");
+            }
+            packet.load(stream);
+            ++bonePacketCount;
+            if (packet.vertexType == kPacketBone) {
+                for (int32_t v = 0; v < packet.vertexCount; ++v) {
+                    SVertexBone vertex;
+                    std::memcpy(&vertex, packet.vertices + static_cast<size_t>(v) * sizeof vertex, sizeof vertex);
+                    if (!boneIndicesWithin(vertex, bones)) {
+                        corrupt("packet bone out of range");
+                    }
+                }
+            }
+        }
+    }
+}
+
+void CDeformableModel::setSkeletonName(const char* const skeletonFile) {
+    std::snprintf(skeletonName, sizeof skeletonName, "%s", skeletonFile);
+    skeleton = nullptr;
+}
+
+void CDeformableModel::setSkeletonPtr(CSkeleton* const bound) {
+    skeleton = bound;
+}
+
+CSkeleton* CDeformableModel::getSkeletonPtr() const {
+    if (skeleton == nullptr) {
+        FATAL_ERROR("Tried to do something with the skeleton, but skeleton ptr not set!");
+    }
+    return skeleton;
+}
+
+void CDeformableModel::checkBoneReferences(const int32_t boneLimit) const {
+    for (int32_t i = 0; i < partCount; ++i) {
+        if (parts[i].bone >= boneLimit) {
+            corrupt("part bone beyond the skeleton");
+        }
+    }
+    for (int32_t i = 0; i < boneLimit && i < kMaxModelBones; ++i) {
+        if (childBone[i] >= boneLimit) {
+            corrupt("child bone beyond the skeleton");
+        }
+    }
+    for (int32_t k = 0; k < bonePacketCount; ++k) {
+        const CBonePacket& packet = bonePackets[k];
+        if (packet.vertexType != kPacketBone) {
+            continue;
+        }
+        for (int32_t v = 0; v < packet.vertexCount; ++v) {
+            SVertexBone vertex;
+            std::memcpy(&vertex, packet.vertices + static_cast<size_t>(v) * sizeof vertex, sizeof vertex);
+            if (!boneIndicesWithin(vertex, boneLimit)) {
+                corrupt("packet bone beyond the skeleton");
+            }
+        }
+    }
+}
+
+void CDeformableModel::bindSkeleton() {
+    CSkeleton* const found = getSkeleton(skeletonName);
+    checkBoneReferences(found->boneCount);
+    skeleton = found;
+    material.cacheTextures();
+}
+
+int32_t CDeformableModel::findPart(const char* const partName, const int32_t fatalIfMissing) const {
+    for (int32_t i = 0; i < partCount; ++i) {
+        if (strcasecmp(parts[i].name, partName) == 0) {
+            return i;
+        }
+    }
+    if (fatalIfMissing) {
+        FATAL_ERROR("Can't find part %s in model %s", partName, name);
+    }
+    return -1;
+}
+
+const char* CDeformableModel::getPartName(const int32_t part) const {
+    return parts[part].name;
+}
+
+const CVector& CDeformableModel::getBoneOffset(const int32_t bone) const {
+    return boneOffsets[bone];
+}
+
+void CDeformableModel::computeBounds(CBoundingBox3D& out, const SXform* const bones, const uint8_t* const status) const {
+    out.clear();
+    for (int32_t i = 0; i < partCount; ++i) {
+        if (!isShown(status, i) || parts[i].bone < 0) {
+            continue;
+        }
+        CBoundingBox3D moved;
+        moved.transform(parts[i].bounds, bones[parts[i].bone]);
+        out.addBox(moved);
+    }
+    if (out.isEmpty()) {
+        out.min.set(-1.0f, -1.0f, -1.0f);
+        out.max.set(1.0f, 1.0f, 1.0f);
+    }
+}
+
+int32_t CDeformableModel::collectVisiblePackets(const int32_t lod, const uint8_t* const status) {
+    // One level only: every packet belongs to level 0.
+    if (lod != 0) {
+        return 0;
+    }
+    int32_t count = 0;
+    for (int32_t k = 0; k < bonePacketCount; ++k) {
+        CBonePacket& packet = bonePackets[k];
+        if (isShown(status, packet.part) && (packet.capPart < 0 || !isShown(status, packet.capPart))) {
+            gVisiblePackets[count++] = &packet;
+        }
+    }
+    return count;
+}
+
+void CDeformableModel::renderParts(const int32_t lod, const SXform* const bones, const uint8_t* const status) {
+    CSkeleton* const bound = getSkeletonPtr();
+    const int32_t count = collectVisiblePackets(lod, status);
+    if (gSet != nullptr) {
+        gSet->renderSkinnedMesh(&material, bones, bound->boneCount, gVisiblePackets, count);
+    }
+}
+
+float CDeformableModel::intersectSegment(const CVector& start, const CVector& delta, const SXform* const bones,
+                                         const uint8_t* const status) const {
+    float best = kNoPartHit;
+    for (int32_t i = 0; i < partCount; ++i) {
+        if (!isShown(status, i) || parts[i].bone < 0) {
+            continue;
+        }
+        const SXform& m = bones[parts[i].bone];
+        // A bone scaled flat has no inverse; its part cannot be hit.
+        if (std::fabs(transformDeterminant(m)) < 1e-12f) {
+            continue;
+        }
+        const SXform toBone = inverse(m);
+        CVector end;
+        end.set(start.x + delta.x, start.y + delta.y, start.z + delta.z);
+        CVector s;
+        CVector e;
+        transformPoint(s, start, toBone);
+        transformPoint(e, end, toBone);
+        CVector d;
+        d.set(e.x - s.x, e.y - s.y, e.z - s.z);
+        CVector normal;
+        normal.set(0.0f, 0.0f, 0.0f);
+        const float t = parts[i].bounds.intersectRay(s, d, &normal);
+        if (t > 0.0f && t <= 1.0f && t < best) {
+            best = t;
+            CVector turned;
+            rotateVector(m, turned, normal);
+            gModelHit.part = i;
+            gModelHit.normal = unitOrZero(turned);
+            gModelHit.index1 = -1;
+            gModelHit.index2 = -1;
+        }
+    }
+    return best;
+}
+
+float CDeformableModel::findNearestPart(const CVector& point, const SXform* const bones, const uint8_t* const status,
+                                        CVector* const nearest) const {
+    gModelHit.part = -1;
+    gModelHit.index1 = -1;
+    gModelHit.index2 = -1;
+    float best = 1e30f;
+    for (int32_t i = 0; i < partCount; ++i) {
+        if (!isShown(status, i) || parts[i].bone < 0) {
+            continue;
+        }
+        const SXform& m = bones[parts[i].bone];
+        if (std::fabs(transformDeterminant(m)) < 1e-12f) {
+            continue;
+        }
+        CVector local;
+        transformPoint(local, point, inverse(m));
+        CVector c;
+        parts[i].bounds.clampPoint(local, c);
+        const float dx = local.x - c.x;
+        const float dy = local.y - c.y;
+        const float dz = local.z - c.z;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < best) {
+            best = d2;
+            gModelHit.part = i;
+            if (nearest != nullptr) {
+                transformPoint(*nearest, c, m);
+            }
+        }
+    }
+    return std::sqrt(best);
+}
+
+void CDeformableModel::skinVertex(const SSkinVertex& vertex, const SXform* const bones, const int32_t boneCount,
+                                  SSkinnedVertex& out, CVector* const vectorsOut) {
+    out.u = vertex.u;
+    out.v = vertex.v;
+    if (vertex.count == 1) {
+        const SVertBone& inf = vertex.influences[0];
+        if (inf.bone >= 0 && inf.bone < boneCount) {
+            transformPoint(out.position, inf.position, bones[inf.bone]);
+            rotateVector(bones[inf.bone], out.normal, vertex.normal);
+        }
+        if (vectorsOut != nullptr) {
+            vectorsOut[0] = vertex.vectors[0];
+            vectorsOut[1] = vertex.vectors[1];
+        }
+        return;
+    }
+    if (vertex.count < 1 || vertex.count > kMaxInfluences) {
+        return;
+    }
+    for (int32_t k = 0; k < vertex.count; ++k) {
+        const SVertBone& inf = vertex.influences[k];
+        if (inf.bone < 0 || inf.bone >= boneCount) {
+            continue;
+        }
+        const SXform& m = bones[inf.bone];
+        const float w = inf.weight;
+        CVector p;
+        transformPoint(p, inf.position, m);
+        CVector n;
+        rotateVector(m, n, vertex.normal);
+        out.position.set(out.position.x + w * p.x, out.position.y + w * p.y, out.position.z + w * p.z);
+        out.normal.set(out.normal.x + w * n.x, out.normal.y + w * n.y, out.normal.z + w * n.z);
+        if (vectorsOut != nullptr) {
+            for (int32_t j = 0; j < 2; ++j) {
+                CVector r;
+                rotateVector(m, r, vertex.vectors[j]);
+                vectorsOut[j].set(vectorsOut[j].x + w * r.x, vectorsOut[j].y + w * r.y, vectorsOut[j].z + w * r.z);
+            }
+        }
+    }
+}
+
+int32_t CDeformableModel::selectLOD() const {
+    return 0;
+}
+
+int32_t CDeformableModel::getPacketBytes() const {
+    int64_t total = 0;
+    for (int32_t k = 0; k < bonePacketCount; ++k) {
+        total += bonePackets[k].dataSize;
+    }
+    return static_cast<int32_t>(total);
+}
+
+void CDeformableModel::getPoseFrame(SPoseBone* const out, const int32_t motionIndex, const float frame) {
+    CSkeleton* const bound = getSkeletonPtr();
+    if (motionIndex < 0 || motionIndex >= bound->motionCount) {
+        FATAL_ERROR("CSkeleton::getPoseFrame - bogus animation %d requested from skeelton '%s'", motionIndex,
+                    bound->name);
+    }
+    int32_t a = 0;
+    float frameA = 0.0f;
+    int32_t b = 0;
+    float frameB = 0.0f;
+    float w = 0.0f;
+    bound->resolveFrame(motionIndex, frame, a, frameA, b, frameB, w);
+    // Bones without a track keep the rest pose.
+    const SPoseBone rest = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+    for (int32_t i = 0; i < bound->boneCount; ++i) {
+        out[i] = rest;
+    }
+    bound->getPoseFrame(out, a, frameA);
+    if (w > 0.001f) {
+        const int64_t bytes = int64_t{kMaxSkeletonBones} * static_cast<int64_t>(sizeof(SPoseBone));
+        auto* const other = static_cast<SPoseBone*>(pushScratchMemory(bytes));
+        for (int32_t i = 0; i < bound->boneCount; ++i) {
+            other[i] = rest;
+        }
+        bound->getPoseFrame(other, b, frameB);
+        for (int32_t i = 0; i < bound->boneCount; ++i) {
+            blendBoneTransform(out[i], other[i], w, out[i]);
+        }
+        popScratchMemory(bytes);
+    }
+    for (int32_t i = 0; i < bound->boneCount; ++i) {
+        out[i].translation.set(out[i].translation.x + boneOffsets[i].x, out[i].translation.y + boneOffsets[i].y,
+                               out[i].translation.z + boneOffsets[i].z);
+    }
+}
+
+void CDeformableModel::getOneBonePoseFrame(SPoseBone& out, const int32_t motionIndex, const float frame,
+                                           const int32_t bone) {
+    CSkeleton* const bound = getSkeletonPtr();
+    if (motionIndex < 0 || motionIndex >= bound->motionCount) {
+        FATAL_ERROR("CSkeleton::getOneBonePoseFrame - bogus animation %d requested from skeelton '%s'", motionIndex,
+                    bound->name);
+    }
+    if (bone < 0 || bone >= bound->boneCount) {
+        FATAL_ERROR("CSkeleton::getOneBonePoseFrame - bogus bone %d requested from skeelton '%s'", bone, bound->name);
+    }
+    int32_t a = 0;
+    float frameA = 0.0f;
+    int32_t b = 0;
+    float frameB = 0.0f;
+    float w = 0.0f;
+    bound->resolveFrame(motionIndex, frame, a, frameA, b, frameB, w);
+    bound->getOneBonePoseFrame(out, a, frameA, bone);
+    if (w > 0.001f) {
+        SPoseBone other;
+        bound->getOneBonePoseFrame(other, b, frameB, bone);
+        blendBoneTransform(out, other, w, out);
+    }
+    out.translation.set(out.translation.x + boneOffsets[bone].x, out.translation.y + boneOffsets[bone].y,
+                        out.translation.z + boneOffsets[bone].z);
+}
+
+void boneTransformToMatrix(const SPoseBone& bone, SXform& out) {
+    const SQuat& q = bone.rotation;
+    const float norm = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+    const float s = norm > 0.0f ? 2.0f / norm : 0.0f;
+    const CVector& sc = bone.scale;
+    const CVector& t = bone.translation;
+    out.m[0][0] = (1.0f - s * (q.y * q.y + q.z * q.z)) * sc.x;
+    out.m[0][1] = s * (q.x * q.y - q.w * q.z) * sc.y;
+    out.m[0][2] = s * (q.x * q.z + q.w * q.y) * sc.z;
+    out.m[0][3] = t.x;
+    out.m[1][0] = s * (q.x * q.y + q.w * q.z) * sc.x;
+    out.m[1][1] = (1.0f - s * (q.x * q.x + q.z * q.z)) * sc.y;
+    out.m[1][2] = s * (q.y * q.z - q.w * q.x) * sc.z;
+    out.m[1][3] = t.y;
+    out.m[2][0] = s * (q.x * q.z - q.w * q.y) * sc.x;
+    out.m[2][1] = s * (q.y * q.z + q.w * q.x) * sc.y;
+    out.m[2][2] = (1.0f - s * (q.x * q.x + q.y * q.y)) * sc.z;
+    out.m[2][3] = t.z;
+}
+
+void composeTransforms(SXform& out, const SXform& a, const SXform& b) {
+    out = concatTransforms(a, b);
+}
+
+// ---- Skeleton and model managers ----
+
+namespace {
+
+CSkeleton* gSkeletonTable[kSkeletonTableSize];
+CDeformableModel* gModelTable[kModelTableSize];
+
+CSkeleton* findSkeletonEntry(const char* const skeletonFile) {
+    for (CSkeleton* const entry : gSkeletonTable) {
+        if (entry != nullptr && strcasecmp(entry->name, skeletonFile) == 0) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+CDeformableModel* findModelEntry(const char* const modelFile) {
+    for (CDeformableModel* const entry : gModelTable) {
+        if (entry != nullptr && strcasecmp(entry->name, modelFile) == 0) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+int32_t freeSkeletonSlot(const char* const skeletonFile) {
+    for (int32_t i = 0; i < kSkeletonTableSize; ++i) {
+        if (gSkeletonTable[i] == nullptr) {
+            return i;
+        }
+    }
+    FATAL_ERROR("Can't load %s because skeleton manager is full.  (Size is %d)", skeletonFile, kSkeletonTableSize);
+}
+
+int32_t freeModelSlot(const char* const modelFile) {
+    for (int32_t i = 0; i < kModelTableSize; ++i) {
+        if (gModelTable[i] == nullptr) {
+            return i;
+        }
+    }
+    FATAL_ERROR("Can't load %s because deformable model manager is full.  (Size is %d)", modelFile, kModelTableSize);
+}
+
+void releaseModels() {
+    for (CDeformableModel*& entry : gModelTable) {
+        if (entry != nullptr) {
+            entry->freeMemory();
+            delete entry;
+            entry = nullptr;
+        }
+    }
+}
+
+}  // namespace
+
+CSkeleton* getSkeleton(const char* const skeletonFile) {
+    // Stored names carry ".skl"; a request may name any extension.
+    char wanted[kModelNameSize];
+    if (std::strlen(skeletonFile) >= sizeof wanted) {
+        FATAL_ERROR("CSkeleton::load - name too long: %s", skeletonFile);
+    }
+    std::snprintf(wanted, sizeof wanted, "%s", skeletonFile);
+    changeExtension(wanted, ".skl");
+    CSkeleton* const found = findSkeletonEntry(wanted);
+    if (found != nullptr) {
+        return found;
+    }
+    const int32_t slot = freeSkeletonSlot(skeletonFile);
+    if (!isPlainName(wanted)) {
+        FATAL_ERROR("CSkeleton::load - Can't open %s", skeletonFile);
+    }
+    auto* const created = new (std::nothrow) CSkeleton;
+    if (created == nullptr) {
+        FATAL_ERROR("getSkeleton - Out of memory");
+    }
+    gSkeletonTable[slot] = created;
+    created->load(skeletonFile);
+    return created;
+}
+
+CDeformableModel* getDeformableModel(const char* const modelFile) {
+    CDeformableModel* model = findModelEntry(modelFile);
+    if (model == nullptr) {
+        const int32_t slot = freeModelSlot(modelFile);
+        model = new (std::nothrow) CDeformableModel;
+        if (model == nullptr) {
+            FATAL_ERROR("getDeformableModel - Out of memory");
+        }
+        gModelTable[slot] = model;
+        model->load(modelFile);
+    }
+    model->bindSkeleton();
+    return model;
+}
+
+int packageHandler__skl(const uint32_t tag, const char* const name, CInStream* const stream) {
+    (void)tag;
+    char wanted[kModelNameSize];
+    if (std::strlen(name) >= sizeof wanted) {
+        FATAL_ERROR("packageHandler__skl - name too long: %s", name);
+    }
+    std::snprintf(wanted, sizeof wanted, "%s", name);
+    changeExtension(wanted, ".skl");
+    if (findSkeletonEntry(wanted) != nullptr) {
+        return 0;
+    }
+    const int32_t slot = freeSkeletonSlot(name);
+    auto* const created = new (std::nothrow) CSkeleton;
+    if (created == nullptr) {
+        FATAL_ERROR("packageHandler__skl - Out of memory");
+    }
+    gSkeletonTable[slot] = created;
+    created->loadStreamBinary(stream, name);
+    return 0;
+}
+
+int packageHandler__dfm(const uint32_t tag, const char* const name, CInStream* const stream) {
+    (void)tag;
+    CDeformableModel* model = findModelEntry(name);
+    if (model == nullptr) {
+        if (std::strlen(name) >= kModelNameSize) {
+            FATAL_ERROR("packageHandler__dfm - name too long: %s", name);
+        }
+        const int32_t slot = freeModelSlot(name);
+        model = new (std::nothrow) CDeformableModel;
+        if (model == nullptr) {
+            FATAL_ERROR("packageHandler__dfm - Out of memory");
+        }
+        gModelTable[slot] = model;
+        model->loadStreamBinary(stream, name);
+    }
+    model->bindSkeleton();
+    return 0;
+}
+
+void resetModelManager() {
+    debugPrintf("SKELETON: Resetting model manager...\n");
+    releaseModels();
+}
+
+void resetSkeletonAndModelManagers() {
+    debugPrintf("SKELETON: Resetting skeleton manager...\n");
+    debugPrintf("SKELETON: Resetting model manager...\n");
+    releaseModels();
+    for (CSkeleton*& entry : gSkeletonTable) {
+        delete entry;
+        entry = nullptr;
+    }
+}
+
+CSkeleton* getSkeletonTableEntry(const int32_t index) {
+    return index >= 0 && index < kSkeletonTableSize ? gSkeletonTable[index] : nullptr;
+}
+
+CDeformableModel* getModelTableEntry(const int32_t index) {
+    return index >= 0 && index < kModelTableSize ? gModelTable[index] : nullptr;
+}
+
+namespace {
+
+struct SMemoryTotals {
+    int32_t skeletons = 0;
+    int64_t skeletonBytes = 0;
+    int32_t models = 0;
+    int64_t modelBytes = 0;
+};
+
+SMemoryTotals memoryTotals(COutStream* const out) {
+    SMemoryTotals totals;
+    for (const CSkeleton* const entry : gSkeletonTable) {
+        if (entry == nullptr) {
+            continue;
+        }
+        const int32_t bytes = entry->getMemorySize();
+        totals.skeletonBytes += bytes;
+        if (entry->name[0] != '\0') {
+            ++totals.skeletons;
+            if (out != nullptr) {
+                out->printf("%-20s%10d\n", entry->name, bytes);
+            }
+        }
+    }
+    if (out != nullptr) {
+        out->printf("%-20s%10d %d skeletons\n\n", "Total skeletons", static_cast<int32_t>(totals.skeletonBytes),
+                    totals.skeletons);
+    }
+    for (const CDeformableModel* const entry : gModelTable) {
+        if (entry == nullptr) {
+            continue;
+        }
+        const int32_t bytes = entry->getPacketBytes();
+        totals.modelBytes += bytes;
+        if (entry->name[0] != '\0') {
+            ++totals.models;
+            if (out != nullptr) {
+                out->printf("%-20s%10d\n", entry->name, bytes);
+            }
+        }
+    }
+    if (out != nullptr) {
+        out->printf("%-20s%10d %d skeletal models\n\n", "Total DFMs", static_cast<int32_t>(totals.modelBytes),
+                    totals.models);
+    }
+    return totals;
+}
+
+}  // namespace
+
+void printSkeletonMemoryReport(COutStream* const out) {
+    memoryTotals(out);
+}
+
+void getSkeletonMemorySummary(char* const buffer, const size_t bufferSize) {
+    const SMemoryTotals totals = memoryTotals(nullptr);
+    std::snprintf(buffer, bufferSize, "%d skeletons, %d bytes, %d models, %d bytes", totals.skeletons,
+                  static_cast<int32_t>(totals.skeletonBytes), totals.models, static_cast<int32_t>(totals.modelBytes));
 }

@@ -1,8 +1,12 @@
 #pragma once
 #include "core/motion.h"
+#include "engine/CRenderPacket.h"
+#include "engine/SMaterial.h"
+#include "support/CBoundingBox3D.h"
 #include "support/CVector.h"
 #include "support/xform.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CInStream;
@@ -127,3 +131,149 @@ CVector lerpVector(const CVector& a, const CVector& b, float t);
 // A 16-bit angle below half a turn.
 float keySin16(uint16_t angle);
 float keyCos16(uint16_t angle);
+
+// ---- Deformable models ----
+
+constexpr int32_t kMaxModelLods = 1;
+constexpr int32_t kMaxDeformableParts = 100;
+constexpr int32_t kMaxModelBones = 105;
+constexpr int32_t kMaxBonePackets = 300;
+constexpr int32_t kModelFileVersion = 2;
+constexpr int32_t kModelNameSize = 80;
+constexpr int32_t kModelPartNameSize = 32;
+constexpr int32_t kStoredPartNameSize = 30;
+constexpr int32_t kMaxInfluences = 4;
+constexpr float kNoPartHit = 1.01f;
+constexpr int32_t kSkeletonTableSize = 10;
+constexpr int32_t kModelTableSize = 32;
+
+// Render packet of a deformable model: geometry bound to bones, owned by one part; a cap packet
+// closes the wound of capPart and is drawn only while that part is hidden.
+class CBonePacket : public CRenderPacket {
+public:
+    int32_t part = 0;
+    int32_t capPart = -1;
+};
+
+// One influence of a CPU-skinned vertex: the bone, its weight and the point in its space.
+struct SVertBone {
+    int32_t bone;
+    float weight;
+    CVector position;
+};
+
+// A vertex for skinning on the CPU (not the back end's SVertexBone layout).
+struct SSkinVertex {
+    int32_t count;
+    SVertBone influences[kMaxInfluences];
+    CVector normal;
+    float u;
+    float v;
+    CVector vectors[2];
+};
+
+// A skinned vertex in model space; the normal is not renormalised.
+struct SSkinnedVertex {
+    CVector position;
+    CVector normal;
+    float u;
+    float v;
+};
+
+// The last part test's result.
+struct SModelHitInfo {
+    int32_t part;
+    CVector normal;
+    int32_t index1;
+    int32_t index2;
+};
+extern SModelHitInfo gModelHit;
+
+extern CBonePacket* gVisiblePackets[kMaxBonePackets];
+
+// The shared, read-only half of a skinned model: material, parts, per-bone tables, bone packets
+// and its skeleton. Owned by the model manager.
+class CDeformableModel {
+public:
+    struct SPart {
+        char name[kModelPartNameSize];
+        int32_t cleared;
+        int32_t bone;
+        CBoundingBox3D bounds;
+    };
+
+    int32_t lodCount;
+    int32_t lodWords[kMaxModelLods][2];
+    SMaterial material;
+    int32_t partCount;
+    SPart parts[kMaxDeformableParts];
+    CVector boneOffsets[kMaxModelBones];
+    CVector extraVector;
+    CBoundingBox3D boneBounds[kMaxModelBones];
+    int32_t boneWords[kMaxModelBones];
+    int32_t bonePacketCount;
+    CBonePacket bonePackets[kMaxBonePackets];
+    char skeletonName[kModelNameSize];
+    CSkeleton* skeleton;
+    char name[kModelNameSize];
+    int32_t childBone[kMaxModelBones];
+
+    CDeformableModel();
+    ~CDeformableModel();
+    CDeformableModel(const CDeformableModel&) = delete;
+    CDeformableModel& operator=(const CDeformableModel&) = delete;
+
+    void freeMemory();
+    void allocMemory(int32_t lods, int32_t texturesA, int32_t texturesB, int32_t partsWanted);
+    // The ".bfm" file of the name from the models folder.
+    void load(const char* fileName);
+    void loadStreamBinary(CInStream* stream, const char* fileName);
+
+    void setSkeletonName(const char* skeletonFile);
+    void setSkeletonPtr(CSkeleton* bound);
+    CSkeleton* getSkeletonPtr() const;
+    // Finds or loads the skeleton, checks the model's bone references against it and caches the
+    // textures.
+    void bindSkeleton();
+
+    int32_t findPart(const char* partName, int32_t fatalIfMissing) const;
+    const char* getPartName(int32_t part) const;
+    const CVector& getBoneOffset(int32_t bone) const;
+
+    void computeBounds(CBoundingBox3D& out, const SXform* bones, const uint8_t* status) const;
+    void renderParts(int32_t lod, const SXform* bones, const uint8_t* status);
+    // Fills gVisiblePackets with the level's packets to draw; the count.
+    int32_t collectVisiblePackets(int32_t lod, const uint8_t* status);
+    float intersectSegment(const CVector& start, const CVector& delta, const SXform* bones, const uint8_t* status) const;
+    float findNearestPart(const CVector& point, const SXform* bones, const uint8_t* status, CVector* nearest) const;
+    // boneCount limits the influences used; those outside it and counts outside 1..4 are skipped.
+    static void skinVertex(const SSkinVertex& vertex, const SXform* bones, int32_t boneCount, SSkinnedVertex& out,
+                           CVector* vectorsOut);
+    int32_t selectLOD() const;
+    int32_t getPacketBytes() const;
+
+    // Pose evaluation with the end-of-motion blend and the rest offsets added.
+    void getPoseFrame(SPoseBone* out, int32_t motionIndex, float frame);
+    void getOneBonePoseFrame(SPoseBone& out, int32_t motionIndex, float frame, int32_t bone);
+
+    // Every bone the parts, child bones and packet vertices name lies below the limit; fatal
+    // otherwise.
+    void checkBoneReferences(int32_t boneLimit) const;
+
+private:
+    [[noreturn]] void corrupt(const char* why) const;
+};
+
+void boneTransformToMatrix(const SPoseBone& bone, SXform& out);
+// out = b after a.
+void composeTransforms(SXform& out, const SXform& a, const SXform& b);
+
+// Managers.
+CSkeleton* getSkeleton(const char* skeletonFile);
+CDeformableModel* getDeformableModel(const char* modelFile);
+class COutStream;
+void printSkeletonMemoryReport(COutStream* out);
+void getSkeletonMemorySummary(char* buffer, size_t bufferSize);
+// Table access for tests and reports.
+CSkeleton* getSkeletonTableEntry(int32_t index);
+CDeformableModel* getModelTableEntry(int32_t index);

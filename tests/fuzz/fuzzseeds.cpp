@@ -13,6 +13,7 @@
 #include "tools/mp3/mp3writer.h"
 #include "tools/package/CPackageWriter.h"
 #include "tools/sound/CSoundWriter.h"
+#include "tools/deformable/deformablewriter.h"
 #include "tools/skeleton/skeletonwriter.h"
 #include "tools/textures/texwriter.h"
 #include "tools/vcr/vcrwriter.h"
@@ -377,6 +378,14 @@ int main(const int argc, char** const argv) {
     const std::vector<uint8_t> skbBytes = skeletonwriter::skeletonFile(skb);
     ok &= writeSeed(skeleton, "skb", std::string(1, '\0') + std::string(skbBytes.begin(), skbBytes.end()));
     ok &= writeSeed(skeleton, "motiontext", std::string(1, '\x01') + skeletonwriter::motionText(walk.motion));
+    // Deformable models: the rig, and the rig with a two-influence packet.
+    const std::filesystem::path bfm = base / "bfm_seeds";
+    ok &= writeSeed(bfm, "rig", deformablewriter::deformableFile(deformablewriter::rigModel()));
+    deformablewriter::SDeformableDesc blended = deformablewriter::rigModel();
+    blended.packets[0].packet.vertexBytes = modelwriter::boneVertexBytes({0, 1, 0, 0, 1, 0, 0, 0}, 2, {0.5f, 0.5f, 0, 0},
+                                                                          {1, 2, 0, 0});
+    blended.packets[0].packet.faces = {{0, 0, 0}};
+    ok &= writeSeed(bfm, "blended", deformablewriter::deformableFile(blended));
     // MPEG audio: Layer I from a tone, Layer III frames with short blocks, intensity stereo and
     // main data reaching back, the lower rates, a Layer II frame and a free-format header.
     const std::filesystem::path mp3 = base / "mp3_seeds";

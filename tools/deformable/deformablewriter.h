@@ -1,0 +1,77 @@
+#pragma once
+#include "tools/models/modelwriter.h"
+#include "tools/skeleton/skeletonwriter.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Deformable models in the engine's ".bfm" form, built in memory from plain descriptions, and a
+// small rig shared by tests and demo data. Counts are written as given where a description allows
+// it, so that damaged files can be made too.
+namespace deformablewriter {
+
+using SBox = std::array<float, 6>;  // min x, y, z, max x, y, z
+using SVec = std::array<float, 3>;
+
+struct SModelPartDesc {
+    std::string name;
+    int32_t bone = 0;
+    SBox bounds = {-1, -1, -1, 1, 1, 1};
+};
+
+struct SBonePacketDesc {
+    int32_t part = 0;
+    int32_t capPart = -1;
+    modelwriter::SPacketDesc packet;
+};
+
+struct SDeformableDesc {
+    int32_t version = 2;
+    int32_t lodCount = 1;
+    std::string skeletonName = "rig.skl";
+    std::vector<SModelPartDesc> parts;
+    modelwriter::SMaterialDesc material;
+    // One entry per bone: offsets, boxes, words and child bones.
+    std::vector<SVec> boneOffsets;
+    std::vector<SBox> boneBounds;
+    std::vector<int32_t> boneWords;
+    std::vector<int32_t> childBones;
+    SVec extra = {0, 0, 0};
+    std::vector<SBonePacketDesc> packets;
+    std::optional<int32_t> partCountOverride;
+    std::optional<int32_t> boneCountOverride;
+    std::optional<int32_t> packetCountOverride;
+    // Bytes the file is cut to, to make short files.
+    std::optional<size_t> truncateTo;
+};
+
+// A ".bfm" file, also the payload of a "_dfm" package chunk.
+std::string deformableFile(const SDeformableDesc& model);
+// A package of "_skl" and "_dfm" chunks, ended by "NoMo".
+std::string deformablePackage(const std::vector<std::pair<std::string, std::string>>& skeletons,
+                              const std::vector<std::pair<std::string, std::string>>& models);
+
+// An axis-aligned box of bone vertices, all carried by one bone with one influence.
+modelwriter::SPacketDesc boneBoxPacket(const SBox& box, int32_t bone);
+
+// The test rig: bones Root, Upper (child of Root, offset (0, 1, 0)) and Lower (child of Upper,
+// offset (0, 4, 0)); part "torso" on Upper with the box (-2, 0, -2)..(2, 4, 2) and part "head" on
+// Lower with (-1, 0, -1)..(1, 2, 1); packets: the torso, the head, and a cap over the neck that
+// belongs to the torso and covers the head. Motions: "stand" without keys, and "bend", which
+// turns Lower a quarter turn about x by its last frame (9) while the root track moves 10 along z
+// over 10 frames.
+skeletonwriter::SSkeletonDesc rigSkeleton();
+SDeformableDesc rigModel();
+
+// Damaged rigs, each with a word on what is wrong and the message its reading stops with.
+struct SDamagedModel {
+    std::string what;
+    std::string bytes;
+    std::string message;
+};
+std::vector<SDamagedModel> damagedRigModels();
+
+}  // namespace deformablewriter
