@@ -1,4 +1,5 @@
 #pragma once
+#include "core/actor.h"
 #include "core/game.h"
 
 #include <cstdint>
@@ -11,3 +12,63 @@ struct SCharacterControls {
     float look = 0.0f;
     SButtonState buttons[kGameButtons];
 };
+
+// ---- the characters' calls the event conditions make; the character classes fill them in ----
+// The base of everything that walks.
+class CCharacter : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+
+    // 0 or 1; named by the boolean actor variables of the event commands and conditions.
+    int32_t spectralFlag = 0;
+    int32_t invulnerableFlag = 0;
+
+    const SActorType* getActorType() const override { return &actorType; }
+    // 0 alive, 1 dying, 2 dead; 2 also when the character is not live.
+    virtual int32_t deathState();
+    // True when a carry hand holds a weapon.
+    virtual bool hasWeapon() const;
+    // True while the speech time runs or the voice still plays.
+    virtual bool isSpeaking() const;
+    // True unless a scripted walk destination is set and pending.
+    virtual bool isScriptWalkDone();
+};
+
+class CEnemy : public CCharacter {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+
+    // The character this enemy is after; null for none.
+    CBraskActor* victim = nullptr;
+
+    const SActorType* getActorType() const override { return &actorType; }
+};
+
+class CHero : public CCharacter {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+
+    const SActorType* getActorType() const override { return &actorType; }
+    // True when either weapon hand holds a weapon.
+    virtual bool isWeaponDrawn();
+};
+
+// The heroine.
+class CMainCharacter : public CHero {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+
+    int32_t inSunlight = 0;
+
+    const SActorType* getActorType() const override { return &actorType; }
+};
+
+// The heroes by player number; entry 0 is the character player one drives ("$" in commands).
+constexpr int32_t kMaxHeroes = 2;
+extern CBraskActor* gHeroes[kMaxHeroes];
+extern int32_t gNumHeroes;
+// ---- end of the event list's block ----

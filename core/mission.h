@@ -16,6 +16,13 @@ public:
     // one switched on becomes live and is linked into the world. Nothing else changes.
     void activateActor(CBraskActor* actor, bool on);
 
+    // Appends the actor to the mission.
+    void addActor(CBraskActor* actor);
+    // Letter case ignored; null when none.
+    CBraskActor* findActor(const char* name);
+    // Unlinks the actor without destroying it.
+    void removeActor(CBraskActor* actor);
+
 private:
     char currentSetName[64] = {};
 };
