@@ -29,8 +29,7 @@ CEventSound* eventSound = &engineSound;
 char unboundActorMarker;
 
 constexpr const char* kEventDumpFile = "events.txt";
-constexpr int32_t kDebugColour = 255;
-constexpr int32_t kDebugShadow = 0;
+constexpr uint32_t kDebugWhite = 0xFFFFFF;
 constexpr int32_t kStateLineSize = 512;
 
 // Index of the first name equal to name (letter case ignored), -1 when none.
@@ -576,8 +575,11 @@ void CEventList::drawDebug() {
     const int32_t x = static_cast<int32_t>(left);
     int32_t y = static_cast<int32_t>(top);
     char line[kStateLineSize];
+    // White whatever the palette holds; the text colour of other callers is put back afterwards.
+    const int32_t saved[3] = {CBitFont::trueRed, CBitFont::trueGreen, CBitFont::trueBlue};
+    CBitFont::setTrueColor(kDebugWhite);
     const auto draw = [&]() {
-        font->drawString(line, x, y, kDebugColour, kDebugShadow);
+        font->drawString(line, x, y, kFontTrueColour, kFontNoShadow);
         y += font->lineHeight;
     };
     for (int32_t i = 0; i < gameFlagCount; ++i) {
@@ -610,6 +612,7 @@ void CEventList::drawDebug() {
                       static_cast<double>(sfxHandles[i].position));
         draw();
     }
+    CBitFont::setTrueColorRGB(saved[0], saved[1], saved[2]);
 }
 
 // ---- event state text ----

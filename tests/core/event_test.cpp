@@ -696,8 +696,10 @@ TEST_F(EventTest, RuleListsRunTheFirstRuleThatHolds) {
 class RecordingOSFont : public COSFont {
 public:
     std::vector<std::string> drawn;
-    int32_t drawText(const char* text, const int32_t x, const int32_t y, uint32_t, int32_t) override {
+    std::vector<uint32_t> colours;
+    int32_t drawText(const char* text, const int32_t x, const int32_t y, const uint32_t colour, int32_t) override {
         drawn.push_back(std::string(text) + "@" + std::to_string(x) + "," + std::to_string(y));
+        colours.push_back(colour);
         return 0;
     }
     int32_t getTextWidth(const char*) override { return 0; }
@@ -723,14 +725,16 @@ TEST_F(EventTest, DrawDebugWritesOneLinePerEntryFromTheViewportCorner) {
     sound.sounds[7] = {"rain.wav", 1.25f, 1.0f, true};
     gEventList->setSfxHandle("rain", 7);
     gEventList->setRealTimerEvent("hidden", 5.0f);
+    CBitFont::setTrueColorRGB(10, 20, 30);
     gEventList->drawDebug();
     gDebugFont = nullptr;
-    std::vector<std::string> lines;
-    for (size_t i = 1; i < recorder->drawn.size(); i += 2) {  // each line follows its shadow
-        lines.push_back(recorder->drawn[i]);
+    EXPECT_EQ(CBitFont::trueRed * 65536 + CBitFont::trueGreen * 256 + CBitFont::trueBlue, 0x0A141E)
+        << "the callers' text colour is put back";
+    CBitFont::setTrueColor(0xFFFFFF);
+    for (const uint32_t colour : recorder->colours) {
+        EXPECT_EQ(colour, CBitFont::getTrueColorPacked()) << "white";
     }
-    ASSERT_EQ(lines.size() * 2, recorder->drawn.size());
-    EXPECT_THAT(lines, ElementsAre("Game Flag: WON@20,30", "Persistent: OPEN@20,40", "Timer:  2.00 alarm@20,50",
+    EXPECT_THAT(recorder->drawn, ElementsAre("Game Flag: WON@20,30", "Persistent: OPEN@20,40", "Timer:  2.00 alarm@20,50",
                                    "NOW@20,60", "kills=3@20,70", "@who=guard@20,80", "rain=rain.wav 1.2@20,90"));
     restoreLayerDefaults();
 }

@@ -8,6 +8,7 @@
 #include "support/COutStreamMemory.h"
 #include "support/msglistwriter.h"
 #include "tools/datafile/datafilewriter.h"
+#include "tools/events/eventstatewriter.h"
 #include "tools/fontmaker/fontmaker.h"
 #include "tools/models/modelwriter.h"
 #include "tools/package/CPackageWriter.h"
@@ -192,6 +193,32 @@ int main(const int argc, char** const argv) {
     }
     const std::filesystem::path base = argv[1];
     bool ok = true;
+
+    // Event state texts of every version, command strings and conditions of the event list.
+    const std::filesystem::path eventstate = base / "eventstate_seeds";
+    eventstatewriter::SEventState state;
+    state.raised = {"RAISED"};
+    state.current = {"NOW"};
+    state.persistent = {"DOOROPEN"};
+    state.timers = {{2.5f, "alarm"}};
+    state.counters = {{4, "kills"}};
+    state.actorVariables = {{"@who", "guard"}};
+    state.gameFlags = {"METBOSS"};
+    for (int32_t version = 1; version <= 5; ++version) {
+        ok &= writeSeed(eventstate, ("v" + std::to_string(version)).c_str(), eventstatewriter::writeEventState(state, version));
+    }
+    const std::filesystem::path eventcommand = base / "eventcommand_seeds";
+    ok &= writeSeed(eventcommand, "events", "a; b ;.door1open; none");
+    ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
+    ok &= writeSeed(eventcommand, "timers", "setTimer(alarm, 5); setRealTimer(clock, 0.5) extra; setTimerX(a, 1)");
+    ok &= writeSeed(eventcommand, "counters", "setCounter(kills, 3); incCounter(kills); decCounter( kills ); setCounter(kills)");
+    ok &= writeSeed(eventcommand, "actors", "deleteActor(guard); createActor(@who); deleteActor(nobody); createActor($)");
+    const std::filesystem::path condition = base / "condition_seeds";
+    ok &= writeSeed(condition, "grammar", "a | b & !(c && doorOpen) || TRUE");
+    ok &= writeSeed(condition, "cmp", "cmp( kills >= 3 ) & cmp(3 < 4) | cmp(x>=3)");
+    ok &= writeSeed(condition, "actors", "isDead(@who, deadOrNonExist) & exists(guard) & isVictim(guard) & isOfType($, CHero)");
+    ok &= writeSeed(condition, "places", "isInRange(guard, {0, 0, 9}, 10) | isFacing(guard, kessa, 90) | isInRoom(guard, r*)");
+    ok &= writeSeed(condition, "misc", "testActorBool(guard, spectralFlag) | randBool(0.5) | isSfxActive(rain) | isLightOn(x)");
 
     // Recorded input: an empty recording and one of three frames with buttons.
     const std::filesystem::path vcr = base / "vcr_seeds";
