@@ -590,6 +590,13 @@ TEST_F(EventTest, ConditionsFollowTheGrammar) {
         {"testActorBool(guard, spectralFlag)", 0, ""},
         {"testActorBool(guard, bogus)", -1, "bogus is not a valid boolean actor variable name"},
         {"isCurrentSet(world/castle.bst)", 0, ""},
+        {"isCurrentRoom(*)", 1, ""},
+        {"isCurrentRoom(hall)", 0, ""},
+        {"isInRoom(guard, *)", 0, ""},
+        {"isInRange({1, 2}, guard, 3)", -1, "Error parsing vector location"},
+        {"isInRange(guard, ghost, 3)", -1, "Actor \"ghost\" does not exist."},
+        {"isFacing(guard)", -1, "Error parsing isFacing parameters."},
+        {"hasWeapons(guard", -1, "Error parsing hasWeapons parameters - missing closing paren."},
     };
     for (const SConditionCase& c : cases) {
         gEventErrorText[0] = '\0';
@@ -653,6 +660,25 @@ TEST_F(EventTest, ActorPredicatesAskTheirActors) {
     EXPECT_TRUE(gEventList->testCondition("isVictim(guard)"));
     enemy.hidden = 1;
     EXPECT_FALSE(gEventList->testCondition("isVictim(guard)"));
+}
+
+TEST_F(EventTest, ConditionArgumentsAreFalseWhenBrokenAndFailOnlyTheCheck) {
+    gEventList->setPersistentEvent("a", true);
+    const SConditionCase cases[] = {
+        {"", 0, ""}, {"none", 0, ""}, {"TRUE", 1, ""}, {"a & !b", 1, ""}, {"a b", 0, "Syntax error"},
+    };
+    for (const SConditionCase& c : cases) {
+        int32_t value = -1;
+        EXPECT_EQ(gEventList->evaluateConditionArgument(c.text, &value), 1) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_STREQ(gEventErrorText, c.error) << c.text;
+    }
+    gEventCheckOnly = 1;
+    int32_t value = -1;
+    EXPECT_EQ(gEventList->evaluateConditionArgument("a b", &value), 0);
+    EXPECT_STREQ(gEventErrorText, "Syntax error");
+    EXPECT_EQ(gEventList->evaluateConditionArgument("exists(nobody)", &value), 1);
+    EXPECT_EQ(gEventCheckOnly, 1);
 }
 
 // ---- rule lists ----
