@@ -1,26 +1,28 @@
 #include "core/character.h"
 
-// The character classes are registered as abstract: their behaviour comes with the characters.
+// The character classes' records, with their format versions; their behaviour comes with the
+// characters.
 SActorType CCharacter::actorType;
-int32_t CCharacter::loadedVersion = 1;
+int32_t CCharacter::loadedVersion = 16;
 SActorType CEnemy::actorType;
-int32_t CEnemy::loadedVersion = 1;
+int32_t CEnemy::loadedVersion = 19;
 SActorType CHero::actorType;
-int32_t CHero::loadedVersion = 1;
+int32_t CHero::loadedVersion = 14;
 SActorType CMainCharacter::actorType;
-int32_t CMainCharacter::loadedVersion = 1;
+int32_t CMainCharacter::loadedVersion = 2;
 
 namespace {
 
+// Abstract classes register without a factory and with size 0.
 const SActorTypeRegistrar registerCharacter(CCharacter::actorType, "CCharacter", nullptr, &CCharacter::loadedVersion,
-                                            1, &CBraskActor::actorType, sizeof(CCharacter));
-const SActorTypeRegistrar registerEnemy(CEnemy::actorType, "CEnemy", nullptr, &CEnemy::loadedVersion, 1,
-                                        &CCharacter::actorType, sizeof(CEnemy));
-const SActorTypeRegistrar registerHero(CHero::actorType, "CHero", nullptr, &CHero::loadedVersion, 1,
-                                       &CCharacter::actorType, sizeof(CHero));
-const SActorTypeRegistrar registerMainCharacter(CMainCharacter::actorType, "CMainCharacter", nullptr,
-                                                &CMainCharacter::loadedVersion, 1, &CHero::actorType,
-                                                sizeof(CMainCharacter));
+                                            16, &CBraskActor::actorType, 0);
+const SActorTypeRegistrar registerEnemy(CEnemy::actorType, "CEnemy", nullptr, &CEnemy::loadedVersion, 19,
+                                        &CCharacter::actorType, 0);
+const SActorTypeRegistrar registerHero(CHero::actorType, "CHero", nullptr, &CHero::loadedVersion, 14,
+                                       &CCharacter::actorType, 0);
+const SActorTypeRegistrar registerMainCharacter(CMainCharacter::actorType, "CMainCharacter",
+                                                newActorOfClass<CMainCharacter>, &CMainCharacter::loadedVersion, 2,
+                                                &CHero::actorType, sizeof(CMainCharacter));
 
 }  // namespace
 

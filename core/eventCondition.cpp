@@ -500,7 +500,8 @@ int32_t testActorBool(const char* const text, int32_t& position) {
     if (actor == nullptr) {
         return -1;
     }
-    return actor != kUnboundActor ? *entry->member(actor) : 0;
+    // A member holding a negative value must not read as a parse error.
+    return actor != kUnboundActor && *entry->member(actor) != 0 ? 1 : 0;
 }
 
 struct SPredicate {

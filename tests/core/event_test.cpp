@@ -648,6 +648,9 @@ TEST_F(EventTest, ActorPredicatesAskTheirActors) {
     guard.spectralFlag = 1;
     EXPECT_TRUE(gEventList->testCondition("hasWeapons(guard) & isTalking(guard) & testActorBool(guard, spectralFlag)"));
     EXPECT_FALSE(gEventList->testCondition("reachedDest(guard)"));
+    guard.invulnerableFlag = -1;
+    EXPECT_EQ(gEventList->evaluateCondition("testActorBool(guard, invulnerableFlag)"), 1)
+        << "a negative member is true, not an error";
     heroine.drawn = true;
     heroine.inSunlight = 1;
     EXPECT_TRUE(gEventList->testCondition("isWeaponDrawn(kessa) & isInSunlight(door1)"));
