@@ -1,5 +1,8 @@
 #include "core/character.h"
 
+CHero* gHeroes[kMaxHeroes] = {};
+int32_t gNumHeroes = 0;
+
 // The character classes' records, with their format versions; their behaviour comes with the
 // characters.
 SActorType CCharacter::actorType;

@@ -67,8 +67,9 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
 };
 
-// The heroes by player number; entry 0 is the character player one drives ("$" in commands).
+// The local players' heroes; the mission fills the slots. A slot may be empty (null). Entry 0 is
+// the character player one drives ("$" in event commands).
 constexpr int32_t kMaxHeroes = 2;
-extern CBraskActor* gHeroes[kMaxHeroes];
+extern CHero* gHeroes[kMaxHeroes];
 extern int32_t gNumHeroes;
 // ---- end of the event list's block ----

@@ -446,7 +446,7 @@ int32_t isVictim(const char* const text, int32_t& position) {
         return 0;
     }
     for (int32_t i = 0; i < gSet->enemyCount; ++i) {
-        CEnemy* const enemy = gSet->enemies[i];
+        CEnemy* const enemy = castActor<CEnemy>(gSet->enemies[i]);
         if (enemy != nullptr && enemy->victim == actor && enemy->deathState() == 0 && enemy->isHidden() == 0) {
             return 1;
         }

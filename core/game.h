@@ -33,13 +33,13 @@ public:
     float mouseSensitivityY = 1.0f;
     int32_t gameControl = 0;  // 0 keyboard and mouse, 1 game pad
 
+    float frameStep = 1.0f / 30.0f;      // game seconds of the current frame; 0 or less: paused
     float realFrameStep = 1.0f / 30.0f;  // real seconds of the current frame
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
 
     // Read by the event list.
-    float frameStep = 1.0f / 30.0f;      // game-time seconds of the current frame (time factor applied)
     int32_t combatDifficultyMode = 1;    // 2: hard
     int32_t secretLevelsUnlocked = 0;    // nonzero turns on the game flag "tazrelo"
     int32_t nudityEnabled = 0;

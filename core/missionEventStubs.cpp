@@ -1,7 +1,6 @@
-// Stand-ins for the mission's actor list, the set's lists and the hero table until the mission
-// work lands; the event list reaches the mission only through these names.
+// Stand-ins for the mission's actor list and the set's lists until the mission and set work land;
+// the event list reaches them only through these names.
 #include "core/actor.h"
-#include "core/character.h"
 #include "core/mission.h"
 #include "core/set.h"
 
@@ -9,9 +8,6 @@
 
 #include <algorithm>
 #include <vector>
-
-CBraskActor* gHeroes[kMaxHeroes] = {};
-int32_t gNumHeroes = 0;
 
 namespace {
 

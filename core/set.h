@@ -8,7 +8,6 @@ extern float gameBrightness;
 
 // ---- used by the event list: the set's active actors and its enemies ----
 class CBraskActor;
-class CEnemy;
 
 constexpr int32_t kMaxSetActors = 2000;
 constexpr int32_t kMaxSetEnemies = 2000;
@@ -19,7 +18,7 @@ public:
     int32_t actorCount = 0;
     CBraskActor* actors[kMaxSetActors] = {};
     int32_t enemyCount = 0;
-    CEnemy* enemies[kMaxSetEnemies] = {};
+    CBraskActor* enemies[kMaxSetEnemies] = {};
 };
 
 extern CBraskSet* gSet;
