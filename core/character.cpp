@@ -1,8 +1,5 @@
 #include "core/character.h"
 
-CHero* gHeroes[kMaxHeroes] = {};
-int32_t gNumHeroes = 0;
-
 // The character classes' records, with their format versions; their behaviour comes with the
 // characters.
 SActorType CCharacter::actorType;

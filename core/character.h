@@ -67,9 +67,20 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
 };
 
-// The local players' heroes; the mission fills the slots. A slot may be empty (null). Entry 0 is
-// the character player one drives ("$" in event commands).
-constexpr int32_t kMaxHeroes = 2;
-extern CHero* gHeroes[kMaxHeroes];
-extern int32_t gNumHeroes;
 // ---- end of the event list's block ----
+
+// ---- used by the mission: the hero table and the character calls it makes ----
+class CBraskActor;
+
+// The heroes by player number; entry 0 is the character player one drives. "setHero" may name
+// any character, so the entries are actor pointers.
+constexpr int32_t kMaxHeroes = 2;
+extern CBraskActor* gHeroes[kMaxHeroes];
+extern int32_t gNumHeroes;
+
+// Readies a character placed at a hero start: its model instance pre-cached, motion 0 at frame 0,
+// following nothing.
+void prepareCharacterAsHero(CBraskActor* character);
+// Sets the player word of a character.
+void setCharacterPlayer(CBraskActor* character, int32_t player);
+// ---- end of the mission's block ----

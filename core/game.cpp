@@ -85,3 +85,16 @@ void buttonStateUpdate(SButtonState& button, const bool pressed, const bool wasP
         button.state = 2;
     }
 }
+
+// The loading bar is not drawn yet.
+void updateLoadingBar(const char*) {
+}
+
+// No view is active until the game loop runs.
+int32_t getActiveViewCount() {
+    return 0;
+}
+
+CVector getActiveViewCameraPosition(int32_t) {
+    return CVector{0.0f, 0.0f, 0.0f};
+}

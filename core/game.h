@@ -1,4 +1,6 @@
 #pragma once
+#include "support/CVector.h"
+
 #include <cstdint>
 
 constexpr int32_t kGameButtons = 25;
@@ -67,3 +69,11 @@ void buttonStateUpdate(SButtonState& button, bool pressed, bool wasPressed, floa
 
 // Fills the table of officer targets.
 void initOfficerRoster();
+
+// Advances the loading bar by one step and shows the text.
+void updateLoadingBar(const char* text);
+
+// The views drawn this frame ("player0" and, while open, "inset0").
+int32_t getActiveViewCount();
+// The camera position of active view i.
+CVector getActiveViewCameraPosition(int32_t index);

@@ -5,3 +5,19 @@ void initGorePools() {
 
 void freeGorePools() {
 }
+
+namespace {
+CGore gore;
+}  // namespace
+
+CGore* gGore = &gore;
+
+// The pools hold nothing yet.
+void CGore::reset() {
+}
+
+void CGore::loadState(CInStream&) {
+}
+
+void CGore::saveState(COutStream&) {
+}

@@ -6,20 +6,29 @@ extern int32_t gameWideScreenFlag;
 extern int32_t gameRenderShadows;
 extern float gameBrightness;
 
-// ---- used by the event list: the set's active actors and its enemies ----
+// ---- used by the mission: the world set's names the mission calls ----
 class CBraskActor;
 
 constexpr int32_t kMaxSetActors = 2000;
-constexpr int32_t kMaxSetEnemies = 2000;
+constexpr int32_t kSetNameSize = 64;
 
 class CBraskSet {
 public:
-    // The active actor list: the current set's actors, searched by name for actor variables.
+    // The level loaded; empty when none.
+    char name[kSetNameSize] = {};
+    char fileName[kSetNameSize] = {};
+    // The mission's actors of this set, filled by the mission.
     int32_t actorCount = 0;
     CBraskActor* actors[kMaxSetActors] = {};
+    // Read by the event list's isVictim.
     int32_t enemyCount = 0;
-    CBraskActor* enemies[kMaxSetEnemies] = {};
+    CBraskActor* enemies[kMaxSetActors] = {};
+
+    void load(const char* levelName);
+    void reset();
+    void sortActors();
+    void actorListChanged();
 };
 
 extern CBraskSet* gSet;
-// ---- end of the event list's block ----
+// ---- end of the mission's block ----

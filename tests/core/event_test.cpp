@@ -656,6 +656,10 @@ TEST_F(EventTest, ActorPredicatesAskTheirActors) {
     EXPECT_TRUE(gEventList->testCondition("isWeaponDrawn(kessa) & isInSunlight(door1)"));
     glass.brokenFlag = 1;
     EXPECT_TRUE(gEventList->testCondition("isBroken(window)"));
+    gMission.setCurrentSetName("Castle");
+    EXPECT_TRUE(gEventList->testCondition("isCurrentSet(world/castle.bst)"));
+    EXPECT_FALSE(gEventList->testCondition("isCurrentSet(castle2)"));
+    gMission.setCurrentSetName("");
 
     enemy.victim = &guard;
     gSet->enemies[0] = &enemy;

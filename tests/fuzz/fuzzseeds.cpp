@@ -10,6 +10,7 @@
 #include "tools/datafile/datafilewriter.h"
 #include "tools/events/eventstatewriter.h"
 #include "tools/fontmaker/fontmaker.h"
+#include "tools/mission/missionwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/package/CPackageWriter.h"
 #include "tools/sound/CSoundWriter.h"
@@ -182,6 +183,46 @@ bool writeFileSeeds(const std::filesystem::path& base) {
     std::filesystem::current_path(home);
     std::filesystem::remove_all(scratch);
     return ok;
+}
+
+// The mission fuzz target's classes and a block of its TestThing at version 3 (one line of each
+// property kind), as the mission tests build them.
+std::vector<std::pair<std::string, int32_t>> missionClasses() {
+    return {{"CBraskActor", 14}, {"TestThing", 3}, {"TestDoor", 9}, {"CHeroPlaceholder", 4}, {"TestHero", 1},
+            {"TestPooled", 1}};
+}
+
+missionwriter::CBlock missionThing(const int32_t set, const std::string& ref, const std::string& attached) {
+    missionwriter::CBlock block;
+    missionwriter::SBaseProps base;
+    base.setIndex = set;
+    base.x = 4.0f;
+    base.group = "grp";
+    if (!attached.empty()) {
+        base.attached = {attached};
+    }
+    missionwriter::baseProps(block, 14, base);
+    block.floatValue(1.5f, "f")
+        .intValue(-7, "i")
+        .boolValue(true, "b")
+        .string("hi", "text")
+        .localized("hallo", "localized")
+        .vector(1.0f, 2.0f, 3.0f, nullptr)
+        .quaternion(0.5f, 0.5f, 0.5f, 0.5f, "q")
+        .actorRef(ref, "ref")
+        .string("door.3dm", "keyModel")
+        .string("body", "deformable")
+        .partStatus({1, 0, 1, 1}, "parts")
+        .clothList({"cape.cl"}, "cloth")
+        .ruleList({{"isDead(Gate)", "raise(done)"}}, "rules")
+        .open("motion")
+        .line("9")
+        .close()
+        .open("box")
+        .line("box 4")
+        .close()
+        .intValue(5, "extra");
+    return block;
 }
 
 }  // namespace
@@ -403,5 +444,55 @@ int main(const int argc, char** const argv) {
     const std::vector<uint8_t> skbBytes = skeletonwriter::skeletonFile(skb);
     ok &= writeSeed(skeleton, "skb", std::string(1, '\0') + std::string(skbBytes.begin(), skbBytes.end()));
     ok &= writeSeed(skeleton, "motiontext", std::string(1, '\x01') + skeletonwriter::motionText(walk.motion));
+    // Missions: two sets with every property kind, a reference, an attached actor, a reserved
+    // reference and a hero placeholder; a version 7 file; a file of older base blocks.
+    const std::filesystem::path missions = base / "mission_seeds";
+    missionwriter::SMission two;
+    two.rootName = "fuzzmission";
+    two.sets = {"hall", "yard"};
+    two.classes = missionClasses();
+    missionwriter::addActor(two, "TestThing", "Thing1", missionThing(0, "Gate", "Gate"));
+    missionwriter::CBlock door;
+    missionwriter::baseProps(door, 14, missionwriter::SBaseProps{});
+    missionwriter::addActor(two, "TestDoor", "Gate", door);
+    missionwriter::CBlock placeholder;
+    missionwriter::SBaseProps start;
+    start.setIndex = 1;
+    missionwriter::baseProps(placeholder, 14, start);
+    placeholder.intValue(0, "index").string("Hero", "heroName").intValue(0, nullptr).intValue(1, "heroType");
+    missionwriter::addActor(two, "CHeroPlaceholder", "Start", placeholder);
+    missionwriter::CBlock marker = missionThing(1, "(none)", "");
+    // A nameless actor of the name list: its block carries the name the reader generates.
+    two.names.emplace_back("TestThing", "");
+    two.blocks.push_back(missionwriter::actorBlock("TestThing", "TestThing0", marker));
+    ok &= writeSeed(missions, "twosets", missionwriter::missionText(two));
+    missionwriter::SMission seven = two;
+    seven.missionVersion = 7;
+    ok &= writeSeed(missions, "version7", missionwriter::missionText(seven));
+    missionwriter::SMission old;
+    old.sets = {"hall"};
+    old.classes = {{"CBraskActor", 5}, {"TestDoor", 9}};
+    for (const int32_t version : {5, 9, 11, 12, 13}) {
+        missionwriter::SMission one = old;
+        one.classes[0].second = version;
+        missionwriter::SBaseProps props;
+        props.createEvent = "none";
+        props.group = "g";
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, version, props);
+        missionwriter::addActor(one, "TestDoor", "D", lines);
+        ok &= writeSeed(missions, ("base" + std::to_string(version)).c_str(), missionwriter::missionText(one));
+    }
+    missionwriter::SMission reserved;
+    reserved.sets = {"hall"};
+    reserved.classes = missionClasses();
+    missionwriter::CBlock withMarker;
+    missionwriter::baseProps(withMarker, 14, missionwriter::SBaseProps{});
+    withMarker.floatValue(0.0f, "f").intValue(0, "i").boolValue(false, "b").string("", "text").localized("", "localized")
+        .vector(0.0f, 0.0f, 0.0f, nullptr).quaternion(1.0f, 0.0f, 0.0f, 0.0f, "q").reservedRef(0xFFFFFFFFu, "ref")
+        .string("", "keyModel").string("", "deformable").partStatus({}, "parts").clothList({}, "cloth")
+        .ruleList({}, "rules").open("motion").line("0").close().open("box").line("box 0").close().intValue(0, "extra");
+    missionwriter::addActor(reserved, "TestThing", "Marked", withMarker);
+    ok &= writeSeed(missions, "reserved", missionwriter::missionText(reserved));
     return ok ? 0 : 1;
 }
