@@ -120,6 +120,10 @@ CBraskActor::~CBraskActor() {
     }
     createStatus = CREATE_DESTROYED;
     liveActors().erase(this);
+    // The mission's name index and active list must not keep the pointer.
+    if (missionBackLink != nullptr) {
+        gMission.noteActorListChanged();
+    }
     unlinkFromMissionList();
 }
 

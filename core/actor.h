@@ -221,4 +221,8 @@ extern CBraskActor* gProcessingActor;
 
 // Actor classes the drawing order singles out.
 class CWaterActor : public CBraskActor {};
-class CGlass : public CBraskActor {};
+class CGlass : public CBraskActor {
+public:
+    // Read by the event condition isBroken.
+    int32_t brokenFlag = 0;
+};

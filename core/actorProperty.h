@@ -84,9 +84,18 @@ struct SRule {
     char action[kRuleTextSize] = {};
 };
 
+// Up to five rules of a condition and a command string; the first rule that holds acts.
 struct CRuleList {
     int32_t count = 0;
     SRule rules[kMaxRules] = {};
+
+    // Before position index (count appends); both texts are cut to 99 characters.
+    void insert(int32_t index, const char* condition, const char* action);
+    void remove(int32_t index);
+    // The first rule whose condition holds, -1 when none.
+    int32_t findFirstTrue() const;
+    // 1 when a rule held and its action ran, else 0.
+    int32_t runFirstTrue() const;
 };
 
 void propertyClothList(CClothList* list, const char* description);

@@ -1,4 +1,57 @@
 #include "core/character.h"
 
-CHero* gHeroes[kMaxHeroes] = {};
+// The character classes' records, with their format versions; their behaviour comes with the
+// characters.
+SActorType CCharacter::actorType;
+int32_t CCharacter::loadedVersion = 16;
+SActorType CEnemy::actorType;
+int32_t CEnemy::loadedVersion = 19;
+SActorType CHero::actorType;
+int32_t CHero::loadedVersion = 14;
+SActorType CMainCharacter::actorType;
+int32_t CMainCharacter::loadedVersion = 2;
+
+namespace {
+
+// Abstract classes register without a factory and with size 0.
+const SActorTypeRegistrar registerCharacter(CCharacter::actorType, "CCharacter", nullptr, &CCharacter::loadedVersion,
+                                            16, &CBraskActor::actorType, 0);
+const SActorTypeRegistrar registerEnemy(CEnemy::actorType, "CEnemy", nullptr, &CEnemy::loadedVersion, 19,
+                                        &CCharacter::actorType, 0);
+const SActorTypeRegistrar registerHero(CHero::actorType, "CHero", nullptr, &CHero::loadedVersion, 14,
+                                       &CCharacter::actorType, 0);
+const SActorTypeRegistrar registerMainCharacter(CMainCharacter::actorType, "CMainCharacter",
+                                                newActorOfClass<CMainCharacter>, &CMainCharacter::loadedVersion, 2,
+                                                &CHero::actorType, sizeof(CMainCharacter));
+
+}  // namespace
+
+int32_t CCharacter::deathState() {
+    return createStatus == CREATE_LIVE ? 0 : 2;
+}
+
+bool CCharacter::hasWeapon() const {
+    return false;
+}
+
+bool CCharacter::isSpeaking() const {
+    return false;
+}
+
+bool CCharacter::isScriptWalkDone() {
+    return true;
+}
+
+bool CHero::isWeaponDrawn() {
+    return false;
+}
+
+CBraskActor* gHeroes[kMaxHeroes] = {};
 int32_t gNumHeroes = 0;
+
+// The character's set-up as a hero comes with the characters.
+void prepareCharacterAsHero(CBraskActor*) {
+}
+
+void setCharacterPlayer(CBraskActor*, int32_t) {
+}

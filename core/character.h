@@ -13,11 +13,74 @@ struct SCharacterControls {
     SButtonState buttons[kGameButtons];
 };
 
-// The walking actors. Only what the world set reads is here so far.
-class CCharacter : public CBraskActor {};
-class CHero : public CCharacter {};
+// ---- the characters' calls the event conditions make; the character classes fill them in ----
+// The base of everything that walks.
+class CCharacter : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
 
-// The local players' heroes; the mission fills the slots. A slot may be empty (null).
+    // 0 or 1; named by the boolean actor variables of the event commands and conditions.
+    int32_t spectralFlag = 0;
+    int32_t invulnerableFlag = 0;
+
+    const SActorType* getActorType() const override { return &actorType; }
+    // 0 alive, 1 dying, 2 dead; 2 also when the character is not live.
+    virtual int32_t deathState();
+    // True when a carry hand holds a weapon.
+    virtual bool hasWeapon() const;
+    // True while the speech time runs or the voice still plays.
+    virtual bool isSpeaking() const;
+    // True unless a scripted walk destination is set and pending.
+    virtual bool isScriptWalkDone();
+};
+
+class CEnemy : public CCharacter {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+
+    // The character this enemy is after; null for none.
+    CBraskActor* victim = nullptr;
+
+    const SActorType* getActorType() const override { return &actorType; }
+};
+
+class CHero : public CCharacter {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+
+    const SActorType* getActorType() const override { return &actorType; }
+    // True when either weapon hand holds a weapon.
+    virtual bool isWeaponDrawn();
+};
+
+// The heroine.
+class CMainCharacter : public CHero {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+
+    int32_t inSunlight = 0;
+
+    const SActorType* getActorType() const override { return &actorType; }
+};
+
+// ---- end of the event list's block ----
+
+// ---- used by the mission: the hero table and the character calls it makes ----
+class CBraskActor;
+
+// The heroes by player number; entry 0 is the character player one drives. "setHero" may name
+// any character, so the entries are actor pointers.
 constexpr int32_t kMaxHeroes = 2;
-extern CHero* gHeroes[kMaxHeroes];
+extern CBraskActor* gHeroes[kMaxHeroes];
 extern int32_t gNumHeroes;
+
+// Readies a character placed at a hero start: its model instance pre-cached, motion 0 at frame 0,
+// following nothing.
+void prepareCharacterAsHero(CBraskActor* character);
+// Sets the player word of a character.
+void setCharacterPlayer(CBraskActor* character, int32_t player);
+// ---- end of the mission's block ----

@@ -1,5 +1,7 @@
 #include "core/game.h"
 
+#include "core/actor.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -94,4 +96,15 @@ void updateLoadingBar(SLoadingBar* const bar, const char*) {
         return;
     }
     bar->stepsDone = std::min(bar->stepsDone + 1, bar->stepCount);
+}
+
+int32_t getActiveViewCount() {
+    return std::clamp(gViewList.count, 0, kMaxViews);
+}
+
+CVector getActiveViewCameraPosition(const int32_t index) {
+    if (index < 0 || index >= getActiveViewCount() || gViewList.views[index] == nullptr) {
+        return CVector{0.0f, 0.0f, 0.0f};
+    }
+    return gViewList.views[index]->position;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/CVector.h"
+
 #include <cstdint>
 
 class CBraskActor;
@@ -42,6 +44,20 @@ public:
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
+
+    // Read by the event list.
+    int32_t combatDifficultyMode = 1;    // 2: hard
+    int32_t secretLevelsUnlocked = 0;    // nonzero turns on the game flag "tazrelo"
+    int32_t nudityEnabled = 0;
+    int32_t debugDisplayMode = 0;        // 5 draws the event list
+};
+
+// What the game carries from one mission to the next and into save games: the game flags.
+constexpr int32_t kCarriedGameFlags = 40;
+constexpr int32_t kCarriedGameFlagSize = 32;
+struct SCarryOverRecord {
+    int32_t gameFlagCount = 0;
+    char gameFlags[kCarriedGameFlags][kCarriedGameFlagSize] = {};
 };
 
 extern CGame* gGame;
@@ -83,3 +99,8 @@ void buttonStateUpdate(SButtonState& button, bool pressed, bool wasPressed, floa
 
 // Fills the table of officer targets.
 void initOfficerRoster();
+
+// The views drawn this frame ("player0" and, while open, "inset0").
+int32_t getActiveViewCount();
+// The camera position of active view i (the origin for an index outside the list).
+CVector getActiveViewCameraPosition(int32_t index);

@@ -26,3 +26,19 @@ void CBodyPart::dismemberFrom(CBodyPart* const bodyPart, CDeformableModelInstanc
 void CBodyPart::launch(CBodyPart* const bodyPart) {
     (void)bodyPart;
 }
+
+namespace {
+CGore gore;
+}  // namespace
+
+CGore* gGore = &gore;
+
+// The pools hold nothing yet.
+void CGore::reset() {
+}
+
+void CGore::loadState(CInStream&) {
+}
+
+void CGore::saveState(COutStream&) {
+}

@@ -1,15 +1,16 @@
 #pragma once
-
-// The gore and blood pools.
-void initGorePools();
-void freeGorePools();
-
 #include "support/CVector.h"
 
 #include <cstdint>
 
+class CInStream;
+class COutStream;
 class CBraskActor;
 class CDeformableModelInstance;
+
+// The gore and blood pools.
+void initGorePools();
+void freeGorePools();
 
 // A severed part of a skinned model flying free.
 class CBodyPart {
@@ -22,3 +23,15 @@ public:
 // A body part from the pool placed at the position, or null.
 CBodyPart* spawnBodyPart(const CVector& position, const CVector& orientation, const CVector* velocity,
                          CBraskActor* owner, int32_t flags);
+
+// The one gore object: particles, splats and body parts.
+class CGore {
+public:
+    // Removes every particle, splat and body part.
+    void reset();
+    // The gore keeps nothing in mission files or save games: both read and write nothing.
+    void loadState(CInStream& in);
+    void saveState(COutStream& out);
+};
+
+extern CGore* gGore;

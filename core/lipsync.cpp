@@ -6,3 +6,7 @@ int packageHandler__lip(const uint32_t tag, const char* const name, CInStream* c
     (void)stream;
     return 0;
 }
+
+// No track is cached yet.
+void resetLipSyncCache() {
+}

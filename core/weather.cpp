@@ -15,3 +15,7 @@ void CWeather::setType(const int32_t newType) {
 
 void CWeather::cacheTextures() {
 }
+
+// No precipitation memory is allocated yet.
+void CWeather::freeMemory() {
+}

@@ -10,6 +10,8 @@ public:
     void setType(int32_t newType);
     // Makes the current type's textures resident.
     void cacheTextures();
+    // Frees the precipitation memory and turns the weather off.
+    void freeMemory();
 };
 
 extern CWeather* gWeather;

@@ -149,10 +149,17 @@ public:
     void beginTween(const SMotionTransition* const t) override { tweensBegun.emplace_back(t->command, curMotion); }
 };
 
-std::vector<std::string> commandsRun;
+// The events the controller's signals raised through the event list, in order.
+std::vector<std::string> raisedEvents() {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < gEventList->raisedEventCount; ++i) {
+        names.emplace_back(gEventList->raisedEvents[i]);
+    }
+    return names;
+}
 
-void recordCommands(const char* const text) {
-    commandsRun.emplace_back(text);
+void clearRaisedEvents() {
+    gEventList->raisedEventCount = 0;
 }
 
 class MotionControllerTest : public ::testing::Test {
@@ -160,10 +167,9 @@ protected:
     void SetUp() override {
         buildList(list);
         controller.setMotionList(&list);
-        commandsRun.clear();
-        setEventCommandsObserver(recordCommands);
+        clearRaisedEvents();
     }
-    void TearDown() override { setEventCommandsObserver(nullptr); }
+    void TearDown() override { clearRaisedEvents(); }
 
     // Plays the time through, as owners do: a signal leaves the rest for the next call.
     std::vector<int32_t> play(float seconds) {
@@ -228,7 +234,7 @@ TEST_F(MotionControllerTest, PlaysToTheEndFrameAndTakesTheEndTransition) {
     EXPECT_EQ(controller.deltas[0].weight, 1.0f);
     EXPECT_EQ(controller.deltas[1].from, 0.0f);
     EXPECT_NEAR(controller.deltas[1].to, 6.0f, 1e-4);
-    EXPECT_TRUE(commandsRun.empty());
+    EXPECT_TRUE(raisedEvents().empty());
 }
 
 TEST_F(MotionControllerTest, SignalStopsPlayJustPastItsFrameAndIsRaisedOnce) {
@@ -237,16 +243,16 @@ TEST_F(MotionControllerTest, SignalStopsPlayJustPastItsFrameAndIsRaisedOnce) {
     EXPECT_EQ(controller.advance(&dt), 5);
     EXPECT_NEAR(controller.curFrameNumber, 10.001f, 1e-5);
     EXPECT_NEAR(dt, 0.1f - 1.001f / 30.0f, 1e-5) << "the rest is left to the caller";
-    EXPECT_THAT(commandsRun, ElementsAre("signal5"));
+    EXPECT_THAT(raisedEvents(), ElementsAre("SIGNAL5"));
     EXPECT_EQ(controller.advance(&dt), 0) << "the signal frame lies behind the next start";
     EXPECT_EQ(dt, 0.0f);
     EXPECT_NEAR(controller.curFrameNumber, 12.0f, 1e-4);
-    EXPECT_THAT(commandsRun, ElementsAre("signal5"));
+    EXPECT_THAT(raisedEvents(), ElementsAre("SIGNAL5"));
 
     // Once round the loop: each signal once, in order.
-    commandsRun.clear();
+    clearRaisedEvents();
     EXPECT_THAT(play(1.0f), ElementsAre(6, 5));
-    EXPECT_THAT(commandsRun, ElementsAre("signal6", "signal5"));
+    EXPECT_THAT(raisedEvents(), ElementsAre("SIGNAL6", "SIGNAL5"));
     EXPECT_NEAR(controller.curFrameNumber, 13.0f, 1e-3);
 }
 
@@ -629,7 +635,7 @@ TEST_F(MotionControllerTest, ATargetFramePastTheEndFrameGivesNoTimeBack) {
     float dt = 0.1f;
     EXPECT_EQ(controller.advance(&dt), 0);
     EXPECT_EQ(dt, 0.0f);
-    EXPECT_TRUE(commandsRun.empty()) << "nothing plays past the end frame";
+    EXPECT_TRUE(raisedEvents().empty()) << "nothing plays past the end frame";
 }
 
 // A font drawn by a stand-in for the system's, recording each text with its place.

@@ -8,7 +8,9 @@
 #include "support/COutStreamMemory.h"
 #include "support/msglistwriter.h"
 #include "tools/datafile/datafilewriter.h"
+#include "tools/events/eventstatewriter.h"
 #include "tools/fontmaker/fontmaker.h"
+#include "tools/mission/missionwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/mp3/mp3writer.h"
 #include "tools/package/CPackageWriter.h"
@@ -185,6 +187,46 @@ bool writeFileSeeds(const std::filesystem::path& base) {
     return ok;
 }
 
+// The mission fuzz target's classes and a block of its TestThing at version 3 (one line of each
+// property kind), as the mission tests build them.
+std::vector<std::pair<std::string, int32_t>> missionClasses() {
+    return {{"CBraskActor", 14}, {"TestThing", 3}, {"TestDoor", 9}, {"CHeroPlaceholder", 4}, {"TestHero", 1},
+            {"TestPooled", 1}};
+}
+
+missionwriter::CBlock missionThing(const int32_t set, const std::string& ref, const std::string& attached) {
+    missionwriter::CBlock block;
+    missionwriter::SBaseProps base;
+    base.setIndex = set;
+    base.x = 4.0f;
+    base.group = "grp";
+    if (!attached.empty()) {
+        base.attached = {attached};
+    }
+    missionwriter::baseProps(block, 14, base);
+    block.floatValue(1.5f, "f")
+        .intValue(-7, "i")
+        .boolValue(true, "b")
+        .string("hi", "text")
+        .localized("hallo", "localized")
+        .vector(1.0f, 2.0f, 3.0f, nullptr)
+        .quaternion(0.5f, 0.5f, 0.5f, 0.5f, "q")
+        .actorRef(ref, "ref")
+        .string("door.3dm", "keyModel")
+        .string("body", "deformable")
+        .partStatus({1, 0, 1, 1}, "parts")
+        .clothList({"cape.cl"}, "cloth")
+        .ruleList({{"isDead(Gate)", "raise(done)"}}, "rules")
+        .open("motion")
+        .line("9")
+        .close()
+        .open("box")
+        .line("box 4")
+        .close()
+        .intValue(5, "extra");
+    return block;
+}
+
 }  // namespace
 
 int main(const int argc, char** const argv) {
@@ -194,6 +236,32 @@ int main(const int argc, char** const argv) {
     }
     const std::filesystem::path base = argv[1];
     bool ok = true;
+
+    // Event state texts of every version, command strings and conditions of the event list.
+    const std::filesystem::path eventstate = base / "eventstate_seeds";
+    eventstatewriter::SEventState state;
+    state.raised = {"RAISED"};
+    state.current = {"NOW"};
+    state.persistent = {"DOOROPEN"};
+    state.timers = {{2.5f, "alarm"}};
+    state.counters = {{4, "kills"}};
+    state.actorVariables = {{"@who", "guard"}};
+    state.gameFlags = {"METBOSS"};
+    for (int32_t version = 1; version <= 5; ++version) {
+        ok &= writeSeed(eventstate, ("v" + std::to_string(version)).c_str(), eventstatewriter::writeEventState(state, version));
+    }
+    const std::filesystem::path eventcommand = base / "eventcommand_seeds";
+    ok &= writeSeed(eventcommand, "events", "a; b ;.door1open; none");
+    ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
+    ok &= writeSeed(eventcommand, "timers", "setTimer(alarm, 5); setRealTimer(clock, 0.5) extra; setTimerX(a, 1)");
+    ok &= writeSeed(eventcommand, "counters", "setCounter(kills, 3); incCounter(kills); decCounter( kills ); setCounter(kills)");
+    ok &= writeSeed(eventcommand, "actors", "deleteActor(guard); createActor(@who); deleteActor(nobody); createActor($)");
+    const std::filesystem::path condition = base / "condition_seeds";
+    ok &= writeSeed(condition, "grammar", "a | b & !(c && doorOpen) || TRUE");
+    ok &= writeSeed(condition, "cmp", "cmp( kills >= 3 ) & cmp(3 < 4) | cmp(x>=3)");
+    ok &= writeSeed(condition, "actors", "isDead(@who, deadOrNonExist) & exists(guard) & isVictim(guard) & isOfType($, CHero)");
+    ok &= writeSeed(condition, "places", "isInRange(guard, {0, 0, 9}, 10) | isFacing(guard, kessa, 90) | isInRoom(guard, r*)");
+    ok &= writeSeed(condition, "misc", "testActorBool(guard, spectralFlag) | randBool(0.5) | isSfxActive(rain) | isLightOn(x)");
 
     // Recorded input: an empty recording and one of three frames with buttons.
     const std::filesystem::path vcr = base / "vcr_seeds";
@@ -433,5 +501,55 @@ int main(const int argc, char** const argv) {
     SMp3HeaderSpec freeFormat;
     freeFormat.bitRateIndex = 0;
     ok &= writeSeed(mp3, "layer2_free", mp3EmptyFrame(layer2) + mp3Header(freeFormat) + std::string(300, '\x55'));
+    // Missions: two sets with every property kind, a reference, an attached actor, a reserved
+    // reference and a hero placeholder; a version 7 file; a file of older base blocks.
+    const std::filesystem::path missions = base / "mission_seeds";
+    missionwriter::SMission two;
+    two.rootName = "fuzzmission";
+    two.sets = {"hall", "yard"};
+    two.classes = missionClasses();
+    missionwriter::addActor(two, "TestThing", "Thing1", missionThing(0, "Gate", "Gate"));
+    missionwriter::CBlock door;
+    missionwriter::baseProps(door, 14, missionwriter::SBaseProps{});
+    missionwriter::addActor(two, "TestDoor", "Gate", door);
+    missionwriter::CBlock placeholder;
+    missionwriter::SBaseProps start;
+    start.setIndex = 1;
+    missionwriter::baseProps(placeholder, 14, start);
+    placeholder.intValue(0, "index").string("Hero", "heroName").intValue(0, nullptr).intValue(1, "heroType");
+    missionwriter::addActor(two, "CHeroPlaceholder", "Start", placeholder);
+    missionwriter::CBlock marker = missionThing(1, "(none)", "");
+    // A nameless actor of the name list: its block carries the name the reader generates.
+    two.names.emplace_back("TestThing", "");
+    two.blocks.push_back(missionwriter::actorBlock("TestThing", "TestThing0", marker));
+    ok &= writeSeed(missions, "twosets", missionwriter::missionText(two));
+    missionwriter::SMission seven = two;
+    seven.missionVersion = 7;
+    ok &= writeSeed(missions, "version7", missionwriter::missionText(seven));
+    missionwriter::SMission old;
+    old.sets = {"hall"};
+    old.classes = {{"CBraskActor", 5}, {"TestDoor", 9}};
+    for (const int32_t version : {5, 9, 11, 12, 13}) {
+        missionwriter::SMission one = old;
+        one.classes[0].second = version;
+        missionwriter::SBaseProps props;
+        props.createEvent = "none";
+        props.group = "g";
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, version, props);
+        missionwriter::addActor(one, "TestDoor", "D", lines);
+        ok &= writeSeed(missions, ("base" + std::to_string(version)).c_str(), missionwriter::missionText(one));
+    }
+    missionwriter::SMission reserved;
+    reserved.sets = {"hall"};
+    reserved.classes = missionClasses();
+    missionwriter::CBlock withMarker;
+    missionwriter::baseProps(withMarker, 14, missionwriter::SBaseProps{});
+    withMarker.floatValue(0.0f, "f").intValue(0, "i").boolValue(false, "b").string("", "text").localized("", "localized")
+        .vector(0.0f, 0.0f, 0.0f, nullptr).quaternion(1.0f, 0.0f, 0.0f, 0.0f, "q").reservedRef(0xFFFFFFFFu, "ref")
+        .string("", "keyModel").string("", "deformable").partStatus({}, "parts").clothList({}, "cloth")
+        .ruleList({}, "rules").open("motion").line("0").close().open("box").line("box 0").close().intValue(0, "extra");
+    missionwriter::addActor(reserved, "TestThing", "Marked", withMarker);
+    ok &= writeSeed(missions, "reserved", missionwriter::missionText(reserved));
     return ok ? 0 : 1;
 }

@@ -23,11 +23,15 @@ void checkArchive(const CPodFile& pod) {
         if (i > 0 && comparePodEntryNames(pod.entries[i - 1].name, entry.name) > 0) {
             fuzzCheckFailed("the directory is not sorted");
         }
-        // Of equal names one is found; each entry reads through its own record.
+        // Of equal names one is found (a name too long for a path cannot be asked for); each entry
+        // reads through its own record.
         SFileInfo info;
-        std::snprintf(info.path, sizeof(info.path), "%s", entry.name);
-        if (pod.find(&info) == 0 || comparePodEntryNames(pod.entries[pod.findEntry(info.path)].name, info.path) != 0) {
-            fuzzCheckFailed("a member is not found by its own name");
+        if (std::strlen(entry.name) < sizeof(info.path)) {
+            std::snprintf(info.path, sizeof(info.path), "%s", entry.name);
+            if (pod.find(&info) == 0 ||
+                comparePodEntryNames(pod.entries[pod.findEntry(info.path)].name, info.path) != 0) {
+                fuzzCheckFailed("a member is not found by its own name");
+            }
         }
         pod.getEntryInfo(i, &info);
         CInStreamFile in;

@@ -2,6 +2,8 @@
 #include "TestFolder.h"
 #include "TestFonts.h"
 #include "TestRenderers.h"
+#include "core/dfont.h"
+#include "core/event.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
@@ -160,6 +162,25 @@ TEST_F(OpenGLTextTest, SystemFontTextReachesTheWindow) {
         }
     }
     EXPECT_GT(ink, 20);
+}
+
+TEST_F(OpenGLTextTest, EventListDebugTextIsWhiteAtTheViewportCorner) {
+    *gEventList = CEventList();
+    gEventList->raiseEvent("AB");
+    gEventList->update();
+    CMini3D::setViewport(10.0f, 10.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
+    gDebugFont = &font;
+    gEventList->drawDebug();
+    gDebugFont = nullptr;
+    CBitFont::flushAll();
+    const std::vector<uint32_t> picture = show();
+    for (const int32_t x : {11, 13, 17, 19}) {
+        for (const int32_t y : {12, 14, 16}) {
+            EXPECT_TRUE(near(at(picture, x, y), 0xFFFFFF)) << x << ", " << y << ": " << std::hex << at(picture, x, y);
+        }
+    }
+    EXPECT_EQ(at(picture, 40, 30), 0u);
+    *gEventList = CEventList();
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#include "core/bonesim.h"
+
+// Nothing is cached yet.
+void flushJugCache() {
+}

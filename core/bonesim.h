@@ -1,0 +1,4 @@
+#pragma once
+
+// Frees every cached bone-simulation file.
+void flushJugCache();

@@ -1,0 +1,20 @@
+#include "core/script.h"
+
+namespace {
+CScript script;
+}  // namespace
+
+CScript* gScript = &script;
+
+// No script is run yet: each call keeps the interpreter empty.
+void CScript::clear() {
+}
+
+void CScript::load(const char*) {
+}
+
+void CScript::restart() {
+}
+
+void CScript::runInitSection() {
+}

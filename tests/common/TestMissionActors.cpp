@@ -1,0 +1,57 @@
+#include "TestMissionActors.h"
+
+SActorType TestThing::actorType;
+int32_t TestThing::loadedVersion = TestThing::kVersion;
+SActorType TestHero::actorType;
+int32_t TestHero::loadedVersion = 1;
+SActorType TestPooled::actorType;
+int32_t TestPooled::loadedVersion = 1;
+int32_t gTestEnterCount = 0;
+
+namespace {
+
+const SActorTypeRegistrar registerThing(TestThing::actorType, "TestThing", newActorOfClass<TestThing>,
+                                        &TestThing::loadedVersion, TestThing::kVersion, &CBraskActor::actorType,
+                                        sizeof(TestThing));
+const SActorTypeRegistrar registerHero(TestHero::actorType, "TestHero", newActorOfClass<TestHero>,
+                                       &TestHero::loadedVersion, 1, &CBraskActor::actorType, sizeof(TestHero));
+const SActorTypeRegistrar registerPooled(TestPooled::actorType, "TestPooled", newActorOfClass<TestPooled>,
+                                         &TestPooled::loadedVersion, 1, &CBraskActor::actorType, sizeof(TestPooled));
+
+}  // namespace
+
+void TestThing::exchangeProperties() {
+    CBraskActor::exchangeProperties();
+    propertyFloat(&f, "f");
+    propertyInt(&i, "i");
+    propertyBool(&b, "b");
+    propertyString(text, sizeof(text), "text");
+    propertyLocalizedString(localized, sizeof(localized), "localized");
+    propertyVector(&v, nullptr);
+    propertyQuaternion(q, "q");
+    propertyActorRef(&ref, "ref");
+    propertyKeyFramedModel(&keyModel, "keyModel");
+    propertyDeformableModel(&deformable, "deformable");
+    propertyPartStatus(&deformable, "parts");
+    propertyClothList(&cloth, "cloth");
+    propertyRuleList(&rules, "rules");
+    propertyMotionState(&motion, "motion");
+    propertySimBoxState(&box, "box");
+    if (loadedVersion >= 2) {
+        propertyInt(&extra, "extra");
+    }
+    if (loadedVersion < 3) {
+        int32_t legacy = 0;
+        propertyInt(&legacy, "legacy");
+    }
+}
+
+void TestPooled::setup() {
+    CBraskActor::setup();
+    ++setups;
+}
+
+void TestPooled::enterSet() {
+    ++entered;
+    enterOrder = gTestEnterCount++;
+}

@@ -1,0 +1,201 @@
+#include "tools/mission/missionwriter.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace missionwriter {
+
+namespace {
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* const format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+std::string number(const float value) {
+    return formatted("%g", static_cast<double>(value));
+}
+
+std::string count(const int32_t written, const size_t size) {
+    return std::to_string(written >= 0 ? written : static_cast<int32_t>(size)) + "\n";
+}
+
+}  // namespace
+
+CBlock& CBlock::value(const std::string& text, const char* const description) {
+    mText += indent() + text;
+    mText += description != nullptr ? "    // " + std::string(description) + "\n" : "\n";
+    return *this;
+}
+
+CBlock& CBlock::floatValue(const float v, const char* const description) {
+    return value(number(v), description);
+}
+
+CBlock& CBlock::intValue(const int32_t v, const char* const description) {
+    return value(std::to_string(v), description);
+}
+
+CBlock& CBlock::boolValue(const bool v, const char* const description) {
+    return value(v ? "1" : "0", description);
+}
+
+CBlock& CBlock::string(const std::string& v, const char* const description) {
+    return value("\"" + v + "\"", description);
+}
+
+CBlock& CBlock::localized(const std::string& v, const char* const description) {
+    const std::string marked = std::string(description != nullptr ? description : "") + " !LOCALIZE!";
+    return string(v, marked.c_str());
+}
+
+CBlock& CBlock::vector(const float x, const float y, const float z, const char* const description) {
+    return value(number(x) + "," + number(y) + "," + number(z), description);
+}
+
+CBlock& CBlock::euler(const float pitch, const float bank, const float heading, const char* const description) {
+    return vector(pitch, bank, heading, description);
+}
+
+CBlock& CBlock::location(const int32_t n, const float x, const float y, const float z, const char* const description) {
+    return value(std::to_string(n) + "," + number(x) + "," + number(y) + "," + number(z), description);
+}
+
+CBlock& CBlock::quaternion(const float w, const float x, const float y, const float z, const char* const description) {
+    return value(number(w) + "," + number(x) + "," + number(y) + "," + number(z), description);
+}
+
+CBlock& CBlock::actorRef(const std::string& name, const char* const description) {
+    mText += indent() + "\"" + name + "\"";
+    mText += description != nullptr ? "\t\t// " + std::string(description) + "\n" : "\n";
+    return *this;
+}
+
+CBlock& CBlock::reservedRef(const uint32_t code, const char* const description) {
+    mText += indent() + formatted("%08x", code);
+    mText += description != nullptr ? "\t\t// " + std::string(description) + "\n" : "\n";
+    return *this;
+}
+
+CBlock& CBlock::open(const char* const description) {
+    mText += indent() + "{ // " + (description != nullptr ? description : "") + "\n";
+    ++mDepth;
+    return *this;
+}
+
+CBlock& CBlock::close() {
+    if (mDepth > 0) {
+        --mDepth;
+    }
+    mText += indent() + "}\n";
+    return *this;
+}
+
+CBlock& CBlock::partStatus(const std::vector<int32_t>& shown, const char* const description,
+                           const char* const textureLine) {
+    open(description);
+    mText += indent() + std::to_string(shown.size()) + "\n" + indent();
+    for (const int32_t flag : shown) {
+        mText += std::to_string(flag) + " ";
+    }
+    mText += "\n";
+    if (textureLine != nullptr) {
+        line(textureLine);
+    }
+    return close();
+}
+
+CBlock& CBlock::clothList(const std::vector<std::string>& names, const char* const description) {
+    open(description);
+    mText += indent() + std::to_string(names.size()) + " // clothCount\n";
+    for (const std::string& name : names) {
+        mText += indent() + "\"" + name + "\"\n";
+    }
+    return close();
+}
+
+CBlock& CBlock::ruleList(const std::vector<std::pair<std::string, std::string>>& rules, const char* const description) {
+    open(description);
+    mText += indent() + std::to_string(rules.size()) + " // ruleCount\n";
+    for (const auto& [condition, action] : rules) {
+        mText += indent() + "\"" + condition + "\" => \"" + action + "\"\n";
+    }
+    return close();
+}
+
+CBlock& CBlock::line(const std::string& text) {
+    mText += indent() + text + "\n";
+    return *this;
+}
+
+void baseProps(CBlock& block, const int32_t version, const SBaseProps& props) {
+    block.location(props.setIndex, props.x, props.y, props.z, "location");
+    block.euler(props.pitch, props.bank, props.heading, "orient");
+    if (version < 7) {
+        block.floatValue(props.fov, "fov");
+    }
+    if (version >= 6) {
+        block.intValue(props.enabled ? 1 : 0, "enabled");
+    }
+    if (version >= 6 && version < 11) {
+        block.floatValue(props.createProb, "createProb");
+    }
+    if (version >= 6 && version < 14) {
+        block.string(props.createEvent, "createEvent");
+    }
+    if (version >= 13) {
+        block.string(props.group, "group");
+    }
+    if (version >= 8) {
+        block.intValue(props.selfIlluminated, "selfIlluminated");
+    }
+    if (version >= 10) {
+        block.intValue(static_cast<int32_t>(props.attached.size()), "attachCount");
+        for (const std::string& name : props.attached) {
+            block.actorRef(name, "attach actor");
+        }
+    }
+}
+
+std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines) {
+    return "{ " + className + " \"" + name + "\"\n" + lines.text() + "} " + className + " \"" + name + "\"\n";
+}
+
+void addActor(SMission& mission, const std::string& className, const std::string& name, const CBlock& lines) {
+    mission.names.emplace_back(className, name);
+    mission.blocks.push_back(actorBlock(className, name, lines));
+}
+
+std::string missionText(const SMission& mission) {
+    std::string text = "// mission version, actor version\n";
+    text += std::to_string(mission.missionVersion) + "," + std::to_string(mission.actorFormat) + "\n";
+    text += "// Root name of mission\n" + mission.rootName + "\n";
+    text += "// setList\n" + count(mission.setCount, mission.sets.size());
+    for (const std::string& set : mission.sets) {
+        text += set + "\n";
+    }
+    text += "// actorTypeList\n" + count(mission.classCount, mission.classes.size());
+    for (const auto& [name, version] : mission.classes) {
+        text += name + " " + std::to_string(version) + "\n";
+    }
+    text += "// actor count\n" + count(mission.actorCount, mission.names.size());
+    if (mission.missionVersion == 7) {
+        text += "// inventory\n" + std::to_string(mission.inventoryCount) + "\n";
+    }
+    text += "// actor name list\n";
+    for (const auto& [className, name] : mission.names) {
+        text += className + " \"" + name + "\"\n";
+    }
+    text += "// actor data list\n";
+    for (const std::string& block : mission.blocks) {
+        text += block;
+    }
+    return text;
+}
+
+}  // namespace missionwriter

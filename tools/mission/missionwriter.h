@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace missionwriter {
+
+// The lines of one actor block between its tag lines, property by property, as the game writes
+// them: one tab per block level, "    // description" after a value.
+class CBlock {
+public:
+    CBlock& floatValue(float value, const char* description);
+    CBlock& intValue(int32_t value, const char* description);
+    CBlock& boolValue(bool value, const char* description);
+    CBlock& string(const std::string& value, const char* description);
+    // The description gains " !LOCALIZE!".
+    CBlock& localized(const std::string& value, const char* description);
+    CBlock& vector(float x, float y, float z, const char* description);
+    // In file order: pitch, bank, heading.
+    CBlock& euler(float pitch, float bank, float heading, const char* description);
+    CBlock& location(int32_t n, float x, float y, float z, const char* description);
+    CBlock& quaternion(float w, float x, float y, float z, const char* description);
+    // An actor by name; "(none)" for no actor.
+    CBlock& actorRef(const std::string& name, const char* description);
+    // A reserved reference: eight hex digits, unquoted.
+    CBlock& reservedRef(uint32_t code, const char* description);
+    // Braced blocks: the inside is one tab deeper.
+    CBlock& open(const char* description);
+    CBlock& close();
+    // Part count and one flag per part; with a texture line as files before base version 9 have.
+    CBlock& partStatus(const std::vector<int32_t>& shown, const char* description, const char* textureLine = nullptr);
+    CBlock& clothList(const std::vector<std::string>& names, const char* description);
+    CBlock& ruleList(const std::vector<std::pair<std::string, std::string>>& rules, const char* description);
+    // Any text as one line at the current depth (the line feed is added).
+    CBlock& line(const std::string& text);
+
+    const std::string& text() const { return mText; }
+
+private:
+    CBlock& value(const std::string& text, const char* description);
+    std::string indent() const { return std::string(static_cast<size_t>(mDepth), '\t'); }
+
+    std::string mText;
+    int32_t mDepth = 1;
+};
+
+// The base actor's lines for base version 5 to 14.
+struct SBaseProps {
+    int32_t setIndex = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float pitch = 0.0f;
+    float heading = 0.0f;
+    float bank = 0.0f;
+    float fov = 0.0f;         // before version 7
+    bool enabled = true;      // from version 6
+    float createProb = 0.0f;  // versions 6 to 10
+    std::string createEvent;  // versions 6 to 13
+    std::string group;        // from version 13
+    int32_t selfIlluminated = 0;         // from version 8
+    std::vector<std::string> attached;  // from version 10
+};
+void baseProps(CBlock& block, int32_t version, const SBaseProps& props);
+
+// A whole actor block: the tag lines around the lines.
+std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines);
+
+struct SMission {
+    int32_t missionVersion = 8;
+    int32_t actorFormat = 4;
+    std::string rootName = "mission";
+    std::vector<std::string> sets;
+    // Class names with their format versions.
+    std::vector<std::pair<std::string, int32_t>> classes;
+    // Written only in mission version 7.
+    int32_t inventoryCount = 0;
+    // The name list: class and actor name.
+    std::vector<std::pair<std::string, std::string>> names;
+    // Whole actor blocks, in order.
+    std::vector<std::string> blocks;
+    // Counts to write instead of the lists' sizes (negative: the size), for damaged files.
+    int32_t setCount = -1;
+    int32_t classCount = -1;
+    int32_t actorCount = -1;
+};
+
+// Adds a name-list row and its block.
+void addActor(SMission& mission, const std::string& className, const std::string& name, const CBlock& lines);
+
+// The file's text, with the comment lines the game writes.
+std::string missionText(const SMission& mission);
+
+}  // namespace missionwriter
