@@ -405,7 +405,11 @@ TEST_F(MissionTest, FindActorIgnoresCaseAndSeesNewActors) {
     gMission.assignUniqueName(gamma);
     EXPECT_STREQ(gamma->name, "TestDoor0");
     EXPECT_EQ(gMission.findActor("testdoor0"), gamma);
+    // An actor destroyed by other code leaves the index and the active list stale.
+    gMission.listsDirty = 0;
     delete gamma;
+    EXPECT_EQ(gMission.sortedCount, -1);
+    EXPECT_EQ(gMission.listsDirty, 1);
     EXPECT_EQ(gMission.findActor("TestDoor0"), nullptr);
     EXPECT_EQ(gMission.actorCount(), 2);
 }
