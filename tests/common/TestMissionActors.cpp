@@ -1,7 +1,7 @@
 #include "TestMissionActors.h"
 
-SActorType CTestThing::actorType;
-int32_t CTestThing::loadedVersion = CTestThing::kVersion;
+SActorType TestThing::actorType;
+int32_t TestThing::loadedVersion = TestThing::kVersion;
 SActorType TestHero::actorType;
 int32_t TestHero::loadedVersion = 1;
 SActorType TestPooled::actorType;
@@ -10,9 +10,9 @@ int32_t gTestEnterCount = 0;
 
 namespace {
 
-const SActorTypeRegistrar registerThing(CTestThing::actorType, "CTestThing", newActorOfClass<CTestThing>,
-                                        &CTestThing::loadedVersion, CTestThing::kVersion, &CBraskActor::actorType,
-                                        sizeof(CTestThing));
+const SActorTypeRegistrar registerThing(TestThing::actorType, "TestThing", newActorOfClass<TestThing>,
+                                        &TestThing::loadedVersion, TestThing::kVersion, &CBraskActor::actorType,
+                                        sizeof(TestThing));
 const SActorTypeRegistrar registerHero(TestHero::actorType, "TestHero", newActorOfClass<TestHero>,
                                        &TestHero::loadedVersion, 1, &CBraskActor::actorType, sizeof(TestHero));
 const SActorTypeRegistrar registerPooled(TestPooled::actorType, "TestPooled", newActorOfClass<TestPooled>,
@@ -20,7 +20,7 @@ const SActorTypeRegistrar registerPooled(TestPooled::actorType, "TestPooled", ne
 
 }  // namespace
 
-void CTestThing::exchangeProperties() {
+void TestThing::exchangeProperties() {
     CBraskActor::exchangeProperties();
     propertyFloat(&f, "f");
     propertyInt(&i, "i");

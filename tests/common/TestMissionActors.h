@@ -53,7 +53,7 @@ struct SFakeDeformable {
 }  // namespace missiontest
 
 // One property of each kind. Version history: "extra" came in version 2, "legacy" left in version 3.
-class CTestThing : public CBraskActor {
+class TestThing : public CBraskActor {
 public:
     static SActorType actorType;
     static int32_t loadedVersion;

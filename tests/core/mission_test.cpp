@@ -35,7 +35,7 @@ std::vector<std::pair<std::string, int32_t>> registeredClasses() {
     return classes;
 }
 
-// The lines of a current-version CTestThing as the game writes them after loading them.
+// The lines of a current-version TestThing as the game writes them after loading them.
 CBlock thingLines(const SBaseProps& base, const std::string& ref = "(none)", const float f = 1.5f) {
     std::vector<int32_t> parts(kDefaultPartCount, 1);
     parts[1] = 0;
@@ -97,12 +97,12 @@ SMission twoSetMission() {
     thing.bank = -0.5f;
     thing.group = "grp";
     thing.attached = {"Gate"};
-    missionwriter::addActor(mission, "CTestThing", "Thing1", thingLines(thing, "Gate"));
+    missionwriter::addActor(mission, "TestThing", "Thing1", thingLines(thing, "Gate"));
     missionwriter::addActor(mission, "TestDoor", "Gate", plainLines(at(0, 1.0f, 0.0f, 1.0f)));
     missionwriter::addActor(mission, "CHeroPlaceholder", "Start", placeholderLines(at(1, 5.0f, 0.0f, 6.0f), 0));
     SBaseProps sleeper = at(1, 0.0f, 0.0f, 0.0f);
     sleeper.enabled = false;
-    missionwriter::addActor(mission, "CTestThing", "Sleeper", thingLines(sleeper));
+    missionwriter::addActor(mission, "TestThing", "Sleeper", thingLines(sleeper));
     return mission;
 }
 
@@ -182,10 +182,10 @@ TEST_F(MissionTest, WrittenTwoSetMissionLoadsInFileOrder) {
     EXPECT_STREQ(gMission.setNames[1], "yard");
     EXPECT_STREQ(gMission.rootName, "tmission");
     EXPECT_STREQ(gMission.rootNameCopy, "tmission");
-    EXPECT_EQ(CTestThing::loadedVersion, 3);
+    EXPECT_EQ(TestThing::loadedVersion, 3);
     EXPECT_EQ(TestDoor::loadedVersion, 9);
 
-    auto* thing = castActor<CTestThing>(gMission.findActor("thing1"));
+    auto* thing = castActor<TestThing>(gMission.findActor("thing1"));
     ASSERT_NE(thing, nullptr);
     CBraskActor* gate = gMission.findActor("GATE");
     EXPECT_FLOAT_EQ(thing->position.x, 10.0f);
@@ -210,8 +210,8 @@ TEST_F(MissionTest, WrittenTwoSetMissionLoadsInFileOrder) {
 // A nameless entry of the name list gets the class name without its C and the next number.
 TEST_F(MissionTest, NamelessEntryOfTheNameListGetsAGeneratedName) {
     SMission mission = twoSetMission();
-    mission.names.emplace_back("CTestThing", "");
-    mission.blocks.push_back(missionwriter::actorBlock("CTestThing", "TestThing0", thingLines(at(0, 0.0f, 0.0f, 0.0f))));
+    mission.names.emplace_back("TestThing", "");
+    mission.blocks.push_back(missionwriter::actorBlock("TestThing", "TestThing0", thingLines(at(0, 0.0f, 0.0f, 0.0f))));
     loadText(missionwriter::missionText(mission));
     EXPECT_EQ(missionNames(), (std::vector<std::string>{"Thing1", "Gate", "Start", "Sleeper", "TestThing0"}));
 }
@@ -273,12 +273,12 @@ TEST_F(MissionTest, OlderVersionsLoad) {
         .line("box 2")
         .close()
         .intValue(77, "legacy");
-    missionwriter::addActor(mission, "CTestThing", "Old", old);
+    missionwriter::addActor(mission, "TestThing", "Old", old);
     loadText(missionwriter::missionText(mission));
     EXPECT_EQ(gMission.version, 7);
     EXPECT_EQ(CBraskActor::loadedVersion, 5);
-    EXPECT_EQ(CTestThing::loadedVersion, 1);
-    auto* thing = castActor<CTestThing>(gMission.findActor("Old"));
+    EXPECT_EQ(TestThing::loadedVersion, 1);
+    auto* thing = castActor<TestThing>(gMission.findActor("Old"));
     ASSERT_NE(thing, nullptr);
     EXPECT_FLOAT_EQ(thing->f, 2.5f);
     EXPECT_EQ(thing->extra, 0);
@@ -324,7 +324,7 @@ TEST_F(MissionTest, VersionRulesStopWithTheirMessages) {
     SMission seven = twoSetMission();
     seven.missionVersion = 7;
     seven.inventoryCount = 1;
-    const std::string thingClass = "CTestThing 3\n";
+    const std::string thingClass = "TestThing 3\n";
     const BadCase cases[] = {
         {replaced(good, "8,4\n", "9,4\n"),
          "Invalid mission version number: 9, current version is 8.  (You probably have an old .exe)"},
@@ -332,8 +332,8 @@ TEST_F(MissionTest, VersionRulesStopWithTheirMessages) {
         {replaced(good, "8,4\n", "8,3\n"), "This mission uses actor format version 3, which we don't support anymore!"},
         {replaced(good, "8,4\n", "8,5\n"), "This mission uses actor format version 5, which we don't support anymore!"},
         {missionwriter::missionText(seven), "Mission has items in inventory - no longer supported"},
-        {replaced(good, thingClass, "CTestThing 4\n"),
-         "Actor type CTestThing is saved in mission in format version 4, but the latest version this .EXE supports "
+        {replaced(good, thingClass, "TestThing 4\n"),
+         "Actor type TestThing is saved in mission in format version 4, but the latest version this .EXE supports "
          "is 3!"},
     };
     for (const BadCase& c : cases) {
@@ -354,7 +354,7 @@ TEST_F(MissionTest, BadInputIsRefused) {
     std::swap(wrongBlock.blocks[0], wrongBlock.blocks[1]);
     const std::string longWord(300, 'a');
     const std::string corrupt = "CBraskMission::load - corrupt mission '(stream)'";
-    const std::string thingClass = "CTestThing 3\n";
+    const std::string thingClass = "TestThing 3\n";
     const BadCase cases[] = {
         {missionwriter::missionText(seventeen), corrupt.c_str()},
         {replaced(good, "2\nhall\n", "-1\nhall\n"), corrupt.c_str()},
@@ -368,7 +368,7 @@ TEST_F(MissionTest, BadInputIsRefused) {
         {replaced(good, "TestDoor \"Gate\"", "Nobody \"Gate\""), "Can't create actor of unknown class type: Nobody"},
         {replaced(good, "TestDoor \"Gate\"", "TestCharacter \"Gate\""), "Can't create instance of abstract type"},
         {missionwriter::missionText(fewerNames), "Can't create actor of unknown class type: //"},
-        {missionwriter::missionText(wrongBlock), "Start of actor file tag mismatch for class CTestThing"},
+        {missionwriter::missionText(wrongBlock), "Start of actor file tag mismatch for class TestThing"},
         {replaced(good, "\t1,5,0,6    // location", "\t2,5,0,6    // location"), "does not have"},
         {replaced(good, "\t1,5,0,6    // location", "\t-1,5,0,6    // location"), "does not have"},
         {replaced(good, "// actor count\n4\n", "// actor count\n6001\n"), "actor count out of range"},
@@ -423,8 +423,9 @@ TEST_F(MissionTest, NamelessActorsTakeTheNumberAfterTheLargest) {
     addNamed<TestDoor>("TestDoor99999999999999999999");
     EXPECT_STREQ(addNamed<TestDoor>("")->name, "TestDoor8");
     EXPECT_STREQ(addNamed<TestDoor>("")->name, "TestDoor9");
+    EXPECT_STREQ(addNamed<TestThing>("")->name, "TestThing0");
     // The leading C of a class name is dropped.
-    EXPECT_STREQ(addNamed<CTestThing>("")->name, "TestThing0");
+    EXPECT_STREQ(addNamed<CHeroPlaceholder>("")->name, "HeroPlaceholder0");
     char name[kActorNameSize];
     gMission.makeUniqueName(name, sizeof(name), "AVeryLongClassNameForAnActorKind");
     EXPECT_STREQ(name, "AVeryLongClassNameFor0");

@@ -184,10 +184,10 @@ bool writeFileSeeds(const std::filesystem::path& base) {
     return ok;
 }
 
-// The mission fuzz target's classes and a block of its CTestThing at version 3 (one line of each
+// The mission fuzz target's classes and a block of its TestThing at version 3 (one line of each
 // property kind), as the mission tests build them.
 std::vector<std::pair<std::string, int32_t>> missionClasses() {
-    return {{"CBraskActor", 14}, {"CTestThing", 3}, {"TestDoor", 9}, {"CHeroPlaceholder", 4}, {"TestHero", 1},
+    return {{"CBraskActor", 14}, {"TestThing", 3}, {"TestDoor", 9}, {"CHeroPlaceholder", 4}, {"TestHero", 1},
             {"TestPooled", 1}};
 }
 
@@ -424,7 +424,7 @@ int main(const int argc, char** const argv) {
     two.rootName = "fuzzmission";
     two.sets = {"hall", "yard"};
     two.classes = missionClasses();
-    missionwriter::addActor(two, "CTestThing", "Thing1", missionThing(0, "Gate", "Gate"));
+    missionwriter::addActor(two, "TestThing", "Thing1", missionThing(0, "Gate", "Gate"));
     missionwriter::CBlock door;
     missionwriter::baseProps(door, 14, missionwriter::SBaseProps{});
     missionwriter::addActor(two, "TestDoor", "Gate", door);
@@ -436,8 +436,8 @@ int main(const int argc, char** const argv) {
     missionwriter::addActor(two, "CHeroPlaceholder", "Start", placeholder);
     missionwriter::CBlock marker = missionThing(1, "(none)", "");
     // A nameless actor of the name list: its block carries the name the reader generates.
-    two.names.emplace_back("CTestThing", "");
-    two.blocks.push_back(missionwriter::actorBlock("CTestThing", "TestThing0", marker));
+    two.names.emplace_back("TestThing", "");
+    two.blocks.push_back(missionwriter::actorBlock("TestThing", "TestThing0", marker));
     ok &= writeSeed(missions, "twosets", missionwriter::missionText(two));
     missionwriter::SMission seven = two;
     seven.missionVersion = 7;
@@ -465,7 +465,7 @@ int main(const int argc, char** const argv) {
         .vector(0.0f, 0.0f, 0.0f, nullptr).quaternion(1.0f, 0.0f, 0.0f, 0.0f, "q").reservedRef(0xFFFFFFFFu, "ref")
         .string("", "keyModel").string("", "deformable").partStatus({}, "parts").clothList({}, "cloth")
         .ruleList({}, "rules").open("motion").line("0").close().open("box").line("box 0").close().intValue(0, "extra");
-    missionwriter::addActor(reserved, "CTestThing", "Marked", withMarker);
+    missionwriter::addActor(reserved, "TestThing", "Marked", withMarker);
     ok &= writeSeed(missions, "reserved", missionwriter::missionText(reserved));
     return ok ? 0 : 1;
 }
