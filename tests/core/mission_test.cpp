@@ -405,7 +405,11 @@ TEST_F(MissionTest, FindActorIgnoresCaseAndSeesNewActors) {
     gMission.assignUniqueName(gamma);
     EXPECT_STREQ(gamma->name, "TestDoor0");
     EXPECT_EQ(gMission.findActor("testdoor0"), gamma);
+    // An actor destroyed by other code leaves the index and the active list stale.
+    gMission.listsDirty = 0;
     delete gamma;
+    EXPECT_EQ(gMission.sortedCount, -1);
+    EXPECT_EQ(gMission.listsDirty, 1);
     EXPECT_EQ(gMission.findActor("TestDoor0"), nullptr);
     EXPECT_EQ(gMission.actorCount(), 2);
 }
@@ -419,8 +423,9 @@ TEST_F(MissionTest, NamelessActorsTakeTheNumberAfterTheLargest) {
     addNamed<TestDoor>("TestDoor99999999999999999999");
     EXPECT_STREQ(addNamed<TestDoor>("")->name, "TestDoor8");
     EXPECT_STREQ(addNamed<TestDoor>("")->name, "TestDoor9");
-    // The leading C of a class name is dropped.
     EXPECT_STREQ(addNamed<TestThing>("")->name, "TestThing0");
+    // The leading C of a class name is dropped.
+    EXPECT_STREQ(addNamed<CHeroPlaceholder>("")->name, "HeroPlaceholder0");
     char name[kActorNameSize];
     gMission.makeUniqueName(name, sizeof(name), "AVeryLongClassNameForAnActorKind");
     EXPECT_STREQ(name, "AVeryLongClassNameFor0");
