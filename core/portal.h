@@ -103,6 +103,12 @@ public:
     void loadBinary(CInStream* in);
     void updateMatrix();
     void updateProjection();
+
+    // ---- Used by the drawing (stand-in in core/portalDrawStubs.cpp until the lights' module
+    // brings the real one) ----
+    // Whether the sphere touches the light's frustum.
+    bool isSphereLit(const CVector& centre, float radius) const;
+    // ---- end ----
 };
 
 // A visibility list entry: kind 0 doorway, 1 room, other nothing; parent -1 for none.
@@ -393,6 +399,30 @@ public:
     void getLightAtPoint(const SVertex& point, float& red, float& green, float& blue) const;
     // Ambient and fog ramps, once a frame.
     void updateFades();
+
+    // ---- Level drawing passes (core/portrender.cpp) ----
+    // The visible rooms' render parts with materials, room textures and the bump pass.
+    void renderRooms();
+    // The visible rooms' enabled parts in view, without texture or material changes.
+    void renderVisibleRooms();
+    // The sky box and moon while an outdoor room is visible; without a sky, a fog backdrop.
+    void renderSky();
+    void renderMoon(STextureRef* texture, float size, float uMin, float vMin, float uMax, float vMax,
+                    uint32_t colour);
+    // The current aura frame on stage 0.
+    void selectAuraTexture();
+    // Stars, the moon and the fog particles.
+    void renderVolumetricFog();
+    // An additive light sphere over the room parts; colour 0x00RRGGBB.
+    void renderGlow(const CVector& centre, float radius, uint32_t colour);
+    void renderWater();
+    // ---- end of the level drawing passes ----
+
+    // ---- Lights and environment used by the drawing (stand-ins in core/portalDrawStubs.cpp
+    // until the lights' module brings the real ones) ----
+    // Hands the current fog to the 3D layer and switches it by fogEnabled.
+    void applyFog();
+    // ---- end ----
 
 private:
     void freeLevel(bool fullRoomCleanUp);

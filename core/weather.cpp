@@ -15,3 +15,7 @@ void CWeather::setType(const int32_t newType) {
 
 void CWeather::cacheTextures() {
 }
+
+// Nothing to draw until the precipitation exists.
+void CWeather::render() {
+}

@@ -10,6 +10,8 @@ public:
     void setType(int32_t newType);
     // Makes the current type's textures resident.
     void cacheTextures();
+    // Draws the flash, bolt and precipitation; at the end of the world pass.
+    void render();
 };
 
 extern CWeather* gWeather;
