@@ -4,6 +4,7 @@
 #include "TestModels.h"
 #include "TestRenderers.h"
 #include "core/actor.h"
+#include "core/actorType.h"
 #include "core/game.h"
 #include "core/portal.h"
 #include "core/portalDrawLinks.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -385,6 +388,285 @@ TEST_F(WorldRenderTest, GlowVerticesFadeFromTheCentreToTheRadius) {
     EXPECT_EQ(CMini3D::destBlend, 0);
     EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
     EXPECT_EQ(multiTextureBlendMode, 0);
+}
+
+
+// Records with the game's class names, kept out of the registry; casts walk the records.
+SActorType typeRecord(const char* name, const SActorType* parent) {
+    SActorType record{};
+    std::strncpy(record.name, name, sizeof(record.name) - 1);
+    record.parent = parent;
+    record.hash = hashActorTypeName(name);
+    return record;
+}
+
+const SActorType characterType = typeRecord("CCharacter", &CBraskActor::actorType);
+const SActorType weaponType = typeRecord("CWeapon", &CBraskActor::actorType);
+const SActorType propType = typeRecord("TestLitProp", &CBraskActor::actorType);
+
+std::vector<std::string> drawLog;
+
+// An actor of a given class record that logs its two drawing passes.
+class LitActor : public CBraskActor {
+public:
+    LitActor(const SActorType* record, const char* label) : type(record) {
+        std::strncpy(name, label, sizeof(name) - 1);
+        boundRadius = 1.0f;
+        box = {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}};
+    }
+    const SActorType* getActorType() const override { return type; }
+    int32_t render() override {
+        drawLog.push_back(std::string(name) + " main");
+        CMini3D::statTriangles += 10;
+        CMini3D::enableAlphaBlend();
+        return 1;
+    }
+    int32_t renderSecondPass() override {
+        drawLog.push_back(std::string(name) + " second");
+        return 1;
+    }
+    void placeAt(const CVector& at) {
+        position = at;
+        worldCenter = at;
+        room = gPortalSet.findRoom(at);
+    }
+    const SActorType* type;
+};
+
+class LightingTest : public WorldRenderTest {
+protected:
+    void SetUp() override {
+        WorldRenderTest::SetUp();
+        load(twoRooms());
+        gPortalSet.wantedRoomCount = 1;
+        gPortalSet.wantedRooms[0] = 0;
+        lightCacheCursor = 0;
+    }
+    // Lights in room 0 at the given distances along x from (32, 16, 32), all of range 100.
+    void placeLights(const std::vector<float>& distances, const std::vector<float>& sides = {}) {
+        gPortalSet.allocLightMemory(static_cast<int32_t>(distances.size()));
+        gPortalSet.lightCount = static_cast<int32_t>(distances.size());
+        gPortalSet.activeLightCount = 0;
+        for (size_t i = 0; i < distances.size(); ++i) {
+            CPortalLight& light = gPortalSet.lights[i];
+            const float side = i < sides.size() ? sides[i] : 0.0f;
+            light.position = CVector{32.0f + distances[i], 16.0f + side, 32.0f};
+            light.range = 100.0f;
+            light.roomCount = 1;
+            light.rooms[0] = 0;
+            light.colour = 0x00FF8040u + static_cast<uint32_t>(i);
+            gPortalSet.activeLights[gPortalSet.activeLightCount++] = static_cast<int32_t>(i);
+        }
+    }
+    const CVector centre{32.0f, 16.0f, 32.0f};
+};
+
+TEST_F(LightingTest, FindLightsNearSortsByExchangeAndKeepsThree) {
+    // Strengths 0.2, 0.1, 0.2 (the second two, below the point), 0.3.
+    placeLights({80.0f, 90.0f, 0.0f, 70.0f}, {0.0f, 0.0f, -80.0f, 0.0f});
+    SLightCacheEntry record{};
+    gSet->findLightsNear(record, centre, 0.0f, 0);
+    ASSERT_EQ(lightListCount, 4);
+    std::vector<CPortalLight*> order;
+    for (int32_t i = 0; i < lightListCount; ++i) {
+        order.push_back(lightList[i].light);
+    }
+    CPortalLight* const l = gPortalSet.lights;
+    EXPECT_EQ(order, (std::vector<CPortalLight*>{&l[3], &l[2], &l[0], &l[1]}))
+        << "3, then the second 2 listed, then the first, then 1";
+    EXPECT_EQ(record.lightCount, 3);
+    EXPECT_EQ(record.lights[0], &l[3]);
+    EXPECT_NEAR(record.strengths[0], 0.3f, 1e-5f);
+    EXPECT_EQ(record.lights[2], &l[0]);
+
+    struct Case {
+        const char* what;
+        std::function<void(CPortalLight&)> change;
+        int32_t listed;
+    };
+    const std::vector<Case> cases = {
+        {"exactly at range: strength 0", [](CPortalLight& x) { x.position.x = 132.0f; }, 3},
+        {"disabled", [](CPortalLight& x) { x.enabled = 0; }, 3},
+        {"not lighting actors", [](CPortalLight& x) { x.lightsActors = 0; }, 3},
+        {"not reaching the room", [](CPortalLight& x) { x.rooms[0] = 1; }, 3},
+        {"inside range", [](CPortalLight& x) { x.position.x = 131.0f; }, 4},
+    };
+    for (const Case& c : cases) {
+        placeLights({80.0f, 90.0f, 0.0f, 70.0f}, {0.0f, 0.0f, -80.0f, 0.0f});
+        c.change(gPortalSet.lights[0]);
+        gSet->findLightsNear(record, centre, 0.0f, 0);
+        EXPECT_EQ(lightListCount, c.listed) << c.what;
+    }
+    // A radius widens the reach but not the strength.
+    placeLights({101.0f});
+    gSet->findLightsNear(record, centre, 5.0f, 0);
+    EXPECT_EQ(lightListCount, 0);
+}
+
+TEST_F(LightingTest, DynamicLightsNeedARadiusAWantedRoomAndRoom) {
+    gSet->update();
+    gSet->addDynamicLight(centre, 0.005f, 0x123456u, 0, 0);
+    EXPECT_EQ(dynamicLightCount, 0) << "radius below 0.01";
+    gSet->addDynamicLight(CVector{96.0f, 16.0f, 32.0f}, 10.0f, 0x123456u, 0, 0);
+    EXPECT_EQ(dynamicLightCount, 0) << "room 1 is not wanted";
+    for (int32_t i = 0; i < 11; ++i) {
+        gSet->addDynamicLight(centre, 10.0f + static_cast<float>(i), 0x123456u, 1, 2);
+    }
+    ASSERT_EQ(dynamicLightCount, 10) << "the eleventh is dropped";
+    EXPECT_FLOAT_EQ(dynamicLights[9].range, 19.0f);
+    EXPECT_EQ(dynamicLights[0].lightsActors, 0);
+    EXPECT_EQ(dynamicLights[0].enabled, 1);
+    EXPECT_EQ(dynamicLightFlags[0][0], 1);
+    EXPECT_EQ(dynamicLightFlags[0][1], 2);
+    for (int32_t i = 0; i < 11; ++i) {
+        gSet->addSpotLight(centre, CVector{0.0f, 0.5f, 0.0f}, 36.0f, nullptr, i, nullptr);
+    }
+    ASSERT_EQ(spotLightCount, 10);
+    EXPECT_FLOAT_EQ(spotLights[0].range, 255.0f);
+    EXPECT_FLOAT_EQ(spotLights[0].intensity, 1.0f);
+    EXPECT_FLOAT_EQ(spotLights[0].fieldOfView, 36.0f);
+    EXPECT_EQ(spotLightWords[9], 9);
+    gSet->update();
+    EXPECT_EQ(dynamicLightCount, 0);
+    EXPECT_EQ(spotLightCount, 0);
+}
+
+TEST_F(LightingTest, StaticActorsKeepTheirCacheEntryUntilTheyMove) {
+    placeLights({50.0f});
+    LitActor prop(&propType, "prop");
+    prop.placeAt(centre);
+    gSet->setupActorLighting(&prop);
+    ASSERT_EQ(prop.lightCacheIndex, 0);
+    EXPECT_EQ(lightCache[0].lightCount, 1);
+    EXPECT_EQ(lightCacheCursor, 1);
+    CVector direction;
+    float intensity = 0.0f;
+    CMini3D::getLightVector(&direction, &intensity, 0);
+    EXPECT_NEAR(intensity, 0.5f, 1e-5f);
+    EXPECT_NEAR(direction.x, -1.0f, 1e-5f) << "from the light to the actor";
+
+    // Unmoved: the entry is kept even though the light went out.
+    gPortalSet.lights[0].enabled = 0;
+    gSet->setupActorLighting(&prop);
+    EXPECT_EQ(prop.lightCacheIndex, 0);
+    EXPECT_EQ(lightCache[0].lightCount, 1);
+    // Moved: recomputed.
+    prop.placeAt(CVector{33.0f, 16.0f, 32.0f});
+    gSet->setupActorLighting(&prop);
+    EXPECT_EQ(lightCache[0].lightCount, 0);
+
+    // 499 other actors take entries 1..499, then the cursor goes back to 1: entry 0 is handed
+    // out once only.
+    std::vector<std::unique_ptr<LitActor>> others;
+    for (int32_t i = 0; i < 500; ++i) {
+        others.push_back(std::make_unique<LitActor>(&propType, "other"));
+        others.back()->placeAt(centre);
+        gSet->setupActorLighting(others.back().get());
+    }
+    EXPECT_EQ(others[498]->lightCacheIndex, 499);
+    EXPECT_EQ(others[499]->lightCacheIndex, 1);
+    EXPECT_EQ(prop.lightCacheIndex, 0);
+    EXPECT_EQ(lightCache[0].owner, &prop);
+}
+
+TEST_F(LightingTest, ANewEntryIsComputedForAnActorAtTheOrigin) {
+    placeLights({50.0f});
+    LitActor first(&propType, "first");
+    first.placeAt(centre);
+    gSet->setupActorLighting(&first);
+    ASSERT_EQ(lightCache[0].lightCount, 1);
+    lightCache[0].position = CVector{0.0f, 0.0f, 0.0f};
+    lightCacheCursor = 0;
+    gPortalSet.lights[0].enabled = 0;
+    LitActor atOrigin(&propType, "origin");
+    atOrigin.placeAt(CVector{0.0f, 0.0f, 0.0f});
+    gSet->setupActorLighting(&atOrigin);
+    EXPECT_EQ(atOrigin.lightCacheIndex, 0);
+    EXPECT_EQ(lightCache[0].lightCount, 0) << "not the previous owner's light";
+}
+
+TEST_F(LightingTest, SunIsLightTwoAndSelfIlluminatedActorsAreFullyLit) {
+    gPortalSet.sunColour[0] = 255;
+    gPortalSet.sunColour[1] = 128;
+    gPortalSet.sunColour[2] = 0;
+    placeLights({});
+    LitActor prop(&propType, "prop");
+    prop.placeAt(centre);
+    gSet->setupActorLighting(&prop);
+    CVector direction;
+    float intensity = 0.0f;
+    CMini3D::getLightVector(&direction, &intensity, 2);
+    EXPECT_NEAR(intensity, 0.85f, 1e-5f);
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    CMini3D::getLightColor(&r, &g, &b, 2);
+    EXPECT_FLOAT_EQ(r, 1.0f);
+    EXPECT_NEAR(g, 128.0f / 255.0f, 1e-6f);
+    EXPECT_NEAR(CMini3D::getAmbientLight(), gPortalSet.ambient, 1e-6f);
+
+    prop.selfIlluminated = 1;
+    gSet->setupActorLighting(&prop);
+    EXPECT_NEAR(CMini3D::getAmbientLight(), 1.0f, 1e-6f);
+    CMini3D::getLightVector(&direction, &intensity, 1);
+    EXPECT_EQ(intensity, 0.0f);
+    EXPECT_EQ(lastLitActor, &prop);
+}
+
+TEST_F(LightingTest, CharactersTakeDynamicLightsByFlagAndLoseBlockedOnes) {
+    placeLights({30.0f});
+    gSet->update();
+    gSet->addDynamicLight(CVector{22.0f, 16.0f, 32.0f}, 20.0f, 0x00FF0000u, 0, 1);
+    gSet->addDynamicLight(CVector{42.0f, 16.0f, 32.0f}, 20.0f, 0x0000FF00u, 1, 0);
+    LitActor hero(&characterType, "hero");
+    hero.placeAt(centre);
+
+    gSet->collectCharacterLights(&hero, false, 3);
+    ASSERT_EQ(lightListCount, 2) << "the level light and the dynamic light with first flag 0";
+    EXPECT_EQ(lightList[0].light, &gPortalSet.lights[0]) << "strength 0.7 before 0.5";
+    EXPECT_EQ(lightList[1].light, &dynamicLights[0]);
+
+    gSet->collectCharacterLights(&hero, true, 3);
+    EXPECT_EQ(lightListCount, 2) << "shadows: the dynamic light with its second flag";
+
+    // The sun stands 200 units up the sky, above the ceiling: with shadows on, it is blocked.
+    gPortalSet.sunColour[0] = 200;
+    gPortalSet.sunDirection = CVector{0.0f, -1.0f, 0.0f};
+    const int32_t savedShadows = gameRenderShadows;
+    gameRenderShadows = 0;
+    gSet->collectCharacterLights(&hero, true, 3);
+    EXPECT_EQ(lightListCount, 3) << "no line-of-sight test without shadows";
+    gameRenderShadows = 1;
+    gSet->collectCharacterLights(&hero, true, 3);
+    EXPECT_EQ(lightListCount, 2) << "the ceiling hides the sun";
+    gSet->collectCharacterLights(&hero, true, 1);
+    EXPECT_EQ(lightListCount, 1);
+    gameRenderShadows = savedShadows;
+    gPortalSet.sunColour[0] = 0;
+}
+
+TEST_F(LightingTest, VisibleActorsDrawFarthestFirstWithTheirWeapons) {
+    LitActor near(&characterType, "near");
+    LitActor far(&propType, "far");
+    LitActor weapon(&weaponType, "weapon");
+    weapon.renderSecond = 1;
+    weapon.carrier = &near;
+    near.firstCarried = &weapon;
+    near.placeAt(centre);
+    far.placeAt(centre);
+    gSet->visibleActorCount = 3;
+    gSet->visibleActors[0] = &near;
+    gSet->visibleActors[1] = &weapon;
+    gSet->visibleActors[2] = &far;
+    gSet->clearStatistics();
+    drawLog.clear();
+    gSet->renderVisibleActors();
+    EXPECT_THAT(drawLog, ElementsAre("far main", "near main", "weapon main", "weapon second"));
+    EXPECT_EQ(near.drawStats[0], 20) << "the holder counts its weapon";
+    EXPECT_EQ(far.drawStats[0], 10);
+    EXPECT_EQ(gSet->statistics[kStatActors].primitives, 30);
+    EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
+    near.firstCarried = nullptr;
 }
 
 }  // namespace
