@@ -262,7 +262,9 @@ TEST_F(WorldRenderTest, DebugRoomViewDrawsCollisionTintedPerRoom) {
     lookEast();
     CMini3D::setCameraPosition(gSet->cameraPosition);
     CMini3D::setCameraMatrix(gSet->cameraOrientation);
+    CMini3D::setViewport(0.0f, 0.0f, 64.0f, 48.0f);
     gPortalSet.setViewpoint(&gSet->cameraPosition);
+    ASSERT_EQ(gPortalSet.visibleRoomCount, 2);
     CMini3D::setLightColor(0.5f, 0.5f, 0.5f, 0);
     debugRoomView = 2;
     vyxnull::clearCalls();
