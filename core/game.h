@@ -44,8 +44,6 @@ public:
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
     // The heroine's view: 0 normal, 1 aura vision, 2 zoom, 3 slow motion, 4 normal, 5 Dorid Ored.
     int32_t viewMode = 0;
-    int32_t cinematicCamera = 0;         // while set the world set doubles its projection mode
-    int32_t shadowMapDebug = 0;          // while set the shadow pass shows its silhouettes
 };
 
 extern CGame* gGame;
