@@ -6,6 +6,12 @@ CFire fire;
 
 CFire* gFire = &fire;
 
-// The pools hold nothing yet.
+// The pools hold nothing yet, so there is nothing to empty or draw.
 void CFire::reset() {
+}
+
+void CFire::renderOpaque() {
+}
+
+void CFire::renderTransparent() {
 }

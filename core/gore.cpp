@@ -42,3 +42,10 @@ void CGore::loadState(CInStream&) {
 
 void CGore::saveState(COutStream&) {
 }
+
+// Nothing to draw until the splats and particles exist.
+void CGore::renderSplats() {
+}
+
+void CGore::renderParticles() {
+}

@@ -32,6 +32,9 @@ public:
     // The gore keeps nothing in mission files or save games: both read and write nothing.
     void loadState(CInStream& in);
     void saveState(COutStream& out);
+    // Blood splats, and the particles drawn after the water.
+    void renderSplats();
+    void renderParticles();
 };
 
 extern CGore* gGore;

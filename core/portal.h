@@ -450,6 +450,24 @@ public:
     void createStars();
     void freeFogParticles();
 
+    // ---- Level drawing passes (core/portrender.cpp) ----
+    // The visible rooms' render parts with materials, room textures and the bump pass.
+    void renderRooms();
+    // The visible rooms' enabled parts in view, without texture or material changes.
+    void renderVisibleRooms();
+    // The sky box and moon while an outdoor room is visible; without a sky, a fog backdrop.
+    void renderSky();
+    void renderMoon(STextureRef* texture, float size, float uMin, float vMin, float uMax, float vMax,
+                    uint32_t colour);
+    // The current aura frame on stage 0.
+    void selectAuraTexture();
+    // Stars, the moon and the fog particles.
+    void renderVolumetricFog();
+    // An additive light sphere over the room parts; colour 0x00RRGGBB.
+    void renderGlow(const CVector& centre, float radius, uint32_t colour);
+    void renderWater();
+    // ---- end of the level drawing passes ----
+
 private:
     void freeLevel(bool fullRoomCleanUp);
     void validateLevel();

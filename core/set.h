@@ -15,6 +15,8 @@ struct STextureRef;
 struct SMaterial;
 struct SXform;
 class CBonePacket;
+struct SVertex;
+struct SLightCacheEntry;
 
 // Settings of the world set kept in the main settings file.
 extern int32_t gameWideScreenFlag;
@@ -164,6 +166,42 @@ public:
     void actorListChanged();
     // ---- end of the world collision entry points ----
 
+    // ---- World rendering and actor lighting (core/setrender.cpp) ----
+    // One frame of the world for the game loop, after setViewRect and setCamera.
+    void render();
+    // The ordinary world pass and the full-screen brightness pass the view modes build on.
+    void renderWorldPass();
+    void renderBrightnessPass();
+    // Visible actors from the farthest to the nearest, each with its lighting.
+    void renderVisibleActors();
+    // Dropped when 10 are held, the radius is below 0.01 or the point is in no wanted room.
+    void addDynamicLight(const CVector& position, float radius, uint32_t colour, uint8_t flagA, uint8_t flagB);
+    void addSpotLight(const CVector& position, const CVector& angles, float fieldOfView, STextureRef* texture,
+                      int32_t word, CBraskActor* owner);
+    // The three strongest level lights reaching a sphere in a room, into the record's count,
+    // lights and strengths.
+    void findLightsNear(SLightCacheEntry& out, const CVector& point, float radius, int32_t room);
+    void applyLights(const SLightCacheEntry& record, const CVector& point);
+    void renderMeshUnlit(SVertex* vertices, int32_t vertexCount, uint16_t* faces, int32_t faceCount);
+    void collectCharacterLights(CBraskActor* actor, bool shadowsWanted, int32_t maximum);
+    void addLightForActor(CPortalLight* light, CBraskActor* actor, bool lineOfSight);
+    // actor null: the lighting of the effects passes.
+    void setupActorLighting(CBraskActor* actor);
+    // ---- end of world rendering ----
+
+    // ---- Passes of later modules, stand-ins in core/setpasses.cpp until they are built ----
+    // Mirrors: draws the reflection in the glass; true when one was drawn.
+    bool renderMirror(CBraskActor* glass);
+    void renderShadows();
+    void renderSpotLights();
+    // The view modes' frames; each draws the world pass.
+    void renderAuraView();
+    void renderZoomView();
+    void renderBlurView(bool doridOred);
+    void renderDoridOredTint();
+    void setupAuraLighting(CBraskActor* character);
+    // ---- end of the later passes ----
+
 private:
     void resetSteps();
 };
@@ -222,3 +260,6 @@ float getLevelAmbient();
 const CVector& getLevelSunDirection();
 const int32_t* getLevelSunColour();
 int32_t getLevelFogEnabled();
+
+// A CGlass's mirror flag; stand-in until the glass class is built (core/setpasses.cpp).
+bool isMirrorGlass(const CBraskActor* glass);

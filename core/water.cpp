@@ -22,3 +22,13 @@ void CWater::update(float) {
 float CWater::getHeight(const CVector&) const {
     return level;
 }
+
+// Nothing to set up or draw until the simulated grid exists.
+void CWater::setup() {
+}
+
+void CWater::release() {
+}
+
+void CWater::draw() {
+}

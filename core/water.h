@@ -21,6 +21,10 @@ public:
     void update(float dt);
     // The surface height at a point; without a grid, the level.
     float getHeight(const CVector& point) const;
+    // The simulated grid's set-up, release and drawing (stand-ins until the grid exists).
+    void setup();
+    void release();
+    void draw();
 };
 
 extern CWater* gWater;

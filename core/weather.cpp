@@ -19,3 +19,7 @@ void CWeather::cacheTextures() {
 // No precipitation memory is allocated yet.
 void CWeather::freeMemory() {
 }
+
+// Nothing to draw until the precipitation exists.
+void CWeather::render() {
+}

@@ -12,6 +12,8 @@ public:
     void cacheTextures();
     // Frees the precipitation memory and turns the weather off.
     void freeMemory();
+    // Draws the flash, bolt and precipitation; at the end of the world pass.
+    void render();
 };
 
 extern CWeather* gWeather;

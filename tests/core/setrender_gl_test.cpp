@@ -1,0 +1,227 @@
+#include "../renderers/GLWindow.h"
+#include "LevelFixture.h"
+#include "Mini3DDefaults.h"
+#include "TestModels.h"
+#include "TestRenderers.h"
+#include "core/game.h"
+#include "core/portal.h"
+#include "core/set.h"
+#include "engine/CMini3D.h"
+#include "engine/scratch.h"
+#include "engine/texture.h"
+#include "tools/models/modelwriter.h"
+#include "wincore/CWindow.h"
+#include "wincore/rendererBinding.h"
+#include "wincore/winrun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The world drawn through the OpenGL back end without a display, read back from the window.
+
+namespace {
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+constexpr uint32_t kWallA = 0xFF00C000u;
+constexpr uint32_t kWallB = 0xFFC00000u;
+
+levelwriter::SRenderPartDesc wallPart(int32_t material, float x, float z0, float z1, float y0, float y1) {
+    levelwriter::SRenderPartDesc part;
+    part.material = material;
+    part.name = "wall";
+    part.box = {{x, y0, z0}, {x, y1, z1}};
+    part.packet.vertexBytes = modelwriter::plainVertexBytes({{x, y1, z0, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                                            {x, y1, z1, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+                                                            {x, y0, z1, -1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+                                                            {x, y0, z0, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f}});
+    part.packet.faces = {{0, 1, 2}, {0, 2, 3}};
+    return part;
+}
+
+// Room A (x 0..64) has an east wall with a window (z 28..36, y 8..24) into room B (x 64..128),
+// whose far wall is another colour. No fog.
+levelwriter::SLevelDesc windowLevel() {
+    levelwriter::SGridOptions options;
+    options.rooms = 2;
+    levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
+    level.header.fogEnabled = 0;
+    level.rooms[1].outdoors = 0;
+    level.materials.clear();
+    modelwriter::SMaterialDesc a;
+    a.baseTexture = "walla.tga";
+    modelwriter::SMaterialDesc b;
+    b.baseTexture = "wallb.tga";
+    level.materials = {a, b};
+    level.rooms[0].renderParts = {wallPart(0, 64.0f, 0.0f, 28.0f, 0.0f, 32.0f), wallPart(0, 64.0f, 36.0f, 64.0f, 0.0f, 32.0f),
+                                  wallPart(0, 64.0f, 28.0f, 36.0f, 0.0f, 8.0f), wallPart(0, 64.0f, 28.0f, 36.0f, 24.0f, 32.0f)};
+    // Room B's origin is (64, 0, 0): its far wall at x 128.
+    level.rooms[1].renderParts = {wallPart(1, 64.0f, 0.0f, 64.0f, 0.0f, 32.0f)};
+    for (levelwriter::SRoomDesc& room : level.rooms) {
+        room.lightMap = "white.tga";
+    }
+    for (levelwriter::SDoorwayDesc& doorway : level.doorways) {
+        doorway.polygon = {{64.0f, 8.0f, 28.0f}, {64.0f, 24.0f, 28.0f}, {64.0f, 24.0f, 36.0f}, {64.0f, 8.0f, 36.0f}};
+    }
+    return level;
+}
+
+class WorldGLTest : public LevelTest {
+protected:
+    static void SetUpTestSuite() {
+        windowModeFlag = 1;
+        useDirect3D = 0;
+        ASSERT_NE(createMainWindow(), nullptr);
+        setDisplayMode(kWidth, kHeight, 32);
+    }
+
+    void SetUp() override {
+        LevelTest::SetUp();
+        resetRendererBinding();
+        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
+        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+        useDirect3D = 1;
+        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
+        setDisplayMode(kWidth, kHeight, 32);
+        applyDisplayMode();
+        ASSERT_EQ(hardwareActive, 1);
+        pumpMessages();
+        restoreLayerDefaults();
+        initScratchMemory();
+        savedBrightness = gameBrightness;
+        gameBrightness = 0.0f;
+    }
+
+    void TearDown() override {
+        gameBrightness = savedBrightness;
+        gGameView.mode = 0;
+        gSet->reset();
+        freeScratchMemory();
+        setMultiTextureBlend(0);
+        CMini3D::setDestBlend(0);
+        LevelTest::TearDown();
+        restoreLayerDefaults();
+        resetRendererBinding();
+    }
+
+    void load(const levelwriter::SLevelDesc& level) {
+        loadLevel(level);
+        addColourTexture("walla.tga", kWallA);
+        addColourTexture("wallb.tga", kWallB);
+        addColourTexture("white.tga", 0xFFFFFFFFu);
+        addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
+        for (int32_t i = 0; i < 16; ++i) {
+            addColourTexture(auraTextures[i].name, 0xFF0000FFu);
+        }
+    }
+
+    // One frame of the set from (40, 16, 32) looking along +x, on a black frame.
+    std::vector<uint32_t> drawFrame() {
+        gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
+        gSet->setCamera(CVector{40.0f, 16.0f, 32.0f}, CMatrix().setAngles(CVector{0.0f, 1.5707964f, 0.0f}), 18.0f,
+                        nullptr);
+        CMini3D::setCullMode(kCullNone);
+        CMini3D::beginScene();
+        CMini3D::setRGB(0);
+        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+        gSet->render();
+        CMini3D::endScene();
+        CMini3D::present();
+        return readWindowPixels(kWidth, kHeight);
+    }
+
+    float savedBrightness = 0.0f;
+};
+
+uint32_t at(const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
+    return picture[static_cast<size_t>(y) * kWidth + x];
+}
+
+TEST_F(WorldGLTest, TheRoomBehindTheDoorwayShowsOnlyInsideItsRectangle) {
+    load(windowLevel());
+    const std::vector<uint32_t> picture = drawFrame();
+    ASSERT_EQ(gPortalSet.visibleRoomCount, 2);
+    const float* const rect = gPortalSet.doorways[0].screenRect;
+    int32_t wallB = 0;
+    int32_t wallA = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint32_t pixel = at(picture, x, y);
+            if (pixel == (kWallB & 0xFFFFFFu)) {
+                ++wallB;
+                EXPECT_TRUE(x + 1.0f >= rect[0] && x <= rect[2] + 1.0f && y + 1.0f >= rect[1] && y <= rect[3] + 1.0f)
+                    << "room B's wall at " << x << ", " << y << " outside the doorway (" << rect[0] << ", " << rect[1]
+                    << ")-(" << rect[2] << ", " << rect[3] << ")";
+            } else if (pixel == (kWallA & 0xFFFFFFu)) {
+                ++wallA;
+            }
+        }
+    }
+    EXPECT_GT(wallB, 16) << "room B shows through the window";
+    EXPECT_GT(wallA, wallB) << "room A's wall fills the rest";
+    const int32_t cx = static_cast<int32_t>((rect[0] + rect[2]) * 0.5f);
+    const int32_t cy = static_cast<int32_t>((rect[1] + rect[3]) * 0.5f);
+    EXPECT_EQ(at(picture, cx, cy), kWallB & 0xFFFFFFu);
+    EXPECT_EQ(at(picture, 1, 10), kWallA & 0xFFFFFFu);
+}
+
+TEST_F(WorldGLTest, TheFarWallTakesTheFogColour) {
+    levelwriter::SLevelDesc level = windowLevel();
+    level.header.fogEnabled = 1;
+    level.header.fogColour = {0, 0, 255};
+    level.header.fogNear = 0.0f;
+    level.header.fogFar = 60.0f;
+    load(level);
+    const std::vector<uint32_t> picture = drawFrame();
+    const float* const rect = gPortalSet.doorways[0].screenRect;
+    const int32_t cx = static_cast<int32_t>((rect[0] + rect[2]) * 0.5f);
+    const int32_t cy = static_cast<int32_t>((rect[1] + rect[3]) * 0.5f);
+    EXPECT_EQ(at(picture, cx, cy), 0x0000FFu) << "room B's wall lies beyond the fog end";
+    const uint32_t near = at(picture, 1, 10);
+    EXPECT_GT((near >> 8) & 0xFF, 0u) << "room A's wall keeps some of its own colour";
+    EXPECT_GT(near & 0xFF, 0u) << "and takes some fog";
+}
+
+TEST_F(WorldGLTest, BrightnessOneAddsSixtyThreeToEachChannel) {
+    levelwriter::SLevelDesc level = windowLevel();
+    level.rooms[0].renderParts.clear();
+    level.rooms[1].renderParts.clear();
+    load(level);
+    for (const float brightness : {0.0f, 1.0f}) {
+        gameBrightness = brightness;
+        const std::vector<uint32_t> picture = drawFrame();
+        EXPECT_EQ(at(picture, 10, 10), brightness > 0.0f ? 0x3F3F3Fu : 0u);
+        EXPECT_EQ(at(picture, 63, 47), brightness > 0.0f ? 0x3F3F3Fu : 0u);
+    }
+}
+
+TEST_F(WorldGLTest, InAuraVisionTheRoomsShowTheAuraFrame) {
+    load(windowLevel());
+    gGameView.mode = 1;
+    const std::vector<uint32_t> picture = drawFrame();
+    EXPECT_EQ(at(picture, 1, 10), 0x0000FFu);
+}
+
+TEST_F(WorldGLTest, AGlowBrightensTheWallBesideADynamicLight) {
+    load(windowLevel());
+    const std::vector<uint32_t> plain = drawFrame();
+    gSet->update();
+    gPortalSet.wantedRoomCount = 1;
+    gPortalSet.wantedRooms[0] = 0;
+    gSet->addDynamicLight(CVector{60.0f, 24.0f, 16.0f}, 12.0f, 0x00FFFFFFu, 0, 0);
+    ASSERT_EQ(dynamicLightCount, 1);
+    const std::vector<uint32_t> lit = drawFrame();
+    int32_t brighter = 0;
+    for (size_t i = 0; i < lit.size(); ++i) {
+        brighter += ((lit[i] >> 8) & 0xFF) > ((plain[i] >> 8) & 0xFF) ? 1 : 0;
+    }
+    EXPECT_GT(brighter, 4) << "light added to the wall around the light";
+    EXPECT_EQ(at(lit, 63, 1), at(plain, 63, 1)) << "far from the light nothing changes";
+}
+
+}  // namespace
