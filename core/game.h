@@ -44,6 +44,7 @@ public:
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
+    int32_t cinematicCameraFlag = 0;     // while set the world is drawn in the doubled projection mode
 
     // Read by the event list.
     int32_t combatDifficultyMode = 1;    // 2: hard

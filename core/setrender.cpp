@@ -133,6 +133,8 @@ void renderActor(CBraskActor* const actor) {
 }  // namespace
 
 void CBraskSet::render() {
+    const int32_t cinematic = gGame != nullptr && gGame->cinematicCameraFlag != 0 ? 1 : 0;
+    CMini3D::setProjectionMode(gameWideScreenFlag << cinematic);
     switch (gGameView.mode) {
     case 1:
         renderAuraView();

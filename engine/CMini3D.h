@@ -144,6 +144,10 @@ public:
     static void setCameraMatrix(const CMatrix& camera);
     static void getCameraAngles(CVector& angles);
     static void setProjectionScale(float scale);
+    // The world set's projection mode: the wide-screen setting, doubled under the cinematic camera.
+    // Kept for the passes that ask; the projection itself does not change with it.
+    static void setProjectionMode(int32_t mode);
+    static int32_t getProjectionMode();
     static void setZoom(float zoom);
     static float getProjectionScaleOver18();
     // Reaches the back end with the next viewport.
@@ -345,6 +349,7 @@ public:
     // Turns scaled view vectors back into world vectors.
     static inline CMatrix cameraInverse = {};
     static inline float projectionScale = 1.0f;
+    static inline int32_t projectionMode = 0;
     static inline float projX = 0.0f;
     static inline float projY = 0.0f;
     static inline float projXInverse = 0.0f;

@@ -128,6 +128,14 @@ void CMini3D::setProjectionScale(const float scale) {
     projectionScale = scale;
 }
 
+void CMini3D::setProjectionMode(const int32_t mode) {
+    projectionMode = mode;
+}
+
+int32_t CMini3D::getProjectionMode() {
+    return projectionMode;
+}
+
 void CMini3D::setZoom(const float zoom) {
     projectionScale = zoom * kOneEighteenth;
 }

@@ -209,6 +209,27 @@ levelwriter::SLevelDesc partsLevel() {
     return level;
 }
 
+TEST_F(WorldRenderTest, ProjectionModeIsTheWideScreenSettingDoubledUnderTheCinematicCamera) {
+    load(twoRooms());
+    lookEast();
+    const int32_t savedWide = gameWideScreenFlag;
+    struct Case {
+        int32_t wide;
+        int32_t cinematic;
+        int32_t mode;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{1, 1, 2}, Case{0, 1, 0}}) {
+        gameWideScreenFlag = c.wide;
+        gGame->cinematicCameraFlag = c.cinematic;
+        CMini3D::setProjectionMode(-1);
+        gSet->render();
+        EXPECT_EQ(CMini3D::getProjectionMode(), c.mode) << c.wide << " " << c.cinematic;
+    }
+    gameWideScreenFlag = savedWide;
+    gGame->cinematicCameraFlag = 0;
+    CMini3D::setProjectionMode(0);
+}
+
 TEST_F(WorldRenderTest, PartsTakeTheirBlendModesAndTheDoorwayCullsBesideIt) {
     load(partsLevel());
     lookEast();
