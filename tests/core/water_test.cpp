@@ -3,8 +3,19 @@
 #include "core/mission.h"
 #include "core/portal.h"
 #include "core/water.h"
+#include "Mini3DDefaults.h"
+#include "TestModels.h"
+#include "TestRenderers.h"
+#include "engine/CMini3D.h"
+#include "engine/drawSettings.h"
+#include "engine/texture.h"
+#include "renderers/null/vyxnull.h"
+#include "wincore/rendererBinding.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
 
 #include <cmath>
 #include <cstring>
@@ -306,6 +317,149 @@ TEST_F(WaterTest, SetupLeavesTheRingAroundTheSimulatedWindow) {
     gWater->release();
     EXPECT_FALSE(gWater->isAllocated());
     EXPECT_EQ(gWater->ringVertices, nullptr);
+}
+
+// Drawn through the null back end with the test camera at the origin looking along +z, the water
+// 10 below it, every cell 8 below calm so that inner vertices sit 2 under the level.
+class WaterDrawTest : public WaterTest {
+protected:
+    void SetUp() override {
+        WaterTest::SetUp();
+        initTextureCache(64);
+        restoreLayerDefaults();
+        ASSERT_EQ(bindNullRenderer(), 1);
+        ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
+        useTestCamera();
+        addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
+        savedReflection = reflectionFlag;
+        savedBump = bumpMapFlag;
+        setupCalm();
+        for (int32_t r = 0; r < kWaterGridSize; ++r) {
+            for (int32_t c = 0; c < kWaterGridSize; ++c) {
+                gWater->heights[r][c] = 120.0f;
+            }
+        }
+        gWater->setLevel(-10.0f, 0.0f);
+    }
+    void TearDown() override {
+        reflectionFlag = savedReflection;
+        bumpMapFlag = savedBump;
+        resetRendererBinding();
+        restoreLayerDefaults();
+        killTextureCache();
+        WaterTest::TearDown();
+    }
+    // The water's calls only.
+    static std::vector<std::string> drawCalls() {
+        vyxnull::clearCalls();
+        gWater->draw();
+        return vyxnull::calls();
+    }
+    static std::vector<const vyxnull::SListCall*> tileLists() {
+        std::vector<const vyxnull::SListCall*> out;
+        for (const vyxnull::SListCall& list : vyxnull::lists()) {
+            if (list.name == "polyList" && list.count == kWaterTileVertices) {
+                out.push_back(&list);
+            }
+        }
+        return out;
+    }
+    int32_t savedReflection = 0;
+    int32_t savedBump = 0;
+};
+
+TEST_F(WaterDrawTest, OnlyVisibleTilesAreSentAndTheirEdgesStayAtTheLevel) {
+    reflectionFlag = 0;
+    bumpMapFlag = 0;
+    drawCalls();
+    const std::vector<const vyxnull::SListCall*> tiles = tileLists();
+    // The tiles are tested in world coordinates, as the water does before it moves to the ring.
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+    int32_t visible = 0;
+    for (int32_t r = -64; r < 64; r += 8) {
+        for (int32_t c = -64; c < 64; c += 8) {
+            visible += gWater->isTileVisible(r, c) ? 1 : 0;
+        }
+    }
+    // The camera looks along +z: the tiles behind it are left out.
+    EXPECT_GT(visible, 0);
+    EXPECT_LT(visible, 256);
+    ASSERT_EQ(static_cast<int32_t>(tiles.size()), visible);
+    int32_t edgeVertices = 0;
+    for (const vyxnull::SListCall* tile : tiles) {
+        EXPECT_EQ(tile->triangles, kWaterTileTriangles);
+        for (int32_t i = 0; i < tile->count; ++i) {
+            const SVertex v = tile->vertex<SVertex>(i);
+            EXPECT_GT(v.z + 16.0f, 0.0f) << "a tile wholly behind the camera was sent";
+            const bool edge = std::fabs(v.x) == 128.0f || std::fabs(v.z) == 128.0f;
+            edgeVertices += edge ? 1 : 0;
+            EXPECT_EQ(v.y, edge ? -10.0f : -12.0f) << v.x << "," << v.z;
+            EXPECT_EQ(v.u, 0.5f);
+        }
+    }
+    EXPECT_GT(edgeVertices, 0);
+    // The ring follows as one list of its 256 triangles.
+    const vyxnull::SListCall& ring = vyxnull::lists().back();
+    EXPECT_EQ(ring.count, 169);
+    EXPECT_EQ(ring.triangles, 256);
+}
+
+TEST_F(WaterDrawTest, ReflectionsProjectTheRingAndBumpsAddAPassWithFogRestored) {
+    reflectionFlag = 2;
+    bumpMapFlag = 1;
+    CMini3D::setFog(51, 102, 153, 20.0f, 300.0f);
+    const std::vector<std::string> calls = drawCalls();
+    std::vector<std::string> seen;
+    for (const std::string& call : calls) {
+        for (const char* prefix : {"setTransformW2L", "setMultiTextureBlend", "setDestBlend", "setFog"}) {
+            if (call.rfind(prefix, 0) == 0) {
+                seen.push_back(call);
+            }
+        }
+    }
+    const std::vector<std::string> expected = {
+        "setTransformW2L 1 1024", "setMultiTextureBlend 11", "setDestBlend 1", "setFog 0.2 0.4 0.6 0 128",
+        "setMultiTextureBlend 0", "setFog 0.2 0.4 0.6 20 300", "setDestBlend 0",
+    };
+    EXPECT_EQ(seen, expected);
+    // The ring carries the projected-texture flags; nothing after it does.
+    const std::vector<vyxnull::SListCall>& lists = vyxnull::lists();
+    int32_t ringAt = -1;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i].count == 169) {
+            ringAt = static_cast<int32_t>(i);
+        }
+    }
+    ASSERT_GE(ringAt, 0);
+    EXPECT_NE(lists[static_cast<size_t>(ringAt)].flags & kRenderProjectedTexture, 0);
+    EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
+    // Both passes send the same visible tiles.
+    EXPECT_EQ(static_cast<size_t>(ringAt) * 2, lists.size() - 1);
+    for (size_t i = static_cast<size_t>(ringAt) + 1; i < lists.size(); ++i) {
+        EXPECT_EQ(lists[i].flags & kRenderProjectedTexture, 0);
+    }
+    // Reflection coordinates come from the view: not all at the middle.
+    bool projected = false;
+    for (size_t i = 0; i < static_cast<size_t>(ringAt); ++i) {
+        projected = projected || lists[i].vertex<SVertex>(40).u != 0.5f;
+    }
+    EXPECT_TRUE(projected);
+    EXPECT_EQ(CMini3D::fogStart, 20.0f);
+    EXPECT_EQ(CMini3D::fogEnd, 300.0f);
+    EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
+}
+
+TEST_F(WaterDrawTest, NothingIsDrawnBelowTheOffLevelOrWhilePaused) {
+    gWater->setLevel(-901.0f, 0.0f);
+    drawCalls();
+    EXPECT_TRUE(vyxnull::lists().empty());
+    gWater->setLevel(-10.0f, 0.0f);
+    gWaterModule.paused = 1;
+    drawCalls();
+    EXPECT_TRUE(vyxnull::lists().empty());
+    gWaterModule.paused = 0;
+    drawCalls();
+    EXPECT_FALSE(vyxnull::lists().empty());
 }
 
 }  // namespace
