@@ -1,3 +1,4 @@
+#include "LevelFixture.h"
 #include "core/actor.h"
 #include "core/character.h"
 #include "core/mission.h"
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -460,6 +462,54 @@ TEST_F(WaterDrawTest, NothingIsDrawnBelowTheOffLevelOrWhilePaused) {
     gWaterModule.paused = 0;
     drawCalls();
     EXPECT_FALSE(vyxnull::lists().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The level file's water reaches the water when the level is cached, its colour and opacity
+// held in range; uncaching frees the grid.
+TEST_F(LevelTest, CachingALevelWithWaterSetsTheWaterUp) {
+    struct Case {
+        float level;
+        float opacity;
+        std::array<int32_t, 3> colour;
+        float expectedLevel;
+        float expectedOpacity;
+        std::array<int32_t, 3> expectedColour;
+    };
+    const Case cases[] = {
+        {-20.0f, 0.5f, {10, 20, 30}, -20.0f, 0.5f, {10, 20, 30}},
+        {4.0f, 7.0f, {300, -5, 255}, 4.0f, 1.0f, {255, 0, 255}},
+        {NAN, NAN, {0, 0, 0}, -999.9f, 1.0f, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        levelwriter::SLevelDesc level = grid(1);
+        level.header.waterPresent = 1;
+        level.header.waterLevel = c.level;
+        level.header.waterOpacity = c.opacity;
+        level.header.waterColour = c.colour;
+        loadLevel(level);
+        for (const char* name : {"floor.tga", "moonface.tif", "VOLFOG.TIF"}) {
+            addColourTexture(name, 0xFF808080u);
+        }
+        for (int32_t i = 0; i < 16; ++i) {
+            addColourTexture("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif", 0xFFFFFFFFu);
+        }
+        gPortalSet.cache();
+        EXPECT_TRUE(gWater->isAllocated());
+        EXPECT_EQ(gWater->level, c.expectedLevel);
+        EXPECT_EQ(gWater->targetLevel, c.expectedLevel);
+        EXPECT_EQ(gWater->opacity, c.expectedOpacity);
+        EXPECT_EQ(gWater->waterR, c.expectedColour[0]);
+        EXPECT_EQ(gWater->waterG, c.expectedColour[1]);
+        EXPECT_EQ(gWater->waterB, c.expectedColour[2]);
+        gPortalSet.uncache();
+        EXPECT_FALSE(gWater->isAllocated());
+    }
+    gWater->setLevel(-33.5f, 0.0f);
+    gWater->opacity = 0.75f;
 }
 
 }  // namespace
