@@ -1,10 +1,16 @@
+#include "Mini3DDefaults.h"
 #include "TestModels.h"
+#include "TestRenderers.h"
 #include "core/event.h"
 #include "core/game.h"
 #include "core/mission.h"
 #include "core/sound.h"
 #include "core/weather.h"
+#include "engine/CMini3D.h"
 #include "engine/scratch.h"
+#include "engine/vertexFormats.h"
+#include "renderers/null/vyxnull.h"
+#include "wincore/rendererBinding.h"
 #include "engine/texture.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +199,22 @@ TEST_F(WeatherTest, FlashAndBoltFadeWithTheFrames) {
     EXPECT_EQ(gWeather->boltBrightness, 0.0f);
 }
 
+TEST_F(WeatherTest, TheNoFlashFlagEndsAFlashButKeepsTheThunder) {
+    ASSERT_NE(gEventList, nullptr);
+    gEventList->setGameFlag("noLightningFlash", true);
+    gGame->frameStep = 0.01f;
+    gWeather->strike(0.5f, true);
+    gWeather->update();
+    gEventList->setGameFlag("noLightningFlash", false);
+    EXPECT_EQ(gWeather->flashOn, 0);
+    EXPECT_EQ(gWeather->flashTime, 0.0f);
+    EXPECT_EQ(sound.plays, std::vector<std::string>{"light-thunder?.wav @ 5.0"});
+    // Without the flag the next flash lasts.
+    gWeather->strike(0.5f, true);
+    gWeather->update();
+    EXPECT_EQ(gWeather->flashOn, 1);
+}
+
 TEST_F(WeatherTest, TheWindFollowsTheMissionName) {
     struct Case {
         const char* root;
@@ -226,6 +248,79 @@ TEST_F(WeatherTest, FreeingTurnsTheWeatherOff) {
     // Rain again allocates anew.
     gWeather->setType(kWeatherRain);
     EXPECT_NE(gWeather->drops, nullptr);
+}
+
+// Drawn through the null back end, the camera at the origin looking along +z.
+class WeatherDrawTest : public WeatherTest {
+protected:
+    void SetUp() override {
+        WeatherTest::SetUp();
+        restoreLayerDefaults();
+        ASSERT_EQ(bindNullRenderer(), 1);
+        ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
+        useTestCamera();
+        for (const char* name : {"RAINDRP1.TIF", "SNOWFLKE.TIF", "LBOLT.TIF", "BBWHITE.RAW"}) {
+            addColourTexture(name, 0xFFFFFFFFu);
+        }
+        gWeather->centre = CVector{0.0f, 0.0f, 0.0f};
+    }
+    void TearDown() override {
+        resetRendererBinding();
+        restoreLayerDefaults();
+        WeatherTest::TearDown();
+    }
+};
+
+TEST_F(WeatherDrawTest, DropsInFrontGoOutInBatchesOfAtMost200Triangles) {
+    for (const int32_t type : {kWeatherRain, kWeatherSnow}) {
+        gWeather->freeMemory();
+        gWeather->setType(type);
+        int32_t inFront = 0;
+        for (int32_t i = 0; i < kWeatherDrops; ++i) {
+            inFront += gWeather->drops[i].z >= 1.0f ? 1 : 0;
+        }
+        vyxnull::clearCalls();
+        gWeather->render();
+        int32_t quads = 0;
+        for (const vyxnull::SListCall& list : vyxnull::lists()) {
+            ASSERT_EQ(list.name, "polyListD3DL");
+            EXPECT_LE(list.triangles, 200);
+            EXPECT_NE(list.flags & 64, 0);
+            quads += list.triangles / 2;
+            for (int32_t v = 0; v < list.count; ++v) {
+                EXPECT_EQ(list.vertex<SVertexD3DL>(v).color, 0xFF8080AAu);
+            }
+        }
+        EXPECT_EQ(quads, inFront) << "type " << type;
+        EXPECT_GT(inFront, 200);
+        EXPECT_EQ(vyxnull::renderState().destBlend, 0);
+        EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
+    }
+}
+
+TEST_F(WeatherDrawTest, AFlashCoversTheScreenAdditivelyAndPrestormSendsNoDrops) {
+    gWeather->setType(kWeatherPrestorm);
+    gWeather->strike(0.5f, true);
+    vyxnull::clearCalls();
+    gWeather->render();
+    const std::vector<vyxnull::SListCall>& lists = vyxnull::lists();
+    ASSERT_EQ(lists.size(), 2u) << "the flash and the bolt";
+    EXPECT_EQ(lists[0].name, "polyListD3DTL");
+    const SVertexD3DTL corner = lists[0].vertex<SVertexD3DTL>(2);
+    EXPECT_EQ(corner.sx, 64.0f);
+    EXPECT_EQ(corner.sy, 48.0f);
+    EXPECT_EQ(corner.color, 0xFF7F7F7Fu);  // (int)(0.5 x 255) = 127
+    EXPECT_EQ(lists[1].name, "polyListD3DL");
+    EXPECT_EQ(lists[1].triangles, 2);
+    std::vector<std::string> blends;
+    for (const std::string& call : vyxnull::calls()) {
+        if (call.rfind("setDestBlend", 0) == 0) {
+            blends.push_back(call);
+        }
+    }
+    const std::vector<std::string> expected = {"setDestBlend 1", "setDestBlend 0", "setDestBlend 1",
+                                               "setDestBlend 0"};
+    EXPECT_EQ(blends, expected);
 }
 
 }  // namespace
