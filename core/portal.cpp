@@ -3,6 +3,7 @@
 #include "core/actor.h"
 #include "core/mission.h"
 #include "core/portpath.h"
+#include "core/water.h"
 #include "engine/CMini3D.h"
 #include "engine/CSimpleModel.h"
 #include "engine/vertexFormats.h"
@@ -942,12 +943,16 @@ void CPortalSet::cache() {
         createFogParticles();
     }
     createStars();
+    if (waterPresent != 0) {
+        setupWater();
+    }
     setStreaming(true);
     debugPrint("PORTAL: initted scene OK\n");
 }
 
 void CPortalSet::uncache() {
     cached = false;
+    gWater->release();
     freeFogParticles();
     setStreaming(false);
     geometryHeap.release();

@@ -445,6 +445,8 @@ public:
     // "<base>0.tif" .. "<base>4.tif", loaded at once; an empty name: no sky.
     void setSky(const char* baseName);
     void setWaterLevel(float level, float ramp);
+    // Hands the level file's water height, opacity and colour to the level-wide water and sets it up.
+    void setupWater();
     // Cache steps: the fog particles (with volumetric fog) and the star quads.
     void createFogParticles();
     void createStars();
@@ -466,6 +468,8 @@ public:
     // An additive light sphere over the room parts; colour 0x00RRGGBB.
     void renderGlow(const CVector& centre, float radius, uint32_t colour);
     void renderWater();
+    // The water's reflection texture, drawn before the water (stand-in: draws nothing yet).
+    void renderWaterReflection();
     // ---- end of the level drawing passes ----
 
 private:

@@ -10,6 +10,7 @@
 #include "support/fatal.h"
 #include "support/random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -200,6 +201,18 @@ void CPortalSet::setSky(const char* const baseName) {
         }
         selectTexture(&skyTextures[i], 0);
     }
+}
+
+void CPortalSet::setupWater() {
+    // Unchecked values from the file would overflow the colour arithmetic or make NaN geometry.
+    gWater->level = std::isfinite(waterLevel) ? waterLevel : -999.9f;
+    gWater->targetLevel = gWater->level;
+    gWater->levelTime = 0.0f;
+    gWater->opacity = std::isfinite(waterOpacity) ? std::clamp(waterOpacity, 0.0f, 1.0f) : 1.0f;
+    gWater->waterR = std::clamp(waterColour[0], 0, 255);
+    gWater->waterG = std::clamp(waterColour[1], 0, 255);
+    gWater->waterB = std::clamp(waterColour[2], 0, 255);
+    gWater->setup();
 }
 
 void CPortalSet::setWaterLevel(const float level, const float ramp) {

@@ -37,6 +37,20 @@ int32_t CSound::playAt(const void* const owner, const char* const sound, const C
     return soundCallListener != nullptr ? soundCallListener->play(owner, sound, position, nullptr, 0.0f) : 0;
 }
 
+int32_t CSound::play(const void* const owner, const char* const sound) {
+    return playAt(owner, sound, CVector{0.0f, 0.0f, 0.0f});
+}
+
+bool CSound::isPlaying(const int32_t handle) {
+    return handle != 0;
+}
+
+void CSound::cacheSamples(const char* const sound) {
+    if (soundCallListener != nullptr) {
+        soundCallListener->cacheSamples(sound);
+    }
+}
+
 int32_t CSound::playAttached(const void* const owner, const char* const sound, const CVector* const position) {
     return soundCallListener != nullptr ? soundCallListener->play(owner, sound, valueOf(position), position, 0.0f) : 0;
 }

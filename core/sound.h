@@ -19,6 +19,13 @@ public:
     int32_t playAttached(const void* owner, const char* sound, const CVector* position);
     int32_t playAtDelayed(const void* owner, const char* sound, const CVector& position, float delay);
     int32_t playAttachedDelayed(const void* owner, const char* sound, const CVector* position, float delay);
+    // Without a position (the weather's loops and thunder).
+    int32_t play(const void* owner, const char* sound);
+    // Whether the sound of a handle still plays (stand-in until the sound engine answers: a handle
+    // once given out counts as playing).
+    bool isPlaying(int32_t handle);
+    // Makes the samples of a sound resident before it is first played.
+    void cacheSamples(const char* sound);
     // Kills every playing sound of the owner.
     void stopOwnerSounds(const void* owner);
 
@@ -49,6 +56,7 @@ public:
     virtual int32_t play(const void* owner, const char* sound, const CVector& position, const CVector* follow,
                          float delay) = 0;
     virtual void stopOwnerSounds(const void* owner) = 0;
+    virtual void cacheSamples(const char* /*sound*/) {}
     virtual void killSfx(int32_t handle) = 0;
     virtual bool isNearListener(const CVector& point, float radius) = 0;
     virtual void lock() = 0;
