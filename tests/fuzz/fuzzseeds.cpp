@@ -17,6 +17,7 @@
 #include "tools/sound/CSoundWriter.h"
 #include "tools/deformable/deformablewriter.h"
 #include "tools/skeleton/skeletonwriter.h"
+#include "tools/bonesim/jugwriter.h"
 #include "tools/textures/texwriter.h"
 #include "tools/vcr/vcrwriter.h"
 #include "wincore/savegame.h"
@@ -447,6 +448,10 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(skeleton, "skb", std::string(1, '\0') + std::string(skbBytes.begin(), skbBytes.end()));
     ok &= writeSeed(skeleton, "motiontext", std::string(1, '\x01') + skeletonwriter::motionText(walk.motion));
     // Deformable models: the rig, and the rig with a two-influence packet.
+    const std::filesystem::path jug = base / "jug_seeds";
+    for (const int32_t version : {1, 2, 3, 4, 5, 6, 7}) {
+        ok &= writeSeed(jug, ("v" + std::to_string(version)).c_str(), jugwriter::jugFile(jugwriter::rigJug(version)));
+    }
     const std::filesystem::path bfm = base / "bfm_seeds";
     ok &= writeSeed(bfm, "rig", deformablewriter::deformableFile(deformablewriter::rigModel()));
     deformablewriter::SDeformableDesc blended = deformablewriter::rigModel();
