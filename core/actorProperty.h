@@ -134,9 +134,11 @@ template <class TBox>
 void propertySimBoxState(TBox* box, const char* description) {
     beginPropertyBlock("sim box state info opening brace", description);
     if (propertyLoading()) {
-        box->loadState(*propertyState().in);
+        if (!box->loadState(*propertyState().in)) {
+            reportPropertyError("sim box state info", description);
+        }
     } else {
-        box->saveState(*propertyState().out);
+        box->saveState(*propertyState().out, propertyState().indent);
     }
     endPropertyBlock("sim box state info closing brace");
 }

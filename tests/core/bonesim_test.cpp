@@ -5,7 +5,7 @@
 #include "core/CDeformableModelInstance.h"
 #include "core/bonesim.h"
 #include "support/CInStreamMemory.h"
-#include "tools/bonesim/jugwriter.h"
+#include "tools/physics/jugwriter.h"
 
 #include <gmock/gmock.h>
 

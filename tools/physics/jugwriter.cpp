@@ -1,4 +1,4 @@
-#include "tools/bonesim/jugwriter.h"
+#include "tools/physics/jugwriter.h"
 
 #include <cstdarg>
 #include <cstdio>
