@@ -1,4 +1,5 @@
 #pragma once
+#include "core/cloth.h"
 #include "support/CInStream.h"
 #include "support/COutStream.h"
 #include "support/CVector.h"
@@ -69,15 +70,8 @@ void propertyQuaternion(float* value, const char* description);
 void propertyActorRef(CBraskActor** value, const char* description);
 void propertyKeyFramedModel(CKeyFramedModelInstance* model, const char* description);
 
-constexpr int32_t kClothNameSize = 40;
-constexpr int32_t kMaxClothNames = 1;
 constexpr int32_t kRuleTextSize = 100;
 constexpr int32_t kMaxRules = 5;
-
-struct CClothList {
-    int32_t count = 0;
-    char names[kMaxClothNames][kClothNameSize] = {};
-};
 
 struct SRule {
     char condition[kRuleTextSize] = {};
