@@ -17,6 +17,7 @@
 #include "tools/sound/CSoundWriter.h"
 #include "tools/deformable/deformablewriter.h"
 #include "tools/skeleton/skeletonwriter.h"
+#include "tools/physics/clothwriter.h"
 #include "tools/physics/jugwriter.h"
 #include "tools/physics/simboxwriter.h"
 #include "tools/textures/texwriter.h"
@@ -453,6 +454,10 @@ int main(const int argc, char** const argv) {
     for (const int32_t version : {1, 2, 3, 4, 5, 6, 7}) {
         ok &= writeSeed(jug, ("v" + std::to_string(version)).c_str(), jugwriter::jugFile(jugwriter::rigJug(version)));
     }
+    const std::filesystem::path clothSeeds = base / "cloth_seeds";
+    clothwriter::SClothDesc sheet = clothwriter::sheet(4, 4, 0.5f, 2.0f);
+    sheet.bones = {{"Upper", 0.5f, 0.75f}};
+    ok &= writeSeed(clothSeeds, "sheet", clothwriter::clothFile(sheet));
     const std::filesystem::path simbox = base / "simbox_state_seeds";
     simboxwriter::SBoxStateDesc box;
     box.position = {10.0f, 40.0f, 10.0f};
