@@ -249,3 +249,40 @@ TEST_F(ClothTest, StepLimitsForceOnceAndGrab) {
     EXPECT_EXIT(cloth->grabCloth("hand", 3), ::testing::ExitedWithCode(1),
                 HasSubstr("CCloth::grabCloth - Can't find bone hand"));
 }
+
+TEST_F(ClothTest, StepAVertexInsideABoneEndsOnTheScaledSurface) {
+    clothwriter::SClothDesc d = clothwriter::sheet(2, 2, 1.0f, 0.0f);
+    d.bones = {{"Upper", 1.0f, 2.0f}};
+    auto cloth = sheetCloth(d);
+    SClothBone& bone = cloth->bones[0];
+    bone.axes.setIdentity();
+    bone.origin.zero();
+    bone.length = 2.0f;
+    bone.invRadiusX = 1.0f;
+    bone.invRadiusY = 0.5f;
+    cloth->invTimeStep = 10.0f;
+    cloth->groundHeight = -100.0f;
+    SClothVertex& v = cloth->clothVertices[2];
+    v.connectionCount = 0;
+    const struct {
+        CVector start;
+        CVector end;
+        bool touched;
+    } cases[] = {
+        // x^2 + y^2 = 0.25: the bit-pattern inverse root is exact, so the direction is (1, 0).
+        {{0.5f, 0.0f, 1.0f}, {1.05f, 0.0f, 1.0f}, true},
+        {{0.0f, -0.5f, 0.5f}, {0.0f, -2.1f, 0.5f}, true},
+        {{0.5f, 0.0f, 2.5f}, {0.5f, 0.0f, 2.5f}, false},
+        {{0.5f, 0.0f, -0.1f}, {0.5f, 0.0f, -0.1f}, false},
+        {{1.5f, 0.0f, 1.0f}, {1.5f, 0.0f, 1.0f}, false},
+    };
+    for (const auto& c : cases) {
+        v.position = c.start;
+        v.velocity.zero();
+        v.touchedBone = 0;
+        cloth->constrainVertex(v);
+        EXPECT_NEAR((v.position - c.end).length(), 0.0f, 1e-5f) << c.start.x << "," << c.start.y << "," << c.start.z;
+        EXPECT_EQ(v.touchedBone, c.touched ? 1 : 0);
+        EXPECT_NEAR((v.velocity - (c.end - c.start) * 10.0f).length(), 0.0f, 1e-4f);
+    }
+}
