@@ -1,4 +1,5 @@
 #pragma once
+#include "core/cloth.h"
 #include "support/CInStream.h"
 #include "support/COutStream.h"
 #include "support/CVector.h"
@@ -69,15 +70,8 @@ void propertyQuaternion(float* value, const char* description);
 void propertyActorRef(CBraskActor** value, const char* description);
 void propertyKeyFramedModel(CKeyFramedModelInstance* model, const char* description);
 
-constexpr int32_t kClothNameSize = 40;
-constexpr int32_t kMaxClothNames = 1;
 constexpr int32_t kRuleTextSize = 100;
 constexpr int32_t kMaxRules = 5;
-
-struct CClothList {
-    int32_t count = 0;
-    char names[kMaxClothNames][kClothNameSize] = {};
-};
 
 struct SRule {
     char condition[kRuleTextSize] = {};
@@ -134,9 +128,11 @@ template <class TBox>
 void propertySimBoxState(TBox* box, const char* description) {
     beginPropertyBlock("sim box state info opening brace", description);
     if (propertyLoading()) {
-        box->loadState(*propertyState().in);
+        if (!box->loadState(*propertyState().in)) {
+            reportPropertyError("sim box state info", description);
+        }
     } else {
-        box->saveState(*propertyState().out);
+        box->saveState(*propertyState().out, propertyState().indent);
     }
     endPropertyBlock("sim box state info closing brace");
 }

@@ -21,11 +21,11 @@ struct SFakeMotion {
 
 struct SFakeBox {
     int32_t value = 0;
-    void saveState(COutStream& out) {
+    void saveState(COutStream& out, const char* /*indent*/) {
         writePropertyIndent();
         out.printf("box %d\n", value);
     }
-    void loadState(CInStream& in) { in.scanf(" box %d\n", &value); }
+    bool loadState(CInStream& in) { return in.scanf(" box %d\n", &value) == 1; }
 };
 
 struct SFakeDeformable {

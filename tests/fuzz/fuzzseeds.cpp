@@ -17,6 +17,9 @@
 #include "tools/sound/CSoundWriter.h"
 #include "tools/deformable/deformablewriter.h"
 #include "tools/skeleton/skeletonwriter.h"
+#include "tools/physics/clothwriter.h"
+#include "tools/physics/jugwriter.h"
+#include "tools/physics/simboxwriter.h"
 #include "tools/textures/texwriter.h"
 #include "tools/vcr/vcrwriter.h"
 #include "wincore/savegame.h"
@@ -447,6 +450,22 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(skeleton, "skb", std::string(1, '\0') + std::string(skbBytes.begin(), skbBytes.end()));
     ok &= writeSeed(skeleton, "motiontext", std::string(1, '\x01') + skeletonwriter::motionText(walk.motion));
     // Deformable models: the rig, and the rig with a two-influence packet.
+    const std::filesystem::path jug = base / "jug_seeds";
+    for (const int32_t version : {1, 2, 3, 4, 5, 6, 7}) {
+        ok &= writeSeed(jug, ("v" + std::to_string(version)).c_str(), jugwriter::jugFile(jugwriter::rigJug(version)));
+    }
+    const std::filesystem::path clothSeeds = base / "cloth_seeds";
+    clothwriter::SClothDesc sheet = clothwriter::sheet(4, 4, 0.5f, 2.0f);
+    sheet.bones = {{"Upper", 0.5f, 0.75f}};
+    ok &= writeSeed(clothSeeds, "sheet", clothwriter::clothFile(sheet));
+    const std::filesystem::path simbox = base / "simbox_state_seeds";
+    simboxwriter::SBoxStateDesc box;
+    box.position = {10.0f, 40.0f, 10.0f};
+    box.angles = {0.3f, 0.2f, 0.1f};
+    box.size = {2.0f, 1.0f, 3.0f};
+    box.bodyVelocity = {1.0f, -2.0f, 0.5f};
+    box.angularVelocity = {0.0f, 4.0f, 1.0f};
+    ok &= writeSeed(simbox, "box", simboxwriter::boxState(box, "\t\t"));
     const std::filesystem::path bfm = base / "bfm_seeds";
     ok &= writeSeed(bfm, "rig", deformablewriter::deformableFile(deformablewriter::rigModel()));
     deformablewriter::SDeformableDesc blended = deformablewriter::rigModel();
