@@ -3,8 +3,15 @@
 #include "core/character.h"
 #include "core/damage.h"
 #include "core/event.h"
+#include "core/fire.h"
+#include "core/gore.h"
 #include "core/mission.h"
+#include "core/portal.h"
+#include "core/set.h"
+#include "core/vcr.h"
+#include "core/weather.h"
 #include "engine/CConsole.h"
+#include "support/CInStreamFile.h"
 #include "support/fatal.h"
 
 #include <strings.h>
@@ -228,6 +235,780 @@ int32_t deleteActor(const SEventCommand&, const char*& cursor) {
     return activateCommand(cursor, false);
 }
 
+// ---- the command reference's rows ----
+
+// Reads the row's pattern at cursor; the values must all be read and at least the row's minimum
+// of characters consumed. The cursor moves past what the pattern consumed.
+template <typename... T>
+bool scanRow(const char* const pattern, const int32_t minimum, const char*& cursor, const int32_t expected,
+             T... values) {
+    int32_t consumed = -1;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int32_t read = std::sscanf(cursor, pattern, values..., &consumed);
+#pragma GCC diagnostic pop
+    if (read != expected || consumed < 0 || consumed < minimum) {
+        return false;
+    }
+    cursor += consumed;
+    return true;
+}
+
+template <typename... T>
+bool scanRow(const SEventCommand& command, const char*& cursor, const int32_t expected, T... values) {
+    return scanRow(command.pattern, command.minimum, cursor, expected, values...);
+}
+
+// Skips white space, then takes the closing parenthesis; false when it is not there.
+bool closeParenthesis(const char*& cursor) {
+    cursor = skipWhite(cursor);
+    if (*cursor != ')') {
+        return false;
+    }
+    ++cursor;
+    return true;
+}
+
+bool running() {
+    return gEventCheckOnly == 0;
+}
+
+CCharacter* asCharacter(CBraskActor* const actor) {
+    return actor == nullptr || actor == kUnboundActor ? nullptr : static_cast<CCharacter*>(actor);
+}
+
+CBraskActor* lookUpCharacter(const char* const name) {
+    return lookUpCommandActor(name, CCharacter::actorType.hash, nullptr);
+}
+
+// File names from level logic are opened under the game's folders: a bare name only.
+bool isPlainFileName(const char* const name) {
+    if (name[0] == '\0' || name[0] == '.' || std::strstr(name, "..") != nullptr) {
+        return false;
+    }
+    for (const char* at = name; *at != '\0'; ++at) {
+        if (*at == '/' || *at == '\\' || *at == ':') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True for a non-empty file of that name in the folder.
+bool fileExistsAndHasData(const char* const folder, const char* const name) {
+    if (!isPlainFileName(name)) {
+        return false;
+    }
+    CInStreamFile in;
+    if (in.open(folder, name, 1) == 0) {
+        return false;
+    }
+    const bool hasData = in.size() > 0;
+    in.close();
+    return hasData;
+}
+
+int32_t getCharacterHealth(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const counter = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, counter)) {
+        return reportEventError("Error parsing getCharacterHealth parms");
+    }
+    trim(name);
+    trim(counter);
+    CBraskActor* const actor = lookUpCharacter(name);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        gEventList->setCounter(counter, static_cast<int32_t>(asCharacter(actor)->hitPoints));
+    }
+    return 1;
+}
+
+int32_t groupCommand(const char*& cursor, const bool on) {
+    char* const group = argumentBuffers[0];
+    const char* const error = readParenthesisedArgument(cursor, group, kEventBufferSize, true);
+    if (error != nullptr) {
+        return reportEventError("%s", error);
+    }
+    if (running()) {
+        gMission.activateGroup(group, on);
+    }
+    return 1;
+}
+
+int32_t createActorGroup(const SEventCommand&, const char*& cursor) {
+    return groupCommand(cursor, true);
+}
+
+int32_t deleteActorGroup(const SEventCommand&, const char*& cursor) {
+    return groupCommand(cursor, false);
+}
+
+int32_t hurtCommand(const SEventCommand& command, const char*& cursor, const bool character) {
+    const char* const keyword = character ? "hurtCharacter" : "hurtActor";
+    char* const name = argumentBuffers[0];
+    char* const type = argumentBuffers[1];
+    float amount = 0.0f;
+    if (!scanRow(command, cursor, 3, name, type, &amount)) {
+        return reportEventError("Syntax error in %s() parms", keyword);
+    }
+    trim(name);
+    trim(type);
+    int32_t code = 0;
+    if (parseDamageType(type, &code) == 0) {
+        return reportEventError("Unknown damage type \"%s\" in %s command.", type, keyword);
+    }
+    CBraskActor* const actor = character ? lookUpCharacter(name) : lookUpCommandActor(name, 0, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        if (character) {
+            asCharacter(actor)->hurt(code, amount);
+        } else {
+            SDamageInfo damage;
+            damage.damageType = code;
+            damage.amount = amount;
+            actor->takeDamage(damage);
+        }
+    }
+    return 1;
+}
+
+int32_t hurtActor(const SEventCommand& command, const char*& cursor) {
+    return hurtCommand(command, cursor, false);
+}
+
+int32_t hurtCharacter(const SEventCommand& command, const char*& cursor) {
+    return hurtCommand(command, cursor, true);
+}
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+int32_t killCharacter(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const type = argumentBuffers[1];
+    CVector point;
+    float force = -1.0f;
+    bool hasPoint = true;
+    if (scanRow(command, cursor, 6, name, type, &point.x, &point.y, &point.z, &force)) {
+        force *= kDegreesToRadians;
+    } else if (scanRow(" ( %511[^,], %511[^,], %f , %f , %f )%n", 0, cursor, 5, name, type, &point.x, &point.y,
+                       &point.z)) {
+        force = -1.0f;
+    } else if (scanRow(" ( %511[^,], %511[^)])%n", 0, cursor, 2, name, type)) {
+        hasPoint = false;
+    } else {
+        return reportEventError("Syntax error in killCharacter() parms");
+    }
+    trim(name);
+    trim(type);
+    int32_t code = 0;
+    if (parseDeathType(type, &code) == 0) {
+        return reportEventError("Unknown death type \"%s\" in killCharacter command.", type);
+    }
+    CBraskActor* const actor = lookUpCharacter(name);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        asCharacter(actor)->kill(code, hasPoint ? &point : nullptr, force);
+    }
+    return 1;
+}
+
+int32_t killHero(const SEventCommand& command, const char*& cursor) {
+    char* const type = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, type)) {
+        return reportEventError("Syntax error in killHero() parms");
+    }
+    trim(type);
+    int32_t code = 0;
+    if (parseDeathType(type, &code) == 0) {
+        return reportEventError("Unknown death type \"%s\" in killHero command.", type);
+    }
+    CBraskActor* const hero = gHeroes[0];
+    if (running() && hero != nullptr && isActorOfType(hero, CCharacter::actorType.hash)) {
+        static_cast<CCharacter*>(hero)->kill(code, nullptr, -1.0f);
+    }
+    return 1;
+}
+
+int32_t controlCharacter(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    int32_t controller = 0;
+    if (!scanRow(command, cursor, 2, name, &controller)) {
+        return reportEventError("Error parsing controlCharacter command parms");
+    }
+    trim(name);
+    // The character indexes the controllers' state with it.
+    if (controller < -1 || controller > 3) {
+        return reportEventError("Invalid controller index %d", controller);
+    }
+    CBraskActor* const actor = lookUpCharacter(name);
+    if (actor == nullptr) {
+        return reportEventError("Invalid actor in controlCharacter command");
+    }
+    if (running() && actor != kUnboundActor) {
+        CCharacter* const character = asCharacter(actor);
+        character->whoIsControllingMe = controller;
+        character->clearControls();
+    }
+    return 1;
+}
+
+int32_t debugCharacter(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, name) || !closeParenthesis(cursor)) {
+        return reportEventError("Error parsing debugCharacter command parms");
+    }
+    trim(name);
+    CBraskActor* actor = nullptr;
+    if (strcasecmp(name, "disable") != 0) {
+        actor = lookUpCommandActor(name, 0, nullptr);
+        if (actor == nullptr) {
+            return reportEventError("Invalid actor in debugCharacter command");
+        }
+        if (actor == kUnboundActor) {
+            return 1;
+        }
+    }
+    if (running()) {
+        gGame->debugDisplayMode = 8;
+        gGame->debugCharacter = actor;
+    }
+    return 1;
+}
+
+// The destination's numbers: all of the text must be used.
+int32_t scanWholeNumbers(const char* const text, float* const values) {
+    const size_t length = std::strlen(text);
+    int32_t consumed = -1;
+    if (std::sscanf(text, "%f,%f,%f,%f,%f,%f%n", &values[0], &values[1], &values[2], &values[3], &values[4],
+                    &values[5], &consumed) == 6 &&
+        static_cast<size_t>(consumed) == length) {
+        return 6;
+    }
+    consumed = -1;
+    if (std::sscanf(text, "%f,%f,%f,%f%n", &values[0], &values[1], &values[2], &values[3], &consumed) == 4 &&
+        static_cast<size_t>(consumed) == length) {
+        return 4;
+    }
+    consumed = -1;
+    if (std::sscanf(text, "%f,%f,%f%n", &values[0], &values[1], &values[2], &consumed) == 3 &&
+        static_cast<size_t>(consumed) == length) {
+        return 3;
+    }
+    return 0;
+}
+
+int32_t warpTo(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const destination = argumentBuffers[1];
+    if (!scanRow(command, cursor, 1, name)) {
+        return reportEventError("Error parsing warpTo command parms");
+    }
+    // The destination runs to the closing parenthesis: a number list holds commas of its own.
+    const char* const end = std::strchr(cursor, ')');
+    if (end == nullptr) {
+        return reportEventError("Error parsing warpTo parms, expected matching ')'");
+    }
+    const size_t length = static_cast<size_t>(end - cursor);
+    std::memcpy(destination, cursor, length);
+    destination[length] = '\0';
+    cursor = end + 1;
+    trim(name);
+    trim(destination);
+    if (destination[0] == '\0') {
+        return reportEventError("Error parsing warpTo command parms");
+    }
+    float numbers[6] = {};
+    const int32_t count = scanWholeNumbers(destination, numbers);
+    int32_t ignore = 0;
+    CBraskActor* target = nullptr;
+    if (count == 0) {
+        // An actor name, perhaps followed by the ignore flag.
+        char* const comma = std::strrchr(destination, ',');
+        if (comma != nullptr) {
+            int32_t consumed = -1;
+            if (std::sscanf(comma, ",%d%n", &ignore, &consumed) != 1 || consumed < 1) {
+                return reportEventError("Error parsing warpTo ignore argument");
+            }
+            if (*skipWhite(comma + consumed) != '\0') {
+                return reportEventError("Error parsing warpTo ignore argument");
+            }
+            *comma = '\0';
+            trim(destination);
+        }
+        target = lookUpCommandActor(destination, 0, nullptr);
+        if (target == nullptr) {
+            return 0;
+        }
+    }
+    CBraskActor* const actor = lookUpCommandActor(name, 0, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (!running() || actor == kUnboundActor || target == kUnboundActor) {
+        return 1;
+    }
+    CVector position = actor->position;
+    CVector angles = actor->angles;
+    int32_t set = actor->setIndex;
+    if (count == 0) {
+        position = target->position;
+        angles = target->angles;
+        set = target->setIndex;
+    } else {
+        position = CVector{numbers[0], numbers[1], numbers[2]};
+        if (count == 6) {
+            // Read pitch, bank, heading; kept as pitch, heading, bank.
+            angles = CVector{numbers[3], numbers[5], numbers[4]};
+        } else if (count == 4) {
+            angles.y = numbers[3];
+        }
+    }
+    if (set != actor->setIndex) {
+        actor->setup();
+    }
+    actor->setIndex = set;
+    if (ignore != 0) {
+        position = actor->position;
+        angles = actor->angles;
+    }
+    actor->setPositionAndOrientation(position, angles);
+    return 1;
+}
+
+int32_t setActorBool(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const variable = argumentBuffers[1];
+    char* const condition = argumentBuffers[2];
+    if (!scanRow(command, cursor, 3, name, variable, condition)) {
+        return reportEventError("Error parsing setActorBool parms");
+    }
+    trim(name);
+    trim(variable);
+    trim(condition);
+    const SBoolActorVar* const entry = findBoolActorVar(variable);
+    if (entry == nullptr) {
+        return reportEventError("%s is not a valid boolean actor variable name", variable);
+    }
+    const SActorType* const type = findActorType(entry->className);
+    CBraskActor* const actor = lookUpCommandActor(name, type != nullptr ? type->hash : 0, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    int32_t value = 0;
+    if (gEventList->evaluateConditionArgument(condition, &value) == 0) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        *entry->member(actor) = value != 0 ? 1 : 0;
+    }
+    return 1;
+}
+
+int32_t vcrPlay(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const file = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, file)) {
+        return reportEventError("Error parsing vcrPlay command parms");
+    }
+    trim(name);
+    trim(file);
+    CBraskActor* const actor = lookUpCharacter(name);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (!fileExistsAndHasData("data", file)) {
+        return reportEventError("Can't find vcr file '%s'", file);
+    }
+    if (running() && actor != kUnboundActor) {
+        gVcr.play(file);
+        gVcr.drivenActor = actor;
+    }
+    return 1;
+}
+
+int32_t vcrStop(const SEventCommand& command, const char*& cursor) {
+    if (!scanRow(command, cursor, 0)) {
+        return reportEventError("Error vcrStop() command");
+    }
+    if (running()) {
+        gVcr.stop();
+    }
+    return 1;
+}
+
+// ---- world ----
+
+int32_t activateLight(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const state = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, state)) {
+        return reportEventError("Error parsing activateLight command parms");
+    }
+    trim(name);
+    if (!running()) {
+        return 1;
+    }
+    if (gPortalSet.findLightByName(name) < 0) {
+        return reportEventError("Can't find light '%s' in set", name);
+    }
+    return reportEventError("Light '%s' cannot be toggled", name);
+}
+
+int32_t enablePathPoint(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const condition = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, condition)) {
+        return reportEventError("Error parsing enablePathPoint command parms");
+    }
+    trim(name);
+    trim(condition);
+    int32_t value = 0;
+    if (gEventList->evaluateConditionArgument(condition, &value) == 0) {
+        return 0;
+    }
+    if (!running()) {
+        return 1;
+    }
+    const int32_t point = gPortalSet.findPathCell(name);
+    if (point < 0) {
+        return reportEventError("Can't find pathPoint '%s' in set", name);
+    }
+    gPortalSet.enablePathCell(point, value != 0);
+    return 1;
+}
+
+int32_t enableSetGeometry(const SEventCommand& command, const char*& cursor) {
+    char* const room = argumentBuffers[0];
+    char* const pattern = argumentBuffers[1];
+    char* const condition = argumentBuffers[2];
+    if (!scanRow(command, cursor, 3, room, pattern, condition)) {
+        return reportEventError("Error parsing enableSetGeometry parms");
+    }
+    trim(room);
+    trim(pattern);
+    trim(condition);
+    const int32_t index = gPortalSet.findRoomByName(room);
+    if (index < 0) {
+        return reportEventError("No such room '%s'", room);
+    }
+    int32_t value = 0;
+    if (gEventList->evaluateConditionArgument(condition, &value) == 0) {
+        return 0;
+    }
+    if (!running()) {
+        if (gPortalSet.rooms[index]->enablePartsByName(pattern, -1) == 0) {
+            return reportEventError("No parts in room '%s' found matching '%s'", room, pattern);
+        }
+        return 1;
+    }
+    gPortalSet.rooms[index]->enablePartsByName(pattern, value != 0 ? 1 : 0);
+    gGore->removeSplatsOnHiddenFaces();
+    gFire->dropChunksOnHiddenFaces();
+    return 1;
+}
+
+int32_t enableVolumetricFog(const SEventCommand& command, const char*& cursor) {
+    char* const condition = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, condition)) {
+        return reportEventError("Error parsing enableVolumetricFog parms");
+    }
+    trim(condition);
+    int32_t value = 0;
+    if (gEventList->evaluateConditionArgument(condition, &value) == 0) {
+        return 0;
+    }
+    if (running()) {
+        gPortalSet.volumetricFogOff = value != 0 ? 0 : 1;
+    }
+    return 1;
+}
+
+int32_t setFog(const SEventCommand& command, const char*& cursor) {
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    float ramp = 0.0f;
+    if (!scanRow(command, cursor, 5, &red, &green, &blue, &nearDistance, &farDistance)) {
+        return reportEventError("Error parsing setFog arguments");
+    }
+    cursor = skipWhite(cursor);
+    if (*cursor == ',' && !scanRow(",%f%n", 1, cursor, 1, &ramp)) {
+        return reportEventError("Error parsing setFog rampTime argument");
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing setFog arguments");
+    }
+    if (running()) {
+        gPortalSet.setFog(red, green, blue, nearDistance, farDistance, ramp);
+    }
+    return 1;
+}
+
+int32_t setAmbientLight(const SEventCommand& command, const char*& cursor) {
+    float level = 0.0f;
+    float seconds = 0.0f;
+    if (!scanRow(command, cursor, 2, &level, &seconds)) {
+        return reportEventError("Error parsing setAmbientLight parms");
+    }
+    if (level < 0.0f || level > 100.0f) {
+        return reportEventError("Ambient value %g is out of range (1..100)", static_cast<double>(level));
+    }
+    if (running()) {
+        gPortalSet.setAmbient(level * 0.01f, seconds > 0.0f ? seconds : 0.0f);
+    }
+    return 1;
+}
+
+// The sky box's texture names are "<base><digit>.tif" in a 64-byte texture name.
+constexpr size_t kMaxSkyBaseNameLength = 58;
+
+int32_t setSkyBoxTextureBaseName(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    name[0] = '\0';
+    if (std::strncmp(skipWhite(cursor), "()", 2) == 0) {
+        cursor = skipWhite(cursor) + 2;
+    } else if (!scanRow(command, cursor, 1, name)) {
+        return reportEventError("Error parsing setSkyBoxTextureBaseName parms");
+    }
+    trim(name);
+    if (strcasecmp(name, "none") == 0) {
+        name[0] = '\0';
+    }
+    if (std::strlen(name) > kMaxSkyBaseNameLength) {
+        return reportEventError("Sky box name '%s' is too long (max %d chars)", name,
+                                static_cast<int32_t>(kMaxSkyBaseNameLength));
+    }
+    if (name[0] != '\0' && !isPlainFileName(name)) {
+        return reportEventError("Invalid sky box name '%s'", name);
+    }
+    if (running()) {
+        gPortalSet.setSky(name);
+    }
+    return 1;
+}
+
+int32_t setSunlight(const SEventCommand& command, const char*& cursor) {
+    CVector direction;
+    float intensity = 0.0f;
+    if (!scanRow(command, cursor, 4, &direction.x, &direction.y, &direction.z, &intensity)) {
+        return reportEventError("Error parsing setSunlight command parms");
+    }
+    if (running()) {
+        // The set no longer takes a sun from level logic: the call is only reported.
+        debugPrintf("Old function CBraskSet::setSunlight called\n");
+    }
+    return 1;
+}
+
+int32_t setWaterHeight(const SEventCommand& command, const char*& cursor) {
+    float height = 0.0f;
+    float seconds = 0.0f;
+    if (!scanRow(command, cursor, 1, &height)) {
+        return reportEventError("Error parsing setWaterHeight arguments");
+    }
+    cursor = skipWhite(cursor);
+    if (*cursor == ',' && !scanRow(", %f%n", 2, cursor, 1, &seconds)) {
+        return reportEventError("Error parsing setWaterHeight arguments");
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing setWaterHeight arguments");
+    }
+    if (running()) {
+        gPortalSet.setWaterLevel(height, seconds);
+    }
+    return 1;
+}
+
+int32_t setWeather(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, name)) {
+        return reportEventError("Error parsing setWeather command parms");
+    }
+    trim(name);
+    int32_t type = 0;
+    if (parseWeatherType(name, &type) == 0) {
+        return reportEventError("Invalid weather type: %s", name);
+    }
+    if (running()) {
+        gWeather->setType(type);
+    } else {
+        gWeather->cache(type);
+    }
+    return 1;
+}
+
+int32_t lightning(const SEventCommand& command, const char*& cursor) {
+    if (!scanRow(command, cursor, 0)) {
+        return reportEventError("Error parsing lightning command");
+    }
+    if (running()) {
+        gWeather->strike(0.1f, 1);
+    }
+    return 1;
+}
+
+int32_t setObjectiveActor(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const condition = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, condition)) {
+        return reportEventError("Error parsing setObjectiveActor command parms");
+    }
+    trim(name);
+    trim(condition);
+    CBraskActor* const actor = lookUpCommandActor(name, 0, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    int32_t value = 0;
+    if (gEventList->evaluateConditionArgument(condition, &value) == 0) {
+        return 0;
+    }
+    if (!running() || actor == kUnboundActor) {
+        return 1;
+    }
+    if (value == 0) {
+        gSet->removeObjectiveActor(actor);
+        return 1;
+    }
+    return gSet->addObjectiveActor(actor, gEventErrorText, sizeof gEventErrorText) ? 1 : 0;
+}
+
+int32_t resetGore(const SEventCommand& command, const char*& cursor) {
+    if (!scanRow(command, cursor, 0)) {
+        return reportEventError("Error parsing resetGore command");
+    }
+    if (running()) {
+        gGore->reset();
+        gFire->reset();
+    }
+    return 1;
+}
+
+// ---- screen and game ----
+
+int32_t insetWindowCreate(const SEventCommand& command, const char*& cursor) {
+    float rect[4] = {};
+    if (!scanRow(command, cursor, 4, &rect[0], &rect[1], &rect[2], &rect[3])) {
+        return reportEventError("Error parsing insetWindowCreate() arguments");
+    }
+    if (running()) {
+        gGame->openInsetWindow(rect[0], rect[1], rect[2], rect[3]);
+    }
+    return 1;
+}
+
+int32_t insetWindowRemove(const SEventCommand& command, const char*& cursor) {
+    if (!scanRow(command, cursor, 0)) {
+        return reportEventError("Error parsing insetWindowRemove() command");
+    }
+    if (running()) {
+        gGame->closeInsetWindow();
+    }
+    return 1;
+}
+
+// A picture's name goes into a 64-byte texture name.
+constexpr size_t kMaxPictureNameLength = 63;
+
+int32_t displayBitmap(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    float seconds = 0.0f;
+    if (!scanRow(command, cursor, 1, name)) {
+        return reportEventError("Error parsing displayBitmap() parms");
+    }
+    if (*cursor == ',' && !scanRow(", %f %n", 1, cursor, 1, &seconds)) {
+        return reportEventError("Error parsing displayBitmap time argument");
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Can't find matching ) in displayBitmap command");
+    }
+    if (std::strlen(name) > kMaxPictureNameLength) {
+        return reportEventError("Picture name '%s' is too long (max %d chars)", name,
+                                static_cast<int32_t>(kMaxPictureNameLength));
+    }
+    if (!isPlainFileName(name)) {
+        return reportEventError("Invalid picture name '%s'", name);
+    }
+    if (running()) {
+        gGame->displayBitmap(name, seconds);
+    }
+    return 1;
+}
+
+CMainCharacter* heroine() {
+    CBraskActor* const hero = gHeroes[0];
+    return hero != nullptr && isActorOfType(hero, CMainCharacter::actorType.hash) ? static_cast<CMainCharacter*>(hero)
+                                                                                   : nullptr;
+}
+
+int32_t setComboLevel(const SEventCommand& command, const char*& cursor) {
+    int32_t first = 0;
+    if (!scanRow(command, cursor, 1, &first)) {
+        return reportEventError("Error parsing setComboLevel arguments");
+    }
+    int32_t second = first;
+    cursor = skipWhite(cursor);
+    if (*cursor == ',' && !scanRow(",%d%n", 2, cursor, 1, &second)) {
+        return reportEventError("Error parsing setComboLevel arguments");
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing setComboLevel arguments");
+    }
+    CMainCharacter* const hero = heroine();
+    if (running() && hero != nullptr) {
+        hero->comboLevel[0] = first;
+        hero->comboLevel[1] = second;
+    }
+    return 1;
+}
+
+int32_t availabilityCommand(const SEventCommand& command, const char*& cursor, const bool zoom) {
+    char* const condition = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, condition)) {
+        return zoom ? reportEventError("Error parsing setZoomAvailability parms")
+                    : reportEventError("Error parsing setSlowMoAvailability parms");
+    }
+    trim(condition);
+    int32_t value = 0;
+    if (gEventList->evaluateConditionArgument(condition, &value) == 0) {
+        return 0;
+    }
+    CMainCharacter* const hero = heroine();
+    if (running() && hero != nullptr) {
+        (zoom ? hero->zoomAvailable : hero->slowMoAvailable) = value != 0 ? 1 : 0;
+    }
+    return 1;
+}
+
+int32_t setSlowMoAvailability(const SEventCommand& command, const char*& cursor) {
+    return availabilityCommand(command, cursor, false);
+}
+
+int32_t setZoomAvailability(const SEventCommand& command, const char*& cursor) {
+    return availabilityCommand(command, cursor, true);
+}
+
+int32_t dumpWeapons(const SEventCommand&, const char*& cursor) {
+    cursor = skipWhite(cursor);
+    if (*cursor != '(' || !closeParenthesis(++cursor)) {
+        return reportEventError("Error parsing dumpWeapons command");
+    }
+    CMainCharacter* const hero = heroine();
+    if (running() && hero != nullptr) {
+        hero->dumpWeapons();
+    }
+    return 1;
+}
+
 // The keywords. No keyword is a prefix of another at a letter-or-digit boundary; the command
 // reference adds its rows here.
 constexpr SEventCommand kEventCommands[] = {
@@ -242,6 +1023,39 @@ constexpr SEventCommand kEventCommands[] = {
     {"decCounter", "( %511[^ )] )%n", 5, decCounter},
     {"createActor", nullptr, 0, createActor},
     {"deleteActor", nullptr, 0, deleteActor},
+    {"getCharacterHealth", "( %511[^,] , %511[^)] )%n", 5, getCharacterHealth},
+    {"createActorGroup", nullptr, 0, createActorGroup},
+    {"deleteActorGroup", nullptr, 0, deleteActorGroup},
+    {"hurtActor", " ( %511[^,], %511[^,],%f)%n", 2, hurtActor},
+    {"hurtCharacter", " ( %511[^,], %511[^,],%f)%n", 2, hurtCharacter},
+    {"killCharacter", " ( %511[^,], %511[^,], %f , %f , %f , %f)%n", 0, killCharacter},
+    {"killHero", " ( %511[^)])%n", 2, killHero},
+    {"controlCharacter", "(%511[^,], %d )%n", 2, controlCharacter},
+    {"debugCharacter", "(%511[^,)]%n", 2, debugCharacter},
+    {"warpTo", "(%511[^,], %n", 4, warpTo},
+    {"setActorBool", "(%511[^,], %511[^,], %511[^)])%n", 3, setActorBool},
+    {"vcrPlay", "(%511[^,], %511[^)])%n", 5, vcrPlay},
+    {"vcrStop", " ( )%n", 2, vcrStop},
+    {"activateLight", "(%511[^,], %511[^)])%n", 5, activateLight},
+    {"enablePathPoint", "(%511[^,], %511[^)])%n", 5, enablePathPoint},
+    {"enableSetGeometry", "( %511[^,], %511[^,], %511[^)] )%n", 0, enableSetGeometry},
+    {"enableVolumetricFog", "( %511[^)] )%n", 0, enableVolumetricFog},
+    {"setFog", "( %d , %d , %d , %f , %f%n", 5, setFog},
+    {"setAmbientLight", "(%f, %f)%n", 3, setAmbientLight},
+    {"setSkyBoxTextureBaseName", "(%511[^)])%n", 2, setSkyBoxTextureBaseName},
+    {"setSunlight", "(%f , %f , %f , %f )%n", 5, setSunlight},
+    {"setWaterHeight", "( %f%n", 1, setWaterHeight},
+    {"setWeather", "(%511[^)])%n", 3, setWeather},
+    {"lightning", "( )%n", 2, lightning},
+    {"setObjectiveActor", "(%511[^,], %511[^)])%n", 5, setObjectiveActor},
+    {"resetGore", "( )%n", 2, resetGore},
+    {"insetWindowCreate", "( %f , %f , %f , %f )%n", 5, insetWindowCreate},
+    {"insetWindowRemove", "( )%n", 2, insetWindowRemove},
+    {"displayBitmap", "( %511[^ ,)] %n", 0, displayBitmap},
+    {"setComboLevel", "(%d%n", 2, setComboLevel},
+    {"setSlowMoAvailability", "( %511[^)] )%n", 0, setSlowMoAvailability},
+    {"setZoomAvailability", "( %511[^)] )%n", 0, setZoomAvailability},
+    {"dumpWeapons", nullptr, 0, dumpWeapons},
 };
 
 }  // namespace

@@ -9,3 +9,9 @@ CFire* gFire = &fire;
 // The pools hold nothing yet.
 void CFire::reset() {
 }
+
+void CFire::dropChunksOnHiddenFaces() {
+}
+
+void CFire::createExplosion(const CVector&, float, float, int32_t, const CVector&) {
+}

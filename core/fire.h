@@ -1,10 +1,18 @@
 #pragma once
+#include "support/CVector.h"
+
+#include <cstdint>
 
 // The projectile and explosion pools.
 class CFire {
 public:
     // Empties every pool.
     void reset();
+    // Chunks resting on faces that were just switched off fall again.
+    void dropChunksOnHiddenFaces();
+    // An explosion of the size at the position; the second magnitude scales its damage.
+    void createExplosion(const CVector& position, float size, float magnitude, int32_t genericDamage,
+                         const CVector& motion);
 };
 
 extern CFire* gFire;

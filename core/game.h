@@ -50,6 +50,18 @@ public:
     int32_t secretLevelsUnlocked = 0;    // nonzero turns on the game flag "tazrelo"
     int32_t nudityEnabled = 0;
     int32_t debugDisplayMode = 0;        // 5 draws the event list
+
+    // Asked for by the level logic; the views and the heads-up display act on them.
+    CBraskActor* debugCharacter = nullptr;  // shown while debugDisplayMode is 8
+    int32_t insetWindowOpen = 0;
+    float insetWindowRect[4] = {};  // left, top, right, bottom in a 640 x 480 frame
+    char bitmapName[64] = {};
+    float bitmapTime = 0.0f;
+    // The inset view ("inset0") opens in the rectangle.
+    void openInsetWindow(float left, float top, float right, float bottom);
+    void closeInsetWindow();
+    // Shows the picture for the seconds (0: until replaced).
+    void displayBitmap(const char* name, float seconds);
 };
 
 // What the game carries from one mission to the next and into save games: the game flags.

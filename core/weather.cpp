@@ -16,6 +16,15 @@ void CWeather::setType(const int32_t newType) {
 void CWeather::cacheTextures() {
 }
 
+// The flash and its thunder come with the weather itself; the request is counted so far.
+void CWeather::strike(const float seconds, const int32_t) {
+    strikeSeconds = seconds;
+    ++strikeCount;
+}
+
+void CWeather::cache(int32_t) {
+}
+
 // No precipitation memory is allocated yet.
 void CWeather::freeMemory() {
 }

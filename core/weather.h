@@ -12,6 +12,14 @@ public:
     void cacheTextures();
     // Frees the precipitation memory and turns the weather off.
     void freeMemory();
+    // A lightning flash of the seconds given, with thunder when the flag is set.
+    void strike(float seconds, int32_t thunder);
+    // Makes the type's resources resident without switching to it.
+    void cache(int32_t cachedType);
+
+    // The last flash asked for; kept until the lightning itself is built.
+    float strikeSeconds = 0.0f;
+    int32_t strikeCount = 0;
 };
 
 extern CWeather* gWeather;
