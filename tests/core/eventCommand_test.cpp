@@ -1,0 +1,375 @@
+#include "TestFolder.h"
+#include "core/character.h"
+#include "core/event.h"
+#include "core/fire.h"
+#include "core/game.h"
+#include "core/gore.h"
+#include "core/mission.h"
+#include "core/portal.h"
+#include "core/set.h"
+#include "core/vcr.h"
+#include "core/water.h"
+#include "core/weather.h"
+#include "tools/vcr/vcrwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A character that records the calls the commands make.
+class RecordingCharacter : public CCharacter {
+public:
+    std::vector<std::string> calls;
+    void hurt(const int32_t type, const float amount) override { log("hurt %d %.2f", type, amount); }
+    void kill(const int32_t type, const CVector* const point, const float force) override {
+        if (point == nullptr) {
+            log("kill %d none %.6f", type, force);
+        } else {
+            log("kill %d %.1f,%.1f,%.1f %.6f", type, point->x, point->y, point->z, force);
+        }
+    }
+    void takeDamage(SDamageInfo& damage) override { log("damage %d %.2f", damage.damageType, damage.amount); }
+    void setup() override { log("setup"); }
+    void setPositionAndOrientation(const CVector& p, const CVector& a) override {
+        log("place %.1f,%.1f,%.1f %.1f,%.1f,%.1f", p.x, p.y, p.z, a.x, a.y, a.z);
+    }
+
+private:
+    static double widen(const float value) { return static_cast<double>(value); }
+    static int32_t widen(const int32_t value) { return value; }
+    template <typename... T>
+    void log(const char* format, T... values) {
+        char text[200];
+        std::snprintf(text, sizeof text, format, widen(values)...);
+        calls.emplace_back(text);
+    }
+};
+
+class RecordingHeroine : public CMainCharacter {
+public:
+    int32_t dumps = 0;
+    void dumpWeapons() override { ++dumps; }
+};
+
+// A small mission: a character "guard", a second one "post" in set 2, the heroine "kessa" as
+// the player; one room with two parts in the portal set.
+class EventCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        *gEventList = CEventList();
+        gEventErrorText[0] = '\0';
+        gEventCheckOnly = 0;
+        savedGame = *gGame;
+        add(guard, "guard");
+        add(post, "post");
+        add(heroine, "kessa");
+        post.position = CVector{1.0f, 2.0f, 3.0f};
+        post.angles = CVector{0.1f, 0.2f, 0.3f};
+        post.setIndex = 2;
+        std::snprintf(guard.group, sizeof guard.group, "%s", "patrol");
+        gHeroes[0] = &heroine;
+        gNumHeroes = 1;
+        std::snprintf(room.name, sizeof room.name, "%s", "hall");
+        room.allocParts(1, 1);
+        std::snprintf(room.renderParts[0].name, sizeof room.renderParts[0].name, "%s", "wall_a");
+        std::snprintf(room.collisionParts[0].name, sizeof room.collisionParts[0].name, "%s", "wall_a");
+        gPortalSet.rooms[0] = &room;
+        gPortalSet.roomCount = 1;
+        gSet->objectiveActorCount = 0;
+    }
+    void TearDown() override {
+        for (CBraskActor* actor : added) {
+            gMission.removeActor(actor);
+        }
+        gSet->actorCount = 0;
+        gSet->objectiveActorCount = 0;
+        gHeroes[0] = nullptr;
+        gNumHeroes = 0;
+        gPortalSet.rooms[0] = nullptr;
+        gPortalSet.roomCount = 0;
+        *gGame = savedGame;
+        gEventCheckOnly = 0;
+        gVcr.resetCache();
+    }
+    void add(CBraskActor& actor, const char* name) {
+        std::snprintf(actor.name, sizeof actor.name, "%s", name);
+        gMission.addActor(&actor);
+        gSet->actors[gSet->actorCount++] = &actor;
+        added.push_back(&actor);
+    }
+    // Runs one command in the mode; its result, with the error text checked.
+    void expectCommand(const char* text, const bool checkOnly, const int32_t result, const char* error) {
+        gEventCheckOnly = checkOnly ? 1 : 0;
+        EXPECT_EQ(gEventList->runCommand(text), result) << text << (checkOnly ? " (check)" : "");
+        EXPECT_STREQ(gEventErrorText, error) << text;
+        gEventCheckOnly = 0;
+    }
+
+    CGame savedGame;
+    RecordingCharacter guard;
+    RecordingCharacter post;
+    RecordingHeroine heroine;
+    CRoom room;
+    std::vector<CBraskActor*> added;
+};
+
+struct SRowCase {
+    const char* text;
+    int32_t result;
+    const char* error;
+};
+
+// Bad arguments fail alike in both modes with the row's own text.
+TEST_F(EventCommandTest, BadArgumentsGiveTheRowsErrorTexts) {
+    const std::string longSky = "setSkyBoxTextureBaseName(" + std::string(59, 's') + ")";
+    const std::string longSkyError = "Sky box name '" + std::string(59, 's') + "' is too long (max 58 chars)";
+    const std::string longPicture = "displayBitmap(" + std::string(64, 'p') + ")";
+    const std::string longPictureError = "Picture name '" + std::string(64, 'p') + "' is too long (max 63 chars)";
+    const SRowCase cases[] = {
+        {"getCharacterHealth(guard)", 0, "Error parsing getCharacterHealth parms"},
+        {"getCharacterHealth(door, hp)", 0, "Actor \"door\" does not exist."},
+        {"hurtActor(guard)", 0, "Syntax error in hurtActor() parms"},
+        {"hurtActor(guard, acid, 5)", 0, "Unknown damage type \"acid\" in hurtActor command."},
+        {"hurtCharacter(guard, 5)", 0, "Syntax error in hurtCharacter() parms"},
+        {"hurtCharacter(guard, acid, 5)", 0, "Unknown damage type \"acid\" in hurtCharacter command."},
+        {"killCharacter(guard)", 0, "Syntax error in killCharacter() parms"},
+        {"killCharacter(guard, melted)", 0, "Unknown death type \"melted\" in killCharacter command."},
+        {"killHero()", 0, "Syntax error in killHero() parms"},
+        {"killHero(melted)", 0, "Unknown death type \"melted\" in killHero command."},
+        {"controlCharacter(guard)", 0, "Error parsing controlCharacter command parms"},
+        {"controlCharacter(nobody, 1)", 0, "Invalid actor in controlCharacter command"},
+        {"controlCharacter(guard, 4)", 0, "Invalid controller index 4"},
+        {"controlCharacter(guard, -2)", 0, "Invalid controller index -2"},
+        {"debugCharacter(guard", 0, "Error parsing debugCharacter command parms"},
+        {"debugCharacter(nobody)", 0, "Invalid actor in debugCharacter command"},
+        {"warpTo(guard)", 0, "Error parsing warpTo command parms"},
+        {"warpTo(guard, post", 0, "Error parsing warpTo parms, expected matching ')'"},
+        {"warpTo(guard, post, x)", 0, "Error parsing warpTo ignore argument"},
+        {"warpTo(guard, 1,2)", 0, "Actor \"1\" does not exist."},
+        {"warpTo(guard, nowhere)", 0, "Actor \"nowhere\" does not exist."},
+        {"setActorBool(guard, spectralFlag)", 0, "Error parsing setActorBool parms"},
+        {"setActorBool(guard, hidden, true)", 0, "hidden is not a valid boolean actor variable name"},
+        {"vcrPlay(guard)", 0, "Error parsing vcrPlay command parms"},
+        {"vcrPlay(guard, missing.vcr)", 0, "Can't find vcr file 'missing.vcr'"},
+        {"vcrPlay(guard, ../walk.vcr)", 0, "Can't find vcr file '../walk.vcr'"},
+        {"vcrStop(x)", 0, "Error vcrStop() command"},
+        {"activateLight(lamp)", 0, "Error parsing activateLight command parms"},
+        {"enablePathPoint(p1)", 0, "Error parsing enablePathPoint command parms"},
+        {"enableSetGeometry(hall, wall*)", 0, "Error parsing enableSetGeometry parms"},
+        {"enableSetGeometry(cellar, wall*, true)", 0, "No such room 'cellar'"},
+        {"setFog(1, 2, 3, 4)", 0, "Error parsing setFog arguments"},
+        {"setFog(1, 2, 3, 4, 5, x)", 0, "Error parsing setFog rampTime argument"},
+        {"setFog(1, 2, 3, 4, 5", 0, "Error parsing setFog arguments"},
+        {"setAmbientLight(101, 1)", 0, "Ambient value 101 is out of range (1..100)"},
+        {"setAmbientLight(-1, 1)", 0, "Ambient value -1 is out of range (1..100)"},
+        {"setAmbientLight(50)", 0, "Error parsing setAmbientLight parms"},
+        {longSky.c_str(), 0, longSkyError.c_str()},
+        {"setSkyBoxTextureBaseName(x", 0, "Error parsing setSkyBoxTextureBaseName parms"},
+        {"setSkyBoxTextureBaseName(../sky)", 0, "Invalid sky box name '../sky'"},
+        {"setSunlight(1, 0, 0)", 0, "Error parsing setSunlight command parms"},
+        {"setWaterHeight(x)", 0, "Error parsing setWaterHeight arguments"},
+        {"setWaterHeight(1, 2", 0, "Error parsing setWaterHeight arguments"},
+        {"setWeather(hail)", 0, "Invalid weather type: hail"},
+        {"setWeather()", 0, "Error parsing setWeather command parms"},
+        {"lightning(1)", 0, "Error parsing lightning command"},
+        {"setObjectiveActor(guard)", 0, "Error parsing setObjectiveActor command parms"},
+        {"resetGore(1)", 0, "Error parsing resetGore command"},
+        {"insetWindowCreate(1, 2, 3)", 0, "Error parsing insetWindowCreate() arguments"},
+        {"insetWindowRemove(x)", 0, "Error parsing insetWindowRemove() command"},
+        {"displayBitmap()", 0, "Error parsing displayBitmap() parms"},
+        {"displayBitmap(pic, x)", 0, "Error parsing displayBitmap time argument"},
+        {"displayBitmap(pic x)", 0, "Can't find matching ) in displayBitmap command"},
+        {"displayBitmap(..pic)", 0, "Invalid picture name '..pic'"},
+        {longPicture.c_str(), 0, longPictureError.c_str()},
+        {"setComboLevel(x)", 0, "Error parsing setComboLevel arguments"},
+        {"setComboLevel(1, 2", 0, "Error parsing setComboLevel arguments"},
+        {"setComboLevel(1 2)", 0, "Error parsing setComboLevel arguments"},
+        {"setSlowMoAvailability()", 0, "Error parsing setSlowMoAvailability parms"},
+        {"setZoomAvailability()", 0, "Error parsing setZoomAvailability parms"},
+        {"dumpWeapons", 0, ""},  // no parenthesis at all: an event name
+        {"dumpWeapons(x)", 0, "Error parsing dumpWeapons command"},
+    };
+    for (const SRowCase& c : cases) {
+        if (c.error[0] == '\0') {
+            continue;
+        }
+        expectCommand(c.text, true, c.result, c.error);
+        expectCommand(c.text, false, c.result, c.error);
+    }
+    EXPECT_EQ(guard.calls.size(), 0u);
+    EXPECT_EQ(gGame->insetWindowOpen, 0);
+}
+
+// Good commands change nothing in check-only mode and act at run time.
+TEST_F(EventCommandTest, GoodCommandsActOnlyAtRunTime) {
+    const char* const commands =
+        "getCharacterHealth(guard, hp); hurtActor(guard, fire, 5); hurtCharacter(guard, generic, 2.5);"
+        "killCharacter(guard, drown, 1, 2, 3, 90); killCharacter(guard, fall, 1, 2, 3);"
+        "killCharacter(guard, explode); controlCharacter(guard, 2); debugCharacter(guard);"
+        "setActorBool(guard, invulnerableFlag, true); setObjectiveActor(guard, true);"
+        "insetWindowCreate(10, 20, 300, 200); displayBitmap(map.tif, 4); setComboLevel(3);"
+        "setSlowMoAvailability(true); setZoomAvailability(true); dumpWeapons(); lightning();"
+        "setAmbientLight(100, 0); setFog(10, 20, 30, 40, 50, 0); setWaterHeight(7);"
+        "enableVolumetricFog(false); setWeather(snow); enableSetGeometry(hall, wall*, false);"
+        "activateLight(lamp, on); enablePathPoint(p1, true); setSunlight(0, 0, 0, 1)";
+    guard.hitPoints = 41.9f;
+    guard.controls.forward = 1.0f;
+    const float ambient = gPortalSet.ambientTarget;
+    const float water = gWater->targetLevel;
+    const int32_t strikes = gWeather->strikeCount;
+    EXPECT_EQ(gEventList->checkCommandSyntax(commands), nullptr) << gEventErrorText;
+    EXPECT_EQ(guard.calls.size(), 0u);
+    EXPECT_EQ(gEventList->counterCount, 0);
+    EXPECT_EQ(guard.whoIsControllingMe, -1);
+    EXPECT_EQ(guard.invulnerableFlag, 0);
+    EXPECT_EQ(gSet->objectiveActorCount, 0);
+    EXPECT_EQ(gGame->insetWindowOpen, 0);
+    EXPECT_EQ(heroine.comboLevel[0], 0);
+    EXPECT_EQ(heroine.dumps, 0);
+    EXPECT_EQ(gWeather->strikeCount, strikes);
+    EXPECT_EQ(gPortalSet.ambientTarget, ambient);
+    EXPECT_EQ(gWater->targetLevel, water);
+    EXPECT_EQ(room.renderParts[0].flags & kPartDisabled, 0u);
+
+    gEventList->runCommands(commands);
+    EXPECT_EQ(gEventList->getCounter("hp"), 41) << "hit points truncated";
+    EXPECT_EQ(guard.calls, (std::vector<std::string>{"damage 102 5.00", "hurt 100 2.50",
+                                                     "kill 1 1.0,2.0,3.0 1.570796", "kill 2 1.0,2.0,3.0 -1.000000",
+                                                     "kill 3 none -1.000000"}));
+    EXPECT_EQ(guard.whoIsControllingMe, 2);
+    EXPECT_EQ(guard.controls.forward, 0.0f) << "the control block is cleared";
+    EXPECT_EQ(gGame->debugDisplayMode, 8);
+    EXPECT_EQ(gGame->debugCharacter, &guard);
+    EXPECT_EQ(guard.invulnerableFlag, 1);
+    ASSERT_EQ(gSet->objectiveActorCount, 1);
+    EXPECT_EQ(gSet->objectiveActors[0], &guard);
+    EXPECT_EQ(gGame->insetWindowOpen, 1);
+    EXPECT_EQ(gGame->insetWindowRect[2], 300.0f);
+    EXPECT_STREQ(gGame->bitmapName, "map.tif");
+    EXPECT_EQ(gGame->bitmapTime, 4.0f);
+    EXPECT_EQ(heroine.comboLevel[0], 3);
+    EXPECT_EQ(heroine.comboLevel[1], 3) << "the second level defaults to the first";
+    EXPECT_EQ(heroine.slowMoAvailable, 1);
+    EXPECT_EQ(heroine.zoomAvailable, 1);
+    EXPECT_EQ(heroine.dumps, 1);
+    EXPECT_EQ(gWeather->strikeCount, strikes + 1);
+    EXPECT_EQ(gWeather->strikeSeconds, 0.1f);
+    EXPECT_EQ(gPortalSet.ambientTarget, 1.0f);
+    EXPECT_EQ(gPortalSet.fogTargetColour[2], 30);
+    EXPECT_EQ(gWater->targetLevel, 7.0f);
+    EXPECT_EQ(gPortalSet.volumetricFogOff, 1);
+    EXPECT_EQ(gWeather->type, 2);
+    EXPECT_NE(room.renderParts[0].flags & kPartDisabled, 0u);
+
+    gEventList->runCommands("setObjectiveActor(guard, false); insetWindowRemove(); debugCharacter(disable);"
+                            "setComboLevel(1, 2); enableVolumetricFog(true); setWeather(none)");
+    EXPECT_EQ(gSet->objectiveActorCount, 0);
+    EXPECT_EQ(gGame->insetWindowOpen, 0);
+    EXPECT_EQ(gGame->debugCharacter, nullptr);
+    EXPECT_EQ(heroine.comboLevel[1], 2);
+    EXPECT_EQ(gPortalSet.volumetricFogOff, 0);
+    EXPECT_EQ(gWeather->type, 0);
+}
+
+TEST_F(EventCommandTest, RunTimeOnlyLookUpsFailOnlyAtRunTime) {
+    expectCommand("activateLight(lamp, on)", true, 1, "");
+    expectCommand("activateLight(lamp, on)", false, 0, "Can't find light 'lamp' in set");
+    expectCommand("enablePathPoint(p1, true)", true, 1, "");
+    expectCommand("enablePathPoint(p1, true)", false, 0, "Can't find pathPoint 'p1' in set");
+    expectCommand("enableSetGeometry(hall, floor*, true)", true, 0, "No parts in room 'hall' found matching 'floor*'");
+    expectCommand("enableSetGeometry(HALL, floor*, true)", false, 1, "");
+    expectCommand("setSkyBoxTextureBaseName(none)", false, 1, "");
+    expectCommand("setSkyBoxTextureBaseName()", false, 1, "");
+}
+
+TEST_F(EventCommandTest, AnUnboundActorMakesTheCommandANoOp) {
+    const char* const commands[] = {
+        "getCharacterHealth(@who, hp)", "hurtActor(@who, fire, 5)", "hurtCharacter(@who, fire, 5)",
+        "killCharacter(@who, drown)", "controlCharacter(@who, 1)", "debugCharacter(@who)",
+        "warpTo(@who, 1, 2, 3)", "warpTo(guard, @who)", "setActorBool(@who, spectralFlag, true)",
+        "setObjectiveActor(@who, true)",
+    };
+    gGame->debugDisplayMode = 0;
+    for (const char* const command : commands) {
+        expectCommand(command, false, 1, "");
+        expectCommand(command, true, 1, "");
+    }
+    EXPECT_EQ(gEventList->counterCount, 0);
+    EXPECT_EQ(guard.calls.size(), 0u);
+    EXPECT_EQ(gGame->debugDisplayMode, 0);
+    EXPECT_EQ(gSet->objectiveActorCount, 0);
+    gHeroes[0] = nullptr;
+    gEventList->runCommands("killHero(drown); setComboLevel(2); dumpWeapons()");
+    EXPECT_EQ(heroine.comboLevel[0], 0) << "no player character: nothing";
+}
+
+TEST_F(EventCommandTest, WarpToTakesNumbersOrAnActor) {
+    const SRowCase cases[] = {
+        {"warpTo(guard, 4, 5, 6)", 1, "place 4.0,5.0,6.0 0.0,0.0,0.0"},
+        {"warpTo(guard, 4, 5, 6, 9)", 1, "place 4.0,5.0,6.0 0.0,9.0,0.0"},
+        {"warpTo(guard, 4, 5, 6, 1, 2, 3)", 1, "place 4.0,5.0,6.0 1.0,3.0,2.0"},
+        {"warpTo(guard, post, 1)", 1, "setup|place 0.0,0.0,0.0 0.0,0.0,0.0"},
+    };
+    for (const SRowCase& c : cases) {
+        guard.calls.clear();
+        guard.setIndex = 0;
+        expectCommand(c.text, false, c.result, "");
+        std::string joined;
+        for (const std::string& call : guard.calls) {
+            joined += (joined.empty() ? "" : "|") + call;
+        }
+        EXPECT_EQ(joined, c.error) << c.text;
+    }
+    EXPECT_EQ(guard.setIndex, 2) << "the ignore flag keeps the place, not the set";
+    guard.calls.clear();
+    guard.setIndex = 0;
+    expectCommand("warpTo(guard, post)", false, 1, "");
+    EXPECT_EQ(guard.calls, (std::vector<std::string>{"setup", "place 1.0,2.0,3.0 0.1,0.2,0.3"}));
+}
+
+TEST_F(EventCommandTest, GroupsAndObjectivesFollowTheirLists) {
+    gEventList->runCommands("deleteActorGroup(PATROL)");
+    EXPECT_EQ(guard.createStatus, CREATE_DORMANT);
+    EXPECT_EQ(post.createStatus, CREATE_LIVE) << "not in the group";
+    gEventList->runCommands("createActorGroup(patrol)");
+    EXPECT_EQ(guard.createStatus, CREATE_LIVE);
+
+    gSet->objectiveActorCount = kMaxObjectiveActors;
+    expectCommand("setObjectiveActor(post, true)", true, 1, "");
+    expectCommand("setObjectiveActor(post, true)", false, 0, "Too many objective actors - max is 16");
+}
+
+TEST_F(EventCommandTest, VcrPlayDrivesTheCharacterFromAPlainNameInData) {
+    TestFolder folder;
+    ScopedCurrentDir inFolder(folder.path());
+    folder.write("data/walk.vcr", vcrwriter::vcrBinary({vcrwriter::SFrameDesc(), vcrwriter::SFrameDesc()}));
+    folder.write("data/empty.vcr", "");
+    expectCommand("vcrPlay(guard, empty.vcr)", true, 0, "Can't find vcr file 'empty.vcr'");
+    expectCommand("vcrPlay(guard, walk.vcr)", true, 1, "");
+    EXPECT_EQ(gVcr.state, CVcr::kIdle);
+    expectCommand("vcrPlay(guard, walk.vcr)", false, 1, "");
+    EXPECT_EQ(gVcr.state, CVcr::kPlaying);
+    EXPECT_EQ(gVcr.drivenActor, &guard);
+    expectCommand("vcrStop( )", false, 1, "");
+    EXPECT_EQ(gVcr.state, CVcr::kIdle);
+}
+
+TEST_F(EventCommandTest, LongAndPathLikeArgumentsFailWithoutHarm) {
+    const std::string name(500, 'n');
+    const std::string commands[] = {
+        "hurtActor(" + name + ", fire, 1)", "warpTo(guard, " + name + ")", "setWeather(" + name + ")",
+        "displayBitmap(" + name + ")",      "vcrPlay(guard, /etc/passwd)", "controlCharacter(guard, 2147483647)",
+        "setFog(1,2,3,4,5,6,7)",            "enableSetGeometry(" + name + ", a, b)",
+    };
+    for (const std::string& command : commands) {
+        EXPECT_EQ(gEventList->checkCommandSyntax(command.c_str()) != nullptr, true) << command.substr(0, 40);
+        EXPECT_LT(std::strlen(gEventErrorText), static_cast<size_t>(kEventErrorTextSize));
+    }
+}
+
+}  // namespace
