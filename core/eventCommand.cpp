@@ -8,9 +8,11 @@
 #include "core/mission.h"
 #include "core/portal.h"
 #include "core/set.h"
+#include "core/sound.h"
 #include "core/vcr.h"
 #include "core/weather.h"
 #include "engine/CConsole.h"
+#include "sound/SfxOptions.h"
 #include "support/CInStreamFile.h"
 #include "support/fatal.h"
 
@@ -1009,6 +1011,336 @@ int32_t dumpWeapons(const SEventCommand&, const char*& cursor) {
     return 1;
 }
 
+// ---- camera ----
+
+// Reads ", %f %n" style options one at a time while a comma follows; 1 when all went well, else
+// the index of the failing option plus 2; values keep their defaults when absent.
+int32_t readFloatOptions(const char*& cursor, float* const values, const int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        cursor = skipWhite(cursor);
+        if (*cursor != ',') {
+            return 1;
+        }
+        // A view name may follow the numbers.
+        float value = 0.0f;
+        const char* probe = cursor;
+        if (!scanRow(", %f %n", 2, probe, 1, &value)) {
+            return i + 2;
+        }
+        values[i] = value;
+        cursor = probe;
+    }
+    return 1;
+}
+
+// An optional view name after a comma; the default "player0". The view's index or -1 with the
+// error text.
+int32_t readViewOption(const char*& cursor, const char* const parseError) {
+    char* const view = argumentBuffers[2];
+    std::snprintf(view, kEventBufferSize, "%s", "player0");
+    cursor = skipWhite(cursor);
+    if (*cursor == ',' && !scanRow(", %511[^)]%n", 3, cursor, 1, view)) {
+        reportEventError("%s", parseError);
+        return -1;
+    }
+    trim(view);
+    return findViewByName(view);
+}
+
+int32_t setCameraModeNormal(const SEventCommand& command, const char*& cursor) {
+    const char* const error = "Error parsing setCameraModeNormal() command";
+    if (*cursor != '(') {
+        return reportEventError("%s", error);
+    }
+    ++cursor;
+    float blendDistance = 0.0f;
+    float blendTime = 0.0f;
+    int32_t view = 0;
+    cursor = skipWhite(cursor);
+    if (*cursor != ')') {
+        if (*cursor == ',' ) {
+            return reportEventError("%s", error);
+        }
+        if (!scanRow("%f , %f %n", command.minimum, cursor, 2, &blendDistance, &blendTime)) {
+            return reportEventError("%s", error);
+        }
+        view = readViewOption(cursor, error);
+        if (view < 0) {
+            return 0;
+        }
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("%s", error);
+    }
+    if (running()) {
+        setViewFollow(view, blendDistance, blendTime);
+    }
+    return 1;
+}
+
+int32_t setCameraModeFollow(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, name)) {
+        return reportEventError("Error parsing setCameraModeFollow parms");
+    }
+    trim(name);
+    float blendDistance = 20.0f;
+    float blendTime = 0.5f;
+    float angleOffset = 0.0f;
+    float distanceOffset = 8.0f;
+    bool pairGiven = false;
+    int32_t view = 0;
+    cursor = skipWhite(cursor);
+    if (*cursor == ',') {
+        if (!scanRow(", %f , %f %n", 3, cursor, 2, &blendDistance, &blendTime)) {
+            return reportEventError("Error parsing setCameraModeFollow parms");
+        }
+        pairGiven = true;
+        cursor = skipWhite(cursor);
+        if (*cursor == ',' && !scanRow(", %f %n", 2, cursor, 1, &angleOffset)) {
+            return reportEventError("Error parsing setCameraModeFollow angle offset");
+        }
+        cursor = skipWhite(cursor);
+        if (*cursor == ',' && !scanRow(", %f %n", 2, cursor, 1, &distanceOffset)) {
+            return reportEventError("Error parsing setCameraModeFollow distance offset");
+        }
+        view = readViewOption(cursor, "Error parsing setCameraModeFollow view ID");
+        if (view < 0) {
+            return 0;
+        }
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing setCameraModeFollow parms");
+    }
+    CBraskActor* const actor = lookUpCommandActor(name, 0, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (!running() || actor == kUnboundActor) {
+        return 1;
+    }
+    if (std::strcmp(name, "$") == 0 && !pairGiven) {
+        setViewFollow(view, blendDistance, blendTime);
+    } else {
+        setViewFollowActor(view, actor, blendDistance, blendTime, angleOffset, distanceOffset);
+    }
+    return 1;
+}
+
+int32_t setCameraModeOrbit(const SEventCommand& command, const char*& cursor) {
+    static const char* const kOptionErrors[] = {
+        "Error parsing setCameraModeOrbit offsetHeight",   "Error parsing setCameraModeOrbit maxTransitionDistance",
+        "Error parsing setCameraModeOrbit transitionTime", "Error parsing setCameraModeOrbit initialAngle",
+        "Error parsing setCameraModeOrbit orbitTime",      "Error parsing setCameraModeOrbit timeFactor",
+    };
+    char* const name = argumentBuffers[0];
+    CVector point;
+    if (!scanRow(command, cursor, 1, name) || !scanRow(", %f, %f, %f%n", 4, cursor, 3, &point.x, &point.y, &point.z)) {
+        return reportEventError("Error parsing setCameraModeOrbit parms");
+    }
+    trim(name);
+    float options[6] = {0.0f, -1.0f, 0.0f, 0.0f, -1.0f, 1.0f};
+    const int32_t read = readFloatOptions(cursor, options, 6);
+    if (read != 1) {
+        return reportEventError("%s", kOptionErrors[read - 2]);
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing setCameraModeOrbit parms");
+    }
+    CBraskActor* const actor = lookUpCommandActor(name, 0, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        setViewOrbit(0, actor, point, options);
+    }
+    return 1;
+}
+
+int32_t setCameraModeLockOn(const SEventCommand& command, const char*& cursor) {
+    static const char* const kOptionErrors[] = {
+        "Error parsing setCameraModeLockOn offsetHeight", "Error parsing setCameraModeLockOn angle offset",
+        "Error parsing setCameraModeLockOn activeTime",   "Error parsing setCameraModeLockOn timeFactorTransition",
+        "Error parsing setCameraModeLockOn timeFactor",
+    };
+    char* const name = argumentBuffers[0];
+    float blendDistance = 0.0f;
+    float blendTime = 0.0f;
+    if (!scanRow(command, cursor, 1, name) || !scanRow(", %f, %f%n", 4, cursor, 2, &blendDistance, &blendTime)) {
+        return reportEventError("Error parsing setCameraModeLockOn parms");
+    }
+    trim(name);
+    float options[5] = {0.0f, 0.0f, 100000000.0f, 0.0f, 1.0f};
+    const int32_t read = readFloatOptions(cursor, options, 5);
+    if (read != 1) {
+        return reportEventError("%s", kOptionErrors[read - 2]);
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing setCameraModeLockOn parms");
+    }
+    CBraskActor* const actor = lookUpCommandActor(name, 0, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        setViewLockOn(0, actor, blendDistance, blendTime, options);
+    }
+    return 1;
+}
+
+int32_t setCameraPathActor(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    float blendTime = 0.0f;
+    float start = 0.0f;
+    if (!scanRow(command, cursor, 3, name, &blendTime, &start) || start < 0.0f) {
+        return reportEventError("Error parsing setCameraPathActor parms");
+    }
+    trim(name);
+    const int32_t view = readViewOption(cursor, "Error parsing setCameraPathActor view ID");
+    if (view < 0) {
+        return 0;
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing setCameraPathActor parms");
+    }
+    CBraskActor* const actor = lookUpCommandActor(name, 0, "CCameraPathActor");
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        setViewPath(view, actor, blendTime, start, 1.0f);
+    }
+    return 1;
+}
+
+int32_t shakeCamera(const SEventCommand& command, const char*& cursor) {
+    float amount = 0.0f;
+    float seconds = 0.0f;
+    if (!scanRow(command, cursor, 2, &amount, &seconds)) {
+        return reportEventError("Error parsing shakeCamera command parms");
+    }
+    if (running()) {
+        setViewShake(0, amount, seconds);
+    }
+    return 1;
+}
+
+// ---- sound ----
+
+int32_t playSfx(const SEventCommand& command, const char*& cursor) {
+    char* const sound = argumentBuffers[0];
+    char* const handleName = argumentBuffers[1];
+    handleName[0] = '\0';
+    if (!scanRow(command, cursor, 1, sound)) {
+        return reportEventError("Error parsing playSfx parms");
+    }
+    if (*cursor == ',' && !scanRow(",%511[^)]%n", 3, cursor, 1, handleName)) {
+        return reportEventError("Error parsing playSfx parms");
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Can't find matching ) in playSfx command");
+    }
+    trim(sound);
+    trim(handleName);
+    if (std::strlen(handleName) > static_cast<size_t>(kSfxHandleNameSize - 1)) {
+        return reportEventError("handle name %s is too long, max %d chars", handleName, kSfxHandleNameSize - 1);
+    }
+    if (!running()) {
+        return 1;
+    }
+    int32_t handle = 0;
+    if (strncasecmp(sound, "cue", 3) == 0) {
+        // Cues belong to the music channel and are dropped while it is off.
+        if (!gSound.isChannelEnabled(1)) {
+            return 1;
+        }
+        pushSfxOptions();
+        setNextSfxChannel(1);
+        handle = gSound.play(gEventList, sound);
+        popSfxOptions();
+    } else {
+        handle = gSound.play(gEventList, sound);
+    }
+    if (handleName[0] != '\0') {
+        gEventList->setSfxHandle(handleName, static_cast<uint32_t>(handle));
+    }
+    return 1;
+}
+
+int32_t killSfxCommand(const SEventCommand& command, const char*& cursor) {
+    char* const handleName = argumentBuffers[0];
+    float seconds = 0.0f;
+    bool fade = false;
+    if (!scanRow(command, cursor, 1, handleName)) {
+        return reportEventError("Error parsing killSfx parms");
+    }
+    if (*cursor == ',') {
+        if (!scanRow(",%f%n", 3, cursor, 1, &seconds)) {
+            return reportEventError("Error parsing killSfx parms");
+        }
+        fade = true;
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Can't find matching ) in killSfx command");
+    }
+    trim(handleName);
+    if (running()) {
+        const int32_t handle = static_cast<int32_t>(gEventList->getSfxHandle(handleName));
+        if (fade) {
+            gSound.fadeSfx(handle, 0.0f, seconds, true);
+        } else {
+            gSound.killSfx(handle);
+        }
+    }
+    return 1;
+}
+
+int32_t fadeSfxCommand(const SEventCommand& command, const char*& cursor) {
+    char* const handleName = argumentBuffers[0];
+    float volume = 0.0f;
+    float seconds = 0.0f;
+    if (!scanRow(command, cursor, 3, handleName, &volume, &seconds)) {
+        return reportEventError("Error parsing fadeSfx parms");
+    }
+    trim(handleName);
+    if (running()) {
+        const int32_t handle = static_cast<int32_t>(gEventList->getSfxHandle(handleName));
+        if (seconds <= 0.0f) {
+            gSound.setSfxVol(handle, volume);
+        } else {
+            gSound.fadeSfx(handle, volume, seconds, false);
+        }
+    }
+    return 1;
+}
+
+int32_t fadeAmbientSound(const SEventCommand& command, const char*& cursor) {
+    float volume = 0.0f;
+    float seconds = 0.0f;
+    if (!scanRow(command, cursor, 2, &volume, &seconds)) {
+        return reportEventError("Error parsing fadeAmbientSound parms");
+    }
+    if (running()) {
+        gSound.fadeAmbientSound(volume, seconds);
+    }
+    return 1;
+}
+
+int32_t setMusic(const SEventCommand& command, const char*& cursor) {
+    char* const file = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, file)) {
+        return reportEventError("Error parsing setMusic parms");
+    }
+    trim(file);
+    if (!isPlainFileName(file)) {
+        return reportEventError("Invalid music file name '%s'", file);
+    }
+    if (running()) {
+        gSound.setMusic(file);
+    }
+    return 1;
+}
+
 // The keywords. No keyword is a prefix of another at a letter-or-digit boundary; the command
 // reference adds its rows here.
 constexpr SEventCommand kEventCommands[] = {
@@ -1056,6 +1388,17 @@ constexpr SEventCommand kEventCommands[] = {
     {"setSlowMoAvailability", "( %511[^)] )%n", 0, setSlowMoAvailability},
     {"setZoomAvailability", "( %511[^)] )%n", 0, setZoomAvailability},
     {"dumpWeapons", nullptr, 0, dumpWeapons},
+    {"setCameraModeNormal", nullptr, 3, setCameraModeNormal},
+    {"setCameraModeFollow", "(%511[^,)]%n", 1, setCameraModeFollow},
+    {"setCameraModeOrbit", "(%511[^,)]%n", 2, setCameraModeOrbit},
+    {"setCameraModeLockOn", "(%511[^,)]%n", 2, setCameraModeLockOn},
+    {"setCameraPathActor", "(%511[^,], %f, %f %n", 3, setCameraPathActor},
+    {"shakeCamera", "( %f, %f )%n", 5, shakeCamera},
+    {"playSfx", "(%511[^,)]%n", 3, playSfx},
+    {"killSfx", "(%511[^,)]%n", 3, killSfxCommand},
+    {"fadeSfx", "(%511[^,], %f, %f )%n", 0, fadeSfxCommand},
+    {"fadeAmbientSound", "(%f, %f )%n", 0, fadeAmbientSound},
+    {"setMusic", "(%511[^)])%n", 3, setMusic},
 };
 
 }  // namespace

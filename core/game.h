@@ -112,6 +112,19 @@ void buttonStateUpdate(SButtonState& button, bool pressed, bool wasPressed, floa
 // Fills the table of officer targets.
 void initOfficerRoster();
 
+// The level logic's camera requests on view 0 ("player0") or 1 ("inset0"); the views fill them in.
+// Back to following the view's player, blending over the distance and time (0: at once).
+void setViewFollow(int32_t view, float blendDistance, float blendTime);
+void setViewFollowActor(int32_t view, CBraskActor* actor, float blendDistance, float blendTime, float angleOffset,
+                        float distanceOffset);
+// options: offset height, maximum transition distance, transition time, initial angle, orbit time,
+// time factor.
+void setViewOrbit(int32_t view, CBraskActor* actor, const CVector& point, const float options[6]);
+// options: offset height, angle offset, active time, time factor transition, time factor.
+void setViewLockOn(int32_t view, CBraskActor* actor, float blendDistance, float blendTime, const float options[5]);
+void setViewPath(int32_t view, CBraskActor* pathActor, float blendTime, float start, float rate);
+void setViewShake(int32_t view, float amount, float seconds);
+
 // The views drawn this frame ("player0" and, while open, "inset0").
 int32_t getActiveViewCount();
 // The camera position of active view i (the origin for an index outside the list).

@@ -7,6 +7,7 @@
 #include "core/mission.h"
 #include "core/portal.h"
 #include "core/set.h"
+#include "core/sound.h"
 #include "core/vcr.h"
 #include "core/water.h"
 #include "core/weather.h"
@@ -369,6 +370,125 @@ TEST_F(EventCommandTest, LongAndPathLikeArgumentsFailWithoutHarm) {
     for (const std::string& command : commands) {
         EXPECT_EQ(gEventList->checkCommandSyntax(command.c_str()) != nullptr, true) << command.substr(0, 40);
         EXPECT_LT(std::strlen(gEventErrorText), static_cast<size_t>(kEventErrorTextSize));
+    }
+}
+
+// Records the sound calls the commands make.
+class RecordingSound : public CSoundCallListener {
+public:
+    std::vector<std::string> calls;
+    bool channelOneOn = true;
+    int32_t nextHandle = 7;
+    int32_t play(const void*, const char*, const CVector&, const CVector*, float) override { return 0; }
+    void stopOwnerSounds(const void*) override {}
+    void killSfx(const int32_t handle) override { calls.push_back("kill " + std::to_string(handle)); }
+    bool isNearListener(const CVector&, float) override { return false; }
+    void lock() override {}
+    void unlock() override {}
+    int32_t playWithoutPosition(const void* const owner, const char* const sound) override {
+        calls.push_back(std::string("play ") + sound + (owner == gEventList ? " by events" : ""));
+        return nextHandle++;
+    }
+    void fadeSfx(const int32_t handle, const float target, const float seconds, const bool kill) override {
+        char text[80];
+        std::snprintf(text, sizeof text, "fade %d %.1f %.1f%s", handle, static_cast<double>(target),
+                      static_cast<double>(seconds), kill ? " kill" : "");
+        calls.emplace_back(text);
+    }
+    void setSfxVol(const int32_t handle, const float volume) override {
+        calls.push_back("volume " + std::to_string(handle) + " " + std::to_string(static_cast<int32_t>(volume * 10)));
+    }
+    bool isChannelEnabled(const int32_t channel) override { return channel != 1 || channelOneOn; }
+};
+
+// Every handle plays on.
+class PlayingEventSound : public CEventSound {
+public:
+    float getPlaybackPos(uint32_t) override { return 0.0f; }
+    bool getSampleAndVolume(uint32_t, char* const sampleName, const int32_t size, float* const volume) override {
+        std::snprintf(sampleName, static_cast<size_t>(size), "%s", "s.wav");
+        *volume = 1.0f;
+        return true;
+    }
+    bool isPlaying(uint32_t) override { return true; }
+};
+
+TEST_F(EventCommandTest, SoundRowsPlayFadeAndKillByHandleName) {
+    RecordingSound recorder;
+    setSoundCallListener(&recorder);
+    PlayingEventSound handles;
+    setEventSound(&handles);
+    const SRowCase bad[] = {
+        {"playSfx(a)", 0, "Error parsing playSfx parms"},
+        {"playSfx(boom.wav,x)", 0, "Error parsing playSfx parms"},
+        {"playSfx(boom.wav", 0, "Can't find matching ) in playSfx command"},
+        {"playSfx(boom.wav, a2345678901234567890)", 0, "handle name a2345678901234567890 is too long, max 19 chars"},
+        {"killSfx(a)", 0, "Error parsing killSfx parms"},
+        {"killSfx(hum, 1", 0, "Can't find matching ) in killSfx command"},
+        {"killSfx(hum, x)", 0, "Error parsing killSfx parms"},
+        {"fadeSfx(hum, 1)", 0, "Error parsing fadeSfx parms"},
+        {"fadeAmbientSound(1)", 0, "Error parsing fadeAmbientSound parms"},
+        {"setMusic()", 0, "Error parsing setMusic parms"},
+        {"setMusic(../../etc/x.ogg)", 0, "Invalid music file name '../../etc/x.ogg'"},
+    };
+    for (const SRowCase& c : bad) {
+        expectCommand(c.text, true, c.result, c.error);
+        expectCommand(c.text, false, c.result, c.error);
+    }
+    EXPECT_EQ(gEventList->checkCommandSyntax("playSfx(boom.wav, hum); killSfx(hum, 2.0); setMusic(theme.ogg)"),
+              nullptr);
+    EXPECT_TRUE(recorder.calls.empty());
+    gEventList->runCommands("playSfx(boom.wav, hum); fadeSfx(hum, 0.5, 0); fadeSfx(hum, 0.2, 3);"
+                            "killSfx(hum, 2.0); killSfx(other); playSfx(cueSting.wav, sting);"
+                            "fadeAmbientSound(0.3, 4); setMusic(theme.ogg)");
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"play boom.wav by events", "volume 7 5", "fade 7 0.2 3.0",
+                                                        "fade 7 0.0 2.0 kill", "kill 0",
+                                                        "play cueSting.wav by events"}));
+    EXPECT_EQ(gEventList->getSfxHandle("sting"), 8u);
+    EXPECT_EQ(gSound.ambientFadeTarget, 0.3f);
+    EXPECT_EQ(gSound.ambientFadeTime, 4.0f);
+    EXPECT_STREQ(gSound.musicFile, "theme.ogg");
+    recorder.calls.clear();
+    recorder.channelOneOn = false;
+    gEventList->runCommands("playSfx(cueSting.wav); playSfx(CUEx.wav)");
+    EXPECT_TRUE(recorder.calls.empty()) << "cues are skipped while channel 1 is off";
+    setSoundCallListener(nullptr);
+    setEventSound(nullptr);
+}
+
+TEST_F(EventCommandTest, CameraRowsReadTheirOptionsOneAtATime) {
+    const SRowCase cases[] = {
+        {"setCameraModeNormal()", 1, ""},
+        {"setCameraModeNormal(1, 2)", 1, ""},
+        {"setCameraModeNormal(1, 2, inset0)", 1, ""},
+        {"setCameraModeNormal(1, 2, inset7)", 0, "No such view 'inset7'"},
+        {"setCameraModeNormal(1)", 0, "Error parsing setCameraModeNormal() command"},
+        {"setCameraModeNormal", 0, ""},
+        {"setCameraModeFollow($)", 1, ""},
+        {"setCameraModeFollow(guard, 1, 2, 3, 4, inset0)", 1, ""},
+        {"setCameraModeFollow(guard, 1)", 0, "Error parsing setCameraModeFollow parms"},
+        {"setCameraModeFollow(guard, 1, 2, x)", 0, "Error parsing setCameraModeFollow angle offset"},
+        {"setCameraModeFollow(guard, 1, 2, 3, x)", 0, "Error parsing setCameraModeFollow distance offset"},
+        {"setCameraModeFollow(guard, 1, 2, 3, 4,x)", 0, "Error parsing setCameraModeFollow view ID"},
+        {"setCameraModeFollow(nobody)", 0, "Actor \"nobody\" does not exist."},
+        {"setCameraModeOrbit(guard, 1, 2, 3, 4, 5, 6, 7, 8, 9)", 1, ""},
+        {"setCameraModeOrbit(guard, 1, 2)", 0, "Error parsing setCameraModeOrbit parms"},
+        {"setCameraModeOrbit(guard, 1, 2, 3, x)", 0, "Error parsing setCameraModeOrbit offsetHeight"},
+        {"setCameraModeOrbit(guard, 1, 2, 3, 4, 5, 6, 7, 8, x)", 0, "Error parsing setCameraModeOrbit timeFactor"},
+        {"setCameraModeLockOn(guard, 1, 2, 3, 4, 5, 6, 7)", 1, ""},
+        {"setCameraModeLockOn(guard, 1)", 0, "Error parsing setCameraModeLockOn parms"},
+        {"setCameraModeLockOn(guard, 1, 2, 3, x)", 0, "Error parsing setCameraModeLockOn angle offset"},
+        {"setCameraPathActor(guard, 1, -1)", 0, "Error parsing setCameraPathActor parms"},
+        {"setCameraPathActor(guard, 1, 2, 3x)", 0, "No such view '3x'"},
+        {"shakeCamera(1)", 0, "Error parsing shakeCamera command parms"},
+        {"shakeCamera(1, 2)", 1, ""},
+    };
+    for (const SRowCase& c : cases) {
+        if (c.result == 0 && c.error[0] == '\0') {
+            continue;
+        }
+        expectCommand(c.text, true, c.result, c.error);
+        expectCommand(c.text, false, c.result, c.error);
     }
 }
 
