@@ -65,10 +65,14 @@ CBraskActor* CCharacter::handItem(int32_t) {
     return nullptr;
 }
 
-void CCharacter::pickupObjectNow(CBraskActor*, int32_t, const CMatrix&) {
+void CCharacter::pickupObjectNow(CBraskActor*, int32_t, const SXform&) {
 }
 
 void CCharacter::releaseHand(int32_t, bool) {
+}
+
+CMotionController* CCharacter::getMotionController() {
+    return nullptr;
 }
 
 void CMainCharacter::dumpWeapons() {

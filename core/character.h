@@ -1,8 +1,11 @@
 #pragma once
 #include "core/actor.h"
 #include "core/game.h"
+#include "support/xform.h"
 
 #include <cstdint>
+
+class CMotionController;
 
 // A character's control block, written each frame by the player's input, the AI or recorded input.
 struct SCharacterControls {
@@ -49,8 +52,10 @@ public:
     virtual int32_t handCount();
     // What the hand holds, or null.
     virtual CBraskActor* handItem(int32_t hand);
-    virtual void pickupObjectNow(CBraskActor* item, int32_t hand, const CMatrix& offset);
+    virtual void pickupObjectNow(CBraskActor* item, int32_t hand, const SXform& offset);
     virtual void releaseHand(int32_t hand, bool throwIt);
+    // The model's motion controller, or null without a model.
+    virtual CMotionController* getMotionController();
 };
 
 class CEnemy : public CCharacter {

@@ -6,7 +6,10 @@
 #include "core/fire.h"
 #include "core/gore.h"
 #include "core/mission.h"
+#include "core/motion.h"
+#include "core/motionController.h"
 #include "core/portal.h"
+#include "core/script.h"
 #include "core/set.h"
 #include "core/sound.h"
 #include "core/vcr.h"
@@ -1341,6 +1344,250 @@ int32_t setMusic(const SEventCommand& command, const char*& cursor) {
     return 1;
 }
 
+// ---- objectives, explosions, models and carried items ----
+
+int32_t displayObjective(const SEventCommand& command, const char*& cursor) {
+    char* const image = argumentBuffers[0];
+    char* const state = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, image, state)) {
+        return reportEventError("Error parsing displayObjective() parms");
+    }
+    trim(image);
+    trim(state);
+    int32_t imageCode = 0;
+    int32_t stateCode = 0;
+    if (parseObjectiveImage(image, &imageCode) == 0) {
+        return reportEventError("Unknown objective image \"%s\" in displayObjective command.", image);
+    }
+    if (parseObjectiveState(state, &stateCode) == 0) {
+        return reportEventError("Unknown objective state \"%s\" in displayObjective command.", state);
+    }
+    if (running()) {
+        gGame->objectiveIcons[imageCode] = stateCode;
+    }
+    return 1;
+}
+
+// The script keeps objective tags in 60-byte slots.
+constexpr size_t kMaxObjectiveTagLength = 59;
+
+int32_t objectiveCommand(const SEventCommand& command, const char*& cursor, const bool add) {
+    char* const tag = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, tag)) {
+        return add ? reportEventError("Error parsing addObjective arguments")
+                   : reportEventError("Error parsing removeObjective arguments");
+    }
+    trim(tag);
+    if (std::strlen(tag) > kMaxObjectiveTagLength) {
+        return reportEventError("Objective tag '%s' is too long (max %d chars)", tag,
+                                static_cast<int32_t>(kMaxObjectiveTagLength));
+    }
+    if (!running()) {
+        if (gScript->findDbRecord(tag) == nullptr) {
+            return reportEventError("Unknown dbtag '%s'", tag);
+        }
+        return 1;
+    }
+    if (add) {
+        gScript->addObjective(tag);
+    } else {
+        gScript->removeObjective(tag);
+    }
+    return 1;
+}
+
+int32_t addObjective(const SEventCommand& command, const char*& cursor) {
+    return objectiveCommand(command, cursor, true);
+}
+
+int32_t removeObjective(const SEventCommand& command, const char*& cursor) {
+    return objectiveCommand(command, cursor, false);
+}
+
+int32_t createExplosion(const SEventCommand& command, const char*& cursor) {
+    float size = 0.0f;
+    CVector position;
+    char* const name = argumentBuffers[0];
+    char* const type = argumentBuffers[1];
+    if (!scanRow(command, cursor, 1, &size)) {
+        return reportEventError("Error parsing createExplosion() parms");
+    }
+    bool fromActor = false;
+    if (!scanRow("%f , %f , %f %n", 0, cursor, 3, &position.x, &position.y, &position.z)) {
+        if (!scanRow(" %511[^,)] %n", 0, cursor, 1, name)) {
+            return reportEventError("Error parsing createExplosion() parms");
+        }
+        trim(name);
+        fromActor = true;
+    }
+    // The third value is read and not used.
+    float third = 0.0f;
+    if (*cursor == ',') {
+        scanRow(", %f %n", 0, cursor, 1, &third);
+    }
+    // With no damage type the explosion does generic damage.
+    int32_t damageType = kDamageGeneric;
+    if (*cursor == ',') {
+        if (!scanRow(", %511[^,)] %n", 0, cursor, 1, type)) {
+            return reportEventError("Error parsing createExplosion() damageType parm");
+        }
+        trim(type);
+        if (parseDamageType(type, &damageType) == 0) {
+            return reportEventError("Unknown damage type \"%s\" in createExplosion command.", type);
+        }
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing createExplosion() parms, expected matching ')'");
+    }
+    if (fromActor) {
+        CBraskActor* const actor = lookUpCommandActor(name, 0, nullptr);
+        if (actor == nullptr) {
+            return 0;
+        }
+        if (actor == kUnboundActor) {
+            return 1;
+        }
+        position = actor->position;
+    }
+    if (running()) {
+        gFire->createExplosion(position, size, 25.0f * size, damageType == kDamageGeneric ? 1 : 0,
+                               CVector{0.0f, 0.0f, 0.0f});
+    }
+    return 1;
+}
+
+int32_t modelCommand(const SEventCommand& command, const char*& cursor, const bool slam) {
+    char* const name = argumentBuffers[0];
+    char* const target = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, target)) {
+        return slam ? reportEventError("Error parsing slamModelToMotion command parms")
+                    : reportEventError("Error parsing setModelState command parms");
+    }
+    trim(name);
+    trim(target);
+    CBraskActor* const actor = lookUpCharacter(name);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (actor == kUnboundActor) {
+        return 1;
+    }
+    CMotionController* const controller = asCharacter(actor)->getMotionController();
+    CMotionList* const list = controller != nullptr ? controller->getMotionList() : nullptr;
+    const int32_t index =
+        list == nullptr ? -1 : (slam ? list->findMotion(target, 0) : list->findState(target, 0));
+    if (index < 0) {
+        return slam ? reportEventError("Model %s does not have motion %s", actor->name, target)
+                    : reportEventError("Model %s does not have state %s", actor->name, target);
+    }
+    if (running()) {
+        if (slam) {
+            controller->setMotion(index, 0.0f);
+            controller->setDesiredState(list->motion(index)->state);
+        } else {
+            controller->setDesiredState(index);
+        }
+    }
+    return 1;
+}
+
+int32_t setModelState(const SEventCommand& command, const char*& cursor) {
+    return modelCommand(command, cursor, false);
+}
+
+int32_t slamModelToMotion(const SEventCommand& command, const char*& cursor) {
+    return modelCommand(command, cursor, true);
+}
+
+int32_t beginCarryItem(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const itemName = argumentBuffers[1];
+    char* const hand = argumentBuffers[2];
+    CVector offset;
+    float pitch = 0.0f;
+    float bank = 0.0f;
+    float heading = 0.0f;
+    if (!scanRow(command, cursor, 9, name, itemName, hand, &offset.x, &offset.y, &offset.z, &pitch, &bank, &heading)) {
+        return reportEventError("Error parsing beginCarryItem() parms");
+    }
+    trim(name);
+    trim(itemName);
+    trim(hand);
+    CBraskActor* const actor = lookUpCharacter(name);
+    if (actor == nullptr) {
+        debugPrintf("EVENT: **WARNING** beginCarryItem: character '%s doesn't exist or already deleted\n", name);
+        return 0;
+    }
+    CBraskActor* const item = lookUpCommandActor(itemName, 0, nullptr);
+    if (item == nullptr) {
+        debugPrintf("EVENT: **WARNING** beginCarryItem: actor '%s doesn't exist or already deleted\n", itemName);
+        return 0;
+    }
+    if (actor == kUnboundActor || item == kUnboundActor) {
+        return 1;
+    }
+    CCharacter* const character = asCharacter(actor);
+    const int32_t handIndex = character->findHand(hand);
+    if (handIndex < 0) {
+        return reportEventError("%s doesn't have hand '%s'", actor->name, hand);
+    }
+    if (running()) {
+        SXform transform;
+        // Read pitch, bank, heading; angles are kept as pitch, heading, bank.
+        transformFromAngles(transform, offset, CVector{pitch, heading, bank});
+        character->pickupObjectNow(item, handIndex, transform);
+    }
+    return 1;
+}
+
+int32_t dropItem(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const carried = argumentBuffers[1];
+    if (!scanRow(command, cursor, 1, name)) {
+        return reportEventError("Error parsing dropItem() parms");
+    }
+    int32_t hand = -1;
+    bool byName = false;
+    if (!scanRow("%d )%n", 1, cursor, 1, &hand)) {
+        if (!scanRow("%511[^)])%n", 0, cursor, 1, carried)) {
+            return reportEventError("Error parsing dropItem() parms");
+        }
+        trim(carried);
+        byName = true;
+    }
+    trim(name);
+    if (!byName && hand < 0) {
+        return reportEventError("Invalid hand index: %d", hand);
+    }
+    CBraskActor* const actor = lookUpCharacter(name);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (actor == kUnboundActor) {
+        return 1;
+    }
+    CCharacter* const character = asCharacter(actor);
+    const int32_t hands = character->handCount();
+    if (byName) {
+        hand = -1;
+        for (int32_t i = 0; i < hands && hand < 0; ++i) {
+            CBraskActor* const held = character->handItem(i);
+            if (held != nullptr && strcasecmp(held->name, carried) == 0) {
+                hand = i;
+            }
+        }
+        if (hand < 0) {
+            return reportEventError("%s doesn't have a hand carrying %s", actor->name, carried);
+        }
+    } else if (hand >= hands) {
+        return reportEventError("%s doesn't have hand %d", actor->name, hand);
+    }
+    if (running()) {
+        character->releaseHand(hand, false);
+    }
+    return 1;
+}
+
 // The keywords. No keyword is a prefix of another at a letter-or-digit boundary; the command
 // reference adds its rows here.
 constexpr SEventCommand kEventCommands[] = {
@@ -1399,6 +1646,14 @@ constexpr SEventCommand kEventCommands[] = {
     {"fadeSfx", "(%511[^,], %f, %f )%n", 0, fadeSfxCommand},
     {"fadeAmbientSound", "(%f, %f )%n", 0, fadeAmbientSound},
     {"setMusic", "(%511[^)])%n", 3, setMusic},
+    {"displayObjective", "(%511[^,], %511[^)])%n", 0, displayObjective},
+    {"addObjective", "(%511[^)])%n", 3, addObjective},
+    {"removeObjective", "(%511[^)])%n", 3, removeObjective},
+    {"createExplosion", "( %f , %n", 0, createExplosion},
+    {"setModelState", "(%511[^,], %511[^)])%n", 5, setModelState},
+    {"slamModelToMotion", "(%511[^,], %511[^)])%n", 5, slamModelToMotion},
+    {"beginCarryItem", "( %511[^,], %511[^,], %511[^,], %f , %f , %f , %f , %f , %f )%n", 0, beginCarryItem},
+    {"dropItem", "( %511[^,],%n", 0, dropItem},
 };
 
 }  // namespace

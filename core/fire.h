@@ -11,7 +11,8 @@ public:
     // Chunks resting on faces that were just switched off fall again.
     void dropChunksOnHiddenFaces();
     // An explosion of the size at the position; the second magnitude scales its damage.
-    void createExplosion(const CVector& position, float size, float magnitude, int32_t genericDamage,
+    virtual ~CFire() = default;
+    virtual void createExplosion(const CVector& position, float size, float magnitude, int32_t genericDamage,
                          const CVector& motion);
 };
 

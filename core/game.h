@@ -55,6 +55,8 @@ public:
     CBraskActor* debugCharacter = nullptr;  // shown while debugDisplayMode is 8
     int32_t insetWindowOpen = 0;
     float insetWindowRect[4] = {};  // left, top, right, bottom in a 640 x 480 frame
+    // The heads-up display's objective icons by image: -1 off, 0 on, 1 done.
+    int32_t objectiveIcons[5] = {-1, -1, -1, -1, -1};
     char bitmapName[64] = {};
     float bitmapTime = 0.0f;
     // The inset view ("inset0") opens in the rectangle.

@@ -5,6 +5,9 @@
 #include "core/game.h"
 #include "core/gore.h"
 #include "core/mission.h"
+#include "core/motion.h"
+#include "core/motionController.h"
+#include "core/script.h"
 #include "core/portal.h"
 #include "core/set.h"
 #include "core/sound.h"
@@ -17,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,60 @@ private:
     void log(const char* format, T... values) {
         char text[200];
         std::snprintf(text, sizeof text, format, widen(values)...);
+        calls.emplace_back(text);
+    }
+};
+
+// A character with a model of two states and two motions, and two carry hands.
+class TestMotions : public CMotionList {
+public:
+    SMotion motions[2];
+    TestMotions() {
+        stateCount = 2;
+        std::snprintf(stateNames[0], sizeof stateNames[0], "%s", "idle");
+        std::snprintf(stateNames[1], sizeof stateNames[1], "%s", "run");
+        std::snprintf(motions[0].name, sizeof motions[0].name, "%s", "stand");
+        std::snprintf(motions[1].name, sizeof motions[1].name, "%s", "sprint");
+        motions[0].state = 0;
+        motions[1].state = 1;
+    }
+    int32_t getMotionCount() override { return 2; }
+    SMotion* motion(const int32_t index) override { return &motions[index]; }
+};
+
+class ModelCharacter : public RecordingCharacter {
+public:
+    CMotionController controller;
+    CBraskActor* held[2] = {};
+    std::vector<std::string> handCalls;
+    SXform lastOffset;
+    CMotionController* getMotionController() override { return &controller; }
+    int32_t findHand(const char* const hand) override {
+        return strcasecmp(hand, "left") == 0 ? 0 : strcasecmp(hand, "right") == 0 ? 1 : -1;
+    }
+    int32_t handCount() override { return 2; }
+    CBraskActor* handItem(const int32_t hand) override { return held[hand]; }
+    void pickupObjectNow(CBraskActor* const item, const int32_t hand, const SXform& offset) override {
+        held[hand] = item;
+        lastOffset = offset;
+        handCalls.push_back(std::string("pick ") + item->name + " " + std::to_string(hand));
+    }
+    void releaseHand(const int32_t hand, const bool throwIt) override {
+        handCalls.push_back("release " + std::to_string(hand) + (throwIt ? " throw" : ""));
+        held[hand] = nullptr;
+    }
+};
+
+// Records the explosions asked for.
+class RecordingFire : public CFire {
+public:
+    std::vector<std::string> calls;
+    void createExplosion(const CVector& p, const float size, const float magnitude, const int32_t generic,
+                         const CVector&) override {
+        char text[120];
+        std::snprintf(text, sizeof text, "%.1f,%.1f,%.1f size %.1f %.1f generic %d", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z), static_cast<double>(size),
+                      static_cast<double>(magnitude), generic);
         calls.emplace_back(text);
     }
 };
@@ -490,6 +548,76 @@ TEST_F(EventCommandTest, CameraRowsReadTheirOptionsOneAtATime) {
         expectCommand(c.text, true, c.result, c.error);
         expectCommand(c.text, false, c.result, c.error);
     }
+}
+
+TEST_F(EventCommandTest, ObjectivesExplosionsModelsAndHands) {
+    ModelCharacter hero;
+    TestMotions motions;
+    hero.controller.setMotionList(&motions);
+    add(hero, "rayne");
+    RecordingFire fire;
+    CFire* const savedFire = gFire;
+    gFire = &fire;
+    const std::string longTag(60, 't');
+    const std::string longTagCommand = "addObjective(" + longTag + ")";
+    const std::string longTagError = "Objective tag '" + longTag + "' is too long (max 59 chars)";
+    const SRowCase bad[] = {
+        {"displayObjective(battery)", 0, "Error parsing displayObjective() parms"},
+        {"displayObjective(map, on)", 0, "Unknown objective image \"map\" in displayObjective command."},
+        {"displayObjective(battery, half)", 0, "Unknown objective state \"half\" in displayObjective command."},
+        {"addObjective()", 0, "Error parsing addObjective arguments"},
+        {"removeObjective()", 0, "Error parsing removeObjective arguments"},
+        {longTagCommand.c_str(), 0, longTagError.c_str()},
+        {"createExplosion(x)", 0, "Error parsing createExplosion() parms"},
+        {"createExplosion(2, )", 0, "Error parsing createExplosion() parms"},
+        {"createExplosion(2, 0, 0, 0, 5, )", 0, "Error parsing createExplosion() damageType parm"},
+        {"createExplosion(2, 0, 0, 0, acid)", 0, "Unknown damage type \"acid\" in createExplosion command."},
+        {"createExplosion(2, 0, 0, 0", 0, "Error parsing createExplosion() parms, expected matching ')'"},
+        {"createExplosion(2, nobody)", 0, "Actor \"nobody\" does not exist."},
+        {"setModelState(rayne)", 0, "Error parsing setModelState command parms"},
+        {"setModelState(rayne, fly)", 0, "Model rayne does not have state fly"},
+        {"setModelState(guard, run)", 0, "Model guard does not have state run"},
+        {"slamModelToMotion(rayne)", 0, "Error parsing slamModelToMotion command parms"},
+        {"slamModelToMotion(rayne, run)", 0, "Model rayne does not have motion run"},
+        {"beginCarryItem(rayne, post, left, 1, 2, 3)", 0, "Error parsing beginCarryItem() parms"},
+        {"beginCarryItem(rayne, post, tail, 1, 2, 3, 4, 5, 6)", 0, "rayne doesn't have hand 'tail'"},
+        {"beginCarryItem(nobody, post, left, 1, 2, 3, 4, 5, 6)", 0, "Actor \"nobody\" does not exist."},
+        {"dropItem(rayne)", 0, "Error parsing dropItem() parms"},
+        {"dropItem(rayne, -1)", 0, "Invalid hand index: -1"},
+        {"dropItem(rayne, 2)", 0, "rayne doesn't have hand 2"},
+        {"dropItem(rayne, post)", 0, "rayne doesn't have a hand carrying post"},
+    };
+    for (const SRowCase& c : bad) {
+        expectCommand(c.text, true, c.result, c.error);
+        expectCommand(c.text, false, c.result, c.error);
+    }
+    expectCommand("addObjective(find_key)", true, 0, "Unknown dbtag 'find_key'");
+    expectCommand("addObjective(find_key)", false, 1, "");
+
+    const char* const commands =
+        "displayObjective(Battery, done); createExplosion(2, 0,0,0, 5); createExplosion(2, 0,0,0);"
+        "createExplosion(3, post, fire); setModelState(rayne, RUN); beginCarryItem(rayne, post, right, 1, 2, 3, 4, 5, 6)";
+    EXPECT_EQ(gEventList->checkCommandSyntax(commands), nullptr) << gEventErrorText;
+    EXPECT_TRUE(fire.calls.empty());
+    EXPECT_TRUE(hero.handCalls.empty());
+    gEventList->runCommands(commands);
+    EXPECT_EQ(gGame->objectiveIcons[4], 1);
+    EXPECT_EQ(fire.calls, (std::vector<std::string>{"0.0,0.0,0.0 size 2.0 50.0 generic 1",
+                                                    "0.0,0.0,0.0 size 2.0 50.0 generic 1",
+                                                    "1.0,2.0,3.0 size 3.0 75.0 generic 0"}));
+    EXPECT_EQ(hero.controller.desiredState, 1);
+    EXPECT_EQ(hero.handCalls, (std::vector<std::string>{"pick post 1"}));
+    SXform expected;
+    transformFromAngles(expected, CVector{1.0f, 2.0f, 3.0f}, CVector{4.0f, 6.0f, 5.0f});
+    EXPECT_EQ(std::memcmp(&expected, &hero.lastOffset, sizeof expected), 0)
+        << "read pitch, bank, heading; built from pitch, heading, bank";
+    gEventList->runCommands("dropItem(rayne, POST); slamModelToMotion(rayne, stand)");
+    EXPECT_EQ(hero.handCalls.back(), "release 1");
+    EXPECT_EQ(hero.controller.desiredState, 0);
+    gFire = savedFire;
+    gSet->actorCount = 3;
+    gMission.removeActor(&hero);
+    added.pop_back();
 }
 
 }  // namespace
