@@ -1,7 +1,9 @@
 #include "core/actor.h"
 #include "core/actorType.h"
 #include "core/character.h"
+#include "core/creature.h"
 #include "core/damage.h"
+#include "core/door.h"
 #include "core/event.h"
 #include "core/fire.h"
 #include "core/gore.h"
@@ -1588,6 +1590,232 @@ int32_t dropItem(const SEventCommand& command, const char*& cursor) {
     return 1;
 }
 
+// ---- doors, levers, box actors and creatures ----
+
+int32_t setDoorState(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const state = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, state)) {
+        return reportEventError("Error parsing setDoorState command parms");
+    }
+    trim(name);
+    trim(state);
+    int32_t code = 0;
+    if (parseDoorState(state, &code) == 0) {
+        return reportEventError("Invalid door state '%s'", state);
+    }
+    CBraskActor* const actor = lookUpCommandActor(name, CDoor::actorType.hash, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        static_cast<CDoor*>(actor)->setDoorState(code);
+    }
+    return 1;
+}
+
+// An actor of the class and a condition; the condition's value, or -1 when the command fails
+// and -2 when it must do nothing.
+int32_t actorAndCondition(const SEventCommand& command, const char*& cursor, const uint32_t classHash,
+                          const char* const parseError, CBraskActor** const out) {
+    char* const name = argumentBuffers[0];
+    char* const condition = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, condition)) {
+        return reportEventError("%s", parseError) - 1;
+    }
+    trim(name);
+    trim(condition);
+    CBraskActor* const actor = lookUpCommandActor(name, classHash, nullptr);
+    if (actor == nullptr) {
+        return -1;
+    }
+    int32_t value = 0;
+    if (gEventList->evaluateConditionArgument(condition, &value) == 0) {
+        return -1;
+    }
+    if (!running() || actor == kUnboundActor) {
+        return -2;
+    }
+    *out = actor;
+    return value != 0 ? 1 : 0;
+}
+
+int32_t setLeverState(const SEventCommand& command, const char*& cursor) {
+    CBraskActor* actor = nullptr;
+    const int32_t value =
+        actorAndCondition(command, cursor, CLever::actorType.hash, "Error parsing setLeverState command parms", &actor);
+    if (value == -1) {
+        return 0;
+    }
+    if (value >= 0) {
+        static_cast<CLever*>(actor)->setParam(value != 0 ? 1.0f : 0.0f, true);
+    }
+    return 1;
+}
+
+int32_t setLightState(const SEventCommand& command, const char*& cursor) {
+    CBraskActor* actor = nullptr;
+    const int32_t value = actorAndCondition(command, cursor, CBoxActor::actorType.hash,
+                                            "Error parsing setLightState command parms", &actor);
+    if (value == -1) {
+        return 0;
+    }
+    if (value >= 0) {
+        static_cast<CBoxActor*>(actor)->lightState = value;
+    }
+    return 1;
+}
+
+// One creature argument and its closing parenthesis; the actor, kUnboundActor or null.
+CBraskActor* creatureArgument(const SEventCommand& command, const char*& cursor, const uint32_t classHash,
+                              const char* const keyword) {
+    char* const name = argumentBuffers[0];
+    if (!scanRow(command, cursor, 1, name)) {
+        reportEventError("Error parsing %s parms", keyword);
+        return nullptr;
+    }
+    if (!closeParenthesis(cursor)) {
+        reportEventError("Error parsing %s parameters - missing closing paren.", keyword);
+        return nullptr;
+    }
+    trim(name);
+    return lookUpCommandActor(name, classHash, nullptr);
+}
+
+int32_t giveBeliarParts(const SEventCommand& command, const char*& cursor) {
+    CBraskActor* const actor = creatureArgument(command, cursor, CBeliar::actorType.hash, "giveBeliarParts");
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        static_cast<CBeliar*>(actor)->giveParts();
+    }
+    return 1;
+}
+
+int32_t revealQueen(const SEventCommand& command, const char*& cursor) {
+    CBraskActor* const actor = creatureArgument(command, cursor, CQueen::actorType.hash, "revealQueen");
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        static_cast<CQueen*>(actor)->reveal();
+    }
+    return 1;
+}
+
+int32_t spitOutCigarette(const SEventCommand& command, const char*& cursor) {
+    CBraskActor* const actor = creatureArgument(command, cursor, CSoldier::actorType.hash, "spitOutCigarette");
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        static_cast<CSoldier*>(actor)->spitOutCigarette();
+    }
+    return 1;
+}
+
+int32_t scaleBeliarFromScript(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    int32_t size = 0;
+    if (!scanRow(command, cursor, 1, name)) {
+        return reportEventError("Error parsing scaleBeliarFromScript() parms");
+    }
+    if (!scanRow("%d )%n", 0, cursor, 1, &size)) {
+        return reportEventError("Invalid scale size for scaleBeliarFromScript()");
+    }
+    trim(name);
+    CBraskActor* const actor = lookUpCommandActor(name, CBeliar::actorType.hash, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor) {
+        static_cast<CBeliar*>(actor)->scaleFromScript(size);
+    }
+    return 1;
+}
+
+int32_t infestVictim(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const victim = argumentBuffers[1];
+    char* const variant = argumentBuffers[2];
+    variant[0] = '\0';
+    if (!scanRow(command, cursor, 2, name, victim)) {
+        return reportEventError("Error parsing infectVictim parms");
+    }
+    if (*cursor == ',' && !scanRow(", %511[^)]%n", 0, cursor, 1, variant)) {
+        return reportEventError("Error parsing infectVictim parms");
+    }
+    if (!closeParenthesis(cursor)) {
+        return reportEventError("Error parsing infectVictim parameters - missing closing paren.");
+    }
+    trim(name);
+    trim(victim);
+    trim(variant);
+    CBraskActor* const daemite = lookUpCommandActor(name, CDaemite::actorType.hash, nullptr);
+    if (daemite == nullptr) {
+        return 0;
+    }
+    CBraskActor* const soldier = lookUpCommandActor(victim, CSoldier::actorType.hash, nullptr);
+    if (soldier == nullptr) {
+        return 0;
+    }
+    if (running() && daemite != kUnboundActor && soldier != kUnboundActor) {
+        static_cast<CDaemite*>(daemite)->infectVictim(soldier, strcasecmp(variant, "true") == 0);
+    }
+    return 1;
+}
+
+int32_t tossGrenade(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const target = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, target)) {
+        return reportEventError("Error parsing tossGrenade parms");
+    }
+    trim(name);
+    trim(target);
+    CBraskActor* const soldier = lookUpCommandActor(name, CSoldier::actorType.hash, nullptr);
+    if (soldier == nullptr) {
+        return 0;
+    }
+    CBraskActor* const character = lookUpCharacter(target);
+    if (character == nullptr) {
+        return 0;
+    }
+    if (running() && soldier != kUnboundActor && character != kUnboundActor) {
+        static_cast<CSoldier*>(soldier)->tossGrenade(asCharacter(character));
+    }
+    return 1;
+}
+
+int32_t heinrichStrike(const SEventCommand& command, const char*& cursor) {
+    char* const name = argumentBuffers[0];
+    char* const target = argumentBuffers[1];
+    if (!scanRow(command, cursor, 2, name, target)) {
+        return reportEventError("Error parsing heinrichStrike command parms");
+    }
+    trim(name);
+    trim(target);
+    CBraskActor* const heinrich = gMission.findActor("heinrich");
+    if (heinrich == nullptr || !isActorOfType(heinrich, CHeinrich::actorType.hash)) {
+        return reportEventError("Error: Heinrich not found.");
+    }
+    CBraskActor* const actor = lookUpCommandActor(name, 0, nullptr);
+    if (actor == nullptr) {
+        return 0;
+    }
+    CBraskActor* const where = lookUpCommandActor(target, 0, nullptr);
+    if (where == nullptr) {
+        return 0;
+    }
+    if (running() && actor != kUnboundActor && where != kUnboundActor) {
+        CCharacter* const victim =
+            isActorOfType(actor, CCharacter::actorType.hash) ? static_cast<CCharacter*>(actor) : nullptr;
+        static_cast<CHeinrich*>(heinrich)->strike(victim, where->position);
+    }
+    return 1;
+}
+
 // The keywords. No keyword is a prefix of another at a letter-or-digit boundary; the command
 // reference adds its rows here.
 constexpr SEventCommand kEventCommands[] = {
@@ -1654,6 +1882,16 @@ constexpr SEventCommand kEventCommands[] = {
     {"slamModelToMotion", "(%511[^,], %511[^)])%n", 5, slamModelToMotion},
     {"beginCarryItem", "( %511[^,], %511[^,], %511[^,], %f , %f , %f , %f , %f , %f )%n", 0, beginCarryItem},
     {"dropItem", "( %511[^,],%n", 0, dropItem},
+    {"setDoorState", "(%511[^,], %511[^)])%n", 5, setDoorState},
+    {"setLeverState", "(%511[^,], %511[^)])%n", 5, setLeverState},
+    {"setLightState", "(%511[^,], %511[^)])%n", 5, setLightState},
+    {"giveBeliarParts", "(%511[^,)]%n", 2, giveBeliarParts},
+    {"scaleBeliarFromScript", "( %511[^,],%n", 0, scaleBeliarFromScript},
+    {"revealQueen", "(%511[^,)]%n", 2, revealQueen},
+    {"infestVictim", "(%511[^,], %511[^,)]%n", 3, infestVictim},
+    {"spitOutCigarette", "(%511[^,)]%n", 2, spitOutCigarette},
+    {"tossGrenade", "(%511[^,], %511[^,)])%n", 3, tossGrenade},
+    {"heinrichStrike", "(%511[^,], %511[^,)])%n", 4, heinrichStrike},
 };
 
 }  // namespace

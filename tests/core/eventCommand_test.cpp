@@ -1,5 +1,7 @@
 #include "TestFolder.h"
 #include "core/character.h"
+#include "core/creature.h"
+#include "core/door.h"
 #include "core/event.h"
 #include "core/fire.h"
 #include "core/game.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -618,6 +621,104 @@ TEST_F(EventCommandTest, ObjectivesExplosionsModelsAndHands) {
     gSet->actorCount = 3;
     gMission.removeActor(&hero);
     added.pop_back();
+}
+
+class RecordingSoldier : public CSoldier {
+public:
+    int32_t spits = 0;
+    void spitOutCigarette() override { ++spits; }
+};
+
+class RecordingBeliar : public CBeliar {
+public:
+    int32_t gifts = 0;
+    void giveParts() override { ++gifts; }
+};
+
+class RecordingHeinrich : public CHeinrich {
+public:
+    std::vector<std::string> strikes;
+    void strike(CCharacter* const target, const CVector& p) override {
+        strikes.push_back(std::string(target != nullptr ? target->name : "none") + " at " +
+                          std::to_string(static_cast<int32_t>(p.x)));
+    }
+};
+
+TEST_F(EventCommandTest, DoorsLeversBoxActorsAndCreatures) {
+    CDoor gate;
+    CLever lever;
+    CLever follower;
+    CBoxActor lamp;
+    RecordingSoldier soldier;
+    RecordingBeliar beliar;
+    CQueen queen;
+    CDaemite daemite;
+    RecordingHeinrich heinrich;
+    follower.linkedLever = &lever;
+    std::snprintf(lever.onEvent, sizeof lever.onEvent, "%s", "flagOn(leverUp)");
+    std::snprintf(lever.offEvent, sizeof lever.offEvent, "%s", "flagOff(leverUp)");
+    CBraskActor* const actors[] = {&gate, &lever, &follower, &lamp, &soldier, &beliar, &queen, &daemite, &heinrich};
+    const char* const names[] = {"gate", "lever", "follower", "lamp", "soldier", "beliar", "queen", "daemite", "heinrich"};
+    for (size_t i = 0; i < std::size(actors); ++i) {
+        add(*actors[i], names[i]);
+    }
+    const SRowCase bad[] = {
+        {"setDoorState(gate)", 0, "Error parsing setDoorState command parms"},
+        {"setDoorState(gate, ajar)", 0, "Invalid door state 'ajar'"},
+        {"setDoorState(lever, open)", 0,
+         "Actor \"lever\" is of type CLever, this command requires an actor of type CDoor."},
+        {"setLeverState(lever)", 0, "Error parsing setLeverState command parms"},
+        {"setLightState(lamp)", 0, "Error parsing setLightState command parms"},
+        {"giveBeliarParts()", 0, "Error parsing giveBeliarParts parms"},
+        {"giveBeliarParts(beliar, x)", 0, "Error parsing giveBeliarParts parameters - missing closing paren."},
+        {"scaleBeliarFromScript(beliar)", 0, "Error parsing scaleBeliarFromScript() parms"},
+        {"scaleBeliarFromScript(beliar, big)", 0, "Invalid scale size for scaleBeliarFromScript()"},
+        {"revealQueen()", 0, "Error parsing revealQueen parms"},
+        {"revealQueen(queen", 0, "Error parsing revealQueen parameters - missing closing paren."},
+        {"infestVictim(daemite)", 0, "Error parsing infectVictim parms"},
+        {"infestVictim(daemite, soldier, true", 0, "Error parsing infectVictim parameters - missing closing paren."},
+        {"spitOutCigarette()", 0, "Error parsing spitOutCigarette parms"},
+        {"spitOutCigarette(soldier, 1)", 0, "Error parsing spitOutCigarette parameters - missing closing paren."},
+        {"tossGrenade(soldier)", 0, "Error parsing tossGrenade parms"},
+        {"tossGrenade(soldier, gate)", 0,
+         "Actor \"gate\" is of type CDoor, this command requires an actor of type CCharacter."},
+        {"heinrichStrike(guard)", 0, "Error parsing heinrichStrike command parms"},
+    };
+    for (const SRowCase& c : bad) {
+        expectCommand(c.text, true, c.result, c.error);
+        expectCommand(c.text, false, c.result, c.error);
+    }
+    const char* const commands =
+        "setDoorState(gate, opening); setLeverState(lever, true); setLightState(lamp, true); giveBeliarParts(beliar);"
+        "scaleBeliarFromScript(beliar, 3); revealQueen(queen); infestVictim(daemite, soldier, TRUE);"
+        "spitOutCigarette(soldier); tossGrenade(soldier, guard); heinrichStrike(guard, post); heinrichStrike(gate, post)";
+    EXPECT_EQ(gEventList->checkCommandSyntax(commands), nullptr) << gEventErrorText;
+    EXPECT_EQ(lever.param, 0.0f);
+    EXPECT_TRUE(heinrich.strikes.empty());
+    gEventList->runCommands(commands);
+    EXPECT_EQ(gate.doorState, 1);
+    EXPECT_EQ(lever.param, 1.0f);
+    EXPECT_EQ(follower.param, 1.0f) << "a lever linked to it follows";
+    EXPECT_GE(gEventList->findPersistentEvent("leverUp"), 0) << "the rise to 1 runs the on event";
+    EXPECT_EQ(lamp.lightState, 1);
+    EXPECT_EQ(beliar.gifts, 1);
+    EXPECT_EQ(beliar.sizeLevel, 3);
+    EXPECT_GE(gEventList->findPersistentEvent("RevealQueen"), 0);
+    EXPECT_EQ(daemite.host, &soldier);
+    EXPECT_EQ(daemite.variant, 1);
+    EXPECT_EQ(soldier.spits, 1);
+    EXPECT_EQ(soldier.victim, &guard);
+    EXPECT_EQ(heinrich.strikes, (std::vector<std::string>{"guard at 1", "none at 1"}));
+    gEventList->runCommands("setLeverState(lever, false)");
+    EXPECT_EQ(gEventList->findPersistentEvent("leverUp"), -1) << "the fall to 0 runs the off event";
+    EXPECT_FALSE(daemite.infectVictim(&soldier, false)) << "a daemite with a host refuses another";
+    gMission.removeActor(&heinrich);
+    expectCommand("heinrichStrike(guard, post)", true, 0, "Error: Heinrich not found.");
+    for (CBraskActor* const actor : actors) {
+        gMission.removeActor(actor);
+        added.pop_back();
+    }
+    gSet->actorCount = 3;
 }
 
 }  // namespace
