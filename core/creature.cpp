@@ -4,29 +4,29 @@
 #include "support/fatal.h"
 
 SActorType CSoldier::actorType;
-int32_t CSoldier::loadedVersion = 0;
+int32_t CSoldier::loadedVersion = 13;
 SActorType CBeliar::actorType;
-int32_t CBeliar::loadedVersion = 0;
+int32_t CBeliar::loadedVersion = 1;
 SActorType CQueen::actorType;
-int32_t CQueen::loadedVersion = 0;
+int32_t CQueen::loadedVersion = 3;
 SActorType CDaemite::actorType;
-int32_t CDaemite::loadedVersion = 0;
+int32_t CDaemite::loadedVersion = 4;
 SActorType CHeinrich::actorType;
-int32_t CHeinrich::loadedVersion = 0;
+int32_t CHeinrich::loadedVersion = 4;
 
 namespace {
 
-// Registered without a factory until their own modules build them.
-const SActorTypeRegistrar registerSoldier(CSoldier::actorType, "CSoldier", nullptr, &CSoldier::loadedVersion, 0,
-                                          &CEnemy::actorType, 0);
-const SActorTypeRegistrar registerBeliar(CBeliar::actorType, "CBeliar", nullptr, &CBeliar::loadedVersion, 0,
-                                         &CEnemy::actorType, 0);
-const SActorTypeRegistrar registerQueen(CQueen::actorType, "CQueen", nullptr, &CQueen::loadedVersion, 0,
-                                        &CEnemy::actorType, 0);
-const SActorTypeRegistrar registerDaemite(CDaemite::actorType, "CDaemite", nullptr, &CDaemite::loadedVersion, 0,
-                                          &CEnemy::actorType, 0);
-const SActorTypeRegistrar registerHeinrich(CHeinrich::actorType, "CHeinrich", nullptr, &CHeinrich::loadedVersion, 0,
-                                           &CEnemy::actorType, 0);
+// Their own modules add what they load and do; these are the calls level logic makes.
+const SActorTypeRegistrar registerSoldier(CSoldier::actorType, "CSoldier", newActorOfClass<CSoldier>, &CSoldier::loadedVersion, 13,
+                                          &CEnemy::actorType, sizeof(CSoldier));
+const SActorTypeRegistrar registerBeliar(CBeliar::actorType, "CBeliar", newActorOfClass<CBeliar>, &CBeliar::loadedVersion, 1,
+                                         &CEnemy::actorType, sizeof(CBeliar));
+const SActorTypeRegistrar registerQueen(CQueen::actorType, "CQueen", newActorOfClass<CQueen>, &CQueen::loadedVersion, 3,
+                                        &CEnemy::actorType, sizeof(CQueen));
+const SActorTypeRegistrar registerDaemite(CDaemite::actorType, "CDaemite", newActorOfClass<CDaemite>, &CDaemite::loadedVersion, 4,
+                                          &CEnemy::actorType, sizeof(CDaemite));
+const SActorTypeRegistrar registerHeinrich(CHeinrich::actorType, "CHeinrich", newActorOfClass<CHeinrich>, &CHeinrich::loadedVersion, 4,
+                                           &CEnemy::actorType, sizeof(CHeinrich));
 
 }  // namespace
 

@@ -4,21 +4,21 @@
 #include "core/set.h"
 
 SActorType CDoor::actorType;
-int32_t CDoor::loadedVersion = 0;
+int32_t CDoor::loadedVersion = 21;
 SActorType CLever::actorType;
-int32_t CLever::loadedVersion = 0;
+int32_t CLever::loadedVersion = 9;
 SActorType CBoxActor::actorType;
-int32_t CBoxActor::loadedVersion = 0;
+int32_t CBoxActor::loadedVersion = 36;
 
 namespace {
 
-// Registered without a factory until their own module builds them.
-const SActorTypeRegistrar registerDoor(CDoor::actorType, "CDoor", nullptr, &CDoor::loadedVersion, 0,
-                                       &CBraskActor::actorType, 0);
-const SActorTypeRegistrar registerLever(CLever::actorType, "CLever", nullptr, &CLever::loadedVersion, 0,
-                                        &CBraskActor::actorType, 0);
-const SActorTypeRegistrar registerBoxActor(CBoxActor::actorType, "CBoxActor", nullptr, &CBoxActor::loadedVersion, 0,
-                                           &CBraskActor::actorType, 0);
+// Their own module adds what they load and do; these are the calls level logic makes.
+const SActorTypeRegistrar registerDoor(CDoor::actorType, "CDoor", newActorOfClass<CDoor>, &CDoor::loadedVersion, 21,
+                                       &CBraskActor::actorType, sizeof(CDoor));
+const SActorTypeRegistrar registerLever(CLever::actorType, "CLever", newActorOfClass<CLever>, &CLever::loadedVersion, 9,
+                                        &CBraskActor::actorType, sizeof(CLever));
+const SActorTypeRegistrar registerBoxActor(CBoxActor::actorType, "CBoxActor", newActorOfClass<CBoxActor>, &CBoxActor::loadedVersion, 36,
+                                           &CBraskActor::actorType, sizeof(CBoxActor));
 
 }  // namespace
 
