@@ -42,6 +42,42 @@ bool CCharacter::isScriptWalkDone() {
     return true;
 }
 
+// Damage, death and the carry hands come with the character classes.
+void CCharacter::hurt(int32_t, float) {
+}
+
+void CCharacter::kill(int32_t, const CVector*, float) {
+}
+
+void CCharacter::clearControls() {
+    controls = SCharacterControls();
+}
+
+int32_t CCharacter::findHand(const char*) {
+    return -1;
+}
+
+int32_t CCharacter::handCount() {
+    return 0;
+}
+
+CBraskActor* CCharacter::handItem(int32_t) {
+    return nullptr;
+}
+
+void CCharacter::pickupObjectNow(CBraskActor*, int32_t, const SXform&) {
+}
+
+void CCharacter::releaseHand(int32_t, bool) {
+}
+
+CMotionController* CCharacter::getMotionController() {
+    return nullptr;
+}
+
+void CMainCharacter::dumpWeapons() {
+}
+
 bool CHero::isWeaponDrawn() {
     return false;
 }

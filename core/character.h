@@ -1,8 +1,11 @@
 #pragma once
 #include "core/actor.h"
 #include "core/game.h"
+#include "support/xform.h"
 
 #include <cstdint>
+
+class CMotionController;
 
 // A character's control block, written each frame by the player's input, the AI or recorded input.
 struct SCharacterControls {
@@ -23,6 +26,10 @@ public:
     // 0 or 1; named by the boolean actor variables of the event commands and conditions.
     int32_t spectralFlag = 0;
     int32_t invulnerableFlag = 0;
+    // -1 no one, else the controller index (0..3) whose input drives the character.
+    int32_t whoIsControllingMe = -1;
+    SCharacterControls controls;
+    float hitPoints = 0.0f;
 
     const SActorType* getActorType() const override { return &actorType; }
     // 0 alive, 1 dying, 2 dead; 2 also when the character is not live.
@@ -33,6 +40,22 @@ public:
     virtual bool isSpeaking() const;
     // True unless a scripted walk destination is set and pending.
     virtual bool isScriptWalkDone();
+
+    // ---- the event commands' calls; the character classes fill them in ----
+    virtual void hurt(int32_t damageType, float amount);
+    // point null: no hit point; force -1 keeps the hit's default force.
+    virtual void kill(int32_t deathType, const CVector* point, float force);
+    void clearControls();
+    // The named carry hand's index, or -1.
+    virtual int32_t findHand(const char* handName);
+    // The hand count set up on this character.
+    virtual int32_t handCount();
+    // What the hand holds, or null.
+    virtual CBraskActor* handItem(int32_t hand);
+    virtual void pickupObjectNow(CBraskActor* item, int32_t hand, const SXform& offset);
+    virtual void releaseHand(int32_t hand, bool throwIt);
+    // The model's motion controller, or null without a model.
+    virtual CMotionController* getMotionController();
 };
 
 class CEnemy : public CCharacter {
@@ -63,6 +86,11 @@ public:
     static int32_t loadedVersion;
 
     int32_t inSunlight = 0;
+    int32_t comboLevel[2] = {0, 0};
+    int32_t slowMoAvailable = 0;
+    int32_t zoomAvailable = 0;
+    // Drops every weapon the heroine holds.
+    virtual void dumpWeapons();
 
     const SActorType* getActorType() const override { return &actorType; }
 };

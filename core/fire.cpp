@@ -15,3 +15,9 @@ void CFire::renderOpaque() {
 
 void CFire::renderTransparent() {
 }
+
+void CFire::dropChunksOnHiddenFaces() {
+}
+
+void CFire::createExplosion(const CVector&, float, float, int32_t, const CVector&) {
+}

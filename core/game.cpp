@@ -3,6 +3,7 @@
 #include "core/actor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -107,4 +108,40 @@ CVector getActiveViewCameraPosition(const int32_t index) {
         return CVector{0.0f, 0.0f, 0.0f};
     }
     return gViewList.views[index]->position;
+}
+
+void CGame::openInsetWindow(const float left, const float top, const float right, const float bottom) {
+    insetWindowOpen = 1;
+    insetWindowRect[0] = left;
+    insetWindowRect[1] = top;
+    insetWindowRect[2] = right;
+    insetWindowRect[3] = bottom;
+}
+
+void CGame::closeInsetWindow() {
+    insetWindowOpen = 0;
+}
+
+void CGame::displayBitmap(const char* const name, const float seconds) {
+    std::snprintf(bitmapName, sizeof bitmapName, "%s", name);
+    bitmapTime = seconds;
+}
+
+// The camera modes come with the views.
+void setViewFollow(int32_t, float, float) {
+}
+
+void setViewFollowActor(int32_t, CBraskActor*, float, float, float, float) {
+}
+
+void setViewOrbit(int32_t, CBraskActor*, const CVector&, const float[6]) {
+}
+
+void setViewLockOn(int32_t, CBraskActor*, float, float, const float[5]) {
+}
+
+void setViewPath(int32_t, CBraskActor*, float, float, float) {
+}
+
+void setViewShake(int32_t, float, float) {
 }

@@ -51,6 +51,20 @@ public:
     int32_t secretLevelsUnlocked = 0;    // nonzero turns on the game flag "tazrelo"
     int32_t nudityEnabled = 0;
     int32_t debugDisplayMode = 0;        // 5 draws the event list
+
+    // Asked for by the level logic; the views and the heads-up display act on them.
+    CBraskActor* debugCharacter = nullptr;  // shown while debugDisplayMode is 8
+    int32_t insetWindowOpen = 0;
+    float insetWindowRect[4] = {};  // left, top, right, bottom in a 640 x 480 frame
+    // The heads-up display's objective icons by image: -1 off, 0 on, 1 done.
+    int32_t objectiveIcons[5] = {-1, -1, -1, -1, -1};
+    char bitmapName[64] = {};
+    float bitmapTime = 0.0f;
+    // The inset view ("inset0") opens in the rectangle.
+    void openInsetWindow(float left, float top, float right, float bottom);
+    void closeInsetWindow();
+    // Shows the picture for the seconds (0: until replaced).
+    void displayBitmap(const char* name, float seconds);
 };
 
 // What the game carries from one mission to the next and into save games: the game flags.
@@ -100,6 +114,19 @@ void buttonStateUpdate(SButtonState& button, bool pressed, bool wasPressed, floa
 
 // Fills the table of officer targets.
 void initOfficerRoster();
+
+// The level logic's camera requests on view 0 ("player0") or 1 ("inset0"); the views fill them in.
+// Back to following the view's player, blending over the distance and time (0: at once).
+void setViewFollow(int32_t view, float blendDistance, float blendTime);
+void setViewFollowActor(int32_t view, CBraskActor* actor, float blendDistance, float blendTime, float angleOffset,
+                        float distanceOffset);
+// options: offset height, maximum transition distance, transition time, initial angle, orbit time,
+// time factor.
+void setViewOrbit(int32_t view, CBraskActor* actor, const CVector& point, const float options[6]);
+// options: offset height, angle offset, active time, time factor transition, time factor.
+void setViewLockOn(int32_t view, CBraskActor* actor, float blendDistance, float blendTime, const float options[5]);
+void setViewPath(int32_t view, CBraskActor* pathActor, float blendTime, float start, float rate);
+void setViewShake(int32_t view, float amount, float seconds);
 
 // The views drawn this frame ("player0" and, while open, "inset0").
 int32_t getActiveViewCount();

@@ -37,6 +37,9 @@ CGore* gGore = &gore;
 void CGore::reset() {
 }
 
+void CGore::removeSplatsOnHiddenFaces() {
+}
+
 void CGore::loadState(CInStream&) {
 }
 

@@ -29,6 +29,8 @@ class CGore {
 public:
     // Removes every particle, splat and body part.
     void reset();
+    // Splats on faces that were just switched off go.
+    void removeSplatsOnHiddenFaces();
     // The gore keeps nothing in mission files or save games: both read and write nothing.
     void loadState(CInStream& in);
     void saveState(COutStream& out);

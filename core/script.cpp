@@ -18,3 +18,14 @@ void CScript::restart() {
 
 void CScript::runInitSection() {
 }
+
+// The objectives and the text database come with the script interpreter.
+void CScript::addObjective(const char*) {
+}
+
+void CScript::removeObjective(const char*) {
+}
+
+const char* CScript::findDbRecord(const char*) {
+    return nullptr;
+}

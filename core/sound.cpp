@@ -37,10 +37,6 @@ int32_t CSound::playAt(const void* const owner, const char* const sound, const C
     return soundCallListener != nullptr ? soundCallListener->play(owner, sound, position, nullptr, 0.0f) : 0;
 }
 
-int32_t CSound::play(const void* const owner, const char* const sound) {
-    return playAt(owner, sound, CVector{0.0f, 0.0f, 0.0f});
-}
-
 bool CSound::isPlaying(const int32_t handle) {
     return handle != 0;
 }
@@ -63,6 +59,50 @@ int32_t CSound::playAtDelayed(const void* const owner, const char* const sound, 
 int32_t CSound::playAttachedDelayed(const void* const owner, const char* const sound, const CVector* const position,
                                     const float delay) {
     return soundCallListener != nullptr ? soundCallListener->play(owner, sound, valueOf(position), position, delay) : 0;
+}
+
+int32_t CSound::play(const void* const owner, const char* const sound) {
+    if (soundCallListener != nullptr) {
+        return soundCallListener->playWithoutPosition(owner, sound);
+    }
+    const uint32_t handle = startSfxNonSpatialized(sound);
+    if (handle != 0) {
+        setSfxUserData(handle, 0, const_cast<void*>(owner));
+    }
+    return static_cast<int32_t>(handle);
+}
+
+void CSound::fadeSfx(const int32_t handle, const float target, const float seconds, const bool killAtEnd) {
+    if (soundCallListener != nullptr) {
+        soundCallListener->fadeSfx(handle, target, seconds, killAtEnd);
+        return;
+    }
+    ::fadeSfx(static_cast<uint32_t>(handle), target, seconds, killAtEnd ? 1 : 0);
+}
+
+void CSound::setSfxVol(const int32_t handle, const float volume) {
+    if (soundCallListener != nullptr) {
+        soundCallListener->setSfxVol(handle, volume);
+        return;
+    }
+    ::setSfxVol(static_cast<uint32_t>(handle), volume);
+}
+
+bool CSound::isChannelEnabled(const int32_t channel) {
+    if (soundCallListener != nullptr) {
+        return soundCallListener->isChannelEnabled(channel);
+    }
+    return isSfxChannelEnabled(channel) != 0;
+}
+
+// The music player comes with the sound front end's own issue; the file is kept until then.
+void CSound::setMusic(const char* const file) {
+    std::snprintf(musicFile, sizeof musicFile, "%s", file);
+}
+
+void CSound::fadeAmbientSound(const float target, const float seconds) {
+    ambientFadeTarget = target;
+    ambientFadeTime = seconds;
 }
 
 void CSound::stopOwnerSounds(const void* const owner) {

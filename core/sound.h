@@ -19,8 +19,6 @@ public:
     int32_t playAttached(const void* owner, const char* sound, const CVector* position);
     int32_t playAtDelayed(const void* owner, const char* sound, const CVector& position, float delay);
     int32_t playAttachedDelayed(const void* owner, const char* sound, const CVector* position, float delay);
-    // Without a position (the weather's loops and thunder).
-    int32_t play(const void* owner, const char* sound);
     // Whether the sound of a handle still plays (stand-in until the sound engine answers: a handle
     // once given out counts as playing).
     bool isPlaying(int32_t handle);
@@ -28,6 +26,20 @@ public:
     void cacheSamples(const char* sound);
     // Kills every playing sound of the owner.
     void stopOwnerSounds(const void* owner);
+    // Without a position, under the next-sound options.
+    int32_t play(const void* owner, const char* sound);
+    // Glides the sound's volume to the target over the seconds, then stops it when asked.
+    void fadeSfx(int32_t handle, float target, float seconds, bool killAtEnd);
+    void setSfxVol(int32_t handle, float volume);
+    bool isChannelEnabled(int32_t channel);
+    // The music file that plays from now on.
+    void setMusic(const char* file);
+    // The ambient loop's volume glides to the target over the seconds.
+    void fadeAmbientSound(float target, float seconds);
+
+    char musicFile[256] = {};
+    float ambientFadeTarget = 1.0f;
+    float ambientFadeTime = 0.0f;
 
     // The sound engine's calls the actors make, through the front end so that a test listener
     // sees them.
@@ -57,6 +69,10 @@ public:
                          float delay) = 0;
     virtual void stopOwnerSounds(const void* owner) = 0;
     virtual void cacheSamples(const char* /*sound*/) {}
+    virtual int32_t playWithoutPosition(const void*, const char*) { return 0; }
+    virtual void fadeSfx(int32_t, float, float, bool) {}
+    virtual void setSfxVol(int32_t, float) {}
+    virtual bool isChannelEnabled(int32_t) { return true; }
     virtual void killSfx(int32_t handle) = 0;
     virtual bool isNearListener(const CVector& point, float radius) = 0;
     virtual void lock() = 0;

@@ -28,6 +28,10 @@ public:
         plays.emplace_back(sound);
         return static_cast<int32_t>(plays.size());
     }
+    int32_t playWithoutPosition(const void*, const char* sound) override {
+        plays.emplace_back(sound);
+        return static_cast<int32_t>(plays.size());
+    }
     void stopOwnerSounds(const void*) override {}
     void killSfx(int32_t) override {}
     bool isNearListener(const CVector&, float) override { return false; }

@@ -259,6 +259,15 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(eventcommand, "timers", "setTimer(alarm, 5); setRealTimer(clock, 0.5) extra; setTimerX(a, 1)");
     ok &= writeSeed(eventcommand, "counters", "setCounter(kills, 3); incCounter(kills); decCounter( kills ); setCounter(kills)");
     ok &= writeSeed(eventcommand, "actors", "deleteActor(guard); createActor(@who); deleteActor(nobody); createActor($)");
+    ok &= writeSeed(eventcommand, "world",
+                    "setFog(1, 2, 3, 4, 5, 2); setAmbientLight(100, 1); setWaterHeight(3, 1); setWeather(rain);"
+                    "lightning(); enableVolumetricFog(true); setSkyBoxTextureBaseName(none); resetGore()");
+    ok &= writeSeed(eventcommand, "characters",
+                    "hurtActor(guard, fire, 5); killCharacter(guard, drown, 1, 2, 3, 90); warpTo(guard, 1,2,3,4);"
+                    "controlCharacter(guard, 7); setActorBool(guard, spectralFlag, true); dropItem(guard, 0)");
+    ok &= writeSeed(eventcommand, "screen",
+                    "setCameraModeOrbit($, 1, 2, 3, 4, 5); insetWindowCreate(0, 0, 320, 240); displayBitmap(map, 2);"
+                    "setComboLevel(2, 3); playSfx(cueSting.wav, sting); killSfx(sting, 1); createExplosion(2, $, 5, fire)");
     const std::filesystem::path condition = base / "condition_seeds";
     ok &= writeSeed(condition, "grammar", "a | b & !(c && doorOpen) || TRUE");
     ok &= writeSeed(condition, "cmp", "cmp( kills >= 3 ) & cmp(3 < 4) | cmp(x>=3)");

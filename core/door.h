@@ -1,0 +1,46 @@
+#pragma once
+#include "core/actor.h"
+
+#include <cstdint>
+
+constexpr int32_t kLeverTextSize = 64;
+
+// ---- the doors, levers and box actors as far as level logic reaches them; their own module
+// fills in the rest ----
+
+class CDoor : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    const SActorType* getActorType() const override { return &actorType; }
+
+    // 0 closed, 1 opening, 2 open, 3 closing.
+    int32_t doorState = 0;
+    // Sets the state and repositions the door.
+    virtual void setDoorState(int32_t state);
+};
+
+class CLever : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    const SActorType* getActorType() const override { return &actorType; }
+
+    float param = 0.0f;
+    char onEvent[kLeverTextSize] = {};
+    char offEvent[kLeverTextSize] = {};
+    char sound[kLeverTextSize] = {};
+    CLever* linkedLever = nullptr;
+    // A crossing of 0 or 1 runs the off or on event (and, unless quiet, plays the sound); the
+    // value passes to the linked levers.
+    void setParam(float value, bool quiet);
+};
+
+class CBoxActor : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    const SActorType* getActorType() const override { return &actorType; }
+
+    int32_t lightState = 0;
+};
