@@ -263,6 +263,7 @@ void CBoneSim::loadStream(CInStream* const in, const char* const name) {
         }
         if (!ok || !joint.load(in, version) || !std::isfinite(joint.stiffness) || !std::isfinite(joint.damping) ||
             !std::isfinite(joint.gravity) || !std::isfinite(joint.inertiaWeight) || !finite3(joint.offset) ||
+            !std::isfinite(joint.offset.length()) ||
             joint.bone < 0) {
             FATAL_ERROR("CBoneSim::load - bad bone-sim file %s", name);
         }

@@ -139,6 +139,10 @@ TEST(BoneSimFile, BadFilesAreFatalAndNameTheFile) {
     d = jugwriter::rigJug(7);
     d.joints[1].offset[1] = INFINITY;
     cases.push_back({"infinite offset", jugwriter::jugFile(d)});
+    d = jugwriter::rigJug(7);
+    d.joints[1].offset[0] = 3e38f;
+    d.joints[1].offset[2] = 3e38f;
+    cases.push_back({"offset whose length overflows", jugwriter::jugFile(d)});
     std::string open = good;
     open.erase(open.rfind('"'), 1);
     cases.push_back({"name without its closing quote", open});
