@@ -50,6 +50,23 @@ public:
     int32_t secretLevelsUnlocked = 0;    // nonzero turns on the game flag "tazrelo"
     int32_t nudityEnabled = 0;
     int32_t debugDisplayMode = 0;        // 5 draws the event list
+
+    // Set by the level script.
+    int32_t letterboxMode = 0;
+    int32_t allowDamageFlag = 1;
+    int32_t allowEnemyAttackFlag = 1;
+    int32_t heroControlsDisabled = 0;
+    int32_t fastForwardFlag = 0;  // a cinematic is being fast-forwarded
+
+    // The screen message (null or empty clears it) for the seconds at the height, in the font.
+    void showMessage(const char* text, float seconds, float y, int32_t font);
+    // The cutscene the game plays after the frame.
+    void queueVideo(const char* name);
+    void chainToMission(const char* name);
+    void setTimeFactor(float factor, float rampTime);
+    // Clears the input state; the controllers' button edges only when asked.
+    void resetInput(bool clearEdges);
+    void cacheControllerIcons();
 };
 
 // What the game carries from one mission to the next and into save games: the game flags.

@@ -1,0 +1,646 @@
+// The script's keywords: control flow, the lines handed to the event list and the script's own
+// commands.
+#include "core/actor.h"
+#include "core/actorType.h"
+#include "core/character.h"
+#include "core/event.h"
+#include "core/game.h"
+#include "core/mission.h"
+#include "core/script.h"
+#include "engine/CIniFile.h"
+#include "support/COutStreamFile.h"
+#include "support/fatal.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kNameSize = 256;
+constexpr int32_t kConditionSize = 101;
+
+// The keywords whose lines the event list runs whole, in the order they are tested.
+constexpr const char* kEventKeywords[] = {
+    "activateLight", "addObjective", "enablePathPoint", "beginCarryItem", "controlCharacter", "createActor",
+    "createActorGroup", "createExplosion", "debugCharacter", "deleteActor", "deleteActorGroup", "displayBitmap",
+    "displayObjective", "dropItem", "decCounter", "dumpWeapons", "enableVolumetricFog", "enableSetGeometry",
+    "fadeSfx", "fadeAmbientSound", "flagOn", "flagOff", "gameFlagOn", "gameFlagOff", "getCharacterHealth",
+    "giveBeliarParts", "hurtCharacter", "hurtActor", "incCounter", "infestVictim", "insetWindowCreate",
+    "insetWindowRemove", "killCharacter", "killHero", "killSfx", "lightning", "playSfx", "resetGore",
+    "revealQueen", "removeObjective", "setActorBool", "setAmbientLight", "scaleBeliarFromScript",
+    "setSkyBoxTextureBaseName", "setCameraModeOrbit", "setCameraModeLockOn", "setCameraModeFollow",
+    "setCameraModeNormal", "setCameraPathActor", "setComboLevel", "setCounter", "setDoorState", "setFog",
+    "setGroupAmbient", "setLeverState", "setLightState", "setModelState", "setMusic", "setObjectiveActor",
+    "setSlowMoAvailability", "setSunlight", "setTimer", "setRealTimer", "setWaterHeight", "setWeather",
+    "setZoomAvailability", "shakeCamera", "slamModelToMotion", "spitOutCigarette", "tossGrenade", "vcrPlay",
+    "vcrStop", "warpTo", "heinrichStrike"};
+static_assert(sizeof kEventKeywords / sizeof kEventKeywords[0] == 74);
+
+// Trims blanks from both ends in place.
+void trim(char* const text) {
+    char* first = text;
+    while (*first == ' ' || *first == '\t') {
+        ++first;
+    }
+    size_t length = std::strlen(first);
+    while (length > 0 && (first[length - 1] == ' ' || first[length - 1] == '\t')) {
+        --length;
+    }
+    std::memmove(text, first, length);
+    text[length] = '\0';
+}
+
+// Runs the condition: its value, false on an error.
+bool conditionValue(const char* const condition) {
+    return gEventList->testCondition(condition);
+}
+
+// An actor argument: the actor, or null. A failed look-up of a variable stops the effect and is
+// no error; any other failure is.
+bool resolveActor(const char* name, const char* className, CBraskActor*& actor) {
+    char trimmed[kNameSize];
+    std::snprintf(trimmed, sizeof trimmed, "%s", name);
+    trim(trimmed);
+    actor = lookUpScriptActor(trimmed, className);
+    if (actor != nullptr) {
+        return true;
+    }
+    if (gScriptActorWasVariable != 0) {
+        gScriptExecute = false;
+        return true;
+    }
+    return false;
+}
+
+// ---- control flow ----
+
+bool hIf(CScript& script, const SScriptLine& line) {
+    char condition[kConditionSize];
+    if (readScriptCondition(condition) == 0) {
+        return false;
+    }
+    if (gScriptCheckMode != 0 || conditionValue(condition)) {
+        return true;
+    }
+    SScriptLine& self = const_cast<SScriptLine&>(line);
+    if (self.jumpTarget > 0) {
+        script.nextCmd = self.jumpTarget;
+        return true;
+    }
+    const int32_t index = static_cast<int32_t>(&line - script.lines);
+    int32_t target = script.findEndOfCommand(index + 1, false);
+    if (target <= 0) {
+        return setScriptError("Can't skip next command after if statement on line %d", line.sourceLine) != 0;
+    }
+    // Past the last line there is no "else" to look at: the overrun follows.
+    if (target < script.lineCount && strncasecmp(script.lines[target].text, "else", 4) == 0) {
+        ++target;
+    }
+    self.jumpTarget = target;
+    script.nextCmd = target;
+    return true;
+}
+
+bool hElse(CScript& script, const SScriptLine& line) {
+    SScriptLine& self = const_cast<SScriptLine&>(line);
+    int32_t target = self.jumpTarget;
+    if (target <= 0) {
+        const int32_t index = static_cast<int32_t>(&line - script.lines);
+        target = script.findEndOfCommand(index + 1, true);
+        if (target <= 0) {
+            return setScriptError("Can't skip next command after else statement on line %d", line.sourceLine) != 0;
+        }
+        self.jumpTarget = target;
+    }
+    script.nextCmd = target;
+    return true;
+}
+
+int32_t resolveLabel(CScript& script, const SScriptLine& line, const char* what) {
+    SScriptLine& self = const_cast<SScriptLine&>(line);
+    if (self.jumpTarget > 0) {
+        gScriptCursor = "";
+        return self.jumpTarget;
+    }
+    const int32_t target = script.findLabel(gScriptCursor);
+    if (target < 0) {
+        setScriptError("Undefined label %s used in %s statement on line %d", gScriptCursor, what, line.sourceLine);
+        return -1;
+    }
+    gScriptCursor = "";
+    self.jumpTarget = target;
+    return target;
+}
+
+bool hGoto(CScript& script, const SScriptLine& line) {
+    const int32_t target = resolveLabel(script, line, "goto");
+    if (target < 0) {
+        return false;
+    }
+    if (gScriptCheckMode == 0) {
+        script.nextCmd = target;
+    }
+    return true;
+}
+
+bool hGosub(CScript& script, const SScriptLine& line) {
+    const int32_t target = resolveLabel(script, line, "gosub");
+    if (target < 0) {
+        return false;
+    }
+    if (gScriptCheckMode != 0) {
+        return true;
+    }
+    if (script.callStackCount < kScriptCallStackSize) {
+        script.callStack[script.callStackCount++] = script.nextCmd;
+        script.nextCmd = target;
+        return true;
+    }
+    COutStreamFile out;
+    if (out.openPath("stack.txt", "wt") != 0) {
+        out.printf("line%6d: %s\n", line.sourceLine, line.text);
+        for (int32_t i = script.callStackCount - 1; i >= 0; --i) {
+            const int32_t back = script.callStack[i];
+            // A return line is the line after a gosub: name that gosub line.
+            const SScriptLine& caller = script.lines[back > 0 ? back - 1 : 0];
+            out.printf("line%6d: %s\n", caller.sourceLine, caller.text);
+        }
+        out.close();
+    }
+    return setScriptError("Call stack overflow detected on script line %d.  Check stack.txt for details.",
+                          line.sourceLine) != 0;
+}
+
+bool hReturn(CScript& script, const SScriptLine& line) {
+    if (gScriptCheckMode != 0) {
+        return true;
+    }
+    if (script.callStackCount == 0) {
+        return setScriptError("Return without gosub detected on script line %d.", line.sourceLine) != 0;
+    }
+    script.nextCmd = script.callStack[--script.callStackCount];
+    return true;
+}
+
+bool hEnd(CScript& script, const SScriptLine&) {
+    if (gScriptExecute) {
+        script.ended = 1;
+        gScriptStepResult = 0;
+    }
+    return true;
+}
+
+bool hIdle(CScript& script, const SScriptLine&) {
+    gScriptStepResult = 0;
+    gScriptResumeLine = script.nextCmd;
+    return true;
+}
+
+// ---- the script's own commands ----
+
+bool hWait(CScript& script, const SScriptLine&) {
+    float seconds = 0.0f;
+    int32_t used = 0;
+    if (std::sscanf(gScriptCursor, "(%f)%n", &seconds, &used) < 1 || used == 0) {
+        return setScriptError("Error parsing time value on wait statament") != 0;
+    }
+    gScriptCursor += used;
+    // A negative time would end the program in the timer: it is the line's error instead.
+    if (seconds < 0.0f) {
+        return setScriptError("Error parsing time value on wait statament") != 0;
+    }
+    if (gScriptExecute) {
+        gScriptStepResult = script.processTimer(seconds, gScriptTimeLeft);
+    }
+    return true;
+}
+
+bool hWaitFor(CScript&, const SScriptLine&) {
+    char condition[kConditionSize];
+    if (readScriptCondition(condition) == 0) {
+        return false;
+    }
+    if (gScriptExecute && !conditionValue(condition)) {
+        gScriptStepResult = 0;
+    }
+    return true;
+}
+
+bool hDebug(CScript&, const SScriptLine& line) {
+    char text[300];
+    if (readScriptArgument(text, sizeof text) == 0) {
+        return false;
+    }
+    if (gScriptExecute) {
+        char box[400];
+        std::snprintf(box, sizeof box, "Script debug message at line %d:\n%s", line.sourceLine, text);
+        scriptShowBox(0, box);
+    }
+    return true;
+}
+
+bool hGtfo(CScript& script, const SScriptLine& line) {
+    char text[300];
+    if (readScriptArgument(text, sizeof text) == 0) {
+        return false;
+    }
+    if (gScriptExecute) {
+        char box[400];
+        std::snprintf(box, sizeof box, "Script GTFO at line %d:\n%s\nTerminating mission.", line.sourceLine, text);
+        scriptShowBox(2, box);
+        script.ended = 1;
+        gScriptStepResult = 0;
+    }
+    return true;
+}
+
+bool hBreakPoint(CScript& script, const SScriptLine& line) {
+    if (gScriptExecute) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Script breakpoint reached at line %d", line.sourceLine);
+        gGame->showMessage(text, 1.0f + 0.05f * static_cast<float>(std::strlen(text)), 0.9f, 0);
+        script.haltState = 2;
+    }
+    return true;
+}
+
+bool hRaise(CScript&, const SScriptLine&) {
+    char text[100];
+    if (readScriptArgument(text, sizeof text) == 0) {
+        char reason[kScriptErrorTextSize];
+        std::snprintf(reason, sizeof reason, "%s", gScriptErrorText);
+        return setScriptError("Error parsing event expression on raise statament: %s", reason) != 0;
+    }
+    if (gScriptCheckMode != 0) {
+        const char* const error = gEventList->checkCommandSyntax(text);
+        if (error != nullptr) {
+            return setScriptError("%s", error) != 0;
+        }
+    } else if (gScriptExecute) {
+        gEventList->runCommands(text);
+    }
+    return true;
+}
+
+bool hRollCredits(CScript& script, const SScriptLine&) {
+    int32_t used = 0;
+    std::sscanf(gScriptCursor, " ( )%n", &used);
+    if (used == 0) {
+        return setScriptError("Error parsing rollCredits command") != 0;
+    }
+    gScriptCursor += used;
+    if (gScriptExecute) {
+        script.ended = 1;
+        gScriptStepResult = 0;
+    }
+    return true;
+}
+
+bool hSetSkipLabel(CScript& script, const SScriptLine&) {
+    char label[100];
+    if (readScriptArgument(label, sizeof label) == 0) {
+        return false;
+    }
+    const int32_t target = script.findLabel(label);
+    if (target < 0) {
+        return setScriptError("Undefined label '%s'", label) != 0;
+    }
+    if (gScriptExecute) {
+        script.skipLabelLine = target;
+    }
+    return true;
+}
+
+// "allowEnemyAttack", "allowHeroControls", "allowHeroDamage".
+template <int kWhich>
+bool hAllow(CScript&, const SScriptLine&) {
+    char condition[kConditionSize];
+    if (readScriptCondition(condition) == 0) {
+        return false;
+    }
+    if (gScriptExecute) {
+        const int32_t value = conditionValue(condition) ? 1 : 0;
+        if (kWhich == 0) {
+            gGame->allowEnemyAttackFlag = value;
+        } else if (kWhich == 1) {
+            gGame->heroControlsDisabled = !value;
+            gScriptResetInput = !value;
+        } else {
+            gGame->allowDamageFlag = value;
+        }
+    }
+    return true;
+}
+
+bool hChainToMission(CScript& script, const SScriptLine&) {
+    char name[200];
+    if (readScriptArgument(name, sizeof name) == 0) {
+        return false;
+    }
+    if (!isPlainScriptName(name)) {
+        return setScriptError("Invalid mission name '%s'", name) != 0;
+    }
+    if (gScriptExecute) {
+        gScriptStepResult = 0;
+        CCharacter* const hero =
+            gHeroes[0] != nullptr && actorIsA(gHeroes[0], "CCharacter") ? static_cast<CCharacter*>(gHeroes[0]) : nullptr;
+        if (hero == nullptr || hero->deathState() == 0) {
+            gGame->chainToMission(name);
+            script.ended = 1;
+        }
+    }
+    return true;
+}
+
+bool hQueueVideo(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    int32_t used = 0;
+    if (std::sscanf(gScriptCursor, "(%255[^,)])%n", name, &used) < 1 || used == 0) {
+        return setScriptError("Error parsing queueVideo command parms") != 0;
+    }
+    gScriptCursor += used;
+    trim(name);
+    if (!isPlainScriptName(name)) {
+        return setScriptError("Invalid video name '%s'", name) != 0;
+    }
+    if (gScriptExecute) {
+        gGame->queueVideo(name);
+    }
+    return true;
+}
+
+bool hSetActorVariable(CScript&, const SScriptLine&) {
+    char variable[kNameSize];
+    char name[kNameSize];
+    int32_t used = 0;
+    if (std::sscanf(gScriptCursor, "(%255[^,], %255[^)])%n", variable, name, &used) < 2 || used == 0) {
+        return setScriptError("Error parsing setActorVariable command parms") != 0;
+    }
+    gScriptCursor += used;
+    trim(variable);
+    trim(name);
+    if (validateActorVariableName(variable) == 0) {
+        return false;
+    }
+    CBraskActor* const actor = lookUpScriptActor(name, "CBraskActor");
+    if (actor == nullptr && gScriptCheckMode != 0 && gScriptActorWasVariable == 0) {
+        return false;
+    }
+    if (gScriptExecute) {
+        gEventList->setActorVariable(variable, actor);
+    }
+    return true;
+}
+
+bool hSetDeathAltitude(CScript&, const SScriptLine&) {
+    float height = 0.0f;
+    int32_t used = 0;
+    if (std::sscanf(gScriptCursor, "( %f )%n", &height, &used) < 1 || used == 0) {
+        return setScriptError("Error parsing setDeathAltitude parms") != 0;
+    }
+    gScriptCursor += used;
+    if (gScriptExecute) {
+        gMission.deathAltitude = height;
+    }
+    return true;
+}
+
+bool hSetTimeFactor(CScript&, const SScriptLine&) {
+    char factorText[64];
+    int32_t used = 0;
+    if (std::sscanf(gScriptCursor, "(%63[^,)]%n", factorText, &used) < 1 || used == 0) {
+        return setScriptError("Error parsing setTimeFactor command parms") != 0;
+    }
+    const char* cursor = gScriptCursor + used;
+    trim(factorText);
+    char* end = nullptr;
+    const float factor = std::strtof(factorText, &end);
+    if (end == factorText || *end != '\0' || !(factor > 0.0f) || factor > 4.0f) {
+        return setScriptError("Invalid time factor %s", factorText) != 0;
+    }
+    float ramp = 0.0f;
+    used = 0;
+    if (std::sscanf(cursor, ",%f%n", &ramp, &used) >= 1 && used > 0) {
+        cursor += used;
+        if (!(ramp >= 0.0f) || ramp > 99.9f) {
+            return setScriptError("setTimeFactor rampTime of %g is no bueno", static_cast<double>(ramp)) != 0;
+        }
+    }
+    while (*cursor == ' ' || *cursor == '\t') {
+        ++cursor;
+    }
+    if (*cursor != ')') {
+        return setScriptError("Error parsing setTimeFactor command parms") != 0;
+    }
+    gScriptCursor = cursor + 1;
+    if (gScriptExecute) {
+        gGame->setTimeFactor(factor, ramp);
+    }
+    return true;
+}
+
+bool hMovePlatform(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    float position = 0.0f;
+    float rate = 0.0f;
+    int32_t used = 0;
+    if (std::sscanf(gScriptCursor, "(%255[^,], %f , %f )%n", name, &position, &rate, &used) < 3 || used == 0) {
+        return setScriptError("Error parsing movePlatform command parms") != 0;
+    }
+    gScriptCursor += used;
+    if (!(position >= 0.0f && position <= 1.0f)) {
+        return setScriptError("Paramater must be in range 0.0 .. 1.0") != 0;
+    }
+    if (!(rate > 0.0f)) {
+        return setScriptError("Invalid movement rate %f", static_cast<double>(rate)) != 0;
+    }
+    CBraskActor* platform = nullptr;
+    if (!resolveActor(name, "CPlatform", platform)) {
+        return false;
+    }
+    // Platforms move once their class is built.
+    return true;
+}
+
+bool hSetIniInt(CScript&, const SScriptLine&) {
+    char key[kNameSize];
+    int32_t value = 0;
+    int32_t used = 0;
+    if (std::sscanf(gScriptCursor, "(%255[^,], %d )%n", key, &value, &used) < 2 || used == 0) {
+        return setScriptError("Error parsing setIniInt command parms") != 0;
+    }
+    gScriptCursor += used;
+    trim(key);
+    if (gScriptExecute) {
+        CIniFile ini("system\\quellorn.ini", "Game");
+        ini.setInt(key, value);
+    }
+    return true;
+}
+
+bool hGetIniInt(CScript&, const SScriptLine&) {
+    char key[kNameSize];
+    char counter[kNameSize];
+    int32_t used = 0;
+    if (std::sscanf(gScriptCursor, "(%255[^,], %255[^,)] )%n", key, counter, &used) < 2 || used == 0) {
+        return setScriptError("Error parsing getIniInt command parms") != 0;
+    }
+    gScriptCursor += used;
+    trim(key);
+    trim(counter);
+    if (gScriptExecute) {
+        int32_t value = gEventList->getCounter(counter);
+        CIniFile ini("system\\quellorn.ini", "Game");
+        ini.getInt(key, &value);
+        gEventList->setCounter(counter, value);
+    }
+    return true;
+}
+
+// Reads the parenthesised argument and acts on nothing yet: the command's effect needs classes
+// built later.
+bool hPending(CScript&, const SScriptLine&) {
+    char text[512];
+    return readScriptArgument(text, sizeof text) != 0;
+}
+
+// The text-and-speech commands: their handlers come with the text database.
+bool hText(CScript&, const SScriptLine&) {
+    gScriptCursor = "";
+    return true;
+}
+
+struct SScriptCommand {
+    const char* keyword;
+    bool (*handler)(CScript& script, const SScriptLine& line);
+};
+
+// The script's own keywords in the order they are tested.
+const SScriptCommand kScriptCommands[] = {
+    {"addCharacterHealthBar", hPending},
+    {"allowEnemyAttack", hAllow<0>},
+    {"allowHeroControls", hAllow<1>},
+    {"allowHeroDamage", hAllow<2>},
+    {"attachActorToActor", hPending},
+    {"attachActorToPlatform", hPending},
+    {"breakPoint", hBreakPoint},
+    {"cacheVcrFile", hPending},
+    {"cancelWalkTo", hPending},
+    {"chainToMission", hChainToMission},
+    {"changeSetFilename", hPending},
+    {"dbConversation", hText},
+    {"dbSay", hText},
+    {"dbStartSay", hText},
+    {"dbTimedDisplay", hText},
+    {"debug", hDebug},
+    {"detachActorFromActor", hPending},
+    {"dismember", hPending},
+    {"display", hText},
+    {"eliminateOfficer", hPending},
+    {"else", hElse},
+    {"end", hEnd},
+    {"fade", hText},
+    {"fireweapon", hPending},
+    {"gesture", hPending},
+    {"getIniInt", hGetIniInt},
+    {"getTriggerActor", hPending},
+    {"gosub", hGosub},
+    {"goto", hGoto},
+    {"gtfo", hGtfo},
+    {"holsterWeapon", hPending},
+    {"idle", hIdle},
+    {"letterbox", hText},
+    {"lookAt", hPending},
+    {"menuReset", hText},
+    {"menuAddItem", hText},
+    {"menuRun", hText},
+    {"movePlatform", hMovePlatform},
+    {"openDoor", hPending},
+    {"queueVideo", hQueueVideo},
+    {"return", hReturn},
+    {"rollCredits", hRollCredits},
+    {"raise", hRaise},
+    {"removeCharacterHealthBar", hPending},
+    {"say", hText},
+    {"setActorVariable", hSetActorVariable},
+    {"setAmbientSound", hPending},
+    {"setCharacterHealth", hPending},
+    {"setDeathAltitude", hSetDeathAltitude},
+    {"setEyes", hPending},
+    {"setHero", hPending},
+    {"setIniInt", hSetIniInt},
+    {"setMissionDescription", hText},
+    {"setMouth", hPending},
+    {"setSayTimeOverride", hText},
+    {"setSkipLabel", hSetSkipLabel},
+    {"setSpeaker", hText},
+    {"setSwitchmap", hPending},
+    {"setTimeFactor", hSetTimeFactor},
+    {"setVictim", hPending},
+    {"setWalkTimeout", hPending},
+    {"snapToFace", hPending},
+    {"startSay", hText},
+    {"timedDisplay", hText},
+    {"turnToFace", hPending},
+    {"wait", hWait},
+    {"waitFor", hWaitFor},
+    {"walkTo", hPending},
+};
+static_assert(sizeof kScriptCommands / sizeof kScriptCommands[0] + 74 + 3 == 145);
+
+void placeCursor(const char* text, const char* keyword) {
+    text += std::strlen(keyword);
+    while (*text == ' ' || *text == '\t') {
+        ++text;
+    }
+    gScriptCursor = text;
+}
+
+}  // namespace
+
+// 1 handled, 0 failed (the error text set), 2 skipped by "syntaxCheckOff" (no further checks).
+int32_t CScript::dispatchKeyword(const SScriptLine& line) {
+    const char* const text = line.text;
+    if (matchScriptKeyword(text, "syntaxCheckOn") || matchScriptKeyword(text, "syntaxCheckOff")) {
+        const bool on = matchScriptKeyword(text, "syntaxCheckOn");
+        placeCursor(text, on ? "syntaxCheckOn" : "syntaxCheckOff");
+        if (gScriptCheckMode != 0) {
+            gScriptCheckMode = on ? 1 : 2;
+        }
+        return 1;
+    }
+    if (gScriptCheckMode == 2) {
+        return 2;
+    }
+    if (matchScriptKeyword(text, "if")) {
+        placeCursor(text, "if");
+        return hIf(*this, line) ? 1 : 0;
+    }
+    for (const char* const keyword : kEventKeywords) {
+        if (!matchScriptKeyword(text, keyword)) {
+            continue;
+        }
+        gScriptCursor = "";
+        if (gScriptCheckMode == 0) {
+            gEventList->runCommands(text);
+            return 1;
+        }
+        const char* const error = gEventList->checkCommandSyntax(text);
+        if (error != nullptr) {
+            setScriptError("%s", error);
+            return 0;
+        }
+        return 1;
+    }
+    for (const SScriptCommand& command : kScriptCommands) {
+        if (matchScriptKeyword(text, command.keyword)) {
+            placeCursor(text, command.keyword);
+            return command.handler(*this, line) ? 1 : 0;
+        }
+    }
+    setScriptError("Unknown command on line %d: %s", line.sourceLine, text);
+    return 0;
+}
