@@ -325,6 +325,15 @@ void CScript::loadBinary(CInStream& in) {
         // Every line needs at least its terminator in the text block.
         FATAL_ERROR("CScript::loadBinary - corrupt");
     }
+    // A file shorter than its counts claim is corrupt: found before anything is allocated for them.
+    const int32_t position = in.tell();
+    if (position >= 0 && in.seek(0, 2) == 1) {
+        const int64_t remaining = static_cast<int64_t>(in.tell()) - position;
+        in.seek(position, 0);
+        if (remaining < static_cast<int64_t>(size) + 4 * static_cast<int64_t>(count)) {
+            FATAL_ERROR("CScript::loadBinary - corrupt");
+        }
+    }
     SScriptLine* const newLines = new (std::nothrow) SScriptLine[static_cast<size_t>(count)];
     char* const block = new (std::nothrow) char[static_cast<size_t>(size) + 1];
     if (newLines == nullptr || block == nullptr) {
@@ -585,8 +594,9 @@ void CScript::update() {
             break;
         }
         if (result == -1) {
-            showBox(2, "Error processing script.\nLine: %d\nText: %s\nWhat's wrong: %s\n", lines[index].sourceLine,
-                    lines[index].text, gScriptErrorText);
+            // Lines have no length limit: the box shows the start of a long one and the whole message.
+            showBox(2, "Error processing script.\nLine: %d\nText: %.300s\nWhat's wrong: %.1000s\n",
+                    lines[index].sourceLine, lines[index].text, gScriptErrorText);
             haltState = 2;
         } else if (haltState == 1) {
             haltState = 2;
@@ -631,8 +641,8 @@ void CScript::runInitSection() {
         const int32_t index = nextCmd;
         float t = kFixedStep;
         if (step(t) == -1) {
-            FATAL_ERROR("Error processing script.\nLine: %d\nText: %s\nWhat's wrong: %s\n", lines[index].sourceLine,
-                        lines[index].text, gScriptErrorText);
+            FATAL_ERROR("Error processing script.\nLine: %d\nText: %.300s\nWhat's wrong: %.1000s\n",
+                        lines[index].sourceLine, lines[index].text, gScriptErrorText);
         }
         // A script that ended or ran off its end inside the section never reaches its end label.
         if (ended != 0 && nextCmd == index) {
@@ -687,7 +697,7 @@ int32_t CScript::skipCinematic() {
         const int32_t index = nextCmd;
         float t = kFixedStep;
         if (step(t) == -1) {
-            showBox(2, "Error processing script to skip cinematic.\nLine: %d\nText: %s\nWhat's wrong: %s\n",
+            showBox(2, "Error processing script to skip cinematic.\nLine: %d\nText: %.300s\nWhat's wrong: %.1000s\n",
                     lines[index].sourceLine, lines[index].text, gScriptErrorText);
         }
     }

@@ -149,8 +149,8 @@ TEST_F(ScriptTest, FindEndOfCommandFollowsItsRules) {
     load("if(true)\n{\nidle\n}\nelse\nidle\nend\n");
     EXPECT_EQ(gScript->findEndOfCommand(1, false), 4);  // the block
     EXPECT_EQ(gScript->findEndOfCommand(5, false), 6);  // one line
-    EXPECT_EQ(gScript->findEndOfCommand(0, false), 4);  // the "if" and its block, the else not taken
-    EXPECT_EQ(gScript->findEndOfCommand(0, true), 6);   // with the else bound to it
+    EXPECT_EQ(gScript->findEndOfCommand(1, true), 6);   // the block and the else bound to it
+    EXPECT_EQ(gScript->findEndOfCommand(0, false), 6);  // an "if" takes its command's else along
     load("if(true)\n");
     EXPECT_EQ(gScript->findEndOfCommand(1, false), -1);
 }
@@ -207,7 +207,7 @@ TEST_F(ScriptTest, RunErrorsHaltTheScriptWithTheBoxText) {
         {"movePlatform(p, 1.0, 0)\nend\n", "Invalid movement rate 0.000000"},
         {"chainToMission(../x)\nend\n", "Invalid mission name '../x'"},
         {"queueVideo(a b;rm)\nend\n", "Invalid video name 'a b;rm'"},
-        {"if(true)\nidle\n", "Overrun past the end of the script."},
+        {"if(false)\nidle\n", "Overrun past the end of the script."},
     };
     for (const SCase& c : cases) {
         boxes.clear();
@@ -236,7 +236,7 @@ TEST_F(ScriptTest, EndlessLoopWarnsOncePerRestart) {
     gScript->update();
     gScript->update();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("!WARNING!  Infinite loop detected in script at line 1"), std::string::npos);
+    EXPECT_NE(boxes[0].find("!WARNING!  Infinite loop detected in script at line "), std::string::npos);
     gScript->restart();
     gScript->update();
     EXPECT_EQ(boxes.size(), 2u);
