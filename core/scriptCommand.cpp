@@ -6,6 +6,12 @@
 #include "core/event.h"
 #include "core/game.h"
 #include "core/mission.h"
+#include "core/overlay.h"
+#include "core/set.h"
+#include "core/sound.h"
+#include "core/vcr.h"
+#include "support/angles.h"
+#include "support/dosio.h"
 #include "core/script.h"
 #include "engine/CIniFile.h"
 #include "support/COutStreamFile.h"
@@ -500,6 +506,508 @@ bool hGetIniInt(CScript&, const SScriptLine&) {
     return true;
 }
 
+
+// Scans the pattern at the cursor; true when it matched through its final "%n" (the cursor moves on).
+template <typename... Args>
+bool scanAt(const char* pattern, int32_t expected, Args... args) {
+    int32_t used = 0;
+    const int32_t got = std::sscanf(gScriptCursor, pattern, args..., &used);
+    if (got < expected || used == 0) {
+        return false;
+    }
+    gScriptCursor += used;
+    return true;
+}
+
+CCharacter* asCharacter(CBraskActor* actor) {
+    return static_cast<CCharacter*>(actor);
+}
+
+// "(name)" read whole; a character looked up.
+bool characterArgument(CBraskActor*& actor, const int32_t size) {
+    char name[kNameSize];
+    if (readScriptArgument(name, size < kNameSize ? size : kNameSize) == 0) {
+        return false;
+    }
+    return resolveActor(name, "CCharacter", actor);
+}
+
+bool hAddHealthBar(CScript&, const SScriptLine&) {
+    CBraskActor* actor = nullptr;
+    if (!characterArgument(actor, 100)) {
+        return false;
+    }
+    if (actor != nullptr && gOverlay != nullptr) {
+        gOverlay->addHealthBar(asCharacter(actor), gScriptExecute ? 1 : 2);
+    }
+    return true;
+}
+
+bool hRemoveHealthBar(CScript&, const SScriptLine&) {
+    CBraskActor* actor = nullptr;
+    if (!characterArgument(actor, 100)) {
+        return false;
+    }
+    if (gScriptExecute && gOverlay != nullptr) {
+        gOverlay->removeHealthBar(asCharacter(actor));
+    }
+    return true;
+}
+
+// "attachActorToActor" (kPlatform 0) and "attachActorToPlatform" (1): the second is the parent.
+template <int kPlatform>
+bool hAttach(CScript&, const SScriptLine&) {
+    char child[kNameSize];
+    char parent[kNameSize];
+    if (!scanAt("(%255[^,], %255[^)])%n", 2, child, parent)) {
+        return setScriptError(kPlatform ? "Error parsing attachActorToPlatform command parms"
+                                        : "Error parsing attachActorToActor command parms") != 0;
+    }
+    CBraskActor* parentActor = nullptr;
+    CBraskActor* childActor = nullptr;
+    if (kPlatform) {
+        if (!resolveActor(parent, "CPlatform", parentActor) || !resolveActor(child, "CBraskActor", childActor)) {
+            return false;
+        }
+    } else if (!resolveActor(child, "CBraskActor", childActor) || !resolveActor(parent, "CBraskActor", parentActor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        CBraskActor::attachActor(parentActor, childActor);
+    }
+    return true;
+}
+
+bool hDetach(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    if (!scanAt("(%255[^)])%n", 1, name)) {
+        return setScriptError("Error parsing detachActorFromActor command parms") != 0;
+    }
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(name, "CBraskActor", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        CBraskActor::detachActor(actor);
+    }
+    return true;
+}
+
+bool hCacheVcrFile(CScript&, const SScriptLine&) {
+    char name[64];
+    if (readScriptArgument(name, sizeof name) == 0) {
+        return false;
+    }
+    if (!isPlainScriptName(name) || getFileSize("data", name) <= 0) {
+        return setScriptError("No such VCR file '%s'", name) != 0;
+    }
+    if (gScriptExecute) {
+        gVcr.cache(name);
+    }
+    return true;
+}
+
+bool hCancelWalkTo(CScript&, const SScriptLine&) {
+    char name[200];
+    if (readScriptArgument(name, sizeof name) == 0) {
+        return false;
+    }
+    if (strcasecmp(name, "all") == 0) {
+        if (gScriptExecute && gSet != nullptr) {
+            for (int32_t i = 0; i < gSet->actorCount; ++i) {
+                CBraskActor* const actor = gSet->actors[i];
+                if (actor != nullptr && actorIsA(actor, "CCharacter")) {
+                    asCharacter(actor)->setFollowTarget(nullptr, 0.0f, 0.0f);
+                }
+            }
+        }
+        return true;
+    }
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        asCharacter(actor)->setFollowTarget(nullptr, 0.0f, 0.0f);
+    }
+    return true;
+}
+
+bool hWalkTo(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    char target[kNameSize];
+    if (!scanAt("(%255[^,], %255[^,)] %n", 2, name, target)) {
+        return setScriptError("Error parsing walkTo command parms") != 0;
+    }
+    float distance = 0.0f;
+    float limit = 10000000000.0f;
+    if (*gScriptCursor == ',' && !scanAt(",%f %n", 1, &distance)) {
+        return setScriptError("Error parsing walkTo command parms") != 0;
+    }
+    if (*gScriptCursor == ',' && !scanAt(",%f %n", 1, &limit)) {
+        return setScriptError("Error parsing walkTo command parms") != 0;
+    }
+    if (*gScriptCursor != ')') {
+        return setScriptError("Missing closing parenthesis on walkTo parms") != 0;
+    }
+    ++gScriptCursor;
+    CBraskActor* actor = nullptr;
+    CBraskActor* goal = nullptr;
+    if (!resolveActor(name, "CCharacter", actor) || !resolveActor(target, "CBraskActor", goal)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        asCharacter(actor)->setFollowTarget(goal, distance, limit);
+    }
+    return true;
+}
+
+bool hSetWalkTimeout(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    float seconds = 0.0f;
+    if (!scanAt("(%255[^,], %f)%n", 2, name, &seconds)) {
+        return setScriptError("Error parsing setWalkTimeout parms") != 0;
+    }
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        asCharacter(actor)->setScriptWalkTimer(seconds);
+    }
+    return true;
+}
+
+bool hOpenDoor(CScript& script, const SScriptLine&) {
+    char name[kNameSize];
+    char door[kNameSize];
+    if (!scanAt("(%255[^,], %255[^)])%n", 2, name, door)) {
+        return setScriptError("Error parsing openDoor command parms") != 0;
+    }
+    CBraskActor* doorActor = nullptr;
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(door, "CDoor", doorActor) || !resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        gScriptStepResult = 0;
+        if (script.cmdTimer < 0.0f) {
+            asCharacter(actor)->setDoorToOpen(doorActor);
+            script.cmdTimer = 1.0f;
+        } else if (asCharacter(actor)->isDoorCleared()) {
+            gScriptStepResult = 1;
+        }
+    }
+    return true;
+}
+
+bool hChangeSetFilename(CScript&, const SScriptLine&) {
+    int32_t index = 0;
+    char name[200];
+    if (!scanAt("(%d , %195[^)])%n", 2, &index, name)) {
+        return setScriptError("Error parsing changeSetFilename command parms") != 0;
+    }
+    trim(name);
+    if (index < 0 || index >= gMission.setCount) {
+        return setScriptError("Invalid set index") != 0;
+    }
+    if (std::strchr(name, '.') == nullptr) {
+        std::strcat(name, ".pst");
+    }
+    if (!isPlainScriptName(name) || getFileSize("models", name) <= 0) {
+        return setScriptError("File models\\%s doesn't exist", name) != 0;
+    }
+    if (gScriptExecute) {
+        gMission.changeSetName(index, name);
+    }
+    return true;
+}
+
+bool hHolsterWeapon(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    if (!scanAt("(%255[^,)]%n", 1, name)) {
+        return setScriptError("Error parsing holsterWeapon command parms") != 0;
+    }
+    char condition[kConditionSize] = "true";
+    if (*gScriptCursor == ',') {
+        const char* const start = gScriptCursor + 1;
+        const size_t length = std::strlen(start);
+        if (length == 0 || start[length - 1] != ')') {
+            return setScriptError("Missing closing ')' in holsterWeapon command") != 0;
+        }
+        if (length - 1 >= sizeof condition) {
+            return setScriptError("Error parsing holsterWeapon command parms") != 0;
+        }
+        std::memcpy(condition, start, length - 1);
+        condition[length - 1] = '\0';
+        trim(condition);
+        gScriptCursor = start + length;
+        if (gScriptCheckMode != 0) {
+            const char* const error = gEventList->checkConditionSyntax(condition);
+            if (error != nullptr) {
+                return setScriptError("%s", error) != 0;
+            }
+        }
+    } else if (*gScriptCursor == ')') {
+        ++gScriptCursor;
+    } else {
+        return setScriptError("Error parsing holsterWeapon command parms") != 0;
+    }
+    CBraskActor* hero = nullptr;
+    if (!resolveActor(name, "CHero", hero)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        // A true condition puts the weapons away.
+        static_cast<CHero*>(hero)->holsterWeapon(conditionValue(condition));
+    }
+    return true;
+}
+
+bool hLookAt(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    char target[kNameSize] = "";
+    if (!scanAt("(%255[^,)]%n", 1, name)) {
+        return setScriptError("Error parsing lookAt command parms") != 0;
+    }
+    if (*gScriptCursor == ',' && !scanAt(", %255[^)]%n", 1, target)) {
+        return setScriptError("Error parsing lookAt command parms") != 0;
+    }
+    if (*gScriptCursor != ')') {
+        return setScriptError("Missing closing ')' in lookAt command") != 0;
+    }
+    ++gScriptCursor;
+    CBraskActor* actor = nullptr;
+    CBraskActor* goal = nullptr;
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (target[0] != '\0' && !resolveActor(target, "CBraskActor", goal)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        asCharacter(actor)->setLookAtTarget(goal);
+    }
+    return true;
+}
+
+bool hSetAmbientSound(CScript&, const SScriptLine&) {
+    char sound[100];
+    if (readScriptArgument(sound, sizeof sound) == 0) {
+        return false;
+    }
+    if (gScriptExecute) {
+        gSound.setAmbientSound(sound);
+    }
+    return true;
+}
+
+bool hSetCharacterHealth(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    float fraction = 0.0f;
+    if (!scanAt("(%255[^,], %f)%n", 2, name, &fraction)) {
+        return setScriptError("Error parsing setCharacterHealth parms") != 0;
+    }
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        asCharacter(actor)->hitPoints = asCharacter(actor)->maxHitPoints * fraction;
+    }
+    return true;
+}
+
+bool hSetEyes(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    int32_t left = 0;
+    int32_t right = 0;
+    float blend = 0.0f;
+    if (!scanAt("(%255[^,], %d, %d, %f)%n", 4, name, &left, &right, &blend)) {
+        return setScriptError("Error parsing setEyes parms") != 0;
+    }
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        asCharacter(actor)->setEyes(0, left, blend);
+        asCharacter(actor)->setEyes(1, right, blend);
+    }
+    return true;
+}
+
+bool hSetMouth(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    int32_t frame = 0;
+    float blend = 0.0f;
+    if (!scanAt("(%255[^,], %d, %f)%n", 3, name, &frame, &blend)) {
+        return setScriptError("Error parsing setMouth parms") != 0;
+    }
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        asCharacter(actor)->setMouth(frame, blend);
+    }
+    return true;
+}
+
+bool hSetHero(CScript&, const SScriptLine&) {
+    char name[100];
+    if (readScriptArgument(name, sizeof name) == 0) {
+        return false;
+    }
+    if (gScriptCheckMode != 0 && strcasecmp(name, "maincharacter0") == 0) {
+        return true;
+    }
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        // The player control record moves with the hero once the characters own one.
+        gHeroes[0] = actor;
+    }
+    return true;
+}
+
+bool hSetSwitchmap(CScript&, const SScriptLine&) {
+    char name[200];
+    if (readScriptArgument(name, sizeof name) == 0) {
+        return false;
+    }
+    if (gScriptExecute) {
+        gMission.setSwitchmap(name);
+    }
+    return true;
+}
+
+bool hSetVictim(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    char victim[kNameSize] = "";
+    if (!scanAt("(%255[^,)]%n", 1, name)) {
+        return setScriptError("Error parsing setVictim command parms") != 0;
+    }
+    if (*gScriptCursor == ',' && !scanAt(", %255[^)]%n", 1, victim)) {
+        return setScriptError("Error parsing setVictim command parms") != 0;
+    }
+    if (*gScriptCursor != ')') {
+        return setScriptError("Missing closing ')' in setVictim command") != 0;
+    }
+    ++gScriptCursor;
+    trim(victim);
+    CBraskActor* enemy = nullptr;
+    if (!resolveActor(name, "CEnemy", enemy)) {
+        return false;
+    }
+    CBraskActor* target = nullptr;
+    if (strcasecmp(victim, "disable") == 0) {
+        target = kNoVictim;
+    } else if (victim[0] != '\0' && !resolveActor(victim, "CCharacter", target)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        static_cast<CEnemy*>(enemy)->victim = target;
+    }
+    return true;
+}
+
+bool hSnapToFace(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    char target[kNameSize];
+    if (!scanAt("(%255[^,], %255[^)])%n", 2, name, target)) {
+        return setScriptError("Error snaping snapToFace command parms") != 0;
+    }
+    CBraskActor* actor = nullptr;
+    CBraskActor* goal = nullptr;
+    if (!resolveActor(name, "CBraskActor", actor) || !resolveActor(target, "CBraskActor", goal)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        CVector angles;
+        directionToAngles(angles, goal->position - actor->position);
+        actor->angles.y = angles.y;
+        actor->applyOrientation();
+    }
+    return true;
+}
+
+bool hTurnToFace(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    char target[kNameSize];
+    if (!scanAt("(%255[^,], %255[^,)]%n", 2, name, target)) {
+        return setScriptError("Error parsing turnToFace command parms") != 0;
+    }
+    float degrees = -1.0f;
+    if (*gScriptCursor == ',' && (!scanAt(",%f %n", 1, &degrees) || degrees < 0.0f)) {
+        return setScriptError("Error parsing turnToFace command parms") != 0;
+    }
+    while (*gScriptCursor == ' ' || *gScriptCursor == '\t') {
+        ++gScriptCursor;
+    }
+    if (*gScriptCursor != ')') {
+        return setScriptError("Error parsing turnToFace command parms") != 0;
+    }
+    ++gScriptCursor;
+    while (*gScriptCursor == ' ' || *gScriptCursor == '\t') {
+        ++gScriptCursor;
+    }
+    CBraskActor* actor = nullptr;
+    CBraskActor* goal = nullptr;
+    if (!resolveActor(name, "CBraskActor", actor) || !resolveActor(target, "CBraskActor", goal)) {
+        return false;
+    }
+    const bool character = actor != nullptr && actorIsA(actor, "CCharacter");
+    const bool spotLight = actor != nullptr && actorIsA(actor, "CSpotLight");
+    if (degrees >= 0.0f && (character || spotLight)) {
+        return setScriptError("turnToFace maxDegPerSec parm not allowed for characters") != 0;
+    }
+    if (!gScriptExecute) {
+        return true;
+    }
+    if (character) {
+        asCharacter(actor)->walkToActor(goal);
+    } else if (!spotLight) {
+        // Spot lights track their target once their class is built.
+        CVector wanted;
+        directionToAngles(wanted, goal->position - actor->position);
+        const float step = degrees >= 0.0f ? gGame->frameStep * degrees * 3.14159265f / 180.0f : 1.0e30f;
+        CVector angles = actor->angles;
+        angles.x += clampAngle(wanted.x - angles.x, step);
+        angles.y += clampAngle(wanted.y - angles.y, step);
+        angles.z += clampAngle(wanted.z - angles.z, step);
+        actor->setPositionAndOrientation(actor->position, angles);
+    }
+    return true;
+}
+
+bool hGetTriggerActor(CScript&, const SScriptLine&) {
+    char variable[kNameSize];
+    char trigger[kNameSize];
+    if (!scanAt("(%255[^,], %255[^)])%n", 2, variable, trigger)) {
+        return setScriptError("Error parsing getTriggerActor command parms") != 0;
+    }
+    trim(variable);
+    if (validateActorVariableName(variable) == 0) {
+        return false;
+    }
+    CBraskActor* actor = nullptr;
+    // Binding the trigger's last actor waits for the trigger class.
+    return resolveActor(trigger, "CTrigger", actor);
+}
+
+bool hFireWeapon(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    if (!scanAt("(%255[^)])%n", 1, name)) {
+        return setScriptError("Error parsing fireWeapon parameters.") != 0;
+    }
+    CBraskActor* weapon = nullptr;
+    // Firing waits for the weapon class.
+    return resolveActor(name, "CWeapon", weapon);
+}
+
 // Reads the parenthesised argument and acts on nothing yet: the command's effect needs classes
 // built later.
 bool hPending(CScript&, const SScriptLine&) {
@@ -520,74 +1028,74 @@ struct SScriptCommand {
 
 // The script's own keywords in the order they are tested.
 const SScriptCommand kScriptCommands[] = {
-    {"addCharacterHealthBar", hPending},
+    {"addCharacterHealthBar", hAddHealthBar},
     {"allowEnemyAttack", hAllow<0>},
     {"allowHeroControls", hAllow<1>},
     {"allowHeroDamage", hAllow<2>},
-    {"attachActorToActor", hPending},
-    {"attachActorToPlatform", hPending},
+    {"attachActorToActor", hAttach<0>},
+    {"attachActorToPlatform", hAttach<1>},
     {"breakPoint", hBreakPoint},
-    {"cacheVcrFile", hPending},
-    {"cancelWalkTo", hPending},
+    {"cacheVcrFile", hCacheVcrFile},
+    {"cancelWalkTo", hCancelWalkTo},
     {"chainToMission", hChainToMission},
-    {"changeSetFilename", hPending},
+    {"changeSetFilename", hChangeSetFilename},
     {"dbConversation", hText},
     {"dbSay", hText},
     {"dbStartSay", hText},
     {"dbTimedDisplay", hText},
     {"debug", hDebug},
-    {"detachActorFromActor", hPending},
+    {"detachActorFromActor", hDetach},
     {"dismember", hPending},
     {"display", hText},
     {"eliminateOfficer", hPending},
     {"else", hElse},
     {"end", hEnd},
     {"fade", hText},
-    {"fireweapon", hPending},
+    {"fireweapon", hFireWeapon},
     {"gesture", hPending},
     {"getIniInt", hGetIniInt},
-    {"getTriggerActor", hPending},
+    {"getTriggerActor", hGetTriggerActor},
     {"gosub", hGosub},
     {"goto", hGoto},
     {"gtfo", hGtfo},
-    {"holsterWeapon", hPending},
+    {"holsterWeapon", hHolsterWeapon},
     {"idle", hIdle},
     {"letterbox", hText},
-    {"lookAt", hPending},
+    {"lookAt", hLookAt},
     {"menuReset", hText},
     {"menuAddItem", hText},
     {"menuRun", hText},
     {"movePlatform", hMovePlatform},
-    {"openDoor", hPending},
+    {"openDoor", hOpenDoor},
     {"queueVideo", hQueueVideo},
     {"return", hReturn},
     {"rollCredits", hRollCredits},
     {"raise", hRaise},
-    {"removeCharacterHealthBar", hPending},
+    {"removeCharacterHealthBar", hRemoveHealthBar},
     {"say", hText},
     {"setActorVariable", hSetActorVariable},
-    {"setAmbientSound", hPending},
-    {"setCharacterHealth", hPending},
+    {"setAmbientSound", hSetAmbientSound},
+    {"setCharacterHealth", hSetCharacterHealth},
     {"setDeathAltitude", hSetDeathAltitude},
-    {"setEyes", hPending},
-    {"setHero", hPending},
+    {"setEyes", hSetEyes},
+    {"setHero", hSetHero},
     {"setIniInt", hSetIniInt},
     {"setMissionDescription", hText},
-    {"setMouth", hPending},
+    {"setMouth", hSetMouth},
     {"setSayTimeOverride", hText},
     {"setSkipLabel", hSetSkipLabel},
     {"setSpeaker", hText},
-    {"setSwitchmap", hPending},
+    {"setSwitchmap", hSetSwitchmap},
     {"setTimeFactor", hSetTimeFactor},
-    {"setVictim", hPending},
-    {"setWalkTimeout", hPending},
-    {"snapToFace", hPending},
+    {"setVictim", hSetVictim},
+    {"setWalkTimeout", hSetWalkTimeout},
+    {"snapToFace", hSnapToFace},
     {"startSay", hText},
     {"timedDisplay", hText},
-    {"turnToFace", hPending},
+    {"turnToFace", hTurnToFace},
     {"wait", hWait},
     {"waitFor", hWaitFor},
-    {"walkTo", hPending},
+    {"walkTo", hWalkTo},
 };
 static_assert(sizeof kScriptCommands / sizeof kScriptCommands[0] + 74 + 3 == 145);
 
