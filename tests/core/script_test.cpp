@@ -5,6 +5,7 @@
 #include "core/event.h"
 #include "core/game.h"
 #include "core/mission.h"
+#include "core/actorType.h"
 #include "core/set.h"
 #include "support/CInStreamMemory.h"
 #include "tools/script/scriptwriter.h"
@@ -19,11 +20,45 @@ using scriptwriter::EDamage;
 
 namespace {
 
+// Records the script's calls.
 class TestScriptCharacter : public CCharacter {
 public:
     int32_t state = 0;
+    std::vector<std::string> calls;
+    bool doorCleared = false;
     int32_t deathState() override { return state; }
+    void setFollowTarget(CBraskActor* target, float distance, float limit) override {
+        calls.push_back("follow " + std::string(target ? target->name : "none") + " " +
+                        std::to_string(static_cast<int>(distance)) + " " + std::to_string(limit > 1e9f));
+    }
+    void setDoorToOpen(CBraskActor* door) override { calls.push_back(std::string("door ") + door->name); }
+    bool isDoorCleared() override { return doorCleared; }
+    void setEyes(int32_t eye, int32_t frame, float) override {
+        calls.push_back("eye " + std::to_string(eye) + " " + std::to_string(frame));
+    }
+    void setLookAtTarget(CBraskActor* target) override {
+        calls.push_back("look " + std::string(target ? target->name : "none"));
+    }
 };
+
+class TestScriptHero : public CMainCharacter {
+public:
+    std::vector<bool> holsters;
+    void holsterWeapon(bool holster) override { holsters.push_back(holster); }
+};
+
+class TestScriptEnemy : public CEnemy {};
+
+// The door class of the script's "openDoor", until the door module brings its own.
+class ScriptTestDoor : public CBraskActor {
+public:
+    static SActorType actorType;
+    const SActorType* getActorType() const override { return &actorType; }
+};
+SActorType ScriptTestDoor::actorType;
+int32_t scriptTestDoorVersion = 1;
+const SActorTypeRegistrar registerScriptTestDoor(ScriptTestDoor::actorType, "CDoor", nullptr, &scriptTestDoorVersion, 1,
+                                                 &CBraskActor::actorType, sizeof(ScriptTestDoor));
 
 std::vector<std::string> boxes;
 
@@ -43,11 +78,24 @@ protected:
         std::snprintf(guard.name, sizeof guard.name, "%s", "guard");
         gMission.addActor(&guard);
         gSet->actors[gSet->actorCount++] = &guard;
+        add(other, "other");
+        add(hero, "kessa");
+        add(wolf, "wolf");
+        add(door, "door1");
+    }
+    void add(CBraskActor& actor, const char* name) {
+        std::snprintf(actor.name, sizeof actor.name, "%s", name);
+        gMission.addActor(&actor);
+        gSet->actors[gSet->actorCount++] = &actor;
+        added.push_back(&actor);
     }
     void TearDown() override {
         gScript->clear();
         gScript->restart();
         gMission.removeActor(&guard);
+        for (CBraskActor* actor : added) {
+            gMission.removeActor(actor);
+        }
         gSet->actorCount = 0;
         gHeroes[0] = nullptr;
         setScriptBox(nullptr);
@@ -84,6 +132,11 @@ protected:
 
     CGame savedGame;
     TestScriptCharacter guard;
+    TestScriptCharacter other;
+    TestScriptHero hero;
+    TestScriptEnemy wolf;
+    ScriptTestDoor door;
+    std::vector<CBraskActor*> added;
     std::string bytes;
 };
 
@@ -244,7 +297,7 @@ TEST_F(ScriptTest, EndlessLoopWarnsOncePerRestart) {
 
 TEST_F(ScriptTest, CheckPassReportsEachFaultyLine) {
     const auto errors = check(
-        "flagOn(a)\n:bad-label\n:ok\n:ok\nwalkTo\nfoo\nsyntaxCheckOff\nfoo\nsyntaxCheckOn\nif(nonsense(\nelse\n"
+        "flagOn(a)\n:bad-label\n:ok\n:ok\ndebug\nfoo\nsyntaxCheckOff\nfoo\nsyntaxCheckOn\nif(nonsense(\nelse\n"
         "setSkipLabel(nowhere)\nwait(1)\nend\n");
     ASSERT_EQ(errors.size(), 14u);
     EXPECT_EQ(errors[0], "");
@@ -338,6 +391,60 @@ TEST_F(ScriptTest, LongLinesAndArgumentsFailCleanly) {
     boxes.clear();
     gScript->haltState = 0;
     EXPECT_NE(runError(huge + "\nend\n", 1).find("Unknown command on line 1"), std::string::npos);
+}
+
+TEST_F(ScriptTest, CharacterCommandsCallTheirCharacters) {
+    load("walkTo(guard, other, 3)\ncancelWalkTo(ALL)\nsetEyes(guard, 2, 5, 0.5)\nlookAt(guard, other)\nlookAt(guard)\n"
+         "idle\nend\n");
+    gScript->update();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const std::vector<std::string> expected = {"follow other 3 1", "follow none 0 0", "eye 0 2", "eye 1 5",
+                                               "look other", "look none"};
+    EXPECT_EQ(guard.calls, expected);
+    EXPECT_EQ(other.calls, std::vector<std::string>{"follow none 0 0"}) << "\"all\" stops every character";
+}
+
+TEST_F(ScriptTest, OpenDoorLastsAtLeastTwoFrames) {
+    load("openDoor(guard, door1)\nflagOn(through)\nidle\nend\n");
+    guard.doorCleared = true;
+    gScript->update();
+    EXPECT_EQ(guard.calls, std::vector<std::string>{"door door1"});
+    EXPECT_FALSE(gEventList->isSet("through"));
+    gScript->update();
+    EXPECT_TRUE(gEventList->isSet("through"));
+    EXPECT_FLOAT_EQ(gScript->cmdTimer, -1.0f);
+}
+
+TEST_F(ScriptTest, HolsterSetVictimAndHero) {
+    gHeroes[0] = &hero;
+    load("holsterWeapon($)\nholsterWeapon(kessa, false)\nsetVictim(wolf, guard)\nidle\nsetVictim(wolf, DISABLE)\n"
+         "idle\nsetHero(guard)\nidle\nend\n");
+    gScript->update();
+    EXPECT_EQ(hero.holsters, (std::vector<bool>{true, false}));
+    EXPECT_EQ(wolf.victim, &guard);
+    gScript->update();
+    EXPECT_EQ(wolf.victim, kNoVictim);
+    gScript->update();
+    EXPECT_EQ(gHeroes[0], &guard);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ScriptTest, ActorArgumentErrorsInTheCheckPass) {
+    const auto errors = check(
+        "lookAt(nobody)\nlookAt(door1)\nsetHero(mainCharacter0)\nsetActorVariable(@v, nobody)\nlookAt(@unbound)\n"
+        "attachActorToActor(guard other)\nsetVictim(wolf, guard\nwalkTo(guard, other\n");
+    const std::vector<std::string> expected = {
+        "Actor \"nobody\" does not exist.",
+        "Actor \"door1\" is of type " + std::string(actorClassName(&door)) +
+            ", this command requires an actor of type CCharacter.",
+        "",
+        "Actor \"nobody\" does not exist.",
+        "",
+        "Error parsing attachActorToActor command parms",
+        "Missing closing ')' in setVictim command",
+        "Missing closing parenthesis on walkTo parms",
+    };
+    EXPECT_EQ(errors, expected);
 }
 
 }  // namespace
