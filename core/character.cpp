@@ -82,6 +82,14 @@ void CCharacter::walkToActor(CBraskActor*) {
 void CHero::holsterWeapon(bool) {
 }
 
+// Until characters carry their motion lists every gesture name is taken.
+bool CCharacter::hasMotion(const char*) {
+    return true;
+}
+
+void CCharacter::startGesture(const char*) {
+}
+
 CBraskActor* gHeroes[kMaxHeroes] = {};
 int32_t gNumHeroes = 0;
 

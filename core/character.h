@@ -47,6 +47,9 @@ public:
     virtual void setMouth(int32_t frame, float blendTime);
     virtual void setLookAtTarget(CBraskActor* target);
     virtual void walkToActor(CBraskActor* target);
+    // True when the character's motion list has the motion (gestures are motions).
+    virtual bool hasMotion(const char* name);
+    virtual void startGesture(const char* name);
 };
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.

@@ -69,6 +69,9 @@ void CGame::resetInput(bool) {
 void CGame::cacheControllerIcons() {
 }
 
+void CGame::eliminateOfficer(int32_t, bool) {
+}
+
 void CGame::setDefaultControls() {
     gameControl = std::min(gameControl, 1);
     std::fill(std::begin(keyButton), std::end(keyButton), -1);

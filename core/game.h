@@ -67,6 +67,13 @@ public:
     // Clears the input state; the controllers' button edges only when asked.
     void resetInput(bool clearEdges);
     void cacheControllerIcons();
+
+    // The officers on the target list, each named by its tag (filled by initOfficerRoster).
+    static constexpr int32_t kOfficerCount = 31;
+    static constexpr int32_t kOfficerTagSize = 32;
+    char officerTags[kOfficerCount][kOfficerTagSize] = {};
+    // Marks the officer eliminated; with showScreen the menus announce it.
+    void eliminateOfficer(int32_t index, bool showScreen);
 };
 
 // What the game carries from one mission to the next and into save games: the game flags.

@@ -1008,6 +1008,69 @@ bool hFireWeapon(CScript&, const SScriptLine&) {
     return resolveActor(name, "CWeapon", weapon);
 }
 
+bool hEliminateOfficer(CScript&, const SScriptLine&) {
+    char tag[kNameSize];
+    char condition[kConditionSize];
+    if (!scanAt("(%255[^,], %100[^,)])%n", 2, tag, condition)) {
+        return setScriptError("Error parsing eliminateOfficer command parms") != 0;
+    }
+    trim(tag);
+    trim(condition);
+    int32_t index = -1;
+    for (int32_t i = 0; i < CGame::kOfficerCount && index < 0; ++i) {
+        if (gGame->officerTags[i][0] != '\0' && strcasecmp(gGame->officerTags[i], tag) == 0) {
+            index = i;
+        }
+    }
+    if (index < 0) {
+        return setScriptError("No such target officer tag '%s'", tag) != 0;
+    }
+    if (gScriptCheckMode != 0) {
+        const char* const error = gEventList->checkConditionSyntax(condition);
+        if (error != nullptr) {
+            return setScriptError("%s", error) != 0;
+        }
+    }
+    if (gScriptExecute) {
+        gGame->eliminateOfficer(index, conditionValue(condition));
+    }
+    return true;
+}
+
+bool hGesture(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    char gesture[kNameSize];
+    if (!scanAt("(%255[^,], %255[^,)]%n", 2, name, gesture)) {
+        return setScriptError("Error parsing gesture command parms") != 0;
+    }
+    trim(gesture);
+    int32_t loop = 0;
+    if (*gScriptCursor == ',' && !scanAt(", %d %n", 1, &loop)) {
+        return setScriptError("Error parsing gesture loop parms") != 0;
+    }
+    if (*gScriptCursor != ')') {
+        return setScriptError("Error parsing gesture command parms - eating last paren") != 0;
+    }
+    ++gScriptCursor;
+    CBraskActor* actor = nullptr;
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (actor == nullptr) {
+        return true;
+    }
+    CCharacter* const character = asCharacter(actor);
+    if (!character->hasMotion(gesture)) {
+        return setScriptError("Gesture name %s is not valid for actor %s, model %s", gesture, actor->name,
+                              actorClassName(actor)) != 0;
+    }
+    if (gScriptExecute) {
+        character->startGesture(gesture);
+        character->gestureLoop = loop;
+    }
+    return true;
+}
+
 // Reads the parenthesised argument and acts on nothing yet: the command's effect needs classes
 // built later.
 bool hPending(CScript&, const SScriptLine&) {
@@ -1047,12 +1110,12 @@ const SScriptCommand kScriptCommands[] = {
     {"detachActorFromActor", hDetach},
     {"dismember", hPending},
     {"display", hText},
-    {"eliminateOfficer", hPending},
+    {"eliminateOfficer", hEliminateOfficer},
     {"else", hElse},
     {"end", hEnd},
     {"fade", hText},
     {"fireweapon", hFireWeapon},
-    {"gesture", hPending},
+    {"gesture", hGesture},
     {"getIniInt", hGetIniInt},
     {"getTriggerActor", hGetTriggerActor},
     {"gosub", hGosub},

@@ -56,9 +56,10 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
 };
 SActorType ScriptTestDoor::actorType;
-int32_t scriptTestDoorVersion = 1;
-const SActorTypeRegistrar registerScriptTestDoor(ScriptTestDoor::actorType, "CDoor", nullptr, &scriptTestDoorVersion, 1,
-                                                 &CBraskActor::actorType, sizeof(ScriptTestDoor));
+int32_t scriptTestDoorVersion = 21;
+const SActorTypeRegistrar registerScriptTestDoor(ScriptTestDoor::actorType, "CDoor", newActorOfClass<ScriptTestDoor>,
+                                                 &scriptTestDoorVersion, 21, &CBraskActor::actorType,
+                                                 sizeof(ScriptTestDoor));
 
 std::vector<std::string> boxes;
 
@@ -427,6 +428,17 @@ TEST_F(ScriptTest, HolsterSetVictimAndHero) {
     gScript->update();
     EXPECT_EQ(gHeroes[0], &guard);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ScriptTest, EliminateOfficerFindsItsTagAndGesturesNeedACharacter) {
+    std::snprintf(gGame->officerTags[4], CGame::kOfficerTagSize, "%s", "baron");
+    const auto errors = check("eliminateOfficer(BARON, true)\neliminateOfficer(duke, true)\ngesture(guard, wave, 2)\n"
+                              "gesture(door1, wave)\ngesture(guard, wave\n");
+    const std::vector<std::string> expected = {
+        "", "No such target officer tag 'duke'", "",
+        "Actor \"door1\" is of type CDoor, this command requires an actor of type CCharacter.",
+        "Error parsing gesture command parms - eating last paren"};
+    EXPECT_EQ(errors, expected);
 }
 
 TEST_F(ScriptTest, ActorArgumentErrorsInTheCheckPass) {
