@@ -706,3 +706,85 @@ int32_t CScript::skipCinematic() {
     }
     return 1;
 }
+
+// Until the text database and speech are built these commands take the rest of their line and
+// do nothing.
+bool scriptCommandDbConversation() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandDbSay() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandDbStartSay() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandDbTimedDisplay() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandDisplay() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandFade() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandLetterbox() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandMenuReset() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandMenuAddItem() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandMenuRun() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandSay() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandSetMissionDescription() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandSetSayTimeOverride() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandSetSpeaker() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandStartSay() {
+    gScriptCursor = "";
+    return true;
+}
+
+bool scriptCommandTimedDisplay() {
+    gScriptCursor = "";
+    return true;
+}

@@ -131,3 +131,22 @@ CBraskActor* lookUpScriptActor(const char* name, const char* className);
 int32_t validateActorVariableName(const char* name);
 // True for a name of letters, digits, '_', '-' and '.' without a ".." component.
 bool isPlainScriptName(const char* name);
+
+// The text, speech, menu and fade commands: each reads its arguments at gScriptCursor and moves it
+// past them; true, or false with the error text set. Built with the text database.
+bool scriptCommandDbConversation();
+bool scriptCommandDbSay();
+bool scriptCommandDbStartSay();
+bool scriptCommandDbTimedDisplay();
+bool scriptCommandDisplay();
+bool scriptCommandFade();
+bool scriptCommandLetterbox();
+bool scriptCommandMenuReset();
+bool scriptCommandMenuAddItem();
+bool scriptCommandMenuRun();
+bool scriptCommandSay();
+bool scriptCommandSetMissionDescription();
+bool scriptCommandSetSayTimeOverride();
+bool scriptCommandSetSpeaker();
+bool scriptCommandStartSay();
+bool scriptCommandTimedDisplay();

@@ -1078,10 +1078,10 @@ bool hPending(CScript&, const SScriptLine&) {
     return readScriptArgument(text, sizeof text) != 0;
 }
 
-// The text-and-speech commands: their handlers come with the text database.
+// The text-and-speech commands go to their own handlers.
+template <bool (*kHandler)()>
 bool hText(CScript&, const SScriptLine&) {
-    gScriptCursor = "";
-    return true;
+    return kHandler();
 }
 
 struct SScriptCommand {
@@ -1102,18 +1102,18 @@ const SScriptCommand kScriptCommands[] = {
     {"cancelWalkTo", hCancelWalkTo},
     {"chainToMission", hChainToMission},
     {"changeSetFilename", hChangeSetFilename},
-    {"dbConversation", hText},
-    {"dbSay", hText},
-    {"dbStartSay", hText},
-    {"dbTimedDisplay", hText},
+    {"dbConversation", hText<scriptCommandDbConversation>},
+    {"dbSay", hText<scriptCommandDbSay>},
+    {"dbStartSay", hText<scriptCommandDbStartSay>},
+    {"dbTimedDisplay", hText<scriptCommandDbTimedDisplay>},
     {"debug", hDebug},
     {"detachActorFromActor", hDetach},
     {"dismember", hPending},
-    {"display", hText},
+    {"display", hText<scriptCommandDisplay>},
     {"eliminateOfficer", hEliminateOfficer},
     {"else", hElse},
     {"end", hEnd},
-    {"fade", hText},
+    {"fade", hText<scriptCommandFade>},
     {"fireweapon", hFireWeapon},
     {"gesture", hGesture},
     {"getIniInt", hGetIniInt},
@@ -1123,11 +1123,11 @@ const SScriptCommand kScriptCommands[] = {
     {"gtfo", hGtfo},
     {"holsterWeapon", hHolsterWeapon},
     {"idle", hIdle},
-    {"letterbox", hText},
+    {"letterbox", hText<scriptCommandLetterbox>},
     {"lookAt", hLookAt},
-    {"menuReset", hText},
-    {"menuAddItem", hText},
-    {"menuRun", hText},
+    {"menuReset", hText<scriptCommandMenuReset>},
+    {"menuAddItem", hText<scriptCommandMenuAddItem>},
+    {"menuRun", hText<scriptCommandMenuRun>},
     {"movePlatform", hMovePlatform},
     {"openDoor", hOpenDoor},
     {"queueVideo", hQueueVideo},
@@ -1135,7 +1135,7 @@ const SScriptCommand kScriptCommands[] = {
     {"rollCredits", hRollCredits},
     {"raise", hRaise},
     {"removeCharacterHealthBar", hRemoveHealthBar},
-    {"say", hText},
+    {"say", hText<scriptCommandSay>},
     {"setActorVariable", hSetActorVariable},
     {"setAmbientSound", hSetAmbientSound},
     {"setCharacterHealth", hSetCharacterHealth},
@@ -1143,18 +1143,18 @@ const SScriptCommand kScriptCommands[] = {
     {"setEyes", hSetEyes},
     {"setHero", hSetHero},
     {"setIniInt", hSetIniInt},
-    {"setMissionDescription", hText},
+    {"setMissionDescription", hText<scriptCommandSetMissionDescription>},
     {"setMouth", hSetMouth},
-    {"setSayTimeOverride", hText},
+    {"setSayTimeOverride", hText<scriptCommandSetSayTimeOverride>},
     {"setSkipLabel", hSetSkipLabel},
-    {"setSpeaker", hText},
+    {"setSpeaker", hText<scriptCommandSetSpeaker>},
     {"setSwitchmap", hSetSwitchmap},
     {"setTimeFactor", hSetTimeFactor},
     {"setVictim", hSetVictim},
     {"setWalkTimeout", hSetWalkTimeout},
     {"snapToFace", hSnapToFace},
-    {"startSay", hText},
-    {"timedDisplay", hText},
+    {"startSay", hText<scriptCommandStartSay>},
+    {"timedDisplay", hText<scriptCommandTimedDisplay>},
     {"turnToFace", hTurnToFace},
     {"wait", hWait},
     {"waitFor", hWaitFor},
