@@ -1071,11 +1071,28 @@ bool hGesture(CScript&, const SScriptLine&) {
     return true;
 }
 
-// Reads the parenthesised argument and acts on nothing yet: the command's effect needs classes
-// built later.
-bool hPending(CScript&, const SScriptLine&) {
-    char text[512];
-    return readScriptArgument(text, sizeof text) != 0;
+// Reads and checks the arguments; severing and launching the parts waits for the characters'
+// models and the body parts.
+bool hDismember(CScript&, const SScriptLine&) {
+    char name[kNameSize];
+    char parts[kNameSize];
+    if (!scanAt("(%255[^,], %255[^,)]%n", 2, name, parts)) {
+        return setScriptError("Error parsing dismember command parms") != 0;
+    }
+    float speed[4] = {};
+    if (*gScriptCursor == ',' &&
+        !scanAt(",%f ,%f ,%f ,%f %n", 4, &speed[0], &speed[1], &speed[2], &speed[3])) {
+        return setScriptError("Error parsing dismember command parms near '%s'", gScriptCursor) != 0;
+    }
+    if (*gScriptCursor != ')') {
+        return setScriptError("Error parsing dismember command parms near '%s'", gScriptCursor) != 0;
+    }
+    ++gScriptCursor;
+    while (*gScriptCursor == ' ' || *gScriptCursor == '\t') {
+        ++gScriptCursor;
+    }
+    CBraskActor* actor = nullptr;
+    return resolveActor(name, "CCharacter", actor);
 }
 
 // The text-and-speech commands go to their own handlers.
@@ -1108,7 +1125,7 @@ const SScriptCommand kScriptCommands[] = {
     {"dbTimedDisplay", hText<scriptCommandDbTimedDisplay>},
     {"debug", hDebug},
     {"detachActorFromActor", hDetach},
-    {"dismember", hPending},
+    {"dismember", hDismember},
     {"display", hText<scriptCommandDisplay>},
     {"eliminateOfficer", hEliminateOfficer},
     {"else", hElse},

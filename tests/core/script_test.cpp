@@ -262,6 +262,9 @@ TEST_F(ScriptTest, RunErrorsHaltTheScriptWithTheBoxText) {
         {"chainToMission(../x)\nend\n", "Invalid mission name '../x'"},
         {"queueVideo(a b;rm)\nend\n", "Invalid video name 'a b;rm'"},
         {"if(false)\nidle\n", "Overrun past the end of the script."},
+        {"if(false)\n", "Can't skip next command after if statement on line 1"},
+        {"else\n", "Can't skip next command after else statement on line 1"},
+        {"dismember(guard, head arm, 1, 2)\nend\n", "Error parsing dismember command parms near ', 1, 2)'"},
     };
     for (const SCase& c : cases) {
         boxes.clear();
@@ -340,6 +343,12 @@ TEST_F(ScriptTest, SkipCinematicJumpsToTheSkipLabel) {
     EXPECT_EQ(gScript->skipCinematic(), 1);
     EXPECT_TRUE(gEventList->isSet("skipped"));
     EXPECT_EQ(gScript->ended, 1);
+}
+
+TEST_F(ScriptTest, MissingScriptFileLeavesAnEmptyScript) {
+    load("idle\nend\n");
+    EXPECT_EQ(gScript->load("no_such_level.scr"), 1);
+    EXPECT_EQ(gScript->lineCount, 0);
 }
 
 TEST_F(ScriptTest, EmptyScriptDoesNothing) {
