@@ -82,6 +82,50 @@ bool CHero::isWeaponDrawn() {
     return false;
 }
 
+namespace {
+// The object whose address marks a disabled victim.
+char noVictimMarker;
+}  // namespace
+
+CBraskActor* const kNoVictim = reinterpret_cast<CBraskActor*>(&noVictimMarker);
+
+// The level script's calls wait for the character classes; until then they change nothing.
+void CCharacter::setFollowTarget(CBraskActor*, float, float) {
+}
+
+void CCharacter::setScriptWalkTimer(float) {
+}
+
+void CCharacter::setDoorToOpen(CBraskActor*) {
+}
+
+bool CCharacter::isDoorCleared() {
+    return true;
+}
+
+void CCharacter::setEyes(int32_t, int32_t, float) {
+}
+
+void CCharacter::setMouth(int32_t, float) {
+}
+
+void CCharacter::setLookAtTarget(CBraskActor*) {
+}
+
+void CCharacter::walkToActor(CBraskActor*) {
+}
+
+void CHero::holsterWeapon(bool) {
+}
+
+// Until characters carry their motion lists every gesture name is taken.
+bool CCharacter::hasMotion(const char*) {
+    return true;
+}
+
+void CCharacter::startGesture(const char*) {
+}
+
 CBraskActor* gHeroes[kMaxHeroes] = {};
 int32_t gNumHeroes = 0;
 

@@ -56,14 +56,32 @@ public:
     virtual void releaseHand(int32_t hand, bool throwIt);
     // The model's motion controller, or null without a model.
     virtual CMotionController* getMotionController();
+    // The level script's calls; the character classes fill them in.
+    float maxHitPoints = 0.0f;
+    int32_t gestureLoop = 0;
+    // Walks after the target (null stops) to the distance; limit is passed through.
+    virtual void setFollowTarget(CBraskActor* target, float distance, float limit);
+    virtual void setScriptWalkTimer(float seconds);
+    virtual void setDoorToOpen(CBraskActor* door);
+    virtual bool isDoorCleared();
+    virtual void setEyes(int32_t eye, int32_t frame, float blendTime);
+    virtual void setMouth(int32_t frame, float blendTime);
+    virtual void setLookAtTarget(CBraskActor* target);
+    virtual void walkToActor(CBraskActor* target);
+    // True when the character's motion list has the motion (gestures are motions).
+    virtual bool hasMotion(const char* name);
+    virtual void startGesture(const char* name);
 };
+
+// An enemy's victim when attacking is switched off: compared by identity, never dereferenced.
+extern CBraskActor* const kNoVictim;
 
 class CEnemy : public CCharacter {
 public:
     static SActorType actorType;
     static int32_t loadedVersion;
 
-    // The character this enemy is after; null for none.
+    // The character this enemy is after; null for none, kNoVictim when disabled.
     CBraskActor* victim = nullptr;
 
     const SActorType* getActorType() const override { return &actorType; }
@@ -77,6 +95,8 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
     // True when either weapon hand holds a weapon.
     virtual bool isWeaponDrawn();
+    // Puts the weapons away (true) or draws them (false).
+    virtual void holsterWeapon(bool holster);
 };
 
 // The heroine.

@@ -50,6 +50,29 @@ CGame::CGame() {
     setDefaultControls();
 }
 
+// The game loop brings the screen message, cutscenes, mission chaining, the time ramp, input and
+// the controller icons; until then these calls change nothing.
+void CGame::showMessage(const char*, float, float, int32_t) {
+}
+
+void CGame::queueVideo(const char*) {
+}
+
+void CGame::chainToMission(const char*) {
+}
+
+void CGame::setTimeFactor(float, float) {
+}
+
+void CGame::resetInput(bool) {
+}
+
+void CGame::cacheControllerIcons() {
+}
+
+void CGame::eliminateOfficer(int32_t, bool) {
+}
+
 void CGame::setDefaultControls() {
     gameControl = std::min(gameControl, 1);
     std::fill(std::begin(keyButton), std::end(keyButton), -1);

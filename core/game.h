@@ -65,6 +65,29 @@ public:
     void closeInsetWindow();
     // Shows the picture for the seconds (0: until replaced).
     void displayBitmap(const char* name, float seconds);
+    // Set by the level script.
+    int32_t letterboxMode = 0;
+    int32_t allowDamageFlag = 1;
+    int32_t allowEnemyAttackFlag = 1;
+    int32_t heroControlsDisabled = 0;
+    int32_t fastForwardFlag = 0;  // a cinematic is being fast-forwarded
+
+    // The screen message (null or empty clears it) for the seconds at the height, in the font.
+    void showMessage(const char* text, float seconds, float y, int32_t font);
+    // The cutscene the game plays after the frame.
+    void queueVideo(const char* name);
+    void chainToMission(const char* name);
+    void setTimeFactor(float factor, float rampTime);
+    // Clears the input state; the controllers' button edges only when asked.
+    void resetInput(bool clearEdges);
+    void cacheControllerIcons();
+
+    // The officers on the target list, each named by its tag (filled by initOfficerRoster).
+    static constexpr int32_t kOfficerCount = 31;
+    static constexpr int32_t kOfficerTagSize = 32;
+    char officerTags[kOfficerCount][kOfficerTagSize] = {};
+    // Marks the officer eliminated; with showScreen the menus announce it.
+    void eliminateOfficer(int32_t index, bool showScreen);
 };
 
 // What the game carries from one mission to the next and into save games: the game flags.

@@ -9,3 +9,10 @@ COverlay* gOverlay = &overlay;
 // The display keeps no mission state yet.
 void COverlay::resetMissionState() {
 }
+
+// The health bars come with the heads-up display's drawing.
+void COverlay::addHealthBar(CCharacter*, int32_t) {
+}
+
+void COverlay::removeHealthBar(CCharacter*) {
+}

@@ -255,3 +255,7 @@ void writeSoundSettings(CIniFile& ini) {
         ini.setFloat(key, getSfxChannelVol(i));
     }
 }
+
+// The ambient sound arrives with the sound engine's looping channel; until then nothing plays.
+void CSound::setAmbientSound(const char*) {
+}

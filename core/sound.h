@@ -47,6 +47,8 @@ public:
     bool isNearListener(float x, float y, float z, float radius);
     void lock();
     void unlock();
+    // The looping background sound; an empty text stops it.
+    void setAmbientSound(const char* sound);
 };
 
 extern CSound gSound;

@@ -147,7 +147,13 @@ TEST_F(MainSettingsTest, EveryKeyRoundTrips) {
     game = CGame();
     restoreOthers(saved);
     readMainSettings();
-    EXPECT_EQ(std::memcmp(&game, &expected, sizeof(CGame)), 0) << "every game setting comes back";
+    // The stored settings run from gamePIXX to gameControl, all 32-bit values without padding.
+    const auto settingsBytes = [](const CGame& g) {
+        const char* const first = reinterpret_cast<const char*>(&g.gamePIXX);
+        const char* const end = reinterpret_cast<const char*>(&g.gameControl) + sizeof(g.gameControl);
+        return std::string(first, end);
+    };
+    EXPECT_EQ(settingsBytes(game), settingsBytes(expected)) << "every game setting comes back";
     EXPECT_EQ(useDirect3D, 1);
     EXPECT_EQ(useAGPFlag, 2);
     EXPECT_STREQ(rendererDLLPath, "vyxgl.dll");

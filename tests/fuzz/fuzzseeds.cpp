@@ -21,6 +21,7 @@
 #include "tools/physics/jugwriter.h"
 #include "tools/physics/simboxwriter.h"
 #include "tools/textures/texwriter.h"
+#include "tools/script/scriptwriter.h"
 #include "tools/vcr/vcrwriter.h"
 #include "wincore/savegame.h"
 
@@ -253,6 +254,18 @@ int main(const int argc, char** const argv) {
     for (int32_t version = 1; version <= 5; ++version) {
         ok &= writeSeed(eventstate, ("v" + std::to_string(version)).c_str(), eventstatewriter::writeEventState(state, version));
     }
+    const std::filesystem::path scb = base / "scb_seeds";
+    const std::filesystem::path scripttext = base / "scripttext_seeds";
+    const char* const scriptSource =
+        ":initSection\nflagOn(init)\n:initSectionEnd\nif(init)\n{\ngosub sub\n}\nelse\nwait(0.5)\n"
+        "waitFor(init)\ngoto done\n:sub\nsetActorVariable(@x, guard)\nreturn\n:done\nidle\nend\n";
+    ok &= writeSeed(scb, "script", scriptwriter::compile(scriptSource));
+    ok &= writeSeed(scb, "empty", scriptwriter::compile(""));
+    ok &= writeSeed(scb, "nonul", scriptwriter::compile(scriptSource, scriptwriter::EDamage::noFinalNul));
+    ok &= writeSeed(scb, "count", scriptwriter::compile(scriptSource, scriptwriter::EDamage::countTooLarge));
+    ok &= writeSeed(scripttext, "script", scriptSource);
+    ok &= writeSeed(scripttext, "loop", ":top\nflagOn(x)\ngoto top\n");
+    ok &= writeSeed(scripttext, "checks", "syntaxCheckOff\nfoo\nsyntaxCheckOn\n:a\n:a\nsetTimeFactor(2, 1)\nend\n");
     const std::filesystem::path eventcommand = base / "eventcommand_seeds";
     ok &= writeSeed(eventcommand, "events", "a; b ;.door1open; none");
     ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
