@@ -286,3 +286,38 @@ TEST_F(ClothTest, StepAVertexInsideABoneEndsOnTheScaledSurface) {
         EXPECT_NEAR((v.velocity - (c.end - c.start) * 10.0f).length(), 0.0f, 1e-4f);
     }
 }
+
+TEST_F(ClothTest, StepARestingWearerLeavesSlowVerticesAlone) {
+    // Vertex 2 hangs free of ties but for vertex 3 beside it; vertex 3 has no ties and is thrown
+    // along x, so after it moves the tie to 2 is stretched.
+    struct SCase {
+        const char* what;
+        int32_t motion;  // -1: no wearer
+        float speed;     // of vertex 2
+        bool moves;
+    };
+    const SCase cases[] = {
+        {"standing (state 0), slow", 0, 0.05f, false},
+        {"standing (state 0), fast", 0, 0.2f, true},
+        {"bending (state 1), slow", 1, 0.05f, true},
+        {"no wearer, slow", -1, 0.05f, true},
+    };
+    for (const SCase& c : cases) {
+        auto cloth = sheetCloth(clothwriter::sheet(2, 2, 1.0f, 0.0f));
+        cloth->lastPosition = kZero;
+        cloth->lastAngles = kZero;
+        SClothVertex& slow = cloth->clothVertices[2];
+        SClothVertex& thrown = cloth->clothVertices[3];
+        slow.connectionCount = 1;
+        slow.connections[0] = 3;
+        slow.restLengths[0] = 1.0f;
+        slow.velocity.set(0.0f, 0.0f, c.speed);
+        thrown.connectionCount = 0;
+        thrown.velocity.set(5.0f, 0.0f, 0.0f);
+        const CVector start = slow.position;
+        instance().curMotion = c.motion < 0 ? 0 : c.motion;
+        cloth->simulate(kZero, kZero, 1.0f / 60.0f, -100.0f, c.motion < 0 ? nullptr : &instance());
+        EXPECT_GT(thrown.position.x, 1.05f) << c.what;
+        EXPECT_EQ((slow.position - start).length() > 1e-4f, c.moves) << c.what;
+    }
+}
