@@ -166,8 +166,8 @@ struct SClothRig {
         for (int32_t b = 0; b < kClothBones; ++b) {
             clothwriter::SClothBoneDesc bone;
             bone.name = b % 2 == 0 ? "Upper" : "Root";
-            bone.radiusA = 1.6f + 0.02f * static_cast<float>(b);
-            bone.radiusB = 1.2f + 0.02f * static_cast<float>(b);
+            bone.radiusA = 2.0f + 0.02f * static_cast<float>(b);
+            bone.radiusB = 2.0f + 0.02f * static_cast<float>(b);
             bone.position = {0.1f * static_cast<float>(b % 5 - 2), 0.0f, 0.0f};
             d.bones.push_back(bone);
         }
@@ -218,6 +218,19 @@ void BM_ClothSecond(benchmark::State& state) {
     }
     state.counters["vertices"] = static_cast<double>(rig.cloth->vertexCount);
     state.counters["bones"] = static_cast<double>(rig.cloth->boneCount);
+    // Vertex steps pushed out of a bone over one more (untimed) second, to show the bones are in play.
+    rig.restart();
+    int32_t touched = 0;
+    for (int32_t s = 0; s < kSteps; ++s) {
+        CVector position;
+        CVector orientation;
+        wearerAt(s, position, orientation);
+        rig.cloth->simulate(position, orientation, 1.0f / 60.0f, -1.0f, &rig.instance);
+        for (int32_t i = 0; i < rig.cloth->vertexCount; ++i) {
+            touched += rig.cloth->clothVertices[i].touchedBone;
+        }
+    }
+    state.counters["touched"] = static_cast<double>(touched);
 }
 BENCHMARK(BM_ClothSecond);
 
