@@ -61,6 +61,49 @@ void copyName(char* const slot, const int32_t size, const char* const name) {
     slot[length] = '\0';
 }
 
+// A timer table: names with their seconds left, packed. Setting 0 removes the timer; a new name
+// takes the next entry. function and noun name the table in the fatal texts.
+void setTimerEntry(char (*names)[kEventNameSize], float* times, int32_t& count, const int32_t capacity,
+                   const char* const name, const float seconds, const char* const function, const char* const noun) {
+    if (seconds < 0.0f) {
+        FATAL_ERROR("CEventList::%s - invalid duration for %s: %f", function, name, static_cast<double>(seconds));
+    }
+    const int32_t index = findName(names, count, name);
+    if (index >= 0) {
+        if (seconds == 0.0f) {
+            removeEntry(names, count, index);
+            removeEntry(times, count, index);
+            --count;
+        } else {
+            times[index] = seconds;
+        }
+        return;
+    }
+    if (seconds == 0.0f) {
+        return;
+    }
+    if (count >= capacity) {
+        FATAL_ERROR("CEventList::%s - too many %s!", function, noun);
+    }
+    copyName(names[count], kEventNameSize, name);
+    times[count] = seconds;
+    ++count;
+}
+
+// Counts every timer down by the step; those that run out leave the table.
+void countDownTimers(char (*names)[kEventNameSize], float* times, int32_t& count, const float step) {
+    for (int32_t i = 0; i < count;) {
+        times[i] -= step;
+        if (times[i] <= 0.0f) {
+            removeEntry(names, count, i);
+            removeEntry(times, count, i);
+            --count;
+        } else {
+            ++i;
+        }
+    }
+}
+
 void upperCase(char* text) {
     for (; *text != '\0'; ++text) {
         if (*text >= 'a' && *text <= 'z') {
@@ -231,26 +274,8 @@ void CEventList::update() {
     std::memcpy(currentEvents, raisedEvents, sizeof(currentEvents));
     currentEventCount = raisedEventCount;
     raisedEventCount = 0;
-    for (int32_t i = 0; i < timerCount;) {
-        timerTimes[i] -= gGame->frameStep;
-        if (timerTimes[i] <= 0.0f) {
-            removeEntry(timerNames, timerCount, i);
-            removeEntry(timerTimes, timerCount, i);
-            --timerCount;
-        } else {
-            ++i;
-        }
-    }
-    for (int32_t i = 0; i < realTimerCount;) {
-        realTimerTimes[i] -= gGame->realFrameStep;
-        if (realTimerTimes[i] <= 0.0f) {
-            removeEntry(realTimerNames, realTimerCount, i);
-            removeEntry(realTimerTimes, realTimerCount, i);
-            --realTimerCount;
-        } else {
-            ++i;
-        }
-    }
+    countDownTimers(timerNames, timerTimes, timerCount, gGame->frameStep);
+    countDownTimers(realTimerNames, realTimerTimes, realTimerCount, gGame->realFrameStep);
     updateSfxHandles();
 }
 
@@ -340,56 +365,12 @@ void CEventList::addGameFlag(const char* const name) {
 }
 
 void CEventList::setTimerEvent(const char* const name, const float seconds) {
-    if (seconds < 0.0f) {
-        FATAL_ERROR("CEventList::setTimerEvent - invalid duration for %s: %f", name, static_cast<double>(seconds));
-    }
-    const int32_t index = findTimer(name);
-    if (index >= 0) {
-        if (seconds == 0.0f) {
-            removeEntry(timerNames, timerCount, index);
-            removeEntry(timerTimes, timerCount, index);
-            --timerCount;
-        } else {
-            timerTimes[index] = seconds;
-        }
-        return;
-    }
-    if (seconds == 0.0f) {
-        return;
-    }
-    if (timerCount >= kMaxTimers) {
-        FATAL_ERROR("CEventList::setTimerEvent - too many timers!");
-    }
-    copyName(timerNames[timerCount], kEventNameSize, name);
-    timerTimes[timerCount] = seconds;
-    ++timerCount;
+    setTimerEntry(timerNames, timerTimes, timerCount, kMaxTimers, name, seconds, "setTimerEvent", "timers");
 }
 
 void CEventList::setRealTimerEvent(const char* const name, const float seconds) {
-    if (seconds < 0.0f) {
-        FATAL_ERROR("CEventList::setRealTimerEvent - invalid duration for %s: %f", name,
-                    static_cast<double>(seconds));
-    }
-    const int32_t index = findRealTimer(name);
-    if (index >= 0) {
-        if (seconds == 0.0f) {
-            removeEntry(realTimerNames, realTimerCount, index);
-            removeEntry(realTimerTimes, realTimerCount, index);
-            --realTimerCount;
-        } else {
-            realTimerTimes[index] = seconds;
-        }
-        return;
-    }
-    if (seconds == 0.0f) {
-        return;
-    }
-    if (realTimerCount >= kMaxRealTimers) {
-        FATAL_ERROR("CEventList::setRealTimerEvent - too many realTimers!");
-    }
-    copyName(realTimerNames[realTimerCount], kEventNameSize, name);
-    realTimerTimes[realTimerCount] = seconds;
-    ++realTimerCount;
+    setTimerEntry(realTimerNames, realTimerTimes, realTimerCount, kMaxRealTimers, name, seconds, "setRealTimerEvent",
+                  "realTimers");
 }
 
 void CEventList::setCounter(const char* const name, const int32_t value) {

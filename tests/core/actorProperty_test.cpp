@@ -1,3 +1,4 @@
+#include "TestMissionActors.h"
 #include "core/CKeyFramedModelInstance.h"
 #include "core/actor.h"
 #include "core/actorProperty.h"
@@ -17,38 +18,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// Owners of the braced blocks, reduced to what the blocks call.
-struct FakeMotion {
-    int32_t value = 0;
-    void save(COutStream& out, const char* indent) { out.printf("%s%d\n", indent, value); }
-    void load(CInStream& in) { in.scanf("%d\n", &value); }
-};
-
-struct FakeBox {
-    int32_t value = 0;
-    void saveState(COutStream& out, const char* /*indent*/) {
-        writePropertyIndent();
-        out.printf("box %d\n", value);
-    }
-    bool loadState(CInStream& in) { return in.scanf(" box %d\n", &value) == 1; }
-};
-
-struct FakeDeformable {
-    char modelName[32] = {};
-    bool model = false;
-    bool shown[4] = {true, true, true, true};
-    void setModelName(const char* name) { std::snprintf(modelName, sizeof(modelName), "%s", name); }
-    bool hasModel() const { return model; }
-    int32_t getPartCount() const { return 4; }
-    bool isPartShown(const int32_t i) const { return i < 4 ? shown[i] : true; }
-    void showAllParts() { shown[0] = shown[1] = shown[2] = shown[3] = true; }
-    void setPartStatus(const int32_t i, const bool on) {
-        if (i < 4) {
-            shown[i] = on;
-        }
-    }
-};
-
 std::map<std::string, CBraskActor*> namedActors;
 
 CBraskActor* findNamed(const char* name) {
@@ -60,62 +29,6 @@ CBraskActor* findNamed(const char* name) {
     return nullptr;
 }
 
-// One property of each kind; "extra" arrived in version 2 and "legacy" left in version 3.
-class TestProps : public CBraskActor {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    float f = 0.0f;
-    int32_t i = 0;
-    uint8_t b = 0;
-    char text[16] = {};
-    char localized[16] = {};
-    CVector v = {0.0f, 0.0f, 0.0f};
-    float q[4] = {};
-    CBraskActor* ref = nullptr;
-    CKeyFramedModelInstance keyModel;
-    FakeDeformable deformable;
-    CClothList cloth;
-    CRuleList rules;
-    FakeMotion motion;
-    FakeBox box;
-    int32_t extra = 0;
-
-    void exchangeProperties() override {
-        CBraskActor::exchangeProperties();
-        propertyFloat(&f, "f");
-        propertyInt(&i, "i");
-        propertyBool(&b, "b");
-        propertyString(text, sizeof(text), "text");
-        propertyLocalizedString(localized, sizeof(localized), "localized");
-        propertyVector(&v, nullptr);
-        propertyQuaternion(q, "q");
-        propertyActorRef(&ref, "ref");
-        propertyKeyFramedModel(&keyModel, "keyModel");
-        propertyDeformableModel(&deformable, "deformable");
-        propertyPartStatus(&deformable, "parts");
-        propertyClothList(&cloth, "cloth");
-        propertyRuleList(&rules, "rules");
-        propertyMotionState(&motion, "motion");
-        propertySimBoxState(&box, "box");
-        if (loadedVersion >= 2) {
-            propertyInt(&extra, "extra");
-        }
-        if (loadedVersion < 3) {
-            int32_t legacy = 0;
-            propertyInt(&legacy, "legacy");
-        }
-    }
-};
-
-SActorType TestProps::actorType;
-int32_t TestProps::loadedVersion;
-const SActorTypeRegistrar registerTestProps(TestProps::actorType, "TestProps", newActorOfClass<TestProps>,
-                                            &TestProps::loadedVersion, 3, &CBraskActor::actorType,
-                                            sizeof(TestProps));
-
 std::string saveText(CBraskActor& actor) {
     COutStreamMemory out;
     CBraskActor::save(&actor, out);
@@ -126,19 +39,19 @@ void loadText(CBraskActor& actor, const std::string& text, const int32_t baseVer
               const int32_t propsVersion = 3) {
     resetLoadedVersions();
     CBraskActor::loadedVersion = baseVersion;
-    TestProps::loadedVersion = propsVersion;
+    TestThing::loadedVersion = propsVersion;
     CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
     CBraskActor::load(&actor, in);
 }
 
-// A base block of the given lines around the TestProps lines of version 3.
+// A base block of the given lines around the TestThing lines of version 3.
 const char* const kPropsLines =
     "\t1.5\n\t-7\n\t2\n\t\"hi\"\n\t\"\"\n\t1,2,3\n\t0.5,0.5,0.5,0.5\n\t\"(NONE)\"\n\t\"door.3dm\"\n"
     "\t\"body\"\n\t{ // parts\n\t\t4\n\t\t1 0 1 0 \n\t}\n\t{ // cloth\n\t\t1 // clothCount\n\t\t\"cape.cl\"\n"
     "\t}\n\t{ // rules\n\t\t0 // ruleCount\n\t}\n\t{ // motion\n\t\t9\n\t}\n\t{ // box\n\t\tbox 4\n\t}\n\t5\n";
 
 std::string block(const std::string& baseLines, const std::string& propsLines = kPropsLines) {
-    return "{ TestProps \"Thing1\"\n" + baseLines + propsLines + "} TestProps \"Thing1\"\n";
+    return "{ TestThing \"Thing1\"\n" + baseLines + propsLines + "} TestThing \"Thing1\"\n";
 }
 
 class ActorPropertyTest : public ::testing::Test {
@@ -155,7 +68,7 @@ protected:
 };
 
 TEST_F(ActorPropertyTest, SavedBlockHasTagsIndentAndCommentsInOrder) {
-    TestProps actor;
+    TestThing actor;
     std::snprintf(actor.name, sizeof(actor.name), "Thing1");
     actor.position = {1.0f, 2.0f, 3.0f};
     actor.setIndex = 2;
@@ -171,7 +84,7 @@ TEST_F(ActorPropertyTest, SavedBlockHasTagsIndentAndCommentsInOrder) {
     actor.ref = reservedActorRef(0xFF000010u);
     const std::string text = saveText(actor);
     EXPECT_EQ(text,
-              "{ TestProps \"Thing1\"\n"
+              "{ TestThing \"Thing1\"\n"
               "\t2,1,2,3    // location\n"
               "\t0.1,0.2,0.3    // orient\n"
               "\t1    // enabled\n"
@@ -185,17 +98,17 @@ TEST_F(ActorPropertyTest, SavedBlockHasTagsIndentAndCommentsInOrder) {
               "\t{ // rules\n\t\t1 // ruleCount\n\t\t\"a\" => \"b\"\n\t}\n"
               "\t{ // motion\n\t\t0\n\t}\n\t{ // box\n\t\tbox 0\n\t}\n"
               "\t0    // extra\n"
-              "} TestProps \"Thing1\"\n");
+              "} TestThing \"Thing1\"\n");
     EXPECT_EQ(propertyState().mode, 0) << "the module state is put back";
 }
 
 TEST_F(ActorPropertyTest, RoundTripKeepsEveryValueAndReferences) {
-    TestProps door;
+    TestThing door;
     std::snprintf(door.name, sizeof(door.name), "Door1");
-    TestProps child;
+    TestThing child;
     std::snprintf(child.name, sizeof(child.name), "Child");
     namedActors = {{"Door1", &door}, {"Child", &child}};
-    TestProps actor;
+    TestThing actor;
     std::snprintf(actor.name, sizeof(actor.name), "Thing1");
     actor.position = {-4.5f, 0.25f, 1e6f};
     actor.setIndex = 3;
@@ -218,7 +131,7 @@ TEST_F(ActorPropertyTest, RoundTripKeepsEveryValueAndReferences) {
     const std::string first = saveText(actor);
     CBraskActor::detachActor(&child);
 
-    TestProps copy;
+    TestThing copy;
     loadText(copy, first);
     EXPECT_STREQ(copy.name, "Thing1");
     EXPECT_FLOAT_EQ(copy.position.z, 1e6f);
@@ -239,7 +152,7 @@ TEST_F(ActorPropertyTest, RoundTripKeepsEveryValueAndReferences) {
 }
 
 TEST_F(ActorPropertyTest, OrientIsPitchBankHeadingAndTrailingTextIsIgnored) {
-    TestProps actor;
+    TestThing actor;
     loadText(actor, block("\t0,0,0,0 anything at all\n\t0.1,0.2,0.3 // x\n\t1\n\t\"\"\n\t0\n\t0\n"));
     EXPECT_FLOAT_EQ(actor.angles.x, 0.1f);
     EXPECT_FLOAT_EQ(actor.angles.z, 0.2f);
@@ -275,7 +188,7 @@ TEST_F(ActorPropertyTest, OlderBaseVersionsLoadTheirOwnLines) {
         {5, "\t0,0,0,0\n\t0,0,0\n\t9\n", CREATE_LIVE},
     };
     for (const Case& c : cases) {
-        TestProps actor;
+        TestThing actor;
         actor.createStatus = c.status == CREATE_LIVE ? CREATE_DORMANT : CREATE_LIVE;
         if (c.version == 5) {
             actor.createStatus = CREATE_LIVE;
@@ -292,7 +205,7 @@ TEST_F(ActorPropertyTest, OlderBaseVersionsLoadTheirOwnLines) {
 }
 
 TEST_F(ActorPropertyTest, ClassVersionDecidesItsOwnLines) {
-    TestProps actor;
+    TestThing actor;
     const std::string base = "\t0,0,0,0\n\t0,0,0\n\t1\n\t\"\"\n\t0\n\t0\n";
     std::string v1 = kPropsLines;
     v1.replace(v1.size() - 3, 3, "\t8\n");  // version 1: no "extra", a "legacy" line instead
@@ -303,7 +216,7 @@ TEST_F(ActorPropertyTest, ClassVersionDecidesItsOwnLines) {
 }
 
 TEST_F(ActorPropertyTest, MissingActorReferenceWarnsAndLoadsNull) {
-    TestProps actor;
+    TestThing actor;
     std::string props = kPropsLines;
     props.replace(props.find("\"(NONE)\""), 8, "\"Ghost\"");
     actor.ref = &actor;
@@ -315,7 +228,7 @@ TEST_F(ActorPropertyTest, ReservedReferencesKeepTheirCode) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(noVictimActor()), UINTPTR_MAX);
     EXPECT_TRUE(isReservedActorRef(reservedActorRef(0xFF000000u)));
     EXPECT_FALSE(isReservedActorRef(reinterpret_cast<CBraskActor*>(uintptr_t{0xFF000000u})));
-    TestProps actor;
+    TestThing actor;
     std::string props = kPropsLines;
     props.replace(props.find("\"(NONE)\""), 8, "ffffffff");
     loadText(actor, block("\t0,0,0,0\n\t0,0,0\n\t1\n\t\"\"\n\t0\n\t0\n", props));
@@ -323,9 +236,9 @@ TEST_F(ActorPropertyTest, ReservedReferencesKeepTheirCode) {
 }
 
 TEST_F(ActorPropertyTest, SaveWithoutNameIsFatal) {
-    TestProps actor;
+    TestThing actor;
     EXPECT_EXIT(saveText(actor), ExitedWithCode(1),
-                HasSubstr("CBraskActor::save - tried to save actor of class TestProps with no name"));
+                HasSubstr("CBraskActor::save - tried to save actor of class TestThing with no name"));
 }
 
 // Each bad block and the message it stops with.
@@ -341,12 +254,12 @@ TEST_F(ActorPropertyTest, BadInputStopsWithItsMessage) {
         const char* message;
     };
     const Case cases[] = {
-        {"{ TestDoor \"Thing1\"\n" + base, "Start of actor file tag mismatch for class TestProps"},
+        {"{ TestDoor \"Thing1\"\n" + base, "Start of actor file tag mismatch for class TestThing"},
         {block(base).replace(block(base).rfind("Thing1"), 6, "Other"),
-         "End of actor file tag mismatch for class TestProps name \"Thing1\""},
+         "End of actor file tag mismatch for class TestThing name \"Thing1\""},
         {block("\t0,0,x,0\n"), "Property description: location\nProperty type: 4D location"},
         {block(base, props("\"hi\"", "\"a text far too long for it\"")), "Property description: text\nProperty type: String"},
-        {"{ TestProps \"Thing1\"\n" + base + "\t1.5\n\t-7\n\t2\n\t\"open", "Property description: text"},
+        {"{ TestThing \"Thing1\"\n" + base + "\t1.5\n\t-7\n\t2\n\t\"open", "Property description: text"},
         {block(base, props("\"(NONE)\"", "\"\"")), "Error reading actor pointer.\nOwner: Thing1\nDescription: ref"},
         {block(base, props("\"(NONE)\"", "12345678")), "Error reading actor pointer."},
         {block(base, props("\"(NONE)\"", "zz")), "Error reading actor pointer."},
@@ -355,11 +268,11 @@ TEST_F(ActorPropertyTest, BadInputStopsWithItsMessage) {
          "Property type: cloth filename entry"},
         {block(base, props("0 // ruleCount", "6 // ruleCount")), "Property type: rule count"},
         {block(base, props("0 // ruleCount", "1 // ruleCount\n\t\t\"a\" =>")), "Property type: rule"},
-        {"{ TestProps \"a-name-that-is-longer-than-31-chars\"\n", "Property description: name"},
-        {"{ TestProps \"Thing1\"\n\t0,0,0,0", "Property description: location"},
+        {"{ TestThing \"a-name-that-is-longer-than-31-chars\"\n", "Property description: name"},
+        {"{ TestThing \"Thing1\"\n\t0,0,0,0", "Property description: location"},
     };
     for (const Case& c : cases) {
-        TestProps actor;
+        TestThing actor;
         EXPECT_EXIT(loadText(actor, c.text), ExitedWithCode(1), HasSubstr(c.message)) << c.text;
     }
 }

@@ -27,12 +27,7 @@ constexpr int32_t kGLHeight = 240;
 
 class ToolkitGLTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kGLWidth, kGLHeight, 32);
-    }
+    static void SetUpTestSuite() { openToolkitGLWindow(kGLWidth, kGLHeight); }
 
     void SetUp() override {
         resetRendererBinding();
@@ -64,19 +59,7 @@ protected:
     }
 
     void TearDown() override {
-        plat::ui::forceInteractive(false);
-        while (gEditorTools->getWindowCount() > 0) {
-            gEditorTools->popWindow();
-        }
-        gEdActiveControl = nullptr;
-        gEdFont = nullptr;
-        gEditorTools->resetColors();
-        windowModeFlag = 1;
-        quitRequested = 0;
-        font.release();
-        killTextureCache();
-        resetRendererBinding();
-        CMini3D::kill();
+        closeToolkitGL(font);
     }
 
     static std::vector<uint32_t> read() {

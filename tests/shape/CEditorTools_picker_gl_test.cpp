@@ -30,12 +30,7 @@ int64_t greenPhaseClock() {
 
 class ImagePickerGLTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kGLWidth, kGLHeight, 32);
-    }
+    static void SetUpTestSuite() { openToolkitGLWindow(kGLWidth, kGLHeight); }
 
     void SetUp() override {
         resetRendererBinding();
@@ -67,19 +62,7 @@ protected:
     void TearDown() override {
         gEdClock = &getTicks;
         releaseImageInfoCache();
-        plat::ui::forceInteractive(false);
-        while (gEditorTools->getWindowCount() > 0) {
-            gEditorTools->popWindow();
-        }
-        gEdActiveControl = nullptr;
-        gEdFont = nullptr;
-        gEditorTools->resetColors();
-        windowModeFlag = 1;
-        quitRequested = 0;
-        font.release();
-        killTextureCache();
-        resetRendererBinding();
-        CMini3D::kill();
+        closeToolkitGL(font);
     }
 
     static uint32_t pixel(const std::vector<uint32_t>& picture, const int32_t x, const int32_t y) {

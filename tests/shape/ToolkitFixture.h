@@ -48,6 +48,32 @@ inline bool near(const uint32_t colour, const uint32_t argb) {
     return true;
 }
 
+// The main window at the size, for fixtures drawing the toolkit through the OpenGL back end.
+inline void openToolkitGLWindow(const int32_t width, const int32_t height) {
+    windowModeFlag = 1;
+    useDirect3D = 0;
+    ASSERT_NE(createMainWindow(), nullptr);
+    setDisplayMode(width, height, 32);
+}
+
+// Undoes what the OpenGL fixtures set up: the toolkit's windows, controls, font and colours, the
+// texture cache and the back end.
+inline void closeToolkitGL(CBitFont& font) {
+    plat::ui::forceInteractive(false);
+    while (gEditorTools->getWindowCount() > 0) {
+        gEditorTools->popWindow();
+    }
+    gEdActiveControl = nullptr;
+    gEdFont = nullptr;
+    gEditorTools->resetColors();
+    windowModeFlag = 1;
+    quitRequested = 0;
+    font.release();
+    killTextureCache();
+    resetRendererBinding();
+    CMini3D::kill();
+}
+
 MATCHER_P(NearColour, argb, "") {
     *result_listener << "colour " << std::hex << arg;
     return near(arg, argb);

@@ -132,6 +132,28 @@ protected:
         settle();
     }
 
+    // Plays two loops' worth of segments of a looping stream of frames frames and checks that,
+    // from the first sound on, every output frame is expected(frame of the signal).
+    template <typename Expected>
+    void expectTwoWholeLoops(const uint32_t handle, const int32_t frames, const Expected& expected) {
+        settle();
+        settle();
+        const int32_t segments = 2 * frames / 512 + 20;
+        for (int32_t i = 0; i < segments; ++i) {
+            playSegment();
+        }
+        EXPECT_EQ(isSfxPlaying(handle), 1);
+        const std::vector<int16_t> out = played();
+        size_t first = 0;
+        while (first < out.size() && out[first] == 0) {
+            ++first;
+        }
+        ASSERT_GT(out.size(), first + 2 * frames + 100) << "two whole loops were heard";
+        for (size_t k = 0; first + k < out.size(); ++k) {
+            ASSERT_EQ(out[first + k], expected(static_cast<int32_t>(k % frames))) << "frame " << k;
+        }
+    }
+
     std::vector<int16_t> played() const {
         const std::vector<uint8_t>& bytes = mNull.played();
         std::vector<int16_t> values(bytes.size() / 2);
@@ -212,22 +234,7 @@ TEST_F(SoundStreams, LoopingStreamCrossesItsFileEnd) {
         EXPECT_EQ(s->streamMode, 2);
         EXPECT_EQ(s->bufferLength, 32000);
     }
-    settle();
-    settle();
-    const int32_t segments = 2 * frames / 512 + 20;
-    for (int32_t i = 0; i < segments; ++i) {
-        playSegment();
-    }
-    EXPECT_EQ(isSfxPlaying(handle), 1);
-    const std::vector<int16_t> out = played();
-    size_t first = 0;
-    while (first < out.size() && out[first] == 0) {
-        ++first;
-    }
-    ASSERT_GT(out.size(), first + 2 * frames + 100) << "two whole loops were heard";
-    for (size_t k = 0; first + k < out.size(); ++k) {
-        ASSERT_EQ(out[first + k], mixed(signal(static_cast<int32_t>(k % frames)))) << "frame " << k;
-    }
+    expectTwoWholeLoops(handle, frames, [](const int32_t f) { return mixed(signal(f)); });
     EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
 }
 
@@ -423,22 +430,7 @@ TEST_F(SoundStreamsOnVoices, LoopingStreamCrossesItsFileEnd) {
     writeWave("music", pcm16(frames), 16, "cacheControl = stream\nloop\n");
     const uint32_t handle = startSfxNonSpatialized("music");
     ASSERT_NE(handle, 0u) << gLog;
-    settle();
-    settle();
-    const int32_t segments = 2 * frames / 512 + 20;
-    for (int32_t i = 0; i < segments; ++i) {
-        playSegment();
-    }
-    EXPECT_EQ(isSfxPlaying(handle), 1);
-    const std::vector<int16_t> out = played();
-    size_t first = 0;
-    while (first < out.size() && out[first] == 0) {
-        ++first;
-    }
-    ASSERT_GT(out.size(), first + 2 * frames + 100) << "two whole loops were heard";
-    for (size_t k = 0; first + k < out.size(); ++k) {
-        ASSERT_EQ(out[first + k], signal(static_cast<int32_t>(k % frames))) << "frame " << k;
-    }
+    expectTwoWholeLoops(handle, frames, [](const int32_t f) { return signal(f); });
     EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
 }
 
