@@ -12,6 +12,7 @@ class CBraskActor;
 class CCollisionInfo;
 struct SDamageInfo;
 struct STextureRef;
+class C3DModel;
 struct SMaterial;
 struct SXform;
 class CBonePacket;
@@ -188,6 +189,23 @@ public:
     // actor null: the lighting of the effects passes.
     void setupActorLighting(CBraskActor* actor);
     // ---- end of world rendering ----
+
+    // ---- Meshes through the set (core/setmesh.cpp) ----
+    // A model vertex list with its texture (selected on stage 0 when not null).
+    void renderMesh(STextureRef* texture, SVertex* vertices, int32_t vertexCount, uint16_t* faces, int32_t faceCount);
+    void renderMesh(CSimpleModel* model);
+    void renderMesh(CSimpleModel** models, int32_t count);
+    // The enabled models of a model list.
+    void renderMesh(C3DModel* list);
+    // ---- Shadows (core/setshadow.cpp) ----
+    void renderShadow(CBraskActor* actor, CPortalLight* light);
+    // ---- Mirrors and water (core/setmirror.cpp) ----
+    // The global water's reflection texture, left selected on stage 0.
+    void renderWaterReflection();
+    // The camera's view into a render texture, left selected on stage 0 (the water actor's
+    // refraction layer).
+    void renderSceneToTexture();
+    void setProjectorFromCamera(float scale);
 
     // ---- Passes of later modules, stand-ins in core/setpasses.cpp until they are built ----
     // Mirrors: draws the reflection in the glass; true when one was drawn.
