@@ -225,6 +225,8 @@ private:
 };
 
 extern CBraskSet* gSet;
+// While set, every mesh drawn through the set goes into this light's projected pass.
+extern CPortalLight* gProjectingLight;
 
 // Module state beside the set. The light lists are filled by the world drawing and cleared by
 // the set's reset steps.

@@ -39,6 +39,8 @@ void CBraskSet::renderDoridOredTint() {
 void CBraskSet::setupAuraLighting(CBraskActor*) {
 }
 
+CPortalLight* gProjectingLight = nullptr;
+
 // Meshes are drawn plainly until the set's passes are built.
 void CBraskSet::renderMesh(STextureRef* const texture, SVertex* const vertices, const int32_t vertexCount,
                            uint16_t* const faces, const int32_t faceCount) {
