@@ -5,6 +5,8 @@
 
 SActorType CSoldier::actorType;
 int32_t CSoldier::loadedVersion = 13;
+SActorType CMutate::actorType;
+int32_t CMutate::loadedVersion = 5;
 SActorType CBeliar::actorType;
 int32_t CBeliar::loadedVersion = 1;
 SActorType CQueen::actorType;
@@ -19,6 +21,8 @@ namespace {
 // Their own modules add what they load and do; these are the calls level logic makes.
 const SActorTypeRegistrar registerSoldier(CSoldier::actorType, "CSoldier", newActorOfClass<CSoldier>, &CSoldier::loadedVersion, 13,
                                           &CEnemy::actorType, sizeof(CSoldier));
+const SActorTypeRegistrar registerMutate(CMutate::actorType, "CMutate", newActorOfClass<CMutate>, &CMutate::loadedVersion, 5,
+                                         &CEnemy::actorType, sizeof(CMutate));
 const SActorTypeRegistrar registerBeliar(CBeliar::actorType, "CBeliar", newActorOfClass<CBeliar>, &CBeliar::loadedVersion, 1,
                                          &CEnemy::actorType, sizeof(CBeliar));
 const SActorTypeRegistrar registerQueen(CQueen::actorType, "CQueen", newActorOfClass<CQueen>, &CQueen::loadedVersion, 3,

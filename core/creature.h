@@ -17,6 +17,16 @@ public:
     virtual void spitOutCigarette();
     // True while the soldier cannot be taken as a host.
     virtual bool isBusy();
+
+    // Which kind of soldier the model makes it; type 10 draws its bump pass without a third texture.
+    int32_t soldierType = 0;
+};
+
+class CMutate : public CEnemy {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    const SActorType* getActorType() const override { return &actorType; }
 };
 
 class CBeliar : public CEnemy {

@@ -368,16 +368,6 @@ bool CBraskSet::isBoxVisible(const CBoundingBox3D& box) const {
     return CMini3D::clipBox(box.min, box.max) != 0;
 }
 
-void CBraskSet::renderSkinnedMesh(SMaterial* const material, const SXform* const bones, const int32_t boneCount,
-                                  CBonePacket* const* const packets, const int32_t packetCount) {
-    // Stand-in until the mesh drawing lands.
-    (void)material;
-    (void)bones;
-    (void)boneCount;
-    (void)packets;
-    (void)packetCount;
-}
-
 float CBraskSet::getProjectedBoxSize(const CBoundingBox3D& box) const {
     const CVector centre = (box.min + box.max) * 0.5f;
     return CMini3D::projectRadius(box.max.y - box.min.y, &centre);

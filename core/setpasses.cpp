@@ -41,26 +41,6 @@ void CBraskSet::setupAuraLighting(CBraskActor*) {
 
 CPortalLight* gProjectingLight = nullptr;
 
-// Meshes are drawn plainly until the set's passes are built.
-void CBraskSet::renderMesh(STextureRef* const texture, SVertex* const vertices, const int32_t vertexCount,
-                           uint16_t* const faces, const int32_t faceCount) {
-    (void)texture;
-    CMini3D::polyList(vertices, vertexCount, faces, faceCount);
-}
-
-void CBraskSet::renderMesh(CSimpleModel* const model) {
-    model->render();
-}
-
-void CBraskSet::renderMesh(CSimpleModel** const models, const int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        models[i]->render();
-    }
-}
-
-void CBraskSet::renderMesh(C3DModel*) {
-}
-
 void CBraskSet::renderShadow(CBraskActor*, CPortalLight*) {
 }
 
