@@ -1,0 +1,118 @@
+#include "../renderers/GLWindow.h"
+#include "Mini3DDefaults.h"
+#include "TestFolder.h"
+#include "TestModels.h"
+#include "TestRenderers.h"
+#include "core/CDeformableModelInstance.h"
+#include "core/set.h"
+#include "core/skeleton.h"
+#include "engine/CMini3D.h"
+#include "engine/drawSettings.h"
+#include "engine/scratch.h"
+#include "engine/texture.h"
+#include "tools/deformable/deformablewriter.h"
+#include "wincore/CWindow.h"
+#include "wincore/rendererBinding.h"
+#include "wincore/winrun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Skinned meshes drawn through the set and the OpenGL back end without a display, read back from
+// the window.
+
+namespace {
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+
+class SkinnedGLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        windowModeFlag = 1;
+        useDirect3D = 0;
+        ASSERT_NE(createMainWindow(), nullptr);
+        setDisplayMode(kWidth, kHeight, 32);
+    }
+
+    void SetUp() override {
+        resetRendererBinding();
+        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
+        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+        useDirect3D = 1;
+        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
+        setDisplayMode(kWidth, kHeight, 32);
+        applyDisplayMode();
+        ASSERT_EQ(hardwareActive, 1);
+        pumpMessages();
+        restoreLayerDefaults();
+        initTextureCache(16);
+        // The rig's material names "white": drawn red here.
+        addColourTexture("white", 0xFFFF0000u);
+        initSkeletonTrigTables();
+        initScratchMemory();
+        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(deformablewriter::rigSkeleton());
+        folder.write("data/rig.skb", std::string(skb.begin(), skb.end()));
+        folder.write("models/rig.bfm", deformablewriter::deformableFile(deformablewriter::rigModel()));
+        inFolder = std::make_unique<ScopedCurrentDir>(folder.path());
+    }
+
+    void TearDown() override {
+        bumpMapFlag = 0;
+        resetSkeletonAndModelManagers();
+        freeScratchMemory();
+        inFolder.reset();
+        killTextureCache();
+        restoreLayerDefaults();
+        resetRendererBinding();
+    }
+
+    // The rig 12 in front of the test camera with its feet 4 below the eye, fully lit, on black.
+    static std::vector<uint32_t> drawRig(CDeformableModelInstance& instance) {
+        useTestCamera();
+        CMini3D::setCullMode(kCullNone);
+        CMini3D::beginScene();
+        CMini3D::setRGB(0);
+        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+        CMini3D::setAmbientLight(1.0f);
+        CMini3D::setModelPosition(CVector{0.0f, -4.0f, 12.0f});
+        instance.render(-1);
+        CMini3D::endScene();
+        CMini3D::present();
+        return readWindowPixels(kWidth, kHeight);
+    }
+
+    TestFolder folder;
+    std::unique_ptr<ScopedCurrentDir> inFolder;
+};
+
+uint32_t red(const std::vector<uint32_t>& picture, const int32_t x, const int32_t y) {
+    return (picture[static_cast<size_t>(y) * kWidth + x] >> 16) & 0xFF;
+}
+
+TEST_F(SkinnedGLTest, TheHeadMovesWithItsBoneInSoftwareAndThroughTheBones) {
+    // At rest the head (model y 5..7) covers screen row 17 above the neck; bent forward a quarter
+    // turn it lies along z at y 4..6 and leaves that row; the torso (y 1..5) stays.
+    const float half = std::sqrt(0.5f);
+    for (const int32_t bump : {0, 1}) {
+        bumpMapFlag = bump;
+        CDeformableModelInstance instance;
+        instance.setModelName("rig");
+        instance.preCache();
+        const std::vector<uint32_t> rest = drawRig(instance);
+        instance.setBoneRotation(2, {half, half, 0, 0});
+        const std::vector<uint32_t> bent = drawRig(instance);
+        EXPECT_GT(red(rest, 32, 17), 0x40u) << "bump " << bump;
+        EXPECT_EQ(red(bent, 32, 17), 0u) << "bump " << bump;
+        EXPECT_GT(red(rest, 32, 30), 0x40u) << "bump " << bump;
+        EXPECT_GT(red(bent, 32, 30), 0x40u) << "the torso stays, bump " << bump;
+        resetSkeletonAndModelManagers();
+    }
+}
+
+}  // namespace
