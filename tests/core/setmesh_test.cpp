@@ -272,7 +272,7 @@ protected:
     CSimpleModel plain;
     CSimpleModel bumped;
     SMaterial material;
-    SXform bones[4];
+    SXform bones[6];
     CPortalLight lights[3];
     CPortalLight spot[2];
     STextureRef spotTexture{kTextureRefTag, 0, "spot.tga"};
@@ -609,13 +609,22 @@ TEST_F(SetMeshTest, SoftwareSkinningJoinsThePacketsIntoOneList) {
 }
 
 TEST_F(SetMeshTest, SkinnedBonesBeyondTheGivenCountAreNotDrawn) {
-    // With bump mapping the packet checks its bones against the count handed to it.
-    bumpMapFlag = 1;
-    auto packet = bonePacket(3, {0, 5});
-    CBonePacket* packets[1] = {packet.get()};
-    vyxnull::clearCalls();
-    gSet->renderSkinnedMesh(&material, bones, 2, packets, 1);
-    EXPECT_TRUE(vyxnull::lists().empty());
+    // With bump mapping the packet checks its bones against the count handed to it, whether it
+    // was read into a vertex buffer (bump mapping on at load) or is drawn from memory.
+    SMaterial unbumped;
+    unbumped.baseTexture = material.baseTexture;
+    for (const int32_t atLoad : {0, 1}) {
+        bumpMapFlag = atLoad;
+        auto packet = bonePacket(3, {0, 5});
+        CBonePacket* packets[1] = {packet.get()};
+        EXPECT_EQ(packet->vertexBuffer != 0, atLoad != 0);
+        bumpMapFlag = 1;
+        vyxnull::clearCalls();
+        gSet->renderSkinnedMesh(&unbumped, bones, 2, packets, 1);
+        EXPECT_TRUE(draws().empty()) << atLoad;
+        gSet->renderSkinnedMesh(&unbumped, bones, 6, packets, 1);
+        EXPECT_EQ(draws().size(), 1u) << "drawn once its bones have matrices";
+    }
 }
 
 TEST_F(SetMeshTest, TenThousandBlendedVerticesDrawAndOneMoreIsFatal) {
