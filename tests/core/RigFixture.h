@@ -26,9 +26,7 @@ protected:
         addColourTexture("white", 0xFFFFFFFF);
         initSkeletonTrigTables();
         initScratchMemory();
-        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(deformablewriter::rigSkeleton());
-        folder.write("data/rig.skb", std::string(skb.begin(), skb.end()));
-        folder.write("models/rig.bfm", deformablewriter::deformableFile(deformablewriter::rigModel()));
+        writeRigFiles(folder);
         inFolder = std::make_unique<ScopedCurrentDir>(folder.path());
     }
 
@@ -41,6 +39,15 @@ protected:
         resetRendererBinding();
     }
 
+public:
+    // "data/rig.skb" and "models/rig.bfm" in the folder.
+    static void writeRigFiles(const TestFolder& into) {
+        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(deformablewriter::rigSkeleton());
+        into.write("data/rig.skb", std::string(skb.begin(), skb.end()));
+        into.write("models/rig.bfm", deformablewriter::deformableFile(deformablewriter::rigModel()));
+    }
+
+protected:
     TestFolder folder;
     std::unique_ptr<ScopedCurrentDir> inFolder;
 };

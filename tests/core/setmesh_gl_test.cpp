@@ -1,5 +1,6 @@
 #include "../renderers/GLWindow.h"
 #include "Mini3DDefaults.h"
+#include "RigFixture.h"
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
@@ -10,7 +11,6 @@
 #include "engine/drawSettings.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
-#include "tools/deformable/deformablewriter.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
@@ -56,9 +56,7 @@ protected:
         addColourTexture("white", 0xFFFF0000u);
         initSkeletonTrigTables();
         initScratchMemory();
-        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(deformablewriter::rigSkeleton());
-        folder.write("data/rig.skb", std::string(skb.begin(), skb.end()));
-        folder.write("models/rig.bfm", deformablewriter::deformableFile(deformablewriter::rigModel()));
+        RigFixture::writeRigFiles(folder);
         inFolder = std::make_unique<ScopedCurrentDir>(folder.path());
     }
 

@@ -57,26 +57,27 @@ std::ostream& operator<<(std::ostream& out, const SDraw& d) {
                << d.alpha << "}";
 }
 
-int32_t intArgument(const std::string& call, const int32_t index) {
-    std::vector<std::string> words;
-    size_t at = 0;
-    while (at < call.size()) {
-        const size_t space = call.find(' ', at);
-        words.push_back(call.substr(at, space == std::string::npos ? std::string::npos : space - at));
-        at = space == std::string::npos ? call.size() : space + 1;
+// Argument index of a recorded call, as text; empty past its arguments.
+std::string argument(const std::string& call, const int32_t index) {
+    size_t at = call.find(' ');
+    for (int32_t i = 0; i < index && at != std::string::npos; ++i) {
+        at = call.find(' ', at + 1);
     }
-    return index + 1 < static_cast<int32_t>(words.size()) ? std::stoi(words[static_cast<size_t>(index) + 1]) : 0;
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t end = call.find(' ', at + 1);
+    return call.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+int32_t intArgument(const std::string& call, const int32_t index) {
+    const std::string word = argument(call, index);
+    return word.empty() ? 0 : std::stoi(word);
 }
 
 float floatArgument(const std::string& call, const int32_t index) {
-    std::vector<std::string> words;
-    size_t at = 0;
-    while (at < call.size()) {
-        const size_t space = call.find(' ', at);
-        words.push_back(call.substr(at, space == std::string::npos ? std::string::npos : space - at));
-        at = space == std::string::npos ? call.size() : space + 1;
-    }
-    return index + 1 < static_cast<int32_t>(words.size()) ? std::stof(words[static_cast<size_t>(index) + 1]) : 0.0f;
+    const std::string word = argument(call, index);
+    return word.empty() ? 0.0f : std::stof(word);
 }
 
 bool startsWith(const std::string& call, const char* prefix) {
