@@ -1165,6 +1165,9 @@ bool hDismember(CScript&, const SScriptLine&) {
     if (!parsePartList(character, parts, flags)) {
         return false;
     }
+    if (!gScriptExecute) {
+        return true;
+    }
     CVector velocity{speed[0], speed[1], speed[2]};
     if (speed[3] > 0.0f) {
         const float spread = speed[3] * 3.14159265f / 180.0f;
@@ -1174,9 +1177,6 @@ bool hDismember(CScript&, const SScriptLine&) {
         transformFromAngles(turn, CVector{0.0f, 0.0f, 0.0f}, CVector{pitch, yaw, 0.0f});
         const CVector straight = velocity;
         rotateVector(turn, velocity, straight);
-    }
-    if (!gScriptExecute) {
-        return true;
     }
     CBodyPart* const bodyPart =
         spawnBodyPart(character->position, character->angles, hasSpeed ? &velocity : nullptr, character, 1);
