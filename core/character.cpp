@@ -1,5 +1,7 @@
 #include "core/character.h"
 
+#include "core/actorType.h"
+
 // The character classes' records, with their format versions; their behaviour comes with the
 // characters.
 SActorType CCharacter::actorType;
@@ -118,12 +120,16 @@ void CCharacter::walkToActor(CBraskActor*) {
 void CHero::holsterWeapon(bool) {
 }
 
-// Until characters carry their motion lists every gesture name is taken.
-bool CCharacter::hasMotion(const char*) {
-    return true;
+void CCharacter::startGesture(const char*) {
 }
 
-void CCharacter::startGesture(const char*) {
+// Models and severing come with the character classes.
+CDeformableModelInstance* CCharacter::getModelInstance() {
+    return nullptr;
+}
+
+bool CCharacter::severPart(CBodyPart*, int32_t, int32_t, int32_t) {
+    return false;
 }
 
 CBraskActor* gHeroes[kMaxHeroes] = {};
@@ -133,5 +139,8 @@ int32_t gNumHeroes = 0;
 void prepareCharacterAsHero(CBraskActor*) {
 }
 
-void setCharacterPlayer(CBraskActor*, int32_t) {
+void setCharacterPlayer(CBraskActor* const character, const int32_t player) {
+    if (character != nullptr && actorIsA(character, "CCharacter")) {
+        static_cast<CCharacter*>(character)->playerIndex = player;
+    }
 }

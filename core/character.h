@@ -6,6 +6,8 @@
 #include <cstdint>
 
 class CMotionController;
+class CDeformableModelInstance;
+class CBodyPart;
 
 // A character's control block, written each frame by the player's input, the AI or recorded input.
 struct SCharacterControls {
@@ -68,9 +70,16 @@ public:
     virtual void setMouth(int32_t frame, float blendTime);
     virtual void setLookAtTarget(CBraskActor* target);
     virtual void walkToActor(CBraskActor* target);
-    // True when the character's motion list has the motion (gestures are motions).
-    virtual bool hasMotion(const char* name);
     virtual void startGesture(const char* name);
+    // The player word: 0 player one, -1 none.
+    int32_t playerIndex = -1;
+    // The game's player control record while the player drives this character, else null.
+    SPlayerControlRecord* playerControl = nullptr;
+    // The skinned model instance, or null without a model.
+    virtual CDeformableModelInstance* getModelInstance();
+    // Moves a model part into the body part (the flag is passed on); with recurse the parts
+    // hanging from it go too. False when nothing was severed.
+    virtual bool severPart(CBodyPart* bodyPart, int32_t part, int32_t flag, int32_t recurse);
 };
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.

@@ -9,6 +9,14 @@ SActorType CLever::actorType;
 int32_t CLever::loadedVersion = 9;
 SActorType CBoxActor::actorType;
 int32_t CBoxActor::loadedVersion = 36;
+SActorType CPlatform::actorType;
+int32_t CPlatform::loadedVersion = 21;
+SActorType CTrigger::actorType;
+int32_t CTrigger::loadedVersion = 15;
+SActorType CSpotLight::actorType;
+int32_t CSpotLight::loadedVersion = 1;
+SActorType CWeapon::actorType;
+int32_t CWeapon::loadedVersion = 11;
 
 namespace {
 
@@ -19,6 +27,16 @@ const SActorTypeRegistrar registerLever(CLever::actorType, "CLever", newActorOfC
                                         &CBraskActor::actorType, sizeof(CLever));
 const SActorTypeRegistrar registerBoxActor(CBoxActor::actorType, "CBoxActor", newActorOfClass<CBoxActor>, &CBoxActor::loadedVersion, 36,
                                            &CBraskActor::actorType, sizeof(CBoxActor));
+const SActorTypeRegistrar registerPlatform(CPlatform::actorType, "CPlatform", newActorOfClass<CPlatform>,
+                                           &CPlatform::loadedVersion, 21, &CBraskActor::actorType, sizeof(CPlatform));
+const SActorTypeRegistrar registerTrigger(CTrigger::actorType, "CTrigger", newActorOfClass<CTrigger>,
+                                          &CTrigger::loadedVersion, 15, &CBraskActor::actorType, sizeof(CTrigger));
+const SActorTypeRegistrar registerSpotLight(CSpotLight::actorType, "CSpotLight", newActorOfClass<CSpotLight>,
+                                            &CSpotLight::loadedVersion, 1, &CBraskActor::actorType,
+                                            sizeof(CSpotLight));
+// Abstract: only its weapon kinds are created.
+const SActorTypeRegistrar registerWeapon(CWeapon::actorType, "CWeapon", nullptr, &CWeapon::loadedVersion, 11,
+                                         &CBraskActor::actorType, 0);
 
 }  // namespace
 
@@ -51,4 +69,13 @@ void CLever::setParam(const float value, const bool quiet) {
             static_cast<CLever*>(actor)->setParam(value, quiet);
         }
     }
+}
+
+// Travel along the course comes with the platform itself.
+void CPlatform::moveTo(float, float) {
+}
+
+// Ammunition and the shot come with the weapons.
+bool CWeapon::fire() {
+    return false;
 }

@@ -44,3 +44,46 @@ public:
 
     int32_t lightState = 0;
 };
+
+// ---- the platforms, triggers, spot lights and weapons as far as the level script reaches them;
+// their own module fills in the rest ----
+
+class CPlatform : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    const SActorType* getActorType() const override { return &actorType; }
+
+    // Sends the platform along its path to the position (0..1, clamped) at the rate.
+    virtual void moveTo(float position, float rate);
+};
+
+class CTrigger : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    const SActorType* getActorType() const override { return &actorType; }
+
+    // The actor that last set the trigger off; null before anything did.
+    CBraskActor* lastActivator = nullptr;
+};
+
+class CSpotLight : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    const SActorType* getActorType() const override { return &actorType; }
+
+    // The actor the light turns to follow; null for none.
+    CBraskActor* trackedActor = nullptr;
+};
+
+class CWeapon : public CBraskActor {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    const SActorType* getActorType() const override { return &actorType; }
+
+    // Fires once; false when it could not.
+    virtual bool fire();
+};

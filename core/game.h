@@ -5,6 +5,11 @@
 
 class CBraskActor;
 
+// The player control record: names the character the player's input drives.
+struct SPlayerControlRecord {
+    CBraskActor* character = nullptr;
+};
+
 constexpr int32_t kGameButtons = 25;
 constexpr int32_t kGamepadAxes = 4;
 // Views drawn at once: the main view and the inset view.
@@ -71,6 +76,7 @@ public:
     int32_t allowEnemyAttackFlag = 1;
     int32_t heroControlsDisabled = 0;
     int32_t fastForwardFlag = 0;  // a cinematic is being fast-forwarded
+    SPlayerControlRecord playerControl;
 
     // The screen message (null or empty clears it) for the seconds at the height, in the font.
     void showMessage(const char* text, float seconds, float y, int32_t font);

@@ -3,6 +3,11 @@
 #include "core/actor.h"
 #include "core/actorType.h"
 #include "core/character.h"
+#include "core/door.h"
+#include "core/CDeformableModelInstance.h"
+#include "core/gore.h"
+#include "core/motionController.h"
+#include "core/motion.h"
 #include "core/event.h"
 #include "core/game.h"
 #include "core/mission.h"
@@ -11,6 +16,8 @@
 #include "core/sound.h"
 #include "core/vcr.h"
 #include "support/angles.h"
+#include "support/random.h"
+#include "support/xform.h"
 #include "support/dosio.h"
 #include "core/script.h"
 #include "engine/CIniFile.h"
@@ -467,7 +474,9 @@ bool hMovePlatform(CScript&, const SScriptLine&) {
     if (!resolveActor(name, "CPlatform", platform)) {
         return false;
     }
-    // Platforms move once their class is built.
+    if (gScriptExecute) {
+        static_cast<CPlatform*>(platform)->moveTo(position, rate);
+    }
     return true;
 }
 
@@ -521,6 +530,12 @@ bool scanAt(const char* pattern, int32_t expected, Args... args) {
 
 CCharacter* asCharacter(CBraskActor* actor) {
     return static_cast<CCharacter*>(actor);
+}
+
+// The name of the character's model for messages.
+const char* characterModelName(CCharacter* const character) {
+    const CDeformableModelInstance* const instance = character->getModelInstance();
+    return instance != nullptr && instance->getModelName()[0] != '\0' ? instance->getModelName() : "(none)";
 }
 
 // "(name)" read whole; a character looked up.
@@ -854,6 +869,21 @@ bool hSetMouth(CScript&, const SScriptLine&) {
     return true;
 }
 
+// The character becomes the one the player drives.
+void makeHero(CCharacter* const character) {
+    if (gHeroes[0] != nullptr && actorIsA(gHeroes[0], "CCharacter")) {
+        CCharacter* const previous = asCharacter(gHeroes[0]);
+        if (previous->playerIndex == 0) {
+            previous->playerIndex = -1;
+        }
+        previous->playerControl = nullptr;
+    }
+    gGame->playerControl.character = character;
+    character->playerIndex = 0;
+    character->playerControl = &gGame->playerControl;
+    gHeroes[0] = character;
+}
+
 bool hSetHero(CScript&, const SScriptLine&) {
     char name[100];
     if (readScriptArgument(name, sizeof name) == 0) {
@@ -867,8 +897,7 @@ bool hSetHero(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute) {
-        // The player control record moves with the hero once the characters own one.
-        gHeroes[0] = actor;
+        makeHero(asCharacter(actor));
     }
     return true;
 }
@@ -969,8 +998,9 @@ bool hTurnToFace(CScript&, const SScriptLine&) {
     }
     if (character) {
         asCharacter(actor)->walkToActor(goal);
-    } else if (!spotLight) {
-        // Spot lights track their target once their class is built.
+    } else if (spotLight) {
+        static_cast<CSpotLight*>(actor)->trackedActor = goal;
+    } else {
         CVector wanted;
         directionToAngles(wanted, goal->position - actor->position);
         const float step = degrees >= 0.0f ? gGame->frameStep * degrees * 3.14159265f / 180.0f : 1.0e30f;
@@ -994,8 +1024,13 @@ bool hGetTriggerActor(CScript&, const SScriptLine&) {
         return false;
     }
     CBraskActor* actor = nullptr;
-    // Binding the trigger's last actor waits for the trigger class.
-    return resolveActor(trigger, "CTrigger", actor);
+    if (!resolveActor(trigger, "CTrigger", actor)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        gEventList->setActorVariable(variable, static_cast<CTrigger*>(actor)->lastActivator);
+    }
+    return true;
 }
 
 bool hFireWeapon(CScript&, const SScriptLine&) {
@@ -1004,8 +1039,13 @@ bool hFireWeapon(CScript&, const SScriptLine&) {
         return setScriptError("Error parsing fireWeapon parameters.") != 0;
     }
     CBraskActor* weapon = nullptr;
-    // Firing waits for the weapon class.
-    return resolveActor(name, "CWeapon", weapon);
+    if (!resolveActor(name, "CWeapon", weapon)) {
+        return false;
+    }
+    if (gScriptExecute) {
+        static_cast<CWeapon*>(weapon)->fire();
+    }
+    return true;
 }
 
 bool hEliminateOfficer(CScript&, const SScriptLine&) {
@@ -1060,9 +1100,11 @@ bool hGesture(CScript&, const SScriptLine&) {
         return true;
     }
     CCharacter* const character = asCharacter(actor);
-    if (!character->hasMotion(gesture)) {
+    CMotionController* const controller = character->getMotionController();
+    CMotionList* const list = controller != nullptr ? controller->getMotionList() : nullptr;
+    if (list == nullptr || list->findMotion(gesture, 0) < 0) {
         return setScriptError("Gesture name %s is not valid for actor %s, model %s", gesture, actor->name,
-                              actorClassName(actor)) != 0;
+                              characterModelName(character)) != 0;
     }
     if (gScriptExecute) {
         character->startGesture(gesture);
@@ -1071,8 +1113,28 @@ bool hGesture(CScript&, const SScriptLine&) {
     return true;
 }
 
-// Reads and checks the arguments; severing and launching the parts waits for the characters'
-// models and the body parts.
+constexpr int32_t kDismemberParts = 100;
+
+// The part names, each ending at a blank, tab, ')' or ',', as flags by part index of the
+// character's model; false with the error text when the model lacks one.
+bool parsePartList(CCharacter* const character, const char* list, bool (&flags)[kDismemberParts]) {
+    const CDeformableModelInstance* const instance = character->getModelInstance();
+    const CDeformableModel* const model = instance != nullptr ? instance->getModelPtr() : nullptr;
+    char part[kNameSize];
+    int32_t used = 0;
+    while (std::sscanf(list, " %255[^ \t),]%n", part, &used) >= 1 && used > 0) {
+        list += used;
+        const int32_t index = model != nullptr ? model->findPart(part, 0) : -1;
+        if (index < 0 || index >= kDismemberParts) {
+            return setScriptError("Character %s model %s does not have a part '%s'", character->name,
+                                  characterModelName(character), part) != 0;
+        }
+        flags[index] = true;
+        used = 0;
+    }
+    return true;
+}
+
 bool hDismember(CScript&, const SScriptLine&) {
     char name[kNameSize];
     char parts[kNameSize];
@@ -1080,8 +1142,8 @@ bool hDismember(CScript&, const SScriptLine&) {
         return setScriptError("Error parsing dismember command parms") != 0;
     }
     float speed[4] = {};
-    if (*gScriptCursor == ',' &&
-        !scanAt(",%f ,%f ,%f ,%f %n", 4, &speed[0], &speed[1], &speed[2], &speed[3])) {
+    const bool hasSpeed = *gScriptCursor == ',';
+    if (hasSpeed && !scanAt(",%f ,%f ,%f ,%f %n", 4, &speed[0], &speed[1], &speed[2], &speed[3])) {
         return setScriptError("Error parsing dismember command parms near '%s'", gScriptCursor) != 0;
     }
     if (*gScriptCursor != ')') {
@@ -1092,7 +1154,42 @@ bool hDismember(CScript&, const SScriptLine&) {
         ++gScriptCursor;
     }
     CBraskActor* actor = nullptr;
-    return resolveActor(name, "CCharacter", actor);
+    if (!resolveActor(name, "CCharacter", actor)) {
+        return false;
+    }
+    if (actor == nullptr) {
+        return true;
+    }
+    CCharacter* const character = asCharacter(actor);
+    bool flags[kDismemberParts] = {};
+    if (!parsePartList(character, parts, flags)) {
+        return false;
+    }
+    if (!gScriptExecute) {
+        return true;
+    }
+    CVector velocity{speed[0], speed[1], speed[2]};
+    if (speed[3] > 0.0f) {
+        const float spread = speed[3] * 3.14159265f / 180.0f;
+        const float yaw = randomFloat(-spread, spread);
+        const float pitch = randomFloat(-spread, spread);
+        SXform turn;
+        transformFromAngles(turn, CVector{0.0f, 0.0f, 0.0f}, CVector{pitch, yaw, 0.0f});
+        const CVector straight = velocity;
+        rotateVector(turn, velocity, straight);
+    }
+    CBodyPart* const bodyPart =
+        spawnBodyPart(character->position, character->angles, hasSpeed ? &velocity : nullptr, character, 1);
+    for (int32_t part = 0; part < kDismemberParts; ++part) {
+        if (flags[part]) {
+            // Only the named parts go, not those hanging from them.
+            character->severPart(bodyPart, part, 1, 0);
+        }
+    }
+    if (bodyPart != nullptr) {
+        CBodyPart::launch(bodyPart);
+    }
+    return true;
 }
 
 // The text-and-speech commands go to their own handlers.

@@ -1,11 +1,13 @@
 #include "core/script.h"
 
 #include "TestActors.h"
+#include "core/CDeformableModelInstance.h"
 #include "core/character.h"
 #include "core/door.h"
 #include "core/event.h"
 #include "core/game.h"
 #include "core/mission.h"
+#include "core/motion.h"
 #include "core/actorType.h"
 #include "core/set.h"
 #include "support/CInStreamMemory.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +24,48 @@ using scriptwriter::EDamage;
 
 namespace {
 
+// A motion list of two gestures.
+class TestGestureList : public CMotionList {
+public:
+    SMotion motions[2];
+    TestGestureList() {
+        std::snprintf(motions[0].name, sizeof motions[0].name, "%s", "wave");
+        std::snprintf(motions[1].name, sizeof motions[1].name, "%s", "bow");
+    }
+    int32_t getMotionCount() override { return 2; }
+    SMotion* motion(const int32_t index) override { return &motions[index]; }
+};
+
 // Records the script's calls.
 class TestScriptCharacter : public CCharacter {
 public:
     int32_t state = 0;
     std::vector<std::string> calls;
     bool doorCleared = false;
+    // Set by giveModel: a model "guardModel" with the parts head, armL and armR.
+    std::unique_ptr<CDeformableModel> model;
+    CDeformableModelInstance instance;
+    TestGestureList gestures;
+    bool hasModel = false;
+    void giveModel() {
+        model = std::make_unique<CDeformableModel>();
+        model->partCount = 3;
+        const char* const names[] = {"head", "armL", "armR"};
+        for (int32_t i = 0; i < 3; ++i) {
+            std::snprintf(model->parts[i].name, sizeof model->parts[i].name, "%s", names[i]);
+        }
+        instance.setModelName("guardModel");
+        instance.modelPtr = model.get();
+        instance.motionList = &gestures;
+        hasModel = true;
+    }
+    CMotionController* getMotionController() override { return hasModel ? &instance : nullptr; }
+    CDeformableModelInstance* getModelInstance() override { return hasModel ? &instance : nullptr; }
+    bool severPart(CBodyPart*, const int32_t part, const int32_t flag, const int32_t recurse) override {
+        calls.push_back("sever " + std::to_string(part) + " " + std::to_string(flag) + " " + std::to_string(recurse));
+        return true;
+    }
+    void startGesture(const char* const name) override { calls.push_back(std::string("gesture ") + name); }
     int32_t deathState() override { return state; }
     void setFollowTarget(CBraskActor* target, float distance, float limit) override {
         calls.push_back("follow " + std::string(target ? target->name : "none") + " " +
@@ -49,6 +88,23 @@ public:
 };
 
 class TestScriptEnemy : public CEnemy {};
+
+class TestScriptWeapon : public CWeapon {
+public:
+    int32_t shots = 0;
+    bool fire() override {
+        ++shots;
+        return true;
+    }
+};
+
+class TestScriptPlatform : public CPlatform {
+public:
+    std::vector<std::string> moves;
+    void moveTo(const float position, const float rate) override {
+        moves.push_back(std::to_string(position).substr(0, 4) + " " + std::to_string(rate).substr(0, 4));
+    }
+};
 
 
 std::vector<std::string> boxes;
@@ -73,6 +129,10 @@ protected:
         add(hero, "kessa");
         add(wolf, "wolf");
         add(door, "door1");
+        add(gun, "gun");
+        add(lift, "lift");
+        add(trigger, "trigger1");
+        add(lamp, "lamp");
     }
     void add(CBraskActor& actor, const char* name) {
         std::snprintf(actor.name, sizeof actor.name, "%s", name);
@@ -127,6 +187,10 @@ protected:
     TestScriptHero hero;
     TestScriptEnemy wolf;
     CDoor door;
+    TestScriptWeapon gun;
+    TestScriptPlatform lift;
+    CTrigger trigger;
+    CSpotLight lamp;
     std::vector<CBraskActor*> added;
     std::string bytes;
 };
@@ -431,13 +495,122 @@ TEST_F(ScriptTest, HolsterSetVictimAndHero) {
 
 TEST_F(ScriptTest, EliminateOfficerFindsItsTagAndGesturesNeedACharacter) {
     std::snprintf(gGame->officerTags[4], CGame::kOfficerTagSize, "%s", "baron");
+    guard.giveModel();
     const auto errors = check("eliminateOfficer(BARON, true)\neliminateOfficer(duke, true)\ngesture(guard, wave, 2)\n"
-                              "gesture(door1, wave)\ngesture(guard, wave\n");
+                              "gesture(door1, wave)\ngesture(guard, wave\ngesture(guard, dance)\ngesture(other, wave)\n");
     const std::vector<std::string> expected = {
         "", "No such target officer tag 'duke'", "",
         "Actor \"door1\" is of type CDoor, this command requires an actor of type CCharacter.",
-        "Error parsing gesture command parms - eating last paren"};
+        "Error parsing gesture command parms - eating last paren",
+        "Gesture name dance is not valid for actor guard, model guardModel",
+        "Gesture name wave is not valid for actor other, model (none)"};
     EXPECT_EQ(errors, expected);
+    EXPECT_TRUE(guard.calls.empty()) << "the check pass starts no gesture";
+}
+
+TEST_F(ScriptTest, GestureStartsWhenTheLineRuns) {
+    guard.giveModel();
+    load("gesture(guard, BOW, 3)\nidle\nend\n");
+    gScript->update();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(guard.calls, std::vector<std::string>{"gesture BOW"});
+    EXPECT_EQ(guard.gestureLoop, 3);
+}
+
+TEST_F(ScriptTest, DismemberSeversEachNamedPartOnce) {
+    guard.giveModel();
+    load("dismember(guard, head armR head)\nidle\ndismember(guard, armL, 0, 5, 0, 30)\nidle\nend\n");
+    gScript->update();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(guard.calls, (std::vector<std::string>{"sever 0 1 0", "sever 2 1 0"}));
+    guard.calls.clear();
+    gScript->update();
+    EXPECT_EQ(guard.calls, std::vector<std::string>{"sever 1 1 0"});
+}
+
+TEST_F(ScriptTest, DismemberWithAPartTheModelLacksSeversNothing) {
+    guard.giveModel();
+    const std::string box = runError("dismember(guard, head tail)\nend\n", 1);
+    EXPECT_NE(box.find("What's wrong: Character guard model guardModel does not have a part 'tail'"),
+              std::string::npos)
+        << box;
+    EXPECT_TRUE(guard.calls.empty());
+    boxes.clear();
+    gScript->haltState = 0;
+    EXPECT_EQ(runError("dismember(@nobody, head tail, 1, 2, 3, 4)\nidle\nend\n", 1), "") << "unbound: no effect";
+}
+
+TEST_F(ScriptTest, WeaponTriggerPlatformAndSpotLightCommandsActOnlyWhenRun) {
+    trigger.lastActivator = &guard;
+    const std::string source =
+        "fireweapon(gun)\ngetTriggerActor(@who, trigger1)\nmovePlatform(lift, 0.5, 2)\nturnToFace(lamp, guard)\n"
+        "idle\nend\n";
+    const auto errors = check(source);
+    EXPECT_EQ(errors, std::vector<std::string>(6, ""));
+    EXPECT_EQ(gun.shots, 0);
+    EXPECT_TRUE(lift.moves.empty());
+    EXPECT_EQ(lamp.trackedActor, nullptr);
+    load(source);
+    gScript->update();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(gun.shots, 1);
+    EXPECT_EQ(gEventList->getActorVariable("@who"), &guard);
+    EXPECT_EQ(lift.moves, std::vector<std::string>{"0.50 2.00"});
+    EXPECT_EQ(lamp.trackedActor, &guard);
+    EXPECT_EQ(check("turnToFace(lamp, guard, 30)\nfireweapon(lift)\n"),
+              (std::vector<std::string>{
+                  "turnToFace maxDegPerSec parm not allowed for characters",
+                  "Actor \"lift\" is of type CPlatform, this command requires an actor of type CWeapon."}));
+}
+
+TEST_F(ScriptTest, SetHeroMovesThePlayerWordAndControlRecord) {
+    gHeroes[0] = &hero;
+    hero.playerIndex = 0;
+    hero.playerControl = &gGame->playerControl;
+    gGame->playerControl.character = &hero;
+    load("setHero(guard)\nidle\nend\n");
+    gScript->update();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(gHeroes[0], &guard);
+    EXPECT_EQ(hero.playerIndex, -1);
+    EXPECT_EQ(hero.playerControl, nullptr);
+    EXPECT_EQ(guard.playerIndex, 0);
+    EXPECT_EQ(guard.playerControl, &gGame->playerControl);
+    EXPECT_EQ(gGame->playerControl.character, &guard);
+}
+
+TEST_F(ScriptDeathTest, InvalidInstructionPointerIsFatal) {
+    for (const int32_t bad : {-1, 2}) {
+        EXPECT_EXIT(
+            {
+                load("idle\nend\n");
+                gScript->nextCmd = bad;
+                float t = 0.25f;
+                gScript->step(t);
+            },
+            ::testing::ExitedWithCode(1), "CScript::step - Invalid instruction pointer!")
+            << bad;
+    }
+}
+
+TEST_F(ScriptDeathTest, InitSectionThatNeverEndsIsFatal) {
+    EXPECT_EXIT(
+        {
+            load(":initSection\n:top\nflagOn(x)\ngoto top\n:initSectionEnd\nend\n");
+            gScript->runInitSection();
+        },
+        ::testing::ExitedWithCode(1), "Infinite loop detected in initSection.");
+}
+
+TEST_F(ScriptDeathTest, SkippingIntoALoopIsFatal) {
+    EXPECT_EXIT(
+        {
+            load("setSkipLabel(skip)\nidle\n:skip\nflagOn(x)\ngoto skip\nend\n");
+            gScript->skipLabelLine = 2;
+            gGame->letterboxMode = 1;
+            gScript->skipCinematic();
+        },
+        ::testing::ExitedWithCode(1), "Infinite loop detected trying to skip cinematic, at script line");
 }
 
 TEST_F(ScriptTest, ActorArgumentErrorsInTheCheckPass) {

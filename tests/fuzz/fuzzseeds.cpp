@@ -21,6 +21,8 @@
 #include "tools/physics/jugwriter.h"
 #include "tools/physics/simboxwriter.h"
 #include "tools/textures/texwriter.h"
+#include "tools/course/coursewriter.h"
+#include "tools/lipsync/lipwriter.h"
 #include "tools/script/scriptwriter.h"
 #include "tools/vcr/vcrwriter.h"
 #include "wincore/savegame.h"
@@ -266,6 +268,19 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(scripttext, "script", scriptSource);
     ok &= writeSeed(scripttext, "loop", ":top\nflagOn(x)\ngoto top\n");
     ok &= writeSeed(scripttext, "checks", "syntaxCheckOff\nfoo\nsyntaxCheckOn\n:a\n:a\nsetTimeFactor(2, 1)\nend\n");
+    const std::filesystem::path lip = base / "lip_seeds";
+    const std::string mouth = lipwriter::packMouthValues({0, 3, 7, 15, 10, 4, 1});
+    ok &= writeSeed(lip, "track", lipwriter::lipFile(mouth));
+    ok &= writeSeed(lip, "empty", lipwriter::lipFile(""));
+    ok &= writeSeed(lip, "negative", lipwriter::lipFile(mouth, lipwriter::EDamage::negativeSize));
+    ok &= writeSeed(lip, "short", lipwriter::lipFile(mouth, lipwriter::EDamage::shortData));
+    const std::filesystem::path course = base / "course_seeds";
+    const std::vector<coursewriter::SKey> keys = {
+        {{0, 0, 0}, {1, 0, 0, 0}}, {{10, 0, 0}, {0.7071f, 0, 0, 0.7071f}}, {{10, 10, 2}, {0, 0, 0, 1}}};
+    ok &= writeSeed(course, "closed", coursewriter::courseText(keys, true));
+    ok &= writeSeed(course, "open", coursewriter::courseText(keys, false));
+    ok &= writeSeed(course, "one", coursewriter::courseText({keys[0]}, true));
+    ok &= writeSeed(course, "short", coursewriter::courseText(keys, true, coursewriter::EDamage::shortFile));
     const std::filesystem::path eventcommand = base / "eventcommand_seeds";
     ok &= writeSeed(eventcommand, "events", "a; b ;.door1open; none");
     ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
