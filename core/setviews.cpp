@@ -139,7 +139,8 @@ void fillScreenQuad(SVertexD3DTL (&quad)[4], const float depth, const float rhw,
     quad[3] = SVertexD3DTL{0.0f, h, depth, rhw, colour, 0u, 0.0f, 1.0f};
 }
 
-void beginCopyView(const CBraskSet& set) {
+// The rooms as the set's camera sees them, into the top 256 x 192 of the render texture.
+void renderCopyRooms(const CBraskSet& set) {
     CMini3D::setViewport(0.0f, 0.0f, kTargetSize, kCopyHeight);
     applySetCamera(set);
     gPortalSet.applyFog();
@@ -163,7 +164,7 @@ void renderSceneCopy(CBraskSet& set) {
     CMini3D::clear(kClearColour | kClearWithFogColour);
     CMini3D::beginScene();
     CMini3D::clear(kClearDepth);
-    beginCopyView(set);
+    renderCopyRooms(set);
     for (int32_t i = set.visibleActorCount - 1; i >= 0; --i) {
         CBraskActor* const actor = set.visibleActors[i];
         // An actor hidden from the frame stays hidden in the copy.
@@ -235,7 +236,7 @@ void renderTrailTexture(CBraskSet& set) {
     CMini3D::beginScene();
     CMini3D::clear(kClearColour);
     CMini3D::clear(kClearDepth);
-    beginCopyView(set);
+    renderCopyRooms(set);
     gGore->renderSplats();
     for (int32_t i = set.visibleActorCount - 1; i >= 0; --i) {
         CBraskActor* const actor = set.visibleActors[i];
