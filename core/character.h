@@ -92,6 +92,8 @@ public:
 
     // The character this enemy is after; null for none, kNoVictim when disabled.
     CBraskActor* victim = nullptr;
+    // The morale meter, 0 or more; below 0.25 the enemy shows red in aura vision.
+    float morale = 0.0f;
 
     const SActorType* getActorType() const override { return &actorType; }
 };

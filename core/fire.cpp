@@ -21,3 +21,6 @@ void CFire::dropChunksOnHiddenFaces() {
 
 void CFire::createExplosion(const CVector&, float, float, int32_t, const CVector&) {
 }
+
+void CFire::createDebris(const CVector*, const CVector*, int32_t, float, int32_t, float, uint32_t, float, int32_t) {
+}

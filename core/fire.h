@@ -16,6 +16,10 @@ public:
     virtual ~CFire() = default;
     virtual void createExplosion(const CVector& position, float size, float magnitude, int32_t genericDamage,
                          const CVector& motion);
+    // One debris particle of the type at the position; the velocity is copied. The value after
+    // the colour is not used.
+    virtual void createDebris(const CVector* position, const CVector* velocity, int32_t type, float size,
+                              int32_t trailFlag, float life, uint32_t colour, float unused, int32_t reverseFlag);
 };
 
 extern CFire* gFire;

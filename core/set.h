@@ -212,7 +212,8 @@ public:
     bool renderMirror(CBraskActor* glass);
     void renderShadows();
     void renderSpotLights();
-    // The view modes' frames; each draws the world pass.
+    // The view modes' frames (core/setviews.cpp); each draws the world pass. Aura vision and zoom
+    // end with the brightness pass; for slow motion and Dorid Ored the caller draws it.
     void renderAuraView();
     void renderZoomView();
     void renderBlurView(bool doridOred);
@@ -267,12 +268,19 @@ extern CBraskActor* spotLightOwners[kMaxSpotLights];
 extern SLightCacheEntry lightCache[kLightCacheSize];
 extern int32_t lightCacheCursor;
 extern CBraskActor* lastLitActor;
+// The aura trail's newest render texture, 1..6; 0 before the first aura frame.
+extern int32_t auraTrailIndex;
 // Stands for the sun among a character's lights.
 extern CPortalLight sunLight;
 // The light the shadow pass projects from.
 extern CPortalLight* shadowLight;
 
 // Small helpers of the set's drawing.
+// Camera position, zoom and orientation from the set.
+void applySetCamera(const CBraskSet& set);
+// Depth range 0.25..2550, the set's viewport (256 x 256 while a cube map is drawn), its camera and
+// the level's fog switch.
+void applyFrameView(const CBraskSet& set);
 bool vectorsDiffer(const CVector& a, const CVector& b);
 void clearDepthBuffer();
 void enableSetLighting();

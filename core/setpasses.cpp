@@ -2,8 +2,7 @@
 #include "engine/CMini3D.h"
 #include "engine/CSimpleModel.h"
 
-// Passes whose modules are not built yet. Each view mode still draws the ordinary world pass so
-// that a frame is never left empty; mirrors, shadows and spot lights draw nothing.
+// Passes whose modules are not built yet: mirrors, shadows and spot lights draw nothing.
 
 bool isMirrorGlass(const CBraskActor*) {
     return false;
@@ -17,26 +16,6 @@ void CBraskSet::renderShadows() {
 }
 
 void CBraskSet::renderSpotLights() {
-}
-
-void CBraskSet::renderAuraView() {
-    renderWorldPass();
-    renderBrightnessPass();
-}
-
-void CBraskSet::renderZoomView() {
-    renderWorldPass();
-    renderBrightnessPass();
-}
-
-void CBraskSet::renderBlurView(bool) {
-    renderWorldPass();
-}
-
-void CBraskSet::renderDoridOredTint() {
-}
-
-void CBraskSet::setupAuraLighting(CBraskActor*) {
 }
 
 CPortalLight* gProjectingLight = nullptr;
