@@ -1,6 +1,9 @@
 #include "core/game.h"
 
 #include "core/actor.h"
+#include "core/iconText.h"
+#include "support/newmsg.h"
+#include "wincore/keyboard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +71,56 @@ void CGame::resetInput(bool) {
 }
 
 void CGame::cacheControllerIcons() {
+    ::cacheControllerIcons();
+}
+
+namespace {
+
+// The pad's d-pad reports as buttons 28 to 31.
+constexpr int32_t kPadDpadFirst = 28;
+constexpr const char* kPadDpadNames[4] = {"D-Pad Left", "D-Pad Right", "D-Pad Up", "D-Pad Down"};
+char gPadNameBuffer[64];
+
+}  // namespace
+
+const char* CGame::getPadButtonName(const int32_t button) {
+    if (button < 0) {
+        return getKeyBindingName(kBindingNone);
+    }
+    if (button >= kPadDpadFirst && button < kPadDpadFirst + 4) {
+        return translateMessage(kPadDpadNames[button - kPadDpadFirst]);
+    }
+    std::snprintf(gPadNameBuffer, sizeof gPadNameBuffer, translateFormat("Button %d"), button + 1);
+    return gPadNameBuffer;
+}
+
+const char* CGame::getPadAxisName(const int32_t axis) {
+    if (axis < 0) {
+        return getKeyBindingName(kBindingNone);
+    }
+    std::snprintf(gPadNameBuffer, sizeof gPadNameBuffer, translateFormat("Axis %d"), axis + 1);
+    return gPadNameBuffer;
+}
+
+const char* getKeyBindingName(const int32_t code) {
+    struct SNamedCode {
+        int32_t code;
+        const char* name;
+    };
+    static constexpr SNamedCode kNamedCodes[] = {
+        {kBindingNone, "(none)"},        {kBindingMouseX, "Mouse X-Axis"}, {kBindingMouseY, "Mouse Y-Axis"},
+        {kBindingMouseB1, "Mouse B1"},   {kBindingMouseB2, "Mouse B2"},    {kBindingMouseB3, "Mouse B3"},
+    };
+    for (const SNamedCode& named : kNamedCodes) {
+        if (named.code == code) {
+            const char* const text = translateMessage(named.name);
+            if (text != nullptr && text[0] != '\0') {
+                return text;
+            }
+            break;
+        }
+    }
+    return getKeyName(code);
 }
 
 void CGame::eliminateOfficer(int32_t, bool) {

@@ -87,6 +87,10 @@ public:
     // Clears the input state; the controllers' button edges only when asked.
     void resetInput(bool clearEdges);
     void cacheControllerIcons();
+    // Display names of a pad button (28..31 the d-pad) and a pad axis, "(none)" below 0; each in
+    // a shared buffer, valid until the next call.
+    const char* getPadButtonName(int32_t button);
+    const char* getPadAxisName(int32_t axis);
 
     // The officers on the target list, each named by its tag (filled by initOfficerRoster).
     static constexpr int32_t kOfficerCount = 31;
@@ -105,6 +109,16 @@ struct SCarryOverRecord {
 };
 
 extern CGame* gGame;
+
+// Binding codes of the mouse and of no binding, as the controls store them.
+constexpr int32_t kBindingMouseB1 = 512;
+constexpr int32_t kBindingMouseB2 = 513;
+constexpr int32_t kBindingMouseB3 = 524;
+constexpr int32_t kBindingMouseX = 597;
+constexpr int32_t kBindingMouseY = 598;
+constexpr int32_t kBindingNone = 599;
+// The display name of a key binding code; valid until the next call.
+const char* getKeyBindingName(int32_t code);
 
 // The game's current view. Modes: 0 normal, 1 aura vision, 2 zoom, 3 slow motion, 4 drawn like
 // normal, 5 Dorid Ored.

@@ -1,3 +1,4 @@
+#include "EventMission.h"
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "core/character.h"
@@ -32,75 +33,6 @@
 
 namespace {
 
-// A character that records the calls the commands make.
-class RecordingCharacter : public CCharacter {
-public:
-    std::vector<std::string> calls;
-    void hurt(const int32_t type, const float amount) override { log("hurt %d %.2f", type, amount); }
-    void kill(const int32_t type, const CVector* const point, const float force) override {
-        if (point == nullptr) {
-            log("kill %d none %.6f", type, force);
-        } else {
-            log("kill %d %.1f,%.1f,%.1f %.6f", type, point->x, point->y, point->z, force);
-        }
-    }
-    void takeDamage(SDamageInfo& damage) override { log("damage %d %.2f", damage.damageType, damage.amount); }
-    void setup() override { log("setup"); }
-    void setPositionAndOrientation(const CVector& p, const CVector& a) override {
-        log("place %.1f,%.1f,%.1f %.1f,%.1f,%.1f", p.x, p.y, p.z, a.x, a.y, a.z);
-    }
-
-private:
-    static double widen(const float value) { return static_cast<double>(value); }
-    static int32_t widen(const int32_t value) { return value; }
-    template <typename... T>
-    void log(const char* format, T... values) {
-        char text[200];
-        std::snprintf(text, sizeof text, format, widen(values)...);
-        calls.emplace_back(text);
-    }
-};
-
-// A character with a model of two states and two motions, and two carry hands.
-class TestMotions : public CMotionList {
-public:
-    SMotion motions[2];
-    TestMotions() {
-        stateCount = 2;
-        std::snprintf(stateNames[0], sizeof stateNames[0], "%s", "idle");
-        std::snprintf(stateNames[1], sizeof stateNames[1], "%s", "run");
-        std::snprintf(motions[0].name, sizeof motions[0].name, "%s", "stand");
-        std::snprintf(motions[1].name, sizeof motions[1].name, "%s", "sprint");
-        motions[0].state = 0;
-        motions[1].state = 1;
-    }
-    int32_t getMotionCount() override { return 2; }
-    SMotion* motion(const int32_t index) override { return &motions[index]; }
-};
-
-class ModelCharacter : public RecordingCharacter {
-public:
-    CMotionController controller;
-    CBraskActor* held[2] = {};
-    std::vector<std::string> handCalls;
-    SXform lastOffset;
-    CMotionController* getMotionController() override { return &controller; }
-    int32_t findHand(const char* const hand) override {
-        return strcasecmp(hand, "left") == 0 ? 0 : strcasecmp(hand, "right") == 0 ? 1 : -1;
-    }
-    int32_t handCount() override { return 2; }
-    CBraskActor* handItem(const int32_t hand) override { return held[hand]; }
-    void pickupObjectNow(CBraskActor* const item, const int32_t hand, const SXform& offset) override {
-        held[hand] = item;
-        lastOffset = offset;
-        handCalls.push_back(std::string("pick ") + item->name + " " + std::to_string(hand));
-    }
-    void releaseHand(const int32_t hand, const bool throwIt) override {
-        handCalls.push_back("release " + std::to_string(hand) + (throwIt ? " throw" : ""));
-        held[hand] = nullptr;
-    }
-};
-
 // Records the explosions asked for.
 class RecordingFire : public CFire {
 public:
@@ -115,14 +47,8 @@ public:
     }
 };
 
-class RecordingHeroine : public CMainCharacter {
-public:
-    int32_t dumps = 0;
-    void dumpWeapons() override { ++dumps; }
-};
-
-// A small mission: a character "guard", a second one "post" in set 2, the heroine "kessa" as
-// the player; one room with two parts in the portal set.
+// The event fixture mission, with "guard", "post" (in another set) and the heroine "kessa" at
+// hand; one room with two parts in the portal set.
 class EventCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,15 +61,15 @@ protected:
         gEventErrorText[0] = '\0';
         gEventCheckOnly = 0;
         savedGame = *gGame;
-        add(guard, "guard");
-        add(post, "post");
-        add(heroine, "kessa");
-        post.position = CVector{1.0f, 2.0f, 3.0f};
-        post.angles = CVector{0.1f, 0.2f, 0.3f};
-        post.setIndex = 2;
-        std::snprintf(guard.group, sizeof guard.group, "%s", "patrol");
-        gHeroes[0] = &heroine;
-        gNumHeroes = 1;
+        loadEventMission();
+        guard = eventActor<TestRecorder>("guard");
+        post = eventActor<TestRecorder>("post");
+        heroine = eventActor<TestHeroine>("kessa");
+        ASSERT_NE(guard, nullptr);
+        ASSERT_NE(post, nullptr);
+        ASSERT_NE(heroine, nullptr);
+        guard->calls.clear();
+        post->calls.clear();
         std::snprintf(room.name, sizeof room.name, "%s", "hall");
         room.allocParts(1, 1);
         std::snprintf(room.renderParts[0].name, sizeof room.renderParts[0].name, "%s", "wall_a");
@@ -153,13 +79,8 @@ protected:
         gSet->objectiveActorCount = 0;
     }
     void TearDown() override {
-        for (CBraskActor* actor : added) {
-            gMission.removeActor(actor);
-        }
-        gSet->actorCount = 0;
+        freeEventMission();
         gSet->objectiveActorCount = 0;
-        gHeroes[0] = nullptr;
-        gNumHeroes = 0;
         gPortalSet.rooms[0] = nullptr;
         gPortalSet.roomCount = 0;
         *gGame = savedGame;
@@ -171,12 +92,6 @@ protected:
         freeScratchMemory();
         killTextureCache();
     }
-    void add(CBraskActor& actor, const char* name) {
-        std::snprintf(actor.name, sizeof actor.name, "%s", name);
-        gMission.addActor(&actor);
-        gSet->actors[gSet->actorCount++] = &actor;
-        added.push_back(&actor);
-    }
     // Runs one command in the mode; its result, with the error text checked.
     void expectCommand(const char* text, const bool checkOnly, const int32_t result, const char* error) {
         gEventCheckOnly = checkOnly ? 1 : 0;
@@ -186,11 +101,10 @@ protected:
     }
 
     CGame savedGame;
-    RecordingCharacter guard;
-    RecordingCharacter post;
-    RecordingHeroine heroine;
+    TestRecorder* guard = nullptr;
+    TestRecorder* post = nullptr;
+    TestHeroine* heroine = nullptr;
     CRoom room;
-    std::vector<CBraskActor*> added;
 };
 
 struct SRowCase {
@@ -276,7 +190,7 @@ TEST_F(EventCommandTest, BadArgumentsGiveTheRowsErrorTexts) {
         expectCommand(c.text, true, c.result, c.error);
         expectCommand(c.text, false, c.result, c.error);
     }
-    EXPECT_EQ(guard.calls.size(), 0u);
+    EXPECT_EQ(guard->calls.size(), 0u);
     EXPECT_EQ(gGame->insetWindowOpen, 0);
 }
 
@@ -292,20 +206,20 @@ TEST_F(EventCommandTest, GoodCommandsActOnlyAtRunTime) {
         "setAmbientLight(100, 0); setFog(10, 20, 30, 40, 50, 0); setWaterHeight(7);"
         "enableVolumetricFog(false); setWeather(snow); enableSetGeometry(hall, wall*, false);"
         "activateLight(lamp, on); enablePathPoint(p1, true); setSunlight(0, 0, 0, 1)";
-    guard.hitPoints = 41.9f;
-    guard.controls.forward = 1.0f;
+    guard->hitPoints = 41.9f;
+    guard->controls.forward = 1.0f;
     const float ambient = gPortalSet.ambientTarget;
     const float water = gWater->targetLevel;
     gWeather->boltBrightness = 0.0f;
     EXPECT_EQ(gEventList->checkCommandSyntax(commands), nullptr) << gEventErrorText;
-    EXPECT_EQ(guard.calls.size(), 0u);
+    EXPECT_EQ(guard->calls.size(), 0u);
     EXPECT_EQ(gEventList->counterCount, 0);
-    EXPECT_EQ(guard.whoIsControllingMe, -1);
-    EXPECT_EQ(guard.invulnerableFlag, 0);
+    EXPECT_EQ(guard->whoIsControllingMe, -1);
+    EXPECT_EQ(guard->invulnerableFlag, 0);
     EXPECT_EQ(gSet->objectiveActorCount, 0);
     EXPECT_EQ(gGame->insetWindowOpen, 0);
-    EXPECT_EQ(heroine.comboLevel[0], 0);
-    EXPECT_EQ(heroine.dumps, 0);
+    EXPECT_EQ(heroine->comboLevel[0], 0);
+    EXPECT_EQ(heroine->dumps, 0);
     EXPECT_EQ(gWeather->boltBrightness, 0.0f) << "no lightning in the check pass";
     EXPECT_EQ(gPortalSet.ambientTarget, ambient);
     EXPECT_EQ(gWater->targetLevel, water);
@@ -313,25 +227,25 @@ TEST_F(EventCommandTest, GoodCommandsActOnlyAtRunTime) {
 
     gEventList->runCommands(commands);
     EXPECT_EQ(gEventList->getCounter("hp"), 41) << "hit points truncated";
-    EXPECT_EQ(guard.calls, (std::vector<std::string>{"damage 102 5.00", "hurt 100 2.50",
+    EXPECT_EQ(guard->calls, (std::vector<std::string>{"damage 102 5.00", "hurt 100 2.50",
                                                      "kill 1 1.0,2.0,3.0 1.570796", "kill 2 1.0,2.0,3.0 -1.000000",
                                                      "kill 3 none -1.000000"}));
-    EXPECT_EQ(guard.whoIsControllingMe, 2);
-    EXPECT_EQ(guard.controls.forward, 0.0f) << "the control block is cleared";
+    EXPECT_EQ(guard->whoIsControllingMe, 2);
+    EXPECT_EQ(guard->controls.forward, 0.0f) << "the control block is cleared";
     EXPECT_EQ(gGame->debugDisplayMode, 8);
-    EXPECT_EQ(gGame->debugCharacter, &guard);
-    EXPECT_EQ(guard.invulnerableFlag, 1);
+    EXPECT_EQ(gGame->debugCharacter, guard);
+    EXPECT_EQ(guard->invulnerableFlag, 1);
     ASSERT_EQ(gSet->objectiveActorCount, 1);
-    EXPECT_EQ(gSet->objectiveActors[0], &guard);
+    EXPECT_EQ(gSet->objectiveActors[0], guard);
     EXPECT_EQ(gGame->insetWindowOpen, 1);
     EXPECT_EQ(gGame->insetWindowRect[2], 300.0f);
     EXPECT_STREQ(gGame->bitmapName, "map.tif");
     EXPECT_EQ(gGame->bitmapTime, 4.0f);
-    EXPECT_EQ(heroine.comboLevel[0], 3);
-    EXPECT_EQ(heroine.comboLevel[1], 3) << "the second level defaults to the first";
-    EXPECT_EQ(heroine.slowMoAvailable, 1);
-    EXPECT_EQ(heroine.zoomAvailable, 1);
-    EXPECT_EQ(heroine.dumps, 1);
+    EXPECT_EQ(heroine->comboLevel[0], 3);
+    EXPECT_EQ(heroine->comboLevel[1], 3) << "the second level defaults to the first";
+    EXPECT_EQ(heroine->slowMoAvailable, 1);
+    EXPECT_EQ(heroine->zoomAvailable, 1);
+    EXPECT_EQ(heroine->dumps, 1);
     EXPECT_EQ(gWeather->boltBrightness, 1.0f) << "lightning with its thunder";
     EXPECT_EQ(gPortalSet.ambientTarget, 1.0f);
     EXPECT_EQ(gPortalSet.fogTargetColour[2], 30);
@@ -345,7 +259,7 @@ TEST_F(EventCommandTest, GoodCommandsActOnlyAtRunTime) {
     EXPECT_EQ(gSet->objectiveActorCount, 0);
     EXPECT_EQ(gGame->insetWindowOpen, 0);
     EXPECT_EQ(gGame->debugCharacter, nullptr);
-    EXPECT_EQ(heroine.comboLevel[1], 2);
+    EXPECT_EQ(heroine->comboLevel[1], 2);
     EXPECT_EQ(gPortalSet.volumetricFogOff, 0);
     EXPECT_EQ(gWeather->type, 0);
 }
@@ -374,12 +288,12 @@ TEST_F(EventCommandTest, AnUnboundActorMakesTheCommandANoOp) {
         expectCommand(command, true, 1, "");
     }
     EXPECT_EQ(gEventList->counterCount, 0);
-    EXPECT_EQ(guard.calls.size(), 0u);
+    EXPECT_EQ(guard->calls.size(), 0u);
     EXPECT_EQ(gGame->debugDisplayMode, 0);
     EXPECT_EQ(gSet->objectiveActorCount, 0);
     gHeroes[0] = nullptr;
     gEventList->runCommands("killHero(drown); setComboLevel(2); dumpWeapons()");
-    EXPECT_EQ(heroine.comboLevel[0], 0) << "no player character: nothing";
+    EXPECT_EQ(heroine->comboLevel[0], 0) << "no player character: nothing";
 }
 
 TEST_F(EventCommandTest, WarpToTakesNumbersOrAnActor) {
@@ -390,28 +304,28 @@ TEST_F(EventCommandTest, WarpToTakesNumbersOrAnActor) {
         {"warpTo(guard, post, 1)", 1, "setup|place 0.0,0.0,0.0 0.0,0.0,0.0"},
     };
     for (const SRowCase& c : cases) {
-        guard.calls.clear();
-        guard.setIndex = 0;
+        guard->calls.clear();
+        guard->setIndex = 0;
         expectCommand(c.text, false, c.result, "");
         std::string joined;
-        for (const std::string& call : guard.calls) {
+        for (const std::string& call : guard->calls) {
             joined += (joined.empty() ? "" : "|") + call;
         }
         EXPECT_EQ(joined, c.error) << c.text;
     }
-    EXPECT_EQ(guard.setIndex, 2) << "the ignore flag keeps the place, not the set";
-    guard.calls.clear();
-    guard.setIndex = 0;
+    EXPECT_EQ(guard->setIndex, 2) << "the ignore flag keeps the place, not the set";
+    guard->calls.clear();
+    guard->setIndex = 0;
     expectCommand("warpTo(guard, post)", false, 1, "");
-    EXPECT_EQ(guard.calls, (std::vector<std::string>{"setup", "place 1.0,2.0,3.0 0.1,0.2,0.3"}));
+    EXPECT_EQ(guard->calls, (std::vector<std::string>{"setup", "place 1.0,2.0,3.0 0.1,0.2,0.3"}));
 }
 
 TEST_F(EventCommandTest, GroupsAndObjectivesFollowTheirLists) {
     gEventList->runCommands("deleteActorGroup(PATROL)");
-    EXPECT_EQ(guard.createStatus, CREATE_DORMANT);
-    EXPECT_EQ(post.createStatus, CREATE_LIVE) << "not in the group";
+    EXPECT_EQ(guard->createStatus, CREATE_DORMANT);
+    EXPECT_EQ(post->createStatus, CREATE_LIVE) << "not in the group";
     gEventList->runCommands("createActorGroup(patrol)");
-    EXPECT_EQ(guard.createStatus, CREATE_LIVE);
+    EXPECT_EQ(guard->createStatus, CREATE_LIVE);
 
     gSet->objectiveActorCount = kMaxObjectiveActors;
     expectCommand("setObjectiveActor(post, true)", true, 1, "");
@@ -428,7 +342,7 @@ TEST_F(EventCommandTest, VcrPlayDrivesTheCharacterFromAPlainNameInData) {
     EXPECT_EQ(gVcr.state, CVcr::kIdle);
     expectCommand("vcrPlay(guard, walk.vcr)", false, 1, "");
     EXPECT_EQ(gVcr.state, CVcr::kPlaying);
-    EXPECT_EQ(gVcr.drivenActor, &guard);
+    EXPECT_EQ(gVcr.drivenActor, guard);
     expectCommand("vcrStop( )", false, 1, "");
     EXPECT_EQ(gVcr.state, CVcr::kIdle);
 }
@@ -553,6 +467,10 @@ TEST_F(EventCommandTest, CameraRowsReadTheirOptionsOneAtATime) {
         {"setCameraModeLockOn(guard, 1, 2, 3, x)", 0, "Error parsing setCameraModeLockOn angle offset"},
         {"setCameraPathActor(guard, 1, -1)", 0, "Error parsing setCameraPathActor parms"},
         {"setCameraPathActor(guard, 1, 2, 3x)", 0, "No such view '3x'"},
+        {"setCameraPathActor(flyby, 1, 2, inset0)", 1, ""},
+        {"setCameraPathActor(guard, 1, 2)", 0,
+         "Actor \"guard\" is of type TestRecorder, this command requires an actor of type CCameraPathActor."},
+        {"setCameraPathActor(@who, 1, 2)", 1, ""},
         {"shakeCamera(1)", 0, "Error parsing shakeCamera command parms"},
         {"shakeCamera(1, 2)", 1, ""},
     };
@@ -566,10 +484,7 @@ TEST_F(EventCommandTest, CameraRowsReadTheirOptionsOneAtATime) {
 }
 
 TEST_F(EventCommandTest, ObjectivesExplosionsModelsAndHands) {
-    ModelCharacter hero;
-    TestMotions motions;
-    hero.controller.setMotionList(&motions);
-    add(hero, "rayne");
+    TestCarrier& hero = *eventActor<TestCarrier>("rayne");
     RecordingFire fire;
     CFire* const savedFire = gFire;
     gFire = &fire;
@@ -630,50 +545,20 @@ TEST_F(EventCommandTest, ObjectivesExplosionsModelsAndHands) {
     EXPECT_EQ(hero.handCalls.back(), "release 1");
     EXPECT_EQ(hero.controller.desiredState, 0);
     gFire = savedFire;
-    gSet->actorCount = 3;
-    gMission.removeActor(&hero);
-    added.pop_back();
 }
 
-class RecordingSoldier : public CSoldier {
-public:
-    int32_t spits = 0;
-    void spitOutCigarette() override { ++spits; }
-};
-
-class RecordingBeliar : public CBeliar {
-public:
-    int32_t gifts = 0;
-    void giveParts() override { ++gifts; }
-};
-
-class RecordingHeinrich : public CHeinrich {
-public:
-    std::vector<std::string> strikes;
-    void strike(CCharacter* const target, const CVector& p) override {
-        strikes.push_back(std::string(target != nullptr ? target->name : "none") + " at " +
-                          std::to_string(static_cast<int32_t>(p.x)));
-    }
-};
-
 TEST_F(EventCommandTest, DoorsLeversBoxActorsAndCreatures) {
-    CDoor gate;
-    CLever lever;
-    CLever follower;
-    CBoxActor lamp;
-    RecordingSoldier soldier;
-    RecordingBeliar beliar;
-    CQueen queen;
-    CDaemite daemite;
-    RecordingHeinrich heinrich;
+    CDoor& gate = *eventActor<CDoor>("gate");
+    CLever& lever = *eventActor<CLever>("lever");
+    CLever& follower = *eventActor<CLever>("follower");
+    CBoxActor& lamp = *eventActor<CBoxActor>("lamp");
+    TestSmoker& soldier = *eventActor<TestSmoker>("soldier");
+    TestGiver& beliar = *eventActor<TestGiver>("beliar");
+    CDaemite& daemite = *eventActor<CDaemite>("daemite");
+    TestStriker& heinrich = *eventActor<TestStriker>("heinrich");
     follower.linkedLever = &lever;
     std::snprintf(lever.onEvent, sizeof lever.onEvent, "%s", "flagOn(leverUp)");
     std::snprintf(lever.offEvent, sizeof lever.offEvent, "%s", "flagOff(leverUp)");
-    CBraskActor* const actors[] = {&gate, &lever, &follower, &lamp, &soldier, &beliar, &queen, &daemite, &heinrich};
-    const char* const names[] = {"gate", "lever", "follower", "lamp", "soldier", "beliar", "queen", "daemite", "heinrich"};
-    for (size_t i = 0; i < std::size(actors); ++i) {
-        add(*actors[i], names[i]);
-    }
     const SRowCase bad[] = {
         {"setDoorState(gate)", 0, "Error parsing setDoorState command parms"},
         {"setDoorState(gate, ajar)", 0, "Invalid door state 'ajar'"},
@@ -719,18 +604,13 @@ TEST_F(EventCommandTest, DoorsLeversBoxActorsAndCreatures) {
     EXPECT_EQ(daemite.host, &soldier);
     EXPECT_EQ(daemite.variant, 1);
     EXPECT_EQ(soldier.spits, 1);
-    EXPECT_EQ(soldier.victim, &guard);
+    EXPECT_EQ(soldier.victim, guard);
     EXPECT_EQ(heinrich.strikes, (std::vector<std::string>{"guard at 1", "none at 1"}));
     gEventList->runCommands("setLeverState(lever, false)");
     EXPECT_EQ(gEventList->findPersistentEvent("leverUp"), -1) << "the fall to 0 runs the off event";
     EXPECT_FALSE(daemite.infectVictim(&soldier, false)) << "a daemite with a host refuses another";
-    gMission.removeActor(&heinrich);
+    destroyActor(&heinrich);
     expectCommand("heinrichStrike(guard, post)", true, 0, "Error: Heinrich not found.");
-    for (CBraskActor* const actor : actors) {
-        gMission.removeActor(actor);
-        added.pop_back();
-    }
-    gSet->actorCount = 3;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
+#include "GameData.h"
+#include "TestFolder.h"
 #include "core/game.h"
+#include "support/newmsg.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -38,6 +43,45 @@ TEST(GameControlsTest, RestoringDefaultsKeepsAlwaysRunAndLimitsTheScheme) {
     game.gameControl = 0;
     game.setDefaultControls();
     EXPECT_EQ(game.gameControl, 0);
+}
+
+struct SNameCase {
+    int32_t code;
+    const char* name;
+};
+
+TEST(GameControlsTest, BindingsAndPadControlsHaveDisplayNames) {
+    const SNameCase keys[] = {
+        {599, "(none)"}, {597, "Mouse X-Axis"}, {598, "Mouse Y-Axis"}, {512, "Mouse B1"},
+        {513, "Mouse B2"}, {524, "Mouse B3"},   {30, "A"},            {57, "Space"},
+    };
+    for (const SNameCase& c : keys) {
+        EXPECT_STREQ(getKeyBindingName(c.code), c.name) << c.code;
+    }
+    const SNameCase buttons[] = {
+        {-1, "(none)"},    {0, "Button 1"},      {27, "Button 28"},  {28, "D-Pad Left"},
+        {29, "D-Pad Right"}, {30, "D-Pad Up"}, {31, "D-Pad Down"}, {32, "Button 33"},
+    };
+    for (const SNameCase& c : buttons) {
+        EXPECT_STREQ(gGame->getPadButtonName(c.code), c.name) << c.code;
+    }
+    EXPECT_STREQ(gGame->getPadAxisName(-1), "(none)");
+    EXPECT_STREQ(gGame->getPadAxisName(2), "Axis 3");
+}
+
+TEST(GameControlsTest, DisplayNamesGoThroughTheMessageTable) {
+    TestFolder folder;
+    ScopedCurrentDir inFolder(folder.path());
+    folder.write("msglist.txt", messageList({{"(none)", "(aucun)"}, {"Mouse B1", ""}, {"Button %d", "Bouton %d"},
+                                             {"D-Pad Up", "Croix haut"}, {"Axis %d", "Axe %d"}}));
+    loadMessages("msglist.txt");
+    EXPECT_STREQ(getKeyBindingName(599), "(aucun)");
+    EXPECT_STREQ(gGame->getPadButtonName(-1), "(aucun)");
+    EXPECT_STREQ(gGame->getPadButtonName(4), "Bouton 5");
+    EXPECT_STREQ(gGame->getPadButtonName(30), "Croix haut");
+    EXPECT_STREQ(gGame->getPadAxisName(0), "Axe 1");
+    EXPECT_STRNE(getKeyBindingName(512), "") << "an empty translation falls back to the key source's name";
+    freeMessages();
 }
 
 TEST(LoadingBarTest, StepsAdvanceOnlyWhileActiveAndStopAtTheCount) {

@@ -1,0 +1,12 @@
+#include "core/cameraPath.h"
+
+SActorType CCameraPathActor::actorType;
+int32_t CCameraPathActor::loadedVersion = 1;
+
+namespace {
+
+const SActorTypeRegistrar registerCameraPath(CCameraPathActor::actorType, "CCameraPathActor",
+                                             newActorOfClass<CCameraPathActor>, &CCameraPathActor::loadedVersion, 1,
+                                             &CBraskActor::actorType, sizeof(CCameraPathActor));
+
+}  // namespace
