@@ -1,0 +1,99 @@
+#pragma once
+#include "../renderers/GLWindow.h"
+#include "LevelFixture.h"
+#include "Mini3DDefaults.h"
+#include "TestModels.h"
+#include "TestRenderers.h"
+#include "core/game.h"
+#include "core/portal.h"
+#include "core/set.h"
+#include "engine/CMini3D.h"
+#include "engine/scratch.h"
+#include "engine/texture.h"
+#include "wincore/CWindow.h"
+#include "wincore/rendererBinding.h"
+#include "wincore/winrun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+// The world drawn through the OpenGL back end without a display, read back from the window: a
+// 64 x 48 frame, the level's wall textures and the white texture in the cache.
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+constexpr uint32_t kWallA = 0xFF00C000u;
+constexpr uint32_t kWallB = 0xFFC00000u;
+
+class WorldGLTest : public LevelTest {
+protected:
+    static void SetUpTestSuite() {
+        windowModeFlag = 1;
+        useDirect3D = 0;
+        ASSERT_NE(createMainWindow(), nullptr);
+        setDisplayMode(kWidth, kHeight, 32);
+    }
+
+    void SetUp() override {
+        LevelTest::SetUp();
+        resetRendererBinding();
+        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
+        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+        useDirect3D = 1;
+        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
+        setDisplayMode(kWidth, kHeight, 32);
+        applyDisplayMode();
+        ASSERT_EQ(hardwareActive, 1);
+        pumpMessages();
+        restoreLayerDefaults();
+        initScratchMemory();
+        savedBrightness = gameBrightness;
+        gameBrightness = 0.0f;
+    }
+
+    void TearDown() override {
+        gameBrightness = savedBrightness;
+        gGameView.mode = 0;
+        gSet->reset();
+        freeScratchMemory();
+        setMultiTextureBlend(0);
+        CMini3D::setDestBlend(0);
+        LevelTest::TearDown();
+        restoreLayerDefaults();
+        resetRendererBinding();
+    }
+
+    void load(const levelwriter::SLevelDesc& level) {
+        loadLevel(level);
+        addColourTexture("walla.tga", kWallA);
+        addColourTexture("wallb.tga", kWallB);
+        addColourTexture("white.tga", 0xFFFFFFFFu);
+        addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
+        for (int32_t i = 0; i < 16; ++i) {
+            addColourTexture(auraTextures[i].name, 0xFF0000FFu);
+        }
+    }
+
+    // One frame of the set on a black frame, by default from (40, 16, 32) looking along +x.
+    std::vector<uint32_t> drawFrame(const CVector& camera = {40.0f, 16.0f, 32.0f},
+                                    const CVector& angles = {0.0f, 1.5707964f, 0.0f}) {
+        gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
+        gSet->setCamera(camera, CMatrix().setAngles(angles), 18.0f, nullptr);
+        CMini3D::setCullMode(kCullNone);
+        CMini3D::beginScene();
+        CMini3D::setRGB(0);
+        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+        gSet->render();
+        CMini3D::endScene();
+        CMini3D::present();
+        return readWindowPixels(kWidth, kHeight);
+    }
+
+    float savedBrightness = 0.0f;
+};
+
+inline uint32_t at(const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
+    return picture[static_cast<size_t>(y) * kWidth + x];
+}
