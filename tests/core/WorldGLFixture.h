@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/portal.h"
 #include "core/set.h"
+#include "core/water.h"
 #include "engine/CMini3D.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
@@ -96,4 +97,36 @@ protected:
 
 inline uint32_t at(const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
     return picture[static_cast<size_t>(y) * kWidth + x];
+}
+
+// One room without floor or walls, no fog, with or without the level water.
+inline levelwriter::SLevelDesc emptyRoomLevel(const int32_t water) {
+    levelwriter::SGridOptions options;
+    options.rooms = 1;
+    options.renderParts = false;
+    levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
+    level.header.fogEnabled = 0;
+    level.header.waterPresent = water;
+    return level;
+}
+
+// The level water at the height in the colour, opaque, lit from straight above.
+inline void setUpLevelWater(const float height, const int32_t red, const int32_t green, const int32_t blue) {
+    gPortalSet.sunDirection = CVector{0.0f, -1.0f, 0.0f};
+    gWater->setLevel(height, 0.0f);
+    gWater->waterR = red;
+    gWater->waterG = green;
+    gWater->waterB = blue;
+    gWater->opacity = 1.0f;
+    gWater->setup();
+}
+
+// Puts the water back as a fresh program has it.
+inline void resetLevelWater() {
+    gWater->release();
+    gWater->setLevel(-33.5f, 0.0f);
+    gWater->opacity = 0.75f;
+    gWater->waterR = 2;
+    gWater->waterG = 136;
+    gWater->waterB = 130;
 }

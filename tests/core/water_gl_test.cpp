@@ -13,17 +13,6 @@
 
 namespace {
 
-// One room without floor or walls: nothing but the water shows on the black frame.
-levelwriter::SLevelDesc emptyRoom(const int32_t water) {
-    levelwriter::SGridOptions options;
-    options.rooms = 1;
-    options.renderParts = false;
-    levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
-    level.header.fogEnabled = 0;
-    level.header.waterPresent = water;
-    return level;
-}
-
 class WaterGLTest : public WorldGLTest {
 protected:
     void SetUp() override {
@@ -42,12 +31,7 @@ protected:
         }
     }
     void TearDown() override {
-        gWater->release();
-        gWater->setLevel(-33.5f, 0.0f);
-        gWater->opacity = 0.75f;
-        gWater->waterR = 2;
-        gWater->waterG = 136;
-        gWater->waterB = 130;
+        resetLevelWater();
         reflectionFlag = savedReflection;
         bumpMapFlag = savedBump;
         gEventList->clearMissionState();
@@ -75,14 +59,8 @@ protected:
 // frame stays black.
 TEST_F(WaterGLTest, TheLevelWaterShowsInItsColour) {
     for (const int32_t water : {0, 1}) {
-        loadWithWater(emptyRoom(water));
-        gPortalSet.sunDirection = CVector{0.0f, -1.0f, 0.0f};
-        gWater->setLevel(8.0f, 0.0f);
-        gWater->waterR = 0;
-        gWater->waterG = 0;
-        gWater->waterB = 255;
-        gWater->opacity = 1.0f;
-        gWater->setup();
+        loadWithWater(emptyRoomLevel(water));
+        setUpLevelWater(8.0f, 0, 0, 255);
         const std::vector<uint32_t> picture = drawFrame(CVector{32.0f, 24.0f, 8.0f}, CVector{0.6f, 0.0f, 0.0f});
         int32_t blue = 0;
         for (const uint32_t pixel : picture) {
@@ -104,7 +82,7 @@ const CVector kEye = {40.0f, 30.0f, 32.0f};
 // A pool ahead and below the eye rises by its height on its event: its surface comes nearer the
 // horizon, so its lowest row on screen moves up.
 TEST_F(WaterGLTest, APoolRisesOnItsEventTowardTheHorizon) {
-    loadWithWater(emptyRoom(0));
+    loadWithWater(emptyRoomLevel(0));
     gPortalSet.ambient = 1.0f;
     CWaterActor pool;
     std::snprintf(pool.name, sizeof(pool.name), "%s", "Pool");
