@@ -220,7 +220,7 @@ bool isLiveActor(const CBraskActor* actor);
 extern CBraskActor* gProcessingActor;
 
 // Actor classes the drawing order singles out.
-class CWaterActor : public CBraskActor {};
+class CWaterActor;
 class CGlass : public CBraskActor {
 public:
     // Read by the event condition isBroken.

@@ -56,6 +56,7 @@ public:
     int32_t secretLevelsUnlocked = 0;    // nonzero turns on the game flag "tazrelo"
     int32_t nudityEnabled = 0;
     int32_t debugDisplayMode = 0;        // 5 draws the event list
+    int32_t viewSetting = 0;             // 1 turns the water actors' refraction off
 
     // Asked for by the level logic; the views and the heads-up display act on them.
     CBraskActor* debugCharacter = nullptr;  // shown while debugDisplayMode is 8

@@ -1,5 +1,6 @@
 #include "core/actor.h"
 #include "core/portal.h"
+#include "core/wateract.h"
 #include "engine/CMini3D.h"
 #include "support/binaryRead.h"
 #include "support/fatal.h"

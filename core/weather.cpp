@@ -292,6 +292,25 @@ void setD3DL(SVertexD3DL& v, const CVector& p, const uint32_t colour, const floa
     v.v = tv;
 }
 
+// Destination blend 1 adds only while blending is on: each additive pass switches it on and
+// puts the caller's setting back.
+class CAdditivePass {
+public:
+    CAdditivePass() : blending(CMini3D::getAlphaBlend()) {
+        CMini3D::enableAlphaBlend();
+        CMini3D::setDestBlend(1);
+    }
+    ~CAdditivePass() {
+        CMini3D::setDestBlend(0);
+        CMini3D::setAlphaBlend(blending);
+    }
+    CAdditivePass(const CAdditivePass&) = delete;
+    CAdditivePass& operator=(const CAdditivePass&) = delete;
+
+private:
+    const int32_t blending;
+};
+
 void buildBatchIndices() {
     for (int32_t q = 0; q < kBatchQuads; ++q) {
         const auto base = static_cast<uint16_t>(q * 4);
@@ -323,9 +342,8 @@ void drawFlash(const float flashTime) {
     }
     uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     deselectTexture(0);
-    CMini3D::setDestBlend(1);
+    const CAdditivePass additive;
     CMini3D::polyList(quad, 4, indices, 2);
-    CMini3D::setDestBlend(0);
 }
 
 void drawBolt() {
@@ -348,10 +366,11 @@ void drawBolt() {
     CMini3D::setModelPosition(CMini3D::cameraPosition);
     setTextureClamp(1, 1, 0);
     CMini3D::enableClipping();
-    CMini3D::setDestBlend(1);
-    CMini3D::setRenderFlags(64);
-    CMini3D::polyList(quad, 4, indices, 2);
-    CMini3D::setDestBlend(0);
+    {
+        const CAdditivePass additive;
+        CMini3D::setRenderFlags(64);
+        CMini3D::polyList(quad, 4, indices, 2);
+    }
     CMini3D::setRenderFlags(kDefaultRenderFlags);
     setTextureClamp(0, 0, 0);
 }
@@ -387,7 +406,7 @@ void CWeather::render() {
     buildBatchIndices();
     selectTexture(rain ? &gRainTexture : &gSnowTexture, 0);
     CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
-    CMini3D::setDestBlend(1);
+    const CAdditivePass additive;
     CMini3D::setRenderFlags(64);
     int32_t quads = 0;
     for (int32_t i = 0; i < kWeatherDrops; ++i) {
@@ -419,6 +438,5 @@ void CWeather::render() {
     if (quads > 0) {
         CMini3D::polyList(batchVertices, quads * 4, batchIndices, quads * 2);
     }
-    CMini3D::setDestBlend(0);
     CMini3D::setRenderFlags(kDefaultRenderFlags);
 }

@@ -1,5 +1,6 @@
 #include "BenchOpenGL.h"
 
+#include "engine/texture.h"
 #include "platform/library.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
@@ -54,4 +55,14 @@ void closeOpenGLBackEnd() {
     destroyMainWindow();
     useDirect3D = gSavedUseDirect3D;
     windowModeFlag = gSavedWindowModeFlag;
+}
+
+void addWhiteBenchTexture(const char* const name) {
+    STextureRef ref{kTextureRefTag, 0, ""};
+    std::snprintf(ref.name, sizeof(ref.name), "%s", name);
+    auto* const pixels = static_cast<uint32_t*>(std::malloc(16 * 4));
+    for (int32_t i = 0; i < 16; ++i) {
+        pixels[i] = 0xFFFFFFFFu;
+    }
+    setMemoryTexture32(&ref, 4, reinterpret_cast<uint8_t*>(pixels), false);
 }

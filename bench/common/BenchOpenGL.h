@@ -7,3 +7,5 @@
 bool openOpenGLBackEnd(int32_t width, int32_t height);
 // Kills the back end and closes the window, so what runs next draws in software as before.
 void closeOpenGLBackEnd();
+// A 4 x 4 white texture of the name in the texture cache, made in memory (the cache owns it).
+void addWhiteBenchTexture(const char* name);

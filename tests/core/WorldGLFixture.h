@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/portal.h"
 #include "core/set.h"
+#include "core/water.h"
 #include "engine/CMini3D.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
@@ -117,11 +118,11 @@ protected:
         }
     }
 
-    // One frame of the set from (40, 16, 32) looking along +x, on a black frame.
-    std::vector<uint32_t> drawFrame() {
+    // One frame of the set on a black frame, by default from (40, 16, 32) looking along +x.
+    std::vector<uint32_t> drawFrame(const CVector& camera = {40.0f, 16.0f, 32.0f},
+                                    const CVector& angles = {0.0f, 1.5707964f, 0.0f}) {
         gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
-        gSet->setCamera(CVector{40.0f, 16.0f, 32.0f}, CMatrix().setAngles(CVector{0.0f, 1.5707964f, 0.0f}), 18.0f,
-                        nullptr);
+        gSet->setCamera(camera, CMatrix().setAngles(angles), 18.0f, nullptr);
         CMini3D::setCullMode(kCullNone);
         CMini3D::beginScene();
         CMini3D::setRGB(0);
@@ -137,4 +138,36 @@ protected:
 
 inline uint32_t at(const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
     return picture[static_cast<size_t>(y) * kWidth + x];
+}
+
+// One room without floor or walls, no fog, with or without the level water.
+inline levelwriter::SLevelDesc emptyRoomLevel(const int32_t water) {
+    levelwriter::SGridOptions options;
+    options.rooms = 1;
+    options.renderParts = false;
+    levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
+    level.header.fogEnabled = 0;
+    level.header.waterPresent = water;
+    return level;
+}
+
+// The level water at the height in the colour, opaque, lit from straight above.
+inline void setUpLevelWater(const float height, const int32_t red, const int32_t green, const int32_t blue) {
+    gPortalSet.sunDirection = CVector{0.0f, -1.0f, 0.0f};
+    gWater->setLevel(height, 0.0f);
+    gWater->waterR = red;
+    gWater->waterG = green;
+    gWater->waterB = blue;
+    gWater->opacity = 1.0f;
+    gWater->setup();
+}
+
+// Puts the water back as a fresh program has it.
+inline void resetLevelWater() {
+    gWater->release();
+    gWater->setLevel(-33.5f, 0.0f);
+    gWater->opacity = 0.75f;
+    gWater->waterR = 2;
+    gWater->waterG = 136;
+    gWater->waterB = 130;
 }

@@ -595,6 +595,28 @@ TEST_F(ActorDrawingTest, TheBoundingBoxIsTwelveEdgesInItsColourWithStateRestored
     EXPECT_EQ(CMini3D::getAlphaBlend(), 1) << "blending that was on stays on";
 }
 
+// The pushed transform takes the actor's own frame to the world once: its local points land
+// where the same world points do, whatever model position was set before.
+TEST_F(ActorDrawingTest, ThePushedModelMatrixPlacesLocalPointsAtTheActor) {
+    CBraskActor actor;
+    actor.setPositionAndOrientation({4.0f, -2.0f, 20.0f}, {0.0f, 1.5707964f, 0.0f});
+    CMini3D::setModelPosition(CVector{7.0f, 7.0f, 7.0f});
+    const int32_t depth = CMini3D::matrixDepth;
+    actor.pushModelMatrix();
+    SWorkVertex local{};
+    CMini3D::projectPoint(CVector{0.0f, 0.0f, 3.0f}, &local);
+    actor.popModelMatrix();
+    EXPECT_EQ(CMini3D::matrixDepth, depth);
+    CVector world;
+    actor.localToWorld(world, CVector{0.0f, 0.0f, 3.0f});
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+    SWorkVertex expected{};
+    CMini3D::projectPoint(world, &expected);
+    EXPECT_NEAR(local.z, expected.z, 1e-4f);
+    EXPECT_NEAR(local.sx, expected.sx, 1e-3f);
+    EXPECT_NEAR(local.sy, expected.sy, 1e-3f);
+}
+
 TEST_F(ActorDrawingTest, TargetPointsAreRedMarkersWithTheColourRestored) {
     TargetActor actor;
     CMini3D::setARGB(0xFF00FF00u);

@@ -614,3 +614,41 @@ TEST_F(EventCommandTest, DoorsLeversBoxActorsAndCreatures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The water and weather commands reach the real water and weather: the check pass only caches
+// what the weather will need, the run changes them.
+TEST_F(EventCommandTest, WaterAndWeatherCommandsReachTheWaterAndTheWeather) {
+    gWater->setLevel(0.0f, 0.0f);
+    gRainTexture.index = 0;
+    gSnowTexture.index = 0;
+    EXPECT_EQ(gEventList->checkCommandSyntax("setWeather(rain); setWaterHeight(-20, 2); lightning()"), nullptr);
+    EXPECT_EQ(gWeather->type, kWeatherNone) << "checking only caches";
+    EXPECT_NE(gWeather->drops, nullptr) << "the drops are allocated ahead";
+    EXPECT_GT(gRainTexture.index, 0) << "the rain texture is made resident";
+    EXPECT_EQ(gSnowTexture.index, 0);
+    EXPECT_EQ(gWeather->flashOn, 0);
+    EXPECT_EQ(gWater->targetLevel, 0.0f);
+
+    gEventList->runCommands("setWeather(rain); setWaterHeight(-20, 2); lightning()");
+    EXPECT_EQ(gWeather->type, kWeatherRain);
+    EXPECT_EQ(gWeather->fallSpeed, 40.0f);
+    EXPECT_EQ(gWeather->flashOn, 1);
+    EXPECT_FLOAT_EQ(gWeather->flashTime, 0.1f);
+    EXPECT_EQ(gWater->targetLevel, -20.0f);
+    EXPECT_EQ(gWater->level, 0.0f) << "two seconds to glide";
+    gWater->update(1.0f);
+    EXPECT_FLOAT_EQ(gWater->level, -10.0f);
+
+    // A height that is not a number is ignored; the glide goes on.
+    gEventList->runCommands("setWaterHeight(nan)");
+    EXPECT_EQ(gWater->targetLevel, -20.0f);
+    gWater->update(1.0f);
+    EXPECT_FLOAT_EQ(gWater->level, -20.0f);
+    gEventList->runCommands("setWaterHeight(5)");
+    EXPECT_EQ(gWater->level, 5.0f) << "without a time the level jumps";
+    gWater->setLevel(-33.5f, 0.0f);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "core/collision.h"
 #include "core/groundType.h"
 #include "core/portal.h"
+#include "core/wateract.h"
 #include "engine/CMini3D.h"
 #include "support/CInStreamMemory.h"
 

@@ -4,6 +4,7 @@
 #include "core/portal.h"
 #include "core/set.h"
 #include "core/setcolid.h"
+#include "core/wateract.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -434,6 +434,7 @@ TEST_F(WaterDrawTest, ReflectionsProjectTheRingAndBumpsAddAPassWithFogRestored) 
     }
     ASSERT_GE(ringAt, 0);
     EXPECT_NE(lists[static_cast<size_t>(ringAt)].flags & kRenderProjectedTexture, 0);
+    EXPECT_EQ(lists[static_cast<size_t>(ringAt)].flags & 1216, 1216) << "render flags 1216 for the ring";
     EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
     // Both passes send the same visible tiles.
     EXPECT_EQ(static_cast<size_t>(ringAt) * 2, lists.size() - 1);

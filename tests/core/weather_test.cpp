@@ -290,6 +290,7 @@ TEST_F(WeatherDrawTest, DropsInFrontGoOutInBatchesOfAtMost200Triangles) {
             ASSERT_EQ(list.name, "polyListD3DL");
             EXPECT_LE(list.triangles, 200);
             EXPECT_NE(list.flags & 64, 0);
+            EXPECT_NE(list.flags & kRenderBlended, 0) << "destination blend 1 adds only while blending";
             quads += list.triangles / 2;
             for (int32_t v = 0; v < list.count; ++v) {
                 EXPECT_EQ(list.vertex<SVertexD3DL>(v).color, 0xFF8080AAu);
@@ -298,6 +299,7 @@ TEST_F(WeatherDrawTest, DropsInFrontGoOutInBatchesOfAtMost200Triangles) {
         EXPECT_EQ(quads, inFront) << "type " << type;
         EXPECT_GT(inFront, 200);
         EXPECT_EQ(vyxnull::renderState().destBlend, 0);
+        EXPECT_EQ(CMini3D::alphaBlendEnabled, 0) << "blending is put back";
         EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
     }
 }
@@ -314,6 +316,8 @@ TEST_F(WeatherDrawTest, AFlashCoversTheScreenAdditivelyAndPrestormSendsNoDrops) 
     EXPECT_EQ(corner.sx, 64.0f);
     EXPECT_EQ(corner.sy, 48.0f);
     EXPECT_EQ(corner.color, 0xFF7F7F7Fu);  // (int)(0.5 x 255) = 127
+    EXPECT_NE(lists[0].flags & kRenderBlended, 0);
+    EXPECT_NE(lists[1].flags & kRenderBlended, 0);
     EXPECT_EQ(lists[1].name, "polyListD3DL");
     EXPECT_EQ(lists[1].triangles, 2);
     std::vector<std::string> blends;

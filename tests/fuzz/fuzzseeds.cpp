@@ -607,5 +607,28 @@ int main(const int argc, char** const argv) {
         .ruleList({}, "rules").open("motion").line("0").close().open("box").line("box 0").close().intValue(0, "extra");
     missionwriter::addActor(reserved, "TestThing", "Marked", withMarker);
     ok &= writeSeed(missions, "reserved", missionwriter::missionText(reserved));
+    // Water actor blocks of each format version, the first byte naming the version.
+    const std::filesystem::path pools = base / "wateractor_props_seeds";
+    for (const int32_t version : {7, 8, 9, 11, 12}) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        lines.vector(40.0f, 1.0f, 24.0f, "size").floatValue(0.5f, "opacity").intValue(6, "maxWaterX")
+            .intValue(4, "maxWaterZ").floatValue(0.95f, "dampen").floatValue(400.0f, "waterV")
+            .floatValue(128.0f, "calmH").floatValue(0.25f, "initRandDH");
+        if (version >= 9) {
+            lines.floatValue(8.0f, "tileScale");
+        }
+        if (version >= 11) {
+            lines.intValue(1, "isRefractive").intValue(40, "waterR").intValue(120, "waterG").intValue(200, "waterB");
+        }
+        if (version >= 12) {
+            lines.floatValue(10.0f, "heightDelta").floatValue(0.0f, "timeToMoveUp").floatValue(2.0f, "timeToMoveDown")
+                .string("true", "moveUpEvent").string("none", "moveDownEvent").floatValue(0.5f, "param")
+                .intValue(1, "state");
+        }
+        const std::string seed =
+            std::string(1, static_cast<char>(version)) + missionwriter::actorBlock("CWaterActor", "Pool", lines);
+        ok &= writeSeed(pools, ("v" + std::to_string(version)).c_str(), seed);
+    }
     return ok ? 0 : 1;
 }
