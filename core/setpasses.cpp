@@ -3,7 +3,7 @@
 #include "engine/CSimpleModel.h"
 
 // Passes whose modules are not built yet. Each view mode still draws the ordinary world pass so
-// that a frame is never left empty; mirrors, shadows and spot lights draw nothing.
+// that a frame is never left empty; mirrors draw nothing.
 
 bool isMirrorGlass(const CBraskActor*) {
     return false;
@@ -11,12 +11,6 @@ bool isMirrorGlass(const CBraskActor*) {
 
 bool CBraskSet::renderMirror(CBraskActor*) {
     return false;
-}
-
-void CBraskSet::renderShadows() {
-}
-
-void CBraskSet::renderSpotLights() {
 }
 
 void CBraskSet::renderAuraView() {
@@ -59,9 +53,6 @@ void CBraskSet::renderMesh(CSimpleModel** const models, const int32_t count) {
 }
 
 void CBraskSet::renderMesh(C3DModel*) {
-}
-
-void CBraskSet::renderShadow(CBraskActor*, CPortalLight*) {
 }
 
 void CBraskSet::renderWaterReflection() {
