@@ -1,5 +1,6 @@
 #include "BenchOpenGL.h"
 
+#include "engine/texture.h"
 #include "platform/library.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
@@ -54,4 +55,13 @@ void closeOpenGLBackEnd() {
     destroyMainWindow();
     useDirect3D = gSavedUseDirect3D;
     windowModeFlag = gSavedWindowModeFlag;
+}
+
+void addWhiteTexture() {
+    STextureRef ref{kTextureRefTag, 0, "BBWHITE.RAW"};
+    uint32_t* const pixels = static_cast<uint32_t*>(std::malloc(16 * 4));
+    for (int32_t i = 0; i < 16; ++i) {
+        pixels[i] = 0xFFFFFFFFu;
+    }
+    setMemoryTexture32(&ref, 4, reinterpret_cast<uint8_t*>(pixels), false);
 }

@@ -7,3 +7,5 @@
 bool openOpenGLBackEnd(int32_t width, int32_t height);
 // Kills the back end and closes the window, so what runs next draws in software as before.
 void closeOpenGLBackEnd();
+// The white texture stage 4 falls back to, made in memory (the texture cache owns the pixels).
+void addWhiteTexture();
