@@ -110,7 +110,8 @@ void endSilhouette(CBraskSet& set) {
 }
 
 // The silhouette texture as a 128 x 128 square on the screen at the next free place, with the
-// light's name; nothing once a frame's places are used up.
+// light's name; nothing once a frame's places are used up. The frame's view is put back, as the
+// passes after the shadows draw with it.
 void drawShadowThumbnail(CBraskSet& set, const CPortalLight& light) {
     if (set.shadowCount < 0 || set.shadowCount >= kMaxShadowProjections) {
         return;
@@ -128,6 +129,7 @@ void drawShadowThumbnail(CBraskSet& set, const CPortalLight& light) {
         gDebugFont->drawString(light.name, static_cast<int32_t>(x), static_cast<int32_t>(y), 255, 0);
     }
     ++set.shadowCount;
+    applyFrameView(set);
 }
 
 bool isDead(CBraskActor* const actor) {

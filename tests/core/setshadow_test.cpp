@@ -423,6 +423,10 @@ TEST_F(ShadowTest, DebugThumbnailsForTheFirstThirteenShadowsOnly) {
         vyxnull::clearCalls();
         gSet->renderShadow(&hero, &lamp);
         EXPECT_EQ(countCalls("setFog 0 0 0 0 75"), 1) << "shadow " << i << " is still projected";
+        CVector camera;
+        CMini3D::getCameraPosition(camera);
+        EXPECT_EQ(camera.z, gSet->cameraPosition.z) << "the frame's camera is back for the passes that follow";
+        EXPECT_EQ(vyxnull::renderState().viewport[2], 640.0f);
         for (const vyxnull::SListCall& list : vyxnull::lists()) {
             if (list.name == "polyListD3DTL") {
                 const SVertexD3DTL first = list.vertex<SVertexD3DTL>(0);
