@@ -198,13 +198,7 @@ public:
     // The enabled models of a model list.
     void renderMesh(C3DModel* list);
     // ---- Shadows (core/setshadow.cpp) ----
-    // Each visible character's shadows from its strongest lights onto the rooms, doors and
-    // breakable objects; the frame's scene is ended around the pass.
-    void renderShadows();
-    // One shadow; the light is turned into a projector aimed at the actor.
     void renderShadow(CBraskActor* actor, CPortalLight* light);
-    // The frame's spot lights projected onto the rooms, fading out toward the fog end.
-    void renderSpotLights();
     // ---- Mirrors and water (core/setmirror.cpp) ----
     // The global water's reflection texture, left selected on stage 0.
     void renderWaterReflection();
@@ -216,6 +210,8 @@ public:
     // ---- Passes of later modules, stand-ins in core/setpasses.cpp until they are built ----
     // Mirrors: draws the reflection in the glass; true when one was drawn.
     bool renderMirror(CBraskActor* glass);
+    void renderShadows();
+    void renderSpotLights();
     // The view modes' frames; each draws the world pass.
     void renderAuraView();
     void renderZoomView();
@@ -277,6 +273,11 @@ extern CPortalLight sunLight;
 extern CPortalLight* shadowLight;
 
 // Small helpers of the set's drawing.
+// Camera position, zoom and orientation from the set.
+void applySetCamera(const CBraskSet& set);
+// Depth range 0.25..2550, the set's viewport (256 x 256 while a cube map is drawn), its camera and
+// the level's fog switch.
+void applyFrameView(const CBraskSet& set);
 bool vectorsDiffer(const CVector& a, const CVector& b);
 void clearDepthBuffer();
 void enableSetLighting();
@@ -284,8 +285,6 @@ float getLevelAmbient();
 const CVector& getLevelSunDirection();
 const int32_t* getLevelSunColour();
 int32_t getLevelFogEnabled();
-// The frame's depth range, viewport (256 x 256 while a cube map is drawn), camera and fog switch.
-void applyFrameView(const CBraskSet& set);
 
 // A CGlass's mirror flag; stand-in until the glass class is built (core/setpasses.cpp).
 bool isMirrorGlass(const CBraskActor* glass);

@@ -3,7 +3,7 @@
 #include "engine/CSimpleModel.h"
 
 // Passes whose modules are not built yet. Each view mode still draws the ordinary world pass so
-// that a frame is never left empty; mirrors draw nothing.
+// that a frame is never left empty; mirrors, shadows and spot lights draw nothing.
 
 bool isMirrorGlass(const CBraskActor*) {
     return false;

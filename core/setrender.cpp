@@ -100,28 +100,6 @@ uint32_t packedSunColour() {
     return channel(sun[0]) << 16 | channel(sun[1]) << 8 | channel(sun[2]);
 }
 
-}  // namespace
-
-void applyFrameView(const CBraskSet& set) {
-    CMini3D::setDepthRange(0.25f, 2550.0f);
-    if (renderingCubeMap != 0) {
-        CMini3D::setViewport(0.0f, 0.0f, 256.0f, 256.0f);
-    } else {
-        CMini3D::setViewport(set.viewRect[0], set.viewRect[1], set.viewRect[0] + set.viewRect[2],
-                             set.viewRect[1] + set.viewRect[3]);
-    }
-    CMini3D::setCameraPosition(set.cameraPosition);
-    CMini3D::setZoom(set.zoom);
-    CMini3D::setCameraMatrix(set.cameraOrientation);
-    if (gPortalSet.fogEnabled != 0) {
-        CMini3D::enableFog();
-    } else {
-        CMini3D::disableFog();
-    }
-}
-
-namespace {
-
 void renderActor(CBraskActor* const actor) {
     if (actor->renderMain != 0) {
         actor->render();
@@ -135,6 +113,28 @@ void renderActor(CBraskActor* const actor) {
 }
 
 }  // namespace
+
+void applySetCamera(const CBraskSet& set) {
+    CMini3D::setCameraPosition(set.cameraPosition);
+    CMini3D::setZoom(set.zoom);
+    CMini3D::setCameraMatrix(set.cameraOrientation);
+}
+
+void applyFrameView(const CBraskSet& set) {
+    CMini3D::setDepthRange(0.25f, 2550.0f);
+    if (renderingCubeMap != 0) {
+        CMini3D::setViewport(0.0f, 0.0f, 256.0f, 256.0f);
+    } else {
+        CMini3D::setViewport(set.viewRect[0], set.viewRect[1], set.viewRect[0] + set.viewRect[2],
+                             set.viewRect[1] + set.viewRect[3]);
+    }
+    applySetCamera(set);
+    if (gPortalSet.fogEnabled != 0) {
+        CMini3D::enableFog();
+    } else {
+        CMini3D::disableFog();
+    }
+}
 
 void CBraskSet::render() {
     const int32_t cinematic = gGame != nullptr && gGame->cinematicCameraFlag != 0 ? 1 : 0;

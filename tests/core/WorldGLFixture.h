@@ -2,12 +2,15 @@
 #include "../renderers/GLWindow.h"
 #include "LevelFixture.h"
 #include "Mini3DDefaults.h"
+#include "TestModels.h"
 #include "TestRenderers.h"
 #include "core/game.h"
+#include "core/portal.h"
 #include "core/set.h"
 #include "engine/CMini3D.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
+#include "tools/models/modelwriter.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
@@ -15,19 +18,63 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
-// The world drawn through the OpenGL back end without a display, in a 64 x 48 window whose
-// picture the tests read back.
-constexpr int32_t kWorldGLWidth = 64;
-constexpr int32_t kWorldGLHeight = 48;
+// The world drawn through the OpenGL back end without a display, read back from the window.
 
-class WorldGLFixture : public LevelTest {
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+constexpr uint32_t kWallA = 0xFF00C000u;
+constexpr uint32_t kWallB = 0xFFC00000u;
+
+inline levelwriter::SRenderPartDesc wallPart(int32_t material, float x, float z0, float z1, float y0, float y1) {
+    levelwriter::SRenderPartDesc part;
+    part.material = material;
+    part.name = "wall";
+    part.box = {{x, y0, z0}, {x, y1, z1}};
+    part.packet.vertexBytes = modelwriter::plainVertexBytes({{x, y1, z0, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                                            {x, y1, z1, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+                                                            {x, y0, z1, -1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+                                                            {x, y0, z0, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f}});
+    part.packet.faces = {{0, 1, 2}, {0, 2, 3}};
+    return part;
+}
+
+// Room A (x 0..64) has an east wall with a window (z 28..36, y 8..24) into room B (x 64..128),
+// whose far wall is another colour. No fog.
+inline levelwriter::SLevelDesc windowLevel() {
+    levelwriter::SGridOptions options;
+    options.rooms = 2;
+    levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
+    level.header.fogEnabled = 0;
+    level.rooms[1].outdoors = 0;
+    level.materials.clear();
+    modelwriter::SMaterialDesc a;
+    a.baseTexture = "walla.tga";
+    modelwriter::SMaterialDesc b;
+    b.baseTexture = "wallb.tga";
+    level.materials = {a, b};
+    level.rooms[0].renderParts = {wallPart(0, 64.0f, 0.0f, 28.0f, 0.0f, 32.0f), wallPart(0, 64.0f, 36.0f, 64.0f, 0.0f, 32.0f),
+                                  wallPart(0, 64.0f, 28.0f, 36.0f, 0.0f, 8.0f), wallPart(0, 64.0f, 28.0f, 36.0f, 24.0f, 32.0f)};
+    // Room B's origin is (64, 0, 0): its far wall at x 128.
+    level.rooms[1].renderParts = {wallPart(1, 64.0f, 0.0f, 64.0f, 0.0f, 32.0f)};
+    for (levelwriter::SRoomDesc& room : level.rooms) {
+        room.lightMap = "white.tga";
+    }
+    for (levelwriter::SDoorwayDesc& doorway : level.doorways) {
+        doorway.polygon = {{64.0f, 8.0f, 28.0f}, {64.0f, 24.0f, 28.0f}, {64.0f, 24.0f, 36.0f}, {64.0f, 8.0f, 36.0f}};
+    }
+    return level;
+}
+
+class WorldGLTest : public LevelTest {
 protected:
     static void SetUpTestSuite() {
         windowModeFlag = 1;
         useDirect3D = 0;
         ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kWorldGLWidth, kWorldGLHeight, 32);
+        setDisplayMode(kWidth, kHeight, 32);
     }
 
     void SetUp() override {
@@ -37,7 +84,7 @@ protected:
         std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
         useDirect3D = 1;
         ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
-        setDisplayMode(kWorldGLWidth, kWorldGLHeight, 32);
+        setDisplayMode(kWidth, kHeight, 32);
         applyDisplayMode();
         ASSERT_EQ(hardwareActive, 1);
         pumpMessages();
@@ -59,5 +106,35 @@ protected:
         resetRendererBinding();
     }
 
+    void load(const levelwriter::SLevelDesc& level, const uint32_t wallA = kWallA, const uint32_t wallB = kWallB) {
+        loadLevel(level);
+        addColourTexture("walla.tga", wallA);
+        addColourTexture("wallb.tga", wallB);
+        addColourTexture("white.tga", 0xFFFFFFFFu);
+        addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
+        for (int32_t i = 0; i < 16; ++i) {
+            addColourTexture(auraTextures[i].name, 0xFF0000FFu);
+        }
+    }
+
+    // One frame of the set from (40, 16, 32) looking along +x, on a black frame.
+    std::vector<uint32_t> drawFrame() {
+        gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
+        gSet->setCamera(CVector{40.0f, 16.0f, 32.0f}, CMatrix().setAngles(CVector{0.0f, 1.5707964f, 0.0f}), 18.0f,
+                        nullptr);
+        CMini3D::setCullMode(kCullNone);
+        CMini3D::beginScene();
+        CMini3D::setRGB(0);
+        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+        gSet->render();
+        CMini3D::endScene();
+        CMini3D::present();
+        return readWindowPixels(kWidth, kHeight);
+    }
+
     float savedBrightness = 0.0f;
 };
+
+inline uint32_t at(const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
+    return picture[static_cast<size_t>(y) * kWidth + x];
+}

@@ -1,107 +1,16 @@
 #include "WorldGLFixture.h"
-#include "Mini3DDefaults.h"
-#include "TestModels.h"
-#include "TestRenderers.h"
-#include "core/game.h"
 #include "core/portal.h"
 #include "core/set.h"
 #include "engine/CMini3D.h"
-#include "engine/scratch.h"
-#include "engine/texture.h"
-#include "tools/models/modelwriter.h"
-#include "wincore/CWindow.h"
-#include "wincore/rendererBinding.h"
-#include "wincore/winrun.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 // The world drawn through the OpenGL back end without a display, read back from the window.
 
 namespace {
-
-constexpr int32_t kWidth = kWorldGLWidth;
-constexpr int32_t kHeight = kWorldGLHeight;
-constexpr uint32_t kWallA = 0xFF00C000u;
-constexpr uint32_t kWallB = 0xFFC00000u;
-
-levelwriter::SRenderPartDesc wallPart(int32_t material, float x, float z0, float z1, float y0, float y1) {
-    levelwriter::SRenderPartDesc part;
-    part.material = material;
-    part.name = "wall";
-    part.box = {{x, y0, z0}, {x, y1, z1}};
-    part.packet.vertexBytes = modelwriter::plainVertexBytes({{x, y1, z0, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-                                                            {x, y1, z1, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
-                                                            {x, y0, z1, -1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
-                                                            {x, y0, z0, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f}});
-    part.packet.faces = {{0, 1, 2}, {0, 2, 3}};
-    return part;
-}
-
-// Room A (x 0..64) has an east wall with a window (z 28..36, y 8..24) into room B (x 64..128),
-// whose far wall is another colour. No fog.
-levelwriter::SLevelDesc windowLevel() {
-    levelwriter::SGridOptions options;
-    options.rooms = 2;
-    levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
-    level.header.fogEnabled = 0;
-    level.rooms[1].outdoors = 0;
-    level.materials.clear();
-    modelwriter::SMaterialDesc a;
-    a.baseTexture = "walla.tga";
-    modelwriter::SMaterialDesc b;
-    b.baseTexture = "wallb.tga";
-    level.materials = {a, b};
-    level.rooms[0].renderParts = {wallPart(0, 64.0f, 0.0f, 28.0f, 0.0f, 32.0f), wallPart(0, 64.0f, 36.0f, 64.0f, 0.0f, 32.0f),
-                                  wallPart(0, 64.0f, 28.0f, 36.0f, 0.0f, 8.0f), wallPart(0, 64.0f, 28.0f, 36.0f, 24.0f, 32.0f)};
-    // Room B's origin is (64, 0, 0): its far wall at x 128.
-    level.rooms[1].renderParts = {wallPart(1, 64.0f, 0.0f, 64.0f, 0.0f, 32.0f)};
-    for (levelwriter::SRoomDesc& room : level.rooms) {
-        room.lightMap = "white.tga";
-    }
-    for (levelwriter::SDoorwayDesc& doorway : level.doorways) {
-        doorway.polygon = {{64.0f, 8.0f, 28.0f}, {64.0f, 24.0f, 28.0f}, {64.0f, 24.0f, 36.0f}, {64.0f, 8.0f, 36.0f}};
-    }
-    return level;
-}
-
-class WorldGLTest : public WorldGLFixture {
-protected:
-    void load(const levelwriter::SLevelDesc& level) {
-        loadLevel(level);
-        addColourTexture("walla.tga", kWallA);
-        addColourTexture("wallb.tga", kWallB);
-        addColourTexture("white.tga", 0xFFFFFFFFu);
-        addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
-        for (int32_t i = 0; i < 16; ++i) {
-            addColourTexture(auraTextures[i].name, 0xFF0000FFu);
-        }
-    }
-
-    // One frame of the set from (40, 16, 32) looking along +x, on a black frame.
-    std::vector<uint32_t> drawFrame() {
-        gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
-        gSet->setCamera(CVector{40.0f, 16.0f, 32.0f}, CMatrix().setAngles(CVector{0.0f, 1.5707964f, 0.0f}), 18.0f,
-                        nullptr);
-        CMini3D::setCullMode(kCullNone);
-        CMini3D::beginScene();
-        CMini3D::setRGB(0);
-        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
-        gSet->render();
-        CMini3D::endScene();
-        CMini3D::present();
-        return readWindowPixels(kWidth, kHeight);
-    }
-};
-
-uint32_t at(const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
-    return picture[static_cast<size_t>(y) * kWidth + x];
-}
 
 TEST_F(WorldGLTest, TheRoomBehindTheDoorwayShowsOnlyInsideItsRectangle) {
     load(windowLevel());

@@ -62,10 +62,10 @@ public:
     uint16_t faces[36];
 };
 
-class ShadowGLTest : public WorldGLFixture {
+class ShadowGLTest : public WorldGLTest {
 protected:
     void SetUp() override {
-        WorldGLFixture::SetUp();
+        WorldGLTest::SetUp();
         levelwriter::SGridOptions options;
         options.rooms = 1;
         options.roomSize = 128.0f;
@@ -84,7 +84,7 @@ protected:
     void TearDown() override {
         hero.unlinkFromWorld();
         gameRenderShadows = savedShadows;
-        WorldGLFixture::TearDown();
+        WorldGLTest::TearDown();
     }
 
     // The camera distance units beyond the character's bounding sphere, in front of it and a
@@ -94,7 +94,7 @@ protected:
         const CVector eye = kStand + away * (distance + hero.boundRadius);
         CVector angles;
         directionToAngles(angles, CVector{64.0f, 0.0f, 66.0f} - eye);
-        gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWorldGLWidth), static_cast<float>(kWorldGLHeight));
+        gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
         gSet->setCamera(eye, CMatrix().setAngles(angles), 18.0f, nullptr);
     }
 
@@ -107,7 +107,7 @@ protected:
         gSet->render();
         CMini3D::endScene();
         CMini3D::present();
-        return readWindowPixels(kWorldGLWidth, kWorldGLHeight);
+        return readWindowPixels(kWidth, kHeight);
     }
 
     // The frame's pixel showing a world point.
@@ -118,11 +118,11 @@ protected:
         CMini3D::projectPoint(point, &projected);
         const int32_t x = static_cast<int32_t>(projected.sx);
         const int32_t y = static_cast<int32_t>(projected.sy);
-        EXPECT_TRUE(x >= 0 && x < kWorldGLWidth && y >= 0 && y < kWorldGLHeight) << "the point is in view";
-        if (x < 0 || x >= kWorldGLWidth || y < 0 || y >= kWorldGLHeight) {
+        EXPECT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << "the point is in view";
+        if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
             return 0;
         }
-        return picture[static_cast<size_t>(y) * kWorldGLWidth + x];
+        return picture[static_cast<size_t>(y) * kWidth + x];
     }
 
     static int32_t green(const uint32_t pixel) { return static_cast<int32_t>((pixel >> 8) & 0xFF); }

@@ -143,6 +143,8 @@ protected:
         ASSERT_EQ(bindNullRenderer(), 1);
         ASSERT_EQ(setRendererVideoMode(640, 480, 32, nullptr), 1);
         initScratchMemory();
+        // Other tests leave their own actors listed.
+        gSet->visibleActorCount = 0;
         savedShadows = gameRenderShadows;
         loadLevel(grid(1));
         addColourTexture("floor.tga", 0xFF808080u);
