@@ -50,6 +50,7 @@ public:
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
     int32_t cinematicCameraFlag = 0;     // while set the world is drawn in the doubled projection mode
+    int32_t shadowMapDebugFlag = 0;      // while set each shadow's silhouette shows as a thumbnail
 
     // Read by the event list.
     int32_t combatDifficultyMode = 1;    // 2: hard

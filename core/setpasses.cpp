@@ -2,7 +2,7 @@
 #include "engine/CMini3D.h"
 #include "engine/CSimpleModel.h"
 
-// Passes whose modules are not built yet: mirrors, shadows and spot lights draw nothing.
+// Passes whose modules are not built yet: mirrors draw nothing.
 
 bool isMirrorGlass(const CBraskActor*) {
     return false;
@@ -12,16 +12,7 @@ bool CBraskSet::renderMirror(CBraskActor*) {
     return false;
 }
 
-void CBraskSet::renderShadows() {
-}
-
-void CBraskSet::renderSpotLights() {
-}
-
 CPortalLight* gProjectingLight = nullptr;
-
-void CBraskSet::renderShadow(CBraskActor*, CPortalLight*) {
-}
 
 void CBraskSet::renderWaterReflection() {
 }

@@ -49,16 +49,6 @@ void loadBenchLevel() {
     gPortalSet.loadBinary(&in);
 }
 
-// The white texture stage 4 falls back to, made in memory (the cache owns the pixels).
-void addWhiteTexture() {
-    STextureRef ref{kTextureRefTag, 0, "BBWHITE.RAW"};
-    uint32_t* const pixels = static_cast<uint32_t*>(std::malloc(16 * 4));
-    for (int32_t i = 0; i < 16; ++i) {
-        pixels[i] = 0xFFFFFFFFu;
-    }
-    setMemoryTexture32(&ref, 4, reinterpret_cast<uint8_t*>(pixels), false);
-}
-
 void aimCamera() {
     gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
     gSet->setCamera(CVector{8.0f, 16.0f, 8.0f}, CMatrix().setAngles(CVector{0.0f, 0.785398f, 0.0f}), 18.0f, nullptr);
@@ -73,7 +63,7 @@ void BM_WorldFrame(benchmark::State& state) {
     initTextureCache(64);
     initScratchMemory();
     loadBenchLevel();
-    addWhiteTexture();
+    addWhiteBenchTexture("BBWHITE.RAW");
     aimCamera();
     for (auto _ : state) {
         gSet->render();
@@ -97,7 +87,7 @@ void BM_VisibleRoomsPlain(benchmark::State& state) {
     }
     initTextureCache(64);
     loadBenchLevel();
-    addWhiteTexture();
+    addWhiteBenchTexture("BBWHITE.RAW");
     aimCamera();
     CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
     CMini3D::setCameraPosition(gSet->cameraPosition);

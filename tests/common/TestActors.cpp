@@ -1,5 +1,7 @@
 #include "TestActors.h"
 
+#include <cstring>
+
 #define DEFINE_TEST_ACTOR(Class, Base, version, factory)                                  \
     SActorType Class::actorType;                                                          \
     int32_t Class::loadedVersion = version;                                               \
@@ -26,3 +28,11 @@ DEFINE_TEST_ACTOR(TestConveyor, TestPlatform, 1, newActorOfClass<TestConveyor>)
 DEFINE_TEST_ACTOR(TestDoor, CBraskActor, 9, newActorOfClass<TestDoor>)
 DEFINE_TEST_ACTOR(TestBreakable, CBraskActor, 6, newActorOfClass<TestBreakable>)
 DEFINE_TEST_ACTOR(TestNoMemory, CBraskActor, 1, failingFactory)
+
+SActorType unregisteredTypeRecord(const char* const name, const SActorType* const parent) {
+    SActorType record{};
+    std::strncpy(record.name, name, sizeof(record.name) - 1);
+    record.parent = parent;
+    record.hash = hashActorTypeName(name);
+    return record;
+}

@@ -26,3 +26,7 @@ DECLARE_TEST_ACTOR(TestBreakable, CBraskActor)
 DECLARE_TEST_ACTOR(TestNoMemory, CBraskActor)
 
 #undef DECLARE_TEST_ACTOR
+
+// A class record under a game class's name, kept out of the registry so that the game's own class
+// can register that name later; casts walk the records, not the registry.
+SActorType unregisteredTypeRecord(const char* name, const SActorType* parent);

@@ -1,5 +1,6 @@
 #include "LevelFixture.h"
 #include "Mini3DDefaults.h"
+#include "TestActors.h"
 #include "TestModels.h"
 #include "core/actor.h"
 #include "core/actorType.h"
@@ -78,22 +79,13 @@ int32_t Runner::loadedVersion = 1;
 const SActorTypeRegistrar registerRunner(Runner::actorType, "TestSetRunner", newActorOfClass<Runner>,
                                          &Runner::loadedVersion, 1, &CBraskActor::actorType, sizeof(Runner));
 
-// Records with the game's class names, kept out of the registry so that the game's own classes
-// can register those names later; casts walk the records, not the registry.
-SActorType typeRecord(const char* name, const SActorType* parent) {
-    SActorType record{};
-    std::strncpy(record.name, name, sizeof(record.name) - 1);
-    record.parent = parent;
-    record.hash = hashActorTypeName(name);
-    return record;
-}
 
-const SActorType characterType = typeRecord("CCharacter", &CBraskActor::actorType);
-const SActorType enemyType = typeRecord("CEnemy", &characterType);
-const SActorType wayPointType = typeRecord("CWayPoint", &CBraskActor::actorType);
-const SActorType waterType = typeRecord("CWaterActor", &CBraskActor::actorType);
-const SActorType wayPointOnWaterType = typeRecord("CWayPoint", &waterType);
-const SActorType propType = typeRecord("TestSetProp", &CBraskActor::actorType);
+const SActorType characterType = unregisteredTypeRecord("CCharacter", &CBraskActor::actorType);
+const SActorType enemyType = unregisteredTypeRecord("CEnemy", &characterType);
+const SActorType wayPointType = unregisteredTypeRecord("CWayPoint", &CBraskActor::actorType);
+const SActorType waterType = unregisteredTypeRecord("CWaterActor", &CBraskActor::actorType);
+const SActorType wayPointOnWaterType = unregisteredTypeRecord("CWayPoint", &waterType);
+const SActorType propType = unregisteredTypeRecord("TestSetProp", &CBraskActor::actorType);
 
 class TypedActor : public CBraskActor {
 public:

@@ -1,5 +1,6 @@
 #include "LevelFixture.h"
 #include "Mini3DDefaults.h"
+#include "TestActors.h"
 #include "TestFrame.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
@@ -413,18 +414,10 @@ TEST_F(WorldRenderTest, GlowVerticesFadeFromTheCentreToTheRadius) {
 }
 
 
-// Records with the game's class names, kept out of the registry; casts walk the records.
-SActorType typeRecord(const char* name, const SActorType* parent) {
-    SActorType record{};
-    std::strncpy(record.name, name, sizeof(record.name) - 1);
-    record.parent = parent;
-    record.hash = hashActorTypeName(name);
-    return record;
-}
 
-const SActorType characterType = typeRecord("CCharacter", &CBraskActor::actorType);
-const SActorType weaponType = typeRecord("CWeapon", &CBraskActor::actorType);
-const SActorType propType = typeRecord("TestLitProp", &CBraskActor::actorType);
+const SActorType characterType = unregisteredTypeRecord("CCharacter", &CBraskActor::actorType);
+const SActorType weaponType = unregisteredTypeRecord("CWeapon", &CBraskActor::actorType);
+const SActorType propType = unregisteredTypeRecord("TestLitProp", &CBraskActor::actorType);
 
 std::vector<std::string> drawLog;
 
