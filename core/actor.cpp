@@ -378,8 +378,9 @@ CVector& CBraskActor::localToWorld(CVector& out, const CVector& point) const {
 }
 
 void CBraskActor::pushModelMatrix() const {
+    // The model position already carries the translation; the pushed entry adds only the rotation.
     CMini3D::setModelPosition(position);
-    CMini3D::pushTransform(rotation, position);
+    CMini3D::pushTransform(rotation, CVector{0.0f, 0.0f, 0.0f});
 }
 
 void CBraskActor::popModelMatrix() const {

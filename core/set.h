@@ -280,6 +280,9 @@ float getLevelAmbient();
 const CVector& getLevelSunDirection();
 const int32_t* getLevelSunColour();
 int32_t getLevelFogEnabled();
+// The frame's depth range, viewport (256 x 256 while a cube map is drawn), the set's camera and
+// the level's fog switch.
+void applyFrameView(const CBraskSet& set);
 
-// A CGlass's mirror flag; stand-in until the glass class is built (core/setpasses.cpp).
+// A CGlass with its mirror flag set (core/setmirror.cpp).
 bool isMirrorGlass(const CBraskActor* glass);

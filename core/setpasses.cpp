@@ -5,14 +5,6 @@
 // Passes whose modules are not built yet. Each view mode still draws the ordinary world pass so
 // that a frame is never left empty; mirrors, shadows and spot lights draw nothing.
 
-bool isMirrorGlass(const CBraskActor*) {
-    return false;
-}
-
-bool CBraskSet::renderMirror(CBraskActor*) {
-    return false;
-}
-
 void CBraskSet::renderShadows() {
 }
 
@@ -64,11 +56,3 @@ void CBraskSet::renderMesh(C3DModel*) {
 void CBraskSet::renderShadow(CBraskActor*, CPortalLight*) {
 }
 
-void CBraskSet::renderWaterReflection() {
-}
-
-void CBraskSet::renderSceneToTexture() {
-}
-
-void CBraskSet::setProjectorFromCamera(float) {
-}

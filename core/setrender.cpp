@@ -100,6 +100,8 @@ uint32_t packedSunColour() {
     return channel(sun[0]) << 16 | channel(sun[1]) << 8 | channel(sun[2]);
 }
 
+}  // namespace
+
 void applyFrameView(const CBraskSet& set) {
     CMini3D::setDepthRange(0.25f, 2550.0f);
     if (renderingCubeMap != 0) {
@@ -117,6 +119,8 @@ void applyFrameView(const CBraskSet& set) {
         CMini3D::disableFog();
     }
 }
+
+namespace {
 
 void renderActor(CBraskActor* const actor) {
     if (actor->renderMain != 0) {
