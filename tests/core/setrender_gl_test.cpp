@@ -1,8 +1,5 @@
-#include "../renderers/GLWindow.h"
-#include "LevelFixture.h"
-#include "Mini3DDefaults.h"
 #include "TestModels.h"
-#include "TestRenderers.h"
+#include "WorldGLFixture.h"
 #include "core/game.h"
 #include "core/portal.h"
 #include "core/set.h"
@@ -26,8 +23,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
+constexpr int32_t kWidth = WorldGLFixture::kWidth;
+constexpr int32_t kHeight = WorldGLFixture::kHeight;
 constexpr uint32_t kWallA = 0xFF00C000u;
 constexpr uint32_t kWallB = 0xFFC00000u;
 
@@ -71,44 +68,8 @@ levelwriter::SLevelDesc windowLevel() {
     return level;
 }
 
-class WorldGLTest : public LevelTest {
+class WorldGLTest : public WorldGLFixture {
 protected:
-    static void SetUpTestSuite() {
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kWidth, kHeight, 32);
-    }
-
-    void SetUp() override {
-        LevelTest::SetUp();
-        resetRendererBinding();
-        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
-        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
-        useDirect3D = 1;
-        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
-        setDisplayMode(kWidth, kHeight, 32);
-        applyDisplayMode();
-        ASSERT_EQ(hardwareActive, 1);
-        pumpMessages();
-        restoreLayerDefaults();
-        initScratchMemory();
-        savedBrightness = gameBrightness;
-        gameBrightness = 0.0f;
-    }
-
-    void TearDown() override {
-        gameBrightness = savedBrightness;
-        gGameView.mode = 0;
-        gSet->reset();
-        freeScratchMemory();
-        setMultiTextureBlend(0);
-        CMini3D::setDestBlend(0);
-        LevelTest::TearDown();
-        restoreLayerDefaults();
-        resetRendererBinding();
-    }
-
     void load(const levelwriter::SLevelDesc& level) {
         loadLevel(level);
         addColourTexture("walla.tga", kWallA);
@@ -134,8 +95,6 @@ protected:
         CMini3D::present();
         return readWindowPixels(kWidth, kHeight);
     }
-
-    float savedBrightness = 0.0f;
 };
 
 uint32_t at(const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
