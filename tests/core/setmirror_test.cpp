@@ -183,6 +183,27 @@ TEST_F(MirrorTest, NothingIsDrawnUnlessThePaneFacesTheCameraInView) {
     EXPECT_FALSE(isMirrorGlass(&plain));
 }
 
+// Standing beside the pane looking along it, two corners lie exactly at the eye's depth: the
+// outline is cut at the near depth instead of following rays that do not exist.
+TEST_F(MirrorTest, APaneReachingBehindTheEyeIsCutAtTheNearDepth) {
+    load();
+    TestMirror mirror;
+    const float facing[9] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    std::memcpy(mirror.rotation.m, facing, sizeof(facing));
+    lookFrom(CVector{55.0f, 16.0f, 24.0f}, 0.0f);
+    ASSERT_TRUE(gSet->renderMirror(&mirror));
+    const vyxnull::SListCall& outline = vyxnull::lists().at(1);
+    ASSERT_EQ(outline.count, 4);
+    const float far = 2550.0f * 0.999f;
+    for (int32_t v = 0; v < outline.count; ++v) {
+        const SVertexD3DL corner = outline.vertex<SVertexD3DL>(v);
+        EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y)) << v;
+        EXPECT_NEAR(corner.z, far, 0.01f) << v;
+        // The pane lies 1 to the right of the eye: every ray of its outline does too.
+        EXPECT_GT(corner.x, 0.0f) << v;
+    }
+}
+
 // In the world pass a visible mirror is drawn before the rooms, and the depth it leaves is kept.
 TEST_F(MirrorTest, TheWorldPassDrawsAVisibleMirrorFirst) {
     load();
