@@ -201,10 +201,11 @@ bool CBraskSet::renderMirror(CBraskActor* const actor) {
 
     drawMirrorMask(*glass, cameraPosition, cameraOrientation);
 
-    const SXform mirror = concatTransforms(concatTransforms(toGlass, mirrorZTransform(0.0f)), toWorld);
-    reflectCamera(mirror, cameraPosition, cameraOrientation);
-    transformPointInPlace(listenerPoint, mirror);
-    this->mirror = glass;
+    // Into the glass's frame, its z negated, back to the world.
+    const SXform reflection = concatTransforms(concatTransforms(toGlass, mirrorZTransform(0.0f)), toWorld);
+    reflectCamera(reflection, cameraPosition, cameraOrientation);
+    transformPointInPlace(listenerPoint, reflection);
+    mirror = glass;
 
     applyFrameView(*this);
     CMini3D::setCullMode(kCullClockwise);
@@ -223,7 +224,7 @@ bool CBraskSet::renderMirror(CBraskActor* const actor) {
     CMini3D::setAlphaBlend(blendWas);
     CMini3D::clear(kMirrorDepthClear);
     glass->drawPane();
-    this->mirror = nullptr;
+    mirror = nullptr;
     return true;
 }
 
