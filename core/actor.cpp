@@ -378,10 +378,9 @@ CVector& CBraskActor::localToWorld(CVector& out, const CVector& point) const {
 }
 
 void CBraskActor::pushModelMatrix() const {
-    // The pushed transform adds the position to the current model position, which must be the
-    // world origin: setting it to the position first would place the actor at twice its position.
-    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
-    CMini3D::pushTransform(rotation, position);
+    // The model position already carries the translation; the pushed entry adds only the rotation.
+    CMini3D::setModelPosition(position);
+    CMini3D::pushTransform(rotation, CVector{0.0f, 0.0f, 0.0f});
 }
 
 void CBraskActor::popModelMatrix() const {

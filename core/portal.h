@@ -468,8 +468,6 @@ public:
     // An additive light sphere over the room parts; colour 0x00RRGGBB.
     void renderGlow(const CVector& centre, float radius, uint32_t colour);
     void renderWater();
-    // The water's reflection texture, drawn before the water (stand-in: draws nothing yet).
-    void renderWaterReflection();
     // ---- end of the level drawing passes ----
 
 private:

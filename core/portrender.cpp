@@ -548,9 +548,6 @@ void CPortalSet::renderGlow(const CVector& centre, const float radius, const uin
     CMini3D::setModelPosition(kWorldOrigin);
 }
 
-void CPortalSet::renderWaterReflection() {
-}
-
 void CPortalSet::renderWater() {
     if (waterPresent != 0 && gWater != nullptr) {
         gWater->draw();

@@ -207,8 +207,8 @@ public:
     void renderSceneToTexture();
     void setProjectorFromCamera(float scale);
 
-    // ---- Passes of later modules, stand-ins in core/setpasses.cpp until they are built ----
-    // Mirrors: draws the reflection in the glass; true when one was drawn.
+    // ---- Mirrors, shadows and view modes (core/setmirror.cpp, setshadow.cpp, setviews.cpp) ----
+    // Draws the reflection in the glass; true when one was drawn.
     bool renderMirror(CBraskActor* glass);
     void renderShadows();
     void renderSpotLights();
@@ -219,7 +219,7 @@ public:
     void renderBlurView(bool doridOred);
     void renderDoridOredTint();
     void setupAuraLighting(CBraskActor* character);
-    // ---- end of the later passes ----
+    // ---- end of mirrors, shadows and view modes ----
 
 private:
     void resetSteps();
@@ -289,5 +289,5 @@ const CVector& getLevelSunDirection();
 const int32_t* getLevelSunColour();
 int32_t getLevelFogEnabled();
 
-// A CGlass's mirror flag; stand-in until the glass class is built (core/setpasses.cpp).
+// A CGlass with its mirror flag set (core/setmirror.cpp).
 bool isMirrorGlass(const CBraskActor* glass);

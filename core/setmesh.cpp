@@ -23,6 +23,8 @@
 #include <new>
 #include <vector>
 
+CPortalLight* gProjectingLight = nullptr;
+
 // Meshes drawn through the set: the plain draw plus the frame's aura, spot light and bump passes,
 // and the skinned meshes of the deformable models.
 

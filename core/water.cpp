@@ -3,6 +3,7 @@
 #include "core/character.h"
 #include "core/mission.h"
 #include "core/portal.h"
+#include "core/set.h"
 #include "engine/CMini3D.h"
 #include "engine/drawSettings.h"
 #include "engine/texture.h"
@@ -342,7 +343,7 @@ void CWater::draw() {
     }
     const bool reflections = reflectionFlag != 0;
     if (reflections) {
-        gPortalSet.renderWaterReflection();
+        gSet->renderWaterReflection();
     }
 
     const CVector origin = {0.0f, 0.0f, 0.0f};

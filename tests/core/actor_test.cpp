@@ -617,6 +617,16 @@ TEST_F(ActorDrawingTest, ThePushedModelMatrixPlacesLocalPointsAtTheActor) {
     EXPECT_NEAR(local.sy, expected.sy, 1e-3f);
 }
 
+TEST_F(ActorDrawingTest, TheModelMatrixPutsTheActorsOriginAtItsPosition) {
+    CBraskActor actor;
+    actor.setPositionAndOrientation({5.0f, 2.0f, 20.0f}, {0.0f, 3.14159265f, 0.0f});
+    actor.pushModelMatrix();
+    EXPECT_NEAR(CMini3D::getViewDepth(CVector{0.0f, 0.0f, 0.0f}), 20.0f, 1e-4f);
+    EXPECT_NEAR(CMini3D::getViewDepth(CVector{0.0f, 0.0f, 1.0f}), 19.0f, 1e-4f) << "turned half round";
+    EXPECT_EQ(CMini3D::getOutcode(CVector{0.0f, 0.0f, 0.0f}), 0) << "in view";
+    actor.popModelMatrix();
+}
+
 TEST_F(ActorDrawingTest, TargetPointsAreRedMarkersWithTheColourRestored) {
     TargetActor actor;
     CMini3D::setARGB(0xFF00FF00u);

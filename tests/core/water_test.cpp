@@ -3,6 +3,7 @@
 #include "core/character.h"
 #include "core/mission.h"
 #include "core/portal.h"
+#include "core/set.h"
 #include "core/water.h"
 #include "Mini3DDefaults.h"
 #include "TestModels.h"
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -409,8 +411,29 @@ TEST_F(WaterDrawTest, OnlyVisibleTilesAreSentAndTheirEdgesStayAtTheLevel) {
 TEST_F(WaterDrawTest, ReflectionsProjectTheRingAndBumpsAddAPassWithFogRestored) {
     reflectionFlag = 2;
     bumpMapFlag = 1;
+    // The reflection pass before the water draws with the set's camera and the level's fog.
+    gSet->setViewRect(0.0f, 0.0f, 64.0f, 48.0f);
+    gSet->setCamera(CVector{0.0f, 0.0f, 0.0f}, CMatrix().setIdentity(), 18.0f, nullptr);
+    const int32_t savedFog[3] = {gPortalSet.fogColour[0], gPortalSet.fogColour[1], gPortalSet.fogColour[2]};
+    const float savedNear = gPortalSet.fogNear;
+    const float savedFar = gPortalSet.fogFar;
+    gPortalSet.fogColour[0] = 51;
+    gPortalSet.fogColour[1] = 102;
+    gPortalSet.fogColour[2] = 153;
+    gPortalSet.fogNear = 20.0f;
+    gPortalSet.fogFar = 300.0f;
     CMini3D::setFog(51, 102, 153, 20.0f, 300.0f);
     const std::vector<std::string> calls = drawCalls();
+    gPortalSet.fogColour[0] = savedFog[0];
+    gPortalSet.fogColour[1] = savedFog[1];
+    gPortalSet.fogColour[2] = savedFog[2];
+    gPortalSet.fogNear = savedNear;
+    gPortalSet.fogFar = savedFar;
+    const auto at = [&calls](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    EXPECT_LT(at("beginRenderToTexture 0"), at("selectRenderTexture 0")) << "the set draws the reflection first";
+    EXPECT_LT(at("selectRenderTexture 0"), at("setTransformW2L 1 1024"));
     std::vector<std::string> seen;
     for (const std::string& call : calls) {
         for (const char* prefix : {"setTransformW2L", "setMultiTextureBlend", "setDestBlend", "setFog"}) {
@@ -420,7 +443,7 @@ TEST_F(WaterDrawTest, ReflectionsProjectTheRingAndBumpsAddAPassWithFogRestored) 
         }
     }
     const std::vector<std::string> expected = {
-        "setTransformW2L 1 1024", "setMultiTextureBlend 11", "setDestBlend 1", "setFog 0.2 0.4 0.6 0 128",
+        "setFog 0.2 0.4 0.6 20 300", "setTransformW2L 1 1024", "setMultiTextureBlend 11", "setDestBlend 1", "setFog 0.2 0.4 0.6 0 128",
         "setMultiTextureBlend 0", "setFog 0.2 0.4 0.6 20 300", "setDestBlend 0",
     };
     EXPECT_EQ(seen, expected);
