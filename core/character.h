@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CMotionController;
+class CLipSyncData;
 
 // A character's control block, written each frame by the player's input, the AI or recorded input.
 struct SCharacterControls {
@@ -71,6 +72,13 @@ public:
     // True when the character's motion list has the motion (gestures are motions).
     virtual bool hasMotion(const char* name);
     virtual void startGesture(const char* name);
+    // Speech: the seconds left of the current line.
+    float speechTimer = 0.0f;
+    // Starts a voice line of the duration with its lip-sync track (or null), at the head or
+    // without position; the script is told first, so that it forgets this character as speaker.
+    virtual void speak(const char* sound, float duration, CLipSyncData* lipSyncTrack, bool followHead);
+    // Ends the current line and tells the script.
+    virtual void stopSpeaking();
 };
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.

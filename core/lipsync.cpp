@@ -10,3 +10,8 @@ int packageHandler__lip(const uint32_t tag, const char* const name, CInStream* c
 // No track is cached yet.
 void resetLipSyncCache() {
 }
+
+// Stand-in until the track cache is built: no sound has a track.
+CLipSyncData* getLipSyncData(const char*, bool) {
+    return nullptr;
+}

@@ -112,25 +112,6 @@ void scriptShowBox(const int32_t kind, const char* const text) {
     scriptBox(kind, text);
 }
 
-// The text database and speech come with their own module; until then there is none.
-void CScript::stopSpeech() {
-}
-
-void CScript::clearSpeaker() {
-    whoIsSpeaking = nullptr;
-}
-
-void CScript::draw() {
-}
-
-void CScript::dbLoad(const char*) {
-}
-
-void CScript::dbFree() {
-    dbRecords = nullptr;
-    dbRecordCount = 0;
-}
-
 void setScriptBox(const ScriptBoxFunction box) {
     scriptBox = box != nullptr ? box : toolkitBox;
 }
@@ -423,6 +404,7 @@ void CScript::restart() {
     }
     fadeTimeLeft = 0.0f;
     letterBoxBlackT = 0.0f;
+    lastLetterboxMode = 0;
     gScriptLoopWarned = 0;
     menuActive = 0;
     menuItemCount = 0;
@@ -705,97 +687,4 @@ int32_t CScript::skipCinematic() {
         gGame->showMessage(nullptr, 0.0f, 0.0f, 0);
     }
     return 1;
-}
-
-// Until the text database and speech are built these commands take the rest of their line and
-// do nothing.
-bool scriptCommandDbConversation() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandDbSay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandDbStartSay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandDbTimedDisplay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandDisplay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandFade() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandLetterbox() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandMenuReset() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandMenuAddItem() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandMenuRun() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandSay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandSetMissionDescription() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandSetSayTimeOverride() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandSetSpeaker() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandStartSay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandTimedDisplay() {
-    gScriptCursor = "";
-    return true;
-}
-
-// The objectives and the text database come with the script interpreter.
-void CScript::addObjective(const char*) {
-}
-
-void CScript::removeObjective(const char*) {
-}
-
-const char* CScript::findDbRecord(const char*) {
-    return nullptr;
 }
