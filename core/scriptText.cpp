@@ -218,7 +218,11 @@ void CScript::dbRead(CInStream& in, const char* const name) {
             std::memcpy(record.speaker, cursor, speakerLength);
             cursor = speakerEnd;
         }
+        // The blanks after the comma are no part of the text, as with the other columns.
         ++cursor;
+        while (isBlank(*cursor)) {
+            ++cursor;
+        }
         if (std::strlen(cursor) >= static_cast<size_t>(kScriptDbTextSize)) {
             FATAL_ERROR("SCScipt::dbLoad - %s record %d text\n'%s'\nis too long", name, n, cursor);
         }
