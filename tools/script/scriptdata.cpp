@@ -49,7 +49,7 @@ std::string writeState(const SScriptState& state, const EStateDamage damage) {
     out += "// cmdTimer\n" + std::string(number) + "\n";
     out += "// whoIsSpeaking\n" +
            (damage == EStateDamage::unquotedSpeaker ? state.speaker : "\"" + state.speaker + "\"") + "\n";
-    const int32_t count = state.callStackCount >= 0 ? state.callStackCount : static_cast<int32_t>(state.callStack.size());
+    const int32_t count = state.callStackCount != SScriptState::kCountOfEntries ? state.callStackCount : static_cast<int32_t>(state.callStack.size());
     out += "// callStack count, list\n" + std::to_string(count) + "\n";
     for (const int32_t entry : state.callStack) {
         out += std::to_string(entry) + "\n";

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ struct SScriptState {
     float cmdTimer = -1.0f;
     std::string speaker = "(none)";
     std::vector<int32_t> callStack;
-    // The count line; callStack.size() when negative.
-    int32_t callStackCount = -1;
+    // The count line; callStack.size() when kCountOfEntries.
+    static constexpr int32_t kCountOfEntries = INT32_MIN;
+    int32_t callStackCount = kCountOfEntries;
     uint32_t crc = 0;
 };
 
