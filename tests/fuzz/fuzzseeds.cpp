@@ -21,6 +21,7 @@
 #include "tools/physics/jugwriter.h"
 #include "tools/physics/simboxwriter.h"
 #include "tools/textures/texwriter.h"
+#include "tools/script/scriptdata.h"
 #include "tools/script/scriptwriter.h"
 #include "tools/vcr/vcrwriter.h"
 #include "wincore/savegame.h"
@@ -266,6 +267,24 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(scripttext, "script", scriptSource);
     ok &= writeSeed(scripttext, "loop", ":top\nflagOn(x)\ngoto top\n");
     ok &= writeSeed(scripttext, "checks", "syntaxCheckOff\nfoo\nsyntaxCheckOn\n:a\n:a\nsetTimeFactor(2, 1)\nend\n");
+    // Script text databases and state texts, good and damaged.
+    const std::filesystem::path scriptdb = base / "scriptdb_seeds";
+    const std::vector<scriptdata::SDbLine> dbLines = {
+        {"intro", "guard", "Halt, who goes there?"}, {"dir/Intro2.wav", "", "No speaker"}, {"intro", "none", "Again"}};
+    ok &= writeSeed(scriptdb, "lines", scriptdata::writeDatabase(dbLines));
+    ok &= writeSeed(scriptdb, "nolineend", scriptdata::writeDatabase(dbLines, scriptdata::EDbDamage::noFinalLineEnd));
+    ok &= writeSeed(scriptdb, "nocomma", scriptdata::writeDatabase(dbLines, scriptdata::EDbDamage::noSecondComma));
+    ok &= writeSeed(scriptdb, "longtag", scriptdata::writeDatabase(dbLines, scriptdata::EDbDamage::longTag));
+    const std::filesystem::path scriptstate = base / "scriptstate_seeds";
+    scriptdata::SScriptState scriptState;
+    scriptState.message = "Hello";
+    scriptState.speaker = "guard";
+    scriptState.nextCmd = 2;
+    scriptState.callStack = {1, 4};
+    ok &= writeSeed(scriptstate, "state", scriptdata::writeState(scriptState));
+    ok &= writeSeed(scriptstate, "unclosed", scriptdata::writeState(scriptState, scriptdata::EStateDamage::unclosedMessage));
+    scriptState.callStack.assign(9, 1);
+    ok &= writeSeed(scriptstate, "deep", scriptdata::writeState(scriptState));
     const std::filesystem::path eventcommand = base / "eventcommand_seeds";
     ok &= writeSeed(eventcommand, "events", "a; b ;.door1open; none");
     ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
