@@ -164,6 +164,11 @@ void CScript::dbFree() {
 
 void CScript::dbLoad(const char* const name) {
     dbFree();
+    // Only a plain name: a path could reach outside the game's folders when read from the disk.
+    if (!isPlainScriptName(name)) {
+        debugFormat("SCRIPT: **WARNING** database name '%s' refused\n", name);
+        return;
+    }
     CInStreamFile file;
     if (file.open("world", name, 0) == 0) {
         return;

@@ -253,14 +253,20 @@ TEST_F(ScriptTextTest, SoundNameIsTheWavThenTheMp3ThenTheTag) {
     folder.write("sound/both.wav", "w");
     folder.write("sound/both.mp3", "m");
     folder.write("sound/onlymp3.mp3", "m");
-    folder.write("world/mission1.txt", "both, guard, a\nonlymp3, guard, b\nneither, guard, c\n");
+    const std::string longest(59, 'w');
+    folder.write("sound/" + longest + ".wav", "w");
+    folder.write("world/mission1.txt", "both, guard, a\nonlymp3, guard, b\nneither, guard, c\n" + longest + ", guard, d\n");
     gScript->dbLoad("mission1.txt");
-    ASSERT_EQ(gScript->dbRecordCount, 3);
+    ASSERT_EQ(gScript->dbRecordCount, 4);
     EXPECT_STREQ(gScript->dbRecords[0].wav, "both.wav");
     EXPECT_STREQ(gScript->dbRecords[1].wav, "onlymp3.mp3");
     EXPECT_STREQ(gScript->dbRecords[2].wav, "neither");
+    EXPECT_EQ(gScript->dbRecords[3].wav, longest + ".wav") << "the longest tag with its extension fits";
     gScript->dbLoad("absent.txt");
     EXPECT_EQ(gScript->dbRecordCount, 0) << "a missing file leaves no records";
+    folder.write("outside.txt", "both, guard, a\n");
+    gScript->dbLoad("../outside.txt");
+    EXPECT_EQ(gScript->dbRecordCount, 0) << "a path is refused";
 }
 
 TEST_F(ScriptTextTest, LookUpsUseTheBaseNameAndIgnoreLetterCase) {

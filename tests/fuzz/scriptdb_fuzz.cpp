@@ -36,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
             strnlen(record.text, sizeof record.text) >= sizeof record.text) {
             fuzzCheckFailed("a column beyond its field");
         }
-        // A tag is a base name already: given with an extension it is found again.
+        // A tag is a base name already: given with an extension it is found again (unless it holds
+        // a ':', which at the start of a name reads as a drive).
+        if (std::strchr(record.tag, ':') != nullptr) {
+            continue;
+        }
         char name[sizeof record.tag + 4];
         std::snprintf(name, sizeof name, "%s.wav", record.tag);
         const int32_t found = gScript->findDbRecord(name);
