@@ -72,16 +72,6 @@ void showBox(const int32_t kind, const char* const format, ...) {
     scriptBox(kind, text);
 }
 
-void debugFormat(const char* const format, ...) __attribute__((format(printf, 1, 2)));
-void debugFormat(const char* const format, ...) {
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    debugPrint(text);
-}
-
 void skipBlanks(const char*& cursor) {
     while (*cursor == ' ' || *cursor == '\t') {
         ++cursor;
@@ -107,6 +97,15 @@ bool beginsWith(const char* const text, const char* const prefix) {
 }
 
 }  // namespace
+
+void scriptDebugPrint(const char* const format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    debugPrint(text);
+}
 
 void scriptShowBox(const int32_t kind, const char* const text) {
     scriptBox(kind, text);
@@ -360,20 +359,20 @@ int32_t CScript::load(const char* const name) {
     std::snprintf(baseName, sizeof baseName, "%s", slash != nullptr ? slash + 1 : fileName);
     const size_t length = std::strlen(fileName);
     if (length + 5 > sizeof fileName) {
-        debugFormat("SCRIPT: **WARNING** %s not found - assuming no script\n", name);
+        scriptDebugPrint("SCRIPT: **WARNING** %s not found - assuming no script\n", name);
         restart();
         return 1;
     }
     std::strcat(fileName, ".scb");
     CInStreamFile file;
     if (file.open("world", fileName, 1) == 0) {
-        debugFormat("SCRIPT: **WARNING** %s not found - assuming no script\n", fileName);
+        scriptDebugPrint("SCRIPT: **WARNING** %s not found - assuming no script\n", fileName);
         restart();
         return 1;
     }
     loadBinary(file);
     file.close();
-    debugFormat("SCRIPT: Loaded '%s' OK\n", fileName);
+    scriptDebugPrint("SCRIPT: Loaded '%s' OK\n", fileName);
     char dbName[270];
     std::snprintf(dbName, sizeof dbName, "%s.txt", baseName);
     dbLoad(dbName);
@@ -647,7 +646,7 @@ void CScript::precache() {
         nextCmd = i;
         float t = kFixedStep;
         if (step(t) == -1) {
-            debugFormat("SCRIPT: line %d: %s\nSCRIPT:   %s\n", lines[i].sourceLine, lines[i].text, gScriptErrorText);
+            scriptDebugPrint("SCRIPT: line %d: %s\nSCRIPT:   %s\n", lines[i].sourceLine, lines[i].text, gScriptErrorText);
         }
     }
     gScriptCheckMode = 0;

@@ -157,6 +157,8 @@ void shutdownScript();
 using ScriptBoxFunction = void (*)(int32_t kind, const char* text);
 void setScriptBox(ScriptBoxFunction box);
 void scriptShowBox(int32_t kind, const char* text);
+// Formats a line to the debug output.
+void scriptDebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // True when the line begins with the keyword (letter case ignored) and no letter or digit follows.
 bool matchScriptKeyword(const char* text, const char* keyword);

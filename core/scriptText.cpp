@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,16 +47,6 @@ constexpr int32_t kKeyEnter = 28;
 constexpr int32_t kKeyUp = 72;
 constexpr int32_t kKeyDown = 80;
 constexpr int32_t kInputConfirm = 524;
-
-void debugFormat(const char* const format, ...) __attribute__((format(printf, 1, 2)));
-void debugFormat(const char* const format, ...) {
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    debugPrint(text);
-}
 
 bool isBlank(const char c) {
     return c == ' ' || c == '\t';
@@ -166,14 +155,14 @@ void CScript::dbLoad(const char* const name) {
     dbFree();
     // Only a plain name: a path could reach outside the game's folders when read from the disk.
     if (!isPlainScriptName(name)) {
-        debugFormat("SCRIPT: **WARNING** database name '%s' refused\n", name);
+        scriptDebugPrint("SCRIPT: **WARNING** database name '%s' refused\n", name);
         return;
     }
     CInStreamFile file;
     if (file.open("world", name, 0) == 0) {
         return;
     }
-    debugFormat("Loading localized database file '%s'\n", name);
+    scriptDebugPrint("Loading localized database file '%s'\n", name);
     dbRead(file, name);
     file.close();
 }
@@ -302,13 +291,13 @@ void CScript::addObjective(const char* const tag) {
     if (objectiveCount >= kScriptMaxObjectives) {
         FATAL_ERROR("Too many objectives adding '%s'", tag);
     }
-    debugFormat("SCRIPT: Added objective '%s'\n", tag);
+    scriptDebugPrint("SCRIPT: Added objective '%s'\n", tag);
     copyText(objectives[objectiveCount++], kScriptTagSize, tag);
     const int32_t record = findDbRecord(tag);
     if (record < 0) {
-        debugFormat("       **WARNING** Objective tag '%s' doesn't exist\n", tag);
+        scriptDebugPrint("       **WARNING** Objective tag '%s' doesn't exist\n", tag);
     } else {
-        debugFormat("       Objective text is '%s'\n", dbRecords[record].text);
+        scriptDebugPrint("       Objective text is '%s'\n", dbRecords[record].text);
     }
 }
 
@@ -322,7 +311,7 @@ void CScript::removeObjective(const char* const tag) {
     }
     --objectiveCount;
     std::memset(objectives[objectiveCount], 0, kScriptTagSize);
-    debugFormat("SCRIPT: Objective '%s' removed\n", tag);
+    scriptDebugPrint("SCRIPT: Objective '%s' removed\n", tag);
 }
 
 // ---- speech ----
@@ -346,12 +335,12 @@ float CScript::speak(const char* const speakerName, const char* const sound, con
         if (gScriptCheckMode != 0) {
             track = getLipSyncData(sound, true);
             if (track == nullptr && !noSpeaker) {
-                debugFormat("SCRIPT: **WARNING** No lip sync data for '%s'\n", sound);
+                scriptDebugPrint("SCRIPT: **WARNING** No lip sync data for '%s'\n", sound);
             }
         } else {
             track = getLipSyncData(sound, false);
             if (track == nullptr) {
-                debugFormat("SCRIPT: **WARNING** Lip sync data for '%s' is missing or not cached\n", sound);
+                scriptDebugPrint("SCRIPT: **WARNING** Lip sync data for '%s' is missing or not cached\n", sound);
             }
         }
         playSound = true;
@@ -521,7 +510,7 @@ void CScript::draw() {
         const int32_t spacing = gTitleFont->lineHeight;
         int32_t y = (top + bottom - spacing * menuItemCount) / 2;
         const int32_t x = (left + right) / 2;
-        const uint32_t savedColour = CBitFont::getTrueColorPacked();
+        const int32_t savedColour[3] = {CBitFont::trueRed, CBitFont::trueGreen, CBitFont::trueBlue};
         for (int32_t i = 0; i < menuItemCount; ++i) {
             char text[kMenuTextSize];
             getDbText(menuItemTags[i], text, sizeof text);
@@ -530,7 +519,7 @@ void CScript::draw() {
             gTitleFont->printCentered(x, y, kFontTrueColour, kFontNoShadow, text);
             y += spacing;
         }
-        CBitFont::setTrueColor(savedColour);
+        CBitFont::setTrueColorRGB(savedColour[0], savedColour[1], savedColour[2]);
     }
 }
 

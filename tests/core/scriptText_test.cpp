@@ -2,6 +2,7 @@
 
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
+#include "TestFonts.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
 #include "core/character.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -709,6 +711,52 @@ TEST_F(ScriptDrawTest, BarsSlideInAndOutAndModeTwoDrawsOnlyTheBottom) {
     gameWideScreenFlag = 1;
     gScript->letterBoxBlackT = 1.0f;
     EXPECT_EQ(gScript->computeLetterboxHeight(), 0) << "the wide-screen frame has no bars";
+}
+
+TEST_F(ScriptDrawTest, MenuItemsStackAroundTheMiddleWithTheSelectedOnePulsing) {
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    folder.write("data/known.fnt", knownDescriptor());
+    folder.write("art/known.tif", blockPage());
+    CBitFont title;
+    title.load("known.fnt");
+    CBitFont* const savedTitle = gTitleFont;
+    gTitleFont = &title;
+    gScript->menuActive = 1;
+    gScript->menuItemCount = 2;
+    std::snprintf(gScript->menuItemTags[0], kScriptTagSize, "%s", "kessa1");
+    std::snprintf(gScript->menuItemTags[1], kScriptTagSize, "%s", "pick");
+    gScript->menuSelection = 1;
+    // 0.1 + 4 x 0.1: half way between the two pulse colours.
+    gMenuPulsePhase = 0.1f;
+    gScript->draw();
+    title.flush();
+    gTitleFont = savedTitle;
+    // The glyph quads' tops by colour.
+    std::vector<std::pair<uint32_t, float>> tops;
+    for (const vyxnull::SListCall& list : vyxnull::lists()) {
+        for (int32_t i = 0; i < list.count; ++i) {
+            const SVertexD3DTL v = list.vertex<SVertexD3DTL>(i);
+            const uint32_t colour = v.color & 0xFFFFFFu;
+            bool known = false;
+            for (auto& [c, top] : tops) {
+                if (c == colour) {
+                    top = std::min(top, v.sy);
+                    known = true;
+                }
+            }
+            if (!known) {
+                tops.emplace_back(colour, v.sy);
+            }
+        }
+    }
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0].first, 0xF0E6E6u);
+    EXPECT_EQ(tops[1].first, 0x8C5F5Fu);
+    // Line height 10, two items: the first line starts at (0 + 48 - 20) / 2, the next 10 lower.
+    EXPECT_FLOAT_EQ(tops[1].second - tops[0].second, 10.0f);
+    EXPECT_GE(tops[0].second, 14.0f);
+    EXPECT_LT(tops[0].second, 24.0f);
 }
 
 TEST_F(ScriptDrawTest, TheMessageLiesInsideTheMarginBox) {
