@@ -267,6 +267,10 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(scripttext, "script", scriptSource);
     ok &= writeSeed(scripttext, "loop", ":top\nflagOn(x)\ngoto top\n");
     ok &= writeSeed(scripttext, "checks", "syntaxCheckOff\nfoo\nsyntaxCheckOn\n:a\n:a\nsetTimeFactor(2, 1)\nend\n");
+    ok &= writeSeed(scripttext, "speech",
+                    "setSayTimeOverride(0.5)\nsay(guard, 1.5, Halt)\ndbSay(intro)\nsetSpeaker(guard)\nstartSay(none, x.wav, Hi)\n"
+                    "dbTimedDisplay(intro, 0.5, 2)\nfade(255, 0, 0, 0, 1)\nletterbox(bottom)\nmenuReset()\n"
+                    "menuAddItem(intro, ev)\nmenuRun(intro)\ndisplay(x)\ntimedDisplay(2, y)\nend\n");
     // Script text databases and state texts, good and damaged.
     const std::filesystem::path scriptdb = base / "scriptdb_seeds";
     const std::vector<scriptdata::SDbLine> dbLines = {
