@@ -302,6 +302,9 @@ TEST_F(ScriptTextTest, ObjectivesAreAddedOnceAndRemovedClosingTheGap) {
     EXPECT_STREQ(gScript->objectives[1], "c");
     EXPECT_EQ(gScript->findObjective("C"), 1);
     EXPECT_EQ(gScript->findObjective("b"), -1);
+    gScript->addObjective(std::string(100, 'g').c_str());
+    EXPECT_EQ(std::string(gScript->objectives[2]), std::string(59, 'g')) << "cut to its slot";
+    EXPECT_EQ(gScript->objectives[3][0], '\0');
 }
 
 TEST_F(ScriptTextDeathTest, NinthObjectiveIsFatal) {
