@@ -1,6 +1,7 @@
 #include "core/character.h"
 
 #include "core/actorType.h"
+#include "core/script.h"
 
 // The character classes' records, with their format versions; their behaviour comes with the
 // characters.
@@ -38,6 +39,18 @@ bool CCharacter::hasWeapon() const {
 
 bool CCharacter::isSpeaking() const {
     return false;
+}
+
+// The voice and the mouth come with the characters; the line's time and the script's speaker are
+// kept here.
+void CCharacter::speak(const char*, const float duration, CLipSyncData*, bool) {
+    gScript->clearSpeaker(this);
+    speechTimer = duration;
+}
+
+void CCharacter::stopSpeaking() {
+    speechTimer = 0.0f;
+    gScript->clearSpeaker(this);
 }
 
 bool CCharacter::isScriptWalkDone() {

@@ -8,6 +8,7 @@
 class CMotionController;
 class CDeformableModelInstance;
 class CBodyPart;
+class CLipSyncData;
 
 // A character's control block, written each frame by the player's input, the AI or recorded input.
 struct SCharacterControls {
@@ -80,6 +81,13 @@ public:
     // Moves a model part into the body part (the flag is passed on); with recurse the parts
     // hanging from it go too. False when nothing was severed.
     virtual bool severPart(CBodyPart* bodyPart, int32_t part, int32_t flag, int32_t recurse);
+    // Speech: the seconds left of the current line.
+    float speechTimer = 0.0f;
+    // Starts a voice line of the duration with its lip-sync track (or null), at the head or
+    // without position; the script is told first, so that it forgets this character as speaker.
+    virtual void speak(const char* sound, float duration, CLipSyncData* lipSyncTrack, bool followHead);
+    // Ends the current line and tells the script.
+    virtual void stopSpeaking();
 };
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.

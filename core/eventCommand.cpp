@@ -1385,7 +1385,7 @@ int32_t objectiveCommand(const SEventCommand& command, const char*& cursor, cons
                                 static_cast<int32_t>(kMaxObjectiveTagLength));
     }
     if (!running()) {
-        if (gScript->findDbRecord(tag) == nullptr) {
+        if (gScript->findDbRecord(tag) < 0) {
             return reportEventError("Unknown dbtag '%s'", tag);
         }
         return 1;

@@ -4,8 +4,10 @@
 #include "core/iconText.h"
 #include "support/newmsg.h"
 #include "wincore/keyboard.h"
+#include "engine/2d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -51,6 +53,35 @@ SLoadingBar gLoadingBar;
 
 CGame::CGame() {
     setDefaultControls();
+}
+
+int32_t CGame::getSafeAreaMargin() const {
+    return screenHeight * 8 / 100;
+}
+
+float gMenuPulsePhase = 1.0f;
+
+void advanceMenuPulse() {
+    const float step = gGame != nullptr ? gGame->realFrameStep * 4.0f : 0.0f;
+    gMenuPulsePhase = std::fmod(gMenuPulsePhase + (step > 0.0f ? step : 0.0f), 2.0f);
+}
+
+uint32_t menuPulseColour(const uint32_t first, const uint32_t second) {
+    const float p = gMenuPulsePhase > 1.0f ? 2.0f - gMenuPulsePhase : gMenuPulsePhase;
+    if (!(p > 0.0f)) {
+        return first & 0xFFFFFFu;
+    }
+    if (p >= 1.0f) {
+        return second & 0xFFFFFFu;
+    }
+    const uint32_t t = static_cast<uint32_t>(p * 256.0f);
+    uint32_t colour = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t a = (first >> shift) & 0xFFu;
+        const uint32_t b = (second >> shift) & 0xFFu;
+        colour |= (((a * t + b * (256u - t)) >> 8) & 0xFFu) << shift;
+    }
+    return colour;
 }
 
 // The game loop brings the screen message, cutscenes, mission chaining, the time ramp, input and

@@ -46,6 +46,9 @@ public:
 
     float frameStep = 1.0f / 30.0f;      // game seconds of the current frame; 0 or less: paused
     float realFrameStep = 1.0f / 30.0f;  // real seconds of the current frame
+    float getRealFrameTime() const { return realFrameStep; }
+    // The top and bottom text margin: 8 % of the screen height.
+    int32_t getSafeAreaMargin() const;
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
@@ -159,6 +162,12 @@ void buttonStateUpdate(SButtonState& button, bool pressed, bool wasPressed, floa
 
 // Fills the table of officer targets.
 void initOfficerRoster();
+
+// The menus' highlight pulse: a phase in 0..2 advanced by the real frame time, and the opaque
+// 0xRRGGBB colour it gives between two colours.
+extern float gMenuPulsePhase;
+void advanceMenuPulse();
+uint32_t menuPulseColour(uint32_t first, uint32_t second);
 
 // The level logic's camera requests on view 0 ("player0") or 1 ("inset0"); the views fill them in.
 // Back to following the view's player, blending over the distance and time (0: at once).

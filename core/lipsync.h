@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class CInStream;
+class CLipSyncData;
 
 // One lip-sync track: 4-bit mouth shapes, 30 a second, two to a byte (the low nibble first).
 class CLipSyncData {

@@ -72,16 +72,6 @@ void showBox(const int32_t kind, const char* const format, ...) {
     scriptBox(kind, text);
 }
 
-void debugFormat(const char* const format, ...) __attribute__((format(printf, 1, 2)));
-void debugFormat(const char* const format, ...) {
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    debugPrint(text);
-}
-
 void skipBlanks(const char*& cursor) {
     while (*cursor == ' ' || *cursor == '\t') {
         ++cursor;
@@ -108,27 +98,17 @@ bool beginsWith(const char* const text, const char* const prefix) {
 
 }  // namespace
 
+void scriptDebugPrint(const char* const format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    debugPrint(text);
+}
+
 void scriptShowBox(const int32_t kind, const char* const text) {
     scriptBox(kind, text);
-}
-
-// The text database and speech come with their own module; until then there is none.
-void CScript::stopSpeech() {
-}
-
-void CScript::clearSpeaker() {
-    whoIsSpeaking = nullptr;
-}
-
-void CScript::draw() {
-}
-
-void CScript::dbLoad(const char*) {
-}
-
-void CScript::dbFree() {
-    dbRecords = nullptr;
-    dbRecordCount = 0;
 }
 
 void setScriptBox(const ScriptBoxFunction box) {
@@ -379,20 +359,20 @@ int32_t CScript::load(const char* const name) {
     std::snprintf(baseName, sizeof baseName, "%s", slash != nullptr ? slash + 1 : fileName);
     const size_t length = std::strlen(fileName);
     if (length + 5 > sizeof fileName) {
-        debugFormat("SCRIPT: **WARNING** %s not found - assuming no script\n", name);
+        scriptDebugPrint("SCRIPT: **WARNING** %s not found - assuming no script\n", name);
         restart();
         return 1;
     }
     std::strcat(fileName, ".scb");
     CInStreamFile file;
     if (file.open("world", fileName, 1) == 0) {
-        debugFormat("SCRIPT: **WARNING** %s not found - assuming no script\n", fileName);
+        scriptDebugPrint("SCRIPT: **WARNING** %s not found - assuming no script\n", fileName);
         restart();
         return 1;
     }
     loadBinary(file);
     file.close();
-    debugFormat("SCRIPT: Loaded '%s' OK\n", fileName);
+    scriptDebugPrint("SCRIPT: Loaded '%s' OK\n", fileName);
     char dbName[270];
     std::snprintf(dbName, sizeof dbName, "%s.txt", baseName);
     dbLoad(dbName);
@@ -423,6 +403,7 @@ void CScript::restart() {
     }
     fadeTimeLeft = 0.0f;
     letterBoxBlackT = 0.0f;
+    lastLetterboxMode = 0;
     gScriptLoopWarned = 0;
     menuActive = 0;
     menuItemCount = 0;
@@ -665,7 +646,7 @@ void CScript::precache() {
         nextCmd = i;
         float t = kFixedStep;
         if (step(t) == -1) {
-            debugFormat("SCRIPT: line %d: %s\nSCRIPT:   %s\n", lines[i].sourceLine, lines[i].text, gScriptErrorText);
+            scriptDebugPrint("SCRIPT: line %d: %s\nSCRIPT:   %s\n", lines[i].sourceLine, lines[i].text, gScriptErrorText);
         }
     }
     gScriptCheckMode = 0;
@@ -705,97 +686,4 @@ int32_t CScript::skipCinematic() {
         gGame->showMessage(nullptr, 0.0f, 0.0f, 0);
     }
     return 1;
-}
-
-// Until the text database and speech are built these commands take the rest of their line and
-// do nothing.
-bool scriptCommandDbConversation() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandDbSay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandDbStartSay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandDbTimedDisplay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandDisplay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandFade() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandLetterbox() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandMenuReset() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandMenuAddItem() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandMenuRun() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandSay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandSetMissionDescription() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandSetSayTimeOverride() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandSetSpeaker() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandStartSay() {
-    gScriptCursor = "";
-    return true;
-}
-
-bool scriptCommandTimedDisplay() {
-    gScriptCursor = "";
-    return true;
-}
-
-// The objectives and the text database come with the script interpreter.
-void CScript::addObjective(const char*) {
-}
-
-void CScript::removeObjective(const char*) {
-}
-
-const char* CScript::findDbRecord(const char*) {
-    return nullptr;
 }

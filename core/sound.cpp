@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 CSound gSound;
 
@@ -254,6 +255,25 @@ void writeSoundSettings(CIniFile& ini) {
         std::snprintf(key, sizeof(key), "SfxChannel%dVol", i);
         ini.setFloat(key, getSfxChannelVol(i));
     }
+}
+
+float CSound::getSoundLength(const char* const sound) {
+    if (soundCallListener != nullptr) {
+        return soundCallListener->getSoundLength(sound);
+    }
+    // The name runs to the volume, a wildcard or a blank.
+    char name[kSampleNameSize];
+    const size_t length = std::strcspn(sound, "@* \t");
+    if (length >= sizeof name) {
+        return -1.0f;
+    }
+    std::memcpy(name, sound, length);
+    name[length] = '\0';
+    const SampleTableEntry* const entry = findSampleTableEntry(name);
+    if (entry == nullptr) {
+        return -1.0f;
+    }
+    return entry->rate > 0 ? static_cast<float>(entry->length) / static_cast<float>(entry->rate) : 0.0f;
 }
 
 // The ambient sound arrives with the sound engine's looping channel; until then nothing plays.

@@ -28,6 +28,8 @@ public:
     void stopOwnerSounds(const void* owner);
     // Without a position, under the next-sound options.
     int32_t play(const void* owner, const char* sound);
+    // Seconds of the sample named at the head of the sound string; -1 when no table has it.
+    float getSoundLength(const char* sound);
     // Glides the sound's volume to the target over the seconds, then stops it when asked.
     void fadeSfx(int32_t handle, float target, float seconds, bool killAtEnd);
     void setSfxVol(int32_t handle, float volume);
@@ -75,6 +77,7 @@ public:
     virtual void fadeSfx(int32_t, float, float, bool) {}
     virtual void setSfxVol(int32_t, float) {}
     virtual bool isChannelEnabled(int32_t) { return true; }
+    virtual float getSoundLength(const char*) { return -1.0f; }
     virtual void killSfx(int32_t handle) = 0;
     virtual bool isNearListener(const CVector& point, float radius) = 0;
     virtual void lock() = 0;

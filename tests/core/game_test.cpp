@@ -84,6 +84,39 @@ TEST(GameControlsTest, DisplayNamesGoThroughTheMessageTable) {
     freeMessages();
 }
 
+TEST(MenuPulseTest, ColourBlendsByThePhaseReflectedAboveOne) {
+    struct SCase {
+        float phase;
+        uint32_t colour;
+    } cases[] = {
+        {0.0f, 0x280A0Au},
+        {1.0f, 0xF0B4B4u},
+        {2.0f, 0x280A0Au},  // reflected to 0
+        // t = 128: each channel is the mean of the two.
+        {0.5f, 0x8C5F5Fu},
+        {1.5f, 0x8C5F5Fu},
+        // t = 64: a quarter of the first and three quarters of the second.
+        {0.25f, 0xBE8989u},
+    };
+    const float saved = gMenuPulsePhase;
+    for (const SCase& c : cases) {
+        gMenuPulsePhase = c.phase;
+        EXPECT_EQ(menuPulseColour(0x280A0Au, 0xF0B4B4u), c.colour) << c.phase;
+    }
+    gMenuPulsePhase = saved;
+}
+
+TEST(MenuPulseTest, AdvancesFourTimesTheRealFrameTimeModuloTwo) {
+    const float savedPhase = gMenuPulsePhase;
+    const float savedStep = gGame->realFrameStep;
+    gGame->realFrameStep = 0.2f;
+    gMenuPulsePhase = 1.5f;
+    advanceMenuPulse();
+    EXPECT_NEAR(gMenuPulsePhase, 0.3f, 1e-5f);
+    gGame->realFrameStep = savedStep;
+    gMenuPulsePhase = savedPhase;
+}
+
 TEST(LoadingBarTest, StepsAdvanceOnlyWhileActiveAndStopAtTheCount) {
     SLoadingBar bar;
     updateLoadingBar(&bar, "Loading set geometry");

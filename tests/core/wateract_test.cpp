@@ -528,6 +528,9 @@ protected:
         ASSERT_EQ(bindNullRenderer(), 1);
         ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
         useTestCamera();
+        // The refraction layer's scene copy puts the set's view back: the same view as the layer's.
+        gSet->setViewRect(0.0f, 0.0f, 64.0f, 48.0f);
+        gSet->setCamera(CVector{0.0f, 0.0f, 0.0f}, CMatrix().setIdentity(), 18.0f, nullptr);
         // Binding the back end emptied the cache.
         addWaterTextures();
         savedView = gGame->viewSetting;

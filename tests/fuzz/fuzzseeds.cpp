@@ -23,6 +23,7 @@
 #include "tools/textures/texwriter.h"
 #include "tools/course/coursewriter.h"
 #include "tools/lipsync/lipwriter.h"
+#include "tools/script/scriptdata.h"
 #include "tools/script/scriptwriter.h"
 #include "tools/vcr/vcrwriter.h"
 #include "wincore/savegame.h"
@@ -281,6 +282,28 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(course, "open", coursewriter::courseText(keys, false));
     ok &= writeSeed(course, "one", coursewriter::courseText({keys[0]}, true));
     ok &= writeSeed(course, "short", coursewriter::courseText(keys, true, coursewriter::EDamage::shortFile));
+    ok &= writeSeed(scripttext, "speech",
+                    "setSayTimeOverride(0.5)\nsay(guard, 1.5, Halt)\ndbSay(intro)\nsetSpeaker(guard)\nstartSay(none, x.wav, Hi)\n"
+                    "dbTimedDisplay(intro, 0.5, 2)\nfade(255, 0, 0, 0, 1)\nletterbox(bottom)\nmenuReset()\n"
+                    "menuAddItem(intro, ev)\nmenuRun(intro)\ndisplay(x)\ntimedDisplay(2, y)\nend\n");
+    // Script text databases and state texts, good and damaged.
+    const std::filesystem::path scriptdb = base / "scriptdb_seeds";
+    const std::vector<scriptdata::SDbLine> dbLines = {
+        {"intro", "guard", "Halt, who goes there?"}, {"dir/Intro2.wav", "", "No speaker"}, {"intro", "none", "Again"}};
+    ok &= writeSeed(scriptdb, "lines", scriptdata::writeDatabase(dbLines));
+    ok &= writeSeed(scriptdb, "nolineend", scriptdata::writeDatabase(dbLines, scriptdata::EDbDamage::noFinalLineEnd));
+    ok &= writeSeed(scriptdb, "nocomma", scriptdata::writeDatabase(dbLines, scriptdata::EDbDamage::noSecondComma));
+    ok &= writeSeed(scriptdb, "longtag", scriptdata::writeDatabase(dbLines, scriptdata::EDbDamage::longTag));
+    const std::filesystem::path scriptstate = base / "scriptstate_seeds";
+    scriptdata::SScriptState scriptState;
+    scriptState.message = "Hello";
+    scriptState.speaker = "guard";
+    scriptState.nextCmd = 2;
+    scriptState.callStack = {1, 4};
+    ok &= writeSeed(scriptstate, "state", scriptdata::writeState(scriptState));
+    ok &= writeSeed(scriptstate, "unclosed", scriptdata::writeState(scriptState, scriptdata::EStateDamage::unclosedMessage));
+    scriptState.callStack.assign(9, 1);
+    ok &= writeSeed(scriptstate, "deep", scriptdata::writeState(scriptState));
     const std::filesystem::path eventcommand = base / "eventcommand_seeds";
     ok &= writeSeed(eventcommand, "events", "a; b ;.door1open; none");
     ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
