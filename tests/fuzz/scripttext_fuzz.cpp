@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
         gScript->restart();
         gScript->precache();
         gGame->frameStep = 0.1f;
-        for (int32_t frame = 0; frame < 200; ++frame) {
+        gScriptLoopWarned = 0;
+        // A script that loops without waiting runs the whole step limit every frame: once that
+        // has been seen, further frames only repeat it.
+        for (int32_t frame = 0; frame < 200 && gScriptLoopWarned == 0; ++frame) {
             gScript->update();
         }
         gScript->skipCinematic();
