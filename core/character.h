@@ -1,5 +1,6 @@
 #pragma once
 #include "core/actor.h"
+#include "core/charControl.h"
 #include "core/game.h"
 #include "support/xform.h"
 
@@ -10,14 +11,7 @@ class CDeformableModelInstance;
 class CBodyPart;
 class CLipSyncData;
 
-// A character's control block, written each frame by the player's input, the AI or recorded input.
-struct SCharacterControls {
-    float forward = 0.0f;
-    float strafe = 0.0f;
-    float turn = 0.0f;
-    float look = 0.0f;
-    SButtonState buttons[kGameButtons];
-};
+struct SLayerActionSet;
 
 // ---- the characters' calls the event conditions make; the character classes fill them in ----
 // The base of everything that walks.
@@ -88,6 +82,18 @@ public:
     virtual void speak(const char* sound, float duration, CLipSyncData* lipSyncTrack, bool followHead);
     // Ends the current line and tells the script.
     virtual void stopSpeaking();
+
+    // ---- control block and layered actions (core/charControl.cpp, core/layerAction.cpp) ----
+    // Pitch offset of the player's view, radians; the heroine's look input adds to it.
+    float viewPitch = 0.0f;
+    // Zeroes every field of a block.
+    static void clearControls(SCharacterControls& block);
+    // Lets the view pitch return to level while the character runs straight.
+    void decayWhileSteering();
+    // Appends a transition to the set and returns its index; a 65th is fatal.
+    static int32_t addLayerAction(SLayerActionSet& set, int32_t from, int32_t to, const char* motionName,
+                                  int32_t direction);
+    // ---- end of the control block's block ----
 };
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.

@@ -186,19 +186,6 @@ void CGame::applyControllerSetup() {
 void initOfficerRoster() {
 }
 
-void buttonStateUpdate(SButtonState& button, const bool pressed, const bool wasPressed, const float frameTime) {
-    if (pressed) {
-        if (button.state == 1) {
-            button.heldTime += frameTime;
-        } else if (!wasPressed) {
-            button.heldTime = 0.0f;
-            button.state = 1;
-        }
-    } else if (button.state == 1) {
-        button.state = 2;
-    }
-}
-
 void updateLoadingBar(SLoadingBar* const bar, const char*) {
     if (bar == nullptr || bar->active == 0) {
         return;

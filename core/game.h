@@ -1,4 +1,5 @@
 #pragma once
+#include "core/charControl.h"
 #include "support/CVector.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@ struct SPlayerControlRecord {
     CBraskActor* character = nullptr;
 };
 
-constexpr int32_t kGameButtons = 25;
 constexpr int32_t kGamepadAxes = 4;
 // Views drawn at once: the main view and the inset view.
 constexpr int32_t kMaxViews = 2;
@@ -150,15 +150,6 @@ extern SLoadingBar gLoadingBar;
 
 // Advances the bar by one step (never past its count) for the named loading stage.
 void updateLoadingBar(SLoadingBar* bar, const char* stepName);
-
-// A game button's record in a control block: state 1 held, 2 released, 0 never pressed.
-struct SButtonState {
-    int32_t state = 0;
-    float heldTime = 0.0f;
-};
-
-// Advances a button record by one frame from its pressed flags now and in the previous frame.
-void buttonStateUpdate(SButtonState& button, bool pressed, bool wasPressed, float frameTime);
 
 // Fills the table of officer targets.
 void initOfficerRoster();
