@@ -47,6 +47,7 @@ public:
     float frameStep = 1.0f / 30.0f;      // game seconds of the current frame; 0 or less: paused
     float realFrameStep = 1.0f / 30.0f;  // real seconds of the current frame
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
+    float gravity = 32.0f;               // world units per second squared of characters' falls
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
     int32_t cinematicCameraFlag = 0;     // while set the world is drawn in the doubled projection mode
