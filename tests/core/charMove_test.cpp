@@ -681,6 +681,19 @@ TEST_F(CharacterMove, EndingGhostCollisionListsAtMostEightOverlappingCharacters)
     mover->unlinkFromWorld();
 }
 
+TEST_F(CharacterMove, AnIgnoredCharacterThatIsDestroyedLeavesTheList) {
+    auto mover = makeMover(CVector{20.0f, 0.0f, 20.0f});
+    auto gone = makeMover(CVector{20.0f, 0.0f, 20.0f});
+    auto stays = makeMover(CVector{20.5f, 0.0f, 20.0f});
+    mover->ignoreList[0] = gone.get();
+    mover->ignoreList[1] = stays.get();
+    mover->ignoreCount = 2;
+    gone.reset();
+    mover->updateTimers(kStep);
+    ASSERT_EQ(mover->ignoreCount, 1) << "its memory is never read";
+    EXPECT_EQ(mover->ignoreList[0], stays.get());
+}
+
 TEST_F(CharacterMove, TheHullOfferedToOthersScalesWithSizeScale) {
     const struct {
         float sizeScale;
