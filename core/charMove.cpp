@@ -12,6 +12,7 @@
 #include "core/lipsync.h"
 #include "engine/scratch.h"
 #include "sound/sndmain.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 
 #include <strings.h>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kGroundMargin = 0.01f;
 constexpr float kGroundProbeRise = 2.8f;
 constexpr float kGroundProbeDrop = 30.0f;
@@ -71,16 +71,6 @@ float clampFloat(const float v, const float lo, const float hi) {
 CVector normalised(const CVector& v) {
     const float length = v.length();
     return length > 0.0f ? v * (1.0f / length) : CVector{0.0f, 0.0f, 0.0f};
-}
-
-float wrapAngle(float a) {
-    while (a > kPi) {
-        a -= 2.0f * kPi;
-    }
-    while (a < -kPi) {
-        a += 2.0f * kPi;
-    }
-    return a;
 }
 
 // The controller word is a controller index where the level script sets it and an actor where
@@ -269,7 +259,7 @@ int32_t CCharacter::steerAlongPath(const bool strafe, const float tolerance) {
         turnRate = 0.0f;
         if (r > 0.0f) {
             angle = std::atan2(d.x, d.z);
-            yawDelta = clampFloat(wrapAngle(angle), -r, r);
+            yawDelta = clampAngle(angle, r);
             controls.turn = yawDelta / r;
         }
         const float a = std::fabs(angle);

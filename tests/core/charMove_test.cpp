@@ -10,6 +10,7 @@
 #include "core/set.h"
 #include "core/sound.h"
 #include "engine/scratch.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kStep = 1.0f / 30.0f;
 
 // The walking test character; it records its deaths.
