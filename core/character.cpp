@@ -48,11 +48,6 @@ void CCharacter::speak(const char*, const float duration, CLipSyncData*, bool) {
     speechTimer = duration;
 }
 
-void CCharacter::stopSpeaking() {
-    speechTimer = 0.0f;
-    gScript->clearSpeaker(this);
-}
-
 bool CCharacter::isScriptWalkDone() {
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include "core/CDeformableModelInstance.h"
 #include "core/actor.h"
 #include "core/charControl.h"
 #include "core/game.h"
+#include "core/portpath.h"
 #include "support/xform.h"
 
 #include <cstdint>
@@ -12,6 +14,32 @@ class CBodyPart;
 class CLipSyncData;
 
 struct SLayerActionSet;
+
+
+// ---- fields used by movement until the base class lists them ----
+// A hand that can hold an actor: a bone of the skeleton with an attach point.
+struct SCarryHand {
+    char name[32] = {};
+    int32_t bone = -1;
+    CVector position = {0.0f, 0.0f, 0.0f};
+    CVector orientation = {0.0f, 0.0f, 0.0f};
+    uint8_t hideCarried = 0;
+    int32_t reservedWord = 0;
+    // The model part that must still be there for the hand to pick anything up; -1 none.
+    int32_t requiredPart = -1;
+    CBraskActor* carried = nullptr;
+    SXform pickupRelative = {{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}}};
+    float blendRate = 0.0f;
+    float blend = 1.0f;
+    int32_t useOffset = 0;
+    SXform offset = {{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}}};
+};
+
+constexpr int32_t kMaxIgnoredCharacters = 8;
+constexpr int32_t kMaxContacts = 5;
+// groundHeight's value while it must be queried again.
+constexpr float kGroundStale = 9999.0f;
+// ---- end of the movement fields' shared declarations ----
 
 // ---- the characters' calls the event conditions make; the character classes fill them in ----
 // The base of everything that walks.
@@ -94,6 +122,74 @@ public:
     static int32_t addLayerAction(SLayerActionSet& set, int32_t from, int32_t to, const char* motionName,
                                   int32_t direction);
     // ---- end of the control block's block ----
+
+    // ---- fields used by movement until the base class lists them ----
+    SPathRequest pathRequest;
+    CDeformableModelInstance motion;
+    int32_t onGround = 0;
+    float groundHeight = kGroundStale;
+    int32_t groundType = 0;
+    float yawDelta = 0.0f;
+    CVector moveDelta = {0.0f, 0.0f, 0.0f};
+    CVector velocity = {0.0f, 0.0f, 0.0f};
+    uint8_t ghostCollision = 0;
+    int32_t ignoreCount = 0;
+    CCharacter* ignoreList[kMaxIgnoredCharacters] = {};
+    float turnRate = 0.0f;
+    int32_t numCarryHands = 0;
+    SCarryHand* carryHands = nullptr;
+    int32_t voiceHandle = 0;
+    uint8_t voiceFollowsHead = 0;
+    float speechPollTimer = -1.0f;
+    CLipSyncData* lipSyncTrack = nullptr;
+    float lipSyncTime = -1.0f;
+    int32_t gestureBranchRoot = -1;
+    int32_t gestureMotion = -1;
+    float gestureTime = 0.0f;
+    float splashTimer = 0.0f;
+    float sizeScale = 1.0f;
+    float waterHeight = -999.9f;
+    uint8_t contactHit = 0;
+    int32_t contactCount = 0;
+    int32_t contactFace[kMaxContacts] = {-1, -1, -1, -1, -1};
+    CVector contactNormal[kMaxContacts] = {};
+    CVector contactCorners[kMaxContacts][3] = {};
+    CVector contactMove[kMaxContacts] = {};
+    CBraskActor* contactActor = nullptr;
+    int32_t contactGroundType = 1;
+    CVector steerMove = {0.0f, 0.0f, 0.0f};
+    float hitSoundTimer = 0.0f;
+    float radius = 1.0f;
+    float hullStepHeight = 1.2f;
+    float height = -999.0f;
+    float footHalfWidth = 0.4f;
+    // ---- end of the movement fields ----
+
+    // ---- movement and collision (core/charMove.cpp) ----
+    // Per-frame upkeep: timers, gesture, speech, the ground when stale, the ignore list. 1.
+    int32_t updateTimers(float t);
+    void applyGravity(float t);
+    // 1 arrived, 0 still going, -1 no route.
+    int32_t steerAlongPath(bool strafe, float tolerance);
+    void turnTowardPoint(const CVector* point);
+    void applyPendingTurn();
+    // The frame's move in the character's own frame.
+    void moveWithCollision(const CVector* move);
+    // One swept move in the world frame with sliding; m is used up. True when placed.
+    bool sweepMove(CVector* move);
+    // Pushes the body back when a reach toward a local point is blocked.
+    void keepReachClear(const CVector* point, float sphereRadius);
+    // The ground query below the character: the height to stand at.
+    float testWorldCollision();
+    float getGroundHeight() override { return testWorldCollision(); }
+    virtual void addCollisionShape(CCollisionInfo* query);
+    // World centres of the sweep capsule's ends and its radius.
+    void getCollisionCapsule(CVector* lower, CVector* upper, float* capsuleRadius) const;
+    void setGhostCollision(bool off);
+    bool overlapsCharacter(CCharacter* other);
+    // Readies a hand just given an actor (the carry hands fill it in).
+    void computePickup(int32_t hand, float blendTime, const SXform* offset);
+    // ---- end of movement and collision ----
 };
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.

@@ -24,3 +24,6 @@ void CFire::createExplosion(const CVector&, float, float, int32_t, const CVector
 
 void CFire::createDebris(const CVector*, const CVector*, int32_t, float, int32_t, float, uint32_t, float, int32_t) {
 }
+
+void CFire::createSplash(const CVector&, float) {
+}

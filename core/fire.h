@@ -18,6 +18,8 @@ public:
                          const CVector& motion);
     // One debris particle of the type at the position; the velocity is copied. The value after
     // the colour is not used.
+    // A water splash at the position, larger with the strength.
+    virtual void createSplash(const CVector& position, float strength);
     virtual void createDebris(const CVector* position, const CVector* velocity, int32_t type, float size,
                               int32_t trailFlag, float life, uint32_t colour, float unused, int32_t reverseFlag);
 };

@@ -50,6 +50,7 @@ public:
     // The top and bottom text margin: 8 % of the screen height.
     int32_t getSafeAreaMargin() const;
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
+    float gravity = 32.0f;               // world units per second squared of characters' falls
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
     int32_t controllerIndex = 0;         // the player's pad controller; negative: none
     int32_t cinematicCameraFlag = 0;     // while set the world is drawn in the doubled projection mode

@@ -170,3 +170,5 @@ void resetLipSyncCache() {
     }
     gLipSyncCache.count = 0;
 }
+
+float gLipSyncLead = 0.1f;

@@ -43,3 +43,7 @@ int packageHandler__lip(uint32_t tag, const char* name, CInStream* stream);
 
 // Releases every cached lip-sync track.
 void resetLipSyncCache();
+
+// Seconds added to a voice's playback position for its lip sync, so the mouth leads the sound
+// a little.
+extern float gLipSyncLead;

@@ -44,44 +44,6 @@ void place(CBraskActor& actor, const CVector& at, const float half) {
     gPortalSet.linkActor(&actor);
 }
 
-levelwriter::SCollisionPartDesc part(const char* name, const std::vector<std::array<int16_t, 3>>& vertices,
-                                     const std::vector<std::array<uint16_t, 3>>& triangles, const int32_t ground) {
-    levelwriter::SCollisionPartDesc p;
-    p.name = name;
-    p.vertices = vertices;
-    p.triangles = triangles;
-    p.groundType = ground;
-    p.box.min = {1e9f, 1e9f, 1e9f};
-    p.box.max = {-1e9f, -1e9f, -1e9f};
-    for (const auto& v : vertices) {
-        for (int32_t k = 0; k < 3; ++k) {
-            p.box.min[k] = std::min(p.box.min[k], v[k] / 16.0f);
-            p.box.max[k] = std::max(p.box.max[k], v[k] / 16.0f);
-        }
-    }
-    return p;
-}
-
-int16_t u16(const float units) {
-    return static_cast<int16_t>(units * 16.0f);
-}
-
-// A quad as two triangles from four corners in units.
-levelwriter::SCollisionPartDesc quads(const char* name, const std::vector<std::array<float, 12>>& list,
-                                      const int32_t ground) {
-    std::vector<std::array<int16_t, 3>> vertices;
-    std::vector<std::array<uint16_t, 3>> triangles;
-    for (const auto& q : list) {
-        const uint16_t base = static_cast<uint16_t>(vertices.size());
-        for (int32_t c = 0; c < 4; ++c) {
-            vertices.push_back({u16(q[3 * c]), u16(q[3 * c + 1]), u16(q[3 * c + 2])});
-        }
-        triangles.push_back({base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)});
-        triangles.push_back({base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
-    }
-    return part(name, vertices, triangles, ground);
-}
-
 // One 64 x 32 x 64 room (origin 0) with its floor, a wall at x = 32 with a doorway 24..40 in z and
 // 20 high, and a stair of three steps 2, 4 and 6 high at x 48..63; ground types: floor 1, wall 3,
 // stair 0 (none of its own).
@@ -91,12 +53,12 @@ protected:
         LevelTest::SetUp();
         levelwriter::SLevelDesc level = grid(1);
         levelwriter::SRoomDesc& room = level.rooms[0];
-        room.collisionParts.push_back(quads("wall",
+        room.collisionParts.push_back(levelwriter::quadCollisionPart("wall",
                                             {{32, 0, 0, 32, 32, 0, 32, 32, 24, 32, 0, 24},
                                              {32, 0, 40, 32, 32, 40, 32, 32, 64, 32, 0, 64},
                                              {32, 20, 24, 32, 32, 24, 32, 32, 40, 32, 20, 40}},
                                             3));
-        room.collisionParts.push_back(quads("stair",
+        room.collisionParts.push_back(levelwriter::quadCollisionPart("stair",
                                             {{48, 2, 0, 48, 2, 10, 53, 2, 10, 53, 2, 0},
                                              {53, 4, 0, 53, 4, 10, 58, 4, 10, 58, 4, 0},
                                              {58, 6, 0, 58, 6, 10, 63, 6, 10, 63, 6, 0}},

@@ -453,6 +453,31 @@ SCollisionPartDesc bigPart(const int32_t triangles, const int16_t size, const Ve
 
 }  // namespace
 
+SCollisionPartDesc quadCollisionPart(const std::string& name, const std::vector<std::array<float, 12>>& quads,
+                                     const int32_t groundType) {
+    SCollisionPartDesc part;
+    part.name = name;
+    part.groundType = groundType;
+    for (const auto& q : quads) {
+        const auto base = static_cast<uint16_t>(part.vertices.size());
+        for (int32_t c = 0; c < 4; ++c) {
+            part.vertices.push_back({static_cast<int16_t>(q[3 * c] * 16.0f), static_cast<int16_t>(q[3 * c + 1] * 16.0f),
+                                     static_cast<int16_t>(q[3 * c + 2] * 16.0f)});
+        }
+        part.triangles.push_back({base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)});
+        part.triangles.push_back({base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+    }
+    part.box.min = {1e9f, 1e9f, 1e9f};
+    part.box.max = {-1e9f, -1e9f, -1e9f};
+    for (const auto& v : part.vertices) {
+        for (int32_t k = 0; k < 3; ++k) {
+            part.box.min[k] = std::min(part.box.min[k], v[k] / 16.0f);
+            part.box.max[k] = std::max(part.box.max[k], v[k] / 16.0f);
+        }
+    }
+    return part;
+}
+
 SBox gridRoomBox(const SGridOptions& options, const int32_t room) {
     const int32_t columns = gridColumns(options);
     const float x = static_cast<float>(room % columns) * options.roomSize;

@@ -172,6 +172,11 @@ SLevelDesc generateGridLevel(const SGridOptions& options);
 // The world box of a grid room.
 SBox gridRoomBox(const SGridOptions& options, int32_t room);
 
+// A collision part of quads, each four corners in units (x, y, z in turn), as two triangles
+// (corners 0 1 2 and 0 2 3), with the box over its vertices.
+SCollisionPartDesc quadCollisionPart(const std::string& name, const std::vector<std::array<float, 12>>& quads,
+                                     int32_t groundType);
+
 // The navigation section of a level file: the count, then a 68-byte record per cell.
 std::string pathGraphBinary(const std::vector<SPathCellDesc>& cells);
 
