@@ -128,8 +128,8 @@ void TestCarrier::pickupObjectNow(CBraskActor* const item, const int32_t hand, c
     handCalls.push_back(std::string("pick ") + item->name + " " + std::to_string(hand));
 }
 
-void TestCarrier::releaseHand(const int32_t hand, const bool throwIt) {
-    handCalls.push_back("release " + std::to_string(hand) + (throwIt ? " throw" : ""));
+void TestCarrier::releaseHand(const int32_t hand, const CVector* const throwVelocity) {
+    handCalls.push_back("release " + std::to_string(hand) + (throwVelocity != nullptr ? " throw" : ""));
     held[hand] = nullptr;
 }
 
