@@ -49,60 +49,30 @@ void loadText(CBraskActor& actor, const std::string& text) {
 missionwriter::CBlock characterLines(const int32_t version, const std::vector<std::pair<int32_t, std::string>>& hands) {
     missionwriter::CBlock b;
     missionwriter::baseProps(b, kActorVersion, missionwriter::SBaseProps{});
-    b.floatValue(40.0f, "hitPoints");
-    if (version >= 2) {
-        b.intValue(static_cast<int32_t>(hands.size()), "numCarryHands");
-        for (const auto& [hand, actor] : hands) {
-            b.intValue(hand, "carry hand").actorRef(actor, "carry actor");
-            if (version >= 11) {
-                b.vector(1.0f, 2.0f, 3.0f, "carry pos").euler(0.0f, 0.0f, 0.5f, "carry orient");
-            }
-        }
+    missionwriter::SCharacterProps props;
+    props.hitPoints = 40.0f;
+    for (const auto& [hand, actor] : hands) {
+        missionwriter::SCarryEntry entry;
+        entry.hand = hand;
+        entry.actor = actor;
+        entry.position[1] = 2.0f;
+        entry.orient[2] = 0.5f;
+        props.hands.push_back(entry);
     }
-    if (version >= 3 && version < 15) {
-        b.string("talk", "talkToMeEvent");
-    }
-    if (version >= 4 && version < 16) {
-        b.actorRef("(none)", "grabbedBy").intValue(0, "grabbedType");
-    }
-    if (version >= 4) {
-        b.clothList({}, "clothList");
-    }
-    if (version >= 5) {
-        b.floatValue(2.0f, "sizeScale");
-    }
-    if (version >= 6 && version < 13) {
-        b.intValue(1, "healthBarMode");
-    }
-    if (version >= 6 && version < 15) {
-        b.localized("Guard", "descriptiveName");
-    }
-    if (version >= 6) {
-        b.floatValue(80.0f, "maxHitPoints");
-    }
-    if (version >= 7) {
-        b.intValue(1, "spectralFlag");
-    }
-    if (version >= 8) {
-        b.intValue(1, "invulnerableFlag");
-    }
-    if (version >= 9) {
-        b.intValue(1, "etheralFlag");
-    }
-    if (version >= 10) {
-        b.actorRef("Gate", "scriptWalkDest")
-            .floatValue(4.0f, "scriptWalkDist")
-            .floatValue(9.0f, "scriptRunDist")
-            .floatValue(2.5f, "scriptWalkTimer")
-            .intValue(1, "scriptWalkState")
-            .actorRef("Gate", "scriptDoorToOpen");
-    }
-    if (version >= 12) {
-        b.actorRef("Gate", "whoIsControllingMe");
-    }
-    if (version >= 14) {
-        b.intValue(0, "canInfest");
-    }
+    props.sizeScale = 2.0f;
+    props.maxHitPoints = 80.0f;
+    props.spectralFlag = 1;
+    props.invulnerableFlag = 1;
+    props.etheralFlag = 1;
+    props.scriptWalkDest = "Gate";
+    props.scriptWalkDist = 4.0f;
+    props.scriptRunDist = 9.0f;
+    props.scriptWalkTimer = 2.5f;
+    props.scriptWalkState = 1;
+    props.scriptDoorToOpen = "Gate";
+    props.whoIsControllingMe = "Gate";
+    props.canInfest = 0;
+    missionwriter::characterProps(b, version, props);
     return b;
 }
 
@@ -581,9 +551,7 @@ TEST_F(CharacterTest, BadCarryHandEntriesAreReported) {
 
 std::string heroText() {
     missionwriter::CBlock b = characterLines(16, {});
-    b.open("motion state").line("\"stand\",0.5").close();
-    b.partStatus({1, 0}, "partStatus");
-    b.intValue(3, "controlType");
+    missionwriter::heroProps(b, "\"stand\",0.5", {1, 0}, 3);
     return missionwriter::actorBlock("CMainCharacter", "Hero", b);
 }
 
