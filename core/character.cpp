@@ -60,12 +60,17 @@ int32_t isHeroNear(const CVector* const point, const float radius) {
     return 0;
 }
 
-// Empties the hand; what it held no longer names this character as its carrier.
+// Empties the hand; what it held no longer names this character as its carrier. The hand's
+// pointer is only followed when the actor is on this character's carried list: a hand loaded
+// from a mission may name an actor that the mission has already destroyed.
 void CCharacter::letGo(SCarryHand& hand) {
     CBraskActor* const held = hand.carried;
     hand.carried = nullptr;
-    if (held != nullptr && (held->carrier == this || held->getCarrier() == this)) {
-        held->setCarrier(nullptr);
+    for (CBraskActor* link = firstCarried; link != nullptr && held != nullptr; link = link->nextCarried) {
+        if (link == held) {
+            held->setCarrier(nullptr);
+            return;
+        }
     }
 }
 
