@@ -88,6 +88,9 @@ public:
 
     void setPartStatus(int32_t part, int32_t status);
     bool getPartStatus(int32_t part) const;
+    // The part-status block's view: a model is loaded, and whether a part is shown.
+    bool hasModel() const { return modelPtr != nullptr; }
+    bool isPartShown(int32_t part) const { return getPartStatus(part); }
     void showAllParts();
     int32_t getPartCount() const;
     CBodyPart* dismemberPart(int32_t part, const CVector& position, const CVector& orientation, const CVector* velocity,

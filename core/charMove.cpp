@@ -136,7 +136,7 @@ int32_t CCharacter::updateTimers(const float t) {
         }
     }
 
-    if (groundHeight == kGroundStale) {
+    if (groundHeight == kStaleGroundHeight) {
         for (int32_t i = 0; i < numCarryHands && carryHands != nullptr; ++i) {
             if (carryHands[i].carried != nullptr && carryHands[i].useOffset == 0) {
                 computePickup(i, 0.0f, nullptr);
@@ -352,7 +352,7 @@ void CCharacter::moveWithCollision(const CVector* const move) {
     }
 
     const CVector oldPosition = position;
-    const bool wasStale = groundHeight == kGroundStale;
+    const bool wasStale = groundHeight == kStaleGroundHeight;
     const int32_t wasOnGround = onGround;
     float vertical = w.y;
 
@@ -379,7 +379,7 @@ void CCharacter::moveWithCollision(const CVector* const move) {
         sweepMove(&drop);
     }
 
-    if (groundHeight == kGroundStale) {
+    if (groundHeight == kStaleGroundHeight) {
         groundHeight = testWorldCollision();
     }
 
@@ -557,10 +557,8 @@ void CCharacter::keepReachClear(const CVector* const point, const float sphereRa
 // ---------------------------------------------------------------------------------------------
 // Hull, capsule and the characters' ignore list
 
-void CCharacter::addCollisionShape(CCollisionInfo* const query) {
-    if (query == nullptr) {
-        return;
-    }
+void CCharacter::addCollisionShape(CCollisionInfo& shapeQuery) {
+    CCollisionInfo* const query = &shapeQuery;
     // A scale of 0 or less, or none at all, counts as 1.
     const float s = sizeScale > 0.0f ? sizeScale : 1.0f;
     query->setBodyShape(position, radius * s, height * s, hullStepHeight * s, footHalfWidth * s);

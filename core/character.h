@@ -2,153 +2,187 @@
 #include "core/CDeformableModelInstance.h"
 #include "core/actor.h"
 #include "core/charControl.h"
+#include "core/cloth.h"
 #include "core/game.h"
 #include "core/portpath.h"
+#include "support/angles.h"
 #include "support/xform.h"
 
 #include <cstdint>
 
-class CMotionController;
-class CDeformableModelInstance;
 class CBodyPart;
 class CLipSyncData;
+class CCollisionInfo;
 
 struct SLayerActionSet;
 
-
-// ---- fields used by movement until the base class lists them ----
-// A hand that can hold an actor: a bone of the skeleton with an attach point.
+// One attach point that can hold an actor; its operations come with the carry hands.
 struct SCarryHand {
     char name[32] = {};
     int32_t bone = -1;
+    // Offset and orientation of the attach point relative to the bone.
     CVector position = {0.0f, 0.0f, 0.0f};
     CVector orientation = {0.0f, 0.0f, 0.0f};
+    // The held actor is not drawn while set.
     uint8_t hideCarried = 0;
-    int32_t reservedWord = 0;
-    // The model part that must still be there for the hand to pick anything up; -1 none.
+    // The weapon carry types the hand takes.
+    int32_t carryMask = 0;
+    // A model part that must still be attached for the hand to pick anything up; -1 none.
     int32_t requiredPart = -1;
     CBraskActor* carried = nullptr;
-    SXform pickupRelative = {{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}}};
-    float blendRate = 0.0f;
+    // The held actor relative to the bone, fixed at pick-up.
+    SXform pickupRelative = identityTransform();
+    float blendRate = 1.0f;
     float blend = 1.0f;
     int32_t useOffset = 0;
-    SXform offset = {{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}}};
+    SXform offset = identityTransform();
+
+    static SXform identityTransform() {
+        SXform xf;
+        return setIdentityTransform(xf);
+    }
 };
 
+// A latch request of a daemite to a would-be host; the host answers in the out fields.
+struct SLatchRequest {
+    CBraskActor* requester = nullptr;
+    int32_t kind = 0;
+    float frame = 0.0f;
+    bool fromHead = false;
+    bool accepted = false;
+    bool burstNow = false;
+    int32_t hostBone = -1;
+    CVector offset = {0.0f, 0.0f, 0.0f};
+};
+
+// An infestation request of a daemite to its host.
+struct SInfestRequest {
+    CBraskActor* requester = nullptr;
+    // 1 hold on, 2 let go.
+    int32_t kind = 0;
+    bool accepted = false;
+};
+
+// The weapons listed on the heads-up display; place 2 left hand, 1 right hand, 0 holstered.
+struct SWeaponHudEntry {
+    CBraskActor* gun = nullptr;
+    int32_t place = 0;
+};
+struct SWeaponHudInfo {
+    int32_t gunCount = 0;
+    SWeaponHudEntry guns[15];
+    int32_t thrownCount = 0;
+    SWeaponHudEntry thrown[2];
+    int32_t heavyCount = 0;
+    SWeaponHudEntry heavy[1];
+};
+
+struct SGameCameraView;
+
+constexpr int32_t kMaxCharacterParts = 100;
 constexpr int32_t kMaxIgnoredCharacters = 8;
 constexpr int32_t kMaxContacts = 5;
-// groundHeight's value while it must be queried again.
-constexpr float kGroundStale = 9999.0f;
-// ---- end of the movement fields' shared declarations ----
+// A ground height of exactly this value is stale and is queried again.
+constexpr float kStaleGroundHeight = 9999.0f;
 
-// ---- the characters' calls the event conditions make; the character classes fill them in ----
-// The base of everything that walks.
+// The base of everything that walks. Abstract: only subclasses are created; each runs its own
+// frame and calls the movement and control operations in its own order.
 class CCharacter : public CBraskActor {
 public:
     static SActorType actorType;
     static int32_t loadedVersion;
 
-    // 0 or 1; named by the boolean actor variables of the event commands and conditions.
-    int32_t spectralFlag = 0;
-    int32_t invulnerableFlag = 0;
-    // -1 no one, else the controller index (0..3) whose input drives the character.
-    int32_t whoIsControllingMe = -1;
-    SCharacterControls controls;
-    float hitPoints = 0.0f;
-
-    const SActorType* getActorType() const override { return &actorType; }
-    // 0 alive, 1 dying, 2 dead; 2 also when the character is not live.
-    virtual int32_t deathState();
-    // True when a carry hand holds a weapon.
-    virtual bool hasWeapon() const;
-    // True while the speech time runs or the voice still plays.
-    virtual bool isSpeaking() const;
-    // True unless a scripted walk destination is set and pending.
-    virtual bool isScriptWalkDone();
-
-    // ---- the event commands' calls; the character classes fill them in ----
-    virtual void hurt(int32_t damageType, float amount);
-    // point null: no hit point; force -1 keeps the hit's default force.
-    virtual void kill(int32_t deathType, const CVector* point, float force);
-    void clearControls();
-    // The named carry hand's index, or -1.
-    virtual int32_t findHand(const char* handName);
-    // The hand count set up on this character.
-    virtual int32_t handCount();
-    // What the hand holds, or null.
-    virtual CBraskActor* handItem(int32_t hand);
-    virtual void pickupObjectNow(CBraskActor* item, int32_t hand, const SXform& offset);
-    virtual void releaseHand(int32_t hand, bool throwIt);
-    // The model's motion controller, or null without a model.
-    virtual CMotionController* getMotionController();
-    // The level script's calls; the character classes fill them in.
-    float maxHitPoints = 0.0f;
-    int32_t gestureLoop = 0;
-    // Walks after the target (null stops) to the distance; limit is passed through.
-    virtual void setFollowTarget(CBraskActor* target, float distance, float limit);
-    virtual void setScriptWalkTimer(float seconds);
-    virtual void setDoorToOpen(CBraskActor* door);
-    virtual bool isDoorCleared();
-    virtual void setEyes(int32_t eye, int32_t frame, float blendTime);
-    virtual void setMouth(int32_t frame, float blendTime);
-    virtual void setLookAtTarget(CBraskActor* target);
-    virtual void walkToActor(CBraskActor* target);
-    virtual void startGesture(const char* name);
-    // The player word: 0 player one, -1 none.
-    int32_t playerIndex = -1;
-    // The game's player control record while the player drives this character, else null.
-    SPlayerControlRecord* playerControl = nullptr;
-    // The skinned model instance, or null without a model.
-    virtual CDeformableModelInstance* getModelInstance();
-    // Moves a model part into the body part (the flag is passed on); with recurse the parts
-    // hanging from it go too. False when nothing was severed.
-    virtual bool severPart(CBodyPart* bodyPart, int32_t part, int32_t flag, int32_t recurse);
-    // Speech: the seconds left of the current line.
-    float speechTimer = 0.0f;
-    // Starts a voice line of the duration with its lip-sync track (or null), at the head or
-    // without position; the script is told first, so that it forgets this character as speaker.
-    virtual void speak(const char* sound, float duration, CLipSyncData* lipSyncTrack, bool followHead);
-    // Ends the current line and tells the script.
-    virtual void stopSpeaking();
-
-    // ---- control block and layered actions (core/charControl.cpp, core/layerAction.cpp) ----
-    // Pitch offset of the player's view, radians; the heroine's look input adds to it.
-    float viewPitch = 0.0f;
-    // Zeroes every field of a block.
-    static void clearControls(SCharacterControls& block);
-    // Lets the view pitch return to level while the character runs straight.
-    void decayWhileSteering();
-    // Appends a transition to the set and returns its index; a 65th is fatal.
-    static int32_t addLayerAction(SLayerActionSet& set, int32_t from, int32_t to, const char* motionName,
-                                  int32_t direction);
-    // ---- end of the control block's block ----
-
-    // ---- fields used by movement until the base class lists them ----
     SPathRequest pathRequest;
+    // An actor that drives this one; the character's own sweeps ignore it.
+    CBraskActor* whoIsControllingMe = nullptr;
+    // Per model part, the part it hangs from; -1 none.
+    int32_t partParent[kMaxCharacterParts];
+    // Bound when its model name is not empty.
     CDeformableModelInstance motion;
     int32_t onGround = 0;
-    float groundHeight = kGroundStale;
+    float groundHeight = kStaleGroundHeight;
     int32_t groundType = 0;
     float yawDelta = 0.0f;
+    // Character frame.
     CVector moveDelta = {0.0f, 0.0f, 0.0f};
+    // World units per second.
     CVector velocity = {0.0f, 0.0f, 0.0f};
     uint8_t ghostCollision = 0;
     int32_t ignoreCount = 0;
     CCharacter* ignoreList[kMaxIgnoredCharacters] = {};
+    // The game camera's view while one follows this character.
+    SGameCameraView* camera = nullptr;
+    float viewPitch = 0.0f;
+    float viewYaw = 0.0f;
     float turnRate = 0.0f;
+    float turnSpeed = 2.0f * kPi;
+    float turnSpeedCinematic = kPi;
+    float ghostTurnSpeed = kPi;
+    float hitPoints = 100.0f;
+    float maxHitPoints = 100.0f;
     int32_t numCarryHands = 0;
+    // Owned; numCarryHands entries.
     SCarryHand* carryHands = nullptr;
+    int32_t canInfest = 1;
+    // Kept by the creature classes: condition code, movement mode (2 on foot, 3 leaping), free word.
+    int32_t aiWordA = 0;
+    int32_t aiWordB = 2;
+    int32_t aiWordC = -1;
+    // Controller slot of a hero a local player drives; -1 for every other character.
+    int32_t playerIndex = -1;
+    CBraskActor* scriptWalkDest = nullptr;
+    float scriptWalkDist = 3.0f;
+    float scriptRunDist = 1e30f;
+    float scriptWalkTimer = -1.0f;
+    int32_t scriptWalkState = 0;
+    CBraskActor* scriptDoorToOpen = nullptr;
+    CVector doorStandOffset = {0.0f, 0.0f, 2.0f};
     int32_t voiceHandle = 0;
+    int32_t headBone = -1;
+    int32_t headPart = -1;
     uint8_t voiceFollowsHead = 0;
+    float speechTimer = 0.0f;
     float speechPollTimer = -1.0f;
     CLipSyncData* lipSyncTrack = nullptr;
     float lipSyncTime = -1.0f;
+    int32_t phonemeMotion = -1;
+    // Lower lip, upper lip, lip corners, jaw.
+    int32_t lipBones[4] = {-1, -1, -1, -1};
+    int32_t lastMouthFrame = 0;
+    uint8_t mouthAlwaysPosed = 0;
     int32_t gestureBranchRoot = -1;
     int32_t gestureMotion = -1;
     float gestureTime = 0.0f;
+    int32_t gestureLoop = 0;
+    CBraskActor* lookAtCurrent = nullptr;
+    CBraskActor* lookAtTarget = nullptr;
+    float lookAtYaw = 0.0f;
+    float lookAtPitch = 0.0f;
+    float lookAtWeight = 0.0f;
+    int32_t lookAtHeadBone = -1;
+    float lookAtRetargetTimer = 0.0f;
+    int32_t lookAtAxes = 7;
+    int32_t bloodType = 1;
+    int32_t etheralFlag = 0;
+    float bubbleTimer = 0.0f;
     float splashTimer = 0.0f;
+    // Moves without collision or gravity and cannot be hit.
+    int32_t spectralFlag = 0;
+    struct SAlertInfo {
+        CBraskActor* actor = nullptr;
+        CVector point = {0.0f, 0.0f, 0.0f};
+        int32_t shoutState = 2;
+        int32_t heardState = 2;
+        float heardTimer = 0.0f;
+        float shoutTimer = 0.0f;
+    } alertInfo;
+    int32_t invulnerableFlag = 0;
+    // Scales only the hull other actors' queries see.
     float sizeScale = 1.0f;
+    int32_t drawnThisFrame = 0;
     float waterHeight = -999.9f;
+    float footWaterHeight[2] = {-999.9f, -999.9f};
+    CClothList clothList;
     uint8_t contactHit = 0;
     int32_t contactCount = 0;
     int32_t contactFace[kMaxContacts] = {-1, -1, -1, -1, -1};
@@ -157,13 +191,117 @@ public:
     CVector contactMove[kMaxContacts] = {};
     CBraskActor* contactActor = nullptr;
     int32_t contactGroundType = 1;
+    SCharacterControls controls;
     CVector steerMove = {0.0f, 0.0f, 0.0f};
     float hitSoundTimer = 0.0f;
     float radius = 1.0f;
+    // Where the hull widens from the foot square to the full radius.
     float hullStepHeight = 1.2f;
+    // Worked out at set-up when below the minimum.
     float height = -999.0f;
     float footHalfWidth = 0.4f;
-    // ---- end of the movement fields ----
+    int32_t eyeFrames[2] = {0, 0};
+    int32_t mouthFrame = 0;
+    float eyeBlendTime = 0.0f;
+    float eyeBlendDuration = 6.0f;
+    float mouthBlendDuration = 0.0f;
+    uint8_t showAura = 1;
+    int32_t sizzleHandle = 0;
+
+    // ---- kept for the event commands and the script ----
+    // -1 no one, else the controller index (0..3) whose input drives the character.
+    int32_t controllerIndex = -1;
+    // The game's player control record while the player drives this character, else null.
+    SPlayerControlRecord* playerControl = nullptr;
+
+    CCharacter();
+    ~CCharacter() override;
+
+    const SActorType* getActorType() const override { return &actorType; }
+    void setup() override;
+    int32_t isStatic() const override { return 0; }
+    int32_t isAvailable() const override;
+    void setPositionAndOrientation(const CVector& newPosition, const CVector& newAngles) override;
+    void alertNear(const CVector& point, float radius) override;
+    void carrierMessage(const SCarrierMessage& message) override;
+    void exchangeProperties() override;
+
+    // ---- the operations every character answers, in table order ----
+    // The query against the character's hull.
+    virtual bool hitTestCapsule(CCollisionInfo& query);
+    virtual void footstepAtBone(int32_t bone, float volume);
+    virtual void hurt(int32_t damageType, float amount);
+    // point null: no hit point; a negative force keeps the hit's default force.
+    virtual void kill(int32_t damageType, const CVector* point, float force);
+    virtual bool isBusy();
+    // The head bone in the character's frame, (0, 5.5, 0) without one.
+    virtual CVector* getHeadOffset(CVector* out);
+    // Field of view in degrees.
+    virtual bool canSee(CBraskActor* actor, float fieldOfView);
+    virtual bool canSeePoint(const CVector* point);
+    // 0 alive, 1 dying, 2 dead; 2 also when the character is not live.
+    virtual int32_t deathState();
+    // -100..100.
+    virtual int32_t dispositionToward(CBraskActor* actor);
+    virtual bool isUnawareOf(CBraskActor* actor);
+    virtual void reactToHeroGrab(int32_t mode);
+    virtual void acceptLatch(SLatchRequest* request);
+    virtual void acceptInfestation(SInfestRequest* request);
+    virtual void addCollisionShape(CCollisionInfo& query);
+    virtual int32_t partData(int32_t part);
+    virtual void getWeaponHudInfo(SWeaponHudInfo* info);
+    virtual void setDoorToOpen(CBraskActor* door);
+    virtual void openDoorToOpen();
+    virtual bool isDoorCleared();
+    // throwVelocity in the character's frame, or null to let go.
+    virtual void releaseHand(int32_t hand, const CVector* throwVelocity);
+    virtual SXform* getHandMatrix(SXform* out, int32_t hand);
+    // Walks after the target (null stops) to the walk distance; runs beyond the run distance.
+    virtual void setFollowTarget(CBraskActor* target, float walkDistance, float runDistance);
+    virtual void turnToFace(CBraskActor* actor);
+    virtual void setScriptWalkTimer(float seconds);
+    virtual bool isScriptWalkDone();
+    virtual int32_t getTauntKind();
+
+    // ---- the event conditions' and the script's calls; the later character code fills them ----
+    // True when a carry hand holds a weapon.
+    virtual bool hasWeapon() const;
+    // True while the speech time runs or the voice still plays.
+    virtual bool isSpeaking() const;
+    // The named carry hand's index, or -1.
+    virtual int32_t findHand(const char* handName);
+    // The hand count set up on this character.
+    virtual int32_t handCount();
+    // What the hand holds, or null.
+    virtual CBraskActor* handItem(int32_t hand);
+    virtual void pickupObjectNow(CBraskActor* item, int32_t hand, const SXform& offset);
+    // The model's motion controller, or null without a model.
+    virtual CMotionController* getMotionController();
+    // eye 1 sets the second eye; the blend restarts.
+    virtual void setEyes(int32_t eye, int32_t frame, float blendTime);
+    virtual void setMouth(int32_t frame, float blendTime);
+    virtual void setLookAtTarget(CBraskActor* target);
+    virtual void walkToActor(CBraskActor* target);
+    virtual void startGesture(const char* name);
+    // The skinned model instance, or null without a model.
+    virtual CDeformableModelInstance* getModelInstance();
+    // Moves a model part into the body part (the flag is passed on); with recurse the parts
+    // hanging from it go too. False when nothing was severed.
+    virtual bool severPart(CBodyPart* bodyPart, int32_t part, int32_t flag, int32_t recurse);
+    // Starts a voice line of the duration with its lip-sync track (or null), at the head or
+    // without position; the script is told first, so that it forgets this character as speaker.
+    virtual void speak(const char* sound, float duration, CLipSyncData* lipSyncTrack, bool followHead);
+    // Ends the current voice line and tells the script.
+    virtual void stopSpeaking();
+
+    // ---- control block and layered actions (core/charControl.cpp, core/layerAction.cpp) ----
+    // Zeroes every field of a block.
+    static void clearControls(SCharacterControls& block);
+    // Lets the view pitch return to level while the character runs straight.
+    void decayWhileSteering();
+    // Appends a transition to the set and returns its index; a 65th is fatal.
+    static int32_t addLayerAction(SLayerActionSet& set, int32_t from, int32_t to, const char* motionName,
+                                  int32_t direction);
 
     // ---- movement and collision (core/charMove.cpp) ----
     // Per-frame upkeep: timers, gesture, speech, the ground when stale, the ignore list. 1.
@@ -182,14 +320,21 @@ public:
     // The ground query below the character: the height to stand at.
     float testWorldCollision();
     float getGroundHeight() override { return testWorldCollision(); }
-    virtual void addCollisionShape(CCollisionInfo* query);
     // World centres of the sweep capsule's ends and its radius.
     void getCollisionCapsule(CVector* lower, CVector* upper, float* capsuleRadius) const;
     void setGhostCollision(bool off);
     bool overlapsCharacter(CCharacter* other);
     // Readies a hand just given an actor (the carry hands fill it in).
     void computePickup(int32_t hand, float blendTime, const SXform* offset);
-    // ---- end of movement and collision ----
+
+    void clearControls();
+    // The bound model's part count; fatal without a model.
+    int32_t partCount();
+    CVector* getPosition(CVector* out) const;
+    bool hasModel() const { return motion.modelName[0] != '\0'; }
+
+private:
+    void letGo(SCarryHand& hand);
 };
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.
@@ -208,34 +353,6 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
 };
 
-class CHero : public CCharacter {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-
-    const SActorType* getActorType() const override { return &actorType; }
-    // True when either weapon hand holds a weapon.
-    virtual bool isWeaponDrawn();
-    // Puts the weapons away (true) or draws them (false).
-    virtual void holsterWeapon(bool holster);
-};
-
-// The heroine.
-class CMainCharacter : public CHero {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-
-    int32_t inSunlight = 0;
-    int32_t comboLevel[2] = {0, 0};
-    int32_t slowMoAvailable = 0;
-    int32_t zoomAvailable = 0;
-    // Drops every weapon the heroine holds.
-    virtual void dumpWeapons();
-
-    const SActorType* getActorType() const override { return &actorType; }
-};
-
 // ---- end of the event list's block ----
 
 // ---- used by the mission: the hero table and the character calls it makes ----
@@ -247,9 +364,15 @@ constexpr int32_t kMaxHeroes = 2;
 extern CBraskActor* gHeroes[kMaxHeroes];
 extern int32_t gNumHeroes;
 
+// 1 when a hero among the first gNumHeroes slots lies strictly within the radius of the point.
+int32_t isHeroNear(const CVector* point, float radius);
+
 // Readies a character placed at a hero start: its model instance pre-cached, motion 0 at frame 0,
 // following nothing.
 void prepareCharacterAsHero(CBraskActor* character);
 // Sets the player word of a character.
 void setCharacterPlayer(CBraskActor* character, int32_t player);
 // ---- end of the mission's block ----
+
+// The heroes' classes, for the callers that name them beside the characters.
+#include "core/hero.h"

@@ -16,7 +16,7 @@ public:
     // Throws the cigarette when the motion allows it.
     virtual void spitOutCigarette();
     // True while the soldier cannot be taken as a host.
-    virtual bool isBusy();
+    bool isBusy() override;
 
     // Which kind of soldier the model makes it; type 10 draws its bump pass without a third texture.
     int32_t soldierType = 0;

@@ -41,6 +41,10 @@ const SActorTypeRegistrar registerWeapon(CWeapon::actorType, "CWeapon", nullptr,
 }  // namespace
 
 // Moving the door to the state's place comes with the door itself.
+// The door's events come with the doors; until then opening raises nothing.
+void CDoor::raiseOpenEvent() {
+}
+
 void CDoor::setDoorState(const int32_t state) {
     doorState = state;
 }

@@ -18,6 +18,8 @@ public:
     int32_t doorState = 0;
     // Sets the state and repositions the door.
     virtual void setDoorState(int32_t state);
+    // Raises the door's open event, as a character that reached it asks.
+    void raiseOpenEvent();
 };
 
 class CLever : public CBraskActor {

@@ -460,7 +460,7 @@ int32_t controlCharacter(const SEventCommand& command, const char*& cursor) {
     }
     if (running() && actor != kUnboundActor) {
         CCharacter* const character = asCharacter(actor);
-        character->whoIsControllingMe = controller;
+        character->controllerIndex = controller;
         character->clearControls();
     }
     return 1;
@@ -1585,7 +1585,7 @@ int32_t dropItem(const SEventCommand& command, const char*& cursor) {
         return reportEventError("%s doesn't have hand %d", actor->name, hand);
     }
     if (running()) {
-        character->releaseHand(hand, false);
+        character->releaseHand(hand, nullptr);
     }
     return 1;
 }

@@ -239,3 +239,7 @@ void setViewPath(int32_t, CBraskActor*, float, float, float) {
 
 void setViewShake(int32_t, float, float) {
 }
+
+// The camera views come with the game camera; until then there is nothing to reset.
+void resetView(SGameCameraView*, CBraskActor*) {
+}

@@ -178,3 +178,8 @@ void setViewShake(int32_t view, float amount, float seconds);
 int32_t getActiveViewCount();
 // The camera position of active view i (the origin for an index outside the list).
 CVector getActiveViewCameraPosition(int32_t index);
+
+// A drawn view's camera record; a character it follows keeps a pointer to it.
+struct SGameCameraView;
+// Resets the view to follow the target (null: nothing); the target keeps a back pointer.
+void resetView(SGameCameraView* view, CBraskActor* target);

@@ -1,6 +1,10 @@
 #include "core/heroPlaceholder.h"
 
 #include "core/actorProperty.h"
+#include "core/actorType.h"
+#include "core/hero.h"
+#include "core/mission.h"
+#include "support/fatal.h"
 
 int32_t CHeroPlaceholder::loadedVersion = kHeroPlaceholderVersion;
 SActorType CHeroPlaceholder::actorType;
@@ -39,8 +43,24 @@ int32_t CHeroPlaceholder::renderSecondPass() {
     return 0;
 }
 
-CBraskActor* CHeroPlaceholder::createHero(const char* const className) {
-    CBraskActor* const hero = createActorByClassName(className);
+CHero* CHeroPlaceholder::createHero() {
+    if (heroKind == 1) {
+        FATAL_ERROR("No boxer!");
+    }
+    if (heroKind != 0) {
+        FATAL_ERROR("CHeroPlaceholder::createHero - No hero type defined!");
+    }
+    CBraskActor* const created = createActorByClassName("CMainCharacter");
+    CHero* const hero = created != nullptr ? castActor<CHero>(created) : nullptr;
+    if (hero == nullptr) {
+        destroyActor(created);
+        FATAL_ERROR("CHeroPlaceholder::createHero - failed.");
+    }
+    hero->hitPoints = 1000.0f;
+    hero->maxHitPoints = 1000.0f;
+    hero->heroType = heroType;
+    gMission.assignUniqueName(hero);
+    // Member by member: the layout of the actor is no part of the contract.
     hero->setIndex = setIndex;
     hero->setPositionAndOrientation(position, angles);
     return hero;

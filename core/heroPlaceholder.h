@@ -1,6 +1,8 @@
 #pragma once
 #include "core/actor.h"
 
+class CHero;
+
 constexpr int32_t kHeroPlaceholderVersion = 4;
 
 // Marks where a hero starts; the mission creates hero N at the placeholder whose index is N.
@@ -9,6 +11,7 @@ public:
     // The hero slot it starts.
     int32_t index = 0;
     char heroName[kActorNameSize] = "Hero";
+    // 0 the main character; 1 a boxer, which cannot be created.
     int32_t heroKind = 0;
     int32_t heroType = 1;
 
@@ -21,6 +24,7 @@ public:
     // Nothing is drawn.
     int32_t renderSecondPass() override;
 
-    // Creates an actor of the class at the placeholder's position, set and angles.
-    CBraskActor* createHero(const char* className);
+    // Creates the heroine at the placeholder's position, set and angles, with 1000 hit points and
+    // the placeholder's hero type. Kinds other than 0 are fatal.
+    CHero* createHero();
 };

@@ -503,7 +503,7 @@ bool CBraskMission::createOneHero(const int32_t index, CBraskActor* const charac
         hero->setIndex = placeholder->setIndex;
         prepareCharacterAsHero(hero);
     } else {
-        hero = placeholder->createHero("CMainCharacter");
+        hero = placeholder->createHero();
     }
     addActor(hero);
     gHeroes[index] = hero;

@@ -26,7 +26,7 @@ public:
 
 struct SBenchWorld {
     std::vector<std::unique_ptr<BenchActor>> actors;
-    std::unique_ptr<CHero> hero;
+    std::unique_ptr<CMainCharacter> hero;
 };
 
 SBenchWorld world;
@@ -50,7 +50,7 @@ SBenchWorld& setUpWorld(const float radius) {
         world.actors.push_back(std::move(actor));
     }
     gSet->actorCount = kMaxSetActors;
-    world.hero = std::make_unique<CHero>();
+    world.hero = std::make_unique<CMainCharacter>();
     world.hero->position = gPortalSet.rooms[0]->box.min + CVector{32.0f, 16.0f, 32.0f};
     gHeroes[0] = world.hero.get();
     gNumHeroes = 1;

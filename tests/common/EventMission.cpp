@@ -63,6 +63,15 @@ const SFixtureActor kActors[] = {
     {&TestRecorder::actorType, "post", 2, ""},
 };
 
+bool derivesFrom(const SActorType* type, const SActorType* const base) {
+    for (; type != nullptr; type = type->parent) {
+        if (type == base) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void TestRecorder::log(const char* const format, ...) {
@@ -128,8 +137,8 @@ void TestCarrier::pickupObjectNow(CBraskActor* const item, const int32_t hand, c
     handCalls.push_back(std::string("pick ") + item->name + " " + std::to_string(hand));
 }
 
-void TestCarrier::releaseHand(const int32_t hand, const bool throwIt) {
-    handCalls.push_back("release " + std::to_string(hand) + (throwIt ? " throw" : ""));
+void TestCarrier::releaseHand(const int32_t hand, const CVector* const throwVelocity) {
+    handCalls.push_back("release " + std::to_string(hand) + (throwVelocity != nullptr ? " throw" : ""));
     held[hand] = nullptr;
 }
 
@@ -159,6 +168,12 @@ std::string eventMissionText() {
         }
         missionwriter::CBlock block;
         missionwriter::baseProps(block, kActorVersion, base);
+        if (derivesFrom(actor.type, &CCharacter::actorType)) {
+            missionwriter::characterProps(block, CCharacter::actorType.currentVersion, {});
+        }
+        if (derivesFrom(actor.type, &CHero::actorType)) {
+            missionwriter::heroProps(block, "\"stand\",0", {}, 0);
+        }
         missionwriter::addActor(mission, actor.type->name, actor.name, block);
     }
     return missionwriter::missionText(mission);

@@ -60,7 +60,7 @@ public:
     int32_t handCount() override { return 2; }
     CBraskActor* handItem(int32_t hand) override;
     void pickupObjectNow(CBraskActor* item, int32_t hand, const SXform& offset) override;
-    void releaseHand(int32_t hand, bool throwIt) override;
+    void releaseHand(int32_t hand, const CVector* throwVelocity) override;
 };
 
 // The heroine; counts the weapon dumps.

@@ -7,6 +7,8 @@ int32_t TestHero::loadedVersion = 1;
 SActorType TestPooled::actorType;
 int32_t TestPooled::loadedVersion = 1;
 int32_t gTestEnterCount = 0;
+SActorType TestWalker::actorType;
+int32_t TestWalker::loadedVersion = 1;
 
 namespace {
 
@@ -17,6 +19,9 @@ const SActorTypeRegistrar registerHero(TestHero::actorType, "TestHero", newActor
                                        &TestHero::loadedVersion, 1, &CBraskActor::actorType, sizeof(TestHero));
 const SActorTypeRegistrar registerPooled(TestPooled::actorType, "TestPooled", newActorOfClass<TestPooled>,
                                          &TestPooled::loadedVersion, 1, &CBraskActor::actorType, sizeof(TestPooled));
+
+const SActorTypeRegistrar registerWalker(TestWalker::actorType, "TestWalker", newActorOfClass<TestWalker>,
+                                         &TestWalker::loadedVersion, 1, &CCharacter::actorType, sizeof(TestWalker));
 
 }  // namespace
 

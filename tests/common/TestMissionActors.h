@@ -3,8 +3,11 @@
 #include "core/actor.h"
 #include "core/actorProperty.h"
 #include "core/actorType.h"
+#include "core/character.h"
+#include "core/damage.h"
 
 #include <cstdio>
+#include <vector>
 
 // Actor classes for mission files in the tests and the mission fuzz target. No test framework
 // here: the fuzz target compiles this file too.
@@ -103,3 +106,20 @@ public:
 
 // Counts enterSet calls of all TestPooled actors.
 extern int32_t gTestEnterCount;
+
+// A concrete character with three carry hands, for the character's property block.
+class TestWalker : public CCharacter {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    static constexpr int32_t kHands = 3;
+    // The damage records takeDamage received.
+    std::vector<SDamageInfo> damage;
+
+    TestWalker() {
+        numCarryHands = kHands;
+        carryHands = new SCarryHand[kHands];
+    }
+    const SActorType* getActorType() const override { return &actorType; }
+    void takeDamage(SDamageInfo& info) override { damage.push_back(info); }
+};

@@ -298,7 +298,7 @@ TEST_F(CharacterMove, RidesAPlatformAndLeavesItByJumping) {
     lift.moveCarriedActors(oldPosition, oldAngles);
     EXPECT_NEAR(mover->position.y, 7.001f, 1e-3f);
 
-    mover->groundHeight = kGroundStale;
+    mover->groundHeight = kStaleGroundHeight;
     frame(*mover);
     EXPECT_EQ(mover->carrier, &lift) << "still standing on it";
     mover->velocity.set(0.0f, 10.0f, 0.0f);
@@ -315,7 +315,7 @@ TEST_F(CharacterMove, EnteringWaterSplashesOncePerHalfSecond) {
     const CVector drop{0.0f, -0.5f, 0.0f};
     const auto enter = [&] {
         mover->setPositionAndOrientation(CVector{10.0f, 3.2f, 10.0f}, mover->angles);
-        mover->groundHeight = kGroundStale;
+        mover->groundHeight = kStaleGroundHeight;
         mover->onGround = 0;
         mover->moveWithCollision(&drop);
     };
@@ -419,7 +419,9 @@ TEST_F(CharacterMove, APausedFrameDividesByNothing) {
         const CVector move{0.0f, -0.5f, 0.0f};
         mover->moveWithCollision(&move);
         EXPECT_TRUE(std::isfinite(mover->velocity.y)) << step;
-        EXPECT_FLOAT_EQ(mover->velocity.y, -2.0f) << "kept while paused";
+        EXPECT_LT(mover->position.y, 5.0f) << "the move itself still happens";
+        // Placing a character zeroes its velocity; a paused frame has no time to measure a new one.
+        EXPECT_FLOAT_EQ(mover->velocity.y, 0.0f) << step;
     }
     gGame->frameStep = kStep;
 }
@@ -703,7 +705,7 @@ TEST_F(CharacterMove, TheHullOfferedToOthersScalesWithSizeScale) {
         auto mover = makeMover(CVector{10.0f, 1.0f, 10.0f});
         mover->sizeScale = c.sizeScale;
         CCollisionInfo query;
-        mover->addCollisionShape(&query);
+        mover->addCollisionShape(query);
         EXPECT_EQ(query.shape, kShapeFaceList);
         ASSERT_EQ(query.vertexCount, 12);
         const float s = c.used;

@@ -214,7 +214,7 @@ TEST_F(EventCommandTest, GoodCommandsActOnlyAtRunTime) {
     EXPECT_EQ(gEventList->checkCommandSyntax(commands), nullptr) << gEventErrorText;
     EXPECT_EQ(guard->calls.size(), 0u);
     EXPECT_EQ(gEventList->counterCount, 0);
-    EXPECT_EQ(guard->whoIsControllingMe, -1);
+    EXPECT_EQ(guard->controllerIndex, -1);
     EXPECT_EQ(guard->invulnerableFlag, 0);
     EXPECT_EQ(gSet->objectiveActorCount, 0);
     EXPECT_EQ(gGame->insetWindowOpen, 0);
@@ -230,7 +230,7 @@ TEST_F(EventCommandTest, GoodCommandsActOnlyAtRunTime) {
     EXPECT_EQ(guard->calls, (std::vector<std::string>{"damage 102 5.00", "hurt 100 2.50",
                                                      "kill 1 1.0,2.0,3.0 1.570796", "kill 2 1.0,2.0,3.0 -1.000000",
                                                      "kill 3 none -1.000000"}));
-    EXPECT_EQ(guard->whoIsControllingMe, 2);
+    EXPECT_EQ(guard->controllerIndex, 2);
     EXPECT_EQ(guard->controls.forward, 0.0f) << "the control block is cleared";
     EXPECT_EQ(gGame->debugDisplayMode, 8);
     EXPECT_EQ(gGame->debugCharacter, guard);

@@ -514,11 +514,11 @@ TEST_F(MissionTest, NoPlaceholderMeansNoHero) {
     EXPECT_FALSE(gMission.run());
 }
 
-TEST_F(MissionTest, PlaceholderMakesTheHeroOfAClass) {
+TEST_F(MissionTest, PlaceholderMakesTheHeroine) {
     CHeroPlaceholder* const placeholder = addPlaceholder(0, 0, {3.0f, 0.0f, 1.0f});
     placeholder->setIndex = 0;
-    CBraskActor* const hero = placeholder->createHero("TestHero");
-    EXPECT_EQ(hero->getActorType(), &TestHero::actorType);
+    CHero* const hero = placeholder->createHero();
+    EXPECT_EQ(hero->getActorType(), &CMainCharacter::actorType);
     EXPECT_FLOAT_EQ(hero->position.x, 3.0f);
     delete hero;
 }

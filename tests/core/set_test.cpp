@@ -94,7 +94,11 @@ public:
     const SActorType* type;
 };
 
-class TestHero : public CHero {};
+class TestHero : public CHero {
+public:
+    void holsterWeapon(bool) override {}
+    bool isWeaponDrawn() override { return false; }
+};
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -197,8 +197,9 @@ bool writeFileSeeds(const std::filesystem::path& base) {
 // The mission fuzz target's classes and a block of its TestThing at version 3 (one line of each
 // property kind), as the mission tests build them.
 std::vector<std::pair<std::string, int32_t>> missionClasses() {
-    return {{"CBraskActor", 14}, {"TestThing", 3}, {"TestDoor", 9}, {"CHeroPlaceholder", 4}, {"TestHero", 1},
-            {"TestPooled", 1}};
+    return {{"CBraskActor", 14}, {"TestThing", 3},     {"TestDoor", 9},       {"CHeroPlaceholder", 4},
+            {"TestHero", 1},     {"TestPooled", 1},    {"CCharacter", 16},    {"TestWalker", 1},
+            {"CHero", 14},       {"CMainCharacter", 2}};
 }
 
 missionwriter::CBlock missionThing(const int32_t set, const std::string& ref, const std::string& attached) {
@@ -652,6 +653,54 @@ int main(const int argc, char** const argv) {
         const std::string seed =
             std::string(1, static_cast<char>(version)) + missionwriter::actorBlock("CWaterActor", "Pool", lines);
         ok &= writeSeed(pools, ("v" + std::to_string(version)).c_str(), seed);
+    }
+
+    // Characters at the versions whose layouts differ, heroes at the refused and the current
+    // version, placeholders with and without the hero type.
+    for (const int32_t version : {5, 11, 15, 16}) {
+        missionwriter::SMission walkers;
+        walkers.sets = {"hall"};
+        walkers.classes = missionClasses();
+        walkers.classes[6].second = version;
+        missionwriter::CBlock box;
+        missionwriter::baseProps(box, 14, missionwriter::SBaseProps{});
+        missionwriter::addActor(walkers, "TestDoor", "Box", box);
+        missionwriter::CBlock walker;
+        missionwriter::baseProps(walker, 14, missionwriter::SBaseProps{});
+        missionwriter::SCharacterProps props;
+        missionwriter::SCarryEntry held;
+        held.hand = 2;
+        held.actor = "Box";
+        held.position[1] = 1.5f;
+        props.hands = {held};
+        props.cloth = {"cape.cl"};
+        props.scriptWalkDest = "Box";
+        missionwriter::characterProps(walker, version, props);
+        missionwriter::addActor(walkers, "TestWalker", "Guard", walker);
+        missionwriter::CBlock hero;
+        missionwriter::baseProps(hero, 14, missionwriter::SBaseProps{});
+        missionwriter::characterProps(hero, version, missionwriter::SCharacterProps{});
+        missionwriter::heroProps(hero, "\"stand\",0", {1, 0, 1}, 0);
+        missionwriter::addActor(walkers, "CMainCharacter", "Kessa", hero);
+        ok &= writeSeed(missions, ("character" + std::to_string(version)).c_str(), missionwriter::missionText(walkers));
+        if (version == 16) {
+            walkers.classes[8].second = 13;
+            ok &= writeSeed(missions, "hero13", missionwriter::missionText(walkers));
+        }
+    }
+    for (const int32_t version : {3, 4}) {
+        missionwriter::SMission starts;
+        starts.sets = {"hall"};
+        starts.classes = missionClasses();
+        starts.classes[3].second = version;
+        missionwriter::CBlock start;
+        missionwriter::baseProps(start, 14, missionwriter::SBaseProps{});
+        start.intValue(0, "index").string("Hero", "heroName").intValue(0, nullptr);
+        if (version >= 4) {
+            start.intValue(2, "heroType");
+        }
+        missionwriter::addActor(starts, "CHeroPlaceholder", "Start", start);
+        ok &= writeSeed(missions, ("placeholder" + std::to_string(version)).c_str(), missionwriter::missionText(starts));
     }
     return ok ? 0 : 1;
 }

@@ -141,6 +141,59 @@ SDeformableDesc rigModel() {
     return m;
 }
 
+skeletonwriter::SSkeletonDesc characterSkeleton(const bool secondNames, const bool withoutFaceBones) {
+    skeletonwriter::SSkeletonDesc s;
+    s.bones = {{"bip01", -1}};
+    if (!withoutFaceBones) {
+        s.bones.push_back({"bip01 head", 0});
+        const char* const first[4] = {"bip01 lowlip", "bip01 uplip", "bip01 corners", "bip01 mandible"};
+        const char* const second[4] = {"bip01 llip", "bip01 ulip", "bip01 cornerlip", "bip01 jaw"};
+        for (int32_t i = 0; i < 4; ++i) {
+            s.bones.push_back({secondNames ? second[i] : first[i], 1});
+        }
+    }
+    s.states = {"STAND", "DIE", "DEAD"};
+    const std::pair<const char*, int32_t> motions[] = {{"stand", 0}, {"die", 1}, {"dead", 2}, {"phonemes", 0}};
+    for (const auto& [name, state] : motions) {
+        skeletonwriter::SAnimationDesc a;
+        a.motion.name = name;
+        a.motion.state = state;
+        a.motion.frameCount = 10;
+        a.motion.endFrame = 10;
+        a.motion.endTransition.command = 2;
+        s.motions.push_back(a);
+    }
+    return s;
+}
+
+SDeformableDesc characterModel(const std::string& skeletonName, const bool withoutFaceBones) {
+    SDeformableDesc m;
+    m.skeletonName = skeletonName;
+    const SBox body = {-1, 0, -1, 1, 5, 1};
+    const SBox head = {-0.5f, 0, -0.5f, 0.5f, 1, 0.5f};
+    m.parts = {{"body", 0, body}};
+    m.boneOffsets = {{0, 0, 0}};
+    m.boneBounds = {body};
+    m.boneWords = {0};
+    m.childBones = {withoutFaceBones ? -1 : 1};
+    m.packets = {{0, -1, boneBoxPacket(body, 0)}};
+    if (!withoutFaceBones) {
+        m.parts.push_back({"head", 1, head});
+        m.boneOffsets.push_back({0, 5, 0});
+        m.boneBounds.push_back(head);
+        m.boneWords.push_back(0);
+        m.childBones.push_back(2);
+        for (int32_t i = 0; i < 4; ++i) {
+            m.boneOffsets.push_back({0, 0.5f, 0.5f});
+            m.boneBounds.push_back({0, 0, 0, 0, 0, 0});
+            m.boneWords.push_back(0);
+            m.childBones.push_back(-1);
+        }
+        m.packets.push_back({1, -1, boneBoxPacket(head, 1)});
+    }
+    return m;
+}
+
 std::vector<SDamagedModel> damagedRigModels() {
     std::vector<SDamagedModel> out;
     auto add = [&](const std::string& what, const SDeformableDesc& m, const std::string& message) {

@@ -66,6 +66,17 @@ modelwriter::SPacketDesc boneBoxPacket(const SBox& box, int32_t bone);
 skeletonwriter::SSkeletonDesc rigSkeleton();
 SDeformableDesc rigModel();
 
+// A walking character's rig: bones "bip01" (root), "bip01 head" (child, offset (0, 5, 0)) and
+// four lip bones under the head, by their first names ("bip01 lowlip", "bip01 uplip",
+// "bip01 corners", "bip01 mandible") or, with secondNames, their second ones ("bip01 llip",
+// "bip01 ulip", "bip01 cornerlip", "bip01 jaw"); withoutFaceBones leaves out the head and lips.
+// States "STAND", "DIE" and "DEAD" with a motion each ("stand", "die", "dead") and the motion
+// "phonemes" (state STAND). Parts "body" (0, 0, 0)..: a box (-1, 0, -1)..(1, 5, 1) on the root and
+// "head" (-0.5, 0, -0.5)..(0.5, 1, 0.5) on the head (the body alone without face bones), so the
+// model's box reaches y = 6.
+skeletonwriter::SSkeletonDesc characterSkeleton(bool secondNames, bool withoutFaceBones = false);
+SDeformableDesc characterModel(const std::string& skeletonName, bool withoutFaceBones = false);
+
 // Damaged rigs, each with a word on what is wrong and the message its reading stops with.
 struct SDamagedModel {
     std::string what;

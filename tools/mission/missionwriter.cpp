@@ -162,6 +162,71 @@ void baseProps(CBlock& block, const int32_t version, const SBaseProps& props) {
     }
 }
 
+void characterProps(CBlock& block, const int32_t version, const SCharacterProps& props) {
+    block.floatValue(props.hitPoints, "hitPoints");
+    if (version >= 2) {
+        block.intValue(static_cast<int32_t>(props.hands.size()), "numCarryHands");
+        for (const SCarryEntry& entry : props.hands) {
+            block.intValue(entry.hand, "carry hand").actorRef(entry.actor, "carry actor");
+            if (version >= 11) {
+                block.vector(entry.position[0], entry.position[1], entry.position[2], "carry pos")
+                    .euler(entry.orient[0], entry.orient[1], entry.orient[2], "carry orient");
+            }
+        }
+    }
+    if (version >= 3 && version < 15) {
+        block.string("talk", "talkToMeEvent");
+    }
+    if (version >= 4 && version < 16) {
+        block.actorRef("(none)", "grabbedBy").intValue(0, "grabbedType");
+    }
+    if (version >= 4) {
+        block.clothList(props.cloth, "clothList");
+    }
+    if (version >= 5) {
+        block.floatValue(props.sizeScale, "sizeScale");
+    }
+    if (version >= 6 && version < 13) {
+        block.intValue(1, "healthBarMode");
+    }
+    if (version >= 6 && version < 15) {
+        block.localized("Someone", "descriptiveName");
+    }
+    if (version >= 6) {
+        block.floatValue(props.maxHitPoints, "maxHitPoints");
+    }
+    if (version >= 7) {
+        block.intValue(props.spectralFlag, "spectralFlag");
+    }
+    if (version >= 8) {
+        block.intValue(props.invulnerableFlag, "invulnerableFlag");
+    }
+    if (version >= 9) {
+        block.intValue(props.etheralFlag, "etheralFlag");
+    }
+    if (version >= 10) {
+        block.actorRef(props.scriptWalkDest, "scriptWalkDest")
+            .floatValue(props.scriptWalkDist, "scriptWalkDist")
+            .floatValue(props.scriptRunDist, "scriptRunDist")
+            .floatValue(props.scriptWalkTimer, "scriptWalkTimer")
+            .intValue(props.scriptWalkState, "scriptWalkState")
+            .actorRef(props.scriptDoorToOpen, "scriptDoorToOpen");
+    }
+    if (version >= 12) {
+        block.actorRef(props.whoIsControllingMe, "whoIsControllingMe");
+    }
+    if (version >= 14) {
+        block.intValue(props.canInfest, "canInfest");
+    }
+}
+
+void heroProps(CBlock& block, const std::string& motionLine, const std::vector<int32_t>& shownParts,
+               const int32_t controlType) {
+    block.open("motion state").line(motionLine).close();
+    block.partStatus(shownParts, "partStatus");
+    block.intValue(controlType, "controlType");
+}
+
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines) {
     return "{ " + className + " \"" + name + "\"\n" + lines.text() + "} " + className + " \"" + name + "\"\n";
 }

@@ -64,6 +64,38 @@ struct SBaseProps {
 };
 void baseProps(CBlock& block, int32_t version, const SBaseProps& props);
 
+// The character block's lines for versions 1 to 16, after the base actor's lines; the rows an
+// older version carries and the game discards get fixed values.
+struct SCarryEntry {
+    int32_t hand = 0;
+    std::string actor;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    // Pitch, bank, heading as in the file.
+    float orient[3] = {0.0f, 0.0f, 0.0f};
+};
+struct SCharacterProps {
+    float hitPoints = 100.0f;
+    std::vector<SCarryEntry> hands;
+    std::vector<std::string> cloth;
+    float sizeScale = 1.0f;
+    float maxHitPoints = 100.0f;
+    int32_t spectralFlag = 0;
+    int32_t invulnerableFlag = 0;
+    int32_t etheralFlag = 0;
+    std::string scriptWalkDest = "(none)";
+    float scriptWalkDist = 3.0f;
+    float scriptRunDist = 1e30f;
+    float scriptWalkTimer = -1.0f;
+    int32_t scriptWalkState = 0;
+    std::string scriptDoorToOpen = "(none)";
+    std::string whoIsControllingMe = "(none)";
+    int32_t canInfest = 1;
+};
+void characterProps(CBlock& block, int32_t version, const SCharacterProps& props);
+// The hero block after the character's: the motion state line, the part flags and the control type.
+void heroProps(CBlock& block, const std::string& motionLine, const std::vector<int32_t>& shownParts,
+               int32_t controlType);
+
 // A whole actor block: the tag lines around the lines.
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines);
 
