@@ -1,4 +1,5 @@
 #include "sound/sndmain.h"
+#include "sound/sndrecord.h"
 
 #include "support/fatal.h"
 
@@ -81,6 +82,7 @@ void initSound() {
         resetSfxListener();
     }
     selectSoundDevice(-1);
+    selectRecordingDevice(-1);
 }
 
 void shutdownSound() {
@@ -88,6 +90,8 @@ void shutdownSound() {
         return;
     }
     gShutdownGuard = 1;
+    stopRecording();
+    closeRecordingDevice();
     stopSoundOutput();
     closeSoundDevice();
     resetSampleCache();
