@@ -91,20 +91,7 @@ void CSound::init() {
     loadSampleTable("samplelist.txt");
     loadSampleTable("voxsamplelist.txt");
     openSoundDevice();
-    // Without a device (no audio on the machine) the game runs silent.
-    if (getSelectedSoundDevice() >= 0 && isSoundDeviceOpen()) {
-        SoundDeviceInfo info{};
-        getSoundDeviceInfo(getSelectedSoundDevice(), &info);
-        if (info.hwMixingLevel >= 1) {
-            // The engine changes the mixing level only while no device is open.
-            if (isHwSoundMixingEnabled() < 1) {
-                closeSoundDevice();
-                enableHwSoundMixing(1);
-                openSoundDevice();
-            }
-            setSoundOutputMode(16, 2, 44100);
-        }
-    }
+    resetOutputMode();
     setSfxChannelVol(0, 0.5f * 0.67f);
     setSfxChannelVol(1, 0.3f * 0.67f);
     applyChannelRule();
@@ -127,18 +114,23 @@ void CSound::shutdown() {
 }
 
 void CSound::resetOutputMode() {
+    // Without a device (no audio on the machine) the game runs silent.
     const int32_t selected = getSelectedSoundDevice();
     if (selected < 0 || isSoundDeviceOpen() == 0) {
         return;
     }
     SoundDeviceInfo info{};
     getSoundDeviceInfo(selected, &info);
-    if (info.hwMixingLevel >= 1) {
-        if (isHwSoundMixingEnabled() < 1) {
-            enableHwSoundMixing(1);
-        }
-        setSoundOutputMode(16, 2, 44100);
+    if (info.hwMixingLevel < 1) {
+        return;
     }
+    // The engine changes the mixing level only while no device is open.
+    if (isHwSoundMixingEnabled() < 1) {
+        closeSoundDevice();
+        enableHwSoundMixing(1);
+        openSoundDevice();
+    }
+    setSoundOutputMode(16, 2, 44100);
 }
 
 void CSound::findMatches(const char* const pattern) {

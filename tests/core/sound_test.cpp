@@ -14,6 +14,13 @@
 
 namespace {
 
+STableRow tableRow(const std::string& name) {
+    STableRow row;
+    row.name = name;
+    row.length = 11025;
+    return row;
+}
+
 class SoundSettings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,13 +158,6 @@ std::string gSoundLog;
 
 void collectSoundLog(const char* text) {
     gSoundLog += text;
-}
-
-STableRow tableRow(const std::string& name) {
-    STableRow row;
-    row.name = name;
-    row.length = 11025;
-    return row;
 }
 
 // A sample table from the writer, each name also a user sample so that the strings really play.
@@ -422,3 +422,100 @@ TEST_F(SoundStrings, AmbientAndMusicNamesAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device with hardware voices that only counts its opens and closes.
+class CVoiceDevice : public SoundDevice {
+public:
+    static int32_t opens;
+    static int32_t closes;
+    int32_t close() override {
+        ++closes;
+        return 1;
+    }
+    int32_t start() override { return 1; }
+    int32_t stop() override { return 1; }
+    int32_t setOutputMode(int32_t, int32_t, int32_t, int32_t* block) override {
+        *block = 0;
+        return 1;
+    }
+    int32_t update() override { return 1; }
+    int32_t getHwMixingLevel() override { return 1; }
+};
+int32_t CVoiceDevice::opens = 0;
+int32_t CVoiceDevice::closes = 0;
+
+int32_t voiceDeviceInfo(const int32_t index, SoundDeviceInfo* info) {
+    if (index != 0) {
+        return 0;
+    }
+    *info = SoundDeviceInfo{};
+    std::snprintf(info->name, sizeof(info->name), "Voices");
+    info->kind = 1;
+    info->hwMixingLevel = 1;
+    info->isDefault = 1;
+    return 1;
+}
+
+SoundDevice* openVoiceDevice(int32_t) {
+    ++CVoiceDevice::opens;
+    return new CVoiceDevice;
+}
+
+int32_t noDeviceInfo(int32_t, SoundDeviceInfo*) {
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(SoundSettings, InitSetsUpChannelsTablesDeviceAndVolumes) {
+    mFolder.write("sound/samplelist.txt", makeSampleTable({tableRow("boom")}));
+    mFolder.write("sound/voxsamplelist.txt", makeSampleTable({tableRow("vox1")}));
+    struct SCase {
+        SoundDeviceProvider provider;
+        int32_t opens;
+        int32_t hz;
+    };
+    const SCase cases[] = {
+        {{voiceDeviceInfo, openVoiceDevice}, 2, 44100},
+        {{noDeviceInfo, openVoiceDevice}, 0, 22050},
+    };
+    for (const SCase& c : cases) {
+        SetUp();
+        CVoiceDevice::opens = 0;
+        CVoiceDevice::closes = 0;
+        setSoundDeviceProvider(&c.provider);
+        enableHwSoundMixing(0);
+        enableSfxChannel(0, 0);
+        setSfxChannelVol(2, 0.1f);
+        gSound.init();
+        EXPECT_EQ(CVoiceDevice::opens, c.opens) << "reopened once to switch hardware mixing on";
+        EXPECT_EQ(CVoiceDevice::closes, c.opens / 2);
+        EXPECT_EQ(isHwSoundMixingEnabled(), c.opens > 0 ? 1 : 0);
+        EXPECT_EQ(soundEngine().hz, c.hz);
+        EXPECT_EQ(soundEngine().bits, 16);
+        EXPECT_EQ(soundEngine().channels, 2);
+        EXPECT_EQ(gSound.sampleMemoryKB, 8192);
+        EXPECT_EQ(getNumberOfSfxChannels(), 3);
+        EXPECT_EQ(getSampleTableCount(), 2);
+        EXPECT_EQ(isSfxChannelEnabled(0), 1) << "every run starts with the front end's channels";
+        EXPECT_FLOAT_EQ(getSfxChannelVol(0), 0.5f * 0.67f);
+        EXPECT_FLOAT_EQ(getSfxChannelVol(1), 0.3f * 0.67f);
+        EXPECT_FLOAT_EQ(getSfxChannelVol(2), 0.5f * 0.67f * 7.0f);
+        EXPECT_EQ(isSfxChannelEnabled(3), 1);
+        EXPECT_EQ(getSfxChannelVol(3), 0.0f) << "silent until the ambient loop starts";
+        EXPECT_FLOAT_EQ(getSfxChannelVol(4), 0.5f * 0.67f);
+        // Reopened with software mixing: the reset switches it back on through a reopen.
+        closeSoundDevice();
+        enableHwSoundMixing(0);
+        openSoundDevice();
+        setSoundOutputMode(16, 2, 22050);
+        gSound.resetOutputMode();
+        EXPECT_EQ(isHwSoundMixingEnabled(), c.opens > 0 ? 1 : 0) << "only a device with voices switches";
+        EXPECT_EQ(soundEngine().hz, c.hz);
+        gSound.shutdown();
+        EXPECT_EQ(getSampleTableCount(), 0);
+        setSoundDeviceProvider(nullptr);
+    }
+}
