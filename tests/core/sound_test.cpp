@@ -459,8 +459,9 @@ int32_t voiceDeviceInfo(const int32_t index, SoundDeviceInfo* info) {
 }
 
 SoundDevice* openVoiceDevice(int32_t) {
+    static CVoiceDevice device;
     ++CVoiceDevice::opens;
-    return new CVoiceDevice;
+    return &device;
 }
 
 int32_t noDeviceInfo(int32_t, SoundDeviceInfo*) {
