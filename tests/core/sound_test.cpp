@@ -403,6 +403,7 @@ TEST_F(SoundStrings, LengthPickAndCache) {
     gSound.cacheSamples("");
     gSound.cacheSamples("explode?");
     EXPECT_EQ(gSoundLog, "") << "resident samples are touched without loading";
+    EXPECT_EQ(gSound.distSqToListener(CVector{3.0f, -4.0f, 12.0f}), 169.0f) << "no view: the camera at the origin";
 }
 
 TEST_F(SoundStrings, AmbientAndMusicNamesAreBounded) {
