@@ -1,7 +1,12 @@
 #include "core/sound.h"
 
+#include "core/game.h"
 #include "engine/CIniFile.h"
 #include "sound/sndmain.h"
+#include "support/dosio.h"
+#include "support/fatal.h"
+#include "support/random.h"
+#include "support/stringops.h"
 
 #include <cerrno>
 #include <climits>
@@ -20,57 +25,372 @@ CVector valueOf(const CVector* const position) {
     return position != nullptr ? *position : CVector{0.0f, 0.0f, 0.0f};
 }
 
+// The three floats a followed sound reads.
+const float* followed(const CVector* const position) {
+    return position != nullptr ? &position->x : nullptr;
+}
+
 }  // namespace
 
 void setSoundCallListener(CSoundCallListener* const listener) {
     soundCallListener = listener;
 }
 
+namespace {
+
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+bool isBlank(const char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char lowerAscii(const char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The prefix against a name's first prefix-length characters: A-Z folded, then bytes by value.
+int32_t comparePrefix(const char* const prefix, const size_t length, const char* const name) {
+    for (size_t i = 0; i < length; ++i) {
+        const auto a = static_cast<unsigned char>(lowerAscii(prefix[i]));
+        const auto b = static_cast<unsigned char>(lowerAscii(name[i]));
+        if (a != b) {
+            return a < b ? -1 : 1;
+        }
+        if (b == '\0') {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+[[noreturn]] void invalidSoundString(const char* const sound) {
+    FATAL_ERROR("Invalid sfx string: %s", sound);
+}
+
+void warnNoMatch(const char* const pattern) {
+    soundLog("SOUND: **WARNING** No sound files found matching '%s'\n", pattern);
+}
+
+// Copies the text into a 40-byte field; a text that does not fit is refused and the field kept.
+bool copyBoundedText(char* const field, const char* const text, const char* const what) {
+    const char* const source = text != nullptr ? text : "";
+    if (std::strlen(source) >= CSound::kTextSize) {
+        soundLog("SOUND: **WARNING** %s name too long, ignored: '%.60s...'\n", what, source);
+        return false;
+    }
+    std::snprintf(field, CSound::kTextSize, "%s", source);
+    return true;
+}
+
+}  // namespace
+
 void CSound::init() {
+    sampleMemoryKB = 8192;
+    setNumberOfSfxChannels(3);
+    setSampleMemoryBudget(sampleMemoryKB * 1024, sampleMemoryKB * 1024);
     initSound();
+    loadSampleTable("samplelist.txt");
+    loadSampleTable("voxsamplelist.txt");
+    openSoundDevice();
+    resetOutputMode();
+    setSfxChannelVol(0, 0.5f * 0.67f);
+    setSfxChannelVol(1, 0.3f * 0.67f);
+    applyChannelRule();
+}
+
+void CSound::applyChannelRule() {
+    const float effects = getSfxChannelVol(0);
+    if (isSfxChannelEnabled(0) != 0) {
+        enableSfxChannel(3, 1);
+        setSfxChannelVol(3, effects * ambientVolume);
+    } else {
+        enableSfxChannel(3, 0);
+    }
+    setSfxChannelVol(2, effects * 7.0f);
+    setSfxChannelVol(4, effects);
 }
 
 void CSound::shutdown() {
     shutdownSound();
 }
 
+void CSound::resetOutputMode() {
+    // Without a device (no audio on the machine) the game runs silent.
+    const int32_t selected = getSelectedSoundDevice();
+    if (selected < 0 || isSoundDeviceOpen() == 0) {
+        return;
+    }
+    SoundDeviceInfo info{};
+    getSoundDeviceInfo(selected, &info);
+    if (info.hwMixingLevel < 1) {
+        return;
+    }
+    // The engine changes the mixing level only while no device is open.
+    if (isHwSoundMixingEnabled() < 1) {
+        closeSoundDevice();
+        enableHwSoundMixing(1);
+        openSoundDevice();
+    }
+    setSoundOutputMode(16, 2, 44100);
+}
+
+void CSound::findMatches(const char* const pattern) {
+    matchCount = 0;
+    if (pattern == nullptr || std::strlen(pattern) >= kPatternSize) {
+        soundLog("SOUND: **WARNING** Sound name too long: '%.60s...'\n", pattern != nullptr ? pattern : "");
+        return;
+    }
+    char name[kMaxPath];
+    splitPath(pattern, nullptr, nullptr, name, nullptr);
+    const size_t prefixLength = std::strcspn(name, "?*");
+    if (prefixLength == 0) {
+        soundLog("SOUND: **ERROR** Can't start a wav string with a wildcard: '%s'\n", name);
+        return;
+    }
+    const int32_t count = getSampleTableCount();
+    int32_t lo = 0;
+    int32_t hi = count - 1;
+    while (lo < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        if (comparePrefix(name, prefixLength, getSampleTableName(mid)) <= 0) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    for (int32_t i = lo; i < count && matchCount < kMaxMatches; ++i) {
+        const char* const candidate = getSampleTableName(i);
+        if (comparePrefix(name, prefixLength, candidate) < 0) {
+            break;
+        }
+        if (matchWildcard(name, candidate, 0) != 0) {
+            std::snprintf(matches[matchCount], sizeof matches[matchCount], "%s", candidate);
+            ++matchCount;
+        }
+    }
+}
+
+const char* CSound::chooseMatch() const {
+    return matches[randomNumber() % matchCount];
+}
+
+int32_t CSound::playString(const void* const owner, const char* const sound, const float x, const float y,
+                           const float z, const float* const follow, const uint32_t flags) {
+    if (isSoundMuted() != 0 || sound == nullptr || sound[0] == '\0') {
+        return 0;
+    }
+    // The name part, ranges turned into one or two "?"; room is kept for ".wav".
+    char pattern[kPatternSize];
+    size_t length = 0;
+    bool tooLong = false;
+    const char* cursor = sound;
+    while (*cursor != '\0' && !isBlank(*cursor) && *cursor != '@' && *cursor != '*') {
+        if (*cursor == '[') {
+            int32_t low = 0;
+            int32_t high = 0;
+            int read = 0;
+            std::sscanf(cursor, "[%d,%d]%n", &low, &high, &read);
+            if (read < 5 || low > high) {
+                invalidSoundString(sound);
+            }
+            cursor += read;
+            const size_t marks = high > 9 ? 2 : 1;
+            for (size_t i = 0; i < marks; ++i) {
+                if (length + 1 < sizeof pattern) {
+                    pattern[length++] = '?';
+                } else {
+                    tooLong = true;
+                }
+            }
+            continue;
+        }
+        if (length + 1 < sizeof pattern) {
+            pattern[length++] = *cursor;
+        } else {
+            tooLong = true;
+        }
+        ++cursor;
+    }
+    pattern[length] = '\0';
+    if (std::strchr(pattern, '.') == nullptr) {
+        if (length + 4 < sizeof pattern) {
+            std::memcpy(pattern + length, ".wav", 5);
+        } else {
+            tooLong = true;
+        }
+    }
+    if (tooLong) {
+        soundLog("SOUND: **WARNING** Sound name too long: '%.60s...'\n", sound);
+        return 0;
+    }
+
+    char chosen[kSampleNameSize];
+    chosen[0] = '\0';
+    if (std::strchr(pattern, '!') == nullptr) {
+        findMatches(pattern);
+        if (matchCount == 0) {
+            warnNoMatch(pattern);
+        } else {
+            std::snprintf(chosen, sizeof chosen, "%s", chooseMatch());
+        }
+    } else {
+        // The lowest variant digit with samples wins: 0, 0, 1, 2, 3, 4.
+        for (int32_t k = 0; k <= 4 && chosen[0] == '\0'; ++k) {
+            for (const int32_t digit : {k, -k}) {
+                if (digit < 0 || digit > 5) {
+                    continue;
+                }
+                char variant[kPatternSize];
+                std::memcpy(variant, pattern, sizeof variant);
+                for (char* mark = std::strchr(variant, '!'); mark != nullptr; mark = std::strchr(mark, '!')) {
+                    *mark = static_cast<char>('0' + digit);
+                }
+                findMatches(variant);
+                if (matchCount == 0) {
+                    warnNoMatch(variant);
+                    continue;
+                }
+                std::snprintf(chosen, sizeof chosen, "%s", chooseMatch());
+                break;
+            }
+        }
+    }
+    if (chosen[0] == '\0') {
+        return 0;
+    }
+
+    float volume = 1.0f;
+    float frequency = 1.0f;
+    while (*cursor != '\0') {
+        if (isBlank(*cursor)) {
+            ++cursor;
+            continue;
+        }
+        int read = 0;
+        if (*cursor == '@') {
+            std::sscanf(cursor, "@%f%n", &volume, &read);
+            if (read < 2 || !(volume >= 0.0f) || !std::isfinite(volume)) {
+                invalidSoundString(sound);
+            }
+        } else if (*cursor == '*') {
+            std::sscanf(cursor, "*%f%n", &frequency, &read);
+            if (read < 2 || !(frequency > 0.0f) || !std::isfinite(frequency)) {
+                invalidSoundString(sound);
+            }
+        } else {
+            invalidSoundString(sound);
+        }
+        cursor += read;
+    }
+
+    pushSfxOptions();
+    if (follow != nullptr) {
+        setNextSfxPosPtrFloat(follow);
+    } else {
+        setNextSfxPos(x, y, z);
+    }
+    assignNextSfxFlags(flags);
+    setNextSfxUserData(0, const_cast<void*>(owner));
+    setNextSfxVolume(volume);
+    setNextSfxFreq(frequency);
+    const uint32_t handle = startSfx(chosen);
+    popSfxOptions();
+    return static_cast<int32_t>(handle);
+}
+
 int32_t CSound::playAt(const void* const owner, const char* const sound, const CVector& position) {
-    return soundCallListener != nullptr ? soundCallListener->play(owner, sound, position, nullptr, 0.0f) : 0;
+    if (soundCallListener != nullptr) {
+        return soundCallListener->play(owner, sound, position, nullptr, 0.0f);
+    }
+    return playString(owner, sound, position.x, position.y, position.z, nullptr, 0);
 }
 
 bool CSound::isPlaying(const int32_t handle) {
-    return handle != 0;
+    if (soundCallListener != nullptr) {
+        return handle != 0;
+    }
+    return isSfxPlaying(static_cast<uint32_t>(handle)) != 0;
 }
 
 void CSound::cacheSamples(const char* const sound) {
     if (soundCallListener != nullptr) {
         soundCallListener->cacheSamples(sound);
+        return;
+    }
+    if (sound == nullptr || sound[0] == '\0') {
+        return;
+    }
+    findMatches(sound);
+    for (int32_t i = 0; i < matchCount; ++i) {
+        touchSample(matches[i], 2);
     }
 }
 
+void CSound::pickSampleName(char* const out, const char* const pattern) {
+    out[0] = '\0';
+    findMatches(pattern);
+    if (matchCount == 0) {
+        warnNoMatch(pattern != nullptr ? pattern : "");
+        return;
+    }
+    std::snprintf(out, kSampleNameSize, "%s", chooseMatch());
+}
+
+float CSound::distSqToListener(const CVector& point) {
+    const CVector camera = getActiveViewCameraPosition(0);
+    const float dx = point.x - camera.x;
+    const float dy = point.y - camera.y;
+    const float dz = point.z - camera.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 int32_t CSound::playAttached(const void* const owner, const char* const sound, const CVector* const position) {
-    return soundCallListener != nullptr ? soundCallListener->play(owner, sound, valueOf(position), position, 0.0f) : 0;
+    if (soundCallListener != nullptr) {
+        return soundCallListener->play(owner, sound, valueOf(position), position, 0.0f);
+    }
+    return playString(owner, sound, 0.0f, 0.0f, 0.0f, followed(position), 0);
+}
+
+int32_t CSound::playDelayed(const void* const owner, const char* const sound, const float delay) {
+    pushSfxOptions();
+    setNextSfxDelay(delay);
+    const int32_t handle = playString(owner, sound, 0.0f, 0.0f, 0.0f, nullptr, SFX_NON_SPATIALIZED);
+    popSfxOptions();
+    return handle;
 }
 
 int32_t CSound::playAtDelayed(const void* const owner, const char* const sound, const CVector& position,
                               const float delay) {
-    return soundCallListener != nullptr ? soundCallListener->play(owner, sound, position, nullptr, delay) : 0;
+    if (soundCallListener != nullptr) {
+        return soundCallListener->play(owner, sound, position, nullptr, delay);
+    }
+    pushSfxOptions();
+    setNextSfxDelay(delay);
+    const int32_t handle = playString(owner, sound, position.x, position.y, position.z, nullptr, 0);
+    popSfxOptions();
+    return handle;
 }
 
 int32_t CSound::playAttachedDelayed(const void* const owner, const char* const sound, const CVector* const position,
                                     const float delay) {
-    return soundCallListener != nullptr ? soundCallListener->play(owner, sound, valueOf(position), position, delay) : 0;
+    if (soundCallListener != nullptr) {
+        return soundCallListener->play(owner, sound, valueOf(position), position, delay);
+    }
+    pushSfxOptions();
+    setNextSfxDelay(delay);
+    const int32_t handle = playString(owner, sound, 0.0f, 0.0f, 0.0f, followed(position), 0);
+    popSfxOptions();
+    return handle;
 }
 
 int32_t CSound::play(const void* const owner, const char* const sound) {
     if (soundCallListener != nullptr) {
         return soundCallListener->playWithoutPosition(owner, sound);
     }
-    const uint32_t handle = startSfxNonSpatialized(sound);
-    if (handle != 0) {
-        setSfxUserData(handle, 0, const_cast<void*>(owner));
-    }
-    return static_cast<int32_t>(handle);
+    return playString(owner, sound, 0.0f, 0.0f, 0.0f, nullptr, SFX_NON_SPATIALIZED);
+}
+
+void CSound::stop(const int32_t handle) {
+    killSfx(handle);
 }
 
 void CSound::fadeSfx(const int32_t handle, const float target, const float seconds, const bool killAtEnd) {
@@ -96,19 +416,31 @@ bool CSound::isChannelEnabled(const int32_t channel) {
     return isSfxChannelEnabled(channel) != 0;
 }
 
-// The music player comes with the sound front end's own issue; the file is kept until then.
+// Starting the music comes with the level's running sound state; the name is kept until then.
 void CSound::setMusic(const char* const file) {
-    std::snprintf(musicFile, sizeof musicFile, "%s", file);
+    copyBoundedText(musicName, file, "Music");
 }
 
 void CSound::fadeAmbientSound(const float target, const float seconds) {
-    ambientFadeTarget = target;
+    ambientTarget = target;
     ambientFadeTime = seconds;
 }
 
 void CSound::stopOwnerSounds(const void* const owner) {
     if (soundCallListener != nullptr) {
         soundCallListener->stopOwnerSounds(owner);
+        return;
+    }
+    CSoundLock held;
+    uint32_t handle = firstActiveSfx();
+    while (handle != 0) {
+        // The next one is found before this one is stopped, which frees its slot.
+        const uint32_t next = nextActiveSfx(handle);
+        SfxOptions options;
+        if (getSfxOptions(handle, &options) != 0 && options.userData[0] == owner) {
+            ::killSfx(handle);
+        }
+        handle = next;
     }
 }
 
@@ -276,6 +608,7 @@ float CSound::getSoundLength(const char* const sound) {
     return entry->rate > 0 ? static_cast<float>(entry->length) / static_cast<float>(entry->rate) : 0.0f;
 }
 
-// The ambient sound arrives with the sound engine's looping channel; until then nothing plays.
-void CSound::setAmbientSound(const char*) {
+// The ambient loop starts with the level's running sound state; the string is kept until then.
+void CSound::setAmbientSound(const char* const sound) {
+    copyBoundedText(ambientString, sound, "Ambient");
 }

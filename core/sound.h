@@ -1,6 +1,7 @@
 #pragma once
 #include "support/CVector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CIniFile;
@@ -9,8 +10,27 @@ class CIniFile;
 // count above them; 0 is no sound.
 class CSound {
 public:
+    static constexpr int32_t kMaxMatches = 40;
+    static constexpr int32_t kTextSize = 40;
+    // Pattern buffers: the name part with its ".wav" must fit.
+    static constexpr size_t kPatternSize = 100;
+
+    // Start-up: channels, the sample budget, the engine, the tables, the device and the volumes.
     void init();
     void shutdown();
+    // Hardware mixing at level 1 and 16 bits, 2 channels, 44100 Hz on a device with voices.
+    void resetOutputMode();
+    // Fills matches and matchCount with at most 40 table names matching the pattern.
+    void findMatches(const char* pattern);
+    // The one routine behind the plays; flags 1 is non-spatialised. 0 when nothing plays.
+    int32_t playString(const void* owner, const char* sound, float x, float y, float z, const float* follow,
+                       uint32_t flags);
+    int32_t playDelayed(const void* owner, const char* sound, float delay);
+    void stop(int32_t handle);
+    // One random matching sample name into out (at least 64 bytes); empty when none matches.
+    void pickSampleName(char* out, const char* pattern);
+    // Squared distance from the point to the game camera.
+    float distSqToListener(const CVector& point);
 
     // The plays: the owner goes into word 0 of the sound's user data.
     // At a copy of the position.
@@ -39,8 +59,20 @@ public:
     // The ambient loop's volume glides to the target over the seconds.
     void fadeAmbientSound(float target, float seconds);
 
-    char musicFile[256] = {};
-    float ambientFadeTarget = 1.0f;
+    int32_t sampleMemoryKB = 0;
+    float lastListenerPos[3] = {};
+    float reverbEnvironment = 0.0f;
+    float reverbMix = 0.0f;
+    float reverbDecay = 0.0f;
+    int32_t matchCount = 0;
+    char matches[kMaxMatches][64] = {};
+    char ambientString[kTextSize] = {};
+    int32_t ambientHandle = 0;
+    char musicName[kTextSize] = {};
+    int32_t musicHandle = 0;
+    int32_t ambientOn = 0;
+    float ambientVolume = 0.0f;
+    float ambientTarget = 0.0f;
     float ambientFadeTime = 0.0f;
 
     // The sound engine's calls the actors make, through the front end so that a test listener
@@ -51,6 +83,12 @@ public:
     void unlock();
     // The looping background sound; an empty text stops it.
     void setAmbientSound(const char* sound);
+
+private:
+    // Speech, the ambient loop and the interface sounds follow the effects channel.
+    void applyChannelRule();
+    // One match of the last search, uniformly chosen; matchCount must be above 0.
+    const char* chooseMatch() const;
 };
 
 extern CSound gSound;

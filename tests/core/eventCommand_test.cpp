@@ -432,9 +432,9 @@ TEST_F(EventCommandTest, SoundRowsPlayFadeAndKillByHandleName) {
                                                         "fade 7 0.0 2.0 kill", "kill 0",
                                                         "play cueSting.wav by events"}));
     EXPECT_EQ(gEventList->getSfxHandle("sting"), 8u);
-    EXPECT_EQ(gSound.ambientFadeTarget, 0.3f);
+    EXPECT_EQ(gSound.ambientTarget, 0.3f);
     EXPECT_EQ(gSound.ambientFadeTime, 4.0f);
-    EXPECT_STREQ(gSound.musicFile, "theme.ogg");
+    EXPECT_STREQ(gSound.musicName, "theme.ogg");
     recorder.calls.clear();
     recorder.channelOneOn = false;
     gEventList->runCommands("playSfx(cueSting.wav); playSfx(CUEx.wav)");
