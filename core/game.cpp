@@ -1,14 +1,25 @@
 #include "core/game.h"
 
 #include "core/actor.h"
+#include "core/character.h"
+#include "core/course.h"
+#include "core/dfont.h"
 #include "core/iconText.h"
+#include "core/script.h"
 #include "support/newmsg.h"
+#include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
+#include "wincore/winrun.h"
 #include "engine/2d.h"
+#include "engine/CBitFont.h"
+#include "engine/CImageFile.h"
+#include "engine/CMini3D.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -50,13 +61,255 @@ CGame* gGame = &gGameInstance;
 SViewList gViewList;
 SGameView gGameView;
 SLoadingBar gLoadingBar;
+SGameCameraView gCameraViews[kMaxViews];
+CCourse gGameCourse;
+CImageFile gCaptureImage;
+int32_t gFrameTicks = kDefaultFrameTicks;
+float gIdleFade = 0.0f;
+int32_t gMovieRecordFrameRate = 0;
+
+namespace {
+
+GameClockFunction gGameClock = nullptr;
+int64_t gTickBase = 0;
+
+int64_t readGameClock() {
+    return gGameClock != nullptr ? gGameClock() : getTicks();
+}
+
+// View modes of view 0 that set their own time scale.
+constexpr int32_t kViewModeSlowMotion = 3;
+constexpr int32_t kViewModeDoridOred = 5;
+
+}  // namespace
+
+void setGameClock(const GameClockFunction clock) {
+    gGameClock = clock;
+}
 
 CGame::CGame() {
     setDefaultControls();
+    resetPlayState();
+}
+
+void CGame::resetPlayState() {
+    enemiesFrozen = 0;
+    scriptDebug = 0;
+    lightDebug = 0;
+    visDebug = 0;
+    memoryDebug = 0;
+    paused = 0;
+    singleStep = 0;
+    fpsMeasuring = 1;
+    showCollision = 0;
+    hudVisible = 1;
+    debugDisplayMode = 0;
+    heroControlsDisabled = 0;
+    debugCharacter = nullptr;
+    timeFactorTarget = 1.0f;
+    timeFactor = 1.0f;
+    timeFactorBlendTime = 0.0f;
+    clearEachFrame = 0;
+    consoleVisible = 0;
+    nudgeTarget = nullptr;
+    nudgeStep = 1.0f;
 }
 
 int32_t CGame::getSafeAreaMargin() const {
     return screenHeight * 8 / 100;
+}
+
+int32_t CGame::getTextWidth() const {
+    return screenWidth * 84 / 100;
+}
+
+int32_t CGame::getLeftMargin() const {
+    return (screenWidth - screenWidth * 84 / 100) / 2;
+}
+
+void CGame::resetFrameTiming() {
+    gTickBase = readGameClock();
+    frameTicks = kDefaultFrameTicks;
+    gFrameTicks = frameTicks;
+    frameStep = 1.0f / 30.0f;
+    realFrameStep = 1.0f / 30.0f;
+}
+
+void CGame::updateFrameTime(int32_t maxRate) {
+    if (letterboxMode != 0) {
+        maxRate = 30;
+    }
+    maxRate = std::max(maxRate, 1);
+    const int64_t minimumTicks = kFrameTicksPerSecond / maxRate;
+    int64_t now = 0;
+    int64_t ticks = 0;
+    for (;;) {
+        now = readGameClock();
+        ticks = (now - gTickBase) / kClockTicksPerFrameTick;
+        if (ticks < 0) {
+            ticks = 0;
+            gTickBase = now;
+        }
+        if (ticks >= minimumTicks) {
+            break;
+        }
+        if (gGameClock == nullptr) {
+            plat::clock::sleepFor(0.0);
+        }
+    }
+    gTickBase = now;
+    ticks = std::min<int64_t>(ticks, kMaxFrameTicks);
+    if (gMovieRecordFrameRate > 0) {
+        ticks = kFrameTicksPerSecond / gMovieRecordFrameRate;
+    }
+    if (fastForwardFlag != 0) {
+        ticks = kMaxFrameTicks;
+    }
+    realFrameStep = static_cast<float>(ticks) / static_cast<float>(kFrameTicksPerSecond);
+
+    if (timeFactorBlendTime > realFrameStep) {
+        timeFactor += (timeFactorTarget - timeFactor) * realFrameStep / timeFactorBlendTime;
+        timeFactorBlendTime -= realFrameStep;
+    } else {
+        timeFactorBlendTime = 0.0f;
+        timeFactor = timeFactorTarget;
+    }
+
+    timeScale = timeFactor;
+    if (gGameView.mode == kViewModeSlowMotion) {
+        timeScale = 0.2f;
+    } else if (gGameView.mode == kViewModeDoridOred) {
+        timeScale = 0.5f;
+    }
+
+    // A frame always has some game time: a zero step would stop the movement code.
+    frameTicks = std::max(static_cast<int32_t>(static_cast<float>(ticks) * timeScale), 1);
+    gFrameTicks = frameTicks;
+    frameStep = static_cast<float>(frameTicks) / static_cast<float>(kFrameTicksPerSecond);
+}
+
+void CGame::setTimeFactor(float target, const float blendSeconds) {
+    // Scripts can ask for 0 or less, which would stop or reverse every timer.
+    target = std::isnan(target) ? 1.0f : std::clamp(target, kMinTimeFactor, kMaxTimeFactor);
+    timeFactorTarget = target;
+    if (!(blendSeconds > 0.0f)) {
+        timeFactorBlendTime = 0.0f;
+        timeFactor = target;
+    } else {
+        timeFactorBlendTime = blendSeconds;
+    }
+}
+
+void CGame::showMessage(const char* const text, const float seconds, const int32_t font) {
+    if (text == nullptr || text[0] == '\0') {
+        messageTime = 0.0f;
+        return;
+    }
+    if (font == 0) {
+        messageFont = gTextFont;
+    } else if (font == 1) {
+        messageFont = gTitleFont;
+    }
+    std::snprintf(messageText, sizeof messageText, "%s", text);
+    messageTime = seconds < 0.0f ? 1.0f + 0.05f * static_cast<float>(std::strlen(text)) : seconds;
+}
+
+void CGame::showMessage(const char* const text, const float seconds, float, const int32_t font) {
+    showMessage(text, seconds, font);
+}
+
+void CGame::clearMessage() {
+    messageTime = 0.0f;
+    messageFont = gTextFont;
+}
+
+void CGame::drawMessage() {
+    if (messageTime == 0.0f) {
+        return;
+    }
+    CBitFont* const font = messageFont != nullptr ? messageFont : gTextFont;
+    if (font == nullptr) {
+        return;
+    }
+    CMini3D::setAlpha(std::min(messageTime, 1.0f));
+    int32_t bottomLimit = getSafeAreaMargin();
+    if (gScript != nullptr) {
+        bottomLimit = std::max(bottomLimit, gScript->computeLetterboxHeight());
+    }
+    SIconTextLayout layout;
+    layout.setFont(font);
+    char error[256] = {};
+    const int32_t count =
+        layout.layout(messageText, getTextWidth(), gIconTextRuns, kIconTextStaticRuns, error, sizeof error);
+    if (count < 0) {
+        font->printCentered(screenWidth / 2, screenHeight / 3, 255, kFontNoShadow, messageText);
+    } else {
+        alignIconTextRuns(layout, gIconTextRuns, count, 0, screenHeight / 3, screenWidth, screenHeight - bottomLimit,
+                          0, -1);
+        for (int32_t i = 0; i < count; ++i) {
+            gIconTextRuns[i].draw();
+        }
+    }
+    CMini3D::setAlpha(1.0f);
+}
+
+void CGame::insetWindowCreate(const float left, const float top, const float right, const float bottom) {
+    resetView(&gCameraViews[1], nullptr);
+    insetWindowOpen = 1;
+    insetWindowRect[0] = left;
+    insetWindowRect[1] = top;
+    insetWindowRect[2] = right;
+    insetWindowRect[3] = bottom;
+}
+
+void CGame::insetWindowRemove() {
+    resetView(&gCameraViews[1], nullptr);
+    insetWindowOpen = 0;
+    gViewList.count = std::min(gViewList.count, 1);
+}
+
+void CGame::drawSafeAreaAndIdleFade() {
+    const int32_t left = getLeftMargin();
+    const int32_t margin = getSafeAreaMargin();
+    if (showSafeArea != 0) {
+        const uint32_t saved = CMini3D::getARGB();
+        CMini3D::setARGB(0xFFFF0000u);
+        for (int32_t i = 0; i < 3; ++i) {
+            CMini3D::drawRect(left - i, margin - i, screenWidth - left + i, screenHeight - margin + i);
+        }
+        CMini3D::setARGB(saved);
+    }
+    if (getShortestIdleTime() < 300.0f) {
+        gIdleFade = 0.0f;
+        return;
+    }
+    gIdleFade = std::min(gIdleFade + realFrameStep * 0.25f, 0.75f);
+    const uint32_t saved = CMini3D::getARGB();
+    const int32_t savedBlend = CMini3D::getAlphaBlend();
+    CMini3D::setARGB(static_cast<uint32_t>(std::min(static_cast<int32_t>(gIdleFade * 256.0f), 255)) << 24);
+    CMini3D::enableAlphaBlend();
+    CMini3D::fillRect(0, 0, screenWidth - 1, screenHeight - 1);
+    CMini3D::setAlphaBlend(savedBlend);
+    CMini3D::setARGB(saved);
+    CMini3D::setAlpha(1.0f);
+}
+
+void CGame::setNudgeTarget(float* const vector, const float step) {
+    nudgeTarget = vector;
+    nudgeStep = step;
+}
+
+bool compareByDrawCost(const SDrawCostItem& a, const SDrawCostItem& b) {
+    return static_cast<int64_t>(a.polygonCount) + a.vertexCount > static_cast<int64_t>(b.polygonCount) + b.vertexCount;
+}
+
+void adjustHeroHealth(const float delta) {
+    CBraskActor* const hero = gHeroes[0];
+    if (hero == nullptr) {
+        return;
+    }
+    auto* const character = static_cast<CCharacter*>(hero);
+    character->hitPoints = std::min(std::max(character->hitPoints + delta, 1.0f), character->maxHitPoints);
 }
 
 float gMenuPulsePhase = 1.0f;
@@ -84,18 +337,12 @@ uint32_t menuPulseColour(const uint32_t first, const uint32_t second) {
     return colour;
 }
 
-// The game loop brings the screen message, cutscenes, mission chaining, the time ramp, input and
-// the controller icons; until then these calls change nothing.
-void CGame::showMessage(const char*, float, float, int32_t) {
-}
-
+// The game loop brings cutscenes, mission chaining and input; until then these calls change
+// nothing.
 void CGame::queueVideo(const char*) {
 }
 
 void CGame::chainToMission(const char*) {
-}
-
-void CGame::setTimeFactor(float, float) {
 }
 
 void CGame::resetInput(bool) {
@@ -204,18 +451,6 @@ CVector getActiveViewCameraPosition(const int32_t index) {
     return gViewList.views[index]->position;
 }
 
-void CGame::openInsetWindow(const float left, const float top, const float right, const float bottom) {
-    insetWindowOpen = 1;
-    insetWindowRect[0] = left;
-    insetWindowRect[1] = top;
-    insetWindowRect[2] = right;
-    insetWindowRect[3] = bottom;
-}
-
-void CGame::closeInsetWindow() {
-    insetWindowOpen = 0;
-}
-
 void CGame::displayBitmap(const char* const name, const float seconds) {
     std::snprintf(bitmapName, sizeof bitmapName, "%s", name);
     bitmapTime = seconds;
@@ -240,6 +475,9 @@ void setViewPath(int32_t, CBraskActor*, float, float, float) {
 void setViewShake(int32_t, float, float) {
 }
 
-// The camera views come with the game camera; until then there is nothing to reset.
-void resetView(SGameCameraView*, CBraskActor*) {
+// The camera views' placement comes with the game camera; until then a reset names the target.
+void resetView(SGameCameraView* const view, CBraskActor* const target) {
+    if (view != nullptr) {
+        view->target = target;
+    }
 }

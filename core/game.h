@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class CBraskActor;
+class CBitFont;
+class CCourse;
+class CImageFile;
 
 // The player control record: names the character the player's input drives.
 struct SPlayerControlRecord {
@@ -15,22 +18,48 @@ constexpr int32_t kGamepadAxes = 4;
 // Views drawn at once: the main view and the inset view.
 constexpr int32_t kMaxViews = 2;
 
+// The running mission's save record; its fields come with the save game.
+constexpr int32_t kSaveRecordSize = 3620;
+struct SSaveRecord {
+    uint8_t bytes[kSaveRecordSize] = {};
+};
+
+constexpr int32_t kVideoQueueSize = 8;
+constexpr int32_t kVideoPathSize = 64;
+constexpr int32_t kMessageTextSize = 256;
+// Frame ticks count 1/65536 s; the clock counts 18 times finer.
+constexpr int32_t kFrameTicksPerSecond = 65536;
+constexpr int32_t kClockTicksPerFrameTick = 18;
+constexpr int32_t kDefaultFrameTicks = 2184;  // 1/30 s
+constexpr int32_t kMaxFrameTicks = 16384;     // 0.25 s
+// The time factor's range: below it a frame would have no ticks, above it the world runs away.
+constexpr float kMinTimeFactor = 0.01f;
+constexpr float kMaxTimeFactor = 4.0f;
+
 // The one game object.
 class CGame {
 public:
+    static constexpr int32_t kOfficerCount = 31;
+
     CGame();
 
     // Limits the control scheme to at most 1 and puts every key and pad binding, the axes, the
     // mouse sensitivities and the pitch centring back to their defaults; alwaysRun is kept.
     void setDefaultControls();
     void applyControllerSetup();
+    // The members that must not carry from one game-loop run into the next, back to their defaults.
+    void resetPlayState();
+    void shutdown() {}
 
-    // Settings stored in the main settings file.
+    // Settings stored in the main settings file (nudityEnabled, showWeaponsOnBody and difficulty
+    // are not).
     int32_t gamePIXX = 640;
     int32_t gamePIXY = 480;
     int32_t gameBPP = 32;
     int32_t subtitleMode = 1;
     int32_t bloodFlag = 1;
+    int32_t nudityEnabled = 1;
+    int32_t showWeaponsOnBody = 0;
     int32_t dorvelFlag = 0;
     int32_t shadowFlag = 1;  // read, never written back
     int32_t keyButton[kGameButtons] = {};
@@ -42,54 +71,113 @@ public:
     int32_t autoCenterPitch = 1;
     float mouseSensitivityX = 1.0f;
     float mouseSensitivityY = 1.0f;
+    int32_t difficulty = 1;   // 0 easy, 1 normal, 2 hard
     int32_t gameControl = 0;  // 0 keyboard and mouse, 1 game pad
 
+    // Play state.
+    int32_t controllerIndex = 0;         // the player's pad controller; negative: none
+    int32_t fastForwardFlag = 0;         // the player asked to skip a cinematic
+    int32_t combatDifficultyMode = 0;    // 2: hard
+    char debugText[256] = {};
+    int32_t godMode = 0;
+    int32_t secretLevelsUnlocked = 0;    // nonzero turns on the game flag "tazrelo"
+    int32_t enemiesFrozen = 0;
+    int32_t scriptDebug = 0;
+    int32_t lightDebug = 0;
+    int32_t visDebug = 0;
+    int32_t gratuitousDismemberment = 0;
+    int32_t memoryDebug = 0;
+    int32_t paused = 0;        // the world stands, the fly camera runs
+    int32_t singleStep = 0;    // each frame waits for a typed key
+    int32_t fpsMeasuring = 1;
+    int32_t debugEnabled = 0;
+    int32_t showCollision = 0;
+    int32_t hudVisible = 1;
+    int32_t showTriggers = 0;
+    int32_t showSafeArea = 0;
+    int32_t bodyScaleCheat = 0;
+    int32_t debugDisplayMode = 0;        // debug page 0..8; 5 draws the event list
+    // Set by the level script: nonzero while a cinematic runs (1 both bars, 2 the bottom one).
+    int32_t letterboxMode = 0;
+    int32_t allowDamageFlag = 1;
+    int32_t allowEnemyAttackFlag = 1;
+    int32_t heroControlsDisabled = 0;    // the heroine's controls are cleared instead of read
+    float gameplayTime = 0.0f;           // real seconds played
+    uint8_t officerEliminated[kOfficerCount] = {};
+    int32_t clearFrames = 0;             // frames still to clear to black before drawing
+    CBraskActor* debugCharacter = nullptr;  // shown while debugDisplayMode is 8
+    float gravity = 32.0f;               // world units per second squared of characters' falls
+    SSaveRecord saveRecord;
+    SSaveRecord savedRecord;             // saveRecord at the last progress snapshot
+    int32_t frameTicks = kDefaultFrameTicks;  // game time of this frame in 1/65536 s
     float frameStep = 1.0f / 30.0f;      // game seconds of the current frame; 0 or less: paused
     float realFrameStep = 1.0f / 30.0f;  // real seconds of the current frame
-    float getRealFrameTime() const { return realFrameStep; }
-    // The top and bottom text margin: 8 % of the screen height.
-    int32_t getSafeAreaMargin() const;
+    int32_t frameCount = 0;
+    float timeFactorTarget = 1.0f;
     float timeFactor = 1.0f;             // 1 at normal speed, smaller in slow motion
-    float gravity = 32.0f;               // world units per second squared of characters' falls
+    float timeScale = 1.0f;              // this frame's scale: the time factor or the view mode's
+    float timeFactorBlendTime = 0.0f;    // real seconds left of the blend toward the target
+    int32_t clearEachFrame = 0;
+    int32_t consoleVisible = 0;
+    char messageText[kMessageTextSize] = {};
+    float messageTime = 0.0f;            // game seconds the screen message stays
+    CBitFont* messageFont = nullptr;     // null: the message font
+    float* nudgeTarget = nullptr;        // three floats the debug nudge keys move
+    float nudgeStep = 1.0f;
+    int32_t insetWindowOpen = 0;         // a second view is drawn into insetWindowRect
+    float insetWindowRect[4] = {};       // left, top, right, bottom in a 640 x 480 frame
+    int32_t videoQueueCount = 0;
+    char videoQueue[kVideoQueueSize][kVideoPathSize] = {};
+
+    // Kept by the menus and the level logic.
     int32_t chosenStorageDevice = 1;     // the save device whose saves the menus list
-    int32_t controllerIndex = 0;         // the player's pad controller; negative: none
     int32_t cinematicCameraFlag = 0;     // while set the world is drawn in the doubled projection mode
     int32_t shadowMapDebugFlag = 0;      // while set each shadow's silhouette shows as a thumbnail
-
-    // Read by the event list.
-    int32_t combatDifficultyMode = 1;    // 2: hard
-    int32_t secretLevelsUnlocked = 0;    // nonzero turns on the game flag "tazrelo"
-    int32_t nudityEnabled = 0;
-    int32_t debugDisplayMode = 0;        // 5 draws the event list
     int32_t viewSetting = 0;             // 1 turns the water actors' refraction off
-
-    // Asked for by the level logic; the views and the heads-up display act on them.
-    CBraskActor* debugCharacter = nullptr;  // shown while debugDisplayMode is 8
-    int32_t insetWindowOpen = 0;
-    float insetWindowRect[4] = {};  // left, top, right, bottom in a 640 x 480 frame
     // The heads-up display's objective icons by image: -1 off, 0 on, 1 done.
     int32_t objectiveIcons[5] = {-1, -1, -1, -1, -1};
     char bitmapName[64] = {};
     float bitmapTime = 0.0f;
-    // The inset view ("inset0") opens in the rectangle.
-    void openInsetWindow(float left, float top, float right, float bottom);
-    void closeInsetWindow();
-    // Shows the picture for the seconds (0: until replaced).
-    void displayBitmap(const char* name, float seconds);
-    // Set by the level script.
-    int32_t letterboxMode = 0;
-    int32_t allowDamageFlag = 1;
-    int32_t allowEnemyAttackFlag = 1;
-    int32_t heroControlsDisabled = 0;
-    int32_t fastForwardFlag = 0;  // a cinematic is being fast-forwarded
     SPlayerControlRecord playerControl;
 
-    // The screen message (null or empty clears it) for the seconds at the height, in the font.
+    float getRealFrameTime() const { return realFrameStep; }
+    // Text margins of the screen: 8 % of the height at top and bottom, 84 % of the width for text.
+    int32_t getSafeAreaMargin() const;
+    int32_t getTextWidth() const;
+    int32_t getLeftMargin() const;
+
+    // Frame timing: restart after a pause in presenting frames; measure the frame just presented,
+    // waiting so that at most maxRate frames a second run.
+    void resetFrameTiming();
+    void updateFrameTime(int32_t maxRate);
+    // The time factor moves to the target over the real seconds (0 or less: at once); the target
+    // is held to kMinTimeFactor..kMaxTimeFactor.
+    void setTimeFactor(float target, float blendSeconds);
+
+    // The screen message (null or empty clears it) for the seconds (below 0: by its length) in
+    // font 0 (the message font) or 1 (the big font); longer texts are cut to 255 characters.
+    void showMessage(const char* text, float seconds, int32_t font);
+    // The level logic's form; the height is the script's own layout and is not used here.
     void showMessage(const char* text, float seconds, float y, int32_t font);
+    void clearMessage();
+    void drawMessage();
+
+    // The script's inset view in the rectangle (units of a 640 x 480 screen), and its removal.
+    void insetWindowCreate(float left, float top, float right, float bottom);
+    void insetWindowRemove();
+    void openInsetWindow(float left, float top, float right, float bottom) {
+        insetWindowCreate(left, top, right, bottom);
+    }
+    void closeInsetWindow() { insetWindowRemove(); }
+
+    void drawSafeAreaAndIdleFade();
+    void setNudgeTarget(float* vector, float step);
+
+    // Shows the picture for the seconds (0: until replaced).
+    void displayBitmap(const char* name, float seconds);
     // The cutscene the game plays after the frame.
     void queueVideo(const char* name);
     void chainToMission(const char* name);
-    void setTimeFactor(float factor, float rampTime);
     // Clears the input state; the controllers' button edges only when asked.
     void resetInput(bool clearEdges);
     void cacheControllerIcons();
@@ -99,12 +187,37 @@ public:
     const char* getPadAxisName(int32_t axis);
 
     // The officers on the target list, each named by its tag (filled by initOfficerRoster).
-    static constexpr int32_t kOfficerCount = 31;
     static constexpr int32_t kOfficerTagSize = 32;
     char officerTags[kOfficerCount][kOfficerTagSize] = {};
     // Marks the officer eliminated; with showScreen the menus announce it.
     void eliminateOfficer(int32_t index, bool showScreen);
 };
+
+// The game's frame ticks, for modules that read them without the game object.
+extern int32_t gFrameTicks;
+// The idle fade's darkness, 0..0.75.
+extern float gIdleFade;
+// Built with the game object: the keyed course the camera paths use, and the image screenshots
+// and movie frames are captured into.
+extern CCourse gGameCourse;
+extern CImageFile gCaptureImage;
+
+// Where updateFrameTime reads the time (ticks of 1/1179648 s): the clock unless a test installs
+// its own (null: the clock again).
+using GameClockFunction = int64_t (*)();
+void setGameClock(GameClockFunction clock);
+// While movie frames are recorded each frame is one frame of this rate (0: not recording).
+extern int32_t gMovieRecordFrameRate;
+
+// Sort order of the debug display's drawn items: the larger polygon plus vertex count first.
+struct SDrawCostItem {
+    int32_t polygonCount = 0;
+    int32_t vertexCount = 0;
+};
+bool compareByDrawCost(const SDrawCostItem& a, const SDrawCostItem& b);
+
+// The local hero's hit points change by delta, held to 1..its maximum.
+void adjustHeroHealth(float delta);
 
 // What the game carries from one mission to the next and into save games: the game flags.
 constexpr int32_t kCarriedGameFlags = 40;
@@ -180,6 +293,10 @@ int32_t getActiveViewCount();
 CVector getActiveViewCameraPosition(int32_t index);
 
 // A drawn view's camera record; a character it follows keeps a pointer to it.
-struct SGameCameraView;
+struct SGameCameraView {
+    CBraskActor* target = nullptr;
+};
+// The two camera views: view 0 the player's, view 1 the inset window's.
+extern SGameCameraView gCameraViews[kMaxViews];
 // Resets the view to follow the target (null: nothing); the target keeps a back pointer.
 void resetView(SGameCameraView* view, CBraskActor* target);

@@ -15,6 +15,7 @@
 #include "wincore/winstick.h"
 #include "wincore/winsys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -131,6 +132,22 @@ bool isRegularSettingsFile() {
     return plat::fs::toHostPath(kMainSettingsFile, hostPath) && plat::fs::stat(hostPath).isRegularFile;
 }
 
+// The pad has 32 buttons and 6 axes; a number from the file beyond them is read as unbound, and a
+// scheme below 0 as the keyboard, so that nothing indexes past the pad's tables.
+void dropUnusableBindings() {
+    gGame->gameControl = std::clamp(gGame->gameControl, 0, 1);
+    for (int32_t& button : gGame->gamepadButton) {
+        if (button < 0 || button > 31) {
+            button = -1;
+        }
+    }
+    for (int32_t& axis : gGame->gamepadAxis) {
+        if (axis < 0 || axis > 5) {
+            axis = -1;
+        }
+    }
+}
+
 void controlSettings(CSettingsPass& pass) {
     pass.section("Control");
     pass.value("gameControl", gGame->gameControl);
@@ -154,6 +171,7 @@ void controlSettings(CSettingsPass& pass) {
     if (pass.writing()) {
         writeControllerSettings(pass.ini());
     } else {
+        dropUnusableBindings();
         readControllerSettings(pass.ini());
         gGame->applyControllerSetup();
     }

@@ -583,7 +583,7 @@ TEST_F(EventTest, ConditionsFollowTheGrammar) {
         {"isDead(door1)", -1, "Actor \"door1\" is of type TestDoor, this command requires an actor of type CCharacter."},
         {"isFacing(guard, door1, 181)", -1, "isFacing() angle must be in range 0..180."},
         {"isLightOn(lamp)", -1, "isLightOn - This code was whacked"},
-        {"isNudityEnabled()", 0, ""},
+        {"isNudityEnabled()", 1, ""},
         {"isVcrPlaying()", 0, ""},
         {"randBool(0)", 0, ""},
         {"randBool(x)", -1, "Error parsing randBool parameters."},

@@ -206,6 +206,22 @@ TEST_F(MainSettingsTest, BindingsInTheFileOverrideTheDefaults) {
     EXPECT_EQ(game.alternateKeyButton[3], -1);
 }
 
+TEST_F(MainSettingsTest, PadNumbersBeyondThePadAndANegativeSchemeAreUnbound) {
+    folder.write("system/kessa.ini", "[Control]\r\ngameControl=-3\r\ngamepadButton3=32\r\ngamepadButton4=31\r\n"
+                                     "gamepadButton5=-7\r\ngamepadButton6=100000\r\ngamepadAxis0=6\r\n"
+                                     "gamepadAxis1=5\r\ngamepadAxis2=-2\r\n");
+    readMainSettings();
+    EXPECT_EQ(game.gameControl, 0);
+    EXPECT_EQ(game.gamepadButton[3], -1);
+    EXPECT_EQ(game.gamepadButton[4], 31);
+    EXPECT_EQ(game.gamepadButton[5], -1);
+    EXPECT_EQ(game.gamepadButton[6], -1);
+    EXPECT_EQ(game.gamepadButton[0], 6) << "the defaults stay";
+    EXPECT_EQ(game.gamepadAxis[0], -1);
+    EXPECT_EQ(game.gamepadAxis[1], 5);
+    EXPECT_EQ(game.gamepadAxis[2], -1);
+}
+
 TEST_F(MainSettingsTest, ShadowFlagIsReadButNeverWritten) {
     folder.write("system/kessa.ini", "[Graphics]\r\nshadowFlag=0\r\n");
     readMainSettings();

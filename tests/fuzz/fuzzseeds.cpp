@@ -391,6 +391,9 @@ int main(const int argc, char** const argv) {
                     "[Control]\r\nkeyButton3=57\r\n[game]\r\nlanguage=DE\r\n");
     ok &= writeSeed(ini, "odd", " [A]\nkey\n=value\n[A]\nkey==x\r\n[B]");
     ok &= writeSeed(ini, "empty", "");
+    ok &= writeSeed(ini, "control",
+                    "[Control]\r\ngameControl=-3\r\ngamepadButton3=32\r\ngamepadButton6=100000\r\n"
+                    "gamepadAxis0=6\r\ngamepadAxis2=-2\r\nkeyButton3=44\r\n");
 
     // ".smb" input: a first byte choosing bump mapping (bit 0), then the file.
     const std::filesystem::path smb = base / "smb_seeds";
