@@ -98,9 +98,6 @@ void CGame::chainToMission(const char*) {
 void CGame::setTimeFactor(float, float) {
 }
 
-void CGame::resetInput(bool) {
-}
-
 void CGame::cacheControllerIcons() {
     ::cacheControllerIcons();
 }

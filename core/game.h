@@ -90,8 +90,10 @@ public:
     void queueVideo(const char* name);
     void chainToMission(const char* name);
     void setTimeFactor(float factor, float rampTime);
-    // Clears the input state; the controllers' button edges only when asked.
-    void resetInput(bool clearEdges);
+    // Clears every hero's control block (keeping the heroine's view-mode request) and the
+    // keyboard's and mouse's input state; unless keepPadButtons is set, a pad button held now
+    // counts only after it is let go and pressed again.
+    void resetInput(bool keepPadButtons);
     void cacheControllerIcons();
     // Display names of a pad button (28..31 the d-pad) and a pad axis, "(none)" below 0; each in
     // a shared buffer, valid until the next call.
@@ -104,7 +106,22 @@ public:
     char officerTags[kOfficerCount][kOfficerTagSize] = {};
     // Marks the officer eliminated; with showScreen the menus announce it.
     void eliminateOfficer(int32_t index, bool showScreen);
+
+    // ---- player controls (core/playerControls.cpp) ----
+    int32_t paused = 0;             // debug pause: the world stands
+    int32_t playerInputLocked = 0;  // the heroine's controls are cleared each frame instead of read
+    // Writes the player's input into the heroine's control block, then turns the vision buttons
+    // into her view-mode request; once per frame.
+    void playerControls();
+    // Control scheme 0: mouse turn and look, ramped movement keys, the key bindings' buttons.
+    void readKeyboardMouse(SCharacterControls& block);
+    // Control scheme 1 for player 0 or 1; the block is cleared when that player has no pad.
+    void readGamepad(SCharacterControls& block, int32_t player);
+    // ---- end of the player controls' block ----
 };
+
+// The menu page on screen; 0 while no menu is shown.
+extern int32_t menuPage;
 
 // What the game carries from one mission to the next and into save games: the game flags.
 constexpr int32_t kCarriedGameFlags = 40;

@@ -15,6 +15,7 @@
 #include "wincore/winstick.h"
 #include "wincore/winsys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -150,6 +151,16 @@ void controlSettings(CSettingsPass& pass) {
     for (int32_t i = 0; i < kGamepadAxes; ++i) {
         pass.numbered("gamepadAxis%d", i, gGame->gamepadAxis[i]);
         pass.numbered("invertAxis%d", i, gGame->invertAxis[i]);
+    }
+    if (!pass.writing()) {
+        // The player controls index the pad's buttons and axes with these: anything else is unbound.
+        gGame->gameControl = std::clamp(gGame->gameControl, 0, 1);
+        for (int32_t& button : gGame->gamepadButton) {
+            button = button >= 0 && button < kControllerButtons ? button : -1;
+        }
+        for (int32_t& axis : gGame->gamepadAxis) {
+            axis = axis >= 0 && axis < kControllerAxes ? axis : -1;
+        }
     }
     if (pass.writing()) {
         writeControllerSettings(pass.ini());

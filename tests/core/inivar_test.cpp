@@ -206,6 +206,21 @@ TEST_F(MainSettingsTest, BindingsInTheFileOverrideTheDefaults) {
     EXPECT_EQ(game.alternateKeyButton[3], -1);
 }
 
+TEST_F(MainSettingsTest, PadBindingsOutsideThePadAreUnbound) {
+    folder.write("system/kessa.ini",
+                 "[Control]\r\ngameControl=-3\r\ngamepadButton0=32\r\ngamepadButton1=-7\r\ngamepadButton2=31\r\n"
+                 "gamepadAxis0=6\r\ngamepadAxis1=5\r\ngamepadAxis2=-2\r\n");
+    readMainSettings();
+    EXPECT_EQ(game.gameControl, 0) << "a negative scheme is the keyboard";
+    EXPECT_EQ(game.gamepadButton[0], -1);
+    EXPECT_EQ(game.gamepadButton[1], -1);
+    EXPECT_EQ(game.gamepadButton[2], 31);
+    EXPECT_EQ(game.gamepadButton[3], 3) << "a missing key keeps its default";
+    EXPECT_EQ(game.gamepadAxis[0], -1);
+    EXPECT_EQ(game.gamepadAxis[1], 5);
+    EXPECT_EQ(game.gamepadAxis[2], -1);
+}
+
 TEST_F(MainSettingsTest, ShadowFlagIsReadButNeverWritten) {
     folder.write("system/kessa.ini", "[Graphics]\r\nshadowFlag=0\r\n");
     readMainSettings();
