@@ -389,6 +389,9 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(ini, "main",
                     "[Graphics]\r\ngamePIXX=640\r\ngameBrightness=0.5\r\nrendererDLLPath=vyxgl.dll\r\n"
                     "[Control]\r\nkeyButton3=57\r\n[game]\r\nlanguage=DE\r\n");
+    ok &= writeSeed(ini, "padbindings",
+                    "[Control]\r\ngameControl=-3\r\ngamepadButton0=32\r\ngamepadButton1=-7\r\ngamepadAxis0=6\r\n"
+                    "gamepadAxis2=-2\r\n");
     ok &= writeSeed(ini, "odd", " [A]\nkey\n=value\n[A]\nkey==x\r\n[B]");
     ok &= writeSeed(ini, "empty", "");
 
