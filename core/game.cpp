@@ -345,9 +345,6 @@ void CGame::queueVideo(const char*) {
 void CGame::chainToMission(const char*) {
 }
 
-void CGame::resetInput(bool) {
-}
-
 void CGame::cacheControllerIcons() {
     ::cacheControllerIcons();
 }

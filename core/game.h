@@ -178,8 +178,10 @@ public:
     // The cutscene the game plays after the frame.
     void queueVideo(const char* name);
     void chainToMission(const char* name);
-    // Clears the input state; the controllers' button edges only when asked.
-    void resetInput(bool clearEdges);
+    // Clears every hero's control block (keeping the heroine's view-mode request) and the
+    // keyboard's and mouse's input state; unless keepPadButtons is set, a pad button held now
+    // counts only after it is let go and pressed again.
+    void resetInput(bool keepPadButtons);
     void cacheControllerIcons();
     // Display names of a pad button (28..31 the d-pad) and a pad axis, "(none)" below 0; each in
     // a shared buffer, valid until the next call.
@@ -191,6 +193,16 @@ public:
     char officerTags[kOfficerCount][kOfficerTagSize] = {};
     // Marks the officer eliminated; with showScreen the menus announce it.
     void eliminateOfficer(int32_t index, bool showScreen);
+
+    // ---- player controls (core/playerControls.cpp) ----
+    // Writes the player's input into the heroine's control block, then turns the vision buttons
+    // into her view-mode request; once per frame.
+    void playerControls();
+    // Control scheme 0: mouse turn and look, ramped movement keys, the key bindings' buttons.
+    void readKeyboardMouse(SCharacterControls& block);
+    // Control scheme 1 for player 0 or 1; the block is cleared when that player has no pad.
+    void readGamepad(SCharacterControls& block, int32_t player);
+    // ---- end of the player controls' block ----
 };
 
 // The game's frame ticks, for modules that read them without the game object.
@@ -218,6 +230,8 @@ bool compareByDrawCost(const SDrawCostItem& a, const SDrawCostItem& b);
 
 // The local hero's hit points change by delta, held to 1..its maximum.
 void adjustHeroHealth(float delta);
+// The menu page on screen; 0 while no menu is shown.
+extern int32_t menuPage;
 
 // What the game carries from one mission to the next and into save games: the game flags.
 constexpr int32_t kCarriedGameFlags = 40;

@@ -21,3 +21,13 @@ void CMainCharacter::holsterWeapon(bool) {
 bool CMainCharacter::isWeaponDrawn() {
     return false;
 }
+
+// The heroine's moves that lock the zoom out come with her motion states; until then only the
+// setting decides.
+bool CMainCharacter::isZoomAvailable() const {
+    return zoomAvailable != 0;
+}
+
+bool CMainCharacter::isSlowMoAvailable() const {
+    return slowMoAvailable != 0;
+}

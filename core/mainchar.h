@@ -20,4 +20,7 @@ public:
     void holsterWeapon(bool holster) override;
     // True when either weapon hand holds a weapon.
     bool isWeaponDrawn() override;
+    // Whether the player may ask for the zoom and the slow-motion views.
+    bool isZoomAvailable() const;
+    bool isSlowMoAvailable() const;
 };

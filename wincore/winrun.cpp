@@ -25,6 +25,7 @@ int32_t mouseButtons = 0;
 int32_t mouseWheel = 0;
 int32_t mouseMotionX = 0;
 int32_t mouseMotionY = 0;
+int32_t cursorRecentring = 1;
 
 int32_t cdNotifyPending = 0;
 int32_t cdNotifyCode = 0;

@@ -31,6 +31,9 @@ extern int32_t mouseButtons;
 extern int32_t mouseWheel;
 extern int32_t mouseMotionX;
 extern int32_t mouseMotionY;
+// While set, the player controls put the pointer back at the screen centre after reading it;
+// the set-up dialog clears it for the back end that keeps its own pointer.
+extern int32_t cursorRecentring;
 
 // A CD-audio notification waiting for the CD-audio poll.
 extern int32_t cdNotifyPending;
