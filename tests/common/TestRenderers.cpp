@@ -2,7 +2,9 @@
 
 #include "platform/library.h"
 #include "renderers/null/vyxnull.h"
+#include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
+#include "wincore/winrun.h"
 
 #include <cstdio>
 #include <set>
@@ -49,6 +51,28 @@ int bindNullRenderer(const std::vector<std::string>& missingExports) {
     std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", kDefaultRendererDLLPath);
     useDirect3D = 1;
     return bindRenderer(nullptr);
+}
+
+bool bindOpenGLRenderer() {
+    if (!registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so")) {
+        return false;
+    }
+    std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
+    useDirect3D = 1;
+    return bindRenderer(gMainWindow.window) == 1;
+}
+
+bool bindOpenGLRendererAt(const int32_t width, const int32_t height) {
+    if (!bindOpenGLRenderer()) {
+        return false;
+    }
+    setDisplayMode(width, height, 32);
+    applyDisplayMode();
+    if (hardwareActive != 1) {
+        return false;
+    }
+    pumpMessages();
+    return true;
 }
 
 void resetRendererBinding() {

@@ -17,6 +17,12 @@ void unregisterTestRenderers();
 // The null back end, freshly reset, bound under the default name with useDirect3D set; the
 // binding's result.
 int bindNullRenderer(const std::vector<std::string>& missingExports = {});
+// The OpenGL back end of the game folder, registered as "vyxgl.dll" and bound to the main window
+// with useDirect3D set; false when it does not load or bind.
+bool bindOpenGLRenderer();
+// The same, then the display mode of the size at 32 bits applied and the window's messages
+// pumped; false when any step fails (hardware not active after the mode).
+bool bindOpenGLRendererAt(int32_t width, int32_t height);
 // Unbinds, forgets the registrations and puts the binding's settings back to their defaults.
 void resetRendererBinding();
 

@@ -41,14 +41,7 @@ protected:
     void SetUp() override {
         initTextureCache(16);
         resetRendererBinding();
-        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
-        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
-        useDirect3D = 1;
-        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
-        setDisplayMode(kWidth, kHeight, 32);
-        applyDisplayMode();
-        ASSERT_EQ(hardwareActive, 1);
-        pumpMessages();
+        ASSERT_TRUE(bindOpenGLRendererAt(kWidth, kHeight)) << "OpenGL through Mesa's EGL is needed";
         restoreLayerDefaults();
         initScratchMemory();
         if (CMini3D::vertexBuffer == nullptr) {

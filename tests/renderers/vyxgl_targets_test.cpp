@@ -63,10 +63,7 @@ protected:
 
     static void bindOpenGL() {
         resetRendererBinding();
-        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
-        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
-        useDirect3D = 1;
-        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
+        ASSERT_TRUE(bindOpenGLRenderer()) << "OpenGL through Mesa's EGL is needed";
     }
 
     static void setMode(const int32_t bits) {

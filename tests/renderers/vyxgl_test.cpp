@@ -57,10 +57,7 @@ protected:
 
     void SetUp() override {
         resetRendererBinding();
-        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
-        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
-        useDirect3D = 1;
-        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
+        ASSERT_TRUE(bindOpenGLRenderer()) << "OpenGL through Mesa's EGL is needed";
         ASSERT_TRUE(gMainWindow.window->hasGLContext());
     }
     void TearDown() override { resetRendererBinding(); }

@@ -32,14 +32,7 @@ protected:
     void SetUp() override {
         resetRendererBinding();
         CMini3D::init();
-        ASSERT_TRUE(registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so"));
-        std::snprintf(rendererDLLPath, sizeof(rendererDLLPath), "%s", "vyxgl.dll");
-        useDirect3D = 1;
-        ASSERT_EQ(bindRenderer(gMainWindow.window), 1) << "OpenGL through Mesa's EGL is needed";
-        setDisplayMode(kGLWidth, kGLHeight, 32);
-        applyDisplayMode();
-        ASSERT_EQ(hardwareActive, 1);
-        pumpMessages();
+        ASSERT_TRUE(bindOpenGLRendererAt(kGLWidth, kGLHeight)) << "OpenGL through Mesa's EGL is needed";
         initTextureCache(64);
         folder.write("data/known.fnt", knownDescriptor());
         folder.write("art/known.tif", blockPage());
