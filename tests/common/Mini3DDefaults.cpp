@@ -1,5 +1,9 @@
 #include "Mini3DDefaults.h"
 
+#include "TestRenderers.h"
+#include "engine/2d.h"
+#include "wincore/rendererBinding.h"
+
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 
@@ -56,4 +60,27 @@ void useTestCamera() {
     CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
     CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
     CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+}
+
+bool CNullTestScreen::open(const int32_t width, const int32_t height) {
+    savedWidth = screenWidth;
+    savedHeight = screenHeight;
+    restoreLayerDefaults();
+    CMini3D::init();
+    initTextureCache(64);
+    if (bindNullRenderer() != 1 || setRendererVideoMode(width, height, 32, nullptr) != 1) {
+        return false;
+    }
+    screenWidth = width;
+    screenHeight = height;
+    return true;
+}
+
+void CNullTestScreen::close() {
+    screenWidth = savedWidth;
+    screenHeight = savedHeight;
+    resetRendererBinding();
+    killTextureCache();
+    CMini3D::kill();
+    restoreLayerDefaults();
 }

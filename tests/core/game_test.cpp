@@ -430,26 +430,13 @@ protected:
         saved = *gGame;
         folder.write("data/known.fnt", knownDescriptor());
         font.load("known.fnt");
-        restoreLayerDefaults();
-        CMini3D::init();
-        initTextureCache(64);
-        ASSERT_EQ(bindNullRenderer(), 1);
-        ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
+        ASSERT_TRUE(screen.open(64, 48));
         addColourTexture("known.tif", 0xFFFFFFFFu);
         addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
-        savedWidth = screenWidth;
-        savedHeight = screenHeight;
-        screenWidth = 64;
-        screenHeight = 48;
     }
     void TearDown() override {
-        screenWidth = savedWidth;
-        screenHeight = savedHeight;
         font.release();
-        resetRendererBinding();
-        killTextureCache();
-        CMini3D::kill();
-        restoreLayerDefaults();
+        screen.close();
         resetControllerIdleTimers();
         gIdleFade = 0.0f;
         *gGame = saved;
@@ -459,8 +446,7 @@ protected:
     ScopedCurrentDir inFolder{folder.path()};
     CBitFont font;
     CGame saved;
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
+    CNullTestScreen screen;
 };
 
 TEST_F(GameDrawTest, TheMessageIsCentredFromAThirdDownAndDrawnOnlyWhileItLasts) {

@@ -255,26 +255,13 @@ class IconTextDrawTest : public IconTextTest {
 protected:
     void SetUp() override {
         IconTextTest::SetUp();
-        restoreLayerDefaults();
-        CMini3D::init();
-        initTextureCache(64);
-        ASSERT_EQ(bindNullRenderer(), 1);
-        ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
+        ASSERT_TRUE(screen.open(64, 48));
         addColourTexture("controller_icons.tif", 0xFFFFFFFFu);
         addColourTexture("known.tif", 0xFFFFFFFFu);
-        savedWidth = screenWidth;
-        savedHeight = screenHeight;
-        screenWidth = 64;
-        screenHeight = 48;
     }
     void TearDown() override {
-        screenWidth = savedWidth;
-        screenHeight = savedHeight;
         font.release();
-        resetRendererBinding();
-        killTextureCache();
-        CMini3D::kill();
-        restoreLayerDefaults();
+        screen.close();
         IconTextTest::TearDown();
     }
 
@@ -294,8 +281,7 @@ protected:
         return run;
     }
 
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
+    CNullTestScreen screen;
 };
 
 TEST_F(IconTextDrawTest, AnIconIsTwoTrianglesWithoutDepthFlagsAndTheBlendStateComesBack) {
