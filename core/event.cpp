@@ -124,6 +124,36 @@ void dumpNames(const char (*table)[kEventNameSize], const int32_t count) {
     std::fclose(file);
 }
 
+// A name set (persistent events, game flags): on adds the name in capitals unless it is there, off
+// removes it. A full table is dumped to "events.txt" and is fatal with the text.
+void setNameEntry(char (*names)[kEventNameSize], int32_t& count, const int32_t capacity, const char* const name,
+                  const bool on, const char* const tooMany) {
+    if (name == nullptr || name[0] == '\0') {
+        return;
+    }
+    const int32_t index = findName(names, count, name);
+    if (!on) {
+        if (index >= 0) {
+            removeEntry(names, count, index);
+            --count;
+        }
+        return;
+    }
+    if (index >= 0) {
+        return;
+    }
+    if (count >= capacity) {
+        dumpNames(names, count);
+        FATAL_ERROR("%s", tooMany);
+    }
+    if (std::strlen(name) >= static_cast<size_t>(kEventNameSize)) {
+        FATAL_ERROR("Event name %s too long!", name);
+    }
+    copyName(names[count], kEventNameSize, name);
+    upperCase(names[count]);
+    ++count;
+}
+
 // Reads one line into buffer; false at the end of the stream.
 bool readStateLine(CInStream& in, char* const buffer) {
     return in.readLine(buffer, kStateLineSize) >= 0;
@@ -307,61 +337,12 @@ int32_t CEventList::raiseEvent(const char* const name) {
 }
 
 void CEventList::setPersistentEvent(const char* const name, const bool on) {
-    if (name == nullptr || name[0] == '\0') {
-        return;
-    }
-    const int32_t index = findPersistentEvent(name);
-    if (!on) {
-        if (index >= 0) {
-            removeEntry(persistentEvents, persistentEventCount, index);
-            --persistentEventCount;
-        }
-        return;
-    }
-    if (index >= 0) {
-        return;
-    }
-    if (persistentEventCount >= kMaxPersistentEvents) {
-        dumpNames(persistentEvents, persistentEventCount);
-        FATAL_ERROR("Too many persistent events - check events.txt");
-    }
-    if (std::strlen(name) >= static_cast<size_t>(kEventNameSize)) {
-        FATAL_ERROR("Event name %s too long!", name);
-    }
-    copyName(persistentEvents[persistentEventCount], kEventNameSize, name);
-    upperCase(persistentEvents[persistentEventCount]);
-    ++persistentEventCount;
+    setNameEntry(persistentEvents, persistentEventCount, kMaxPersistentEvents, name, on,
+                 "Too many persistent events - check events.txt");
 }
 
 void CEventList::setGameFlag(const char* const name, const bool on) {
-    if (name == nullptr || name[0] == '\0') {
-        return;
-    }
-    const int32_t index = findGameFlag(name);
-    if (!on) {
-        if (index >= 0) {
-            removeEntry(gameFlags, gameFlagCount, index);
-            --gameFlagCount;
-        }
-        return;
-    }
-    if (index >= 0) {
-        return;
-    }
-    if (gameFlagCount >= kMaxGameFlags) {
-        dumpNames(gameFlags, gameFlagCount);
-        FATAL_ERROR("Too many game flags - check events.txt!");
-    }
-    if (std::strlen(name) >= static_cast<size_t>(kEventNameSize)) {
-        FATAL_ERROR("Event name %s too long!", name);
-    }
-    addGameFlag(name);
-}
-
-void CEventList::addGameFlag(const char* const name) {
-    copyName(gameFlags[gameFlagCount], kEventNameSize, name);
-    upperCase(gameFlags[gameFlagCount]);
-    ++gameFlagCount;
+    setNameEntry(gameFlags, gameFlagCount, kMaxGameFlags, name, on, "Too many game flags - check events.txt!");
 }
 
 void CEventList::setTimerEvent(const char* const name, const float seconds) {

@@ -163,7 +163,6 @@ public:
     bool isSet(const char* name) const;
 
 private:
-    void addGameFlag(const char* name);
     void removeSfxHandle(int32_t index);
 };
 
