@@ -53,6 +53,16 @@ int bindNullRenderer(const std::vector<std::string>& missingExports) {
     return bindRenderer(nullptr);
 }
 
+bool openMainWindowAt(const int32_t width, const int32_t height) {
+    windowModeFlag = 1;
+    useDirect3D = 0;
+    if (createMainWindow() == nullptr) {
+        return false;
+    }
+    setDisplayMode(width, height, 32);
+    return true;
+}
+
 bool bindOpenGLRenderer() {
     if (!registerGameFolderRenderer("vyxgl.dll", "libvyxgl.so")) {
         return false;

@@ -17,6 +17,9 @@ void unregisterTestRenderers();
 // The null back end, freshly reset, bound under the default name with useDirect3D set; the
 // binding's result.
 int bindNullRenderer(const std::vector<std::string>& missingExports = {});
+// The main window in window mode, made once per program, with the display mode of the size at 32
+// bits set for the back end bound next; false when the window cannot be made.
+bool openMainWindowAt(int32_t width, int32_t height);
 // The OpenGL back end of the game folder, registered as "vyxgl.dll" and bound to the main window
 // with useDirect3D set; false when it does not load or bind.
 bool bindOpenGLRenderer();

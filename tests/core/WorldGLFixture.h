@@ -72,10 +72,7 @@ inline levelwriter::SLevelDesc windowLevel() {
 class WorldGLTest : public LevelTest {
 protected:
     static void SetUpTestSuite() {
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kWidth, kHeight, 32);
+        ASSERT_TRUE(openMainWindowAt(kWidth, kHeight));
     }
 
     void SetUp() override {

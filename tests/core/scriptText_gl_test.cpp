@@ -32,10 +32,7 @@ constexpr uint32_t kGrey = 0x808080u;
 class ScriptOverlayGLTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kWidth, kHeight, 32);
+        ASSERT_TRUE(openMainWindowAt(kWidth, kHeight));
     }
 
     void SetUp() override {

@@ -64,10 +64,7 @@ constexpr uint32_t kFrame = 0x00404040;
 class OpenGLShadingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kWidth, kHeight, 32);
+        ASSERT_TRUE(openMainWindowAt(kWidth, kHeight));
     }
 
     void SetUp() override {

@@ -49,10 +49,7 @@ uint32_t at(const std::vector<uint32_t>& picture, const int32_t x, const int32_t
 class OpenGLBackEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kWidth, kHeight, 32);
+        ASSERT_TRUE(openMainWindowAt(kWidth, kHeight));
     }
 
     void SetUp() override {

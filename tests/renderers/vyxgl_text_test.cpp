@@ -47,10 +47,7 @@ bool near(const uint32_t colour, const uint32_t expected, const int32_t toleranc
 class OpenGLTextTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        windowModeFlag = 1;
-        useDirect3D = 0;
-        ASSERT_NE(createMainWindow(), nullptr);
-        setDisplayMode(kWidth, kHeight, 32);
+        ASSERT_TRUE(openMainWindowAt(kWidth, kHeight));
     }
 
     void SetUp() override {

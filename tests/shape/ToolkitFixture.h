@@ -50,10 +50,7 @@ inline bool near(const uint32_t colour, const uint32_t argb) {
 
 // The main window at the size, for fixtures drawing the toolkit through the OpenGL back end.
 inline void openToolkitGLWindow(const int32_t width, const int32_t height) {
-    windowModeFlag = 1;
-    useDirect3D = 0;
-    ASSERT_NE(createMainWindow(), nullptr);
-    setDisplayMode(width, height, 32);
+    ASSERT_TRUE(openMainWindowAt(width, height));
 }
 
 // Undoes what the OpenGL fixtures set up: the toolkit's windows, controls, font and colours, the
