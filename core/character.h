@@ -324,6 +324,9 @@ public:
     void getCollisionCapsule(CVector* lower, CVector* upper, float* capsuleRadius) const;
     void setGhostCollision(bool off);
     bool overlapsCharacter(CCharacter* other);
+    // Every hand carries its held actor along with its bone (the pose layer's carry step).
+    void updateCarriedActors(float dt);
+    void updateCarriedActor(int32_t hand, float dt);
     // Readies a hand just given an actor (the carry hands fill it in).
     void computePickup(int32_t hand, float blendTime, const SXform* offset);
 

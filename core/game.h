@@ -203,6 +203,17 @@ public:
     // Control scheme 1 for player 0 or 1; the block is cleared when that player has no pad.
     void readGamepad(SCharacterControls& block, int32_t player);
     // ---- end of the player controls' block ----
+
+    // ---- the game loop (core/gameLoop.cpp) ----
+    // Runs the loaded mission from its first frame to its end; 1 when the script's mission-end
+    // request ended it, else 0.
+    int32_t gameLoop();
+    // The save record's health and play time by difficulty, then the record kept as savedRecord.
+    void takeProgressSnapshot();
+
+    // ---- frame drawing (core/gameDraw.cpp) ----
+    // The world through each drawn view, the overlays, the 2D layer, captures and debug pages.
+    void drawFrame();
 };
 
 // The game's frame ticks, for modules that read them without the game object.
@@ -314,3 +325,7 @@ struct SGameCameraView {
 extern SGameCameraView gCameraViews[kMaxViews];
 // Resets the view to follow the target (null: nothing); the target keeps a back pointer.
 void resetView(SGameCameraView* view, CBraskActor* target);
+// Places the view's eye for this frame (core/gameCamera.cpp).
+void updateView(SGameCameraView* view);
+// The zoom view's turn and pitch rate for a stick deflection x.
+float zoomTurnRate(const SGameCameraView* view, float x);
