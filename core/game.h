@@ -318,8 +318,47 @@ int32_t getActiveViewCount();
 CVector getActiveViewCameraPosition(int32_t index);
 
 // A drawn view's camera record; a character it follows keeps a pointer to it.
+constexpr int32_t kMaxVisibleRooms = 75;
 struct SGameCameraView {
-    CBraskActor* target = nullptr;
+    CBraskActor* target = nullptr;   // followed actor; it keeps a back pointer to this view
+    int32_t viewMode = 0;            // 0 normal, 1 aura, 2 zoom, 3 slow motion, 4 death, 5 Dorid Ored
+    int32_t cameraRequest = 0;       // the target heroine's camera request 0..9
+    int32_t previousRequest = 0;
+    int32_t kind = 0;                // 0 follow the target, 1 camera path, 3 follow other, 4 orbit/lock-on
+    float viewRect[4] = {};          // on screen in pixels: left, top, right, bottom
+    CBraskActor* other = nullptr;    // path actor, followed other actor or orbited actor
+    float angleOffsets[3] = {};      // the second entry is added to the target's yaw when following
+    int32_t orbitRelative = 0;       // the orbit angle is in the actor's frame (lock-on)
+    float orbitAngle = 0.0f;
+    float orbitDistance = 0.0f;
+    float orbitHeight = 0.0f;
+    float orbitLookHeight = 0.0f;
+    float orbitRate = 0.0f;          // revolutions per second; 0 for lock-on
+    float orbitTransitionTime = 0.0f;
+    float orbitLimit = 0.0f;
+    float position[3] = {};          // eye
+    float angles[3] = {};            // eye pitch, yaw, roll in radians
+    float focalLength = 24.0f;
+    float listener[3] = {};          // sound listener point
+    float targetAlpha = 1.0f;
+    float jitter[3] = {};            // hand-held jitter offset
+    float blendTime = 0.0f;          // seconds left of a timed blend
+    uint8_t blendAnglesWithPosition = 0;
+    float shakeSize = 0.0f;
+    float shakeTime = 0.0f;
+    float jitterAmplitude = 0.0f;
+    float jitterTarget = 0.0f;
+    float jitterBlendTime = 0.0f;
+    int32_t visibleRoomCount = 0;
+    int32_t visibleRooms[kMaxVisibleRooms] = {};
+    float pathSpeed = 0.0f;
+    float pathTime = 0.0f;
+    float followDistance = 0.0f;
+    float followPitch = 0.0f;
+    float followYaw = 0.0f;
+    float followRise = 0.0f;
+    float lookAtWeight = 0.0f;
+    int32_t blendMode = 1;           // 0 settled, 1 cut, 2 timed blend, 3 timed without walls, 4 snapped
 };
 // The two camera views: view 0 the player's, view 1 the inset window's.
 extern SGameCameraView gCameraViews[kMaxViews];
