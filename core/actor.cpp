@@ -290,7 +290,7 @@ int32_t CBraskActor::getInteractionType(CBraskActor*) {
 void CBraskActor::onPickedUp(CBraskActor*) {
 }
 
-void CBraskActor::onDropped(const CVector&) {
+void CBraskActor::onDropped(const CVector*) {
 }
 
 void CBraskActor::dropCarriedObject() {

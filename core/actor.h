@@ -157,7 +157,8 @@ public:
     virtual CVector& getCenter(CVector& out) const;
     virtual int32_t getInteractionType(CBraskActor* other);
     virtual void onPickedUp(CBraskActor* newCarrier);
-    virtual void onDropped(const CVector& throwVector);
+    // throwVector in world axes, or null when the actor is let go without one.
+    virtual void onDropped(const CVector* throwVector);
     virtual void dropCarriedObject();
     virtual CBraskActor* getCarrier() const;
     virtual int32_t getCarryType() const;

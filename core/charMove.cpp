@@ -185,10 +185,6 @@ void CCharacter::stopSpeaking() {
     }
 }
 
-// The carry hands fill it in; until then a hand keeps the pick-up it has.
-void CCharacter::computePickup(int32_t, float, const SXform*) {
-}
-
 // ---------------------------------------------------------------------------------------------
 // Gravity, steering and turning
 

@@ -61,20 +61,6 @@ int32_t isHeroNear(const CVector* const point, const float radius) {
     return 0;
 }
 
-// Empties the hand; what it held no longer names this character as its carrier. The hand's
-// pointer is only followed when the actor is on this character's carried list: a hand loaded
-// from a mission may name an actor that the mission has already destroyed.
-void CCharacter::letGo(SCarryHand& hand) {
-    CBraskActor* const held = hand.carried;
-    hand.carried = nullptr;
-    for (CBraskActor* link = firstCarried; link != nullptr && held != nullptr; link = link->nextCarried) {
-        if (link == held) {
-            held->setCarrier(nullptr);
-            return;
-        }
-    }
-}
-
 CCharacter::CCharacter() {
     std::fill(std::begin(partParent), std::end(partParent), -1);
 }
@@ -90,12 +76,7 @@ CCharacter::~CCharacter() {
         camera = nullptr;
     }
     // What the hands hold would otherwise keep a carrier link to freed memory.
-    for (int32_t i = 0; i < numCarryHands && carryHands != nullptr; ++i) {
-        letGo(carryHands[i]);
-    }
-    delete[] carryHands;
-    carryHands = nullptr;
-    numCarryHands = 0;
+    setCarryHandCount(0);
 }
 
 void CCharacter::setup() {
@@ -334,9 +315,7 @@ void CCharacter::kill(const int32_t damageType, const CVector* const point, cons
     }
     takeDamage(damage);
     hitPoints = 0.0f;
-    for (int32_t i = 0; i < numCarryHands; ++i) {
-        releaseHand(i, nullptr);
-    }
+    releaseAllHands();
 }
 
 bool CCharacter::isBusy() {
@@ -432,20 +411,6 @@ bool CCharacter::isDoorCleared() {
     return scriptDoorToOpen == nullptr;
 }
 
-// The carry hands' own code comes later; until then letting go only unhooks what the hand holds.
-void CCharacter::releaseHand(const int32_t hand, const CVector*) {
-    if (hand < 0 || hand >= numCarryHands || carryHands == nullptr) {
-        FATAL_ERROR("CCharacter::releaseHand - bad hand index %d", hand);
-    }
-    letGo(carryHands[hand]);
-}
-
-// The hand transforms come with the carry hands; until then every hand sits at the origin.
-SXform* CCharacter::getHandMatrix(SXform* const out, int32_t) {
-    setIdentityTransform(*out);
-    return out;
-}
-
 // Following and scripted walking come later; until then they change nothing.
 void CCharacter::setFollowTarget(CBraskActor*, float, float) {
 }
@@ -467,10 +432,6 @@ int32_t CCharacter::getTauntKind() {
 
 // ---- the event conditions' and the script's calls ----
 
-bool CCharacter::hasWeapon() const {
-    return false;
-}
-
 bool CCharacter::isSpeaking() const {
     return false;
 }
@@ -480,21 +441,6 @@ bool CCharacter::isSpeaking() const {
 void CCharacter::speak(const char*, const float duration, CLipSyncData*, bool) {
     gScript->clearSpeaker(this);
     speechTimer = duration;
-}
-
-int32_t CCharacter::findHand(const char*) {
-    return -1;
-}
-
-int32_t CCharacter::handCount() {
-    return 0;
-}
-
-CBraskActor* CCharacter::handItem(int32_t) {
-    return nullptr;
-}
-
-void CCharacter::pickupObjectNow(CBraskActor*, int32_t, const SXform&) {
 }
 
 CMotionController* CCharacter::getMotionController() {

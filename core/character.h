@@ -12,6 +12,7 @@
 
 class CBodyPart;
 class CLipSyncData;
+class CWeapon;
 class CCollisionInfo;
 
 struct SLayerActionSet;
@@ -41,6 +42,14 @@ struct SCarryHand {
         SXform xf;
         return setIdentityTransform(xf);
     }
+};
+
+// One entry of a hand table a character class builds in code.
+struct SCarryHandEntry {
+    const char* name;
+    int32_t bone;
+    float position[3];
+    float orientation[3];
 };
 
 // A latch request of a daemite to a would-be host; the host answers in the out fields.
@@ -327,8 +336,28 @@ public:
     // Every hand carries its held actor along with its bone (the pose layer's carry step).
     void updateCarriedActors(float dt);
     void updateCarriedActor(int32_t hand, float dt);
-    // Readies a hand just given an actor (the carry hands fill it in).
+    // Readies a hand just given an actor: its grip relative to the bone and its blend.
     void computePickup(int32_t hand, float blendTime, const SXform* offset);
+
+    // ---- carry hands (core/charCarry.cpp) ----
+    // Frees the old hands (what they hold is let go) and makes count new ones.
+    void setCarryHandCount(int32_t count);
+    // Name, bone, position and orientation of the first count entries into the first count hands.
+    void setCarryHands(const SCarryHandEntry* entries, int32_t count);
+    // The first hand of the name, letter case ignored.
+    bool findCarryHand(const char* handName, int32_t* index);
+    // offset: the placement in the hand the actor eases into over blendTime seconds, or null.
+    void pickupObjectNow(int32_t hand, CBraskActor* actor, float blendTime, const SXform* offset);
+    void releaseAllHands();
+    // Every hand that holds the actor drops it; velocity in world axes, or null.
+    void dropCarriedObject(CBraskActor* actor, const CVector* velocity);
+    using CBraskActor::dropCarriedObject;
+    // The attach point followed by the bone's model-space matrix.
+    SXform getCarryHandTransform(int32_t hand);
+    // Whether the hand holding the weapon hides it (with null: the first hand without a weapon).
+    bool isWeaponHeld(CWeapon* weapon);
+    // The turn of a bone that makes the weapon's line pass through the world point.
+    SQuat aimBoneAtPoint(int32_t bone, CWeapon* weapon, const CVector& target);
 
     void clearControls();
     // The bound model's part count; fatal without a model.
@@ -338,6 +367,11 @@ public:
 
 private:
     void letGo(SCarryHand& hand);
+    // Lets go of a hand's actor with the velocity in world axes (or none).
+    void dropFromHand(SCarryHand& hand, const CVector* velocity);
+    // The bone's model-space matrix; null when the bone is not one of the bound model's.
+    const SXform* carryBoneMatrix(int32_t bone);
+    SXform characterTransform() const;
 };
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.

@@ -83,3 +83,13 @@ void CPlatform::moveTo(float, float) {
 bool CWeapon::fire() {
     return false;
 }
+
+// The weapon's model gives the muzzle; until it comes the muzzle sits at the weapon's origin.
+CVector& CWeapon::getMuzzleOffset(CVector& out) {
+    return out.set(0.0f, 0.0f, 0.0f);
+}
+
+// The rotation's third column is the weapon's local z axis.
+CVector& CWeapon::getForwardVector(CVector& out) {
+    return out.set(rotation.m[2] * forwardLength, rotation.m[5] * forwardLength, rotation.m[8] * forwardLength);
+}

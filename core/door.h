@@ -88,4 +88,11 @@ public:
 
     // Fires once; false when it could not.
     virtual bool fire();
+
+    // Length of the forward vector: the weapon's range.
+    float forwardLength = 200.0f;
+    // The muzzle point in the weapon's own frame.
+    virtual CVector& getMuzzleOffset(CVector& out);
+    // The weapon's forward axis in world space, forwardLength long.
+    virtual CVector& getForwardVector(CVector& out);
 };

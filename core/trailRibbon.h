@@ -7,6 +7,8 @@
 // indices, tips at odd), faded over time and drawn as one alpha-blended strip.
 struct STrailRibbon {
     static constexpr int32_t kPoints = 128;
+    // Two triangles a segment, the last two closing the ring.
+    static constexpr int32_t kTriangles = 128;
 
     struct SPoint {
         CVector position;
@@ -23,4 +25,7 @@ struct STrailRibbon {
     void addSegment(const CVector& base, float baseAlpha, const CVector& tip, float tipAlpha);
     void fade(float dt);
     void render();
+
+    // The index list all ribbons share, kTriangles x 3 entries, built on first use.
+    static uint16_t* indexList();
 };

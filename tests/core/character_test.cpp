@@ -1,4 +1,5 @@
 #include "RigFixture.h"
+#include "TestActors.h"
 #include "TestMissionActors.h"
 #include "core/actorProperty.h"
 #include "core/character.h"
@@ -21,10 +22,13 @@ using ::testing::Not;
 
 namespace {
 
+const SActorType carriedType = unregisteredTypeRecord("TestCarried", &CBraskActor::actorType);
+
 // An actor that answers for its carrier, as the things characters carry do.
 class TestCarried : public CBraskActor {
 public:
     CBraskActor* getCarrier() const override { return carrier; }
+    const SActorType* getActorType() const override { return &carriedType; }
 };
 
 std::map<std::string, CBraskActor*> namedActors;
