@@ -72,8 +72,8 @@ bool playing(const int32_t handle) {
     return isSfxPlaying(static_cast<uint32_t>(handle)) != 0;
 }
 
-const std::vector<std::string> kSamples = {"amb-wind1", "amb-wind2",       "boom",  "music_daembeatv2",
-                                           "music_splash-44", "speech1", "theme", "tune"};
+const std::vector<std::string> kSamples = {"amb-wind1",       "amb-wind2", "boom",  "music_daembeatv2",
+                                           "music_splash-44", "speech1",   "theme", "tune"};
 
 // Running output without a device: sounds start and stop in the engine's slots.
 class SoundMusic : public ::testing::Test {
@@ -439,7 +439,8 @@ TEST(SoundReverbPresets, NamesAndPublishedValues) {
 TEST(SoundReverbPresetsDeath, IndexOutsideTheTableIsFatal) {
     DeathTestFolder folder;
     for (const int32_t index : {-1, 27}) {
-        EXPECT_EXIT(gSound.setReverbPreset(index), ExitedWithCode(1), HasSubstr("CSound::setReverbPreset - invalid index"));
+        EXPECT_EXIT(gSound.setReverbPreset(index), ExitedWithCode(1),
+                    HasSubstr("CSound::setReverbPreset - invalid index"));
     }
 }
 
