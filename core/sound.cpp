@@ -70,17 +70,6 @@ void warnNoMatch(const char* const pattern) {
     soundLog("SOUND: **WARNING** No sound files found matching '%s'\n", pattern);
 }
 
-// Copies the text into a 40-byte field; a text that does not fit is refused and the field kept.
-bool copyBoundedText(char* const field, const char* const text, const char* const what) {
-    const char* const source = text != nullptr ? text : "";
-    if (std::strlen(source) >= CSound::kTextSize) {
-        soundLog("SOUND: **WARNING** %s name too long, ignored: '%.60s...'\n", what, source);
-        return false;
-    }
-    std::snprintf(field, CSound::kTextSize, "%s", source);
-    return true;
-}
-
 }  // namespace
 
 void CSound::init() {
@@ -94,19 +83,7 @@ void CSound::init() {
     resetOutputMode();
     setSfxChannelVol(0, 0.5f * 0.67f);
     setSfxChannelVol(1, 0.3f * 0.67f);
-    applyChannelRule();
-}
-
-void CSound::applyChannelRule() {
-    const float effects = getSfxChannelVol(0);
-    if (isSfxChannelEnabled(0) != 0) {
-        enableSfxChannel(3, 1);
-        setSfxChannelVol(3, effects * ambientVolume);
-    } else {
-        enableSfxChannel(3, 0);
-    }
-    setSfxChannelVol(2, effects * 7.0f);
-    setSfxChannelVol(4, effects);
+    updateChannelVolumes();
 }
 
 void CSound::shutdown() {
@@ -336,10 +313,11 @@ void CSound::pickSampleName(char* const out, const char* const pattern) {
 }
 
 float CSound::distSqToListener(const CVector& point) {
-    const CVector camera = getActiveViewCameraPosition(0);
-    const float dx = point.x - camera.x;
-    const float dy = point.y - camera.y;
-    const float dz = point.z - camera.z;
+    // The listener's point: the main view's camera.
+    const float* const camera = gCameraViews[0].position;
+    const float dx = point.x - camera[0];
+    const float dy = point.y - camera[1];
+    const float dz = point.z - camera[2];
     return dx * dx + dy * dy + dz * dz;
 }
 
@@ -414,16 +392,6 @@ bool CSound::isChannelEnabled(const int32_t channel) {
         return soundCallListener->isChannelEnabled(channel);
     }
     return isSfxChannelEnabled(channel) != 0;
-}
-
-// Starting the music comes with the level's running sound state; the name is kept until then.
-void CSound::setMusic(const char* const file) {
-    copyBoundedText(musicName, file, "Music");
-}
-
-void CSound::fadeAmbientSound(const float target, const float seconds) {
-    ambientTarget = target;
-    ambientFadeTime = seconds;
 }
 
 void CSound::stopOwnerSounds(const void* const owner) {
@@ -608,7 +576,3 @@ float CSound::getSoundLength(const char* const sound) {
     return entry->rate > 0 ? static_cast<float>(entry->length) / static_cast<float>(entry->rate) : 0.0f;
 }
 
-// The ambient loop starts with the level's running sound state; the string is kept until then.
-void CSound::setAmbientSound(const char* const sound) {
-    copyBoundedText(ambientString, sound, "Ambient");
-}

@@ -54,10 +54,40 @@ public:
     void fadeSfx(int32_t handle, float target, float seconds, bool killAtEnd);
     void setSfxVol(int32_t handle, float volume);
     bool isChannelEnabled(int32_t channel);
-    // The music file that plays from now on.
+    // The level music's sample from now on (a plain name, no sound string); started at once when
+    // output runs. The same name again changes nothing; one of 40 characters or more is refused.
     void setMusic(const char* file);
-    // The ambient loop's volume glides to the target over the seconds.
+    // The ambient loop's volume glides to the target over the seconds (run by update).
     void fadeAmbientSound(float target, float seconds);
+
+    // ---- the running sound state of a level and of the menus (core/soundMusic.cpp) ----
+    static constexpr int32_t kReverbPresetCount = 27;
+    // Speech, the ambient loop and the interface sounds follow the effects channel.
+    void updateChannelVolumes();
+    // Stops the effects, music and speech channels (leaving them enabled); the ambient loop and
+    // the interface sounds go on. The two names are one operation.
+    void stopAll();
+    void clearChannels();
+    // Game sound afresh: channels, listener and room reverb, output started, then paused or resumed.
+    void startLevel(bool paused);
+    // Pausing keeps the music and stops effects, speech and the ambient loop; resuming restarts
+    // the event list's kept sounds and the ambient loop.
+    void setPaused(bool paused);
+    // Once a frame: listener, music keep-alive, ambient fade, channel volumes.
+    void update();
+    // Menu music on the music channel (null: the default tune); the handle is not kept.
+    void playMenuMusic(const char* name);
+    // Starts the level music when output runs and it does not play.
+    void startMusic();
+    // The listener at the game camera and the reverb of the room it is in, once the camera moved.
+    void updateSoundListener();
+    int32_t getReverbPresetCount() const;
+    // "????" for an index outside the table.
+    const char* getReverbPresetName(int32_t index) const;
+    // Stores the reverb and applies it at once.
+    void setReverb(float environment, float mix, float decay);
+    // A row of the preset table as the stored reverb; an index outside the table is fatal.
+    void setReverbPreset(int32_t index);
 
     int32_t sampleMemoryKB = 0;
     float lastListenerPos[3] = {};
@@ -81,12 +111,16 @@ public:
     bool isNearListener(float x, float y, float z, float radius);
     void lock();
     void unlock();
-    // The looping background sound; an empty text stops it.
+    // The looping background sound (a sound string, started at once while game sound runs); an
+    // empty text stops it, one of 40 characters or more is refused.
     void setAmbientSound(const char* sound);
 
 private:
-    // Speech, the ambient loop and the interface sounds follow the effects channel.
-    void applyChannelRule();
+    void startAmbientLoop();
+    void applyStoredReverb();
+    // The reverb the per-frame update set on its first run; -1 before.
+    int32_t updateReverbEnvironment = -1;
+
     // One match of the last search, uniformly chosen; matchCount must be above 0.
     const char* chooseMatch() const;
 };

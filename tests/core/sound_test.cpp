@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestSounds.h"
 #include "core/sound.h"
 #include "engine/CIniFile.h"
 #include "sound/sndmain.h"
@@ -174,7 +175,6 @@ protected:
         resetSampleCache();
         clearSampleTables();
         setSampleMemoryBudget(0x800000, 0x800000);
-        std::vector<STableRow> rows;
         std::vector<std::string> names = {"boom",    "explode1", "explode2", "explodeX", "explode12", "hit8",
                                           "hit10",   "hit11",    "rocket1",  "step1-a",  "step3-b",   "vox2-a"};
         for (int32_t i = 0; i < 45; ++i) {
@@ -182,18 +182,7 @@ protected:
             std::snprintf(name, sizeof name, "crowd%02d", i);
             names.emplace_back(name);
         }
-        for (const std::string& name : names) {
-            rows.push_back(tableRow(name));
-            SampleInfo info;
-            std::snprintf(info.name, sizeof info.name, "%s", name.c_str());
-            info.type = 1;
-            info.bits = 16;
-            info.channels = 1;
-            info.rate = 22050;
-            info.length = 1000;
-            ASSERT_EQ(createUserSample(info), 1) << name;
-        }
-        mFolder.write("sound/samplelist.txt", makeSampleTable(rows));
+        ASSERT_TRUE(writePlayableSamples(mFolder, names));
         loadSampleTable("samplelist.txt");
         ASSERT_EQ(getSampleTableCount(), static_cast<int32_t>(names.size()));
     }

@@ -1,6 +1,7 @@
 #include "sound/sndmain.h"
 
 #include "tools/sound/CSoundWriter.h"
+#include "TestSounds.h"
 #include "TestFolder.h"
 #include "support/CInStreamMemory.h"
 
@@ -27,52 +28,6 @@ void collect(const char* text) {
 int64_t testClock() {
     return gNow;
 }
-
-// A device that logs what it is asked and answers like a small hardware mixer.
-class CRecordingDevice : public SoundDevice {
-public:
-    std::vector<std::string> calls;
-    std::vector<uint8_t> memory = std::vector<uint8_t>(1 << 20);
-    int32_t level = 1;
-
-    int32_t close() override { return 1; }
-    int32_t start() override { return 1; }
-    int32_t stop() override { return 1; }
-    int32_t setOutputMode(int32_t, int32_t, int32_t, int32_t* block) override {
-        *block = 0;
-        return 1;
-    }
-    int32_t update() override {
-        calls.push_back("update");
-        return 1;
-    }
-    int32_t getHwMixingLevel() override { return level; }
-    void commit3D() override { calls.push_back("commit3D"); }
-    void setListenerPos(float, float, float) override { calls.push_back("listenerPos"); }
-    int32_t allocateSample(const SampleInfo&) override { return 7; }
-    uint8_t* lockSample(int32_t, int32_t, int32_t, const SampleInfo&) override { return memory.data(); }
-    int32_t unlockSample(int32_t, int32_t, int32_t, const SampleInfo&) override { return 1; }
-    int32_t allocateSfx(int32_t) override { return 1; }
-    int32_t setSfxOpt(int32_t slot, uint32_t bits) override {
-        calls.push_back("setSfxOpt " + std::to_string(bits));
-        sfxSlot(slot)->dirty &= kSfxDirtyStartPending;
-        return 1;
-    }
-    int32_t startSfx(int32_t) override {
-        calls.push_back("startSfx");
-        return 1;
-    }
-    int32_t isSfxPlaying(int32_t) override { return 1; }
-    void killSfx(int32_t) override { calls.push_back("killSfx"); }
-
-    int32_t count(const std::string& prefix) const {
-        int32_t n = 0;
-        for (const std::string& c : calls) {
-            n += c.rfind(prefix, 0) == 0 ? 1 : 0;
-        }
-        return n;
-    }
-};
 
 class SoundEngine : public ::testing::Test {
 protected:
@@ -343,7 +298,7 @@ TEST_F(SoundEngine, DisabledChannelStopsAndRefuses) {
 }
 
 TEST_F(SoundEngine, ChangesReachTheDeviceAtMostThirtyTimesASecond) {
-    CRecordingDevice device;
+    CRecordingSoundDevice device;
     setSoundDevice(&device);
     ASSERT_TRUE(makeUserSample("beep", 100));
     gNow = kSoundTicksPerSecond;
@@ -367,7 +322,7 @@ TEST_F(SoundEngine, ChangesReachTheDeviceAtMostThirtyTimesASecond) {
 }
 
 TEST_F(SoundEngine, ListenerMovesReachPlacedVoicesOnlyAtLevelOne) {
-    CRecordingDevice device;
+    CRecordingSoundDevice device;
     setSoundDevice(&device);
     ASSERT_TRUE(makeUserSample("beep", 100));
     const uint32_t placed = startSfxAtPos("beep", 10, 0, 0);
@@ -388,7 +343,7 @@ TEST_F(SoundEngine, SlotPollRunsAtMostEveryTenthSecond) {
     ASSERT_TRUE(makeUserSample("beep", 100));
     const uint32_t h = startSfxNonSpatialized("beep");
     fadeSfx(h, 0.0f, 0.05f, 1);
-    CRecordingDevice device;
+    CRecordingSoundDevice device;
     setSoundDevice(&device);
     gNow = 10 * kSoundTicksPerSecond;
     lockSound();
