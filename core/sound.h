@@ -84,6 +84,11 @@ public:
     // The looping background sound; an empty text stops it.
     void setAmbientSound(const char* sound);
 
+    // Debugging aids. One line per playing sound in the medium font inside the safe margins.
+    void drawDebugList();
+    // The reverb test screen; runs until the program ends.
+    [[noreturn]] void soundTest();
+
 private:
     // Speech, the ambient loop and the interface sounds follow the effects channel.
     void applyChannelRule();
