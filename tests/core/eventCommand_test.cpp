@@ -1,7 +1,7 @@
 #include "EventMission.h"
+#include "PlayableSamples.h"
 #include "TestFolder.h"
 #include "TestModels.h"
-#include "TestSounds.h"
 #include "core/character.h"
 #include "core/creature.h"
 #include "core/door.h"

@@ -1,4 +1,4 @@
-#include "TestSounds.h"
+#include "PlayableSamples.h"
 
 #include "TestFolder.h"
 #include "sound/SfxOptions.h"
