@@ -1,13 +1,11 @@
 #include "PlayableSamples.h"
 
 #include "TestFolder.h"
+#include "TestSounds.h"
 #include "sound/SfxOptions.h"
 #include "sound/sndmain.h"
-#include "tools/sound/CSoundWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -24,22 +22,7 @@ void loadPlayableSamples(const TestFolder& folder, const std::vector<std::string
     setSoundOutputActive(1);
     resetSampleCache();
     clearSampleTables();
-    std::vector<STableRow> rows;
-    for (const std::string& name : names) {
-        STableRow row;
-        row.name = name;
-        row.length = 1000;
-        rows.push_back(row);
-        SampleInfo info;
-        std::snprintf(info.name, sizeof info.name, "%s", name.c_str());
-        info.type = 1;
-        info.bits = 16;
-        info.channels = 1;
-        info.rate = 22050;
-        info.length = 1000;
-        ASSERT_EQ(createUserSample(info), 1) << name;
-    }
-    folder.write("sound/samplelist.txt", makeSampleTable(rows));
+    ASSERT_TRUE(writePlayableSamples(folder, names));
     loadSampleTable("samplelist.txt");
     ASSERT_EQ(getSampleTableCount(), static_cast<int32_t>(names.size()));
 }

@@ -5,9 +5,8 @@
 
 class TestFolder;
 
-// Playable samples for tests: the names go into "sound/samplelist.txt" of the folder, which must
-// be the current folder, and each becomes a user sample of 1000 frames, so that sound strings
-// naming them really start. Output is switched on and sound unmuted; the log is kept quiet.
+// The names as playable samples (writePlayableSamples) with their table loaded from the folder,
+// which must be the current folder; output is switched on, sound unmuted and the log kept quiet.
 void loadPlayableSamples(const TestFolder& folder, const std::vector<std::string>& names);
 // No sounds, samples or tables any more; output off, the default next-sound options and log.
 void unloadPlayableSamples();

@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 #include "TestFonts.h"
 #include "TestRenderers.h"
+#include "TestSounds.h"
 #include "core/dfont.h"
 #include "core/game.h"
 #include "core/sound.h"
@@ -78,29 +79,16 @@ std::string lineAt(const int32_t x, const int32_t y, const uint32_t rgb, const s
     return describe({x, y, rgb, text});
 }
 
-// Records the reverb and listener pushes of the engine.
-class CReverbDevice : public SoundDevice {
-public:
-    int32_t close() override { return 1; }
-    int32_t start() override { return 1; }
-    int32_t stop() override { return 1; }
-    int32_t setOutputMode(int32_t, int32_t, int32_t, int32_t* block) override {
-        *block = 0;
-        return 1;
-    }
-    int32_t update() override { return 1; }
-    void setListenerPos(const float x, const float y, const float z) override { listener.assign({x, y, z}); }
-    void setListenerOrient(const float* const axes) override { orient.assign(axes, axes + 9); }
-    void setReverbEnvironment(const int32_t environment, const float mix, const int32_t decay) override {
+// The reverbs the device was given, as "environment mix decay".
+std::vector<std::string> reverbsOf(const CRecordingSoundDevice& device) {
+    std::vector<std::string> out;
+    for (const CRecordingSoundDevice::SReverb& r : device.reverbs) {
         char text[48];
-        std::snprintf(text, sizeof text, "%d %.1f %d", environment, static_cast<double>(mix), decay);
-        reverbs.emplace_back(text);
+        std::snprintf(text, sizeof text, "%d %.1f %d", r.environment, static_cast<double>(r.mix), r.decay);
+        out.emplace_back(text);
     }
-
-    std::vector<float> listener;
-    std::vector<float> orient;
-    std::vector<std::string> reverbs;
-};
+    return out;
+}
 
 // The palette entry's colour as the quads carry it: red i, no green or blue.
 uint32_t rgbOf(const int32_t index) {
@@ -139,6 +127,7 @@ protected:
         gMediumFont = &mFont;
         loadPlayableSamples(mFolder, {"45", "boom", "explode1", "explode2", "grease-end", "mp34-end", "rocket1",
                                       "sg44-end", "shotgun-x3"});
+        mDevice.level = 0;
         setSoundDevice(&mDevice);
         gControllers[0] = SControllerState{};
         vyxnull::clearCalls();
@@ -181,7 +170,7 @@ protected:
     TestFolder mFolder;
     ScopedCurrentDir mDir{mFolder.path()};
     CBitFont mFont;
-    CReverbDevice mDevice;
+    CRecordingSoundDevice mDevice;
     CBitFont* mSavedFont = nullptr;
     int32_t mSavedWidth = 0;
     int32_t mSavedHeight = 0;
@@ -252,8 +241,9 @@ TEST_F(SoundDrawTest, SoundTestFrameDrawsTheEnvironmentsInThreeColumns) {
     EXPECT_EQ(screen.rowHeight, 7 + 3) << "the height of 'j' with its offset";
     EXPECT_EQ(isSoundActive(), 1);
     sendSfxListener(mDevice);
-    EXPECT_EQ(mDevice.listener, (std::vector<float>{0, 0, 0}));
-    EXPECT_EQ(mDevice.orient, (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(mDevice.listenerPos, mDevice.listenerPos + 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(mDevice.listenerAxes, mDevice.listenerAxes + 9),
+              (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
 
     vyxnull::clearCalls();
     mDevice.reverbs.clear();
@@ -272,7 +262,7 @@ TEST_F(SoundDrawTest, SoundTestFrameDrawsTheEnvironmentsInThreeColumns) {
         }
     }
     EXPECT_EQ(frameCalls, (std::vector<std::string>{"beginScene", "clear", "endScene", "toggle"}));
-    EXPECT_EQ(mDevice.reverbs, (std::vector<std::string>{"0 1.0 0"})) << "the first frame applies row 0";
+    EXPECT_EQ(reverbsOf(mDevice), (std::vector<std::string>{"0 1.0 0"})) << "the first frame applies row 0";
     screen.frame();
     EXPECT_EQ(mDevice.reverbs.size(), 1u) << "an unchanged selection is not applied again";
 }
@@ -302,7 +292,7 @@ TEST_F(SoundDrawTest, DpadMovesTheSelectionAndAppliesTheReverb) {
         EXPECT_EQ(gControllers[0].dpadYChange, 0);
         const std::vector<std::string> reverb =
             c.to == c.from ? std::vector<std::string>{} : std::vector<std::string>{std::to_string(c.to) + " 1.0 0"};
-        EXPECT_EQ(mDevice.reverbs, reverb) << c.from << " to " << c.to;
+        EXPECT_EQ(reverbsOf(mDevice), reverb) << c.from << " to " << c.to;
         EXPECT_EQ(screen.applied, c.to);
     }
 }
