@@ -31,6 +31,10 @@ public:
     void pickSampleName(char* out, const char* pattern);
     // Squared distance from the point to the game camera.
     float distSqToListener(const CVector& point);
+    // Debugging aids: one line per playing sound in the medium font inside the safe margins, and
+    // the reverb test screen, which runs until the program ends.
+    void drawDebugList();
+    [[noreturn]] void soundTest();
 
     // The plays: the owner goes into word 0 of the sound's user data.
     // At a copy of the position.
@@ -39,8 +43,8 @@ public:
     int32_t playAttached(const void* owner, const char* sound, const CVector* position);
     int32_t playAtDelayed(const void* owner, const char* sound, const CVector& position, float delay);
     int32_t playAttachedDelayed(const void* owner, const char* sound, const CVector* position, float delay);
-    // Whether the sound of a handle still plays (stand-in until the sound engine answers: a handle
-    // once given out counts as playing).
+    // Whether the sound of a handle still plays; under a test listener a handle once given out
+    // counts as playing.
     bool isPlaying(int32_t handle);
     // Makes the samples of a sound resident before it is first played.
     void cacheSamples(const char* sound);

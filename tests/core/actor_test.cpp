@@ -1,5 +1,6 @@
 #include "LevelFixture.h"
 #include "Mini3DDefaults.h"
+#include "PlayableSamples.h"
 #include "TestActors.h"
 #include "TestFolder.h"
 #include "TestFrame.h"
@@ -9,6 +10,8 @@
 #include "core/sound.h"
 #include "engine/CMini3D.h"
 #include "renderers/null/vyxnull.h"
+#include "sound/SfxOptions.h"
+#include "sound/sndmain.h"
 #include "support/angles.h"
 #include "support/fatal.h"
 #include "support/xform.h"
@@ -19,6 +22,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -410,6 +414,44 @@ TEST(ActorTest, PlaysAreOwnedByTheActor) {
     }
     actor.stopSounds();
     EXPECT_THAT(sound.stopped, ElementsAre(&actor));
+}
+
+TEST(ActorTest, SoundOperationsReachTheSoundEngine) {
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    loadPlayableSamples(folder, {"a", "b"});
+    CBraskActor actor;
+    CBraskActor other;
+    actor.position = {1.0f, 2.0f, 3.0f};
+    const int32_t handles[] = {actor.playSound("a.wav"), actor.playSoundFollow("b"),
+                               actor.playSoundDelayed("a", 0.5f), actor.playSoundFollowDelayed("b", 1.5f)};
+    const int32_t others = other.playSound("a");
+    const struct {
+        const char* sample;
+        const void* follows;
+        float delay;
+    } expected[] = {{"a", nullptr, 0.0f}, {"b", &actor.position.x, 0.0f}, {"a", nullptr, 0.5f},
+                    {"b", &actor.position.x, 1.5f}};
+    for (size_t i = 0; i < std::size(handles); ++i) {
+        EXPECT_EQ(playingSampleName(handles[i]), expected[i].sample) << i;
+        SfxOptions options;
+        ASSERT_EQ(getSfxOptions(static_cast<uint32_t>(handles[i]), &options), 1);
+        EXPECT_EQ(options.userData[0], &actor);
+        EXPECT_EQ(options.posPtr, expected[i].follows) << i;
+        EXPECT_EQ(options.flags & SFX_NON_SPATIALIZED, 0u) << i;
+        if (expected[i].delay > 0.0f) {
+            EXPECT_FLOAT_EQ(options.delay, expected[i].delay) << i;
+        }
+        if (expected[i].follows == nullptr) {
+            EXPECT_EQ(options.pos[2], 3.0f) << "at a copy of the actor's position";
+        }
+    }
+    actor.stopSounds();
+    for (const int32_t handle : handles) {
+        EXPECT_EQ(isSfxPlaying(static_cast<uint32_t>(handle)), 0);
+    }
+    EXPECT_EQ(isSfxPlaying(static_cast<uint32_t>(others)), 1) << "another actor's sound plays on";
+    unloadPlayableSamples();
 }
 
 TEST(ActorTest, AFifthFootstepCutsTheOldest) {

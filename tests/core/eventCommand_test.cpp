@@ -1,4 +1,5 @@
 #include "EventMission.h"
+#include "PlayableSamples.h"
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "core/character.h"
@@ -20,6 +21,8 @@
 #include "core/weather.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
+#include "sound/SfxOptions.h"
+#include "sound/sndmain.h"
 #include "tools/vcr/vcrwriter.h"
 
 #include <gtest/gtest.h>
@@ -441,6 +444,31 @@ TEST_F(EventCommandTest, SoundRowsPlayFadeAndKillByHandleName) {
     EXPECT_TRUE(recorder.calls.empty()) << "cues are skipped while channel 1 is off";
     setSoundCallListener(nullptr);
     setEventSound(nullptr);
+}
+
+TEST_F(EventCommandTest, SoundRowsReachTheSoundEngine) {
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    loadPlayableSamples(folder, {"boom", "cueSting"});
+    enableSfxChannel(1, 1);
+    gEventList->runCommands("playSfx(boom.wav, hum); playSfx(cueSting.wav, sting)");
+    const int32_t hum = static_cast<int32_t>(gEventList->getSfxHandle("hum"));
+    const int32_t sting = static_cast<int32_t>(gEventList->getSfxHandle("sting"));
+    EXPECT_EQ(playingSampleName(hum), "boom");
+    EXPECT_EQ(playingSampleName(sting), "cueSting");
+    SfxOptions options;
+    ASSERT_EQ(getSfxOptions(static_cast<uint32_t>(hum), &options), 1);
+    EXPECT_EQ(options.userData[0], gEventList) << "the event list owns its sounds";
+    EXPECT_EQ(options.flags & SFX_NON_SPATIALIZED, SFX_NON_SPATIALIZED);
+    EXPECT_EQ(options.channel, 0);
+    ASSERT_EQ(getSfxOptions(static_cast<uint32_t>(sting), &options), 1);
+    EXPECT_EQ(options.channel, 1) << "cues play on the music channel";
+    gEventList->runCommands("killSfx(hum)");
+    EXPECT_EQ(isSfxPlaying(static_cast<uint32_t>(hum)), 0);
+    EXPECT_EQ(isSfxPlaying(static_cast<uint32_t>(sting)), 1);
+    gSound.stopOwnerSounds(gEventList);
+    EXPECT_EQ(getNumActiveSfx(), 0);
+    unloadPlayableSamples();
 }
 
 TEST_F(EventCommandTest, CameraRowsReadTheirOptionsOneAtATime) {

@@ -6,11 +6,14 @@
 #include "engine/CPodFile.h"
 #include "engine/podwriter.h"
 #include "platform/ui.h"
+#include "sound/sndmain.h"
+#include "support/fatal.h"
 #include "wincore/gameLink.h"
 #include "wincore/savegame.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -62,6 +65,33 @@ TEST_F(LayerLinksTest, ArchiveChecksShowTheirStatusThroughTheToolkit) {
     folder.write("linked.pod", buildPodArchive(options, {{"a.txt", "first"}}));
     CPodFile::verifyFile("linked.pod");
     EXPECT_NE(gDebugOutput.find("Status: Verifying CRC for "), std::string::npos) << gDebugOutput;
+}
+
+// Says on the error output when the engine closes it.
+class CClosingSoundDevice : public SoundDevice {
+public:
+    int32_t close() override {
+        std::fputs("sound device closed\n", stderr);
+        return 1;
+    }
+    int32_t start() override { return 1; }
+    int32_t stop() override { return 1; }
+    int32_t setOutputMode(int32_t, int32_t, int32_t, int32_t* block) override {
+        *block = 0;
+        return 1;
+    }
+    int32_t update() override { return 1; }
+};
+
+TEST_F(LayerLinksTest, AFatalErrorShutsTheSoundFrontEndDownBeforeItsBox) {
+    const DeathTestFolder folder;
+    EXPECT_EXIT(
+        {
+            static CClosingSoundDevice device;
+            setSoundDevice(&device);
+            FATAL_ERROR("out of %s", "luck");
+        },
+        ::testing::ExitedWithCode(1), "sound device closed\n(.|\n)*out of luck");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/motion.h"
 #include "core/actorType.h"
 #include "core/set.h"
+#include "core/sound.h"
 #include "support/CInStreamMemory.h"
 #include "tools/script/scriptwriter.h"
 
@@ -437,6 +438,16 @@ TEST_F(ScriptTest, ActorVariableNamesAreLimitedTo29Characters) {
     EXPECT_EQ(validateActorVariableName("@"), 0);
     EXPECT_EQ(validateActorVariableName("who"), 0);
     EXPECT_EQ(validateActorVariableName("@a-b"), 0);
+}
+
+TEST_F(ScriptTest, AmbientCommandSetsTheAmbientLoopAndARestartClearsIt) {
+    gSound.setAmbientSound("");
+    load("setAmbientSound(wind?.wav @ 0.5)\nend\n");
+    EXPECT_STREQ(gSound.ambientString, "") << "not while the script is read";
+    gScript->update();
+    EXPECT_STREQ(gSound.ambientString, "wind?.wav @ 0.5");
+    gScript->restart();
+    EXPECT_STREQ(gSound.ambientString, "");
 }
 
 TEST_F(ScriptTest, UnboundVariableMakesTheCommandANoOp) {
