@@ -43,6 +43,14 @@ struct SCarryHand {
     }
 };
 
+// One row of a class's built-in hand table.
+struct SCarryHandEntry {
+    const char* name;
+    int32_t bone;
+    CVector position;
+    CVector orientation;
+};
+
 // A latch request of a daemite to a would-be host; the host answers in the out fields.
 struct SLatchRequest {
     CBraskActor* requester = nullptr;
@@ -329,6 +337,13 @@ public:
     void updateCarriedActor(int32_t hand, float dt);
     // Readies a hand just given an actor (the carry hands fill it in).
     void computePickup(int32_t hand, float blendTime, const SXform* offset);
+    // ---- carry-hand set-up ----
+    // Frees the hands and makes count new ones (none for 0 or less).
+    void setCarryHandCount(int32_t count);
+    // Name, bone, position and orientation of the first count entries into the first hands.
+    void setCarryHands(const SCarryHandEntry* entries, int32_t count);
+    // The first hand of the name, letter case ignored.
+    bool findCarryHand(const char* handName, int32_t* index) const;
 
     void clearControls();
     // The bound model's part count; fatal without a model.

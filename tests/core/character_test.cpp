@@ -552,6 +552,7 @@ TEST_F(CharacterTest, BadCarryHandEntriesAreReported) {
 std::string heroText() {
     missionwriter::CBlock b = characterLines(16, {});
     missionwriter::heroProps(b, "\"stand\",0.5", {1, 0}, 3);
+    b.intValue(1, "heroType");
     return missionwriter::actorBlock("CMainCharacter", "Hero", b);
 }
 
