@@ -2,14 +2,13 @@
 // hero types on the generated heroes' rigs, with the errors of bad rigs and bad types.
 #include "RigFixture.h"
 #include "TestActors.h"
+#include "TestMissionActors.h"
 #include "core/actorProperty.h"
 #include "core/bonesim.h"
 #include "core/chain.h"
 #include "core/event.h"
 #include "core/mainchar.h"
 #include "core/sound.h"
-#include "support/CInStreamMemory.h"
-#include "support/COutStreamMemory.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/mission/missionwriter.h"
 
@@ -54,17 +53,6 @@ public:
 };
 
 class PlainCharacter : public CCharacter {};
-
-std::string saveText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
-
-void loadText(CBraskActor& actor, const std::string& text) {
-    CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-    CBraskActor::load(&actor, in);
-}
 
 // A hero block as the mission writer makes it; the type line only from class version 2.
 std::string heroBlock(const int32_t heroType, const bool withType) {
@@ -212,20 +200,20 @@ TEST(MainCharacter, RegisteredWithItsFactory) {
 TEST(MainCharacter, HeroTypeIsAPropertyFromVersionTwo) {
     resetLoadedVersions();
     CMainCharacter mentor;
-    loadText(mentor, heroBlock(2, true));
+    loadActorPropertyText(mentor, heroBlock(2, true));
     EXPECT_EQ(mentor.heroType, 2);
     resetLoadedVersions();
-    const std::string saved = saveText(mentor);
+    const std::string saved = actorPropertyText(mentor);
     EXPECT_THAT(saved, HasSubstr("\t2    // heroType\n"));
     CMainCharacter again;
-    loadText(again, saved);
+    loadActorPropertyText(again, saved);
     EXPECT_EQ(again.heroType, 2);
 
     resetLoadedVersions();
     CMainCharacter::loadedVersion = 1;
     CMainCharacter old;
     old.heroType = 1;
-    loadText(old, heroBlock(3, false));
+    loadActorPropertyText(old, heroBlock(3, false));
     EXPECT_EQ(old.heroType, 1);
     resetLoadedVersions();
 }
