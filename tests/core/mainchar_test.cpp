@@ -7,6 +7,7 @@
 #include "core/bonesim.h"
 #include "core/chain.h"
 #include "core/event.h"
+#include "core/heroPlaceholder.h"
 #include "core/mainchar.h"
 #include "core/sound.h"
 #include "tools/heroine/heroinerig.h"
@@ -597,4 +598,28 @@ TEST_F(MainCharTest, MentorWithoutChestOpenStops) {
     CMainCharacter hero;
     hero.heroType = kHeroMentor;
     EXPECT_EXIT(hero.setup(), ExitedWithCode(1), HasSubstr("Can't find part chest-open"));
+}
+
+TEST_F(MainCharTest, PlaceholdersMakeHeroesOfEveryType) {
+    writeHeroes();
+    struct SCase {
+        int32_t type;
+        const char* model;
+    };
+    for (const SCase& c : {SCase{kHeroHeroine, "kessa.dfm"}, SCase{kHeroMentor, "mentor.dfm"},
+                           SCase{kHeroButcheress, "butcheress.dfm"}, SCase{kHeroHeroineAlt, "kessa.dfm"}}) {
+        SCOPED_TRACE(c.type);
+        CHeroPlaceholder placeholder;
+        placeholder.heroType = c.type;
+        placeholder.position.set(2.0f, 0.0f, 5.0f);
+        CMainCharacter* const hero = castActor<CMainCharacter>(placeholder.createHero());
+        ASSERT_NE(hero, nullptr);
+        hero->setup();
+        EXPECT_EQ(hero->heroType, c.type);
+        EXPECT_EQ(hero->hitPoints, 1000.0f);
+        EXPECT_STREQ(hero->motion.getModelName(), c.model);
+        EXPECT_FLOAT_EQ(hero->bladeSweeps[0].hilt.z, 5.0f);
+        EXPECT_EQ(hero->hairSim.jointCount, 1);
+        destroyActor(hero);
+    }
 }
