@@ -562,8 +562,10 @@ TEST_F(MainCharTest, BadTypesAndRigsStopWithTheirMessages) {
     noBlend.withoutMotions = {"blend_run_s"};
     heroinerig::SHeroRigOptions noGunMotion;
     noGunMotion.withoutMotions = {"gun_byB2crossB"};
-    heroinerig::SHeroRigOptions noBlades;
-    noBlades.optionalBones = false;
+    heroinerig::SHeroRigOptions noToe;
+    noToe.withoutBones = {"Bip01 L Toe0"};
+    heroinerig::SHeroRigOptions noSaw;
+    noSaw.withoutBones = {"Bip01 bonesaw"};
     const SCase cases[] = {
         {"type 0", 0, {}, "Unknown heroType"},
         {"type 5", 5, {}, "Unknown heroType"},
@@ -572,6 +574,8 @@ TEST_F(MainCharTest, BadTypesAndRigsStopWithTheirMessages) {
         {"no attack", 1, noAttack, "Can't find motion: attack_4h"},
         {"no blend", 4, noBlend, "blend_run_s"},
         {"no gun pose", 1, noGunMotion, "gun_byB2crossB"},
+        {"no toe", 2, noToe, "Can't find bone Bip01 L Toe0"},
+        {"no bone saw", 3, noSaw, "Can't find bone Bip01 bonesaw"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -67,8 +67,13 @@ const char* const kGunMotions[] = {
     "biggun_hold2drop",     "bazook_behindB2poise", "bazook_poiseB2dropB", "biggun_behindB2dropB",
 };
 
-void addBone(skeletonwriter::SSkeletonDesc& s, const std::string& name, const std::string& parent) {
-    s.bones.push_back({name, parent.empty() ? -1 : boneIndex(s, parent)});
+void addBone(skeletonwriter::SSkeletonDesc& s, const std::string& name, const std::string& parent,
+             const std::vector<std::string>& without = {}) {
+    if (std::find(without.begin(), without.end(), name) != without.end()) {
+        return;
+    }
+    const int32_t parentIndex = parent.empty() ? -1 : boneIndex(s, parent);
+    s.bones.push_back({name, parentIndex < 0 && !s.bones.empty() ? 0 : parentIndex});
 }
 
 skeletonwriter::SAnimationDesc motionOf(const std::string& name, const int32_t frames) {
@@ -96,7 +101,7 @@ skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options) {
     skeletonwriter::SSkeletonDesc s;
     for (const SBoneDef& bone : kBones) {
         if (options.optionalBones || !bone.optional) {
-            addBone(s, bone.name, bone.parent != nullptr ? bone.parent : "");
+            addBone(s, bone.name, bone.parent != nullptr ? bone.parent : "", options.withoutBones);
         }
     }
     for (const char* const side : {"L", "R"}) {
@@ -105,8 +110,10 @@ skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options) {
             const std::string name = std::string("Bip01 ") + side + " " + link;
             const bool optional = std::string(link) == "Blade03" || std::string(link) == "Blade04";
             if (options.optionalBones || !optional) {
-                addBone(s, name, parent);
-                parent = name;
+                addBone(s, name, parent, options.withoutBones);
+                if (boneIndex(s, name) >= 0) {
+                    parent = name;
+                }
             }
         }
         if (options.optionalBones) {

@@ -26,6 +26,8 @@ struct SHeroRigOptions {
     int32_t boneCount = 80;
     // Motions left out by name.
     std::vector<std::string> withoutMotions;
+    // Bones left out by name; their children hang from the root instead.
+    std::vector<std::string> withoutBones;
 };
 
 // The heroine's motions' frame counts.
