@@ -150,13 +150,16 @@ constexpr SHeroineTuning kHeroineTuning = {60.0f, 32.0f, 44.5f, 66.0f, 186.0f, 5
 // Blade edge offsets per type: the blade bone (1..4) and the offset of points 0..3.
 constexpr int32_t kHeroineEdgeBlades[4] = {2, 1, 4, 3};
 constexpr float kHeroineEdgeOffsets[4][3] = {
-    {-1.6891f, -0.0084f, 0.2149f}, {-0.1794f, 0.0137f, 0.0675f}, {1.6847f, -0.0084f, 0.2149f}, {0.1751f, -0.0186f, 0.0675f}};
+    {-1.6891f, -0.0084f, 0.2149f}, {-0.1794f, 0.0137f, 0.0675f},
+    {1.6847f, -0.0084f, 0.2149f}, {0.1751f, -0.0186f, 0.0675f}};
 constexpr int32_t kMentorEdgeBlades[4] = {1, 1, 3, 3};
 constexpr float kMentorEdgeOffsets[4][3] = {
-    {1.6680f, 0.1632f, -0.1951f}, {-0.3890f, 0.0280f, -0.0470f}, {1.6676f, 0.1632f, -0.1951f}, {0.3925f, 0.8278f, -0.0480f}};
+    {1.6680f, 0.1632f, -0.1951f}, {-0.3890f, 0.0280f, -0.0470f},
+    {1.6676f, 0.1632f, -0.1951f}, {0.3925f, 0.8278f, -0.0480f}};
 constexpr int32_t kButcheressEdgeBlades[4] = {2, 1, 4, 4};
 constexpr float kButcheressEdgeOffsets[4][3] = {
-    {0.2823f, 0.0055f, -1.1700f}, {0.0508f, 0.0342f, 0.0036f}, {1.0676f, 0.0332f, -0.0612f}, {-0.0055f, -0.0023f, -0.0046f}};
+    {0.2823f, 0.0055f, -1.1700f}, {0.0508f, 0.0342f, 0.0036f},
+    {1.0676f, 0.0332f, -0.0612f}, {-0.0055f, -0.0023f, -0.0046f}};
 
 struct SLegEdgeDef {
     const char* bone;

@@ -290,11 +290,14 @@ TEST_F(MainCharTest, EveryTypeSetsUpOnItsRig) {
         const char* edgeBones[4];
     };
     const SCase cases[] = {
-        {kHeroHeroine, "kessa.skl", true, 2, {"Bip01 L Blade04", "Bip01 L Blade03", "Bip01 R Blade04", "Bip01 R Blade03"}},
-        {kHeroMentor, "mentor.skl", false, 5, {"Bip01 L BladeM", "Bip01 L BladeM", "Bip01 R BladeM01", "Bip01 R BladeM01"}},
+        {kHeroHeroine, "kessa.skl", true, 2,
+         {"Bip01 L Blade04", "Bip01 L Blade03", "Bip01 R Blade04", "Bip01 R Blade03"}},
+        {kHeroMentor, "mentor.skl", false, 5,
+         {"Bip01 L BladeM", "Bip01 L BladeM", "Bip01 R BladeM01", "Bip01 R BladeM01"}},
         {kHeroButcheress, "butcheress.skl", false, 5,
          {"Bip01 flipblade03", "Bip01 flipblade01", "Bip01 bonesaw", "Bip01 bonesaw"}},
-        {kHeroHeroineAlt, "kessa.skl", true, 2, {"Bip01 L Blade04", "Bip01 L Blade03", "Bip01 R Blade04", "Bip01 R Blade03"}},
+        {kHeroHeroineAlt, "kessa.skl", true, 2,
+         {"Bip01 L Blade04", "Bip01 L Blade03", "Bip01 R Blade04", "Bip01 R Blade03"}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.type);
@@ -330,7 +333,8 @@ TEST_F(MainCharTest, EveryTypeSetsUpOnItsRig) {
         EXPECT_EQ(hero.headModelPart, hero.headPart);
         EXPECT_EQ(hero.torsoPart, model->findPart("torso", 0));
         EXPECT_TRUE(hero.motion.isPartShown(hero.torsoPart));
-        for (const int32_t part : {hero.leftEvilEyePart, hero.rightEvilEyePart, hero.evilHandPart, hero.evilMouthPart}) {
+        for (const int32_t part :
+             {hero.leftEvilEyePart, hero.rightEvilEyePart, hero.evilHandPart, hero.evilMouthPart}) {
             ASSERT_GE(part, 0);
             EXPECT_FALSE(hero.motion.isPartShown(part));
         }
