@@ -1,26 +1,421 @@
 #pragma once
+#include "core/bonesim.h"
 #include "core/hero.h"
+#include "core/layerAction.h"
+#include "core/trailRibbon.h"
+#include "support/CBoundingBox3D.h"
+#include "support/xform.h"
 
 #include <cstdint>
 
-// The heroine; her own behaviour comes with her class.
+class CChain;
+
+// The values of CHero::heroType.
+constexpr int32_t kHeroHeroine = 1;
+constexpr int32_t kHeroMentor = 2;
+constexpr int32_t kHeroButcheress = 3;
+constexpr int32_t kHeroHeroineAlt = 4;
+
+// What a hero type selects.
+struct SHeroTypeInfo {
+    int32_t type;
+    const char* model;
+    const char* boneSimFile;
+    const char* soundPrefix;
+    // Left blade's two bones, then the right blade's.
+    const char* bladeBones[4];
+    int32_t maxCombo;
+    const char* dieSound;
+    const char* gruntSound;
+    const char* hurtSound;
+};
+
+// The row of a hero type; null for a value that is none of the four.
+const SHeroTypeInfo* findHeroType(int32_t type);
+
+constexpr int32_t kMaxCarryHand = 15;
+constexpr int32_t kAttachPointCount = 11;
+constexpr int32_t kTargetListSize = 512;
+constexpr int32_t kGunLayerTransitions = 28;
+constexpr int32_t kBodyBoneCount = 32;
+constexpr int32_t kArmChainLength = 14;
+constexpr int32_t kAttackMotionCount = 18;
+constexpr int32_t kHeroineTuningCount = 19;
+
+// Indices into bodyBones.
+constexpr int32_t kBodyHead = 0;
+constexpr int32_t kBodyLeftFoot = 7;
+constexpr int32_t kBodyRightFoot = 8;
+constexpr int32_t kBodyLeftHand = 15;
+constexpr int32_t kBodyRightHand = 16;
+constexpr int32_t kBodyNeck = 24;
+constexpr int32_t kBodyFirstBlade = 28;
+
+// The attach points, in the order of the built-in table; each hero keeps their carry-hand indices.
+enum EAttachPoint : int32_t {
+    kAttachBackRight,
+    kAttachBackLeft,
+    kAttachBackTop,
+    kAttachLeftThigh,
+    kAttachRightHip,
+    kAttachLeftHip,
+    kAttachRightThigh,
+    kAttachRightGrenade,
+    kAttachLeftGrenade,
+    kAttachRightHand,
+    kAttachLeftHand,
+};
+
+// One gun hand of the heroine.
+struct SWeaponHand {
+    // 1 left, 2 right.
+    int32_t side = 0;
+    // The hand's own carry hand ("LEFT_HAND" / "RIGHT_HAND").
+    int32_t carryHand = -1;
+    // The holster the held gun goes back to; -1 none.
+    int32_t reservedHand = -1;
+    // The holster whose gun the hand wields; -1 the hand's own point.
+    int32_t wieldedHand = -1;
+    CBraskActor* target = nullptr;
+    int32_t aimMode = 0;
+    CVector aimPoint = {0.0f, 0.0f, 0.0f};
+    // 1 fire when ready, 2 hold, 0 none.
+    int32_t fireRequest = 0;
+};
+
+// One edge of a trail, in the frame of a bone.
+struct STrailEdgePoint {
+    int32_t enabled = 0;
+    int32_t bone = -1;
+    float weight = 1.0f;
+    CVector offset = {0.0f, 0.0f, 0.0f};
+};
+
+struct STargetEntry {
+    CBraskActor* actor = nullptr;
+    float distanceSq = 0.0f;
+    uint8_t visible = 0;
+    int32_t kind = 0;
+};
+
+struct SBladeSweep {
+    CVector hilt = {0.0f, 0.0f, 0.0f};
+    CVector tip = {0.0f, 0.0f, 0.0f};
+    CVector tipPrev = {0.0f, 0.0f, 0.0f};
+};
+
+// A pose laid over one bone after the motions.
+struct SBonePoseOverride {
+    int32_t active = 0;
+    float weight = 0.0f;
+    int32_t bone = -1;
+    CVector position = {0.0f, 0.0f, 0.0f};
+    CVector angles = {0.0f, 0.0f, 0.0f};
+};
+
+// The movement tuning that the last set-up of a heroine copied; read by her moves.
+struct SHeroineTuning {
+    float maxMoveSpeed;
+    float value1;
+    float value2;
+    float value3;
+    float value4;
+    float value5;
+    float jumpSpeedDivisor;
+    float value7;
+    float carriedSpeedScale;
+    float fallSpeedLimit;
+    float value10;
+    float shortHopGravity;
+    float value12;
+    float value13;
+    float value14;
+    float value15;
+    float value16;
+    float value17;
+    float value18;
+};
+extern SHeroineTuning gHeroineTuning;
+
+// Angle ranges (pitch, yaw, roll) the heroine's arms may aim through; rebuilt at every set-up.
+extern CBoundingBox3D gArmAngleBoxA;
+extern CBoundingBox3D gArmAngleBoxB;
+extern CBoundingBox3D gArmAngleBoxC;
+
+// Computed when the class registers.
+extern float kPowerMoveCost;
+extern float kFightRangeSq;
+extern float kFeedRangeSq;
+extern float kAimRangeSq;
+
+// The character the player drives, and the heroes scripts set against her.
 class CMainCharacter : public CHero {
 public:
     static SActorType actorType;
     static int32_t loadedVersion;
 
+    static CBraskActor* create();
+
+    // 1: bookkeeping.
+    float deathFloat = 0.0f;
+    float stickAngle = 0.0f;
+    CVector followStep = {0.0f, 0.0f, 0.0f};
+
+    // 2: model parts, -1 when the model lacks one.
+    int32_t waistPart = -1;
+    int32_t rightHandPart = -1;
+    int32_t leftHandPart = -1;
+    int32_t leftArmPart = -1;
+    int32_t rightArmPart = -1;
+    int32_t leftShinPart = -1;
+    int32_t rightShinPart = -1;
+    int32_t leftThighPart = -1;
+    int32_t rightThighPart = -1;
+    int32_t leftEyePart = -1;
+    int32_t rightEyePart = -1;
+    int32_t mouthPart = -1;
+    int32_t leftForearmPart = -1;
+    int32_t rightForearmPart = -1;
+    int32_t headModelPart = -1;
+    int32_t torsoPart = -1;
+    int32_t leftEvilEyePart = -1;
+    int32_t rightEvilEyePart = -1;
+    int32_t evilHandPart = -1;
+    int32_t evilMouthPart = -1;
+
+    // 3: the mentor's parts.
+    int32_t hatPart = -1;
+    int32_t necklacePart = -1;
+    int32_t armbandsPart = -1;
+    int32_t holsterPart = -1;
+    int32_t leftBladePart = -1;
+    int32_t rightBladePart = -1;
+    int32_t leftHiltPart = -1;
+    int32_t rightHiltPart = -1;
+
+    // 4.
+    SWeaponHand leftWeaponHand;
+    SWeaponHand rightWeaponHand;
+
+    // 5: left blade, right blade, left leg, right leg.
+    STrailRibbon bladeTrails[4] = {};
+    // 6: two edges per trail.
+    STrailEdgePoint trailEdgePoints[8];
+
+    // 7: aim targets.
+    float targetRefreshTimer = 0.0f;
+    int32_t targetCursor = 0;
+    CBraskActor* aimTarget = nullptr;
+    int32_t aimTargetKind = 0;
+    int32_t targetCount = 0;
+    STargetEntry targetList[kTargetListSize];
+
+    // 8.
+    uint8_t noIdleFidget = 0;
+    CVector workVectors[20] = {};
+
+    // 9.
+    int32_t throwWord = 0;
+    SQuat throwPoses[5] = {};
+
+    // 10: movement extras.
+    uint8_t airHarpoonAllowed = 0;
+    uint8_t airByte = 0;
+    uint8_t airTurnAllowed = 0;
+    CVector carriedSpeed = {0.0f, 0.0f, 0.0f};
+    int32_t landedThisFrame = 0;
+    float farFloat = 0.0f;
+    float bloodlustMeter = 0.0f;
+    float rageBlend = 0.0f;
+    float previousHitPoints = 0.0f;
+    float lowHealthTimer = 0.0f;
+    int32_t lowHealthWord = 0;
+    uint8_t lowHealthCheck = 0;
+
+    // 11: spiral kick and arm chains.
+    int32_t spiralKickWords[4] = {};
+    int32_t spiralKickMaterial = 0;
+    float spiralKickTimer = 0.0f;
+    uint8_t spiralKickReady = 0;
+    CVector spiralKickStart = {0.0f, 0.0f, 0.0f};
+    CVector spiralKickEnd = {0.0f, 0.0f, 0.0f};
+    SQuat armPoses[4] = {};
+    int32_t armWords[2] = {};
+    SLayerActionControl rightArmLayer;
+    SLayerActionControl leftArmLayer;
+    // Left then right, upper arm to blade tip.
+    int32_t armChainBones[2][kArmChainLength] = {};
+    int32_t armChainsFound = 0;
+
+    // 12: grenade and feeding.
+    float grenadeWindUp = 0.0f;
+    CBraskActor* feedVictim = nullptr;
+    uint8_t feedReleased = 0;
+    uint8_t feedFromBehind = 0;
+    float biteCamDistance = 0.0f;
+    float feedVictimYaw = 0.0f;
+    CVector feedPoint = {0.0f, 0.0f, 0.0f};
+    uint8_t feedFlag = 0;
+    CVector feedAnchor = {0.0f, 0.0f, 0.0f};
+    float feedBlend = 0.0f;
+    float mashWindow = 0.0f;
+    float mashCount = 0.0f;
+    float mashRate = 0.0f;
+    float feedTime = 0.0f;
+    float feedDuration = 0.0f;
+    float feedDrainRate = 0.0f;
+    float invulnerableTimer = 0.0f;
+    SBonePoseOverride bonePoseOverride;
+
+    // 13: harpoon and body turn.
+    int32_t harpoonState = 0;
+    CChain* harpoonChain = nullptr;
+    CBraskActor* harpoonTarget = nullptr;
+    int32_t harpoonMode = 0;
+    float harpoonReelTime = 0.0f;
+    float harpoonPullTimer = 0.0f;
+    int32_t railState = 0;
+    float onRailTimer = 0.0f;
+    float locomotionBlend = 0.0f;
+    int32_t bodyTurnMode = 0;
+    SQuat bodyTurn = {1.0f, 0.0f, 0.0f, 0.0f};
+
+    // 14.
+    CBoneSim hairSim;
+
+    // 15: motion bookkeeping.
+    uint8_t holsterHidden = 0;
+    float motionFloat = 0.0f;
+    float jumpFrameCount = 0.0f;
+    int32_t jumpMotion = -1;
+    // "blend_walk_n", "blend_dash_n", "blend_dash_bigGun", "blend_run_s".
+    int32_t blendMotions[4] = {-1, -1, -1, -1};
+    int32_t gunLayerActions[kGunLayerTransitions] = {};
+    int32_t lastDamageSerial = 0;
+    int32_t swingSerials[4] = {};
+    uint8_t idleFidgetRing[8] = {};
+    int16_t fidgetWord = 0;
+    float blinkTimer = 0.0f;
+    // Kept as full words: the event commands write them as such.
+    int32_t zoomAvailable = 0;
+    int32_t slowMoAvailable = 0;
+    int32_t maxComboNormal = 0;
+    int32_t maxComboRage = 0;
+    int32_t fightState = 0;
+    uint8_t fightByte = 0;
+    CVector fightVector = {0.0f, 0.0f, 0.0f};
+    int32_t fightWord = 0;
+    uint8_t fightFlag = 0;
+    float strikeLandedTimer = 0.0f;
+    int32_t comboCount = 0;
+    uint8_t strikeLanded = 0;
+    float tauntCooldown = 0.0f;
+    int32_t tauntWord = 0;
+    float tauntTimer = 0.0f;
+    int32_t lastTauntKind = 0;
+    int32_t tauntWords[3] = {};
+    int32_t jumpSoundHandle = 0;
+    int32_t swingSoundHandle = 0;
+    int32_t surpriseSoundHandle = 0;
+    int32_t landingSoundHandle = 0;
+    int32_t windUpSoundHandle = 0;
+    int32_t cutSoundHandle = 0;
+    int32_t dismemberSoundHandle = 0;
+    int32_t limbHitSoundHandle = 0;
+    int32_t chainSoundHandle = 0;
+    int32_t otherSoundHandles[6] = {};
+    uint8_t forceGroundType18 = 0;
+    int32_t lightAttackSide = 0;
+    int32_t attackSideWord = 0;
+    int32_t unreadWords[2] = {};
+
+    // 16: limb tracking.
+    CVector leftHandPoint = {0.0f, 0.0f, 0.0f};
+    CVector rightHandPoint = {0.0f, 0.0f, 0.0f};
+    CVector bladeTipVelocity[2] = {};
+    CVector leftFootPoint = {0.0f, 0.0f, 0.0f};
+    CVector rightFootPoint = {0.0f, 0.0f, 0.0f};
+    CVector legVelocity[2] = {};
+
+    // 17.
+    SLayerActionSet gunLayers;
+
+    // 18: idling and turning.
+    float idleFidgetTimer = 0.0f;
+    uint8_t countdownFlag = 0;
+    float countdown = 0.0f;
+    float turnLingerTimer = 0.0f;
+    CVector turnVector = {0.0f, 0.0f, 0.0f};
+    float quickTurnYaw = 0.0f;
+    int32_t turnWord = 0;
+    float turnFloats[2] = {};
+    float lastVerticalSpeed = 0.0f;
+    uint8_t turnFlag = 0;
+
+    // 19: -1 when missing.
+    int32_t bodyBones[kBodyBoneCount];
+
+    // 20.
+    float scales[6] = {};
+    uint8_t lowHealthWarned = 0;
+    uint8_t bloodRagePromptShown = 0;
+
+    // 21: left blade, right blade.
+    SBladeSweep bladeSweeps[2];
+
+    // The built-in attach points' carry hands, by EAttachPoint; -1 when missing.
+    int32_t attachHands[kAttachPointCount];
+
+    // ---- kept for the event commands ----
     int32_t inSunlight = 0;
     int32_t comboLevel[2] = {0, 0};
-    int32_t slowMoAvailable = 0;
-    int32_t zoomAvailable = 0;
-    // Drops every weapon the heroine holds.
-    virtual void dumpWeapons();
 
+    CMainCharacter();
+    ~CMainCharacter() override;
+
+    void setup() override;
+    void process(float step) override;
+    int32_t render() override;
+    int32_t renderSecondPass() override;
+    int32_t getTargetPoints(CVector* points) override;
+    void drawDebugInfo() override;
+    void takeDamage(SDamageInfo& damage) override;
+    CVector& getCenter(CVector& out) const override;
     const SActorType* getActorType() const override { return &actorType; }
+    void exchangeProperties() override;
+    int32_t dispositionToward(CBraskActor* actor) override;
+    void getWeaponHudInfo(SWeaponHudInfo* info) override;
+    SXform* getHandMatrix(SXform* out, int32_t hand) override;
     void holsterWeapon(bool holster) override;
     // True when either weapon hand holds a weapon.
     bool isWeaponDrawn() override;
+
+    // Drops every weapon the heroine holds.
+    virtual void dumpWeapons();
     // Whether the player may ask for the zoom and the slow-motion views.
     bool isZoomAvailable() const;
     bool isSlowMoAvailable() const;
+
+    // Sets the motion's frame rate so that it plays in frameCount / value seconds at 95 %.
+    void setMotionRate(const char* motionName, float value);
+    // Holstered guns drawn on the body or not.
+    void setHolsterHidden(bool hidden);
+    // The blade sweep segments of this frame.
+    void updateBladeSweeps();
+    // The sound formats of the hero type ("Kessa-die_??.wav @ %f"); empty for an unknown type.
+    const char* dieSoundFormat() const;
+    const char* gruntSoundFormat() const;
+    const char* hurtSoundFormat() const;
+    // The carry hand of an attach point, or -1 when this hero lacks it.
+    int32_t attachHand(EAttachPoint point) const;
+
+private:
+    void setupBodyBones(const SHeroTypeInfo& info);
+    void setupParts();
+    void setupAttachPoints();
+    void setupGunLayers();
+    void setupHarpoonChain();
+    void setEdgePoints(const float (*offsets)[3], const int32_t* bladeIndex);
+    void setupByType();
+    void setupMotions();
 };

@@ -174,6 +174,9 @@ std::string eventMissionText() {
         if (derivesFrom(actor.type, &CHero::actorType)) {
             missionwriter::heroProps(block, "\"stand\",0", {}, 0);
         }
+        if (derivesFrom(actor.type, &CMainCharacter::actorType)) {
+            block.intValue(kHeroHeroine, "heroType");
+        }
         missionwriter::addActor(mission, actor.type->name, actor.name, block);
     }
     return missionwriter::missionText(mission);

@@ -1,5 +1,8 @@
 #include "TestMissionActors.h"
 
+#include "support/CInStreamMemory.h"
+#include "support/COutStreamMemory.h"
+
 SActorType TestThing::actorType;
 int32_t TestThing::loadedVersion = TestThing::kVersion;
 SActorType TestHero::actorType;
@@ -59,4 +62,15 @@ void TestPooled::setup() {
 void TestPooled::enterSet() {
     ++entered;
     enterOrder = gTestEnterCount++;
+}
+
+std::string actorPropertyText(CBraskActor& actor) {
+    COutStreamMemory out;
+    CBraskActor::save(&actor, out);
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
+}
+
+void loadActorPropertyText(CBraskActor& actor, const std::string& text) {
+    CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+    CBraskActor::load(&actor, in);
 }

@@ -7,6 +7,7 @@
 #include "core/damage.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // Actor classes for mission files in the tests and the mission fuzz target. No test framework
@@ -123,3 +124,7 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
     void takeDamage(SDamageInfo& info) override { damage.push_back(info); }
 };
+
+// An actor's property block as text, and loading one into an actor.
+std::string actorPropertyText(CBraskActor& actor);
+void loadActorPropertyText(CBraskActor& actor, const std::string& text);

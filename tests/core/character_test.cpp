@@ -31,6 +31,13 @@ public:
     const SActorType* getActorType() const override { return &carriedType; }
 };
 
+// A hero of a class without a set-up of its own.
+class PlainHero : public CHero {
+public:
+    void holsterWeapon(bool) override {}
+    bool isWeaponDrawn() override { return false; }
+};
+
 std::map<std::string, CBraskActor*> namedActors;
 
 CBraskActor* findNamed(const char* const name) {
@@ -376,7 +383,7 @@ TEST_F(CharacterTest, AvailabilityForTriggers) {
         {"stand", 1, 0}, {"stand", 0, 1}, {"die", 1, 1}, {"dead", 0, 0},
     };
     for (const Case& c : heroCases) {
-        CMainCharacter hero;
+        PlainHero hero;
         hero.motion.setModelName("walker");
         hero.setup();
         hero.motion.setMotionByName(c.motion, 0.0f);
@@ -547,8 +554,9 @@ TEST_F(CharacterTest, BadCarryHandEntriesAreReported) {
     TestWalker w;
     EXPECT_EXIT(loadCharacter(w, negative, 16), ExitedWithCode(1),
                 HasSubstr("Property description: numCarryHands"));
+    // The heroine makes 15 hands; a 16th is beyond them.
     CMainCharacter hero;
-    std::string handless = missionwriter::actorBlock("CMainCharacter", "Hero", characterLines(16, {{0, "Box"}}));
+    std::string handless = missionwriter::actorBlock("CMainCharacter", "Hero", characterLines(16, {{15, "Box"}}));
     EXPECT_EXIT(loadCharacter(hero, handless, 16), ExitedWithCode(1),
                 HasSubstr("Property description: carry hand"));
 }
@@ -556,6 +564,7 @@ TEST_F(CharacterTest, BadCarryHandEntriesAreReported) {
 std::string heroText() {
     missionwriter::CBlock b = characterLines(16, {});
     missionwriter::heroProps(b, "\"stand\",0.5", {1, 0}, 3);
+    b.intValue(1, "heroType");
     return missionwriter::actorBlock("CMainCharacter", "Hero", b);
 }
 

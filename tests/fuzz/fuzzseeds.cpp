@@ -684,12 +684,31 @@ int main(const int argc, char** const argv) {
         missionwriter::baseProps(hero, 14, missionwriter::SBaseProps{});
         missionwriter::characterProps(hero, version, missionwriter::SCharacterProps{});
         missionwriter::heroProps(hero, "\"stand\",0", {1, 0, 1}, 0);
+        hero.intValue(1, "heroType");
         missionwriter::addActor(walkers, "CMainCharacter", "Kessa", hero);
         ok &= writeSeed(missions, ("character" + std::to_string(version)).c_str(), missionwriter::missionText(walkers));
         if (version == 16) {
             walkers.classes[8].second = 13;
             ok &= writeSeed(missions, "hero13", missionwriter::missionText(walkers));
         }
+    }
+    // Heroes of every type, one outside the four, and a block of class version 1 without the type.
+    for (const int32_t heroType : {1, 2, 3, 4, 9, 0}) {
+        missionwriter::SMission heroes;
+        heroes.sets = {"hall"};
+        heroes.classes = missionClasses();
+        missionwriter::CBlock hero;
+        missionwriter::baseProps(hero, 14, missionwriter::SBaseProps{});
+        missionwriter::characterProps(hero, 16, missionwriter::SCharacterProps{});
+        missionwriter::heroProps(hero, "\"stand\",0", {1, 1}, 0);
+        if (heroType != 0) {
+            hero.intValue(heroType, "heroType");
+        } else {
+            heroes.classes.back().second = 1;
+        }
+        missionwriter::addActor(heroes, "CMainCharacter", "Kessa", hero);
+        missionwriter::addActor(heroes, "CMainCharacter", "Vudar", hero);
+        ok &= writeSeed(missions, ("heroType" + std::to_string(heroType)).c_str(), missionwriter::missionText(heroes));
     }
     for (const int32_t version : {3, 4}) {
         missionwriter::SMission starts;

@@ -1,0 +1,53 @@
+#pragma once
+#include "tools/deformable/deformablewriter.h"
+#include "tools/physics/jugwriter.h"
+#include "tools/skeleton/skeletonwriter.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The heroes' rig: a biped skeleton with every bone the heroine's code names (body, both arm
+// chains to the blade tips, each hero type's blade bones), padded with spare bones so that the
+// attach points' fixed bone numbers exist; a model with the heroine's and the mentor's parts and
+// "chest-open"; the motions "stand", "jump", "phonemes", the 18 attacks, the four locomotion
+// blends and the 28 gun-pose transitions; and a small bone simulation.
+namespace heroinerig {
+
+struct SHeroRigOptions {
+    // "Bip01 Jaw", the breasts, the heroine's blade bones (L/R Blade03, Blade04) and the mentor's
+    // ("Bip01 L BladeM", "Bip01 R BladeM01"); the butcheress's blade bones are always there.
+    bool optionalBones = true;
+    bool jump = true;
+    // "jump" becomes motion 0.
+    bool jumpFirst = false;
+    // Spare bones are added up to this count; a smaller count adds none.
+    int32_t boneCount = 80;
+    // Motions left out by name.
+    std::vector<std::string> withoutMotions;
+    // Bones left out by name; their children hang from the root instead.
+    std::vector<std::string> withoutBones;
+};
+
+// The heroine's motions' frame counts.
+constexpr int32_t kAttackFrames = 24;
+constexpr int32_t kJumpFrames = 20;
+constexpr int32_t kTransitionFrames = 10;
+
+skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options = {});
+deformablewriter::SDeformableDesc heroModel(const std::string& skeletonName, const SHeroRigOptions& options = {});
+// One joint hung from the head and one collide bone round the upper spine.
+jugwriter::SJugDesc heroJug(const skeletonwriter::SSkeletonDesc& skeleton);
+
+// The files of one hero by path below the game folder: "data/<base>.skb", "models/<base>.bfm"
+// and "models/<base>.jug".
+std::vector<std::pair<std::string, std::string>> heroFiles(const std::string& base,
+                                                           const SHeroRigOptions& options = {});
+// The same for "kessa", "mentor" and "butcheress".
+std::vector<std::pair<std::string, std::string>> allHeroFiles(const SHeroRigOptions& options = {});
+
+// The index of a bone of the skeleton, -1 when it has none.
+int32_t boneIndex(const skeletonwriter::SSkeletonDesc& skeleton, const std::string& name);
+
+}  // namespace heroinerig
