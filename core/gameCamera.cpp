@@ -85,6 +85,11 @@ struct SPlacement {
     bool follow = false;       // wall hits shorten the follow distance
 };
 
+// A paused frame's step of 0 or less moves nothing; a negative one must not run the camera backwards.
+float gameStep() {
+    return std::max(0.0f, gGame->frameStep);
+}
+
 float distanceBetween(const CVector& a, const CVector& b) {
     return (a - b).length();
 }
@@ -189,7 +194,7 @@ int32_t roomClassAt(const CVector& point) {
 }
 
 void placeFollow(SGameCameraView& view, CBraskActor* const actor, CVector& focus, SPlacement& placement) {
-    const float s = gGame->frameStep;
+    const float s = gameStep();
     float distance = view.followDistance;
     float pitch = 0.0f;
     float height = 0.0f;
@@ -297,7 +302,7 @@ void placeBiteCamera(SGameCameraView& view, const SBiteCamera& bite, const CVect
 
 // The eye stays put unless the actor walks at it; then it steps aside.
 void placeSidestep(const SGameCameraView& view, CBraskActor* const actor, SPlacement& placement) {
-    const float s = gGame->frameStep;
+    const float s = gameStep();
     placement.eye = fromArray(view.position);
     const CCharacter* const character = asCharacter(actor);
     if (character == nullptr) {
@@ -318,7 +323,7 @@ void placeSidestep(const SGameCameraView& view, CBraskActor* const actor, SPlace
 
 // First person from the neck, turning with the heroine and her look pitch.
 void placeZoom(SGameCameraView& view, CBraskActor* const actor, SPlacement& placement) {
-    const float s = gGame->frameStep;
+    const float s = gameStep();
     CCharacter* const character = asCharacter(actor);
     const float zoom = character != nullptr ? character->controls.zoom : 0.0f;
     view.focalLength = std::clamp(view.focalLength + zoom * view.focalLength * s * 4.0f * std::fabs(zoom),
@@ -342,7 +347,7 @@ void placeZoom(SGameCameraView& view, CBraskActor* const actor, SPlacement& plac
 }
 
 void placeOrbit(SGameCameraView& view, CBraskActor* const actor, const CVector& focus, SPlacement& placement) {
-    const float s = gGame->frameStep;
+    const float s = gameStep();
     if (view.blendMode == kBlendCut || view.blendMode == kBlendSnapped) {
         view.blendTime = 0.0f;
         view.followYaw = view.angleOffsets[1];
@@ -457,7 +462,7 @@ void keepOutOfWalls(SGameCameraView& view, CBraskActor* const actor, const CVect
 }
 
 void applyShake(SGameCameraView& view) {
-    view.shakeTime -= gGame->frameStep;
+    view.shakeTime -= gameStep();
     if (!(view.shakeTime > 0.0f)) {
         view.shakeTime = 0.0f;
         return;
@@ -469,7 +474,7 @@ void applyShake(SGameCameraView& view) {
 }
 
 void applyJitter(SGameCameraView& view, const float moved) {
-    const float s = gGame->frameStep;
+    const float s = gameStep();
     if (view.jitterBlendTime > s) {
         view.jitterAmplitude += (view.jitterTarget - view.jitterAmplitude) * s / view.jitterBlendTime;
         view.jitterBlendTime -= s;

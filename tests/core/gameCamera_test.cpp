@@ -573,6 +573,22 @@ TEST_F(GameCameraTest, ExplosionShakeFadesOut) {
     }
 }
 
+TEST_F(GameCameraTest, PausedStepRunsNothingBackwards) {
+    loadLevel(level);
+    CameraHero hero;
+    place(hero, roomCentre(1));
+    SGameCameraView& view = cutTo(hero);
+    shakeView(&view, eyeOf(view), 10.0f, 100.0f);
+    setViewJitter(&view, 1.0f, 0.5f);
+    for (const float step : {0.0f, -0.1f}) {
+        gGame->frameStep = step;
+        updateView(&view);
+        EXPECT_FLOAT_EQ(view.shakeTime, 1.5f) << step;
+        EXPECT_FLOAT_EQ(view.jitterBlendTime, 0.5f) << step;
+        EXPECT_FLOAT_EQ(view.jitterAmplitude, 0.0f) << step;
+    }
+}
+
 TEST_F(GameCameraTest, JitterGlidesToItsAmplitude) {
     loadLevel(level);
     CameraHero hero;
