@@ -10,3 +10,7 @@ const SActorTypeRegistrar registerCameraPath(CCameraPathActor::actorType, "CCame
                                              &CBraskActor::actorType, sizeof(CCameraPathActor));
 
 }  // namespace
+
+bool CCameraPathActor::getCameraAt(float, CVector&, CVector&, float&) const {
+    return false;
+}

@@ -10,4 +10,7 @@ public:
     static SActorType actorType;
     static int32_t loadedVersion;
     const SActorType* getActorType() const override { return &actorType; }
+    // The camera at the time along the path: position, angles and focal length. False while the
+    // actor holds no path (until the path comes with its own module, always).
+    bool getCameraAt(float time, CVector& position, CVector& angles, float& focalLength) const;
 };

@@ -303,6 +303,11 @@ public:
     // Ends the current voice line and tells the script.
     virtual void stopSpeaking();
 
+    // ---- read by the game camera ----
+    // The bite camera while the character feeds: true with the victim and the camera's values;
+    // false (the answer until the feeding code fills it in) when there is no bite victim.
+    virtual bool getBiteCamera(SBiteCamera&) const { return false; }
+
     // ---- control block and layered actions (core/charControl.cpp, core/layerAction.cpp) ----
     // Zeroes every field of a block.
     static void clearControls(SCharacterControls& block);

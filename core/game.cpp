@@ -452,29 +452,3 @@ void CGame::displayBitmap(const char* const name, const float seconds) {
     std::snprintf(bitmapName, sizeof bitmapName, "%s", name);
     bitmapTime = seconds;
 }
-
-// The camera modes come with the views.
-void setViewFollow(int32_t, float, float) {
-}
-
-void setViewFollowActor(int32_t, CBraskActor*, float, float, float, float) {
-}
-
-void setViewOrbit(int32_t, CBraskActor*, const CVector&, const float[6]) {
-}
-
-void setViewLockOn(int32_t, CBraskActor*, float, float, const float[5]) {
-}
-
-void setViewPath(int32_t, CBraskActor*, float, float, float) {
-}
-
-void setViewShake(int32_t, float, float) {
-}
-
-// The camera views' placement comes with the game camera; until then a reset names the target.
-void resetView(SGameCameraView* const view, CBraskActor* const target) {
-    if (view != nullptr) {
-        view->target = target;
-    }
-}

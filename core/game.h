@@ -299,16 +299,20 @@ extern float gMenuPulsePhase;
 void advanceMenuPulse();
 uint32_t menuPulseColour(uint32_t first, uint32_t second);
 
-// The level logic's camera requests on view 0 ("player0") or 1 ("inset0"); the views fill them in.
+// The level logic's camera requests on view 0 ("player0") or 1 ("inset0"), forwarded to that
+// view's camera operations below; another index changes nothing.
 // Back to following the view's player, blending over the distance and time (0: at once).
 void setViewFollow(int32_t view, float blendDistance, float blendTime);
 void setViewFollowActor(int32_t view, CBraskActor* actor, float blendDistance, float blendTime, float angleOffset,
                         float distanceOffset);
-// options: offset height, maximum transition distance, transition time, initial angle, orbit time,
-// time factor.
+// point: orbit distance, revolutions per second, look-height factor. options: offset height,
+// maximum transition distance, transition time, initial angle, orbit time, time factor (the last
+// two are not used by the camera).
 void setViewOrbit(int32_t view, CBraskActor* actor, const CVector& point, const float options[6]);
-// options: offset height, angle offset, active time, time factor transition, time factor.
-void setViewLockOn(int32_t view, CBraskActor* actor, float blendDistance, float blendTime, const float options[5]);
+// distance and lookHeightFactor as for the orbit. options: offset height, angle offset, active time,
+// time factor transition (the blend time), time factor (active time and time factor are not used).
+void setViewLockOn(int32_t view, CBraskActor* actor, float distance, float lookHeightFactor, const float options[5]);
+// rate becomes the game's time factor.
 void setViewPath(int32_t view, CBraskActor* pathActor, float blendTime, float start, float rate);
 void setViewShake(int32_t view, float amount, float seconds);
 
@@ -362,9 +366,51 @@ struct SGameCameraView {
 };
 // The two camera views: view 0 the player's, view 1 the inset window's.
 extern SGameCameraView gCameraViews[kMaxViews];
-// Resets the view to follow the target (null: nothing); the target keeps a back pointer.
+
+// ---- the game camera (core/gameCamera.cpp) ----
+// State the follow placement shares between both views.
+struct SGameCameraState {
+    float followHeight = 0.0f;   // height offset of the follow placement
+    float circlingYaw = 0.0f;    // yaw offset of the circling request
+    int32_t circlingFlip = 0;    // its turning direction; flips every frame outside requests 7 and 9
+    int32_t roomClass = 1;       // camera class of the room that last held a focus point
+};
+extern SGameCameraState gGameCameraState;
+// Set by a camera cut or a jump between rooms that do not touch: the room streamer reloads the
+// rooms around the cameras next frame; the game loop clears it.
+extern int32_t gForceRoomStreaming;
+
+// What the bite camera reads from a feeding character (CCharacter::getBiteCamera).
+struct SBiteCamera {
+    CBraskActor* victim = nullptr;
+    float zoom = 20.0f;       // focal length
+    float distance = 0.0f;
+    float height = 0.0f;
+    CVector angles = {0.0f, 0.0f, 0.0f};
+};
+
+// Resets the view to follow the target (null: nothing) with a cut; the target keeps a back pointer.
 void resetView(SGameCameraView* view, CBraskActor* target);
-// Places the view's eye for this frame (core/gameCamera.cpp).
+// Each setter changes nothing for a null view. Blends start only when the eye is already near.
+void setViewFollow(SGameCameraView* view, float distance, float blendTime);
+// Angle offset in degrees. Nothing without an actor.
+void setViewFollowActor(SGameCameraView* view, CBraskActor* actor, float maxTransitionDistance, float blendTime,
+                        float angleOffset, float distance);
+// The time factor is set at once, held to kMinTimeFactor..kMaxTimeFactor.
+void setViewPathActor(SGameCameraView* view, CBraskActor* pathActor, float blendTime, float startTime,
+                      float timeFactor);
+// Rate in revolutions per second, initial angle in degrees. Nothing without an actor.
+void setViewOrbit(SGameCameraView* view, CBraskActor* actor, float distance, float rate, float lookHeightFactor,
+                  float height, float maxTransitionDistance, float transitionTime, float initialAngle);
+// An orbit that stands still in the actor's frame. Nothing without an actor.
+void setViewLockOn(SGameCameraView* view, CBraskActor* actor, float distance, float lookHeightFactor, float height,
+                   float angleOffset, float blendTime);
+// The hand-held jitter moves to the amplitude over the seconds.
+void setViewJitter(SGameCameraView* view, float amplitude, float time);
+// An explosion of the size at the point, felt within size / 100 x range of the eye.
+void shakeView(SGameCameraView* view, const CVector& point, float range, float size);
+// Places the view's eye for this frame.
 void updateView(SGameCameraView* view);
 // The zoom view's turn and pitch rate for a stick deflection x.
 float zoomTurnRate(const SGameCameraView* view, float x);
+// ---- end of the game camera's block ----
