@@ -612,3 +612,17 @@ float CSound::getSoundLength(const char* const sound) {
 void CSound::setAmbientSound(const char* const sound) {
     copyBoundedText(ambientString, sound, "Ambient");
 }
+
+// The running level's sound state comes with the music and ambience; until then the game loop's
+// calls change nothing.
+void CSound::startLevel(bool) {
+}
+
+void CSound::setPaused(bool) {
+}
+
+void CSound::stopAll() {
+}
+
+void CSound::update() {
+}

@@ -84,6 +84,16 @@ public:
     // The looping background sound; an empty text stops it.
     void setAmbientSound(const char* sound);
 
+    // ---- the level's running sound as the game loop drives it ----
+    // Game sound set up afresh at the start of play (paused false) or after a device change.
+    void startLevel(bool paused);
+    void setPaused(bool paused);
+    // The ambience off and the sounds of channels 0..2 stopped.
+    void stopAll();
+    // Once a frame.
+    void update();
+    // ---- end of the game loop's sound calls ----
+
 private:
     // Speech, the ambient loop and the interface sounds follow the effects channel.
     void applyChannelRule();
