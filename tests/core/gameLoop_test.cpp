@@ -9,12 +9,16 @@
 #include "core/menu.h"
 #include "core/script.h"
 #include "core/set.h"
+#include "core/setupdlg.h"
+#include "core/actorType.h"
 #include "engine/CConsole.h"
+#include "engine/CImageFile.h"
 #include "renderers/null/vyxnull.h"
 #include "sound/sndmain.h"
 #include "support/CInStreamMemory.h"
 #include "support/fatal.h"
 #include "tools/level/levelwriter.h"
+#include "tools/mission/missionwriter.h"
 #include "tools/script/scriptwriter.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
@@ -550,6 +554,97 @@ TEST(ProgressSnapshot, HealthByDifficulty) {
         EXPECT_EQ(game.savedRecord.gameplayTime, c.played);
         EXPECT_EQ(game.savedRecord.weaponCount, 3) << "the whole record is copied";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// "Play" of the set-up dialog on a game folder: a generated grid level, a mission with the
+// heroine's placeholder and a script that ends it after a few frames, all written to disk.
+class PlayGameFolderMissionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.open(64, 48));
+        savedGame = *gGame;
+        setGameClock(testClock);
+        startFrames = vyxnull::frameCount();
+    }
+    void TearDown() override {
+        setGameClock(nullptr);
+        gScript->clear();
+        gScript->restart();
+        gSet->free();
+        *gGame = savedGame;
+        menuPage = 0;
+        screen.close();
+    }
+    void writeMission() const {
+        levelwriter::SGridOptions grid;
+        grid.rooms = 4;
+        folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
+        missionwriter::SMission mission;
+        mission.rootName = "play";
+        mission.sets = {"grid"};
+        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
+            mission.classes.emplace_back(gActorRegistry.getType(i)->name, gActorRegistry.getType(i)->currentVersion);
+        }
+        missionwriter::SBaseProps base;
+        base.x = 32.0f;
+        base.y = 1.0f;
+        base.z = 32.0f;
+        missionwriter::CBlock block;
+        missionwriter::baseProps(block, kActorVersion, base);
+        block.intValue(0, "index").string("Hero", "heroName").intValue(0, nullptr).intValue(0, "heroType");
+        missionwriter::addActor(mission, "CHeroPlaceholder", "Start", block);
+        folder.write("world/play.msn", missionwriter::missionText(mission));
+        folder.write("world/play.scb", scriptwriter::compile("wait(0.2)\nend\n"));
+        // Loading the mission empties the texture cache: the level's textures come from "art".
+        std::vector<std::string> textures = {"floor.tga", "moonface.tif", "VOLFOG.TIF"};
+        for (int32_t i = 0; i < 16; ++i) {
+            textures.push_back("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif");
+        }
+        for (const std::string& texture : textures) {
+            CImageFile image;
+            image.width = 4;
+            image.height = 4;
+            image.bitsPerPixel = 32;
+            ASSERT_EQ(image.allocate(), 1);
+            for (int32_t y = 0; y < 4; ++y) {
+                for (int32_t x = 0; x < 4; ++x) {
+                    image.setPixel(x, y, 0xFF808080u);
+                }
+            }
+            image.setFileNameKeepImage("art", texture.c_str());
+            char message[256] = {};
+            ASSERT_EQ(image.save(message, sizeof(message)), 1) << texture << ": " << message;
+        }
+    }
+
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    CNullTestScreen screen;
+    CGame savedGame;
+    int32_t startFrames = 0;
+};
+
+TEST_F(PlayGameFolderMissionTest, WithoutAMissionNothingRuns) {
+    playGameFolderMission();
+    EXPECT_EQ(vyxnull::frameCount(), startFrames);
+    EXPECT_EQ(gHeroes[0], nullptr);
+}
+
+TEST_F(PlayGameFolderMissionTest, RunsTheMissionThroughTheLoopAndFreesIt) {
+    ASSERT_NO_FATAL_FAILURE(writeMission());
+    playGameFolderMission();
+    // 0.2 s at 1/30 s a frame, then the six black frames after the loop.
+    const int32_t shown = vyxnull::frameCount() - startFrames;
+    EXPECT_GE(shown, 6 + 6);
+    EXPECT_LE(shown, 8 + 6);
+    EXPECT_EQ(gGame->frameCount, shown - 6);
+    EXPECT_EQ(gHeroes[0], nullptr);
+    EXPECT_EQ(gNumHeroes, 0);
+    EXPECT_EQ(gMission.actorList, nullptr);
 }
 
 }  // namespace
