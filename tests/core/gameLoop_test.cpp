@@ -22,6 +22,7 @@
 #include "tools/script/scriptwriter.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
+#include "wincore/winrun.h"
 
 #include <gtest/gtest.h>
 
@@ -503,6 +504,19 @@ TEST_F(GameLoopTest, DebugPauseHoldsTheWorld) {
     EXPECT_EQ(firstFrameWith("debugPause"), 2);
     EXPECT_EQ(countSteps("worldUpdate"), gFrame - 3);
     EXPECT_NEAR(gGame->gameplayTime, static_cast<float>(gFrame - 3) / 30.0f, 0.01f) << "no play time while paused";
+}
+
+TEST_F(GameLoopTest, ClosingTheWindowEndsTheMission) {
+    loadScript("wait(100)\n");
+    gAtStep = [](const std::string& name, const int32_t frame) {
+        if (name == "present" && frame == 3) {
+            quitRequested = 1;
+        }
+    };
+    const int32_t result = gGame->gameLoop();
+    quitRequested = 0;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(gFrame, 3);
 }
 
 TEST_F(GameLoopTest, SingleStepWaitsForATypedKey) {
