@@ -19,6 +19,9 @@ void CFire::renderTransparent() {
 void CFire::dropChunksOnHiddenFaces() {
 }
 
+void CFire::update() {
+}
+
 void CFire::createExplosion(const CVector&, float, float, int32_t, const CVector&) {
 }
 

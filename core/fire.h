@@ -12,6 +12,8 @@ public:
     static void renderTransparent();
     // Chunks resting on faces that were just switched off fall again.
     void dropChunksOnHiddenFaces();
+    // Once a frame in the world update: projectiles and explosions advance.
+    void update();
     // An explosion of the size at the position; the second magnitude scales its damage.
     virtual ~CFire() = default;
     virtual void createExplosion(const CVector& position, float size, float magnitude, int32_t genericDamage,

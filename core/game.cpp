@@ -437,6 +437,13 @@ void updateLoadingBar(SLoadingBar* const bar, const char*) {
     bar->stepsDone = std::min(bar->stepsDone + 1, bar->stepCount);
 }
 
+// The bar's timing log comes with the loading screen; until then finishing only ends the bar.
+void finishLoadingBar(SLoadingBar* const bar) {
+    if (bar != nullptr) {
+        bar->active = 0;
+    }
+}
+
 int32_t getActiveViewCount() {
     return std::clamp(gViewList.count, 0, kMaxViews);
 }

@@ -18,11 +18,32 @@ constexpr int32_t kGamepadAxes = 4;
 // Views drawn at once: the main view and the inset view.
 constexpr int32_t kMaxViews = 2;
 
-// The running mission's save record; its fields come with the save game.
+// The running mission's save record: the state the heroine entered the mission with.
 constexpr int32_t kSaveRecordSize = 3620;
-struct SSaveRecord {
-    uint8_t bytes[kSaveRecordSize] = {};
+constexpr int32_t kSaveRecordWeapons = 16;
+constexpr int32_t kSaveRecordGameFlags = 100;
+constexpr int32_t kSaveRecordTargets = 31;
+struct SSaveRecordWeapon {
+    int32_t type = 0;
+    int32_t ammo = 0;
+    int32_t hand = 0;
 };
+struct SSaveRecord {
+    char msnFilename[64] = {};
+    float health = 0.0f;
+    float bloodlust = 0.0f;
+    float gameplayTime = 0.0f;
+    int32_t weaponSelection = 0;
+    int32_t holsterSlots[2] = {};
+    int32_t weaponCount = 0;
+    SSaveRecordWeapon weapons[kSaveRecordWeapons] = {};
+    int32_t gameFlagCount = 0;
+    char gameFlags[kSaveRecordGameFlags][32] = {};
+    int32_t difficulty = 0;
+    int32_t targetCount = 0;
+    int32_t targets[kSaveRecordTargets] = {};
+};
+static_assert(sizeof(SSaveRecord) == kSaveRecordSize);
 
 constexpr int32_t kVideoQueueSize = 8;
 constexpr int32_t kVideoPathSize = 64;
@@ -210,6 +231,22 @@ public:
     int32_t gameLoop();
     // The save record's health and play time by difficulty, then the record kept as savedRecord.
     void takeProgressSnapshot();
+    // The mission's textures, fonts and samples made resident before the first frame.
+    void cacheTextures();
+    // The typed cheat codes, once a frame in the world update.
+    void checkCheatCodes();
+    // The system and debug keys of a frame, read while no menu page is shown.
+    void handleDebugKeys();
+    // The nudge keys, read while Ctrl is held and a nudge target is set.
+    void handleNudgeKeys();
+    // The loop's frame steps: the debug pause's fly camera, the world update, the cameras and
+    // room streaming, game over, and the menus with cinematic skipping (nonzero: the menu result
+    // that ends the loop).
+    void updateDebugPause();
+    void updateWorld();
+    void updateCamerasAndStreaming();
+    void updateGameOver();
+    int32_t handleMenusAndSkipping();
 
     // ---- frame drawing (core/gameDraw.cpp) ----
     // The world through each drawn view, the overlays, the 2D layer, captures and debug pages.
@@ -231,6 +268,27 @@ using GameClockFunction = int64_t (*)();
 void setGameClock(GameClockFunction clock);
 // While movie frames are recorded each frame is one frame of this rate (0: not recording).
 extern int32_t gMovieRecordFrameRate;
+
+// ---- the game loop's module state (core/gameLoop.cpp) ----
+struct SGameCameraView;
+// Seconds: 0 normally, counting while the heroine is dead; -1 shows the game-over page now.
+extern float gGameOverTimer;
+// Seconds Enter has been held through a cinematic; at 1.0 the next press skips it.
+extern float gSkipHold;
+// The menus' frame the loop runs while a page is shown: handleMenuFrame unless a test installs its
+// own (null: handleMenuFrame again).
+using MenuFrameFunction = int32_t (*)();
+void setMenuFrameFunction(MenuFrameFunction function);
+// Called with the name of every step of the loop just before it runs (tests).
+using GameLoopStepObserver = void (*)(const char* stepName);
+void setGameLoopStepObserver(GameLoopStepObserver observer);
+// The save record of the running game filled from the game's state.
+void fillSaveRecord(CGame* game, SSaveRecord* record);
+// Each drawn view's mode follows its target and the script; once a frame after the actors.
+void updateViewMode(SGameCameraView* view, float step);
+// The view-mode loops of view 0 started or stopped; once a frame after presenting.
+void updateViewModeSounds();
+// ---- end of the game loop's module state ----
 
 // Sort order of the debug display's drawn items: the larger polygon plus vertex count first.
 struct SDrawCostItem {
@@ -289,6 +347,8 @@ extern SLoadingBar gLoadingBar;
 
 // Advances the bar by one step (never past its count) for the named loading stage.
 void updateLoadingBar(SLoadingBar* bar, const char* stepName);
+// The bar is done: steps reported after it change nothing.
+void finishLoadingBar(SLoadingBar* bar);
 
 // Fills the table of officer targets.
 void initOfficerRoster();

@@ -52,3 +52,6 @@ void CGore::renderSplats() {
 
 void CGore::renderParticles() {
 }
+
+void CGore::update() {
+}

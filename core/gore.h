@@ -37,6 +37,8 @@ public:
     // Blood splats, and the particles drawn after the water.
     void renderSplats();
     void renderParticles();
+    // Once a frame in the world update: particles fly and splats age.
+    void update();
 };
 
 extern CGore* gGore;

@@ -16,3 +16,7 @@ void COverlay::addHealthBar(CCharacter*, int32_t) {
 
 void COverlay::removeHealthBar(CCharacter*) {
 }
+
+// Nothing on the display changes over time yet.
+void COverlay::update(float) {
+}

@@ -1,12 +1,15 @@
 #include "core/setupdlg.h"
 
+#include "core/character.h"
 #include "core/game.h"
+#include "core/mission.h"
 #include "core/set.h"
 #include "engine/CMini3D.h"
 #include "engine/drawSettings.h"
 #include "platform/video.h"
 #include "shape/CEditorTools.h"
 #include "shape/CPickList.h"
+#include "support/CFileFinder.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
 #include "wincore/CWindow.h"
@@ -40,10 +43,7 @@ constexpr int32_t kMaxCards = 16;
 constexpr int32_t kCardNameBytes = kMaxCards * 64;
 constexpr int32_t kCardTableBytes = 64;
 
-void noFrontEnd() {
-}
-
-FrontEndLoop gFrontEndLoop = noFrontEnd;
+FrontEndLoop gFrontEndLoop = playGameFolderMission;
 
 // The back end's cards, as buildRendererCardList fills them.
 struct SCardList {
@@ -117,8 +117,28 @@ void play() {
 
 }  // namespace
 
+void playGameFolderMission() {
+    CFileFinder finder;
+    if (finder.open("world\\*.msn") == 0) {
+        debugPrint("GAME: no mission file in world\n");
+        return;
+    }
+    char name[kMaxPath];
+    std::snprintf(name, sizeof(name), "%s", finder.name);
+    finder.close();
+    gMission.load(name, false);
+    if (gMission.createSingleHero(nullptr) && gMission.run()) {
+        gGame->gameLoop();
+    }
+    gMission.freeMemory();
+    for (CBraskActor*& hero : gHeroes) {
+        hero = nullptr;
+    }
+    gNumHeroes = 0;
+}
+
 void setFrontEndLoop(const FrontEndLoop loop) {
-    gFrontEndLoop = loop != nullptr ? loop : noFrontEnd;
+    gFrontEndLoop = loop != nullptr ? loop : playGameFolderMission;
 }
 
 const char* rendererDisplayName(const int32_t index) {

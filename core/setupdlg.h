@@ -5,9 +5,13 @@
 void runSetupOptions();
 
 // What "Play" runs between setting and giving back the display mode: the front-end menu loop once
-// the front end is built; until then nothing. Tests install their own; null restores the default.
+// the front end is built; until then playGameFolderMission. Tests install their own; null restores
+// the default.
 using FrontEndLoop = void (*)();
 void setFrontEndLoop(FrontEndLoop loop);
+// What "Play" runs until the front end is built: the first mission file of the game folder's
+// "world" folder, through the game loop; nothing when there is none.
+void playGameFolderMission();
 
 // The renderer table: index 0 software, 1 and 2 the back-end libraries.
 constexpr int32_t kRendererEntries = 3;

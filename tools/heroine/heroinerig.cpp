@@ -155,6 +155,7 @@ skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options) {
 deformablewriter::SDeformableDesc heroModel(const std::string& skeletonName, const SHeroRigOptions& options) {
     const skeletonwriter::SSkeletonDesc s = heroSkeleton(options);
     deformablewriter::SDeformableDesc m;
+    m.material.baseTexture = options.texture;
     m.skeletonName = skeletonName;
     const int32_t count = static_cast<int32_t>(s.bones.size());
     for (int32_t b = 0; b < count; ++b) {

@@ -28,6 +28,8 @@ struct SHeroRigOptions {
     std::vector<std::string> withoutMotions;
     // Bones left out by name; their children hang from the root instead.
     std::vector<std::string> withoutBones;
+    // The model's texture: a cached name, or an image file in "art".
+    std::string texture = "white";
 };
 
 // The heroine's motions' frame counts.

@@ -1,0 +1,674 @@
+#include "core/game.h"
+
+#include "EventMission.h"
+#include "Mini3DDefaults.h"
+#include "TestFolder.h"
+#include "TestModels.h"
+#include "core/event.h"
+#include "core/main.h"
+#include "core/mainchar.h"
+#include "core/menu.h"
+#include "core/script.h"
+#include "core/set.h"
+#include "core/setupdlg.h"
+#include "core/actorType.h"
+#include "engine/CConsole.h"
+#include "engine/CImageFile.h"
+#include "engine/scratch.h"
+#include "renderers/null/vyxnull.h"
+#include "sound/sndmain.h"
+#include "support/CInStreamMemory.h"
+#include "support/fatal.h"
+#include "tools/heroine/heroinerig.h"
+#include "tools/level/levelwriter.h"
+#include "tools/mission/missionwriter.h"
+#include "tools/script/scriptwriter.h"
+#include "wincore/inputidle.h"
+#include "wincore/keyboard.h"
+#include "wincore/winrun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One frame of 1/30 s on every read of the clock.
+constexpr int64_t kClockTicksPerFrame = int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
+int64_t gTestNow = 0;
+int64_t testClock() {
+    gTestNow += kClockTicksPerFrame;
+    return gTestNow;
+}
+
+// What the loop did, step by step, with the frame each step belongs to.
+struct SStepRecord {
+    std::string name;
+    int32_t frame;
+};
+std::vector<SStepRecord> gSteps;
+int32_t gFrame = 0;
+// Runs at a named step of the loop (tests inject keys and flags there).
+std::function<void(const std::string&, int32_t)> gAtStep;
+
+void observeStep(const char* const name) {
+    if (std::string(name) == "soundPitch") {
+        ++gFrame;
+    }
+    gSteps.push_back({name, gFrame});
+    if (gAtStep) {
+        gAtStep(name, gFrame);
+    }
+}
+
+// The menus' frame: each call records the page on screen and answers the next queued result (6
+// once the queue is empty, so no test can stay in the menus).
+std::vector<int32_t> gMenuResults;
+std::vector<int32_t> gMenuPagesSeen;
+int32_t testMenuFrame() {
+    gMenuPagesSeen.push_back(menuPage);
+    if (gMenuResults.empty()) {
+        return 6;
+    }
+    const int32_t result = gMenuResults.front();
+    gMenuResults.erase(gMenuResults.begin());
+    return result;
+}
+
+void pressKey(const int32_t code) {
+    keyDownTable[code] = 1;
+}
+
+// The event mission (a generated mission with the heroine "kessa" as hero 0) on a generated grid
+// level, run by the loop on the null back end, with a script compiled from source and a clock the
+// test drives.
+class GameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.open(64, 48));
+        levelwriter::SGridOptions grid;
+        grid.rooms = 4;
+        folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
+        gSet->load("grid");
+        for (const char* texture : {"floor.tga", "moonface.tif", "VOLFOG.TIF"}) {
+            addColourTexture(texture, 0xFF808080u);
+        }
+        for (int32_t i = 0; i < 16; ++i) {
+            addColourTexture("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif", 0xFFFFFFFFu);
+        }
+        savedGame = *gGame;
+        *gEventList = CEventList();
+        loadEventMission();
+        gTestNow = 0;
+        setGameClock(testClock);
+        setGameLoopStepObserver(observeStep);
+        setMenuFrameFunction(testMenuFrame);
+        gSteps.clear();
+        gFrame = 0;
+        gAtStep = nullptr;
+        gMenuResults.clear();
+        gMenuPagesSeen.clear();
+        std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
+        clearTypedKeys();
+        menuPage = 0;
+        gGame->difficulty = 1;
+        gGame->gameplayTime = 0.0f;
+        gGame->letterboxMode = 0;
+        gGame->fastForwardFlag = 0;
+        unsetenv("VELTMOOR_DEBUG");
+        setDebugLogFile("debug.log");
+        startFrames = vyxnull::frameCount();
+    }
+    void TearDown() override {
+        setDebugLogFile(nullptr);
+        setGameLoopStepObserver(nullptr);
+        setMenuFrameFunction(nullptr);
+        setGameClock(nullptr);
+        gAtStep = nullptr;
+        gScript->clear();
+        gScript->restart();
+        freeEventMission();
+        gHeroes[0] = nullptr;
+        gNumHeroes = 0;
+        std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
+        unsetenv("VELTMOOR_DEBUG");
+        *gGame = savedGame;
+        menuPage = 0;
+        gSet->free();
+        screen.close();
+    }
+
+    void loadScript(const std::string& source) {
+        bytes = scriptwriter::compile(source);
+        CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        gScript->loadBinary(in);
+        gScript->restart();
+    }
+
+    // The names of the steps of one frame, in order.
+    static std::vector<std::string> stepsOfFrame(const int32_t frame) {
+        std::vector<std::string> names;
+        for (const SStepRecord& record : gSteps) {
+            if (record.frame == frame && frame > 0) {
+                names.push_back(record.name);
+            }
+        }
+        return names;
+    }
+    static int32_t countSteps(const std::string& name) {
+        return static_cast<int32_t>(std::count_if(gSteps.begin(), gSteps.end(),
+                                                  [&](const SStepRecord& r) { return r.name == name; }));
+    }
+    // The first frame that ran the step, 0 for none.
+    static int32_t firstFrameWith(const std::string& name) {
+        for (const SStepRecord& record : gSteps) {
+            if (record.name == name) {
+                return record.frame;
+            }
+        }
+        return 0;
+    }
+    std::string consoleText() const {
+        std::string text;
+        for (int32_t row = 0; row < gConsole->rows; ++row) {
+            text += std::string(gConsole->text[row], strnlen(gConsole->text[row], kConsoleMaxColumns)) + "\n";
+        }
+        return text;
+    }
+    CCharacter* kessa() const { return eventActor<CCharacter>("kessa"); }
+
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    CNullTestScreen screen;
+    CGame savedGame;
+    std::string bytes;
+    int32_t startFrames = 0;
+};
+
+TEST_F(GameLoopTest, RunsFramesInOrderUntilTheScriptEndsTheMission) {
+    loadScript("wait(0.3)\nend\n");
+    gGame->timeFactor = 0.5f;
+    gGame->timeFactorTarget = 0.5f;
+    gGame->insetWindowOpen = 1;
+    gGame->debugCharacter = kessa();
+
+    ASSERT_EQ(gGame->gameLoop(), 1) << "the script's mission-end flag gives result 1";
+
+    const std::vector<std::string> before = {"banner",        "resetPlayState", "resetViews",
+                                             "debugVariable", "prepareSet",     "cacheTextures",
+                                             "finishLoading", "autosave",       "startTiming"};
+    std::vector<std::string> firstSteps;
+    for (size_t i = 0; i < before.size() && i < gSteps.size(); ++i) {
+        firstSteps.push_back(gSteps[i].name);
+    }
+    EXPECT_EQ(firstSteps, before);
+
+    const std::vector<std::string> frameOrder = {"soundPitch", "keyMask", "debugKeys", "playerInput",
+                                                 "worldUpdate", "cameras", "drawing", "gameOver",
+                                                 "menus",      "present", "missionEnd"};
+    std::vector<std::string> firstFrame = frameOrder;
+    firstFrame.insert(firstFrame.end(), {"memorySummary", "frontEndRequest", "frameTime"});
+    EXPECT_EQ(stepsOfFrame(1), firstFrame);
+    std::vector<std::string> laterFrame = frameOrder;
+    laterFrame.insert(laterFrame.end(), {"frontEndRequest", "frameTime"});
+    EXPECT_EQ(stepsOfFrame(2), laterFrame);
+    std::vector<std::string> lastFrame = frameOrder;
+    lastFrame.push_back("afterLoop");
+    EXPECT_EQ(stepsOfFrame(gFrame), lastFrame) << "the last frame ends at the mission-end test";
+    EXPECT_EQ(gSteps.back().name, "afterLoop");
+
+    // 0.3 s of script at 1/30 s a frame; the ending frame is presented too.
+    const int32_t frames = countSteps("present");
+    EXPECT_EQ(frames, gFrame);
+    EXPECT_GE(frames, 9);
+    EXPECT_LE(frames, 11);
+    EXPECT_EQ(gGame->frameCount, frames);
+    EXPECT_EQ(vyxnull::frameCount() - startFrames, frames + 6) << "three black frames, twice, after the loop";
+    EXPECT_NEAR(gGame->gameplayTime, static_cast<float>(frames) / 30.0f, 0.01f);
+    EXPECT_EQ(countSteps("memorySummary"), 1);
+
+    // The state after the loop.
+    EXPECT_EQ(gGame->fastForwardFlag, 0);
+    EXPECT_EQ(menuInGameFlag, 0);
+    EXPECT_EQ(gGame->debugCharacter, nullptr);
+    EXPECT_EQ(keyCodeMask, kKeyCodeMaskFolded);
+    EXPECT_EQ(getMenuInputMode(), 1);
+    EXPECT_EQ(gGame->insetWindowOpen, 0);
+    EXPECT_EQ(gViewList.count, 1);
+    EXPECT_EQ(gCameraViews[0].target, nullptr);
+    EXPECT_EQ(gCameraViews[1].target, nullptr);
+    EXPECT_FALSE(hasTypedKey());
+    EXPECT_EQ(gCameraViews[0].viewMode, 0);
+    EXPECT_EQ(gGame->timeFactor, 1.0f);
+    EXPECT_EQ(gGame->timeFactorTarget, 1.0f);
+    EXPECT_EQ(gGame->timeFactorBlendTime, 0.0f);
+    for (int32_t channel = 0; channel < 4; ++channel) {
+        EXPECT_EQ(getSfxChannelFreq(channel), 1.0f) << "channel " << channel;
+    }
+    EXPECT_EQ(menuPage, 0);
+
+    // The log is written in text mode, with CR LF line ends.
+    std::string printed = readFile(folder.file("debug.log"));
+    printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
+    const std::vector<std::string> lines = {"CGame::gameLoop() {\n", "GAME: Autosaving...\n",
+                                            "Entering game loop...\n", "*** Memory usage summary ***\n\n",
+                                            "-- Sound ---------------------------------\n",
+                                            "} CGame::gameLoop()\n"};
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = printed.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "debug output in order: " << line;
+        at = found + line.size();
+    }
+    EXPECT_EQ(printed.find("*** Memory usage summary ***", at), std::string::npos) << "the summary is written once";
+}
+
+TEST_F(GameLoopTest, BannerPrintsStartUpMemoryAsSixtyFourBitSizes) {
+    const uint64_t savedPhys = gTotalPhysMemory;
+    const uint64_t savedSwap = gAvailPageFile;
+    gTotalPhysMemory = 6442450944u;  // 6 GB: wraps or turns negative in 32 bits
+    gAvailPageFile = 4294967297u;
+    loadScript("end\n");
+    gGame->gameLoop();
+    gTotalPhysMemory = savedPhys;
+    gAvailPageFile = savedSwap;
+
+    const std::string text = consoleText();
+    EXPECT_NE(text.find("Quellorn2 is alive and kicking"), std::string::npos) << text;
+    EXPECT_NE(text.find("System RAM: 6442450944"), std::string::npos) << text;
+    EXPECT_NE(text.find("Swap file: 4294967297"), std::string::npos) << text;
+    EXPECT_NE(text.find("ESP: 0x"), std::string::npos) << text;
+}
+
+TEST_F(GameLoopTest, DebugVariableEnablesTheDebugKeys) {
+    struct SCase {
+        bool defined;
+        int32_t enabledBefore;
+        int32_t expected;
+    };
+    const SCase cases[] = {{false, 0, 0}, {true, 0, 1}, {false, 1, 1}};
+    for (const SCase& c : cases) {
+        if (c.defined) {
+            setenv("VELTMOOR_DEBUG", "", 1);
+        } else {
+            unsetenv("VELTMOOR_DEBUG");
+        }
+        gGame->debugEnabled = c.enabledBefore;
+        loadScript("end\n");
+        gGame->gameLoop();
+        EXPECT_EQ(gGame->debugEnabled, c.expected) << "defined " << c.defined << ", before " << c.enabledBefore;
+    }
+}
+
+TEST_F(GameLoopTest, DeadHeroineOpensTheGameOverPageAfterFourSeconds) {
+    loadScript("wait(100)\n");
+    kessa()->createStatus = CREATE_DORMANT;  // counts as dead
+    float timerAtMenu = 0.0f;
+    float playedAtMenu = 0.0f;
+    gAtStep = [&](const std::string& name, int32_t) {
+        if (name == "menus" && menuPage != 0 && playedAtMenu == 0.0f) {
+            timerAtMenu = gGameOverTimer;
+            playedAtMenu = gGame->gameplayTime;
+        }
+    };
+
+    EXPECT_EQ(gGame->gameLoop(), 0) << "leaving from the game-over page";
+
+    ASSERT_EQ(gMenuPagesSeen.size(), 1u);
+    EXPECT_EQ(gMenuPagesSeen[0], 20);
+    EXPECT_EQ(timerAtMenu, -1.0f);
+    // The page opens in the frame whose step takes the death time past 4 s.
+    EXPECT_GT(playedAtMenu, 4.0f);
+    EXPECT_LT(playedAtMenu, 4.0f + 1.5f / 30.0f);
+}
+
+TEST_F(GameLoopTest, GameOverFlagOpensTheGameOverPageAtOnce) {
+    loadScript("wait(100)\n");
+    gEventList->setGameFlag("gameOver", true);
+
+    EXPECT_EQ(gGame->gameLoop(), 0);
+
+    ASSERT_EQ(gMenuPagesSeen.size(), 1u);
+    EXPECT_EQ(gMenuPagesSeen[0], 20);
+    EXPECT_EQ(countSteps("present"), 0) << "the menu's leave result ends the loop before the frame is shown";
+}
+
+TEST_F(GameLoopTest, EscapeOpensThePauseOrTheGameOverPage) {
+    struct SCase {
+        bool dead;
+        int32_t expectedPage;
+    };
+    for (const SCase c : {SCase{false, 15}, SCase{true, 20}}) {
+        gMenuPagesSeen.clear();
+        loadScript("wait(100)\n");
+        kessa()->createStatus = c.dead ? CREATE_DORMANT : CREATE_LIVE;
+        gGame->singleStep = 0;
+        gAtStep = [](const std::string& name, const int32_t frame) {
+            if (name == "gameOver" && frame == 2) {
+                pressKey(kKeyEscape);
+            }
+        };
+        EXPECT_EQ(gGame->gameLoop(), 0);
+        ASSERT_FALSE(gMenuPagesSeen.empty());
+        EXPECT_EQ(gMenuPagesSeen[0], c.expectedPage) << (c.dead ? "dead" : "alive");
+        if (!c.dead) {
+            EXPECT_EQ(firstFrameWith("present"), 1);
+            EXPECT_EQ(countSteps("present"), 2) << "Escape opens the page in its own frame";
+        }
+        gSteps.clear();
+        gFrame = 0;
+    }
+    kessa()->createStatus = CREATE_LIVE;
+}
+
+// A cinematic with a skip label: skipping runs the script to the label, which ends the mission.
+constexpr const char* kSkippableCinematic =
+    "letterbox(true)\nsetSkipLabel(skipped)\nwait(100)\n:skipped\nletterbox(false)\nend\n";
+
+TEST_F(GameLoopTest, EscapeSkipsACinematicInTheSameFrame) {
+    loadScript(kSkippableCinematic);
+    int32_t letterboxAtPresent = -1;
+    gAtStep = [&](const std::string& name, const int32_t frame) {
+        if (name == "gameOver" && frame == 3) {
+            pressKey(kKeyEscape);
+        }
+        if (name == "present" && frame == 3) {
+            letterboxAtPresent = gGame->letterboxMode;
+        }
+    };
+
+    EXPECT_EQ(gGame->gameLoop(), 1);
+
+    EXPECT_EQ(letterboxAtPresent, 0) << "the script ran to its skip label in the frame Escape came";
+    EXPECT_EQ(gFrame, 4) << "the line after the label ends the mission in the next frame";
+    EXPECT_EQ(countSteps("fastForward"), 0);
+    EXPECT_TRUE(gMenuPagesSeen.empty());
+}
+
+TEST_F(GameLoopTest, HeldEnterSkipsOnceTheHoldReachesOneSecond) {
+    loadScript(kSkippableCinematic);
+    std::vector<float> holds;
+    gAtStep = [&](const std::string& name, const int32_t frame) {
+        if (name == "gameOver" && frame >= 2 && gGame->letterboxMode != 0) {
+            holds.push_back(gSkipHold);
+            pressKey(kKeyEnter);
+        }
+    };
+
+    EXPECT_EQ(gGame->gameLoop(), 1);
+
+    ASSERT_GE(holds.size(), 2u);
+    // Every press before the last added its frame's step; the last one found the hold at 1.0.
+    EXPECT_GE(holds.back(), 1.0f);
+    EXPECT_LT(holds[holds.size() - 2], 1.0f);
+    EXPECT_NEAR(holds.back(), static_cast<float>(holds.size() - 1) * gGame->frameStep, 0.001f);
+    EXPECT_EQ(countSteps("fastForward"), 0);
+}
+
+TEST_F(GameLoopTest, EnterOutsideACinematicDoesNotBuildAHold) {
+    loadScript("wait(0.2)\nend\n");
+    float maxHold = 0.0f;
+    gAtStep = [&](const std::string& name, int32_t) {
+        if (name == "gameOver") {
+            pressKey(kKeyEnter);
+        }
+        if (name == "present") {
+            maxHold = std::max(maxHold, gSkipHold);
+        }
+    };
+    EXPECT_EQ(gGame->gameLoop(), 1);
+    EXPECT_EQ(maxHold, 0.0f);
+}
+
+TEST_F(GameLoopTest, UnskippableCinematicFastForwardsWithoutDrawing) {
+    // No skip label: the script cannot skip at once, so the world runs in 0.25 s steps.
+    loadScript("letterbox(true)\nwait(1)\nletterbox(false)\nwait(0.1)\nend\n");
+    std::vector<float> fastSteps;
+    float stepAfter = 0.0f;
+    gAtStep = [&](const std::string& name, const int32_t frame) {
+        if (name == "gameOver" && frame == 2) {
+            pressKey(kKeyEscape);
+        }
+        if (name == "worldUpdate" && gGame->fastForwardFlag != 0) {
+            fastSteps.push_back(gGame->frameStep);
+        }
+        if (name == "drawing" && !fastSteps.empty() && stepAfter == 0.0f) {
+            stepAfter = gGame->frameStep;
+        }
+    };
+
+    EXPECT_EQ(gGame->gameLoop(), 1);
+
+    ASSERT_FALSE(fastSteps.empty());
+    for (const float s : fastSteps) {
+        EXPECT_EQ(s, 0.25f);
+    }
+    const int32_t fastFrames = countSteps("fastForward");
+    EXPECT_GE(fastFrames, 3);
+    EXPECT_LE(fastFrames, 5);
+    EXPECT_EQ(countSteps("present") + fastFrames, gFrame) << "a fast-forward frame presents nothing";
+    EXPECT_NEAR(stepAfter, 1.0f / 30.0f, 1e-5f) << "frame timing restarts once the letterbox goes";
+    EXPECT_EQ(gGame->fastForwardFlag, 0);
+}
+
+TEST_F(GameLoopTest, MenuResultsEndOrResumeTheLoop) {
+    struct SCase {
+        int32_t menuResult;
+        int32_t loopResult;
+        int32_t menuFrames;
+        bool snapshot;
+    };
+    const SCase cases[] = {
+        {2, 1, 1, false},  // play on: the script ends the mission later
+        {3, 1, 1, false},  // close and skip (nothing to skip): play on
+        {4, 0, 1, true},   // restart: progress snapshot, loop ends
+        {5, 0, 1, false},  // a saved game was loaded
+        {6, 0, 1, false},  // leave
+        {0, 0, 2, false},  // stay: the next frame's menu leaves
+    };
+    for (const SCase& c : cases) {
+        loadScript("wait(0.2)\nend\n");
+        gSteps.clear();
+        gFrame = 0;
+        gMenuPagesSeen.clear();
+        gMenuResults = {c.menuResult};
+        gGame->saveRecord = SSaveRecord();
+        gGame->savedRecord = SSaveRecord();
+        gGame->gameplayTime = 0.0f;
+        gAtStep = [](const std::string& name, const int32_t frame) {
+            if (name == "gameOver" && frame == 1) {
+                pressKey(kKeyEscape);
+            }
+        };
+        EXPECT_EQ(gGame->gameLoop(), c.loopResult) << "menu result " << c.menuResult;
+        EXPECT_EQ(static_cast<int32_t>(gMenuPagesSeen.size()), c.menuFrames) << "menu result " << c.menuResult;
+        EXPECT_EQ(gGame->savedRecord.gameplayTime > 0.0f, c.snapshot) << "menu result " << c.menuResult;
+        EXPECT_EQ(menuPage, 0);
+    }
+}
+
+TEST_F(GameLoopTest, DebugPauseHoldsTheWorld) {
+    loadScript("wait(0.2)\nend\n");
+    gAtStep = [](const std::string& name, const int32_t frame) {
+        if (name == "keyMask") {
+            gGame->paused = frame >= 2 && frame <= 4 ? 1 : 0;
+        }
+    };
+
+    EXPECT_EQ(gGame->gameLoop(), 1);
+
+    EXPECT_EQ(countSteps("debugPause"), 3);
+    EXPECT_EQ(firstFrameWith("debugPause"), 2);
+    EXPECT_EQ(countSteps("worldUpdate"), gFrame - 3);
+    EXPECT_NEAR(gGame->gameplayTime, static_cast<float>(gFrame - 3) / 30.0f, 0.01f) << "no play time while paused";
+}
+
+TEST_F(GameLoopTest, ClosingTheWindowEndsTheMission) {
+    loadScript("wait(100)\n");
+    gAtStep = [](const std::string& name, const int32_t frame) {
+        if (name == "present" && frame == 3) {
+            quitRequested = 1;
+        }
+    };
+    const int32_t result = gGame->gameLoop();
+    quitRequested = 0;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(gFrame, 3);
+}
+
+TEST_F(GameLoopTest, SingleStepWaitsForATypedKey) {
+    loadScript("wait(0.1)\nend\n");
+    gAtStep = [](const std::string& name, const int32_t frame) {
+        if (name == "missionEnd" && frame == 1) {
+            gGame->singleStep = 1;
+            pushTypedKey('x');
+        }
+        if (name == "frameTime") {
+            gGame->singleStep = 0;
+        }
+    };
+    EXPECT_EQ(gGame->gameLoop(), 1);
+    EXPECT_EQ(countSteps("singleStep"), 1);
+    EXPECT_FALSE(hasTypedKey()) << "the step took the typed key";
+}
+
+TEST(ProgressSnapshot, HealthByDifficulty) {
+    struct SCase {
+        int32_t difficulty;
+        float recordHealth;
+        float recordTime;
+        float played;
+        float expectedHealth;
+    };
+    const SCase cases[] = {
+        {0, 200.0f, 10.0f, 40.0f, 1000.0f},  // easy: full health
+        {1, 500.0f, 10.0f, 40.0f, 600.0f},   // normal: 30 s give 100
+        {1, 950.0f, 10.0f, 40.0f, 1000.0f},  // normal: capped
+        {1, 500.0f, 40.0f, 10.0f, 500.0f},   // normal: no time played since
+        {1, 1200.0f, 40.0f, 40.0f, 1000.0f}, // normal: capped even without time
+        {2, 500.0f, 10.0f, 40.0f, 500.0f},   // hard: unchanged
+        {3, 500.0f, 10.0f, 40.0f, 500.0f},
+    };
+    CGame game;
+    for (const SCase& c : cases) {
+        game.difficulty = c.difficulty;
+        game.saveRecord = SSaveRecord();
+        game.saveRecord.health = c.recordHealth;
+        game.saveRecord.gameplayTime = c.recordTime;
+        game.saveRecord.weaponCount = 3;
+        game.gameplayTime = c.played;
+        game.savedRecord = SSaveRecord();
+        game.takeProgressSnapshot();
+        EXPECT_FLOAT_EQ(game.saveRecord.health, c.expectedHealth) << "difficulty " << c.difficulty;
+        EXPECT_EQ(game.saveRecord.gameplayTime, c.played);
+        EXPECT_FLOAT_EQ(game.savedRecord.health, c.expectedHealth);
+        EXPECT_EQ(game.savedRecord.gameplayTime, c.played);
+        EXPECT_EQ(game.savedRecord.weaponCount, 3) << "the whole record is copied";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "Play" of the set-up dialog on a game folder: a generated grid level, a mission with the
+// heroine's placeholder and a script that ends it after a few frames, all written to disk.
+class PlayGameFolderMissionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initScratchMemory();
+        ASSERT_TRUE(screen.open(64, 48));
+        savedGame = *gGame;
+        setGameClock(testClock);
+        startFrames = vyxnull::frameCount();
+    }
+    void TearDown() override {
+        setGameClock(nullptr);
+        gScript->clear();
+        gScript->restart();
+        gSet->free();
+        *gGame = savedGame;
+        menuPage = 0;
+        freeScratchMemory();
+        screen.close();
+    }
+    void writeMission() const {
+        levelwriter::SGridOptions grid;
+        grid.rooms = 4;
+        folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
+        missionwriter::SMission mission;
+        mission.rootName = "play";
+        mission.sets = {"grid"};
+        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
+            mission.classes.emplace_back(gActorRegistry.getType(i)->name, gActorRegistry.getType(i)->currentVersion);
+        }
+        missionwriter::SBaseProps base;
+        base.x = 32.0f;
+        base.y = 1.0f;
+        base.z = 32.0f;
+        missionwriter::CBlock block;
+        missionwriter::baseProps(block, kActorVersion, base);
+        block.intValue(0, "index").string("Hero", "heroName").intValue(0, nullptr).intValue(kHeroHeroine, "heroType");
+        missionwriter::addActor(mission, "CHeroPlaceholder", "Start", block);
+        heroinerig::SHeroRigOptions rig;
+        rig.texture = "white.tga";
+        for (const auto& [path, bytes] : heroinerig::heroFiles("kessa", rig)) {
+            folder.write(path, bytes);
+        }
+        folder.write("world/play.msn", missionwriter::missionText(mission));
+        folder.write("world/play.scb", scriptwriter::compile("wait(0.2)\nend\n"));
+        // Loading the mission empties the texture cache: the level's textures come from "art".
+        std::vector<std::string> textures = {"floor.tga", "moonface.tif", "VOLFOG.TIF", "white.tga", "CHAINLINK.TIF", "HARPOON.TIF"};
+        for (int32_t i = 0; i < 16; ++i) {
+            textures.push_back("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif");
+        }
+        for (const std::string& texture : textures) {
+            CImageFile image;
+            image.width = 4;
+            image.height = 4;
+            image.bitsPerPixel = 32;
+            ASSERT_EQ(image.allocate(), 1);
+            for (int32_t y = 0; y < 4; ++y) {
+                for (int32_t x = 0; x < 4; ++x) {
+                    image.setPixel(x, y, 0xFF808080u);
+                }
+            }
+            image.setFileNameKeepImage("art", texture.c_str());
+            char message[256] = {};
+            ASSERT_EQ(image.save(message, sizeof(message)), 1) << texture << ": " << message;
+        }
+    }
+
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    CNullTestScreen screen;
+    CGame savedGame;
+    int32_t startFrames = 0;
+};
+
+TEST_F(PlayGameFolderMissionTest, WithoutAMissionNothingRuns) {
+    playGameFolderMission();
+    EXPECT_EQ(vyxnull::frameCount(), startFrames);
+    EXPECT_EQ(gHeroes[0], nullptr);
+}
+
+TEST_F(PlayGameFolderMissionTest, RunsTheMissionThroughTheLoopAndFreesIt) {
+    ASSERT_NO_FATAL_FAILURE(writeMission());
+    playGameFolderMission();
+    // 0.2 s at 1/30 s a frame, then the six black frames after the loop.
+    const int32_t shown = vyxnull::frameCount() - startFrames;
+    EXPECT_GE(shown, 6 + 6);
+    EXPECT_LE(shown, 8 + 6);
+    EXPECT_EQ(gGame->frameCount, shown - 6);
+    EXPECT_EQ(gHeroes[0], nullptr);
+    EXPECT_EQ(gNumHeroes, 0);
+    EXPECT_EQ(gMission.actorList, nullptr);
+}
+
+}  // namespace
