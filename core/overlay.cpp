@@ -16,3 +16,7 @@ void COverlay::addHealthBar(CCharacter*, int32_t) {
 
 void COverlay::removeHealthBar(CCharacter*) {
 }
+
+// The heads-up display's drawing comes with its own module.
+void COverlay::draw() {
+}

@@ -612,3 +612,7 @@ float CSound::getSoundLength(const char* const sound) {
 void CSound::setAmbientSound(const char* const sound) {
     copyBoundedText(ambientString, sound, "Ambient");
 }
+
+// The playing-sound list comes with the sound test screen; until then the page shows nothing.
+void CSound::drawDebugList() {
+}

@@ -84,6 +84,9 @@ public:
     // The looping background sound; an empty text stops it.
     void setAmbientSound(const char* sound);
 
+    // The debug display's list of playing sounds.
+    void drawDebugList();
+
 private:
     // Speech, the ambient loop and the interface sounds follow the effects channel.
     void applyChannelRule();
