@@ -1,3 +1,4 @@
+#include "BoxFilter.h"
 #include "WorldGLFixture.h"
 #include "core/character.h"
 #include "core/game.h"
@@ -102,21 +103,8 @@ TEST_F(GameFrameGLTest, ASnapshotHoldsTheDrawnFrameReducedByBoxes) {
     int32_t wrong = 0;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
-            const int32_t left = x * kWidth / w;
-            const int32_t right = std::max((x + 1) * kWidth / w, left + 1);
-            const int32_t top = y * kHeight / h;
-            const int32_t bottom = std::max((y + 1) * kHeight / h, top + 1);
-            uint32_t sums[3] = {};
-            for (int32_t v = top; v < bottom; ++v) {
-                for (int32_t u = left; u < right; ++u) {
-                    const uint32_t p = at(picture, u, v);
-                    sums[0] += p >> 16 & 255;
-                    sums[1] += p >> 8 & 255;
-                    sums[2] += p & 255;
-                }
-            }
-            const uint32_t n = static_cast<uint32_t>((right - left) * (bottom - top));
-            const uint32_t expected = 0xFF000000u | sums[0] / n << 16 | sums[1] / n << 8 | sums[2] / n;
+            const uint32_t expected = boxFilteredPixel(
+                [&](const int32_t u, const int32_t v) { return at(picture, u, v); }, kWidth, kHeight, x, y, w, h);
             wrong += saved.getPixel(x, y) != expected ? 1 : 0;
         }
     }

@@ -1,3 +1,4 @@
+#include "BoxFilter.h"
 #include "LevelFixture.h"
 #include "MathsExpect.h"
 #include "Mini3DDefaults.h"
@@ -47,26 +48,6 @@ public:
 uint32_t patternPixel(const int32_t x, const int32_t y) {
     return static_cast<uint32_t>(x * 4 & 255) << 16 | static_cast<uint32_t>(y * 5 & 255) << 8 |
            static_cast<uint32_t>((x * 3 + y * 7) & 255);
-}
-
-// Target pixel (x, y) of a w x h capture: the mean of the screen pixels from column x W / w up to
-// (x + 1) W / w and row y H / h up to (y + 1) H / h, each box at least one pixel, alpha 255.
-uint32_t reducedPixel(const int32_t x, const int32_t y, const int32_t w, const int32_t h) {
-    const int32_t left = x * kW / w;
-    const int32_t right = std::max((x + 1) * kW / w, left + 1);
-    const int32_t top = y * kH / h;
-    const int32_t bottom = std::max((y + 1) * kH / h, top + 1);
-    uint32_t sums[3] = {};
-    for (int32_t v = top; v < bottom; ++v) {
-        for (int32_t u = left; u < right; ++u) {
-            const uint32_t p = patternPixel(u, v);
-            sums[0] += p >> 16 & 255;
-            sums[1] += p >> 8 & 255;
-            sums[2] += p & 255;
-        }
-    }
-    const uint32_t n = static_cast<uint32_t>((right - left) * (bottom - top));
-    return 0xFF000000u | sums[0] / n << 16 | sums[1] / n << 8 | sums[2] / n;
 }
 
 std::vector<std::string> callsNamed(const std::string& prefix) {
@@ -309,7 +290,7 @@ TEST_F(GameFrameTest, ACaptureIsTheBoxFilteredScreenReadBackFromItsFile) {
         int32_t wrong = 0;
         for (int32_t y = 0; y < c.height; ++y) {
             for (int32_t x = 0; x < c.width; ++x) {
-                if (saved.getPixel(x, y) != reducedPixel(x, y, c.width, c.height)) {
+                if (saved.getPixel(x, y) != boxFilteredPixel(patternPixel, kW, kH, x, y, c.width, c.height)) {
                     ++wrong;
                 }
             }
