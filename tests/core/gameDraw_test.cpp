@@ -230,6 +230,15 @@ TEST_F(GameFrameTest, AMenuPageDrawsNoView) {
     EXPECT_EQ(vyxnull::calls().back(), "endScene");
 }
 
+TEST_F(GameFrameTest, AFrameWithoutALevelStillDrawsTheScreenLayer) {
+    gPortalSet.free();
+    gGame->debugDisplayMode = 2;
+    vyxnull::clearCalls();
+    gGame->drawFrame();
+    EXPECT_EQ(gCameraViews[0].visibleRoomCount, 0);
+    EXPECT_EQ(vyxnull::calls().back(), "endScene");
+}
+
 TEST_F(GameFrameTest, TheEyeShakesByTheJitterScaledForCinematicsAndLongLenses) {
     struct SCase {
         const char* name;
