@@ -216,7 +216,7 @@ public:
     // ---- frame drawing (core/gameDraw.cpp) ----
     // The world through each drawn view, the overlays, the 2D layer, captures and debug pages.
     void drawFrame();
-    // The debug display's lines for the page: the common four, then the page's own.
+    // The debug display's page (debugDisplayMode); with none shown the frame-rate sum restarts.
     void drawDebugDisplay();
 };
 
