@@ -2,12 +2,14 @@
 #include "core/charControl.h"
 #include "support/CVector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CBraskActor;
 class CBitFont;
 class CCourse;
 class CImageFile;
+struct SGameCameraView;
 
 // The player control record: names the character the player's input drives.
 struct SPlayerControlRecord {
@@ -251,7 +253,38 @@ public:
     // ---- frame drawing (core/gameDraw.cpp) ----
     // The world through each drawn view, the overlays, the 2D layer, captures and debug pages.
     void drawFrame();
+    // The debug display's page (debugDisplayMode); with none shown the frame-rate sum restarts.
+    void drawDebugDisplay();
 };
+
+// ---- frame drawing's state (core/gameDraw.cpp) ----
+// Screenshots and movie frames. The movie set-up arms it and allocates gCaptureImage at the
+// capture size; drawFrame records while armed.
+constexpr int32_t kCapturePrefixLength = 64;
+struct SCaptureState {
+    int32_t movieArmed = 0;
+    int32_t recording = 0;
+    int32_t snapshotRequested = 0;
+    int32_t framesRecorded = 0;       // also the next file's number
+    int32_t framesToRecord = 0;       // 0: until stopped
+    char prefix[kCapturePrefixLength + 1] = {};
+    float movieFramesPerSecond = 30.0f;
+};
+extern SCaptureState gCapture;
+// Takes a prefix of at most 64 file-name characters (letters, digits, '_', '-', '.', no "..");
+// false, keeping the old one, for anything else.
+bool setCapturePrefix(const char* prefix);
+// "sshot\<prefix><number>.tga" or "movie\..." into out; false for a bad prefix or a name that
+// does not fit.
+bool formatCaptureName(char* out, size_t outSize, bool snapshot, const char* prefix, int32_t number);
+// The view being drawn; view 0 between views.
+extern SGameCameraView* gCurrentView;
+// The frame-rate line's sum of real frame steps and their count, kept while a debug page shows.
+extern double gFrameRateSum;
+extern int32_t gFrameRateCount;
+// The menu system's drawing of the current page (nothing on page 0).
+void drawMenu();
+// ---- end of frame drawing's state ----
 
 // The game's frame ticks, for modules that read them without the game object.
 extern int32_t gFrameTicks;

@@ -17,6 +17,10 @@ void COverlay::addHealthBar(CCharacter*, int32_t) {
 void COverlay::removeHealthBar(CCharacter*) {
 }
 
+// The heads-up display's drawing comes with its own module.
+void COverlay::draw() {
+}
+
 // Nothing on the display changes over time yet.
 void COverlay::update(float) {
 }

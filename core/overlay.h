@@ -11,6 +11,8 @@ public:
     // A character's health bar: mode 1 shows it, mode 2 only prepares its picture.
     void addHealthBar(CCharacter* character, int32_t mode);
     void removeHealthBar(CCharacter* character);
+    // Draws the display into the current view.
+    void draw();
     // Once a frame in the world update, by the game frame step.
     void update(float step);
 };

@@ -51,6 +51,10 @@ struct SRenderStatistic {
     int32_t primitives;
     int32_t vertices;
 };
+// What the projectile and gore pools drew in the world pass, for the debug page; the frame
+// drawing zeroes them.
+extern SRenderStatistic gFireStatistic;
+extern SRenderStatistic gGoreStatistic;
 
 // The world as the game loop sees it: the portal set plus the mission's actors of the set sorted
 // by kind, the frame's camera and view rectangle, and the per-frame bookkeeping. One instance.

@@ -114,6 +114,9 @@ void renderActor(CBraskActor* const actor) {
 
 }  // namespace
 
+SRenderStatistic gFireStatistic = {0, 0};
+SRenderStatistic gGoreStatistic = {0, 0};
+
 void applySetCamera(const CBraskSet& set) {
     CMini3D::setCameraPosition(set.cameraPosition);
     CMini3D::setZoom(set.zoom);
@@ -223,8 +226,16 @@ void CBraskSet::renderWorldPass() {
     }
 
     setupActorLighting(nullptr);
-    gGore->renderSplats();
-    CFire::renderOpaque();
+    {
+        const SCounterMark mark;
+        gGore->renderSplats();
+        mark.addTo(gGoreStatistic);
+    }
+    {
+        const SCounterMark mark;
+        CFire::renderOpaque();
+        mark.addTo(gFireStatistic);
+    }
     renderVisibleActors();
 
     if (gameRenderShadows != 0 && renderingCubeMap == 0) {
@@ -246,8 +257,16 @@ void CBraskSet::renderWorldPass() {
     setupActorLighting(nullptr);
     gPortalSet.renderWater();
     gPortalSet.renderVolumetricFog();
-    CFire::renderTransparent();
-    gGore->renderParticles();
+    {
+        const SCounterMark mark;
+        CFire::renderTransparent();
+        mark.addTo(gFireStatistic);
+    }
+    {
+        const SCounterMark mark;
+        gGore->renderParticles();
+        mark.addTo(gGoreStatistic);
+    }
     gWeather->render();
     CMini3D::disableFog();
 }

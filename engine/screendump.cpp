@@ -63,6 +63,46 @@ void saveScreenRawAt(const char* const name, const char* const routine) {
     out.close();
 }
 
+// A box's channel sum over its pixel count; boxes of fewer than 2^24 pixels divide in 32 bits,
+// which is several times faster.
+uint32_t channelMean(const uint64_t sum, const uint64_t count) {
+    if (count < (1u << 24)) {
+        return static_cast<uint32_t>(sum) / static_cast<uint32_t>(count);
+    }
+    return static_cast<uint32_t>(sum / count);
+}
+
+// The pixel format read once, so that a row converts without reloading the globals per pixel.
+struct SPixelFormat {
+    int32_t bits = bitsPerPixel;
+    int32_t shifts[3] = {redShift, greenShift, blueShift};
+    int32_t scales[3] = {redScale, greenScale, blueScale};
+
+    uint32_t toRGB(const uint32_t p) const {
+        if (bits == 8) {
+            const uint8_t* const entry = &vgaPalette[(p & 255) * 3];
+            return static_cast<uint32_t>(entry[0]) << 16 | static_cast<uint32_t>(entry[1]) << 8 | entry[2];
+        }
+        return static_cast<uint32_t>(channelByte(p, shifts[0], scales[0])) << 16 |
+               static_cast<uint32_t>(channelByte(p, shifts[1], scales[1])) << 8 |
+               channelByte(p, shifts[2], scales[2]);
+    }
+};
+
+// Row y of the frame as 0x00RRGGBB values.
+void readScreenRow(const SPixelFormat& format, const int32_t y, uint32_t* const out, const int32_t width) {
+    const uint8_t* const row = frameRows[y];
+    for (int32_t x = 0; x < width; ++x) {
+        uint32_t p = row[x];
+        if (format.bits == 16) {
+            p = reinterpret_cast<const uint16_t*>(row)[x];
+        } else if (format.bits == 32) {
+            p = reinterpret_cast<const uint32_t*>(row)[x];
+        }
+        out[x] = format.toRGB(p);
+    }
+}
+
 }  // namespace
 
 void saveScreenRaw16(const char* const name) {
@@ -82,13 +122,7 @@ void saveScreenRaw(const char* const name) {
 }
 
 uint32_t readScreenPixel(const int32_t x, const int32_t y) {
-    const uint32_t p = framePixel(x, y);
-    if (bitsPerPixel == 8) {
-        const uint8_t* const entry = &vgaPalette[(p & 255) * 3];
-        return static_cast<uint32_t>(entry[0]) << 16 | static_cast<uint32_t>(entry[1]) << 8 | entry[2];
-    }
-    return static_cast<uint32_t>(channelByte(p, redShift, redScale)) << 16 |
-           static_cast<uint32_t>(channelByte(p, greenShift, greenScale)) << 8 | channelByte(p, blueShift, blueScale);
+    return SPixelFormat{}.toRGB(framePixel(x, y));
 }
 
 void captureScreen(CImageFile& image) {
@@ -97,26 +131,38 @@ void captureScreen(CImageFile& image) {
     if (image.width <= 0 || image.height <= 0 || frameWidth <= 0 || frameHeight <= 0) {
         return;
     }
+    // Each box is at least one pixel, so a capture larger than the frame repeats pixels.
+    std::vector<int32_t> lefts(static_cast<size_t>(image.width));
+    std::vector<int32_t> rights(static_cast<size_t>(image.width));
+    for (int64_t x = 0; x < image.width; ++x) {
+        const int64_t left = x * frameWidth / image.width;
+        lefts[static_cast<size_t>(x)] = static_cast<int32_t>(left);
+        rights[static_cast<size_t>(x)] = static_cast<int32_t>(std::max((x + 1) * frameWidth / image.width, left + 1));
+    }
+    const SPixelFormat format;
+    std::vector<uint32_t> line(static_cast<size_t>(frameWidth));
+    std::vector<uint64_t> sums(static_cast<size_t>(image.width) * 3);
     for (int64_t y = 0; y < image.height; ++y) {
         const int64_t top = y * frameHeight / image.height;
         const int64_t bottom = std::max((y + 1) * frameHeight / image.height, top + 1);
-        for (int64_t x = 0; x < image.width; ++x) {
-            const int64_t left = x * frameWidth / image.width;
-            const int64_t right = std::max((x + 1) * frameWidth / image.width, left + 1);
-            uint64_t red = 0;
-            uint64_t green = 0;
-            uint64_t blue = 0;
-            for (int64_t v = top; v < bottom; ++v) {
-                for (int64_t u = left; u < right; ++u) {
-                    const uint32_t colour = readScreenPixel(static_cast<int32_t>(u), static_cast<int32_t>(v));
-                    red += (colour >> 16) & 255;
-                    green += (colour >> 8) & 255;
-                    blue += colour & 255;
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int64_t v = top; v < bottom; ++v) {
+            readScreenRow(format, static_cast<int32_t>(v), line.data(), static_cast<int32_t>(frameWidth));
+            for (size_t x = 0; x < lefts.size(); ++x) {
+                uint64_t* const sum = &sums[x * 3];
+                for (int32_t u = lefts[x]; u < rights[x]; ++u) {
+                    const uint32_t colour = line[static_cast<size_t>(u)];
+                    sum[0] += (colour >> 16) & 255;
+                    sum[1] += (colour >> 8) & 255;
+                    sum[2] += colour & 255;
                 }
             }
-            const uint64_t count = static_cast<uint64_t>((bottom - top) * (right - left));
-            const uint32_t average = 0xFF000000u | static_cast<uint32_t>(red / count) << 16 |
-                                     static_cast<uint32_t>(green / count) << 8 | static_cast<uint32_t>(blue / count);
+        }
+        for (size_t x = 0; x < lefts.size(); ++x) {
+            const uint64_t* const sum = &sums[x * 3];
+            const uint64_t count = static_cast<uint64_t>((bottom - top) * (rights[x] - lefts[x]));
+            const uint32_t average = 0xFF000000u | channelMean(sum[0], count) << 16 | channelMean(sum[1], count) << 8 |
+                                     channelMean(sum[2], count);
             image.setPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), average);
         }
     }

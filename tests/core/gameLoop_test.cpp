@@ -96,7 +96,7 @@ protected:
         grid.rooms = 4;
         folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
         gSet->load("grid");
-        for (const char* texture : {"floor.tga", "moonface.tif", "VOLFOG.TIF"}) {
+        for (const char* texture : {"floor.tga", "moonface.tif", "VOLFOG.TIF", "BBWHITE.RAW"}) {
             addColourTexture(texture, 0xFF808080u);
         }
         for (int32_t i = 0; i < 16; ++i) {
@@ -624,7 +624,9 @@ protected:
         folder.write("world/play.msn", missionwriter::missionText(mission));
         folder.write("world/play.scb", scriptwriter::compile("wait(0.2)\nend\n"));
         // Loading the mission empties the texture cache: the level's textures come from "art".
-        std::vector<std::string> textures = {"floor.tga", "moonface.tif", "VOLFOG.TIF", "white.tga", "CHAINLINK.TIF", "HARPOON.TIF"};
+        folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
+        std::vector<std::string> textures = {"floor.tga",  "moonface.tif",  "VOLFOG.TIF",
+                                             "white.tga", "CHAINLINK.TIF", "HARPOON.TIF"};
         for (int32_t i = 0; i < 16; ++i) {
             textures.push_back("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif");
         }
