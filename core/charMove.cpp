@@ -295,16 +295,10 @@ void CCharacter::turnTowardPoint(const CVector* const point) {
 }
 
 void CCharacter::applyPendingTurn() {
-    const CMatrix before = rotation;
-    angles.y += yawDelta;
+    CVector turned = angles;
+    turned.y += yawDelta;
     yawDelta = 0.0f;
-    applyOrientation();
-    // Both moves keep their world direction under the new heading.
-    CVector world;
-    before.transform(world, motion.motionDelta);
-    rotation.transformTransposed(motion.motionDelta, world);
-    before.transform(world, moveDelta);
-    rotation.transformTransposed(moveDelta, world);
+    setOrientationKeepMotion(turned);
 }
 
 // ---------------------------------------------------------------------------------------------

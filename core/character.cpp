@@ -126,13 +126,7 @@ void CCharacter::setup() {
             height = minimumHeight;
         }
     }
-    if (instance != nullptr) {
-        const CBoundingBox3D* const bounds = motion.getBoundingBox();
-        setBoundingBox(bounds->min, bounds->max);
-    } else {
-        const float top = height > 0.0f ? height : 6.0f;
-        setBoundingBox({-radius, 0.0f, -radius}, {radius, top, radius});
-    }
+    updateBoundingBox();
     sizzleHandle = 0;
 }
 
@@ -322,24 +316,6 @@ bool CCharacter::isBusy() {
     return false;
 }
 
-CVector* CCharacter::getHeadOffset(CVector* const out) {
-    if (headBone < 0 || !hasModel() || motion.modelPtr == nullptr) {
-        out->set(0.0f, 5.5f, 0.0f);
-        return out;
-    }
-    motion.getBoneAbsolutePosition(*out, headBone);
-    return out;
-}
-
-// Sight comes with the character drawing code; until then a character sees nothing.
-bool CCharacter::canSee(CBraskActor*, float) {
-    return false;
-}
-
-bool CCharacter::canSeePoint(const CVector*) {
-    return false;
-}
-
 int32_t CCharacter::deathState() {
     if (createStatus != CREATE_LIVE) {
         return 2;
@@ -458,13 +434,7 @@ void CCharacter::setMouth(const int32_t frame, const float blendTime) {
     mouthBlendDuration = blendTime;
 }
 
-void CCharacter::setLookAtTarget(CBraskActor*) {
-}
-
 void CCharacter::walkToActor(CBraskActor*) {
-}
-
-void CCharacter::startGesture(const char*) {
 }
 
 CDeformableModelInstance* CCharacter::getModelInstance() {

@@ -16,6 +16,7 @@ class CWeapon;
 class CCollisionInfo;
 
 struct SLayerActionSet;
+struct SLayerActionControl;
 
 // One attach point that can hold an actor; its operations come with the carry hands.
 struct SCarryHand {
@@ -291,7 +292,8 @@ public:
     virtual void setMouth(int32_t frame, float blendTime);
     virtual void setLookAtTarget(CBraskActor* target);
     virtual void walkToActor(CBraskActor* target);
-    virtual void startGesture(const char* name);
+    // False, with no gesture playing, when the motion list has no motion of the name.
+    virtual bool startGesture(const char* name);
     // The skinned model instance, or null without a model.
     virtual CDeformableModelInstance* getModelInstance();
     // Moves a model part into the body part (the flag is passed on); with recurse the parts
@@ -344,6 +346,31 @@ public:
     // Readies a hand just given an actor: its grip relative to the bone and its blend.
     void computePickup(int32_t hand, float blendTime, const SXform* offset);
 
+    // ---- drawing, sight and pose layers (core/charRender.cpp) ----
+    // True when the character was in view and drawn.
+    int32_t render() override;
+    // The same drawing without the motion debug; drawnThisFrame, so a character the main pass
+    // drew still counts as drawn.
+    int32_t renderSecondPass() override;
+    void drawDebugInfo() override;
+    // The head offset carried into the world.
+    CVector& getEyePosition(CVector& out) const override;
+    // Chooses what the head turns to and eases the head turn: point null chooses by itself,
+    // kStopLooking turns the head back to straight.
+    void updateLookAt(float dt, const CVector* point);
+    // On the evaluated pose: gesture, look-at, mouth, carried actors, bounding box, voice position.
+    void applyPoseLayers(float dt);
+    void updateBoundingBox();
+    // Turns the character while its pending root motion and moveDelta keep their world directions.
+    void setOrientationKeepMotion(const CVector& newAngles);
+    void blendLayerAction(float weight, int32_t branchRoot, const SLayerActionControl& control);
+    // Pose layers 3 and 6: the lip-synced mouth and the voice following the head (the speech code
+    // fills them).
+    virtual void applyMouthPose();
+    virtual void updateVoicePosition();
+    // The actor the heroine's targeting has chosen; null for everyone else.
+    virtual CBraskActor* getCurrentAimTarget();
+
     // ---- carry hands (core/charCarry.cpp) ----
     // Frees the old hands (what they hold is let go) and makes count new ones.
     void setCarryHandCount(int32_t count);
@@ -372,12 +399,25 @@ public:
 
 private:
     void letGo(SCarryHand& hand);
+    // The drawing steps both passes share; the motion debug only in the main pass.
+    bool drawCharacter(bool mainPass);
+    void drawCollisionShapes();
+    void emitAuraGlow();
+    // The best thing around to look at, by interest, distance and sight; null when nothing is.
+    CBraskActor* searchLookAt(const SXform& toHeadSpace);
+    void applyGesture();
+    void applyLookAt();
     // Lets go of a hand's actor with the velocity in world axes (or none).
     void dropFromHand(SCarryHand& hand, const CVector* velocity);
     // The bone's model-space matrix; null when the bone is not one of the bound model's.
     const SXform* carryBoneMatrix(int32_t bone);
     SXform characterTransform() const;
 };
+
+// The aura-vision glow's timer, shared by all characters: one glow delays the next character's.
+extern float gAuraGlowTimer;
+// The updateLookAt point that stops looking; compared by identity, never dereferenced.
+extern const CVector* const kStopLooking;
 
 // An enemy's victim when attacking is switched off: compared by identity, never dereferenced.
 extern CBraskActor* const kNoVictim;
@@ -391,6 +431,8 @@ public:
     CBraskActor* victim = nullptr;
     // The morale meter, 0 or more; below 0.25 the enemy shows red in aura vision.
     float morale = 0.0f;
+    // 1 while the enemy belongs to a respawning pool.
+    int32_t poolMe = 0;
 
     const SActorType* getActorType() const override { return &actorType; }
 };

@@ -66,7 +66,10 @@ public:
         calls.push_back("sever " + std::to_string(part) + " " + std::to_string(flag) + " " + std::to_string(recurse));
         return true;
     }
-    void startGesture(const char* const name) override { calls.push_back(std::string("gesture ") + name); }
+    bool startGesture(const char* const name) override {
+        calls.push_back(std::string("gesture ") + name);
+        return true;
+    }
     int32_t deathState() override { return state; }
     void setFollowTarget(CBraskActor* target, float distance, float limit) override {
         calls.push_back("follow " + std::string(target ? target->name : "none") + " " +
