@@ -78,8 +78,6 @@ int64_t readGameClock() {
 }
 
 // View modes of view 0 that set their own time scale.
-constexpr int32_t kViewModeSlowMotion = 3;
-constexpr int32_t kViewModeDoridOred = 5;
 
 }  // namespace
 

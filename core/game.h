@@ -358,6 +358,9 @@ const char* getKeyBindingName(int32_t code);
 // The game's current view. Modes: 0 normal, 1 aura vision, 2 zoom, 3 slow motion, 4 drawn like
 // normal, 5 Dorid Ored.
 constexpr int32_t kViewModeAura = 1;
+constexpr int32_t kViewModeZoom = 2;
+constexpr int32_t kViewModeSlowMotion = 3;
+constexpr int32_t kViewModeDoridOred = 5;
 struct SGameView {
     int32_t mode = 0;
 };

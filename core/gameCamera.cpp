@@ -47,7 +47,6 @@ constexpr float kCirclingRate = 0.05f * kPi;
 constexpr float kCirclingReturnRate = 4.0f * kPi;
 constexpr int32_t kRumbleCameraShake = 6;
 constexpr int32_t kCenterViewButton = 2;
-constexpr int32_t kViewModeZoom = 2;
 
 constexpr int32_t kKindFollow = 0;
 constexpr int32_t kKindPath = 1;

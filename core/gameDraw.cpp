@@ -40,7 +40,6 @@ namespace {
 
 constexpr int32_t kKeyV = 47;
 constexpr int32_t kScreenShotButton = 13;
-constexpr int32_t kViewModeZoom = 2;
 constexpr uint32_t kCrosshairColour = 0x64FFFFFFu;
 constexpr uint32_t kViewFrameColour = 0xFF000000u;
 constexpr int32_t kDebugTextColour = 7;

@@ -31,8 +31,6 @@ constexpr int32_t kControlStrafeLeft = 18;
 constexpr int32_t kControlStrafeRight = 19;
 constexpr int32_t kControlWalkRun = 24;
 
-constexpr int32_t kViewModeZoom = 2;
-constexpr int32_t kViewModeSlowMotion = 3;
 
 // Pad analogue functions, by entry of gamepadAxis and invertAxis.
 constexpr int32_t kAxisForward = 0;
