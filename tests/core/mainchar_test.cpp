@@ -391,6 +391,13 @@ TEST_F(MainCharTest, EveryTypeSetsUpOnItsRig) {
         EXPECT_EQ(hero.rightArmLayer.set, &hero.gunLayers);
         EXPECT_EQ(hero.leftArmLayer.set, &hero.gunLayers);
 
+        // Trail ribbons: blades pale blue, legs near black, each empty.
+        const uint32_t trailColours[4] = {0xB4B4E6u, 0xB4B4E6u, 0x141010u, 0x141010u};
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(hero.bladeTrails[i].colour, trailColours[i]);
+            EXPECT_EQ(hero.bladeTrails[i].count, 0);
+        }
+
         // Trail edges.
         for (int32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(hero.trailEdgePoints[i].bone, bone(hero, c.edgeBones[i]));
