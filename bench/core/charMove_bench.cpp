@@ -3,6 +3,7 @@
 #include "core/game.h"
 #include "core/portal.h"
 #include "engine/scratch.h"
+#include "sound/sndmain.h"
 #include "support/CInStreamMemory.h"
 #include "tools/level/levelwriter.h"
 
@@ -50,7 +51,7 @@ namespace {
 constexpr int32_t kCharacters = 100;
 constexpr float kStep = 1.0f / 30.0f;
 
-// Loads a 16-room grid level once and readies the scratch stack.
+// Loads a 16-room grid level once and readies the scratch stack and the sound lock.
 void ensureLevel() {
     static const bool loaded = [] {
         levelwriter::SGridOptions options;
@@ -59,6 +60,11 @@ void ensureLevel() {
         CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
         gPortalSet.loadBinary(&in);
         initScratchMemory();
+        // A splash in a move plays a sound: the lock is made on first use, and without samples the
+        // miss is logged; neither is the move's own work.
+        lockSound();
+        unlockSound();
+        setSoundLogSink([](const char*) {});
         return true;
     }();
     (void)loaded;
