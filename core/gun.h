@@ -13,4 +13,9 @@ public:
 
     // Lets go of the trigger and ends a looping shot sound.
     virtual void stopFiring();
+
+    // The weapon type 0..34; its stats come with the gun module.
+    int32_t gunType = 0;
+    // 0 two-handed, 1 one-handed, 2 thrown, 3 heavy, 4 placeholder.
+    int32_t carryKind = 0;
 };

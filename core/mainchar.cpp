@@ -508,6 +508,7 @@ void CMainCharacter::setup() {
         hand->reservedHand = -1;
     }
     locomotionBlend = 0.0f;
+    posesEnabled = 1;
 
     selectTexture(&harpoonChain->texture, 0);
     selectTexture(&harpoonTexture, 0);
@@ -658,10 +659,6 @@ int32_t CMainCharacter::renderSecondPass() {
     return CHero::renderSecondPass();
 }
 
-int32_t CMainCharacter::getTargetPoints(CVector* const points) {
-    return CHero::getTargetPoints(points);
-}
-
 void CMainCharacter::drawDebugInfo() {
     CHero::drawDebugInfo();
 }
@@ -676,10 +673,6 @@ CVector& CMainCharacter::getCenter(CVector& out) const {
 
 void CMainCharacter::getWeaponHudInfo(SWeaponHudInfo* const info) {
     CHero::getWeaponHudInfo(info);
-}
-
-SXform* CMainCharacter::getHandMatrix(SXform* const out, const int32_t hand) {
-    return CHero::getHandMatrix(out, hand);
 }
 
 void CMainCharacter::setHolsterHidden(const bool hidden) {

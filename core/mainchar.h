@@ -370,6 +370,45 @@ public:
     int32_t inSunlight = 0;
     int32_t comboLevel[2] = {0, 0};
 
+    // ---- poses and rail alignment ----
+    // The procedural poses run only while set.
+    uint8_t posesEnabled = 0;
+    // Yaw lean, pitch lean; both turn Spine1 and Spine2.
+    SQuat spineLean[2] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    // Right, left.
+    SQuat upperArmAim[2] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    SQuat forearmAim[2] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    // Spine1, Spine2, the upper arms.
+    SQuat twoHandAim[3] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    float twoHandAimBlend = 0.0f;
+    // Left, right.
+    float wooPoseWeight[2] = {0.0f, 0.0f};
+    uint8_t armsAiming = 0;
+    // Model space.
+    CVector targetPoints[kMaxTargetPoints] = {};
+    int32_t targetPointCount = 0;
+    float railPoseValue = 0.0f;
+    float railPoseRate = 0.0f;
+    uint8_t railLandable = 0;
+    // Seconds of rail balance; drives the wobble pose while railState is 2 or 3.
+    float railBalanceTimer = 0.0f;
+
+    // Evaluates the motion and lays the procedural layers over it.
+    void updatePose(float dt);
+    // Blends the rail balance motion toward the value (the rail's slope).
+    void blendRailPose(float dt, float value, const char* motionName);
+    // Steers the frame's step (her frame, changed in place) along a nearby rail.
+    void alignToRail(bool grounded, bool& jumping, CVector& step);
+    // Rebuilds targetPoints from the parts still attached.
+    void refreshTargetPoints();
+    // Clamps the rotation's (pitch, yaw, roll) into minimum..maximum.
+    static SQuat& clampQuatAngles(SQuat& q, const CVector& minimum, const CVector& maximum);
+    // Stand-ins until the locomotion, feeding and targeting steps land: they leave the pose alone.
+    void blendLocomotion();
+    void applyFeedAlignment();
+    // Leaves out at identity until the weapon-hand aiming lands (no arm aims without a weapon).
+    void aimWeaponHand(SQuat& out, int32_t bone, SWeaponHand& hand);
+
     CMainCharacter();
     ~CMainCharacter() override;
 
@@ -419,3 +458,10 @@ private:
     void setupByType();
     void setupMotions();
 };
+
+// The closest rail point within range, the rail's direction there and its friction; false when
+// none is in range. A stand-in that finds none until the rails land; tests may install a finder.
+bool findClosestRail(const CVector& point, float range, CVector& closest, CVector& direction, float& friction);
+using FRailFinder = bool (*)(const CVector& point, float range, CVector& closest, CVector& direction,
+                             float& friction);
+extern FRailFinder gRailFinder;

@@ -62,7 +62,7 @@ class TestGun : public CGun {
 public:
     SCarryLog log;
     int32_t stops = 0;
-    const SActorType* getActorType() const override { return &gunType; }
+    const SActorType* getActorType() const override { return &::gunType; }
     void onPickedUp(CBraskActor* const newCarrier) override { log.pickedUp(newCarrier); }
     void onDropped(const CVector* const throwVector) override { log.dropped(throwVector); }
     CBraskActor* getCarrier() const override { return log.carriedBy; }
