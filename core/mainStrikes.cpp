@@ -96,6 +96,9 @@ CVector scaled(const CVector& v, const float f) {
 }  // namespace
 
 int32_t CMainCharacter::currentMotionState() {
+    if (motion.getMotionList() == nullptr) {
+        return -1;
+    }
     const SMotion* const current = motion.getCurrentMotion();
     return current != nullptr ? current->state : -1;
 }

@@ -718,3 +718,11 @@ TEST_F(StrikeTest, BladeWorldSweepHitsAWallThenRequestsTheStrikes) {
     EXPECT_TRUE(debris.debris.empty());
     EXPECT_EQ(hero.strikeRequests, 2);
 }
+
+TEST(MainStrikes, AHeroWithoutMotionsHasNoStateAndPlainDamage) {
+    CMainCharacter hero;
+    EXPECT_EQ(hero.currentMotionState(), -1);
+    EXPECT_FLOAT_EQ(hero.attackDamage(2), 65.0f);
+    hero.addBloodlust(3.0f);
+    EXPECT_FLOAT_EQ(hero.bloodlustMeter, 3.0f);
+}
