@@ -89,6 +89,17 @@ bool isLivingCharacter(CBraskActor* const actor) {
     return character != nullptr && character->deathState() != kDeathStateDead;
 }
 
+// Bloodlust comes faster on the easy difficulty and slower on the hard one.
+float byDifficulty(const float gain) {
+    if (gGame != nullptr && gGame->difficulty == 0) {
+        return gain * 1.5f;
+    }
+    if (gGame != nullptr && gGame->difficulty == 2) {
+        return gain * 0.5f;
+    }
+    return gain;
+}
+
 CVector scaled(const CVector& v, const float f) {
     return {v.x * f, v.y * f, v.z * f};
 }
@@ -234,13 +245,7 @@ bool CMainCharacter::bladeStrike(const uint8_t blade, const int32_t attackKind, 
         strikeLanded = 1;
         strikeLandedTimer = kStrikeLandedTime;
         if (damage.dealtAmount > 0.0f && isLivingCharacter(victim)) {
-            float gain = static_cast<float>(attackKind + 3) * 0.25f;
-            if (gGame != nullptr && gGame->difficulty == 0) {
-                gain *= 1.5f;
-            } else if (gGame != nullptr && gGame->difficulty == 2) {
-                gain *= 0.5f;
-            }
-            addBloodlust(gain);
+            addBloodlust(byDifficulty(static_cast<float>(attackKind + 3) * 0.25f));
         }
         if (damage.stopped) {
             stopped = true;
@@ -312,13 +317,7 @@ void CMainCharacter::limbStrike(const int32_t bone, const int32_t attackKind, co
         strikeLanded = 1;
         strikeLandedTimer = kStrikeLandedTime;
         if (damage.dealtAmount > 0.0f && isLivingCharacter(victim)) {
-            float gain = kick ? static_cast<float>(attackKind + 3) * 0.25f : 1.0f;
-            if (gGame != nullptr && gGame->difficulty == 0) {
-                gain *= 1.5f;
-            } else if (gGame != nullptr && gGame->difficulty == 2) {
-                gain *= 0.5f;
-            }
-            addBloodlust(gain);
+            addBloodlust(byDifficulty(kick ? static_cast<float>(attackKind + 3) * 0.25f : 1.0f));
         }
 
         const char* sound = nullptr;
