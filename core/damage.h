@@ -60,6 +60,17 @@ struct SDamageInfo {
     float dealtAmount = 0.0f;
     uint8_t victimFlag = 0;
     uint8_t reserved3 = 0;
+    // ---- melee hits ----
+    // 3 for a blade sweep.
+    int32_t hitStyle = 0;
+    float bloodFactor = 1.0f;
+    // Chance that the hit takes a part off.
+    float severChance = 0.0f;
+    // The EGroundType of the surface hit.
+    int32_t hitMaterial = 0;
+    // Written by the victim: it stopped the blow; a part came off.
+    uint8_t stopped = 0;
+    uint8_t severed = 0;
 
     SDamageInfo() : serial(newDamageSerial()) {}
 

@@ -55,3 +55,6 @@ void CGore::renderParticles() {
 
 void CGore::update() {
 }
+
+void CGore::addSplat(const CVector&, const CVector&, int32_t) {
+}

@@ -39,6 +39,8 @@ public:
     void renderParticles();
     // Once a frame in the world update: particles fly and splats age.
     void update();
+    // A decal at the position facing along the normal (4 and 5: the right and left blade marks).
+    void addSplat(const CVector& position, const CVector& normal, int32_t type);
 };
 
 extern CGore* gGore;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CChain;
+class CCollisionInfo;
 
 // The values of CHero::heroType.
 constexpr int32_t kHeroHeroine = 1;
@@ -46,6 +47,7 @@ constexpr int32_t kHeroineTuningCount = 19;
 constexpr int32_t kBodyHead = 0;
 constexpr int32_t kBodyLeftFoot = 7;
 constexpr int32_t kBodyRightFoot = 8;
+constexpr int32_t kBodyRightCalf = 14;
 constexpr int32_t kBodyLeftHand = 15;
 constexpr int32_t kBodyRightHand = 16;
 constexpr int32_t kBodyNeck = 24;
@@ -141,6 +143,10 @@ extern SHeroineTuning gHeroineTuning;
 extern CBoundingBox3D gArmAngleBoxA;
 extern CBoundingBox3D gArmAngleBoxB;
 extern CBoundingBox3D gArmAngleBoxC;
+
+constexpr float kMaxBloodlust = 30.0f;
+// The heroine's controller rumble (startRumble); tests record it.
+extern void (*gHeroineRumble)(int32_t type, int32_t selection, float parameter, float duration);
 
 // Computed when the class registers.
 extern float kPowerMoveCost;
@@ -448,7 +454,29 @@ public:
     // The carry hand of an attach point, or -1 when this hero lacks it.
     int32_t attachHand(EAttachPoint point) const;
 
+    // ---- melee strikes (core/mainStrikes.cpp) ----
+    // Blade 0 left, 1 right; true when a victim stopped the blow.
+    bool bladeStrike(uint8_t blade, int32_t attackKind, int32_t serial);
+    void kneeStrike(int32_t bone, int32_t attackKind, int32_t serial);
+    void kickStrike(int32_t bone, int32_t attackKind, int32_t serial);
+    void playSliceSound(int32_t material, bool severed, int32_t blade);
+    void spawnContactDebris(const CCollisionInfo& query, bool firstBlade);
+    // leftBlade 1 for the left blade's bones, 0 for the right's.
+    void bladeWorldSweep(int32_t boneA, int32_t boneB, int32_t leftBlade);
+    float attackDamage(int32_t attackKind);
+    float severChance(int32_t attackKind);
+    float bloodFactor(int32_t attackKind);
+    // Dorid Ored.
+    bool isBloodRageOn();
+    // Not during the power and kill moves nor in Dorid Ored; clamped to kMaxBloodlust above.
+    void addBloodlust(float amount);
+    // The current motion's state; -1 without a motion.
+    int32_t currentMotionState();
+    // The move logic's strike request for the current motion state (stand-in: does nothing).
+    virtual void requestStrikes();
+
 private:
+    void limbStrike(int32_t bone, int32_t attackKind, int32_t serial, bool kick);
     void setupBodyBones(const SHeroTypeInfo& info);
     void setupParts();
     void setupAttachPoints();
