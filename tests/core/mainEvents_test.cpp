@@ -571,3 +571,38 @@ TEST_F(MainEventsRigTest, AdvanceMotionPlaysTheFrameAndEndsOnAnyFrameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainEventsRigTest, EventsOfAFrameAreHandledInOrderEachWithItsFootstep) {
+    heroinerig::SHeroRigOptions options;
+    // Two events in one frame's time, a left footstep on frame 5.
+    options.standEvents = {{1, 5103}, {2, 5012}, {5, 1}};
+    writeHeroes(options);
+    EventHeroine hero;
+    hero.setup();
+    hero.motion.setMotionByName("stand", 0.0f);
+    hero.bloodyFeetTimer = 0.0f;
+    gore.nearPool = true;
+    // Frames 0 to 3 at 30 a second.
+    hero.advanceMotion(0.1f);
+    EXPECT_THAT(sounds.played, ElementsAre("kick1.wav", "kessa-scissor.wav"));
+    ASSERT_GE(hero.footsteps.size(), 2u);
+    EXPECT_EQ(hero.footsteps[0], 5103);
+    EXPECT_EQ(hero.footsteps[1], 5012);
+    EXPECT_THAT(gore.footprints, IsEmpty());
+    // On to frame 6: the footstep leaves a bloody print, as she stood in a pool.
+    hero.footsteps.clear();
+    hero.advanceMotion(0.1f);
+    EXPECT_EQ(hero.footsteps.front(), 1);
+    EXPECT_EQ(gore.footprints.size(), 1u);
+
+    // A huge frame time ends, each pass handled.
+    hero.footsteps.clear();
+    sounds.played.clear();
+    hero.advanceMotion(1e30f);
+    EXPECT_LE(hero.footsteps.size(), 64u);
+    EXPECT_FALSE(hero.footsteps.empty());
+}
+
+}  // namespace
