@@ -550,6 +550,14 @@ TEST_F(MainEventsRigTest, StruckHarpoonTargetBleedsAtTheToe) {
     EXPECT_NEAR(gore.particles[0].z, toe.z, 1e-4f);
     EXPECT_EQ(gore.bloodTypes[0], 2);
     EXPECT_THAT(victim.kinds, ElementsAre(4));
+
+    // A latch point or breakable is struck but bleeds nothing.
+    gore.particles.clear();
+    LatchPoint latch;
+    hero.harpoonTarget = &latch;
+    hero.handleMotionEvent(3001);
+    EXPECT_THAT(latch.kinds, ElementsAre(4));
+    EXPECT_THAT(gore.particles, IsEmpty());
 }
 
 TEST_F(MainEventsRigTest, AdvanceMotionPlaysTheFrameAndEndsOnAnyFrameTime) {
