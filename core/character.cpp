@@ -419,6 +419,10 @@ void CCharacter::speak(const char*, const float duration, CLipSyncData*, bool) {
     speechTimer = duration;
 }
 
+// Footsteps and splashes come with the speech and following code.
+void CCharacter::handleFootstepEvent(int32_t) {
+}
+
 CMotionController* CCharacter::getMotionController() {
     return hasModel() ? &motion : nullptr;
 }

@@ -304,6 +304,8 @@ public:
     virtual void speak(const char* sound, float duration, CLipSyncData* lipSyncTrack, bool followHead);
     // Ends the current voice line and tells the script.
     virtual void stopSpeaking();
+    // The motion controller's foot and splash events.
+    virtual void handleFootstepEvent(int32_t event);
 
     // ---- read by the game camera ----
     // The bite camera while the character feeds: true with the victim and the camera's values;

@@ -56,5 +56,16 @@ void CGore::renderParticles() {
 void CGore::update() {
 }
 
+// No pools, footprints or droplets until the gore pools exist.
+bool CGore::isNearBloodPool(const CVector&) {
+    return false;
+}
+
+void CGore::addBloodyFootprint(const CVector&, const CVector&) {
+}
+
+void CGore::spawnBloodParticle(const CVector&, const CVector*, int32_t) {
+}
+
 void CGore::addSplat(const CVector&, const CVector&, int32_t) {
 }

@@ -39,6 +39,14 @@ public:
     void renderParticles();
     // Once a frame in the world update: particles fly and splats age.
     void update();
+
+    // Blood the heroine's motion events make; virtual so that tests can record them.
+    virtual ~CGore() = default;
+    // True when a blood pool lies near the point.
+    virtual bool isNearBloodPool(const CVector& point);
+    virtual void addBloodyFootprint(const CVector& point, const CVector& angles);
+    // velocity null: a random upward launch. Nothing for blood type 0.
+    virtual void spawnBloodParticle(const CVector& position, const CVector* velocity, int32_t bloodType);
     // A decal at the position facing along the normal (4 and 5: the right and left blade marks).
     void addSplat(const CVector& position, const CVector& normal, int32_t type);
 };

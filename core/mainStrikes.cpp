@@ -33,7 +33,6 @@ constexpr int32_t kKillMove = 69;
 constexpr int32_t kRumbleLimbHit = 14;
 constexpr int32_t kRumbleBladeContact = 1;
 constexpr int32_t kDeathStateDead = 2;
-constexpr int32_t kViewModeRage = 5;
 constexpr uint32_t kFaceNoMarks = 0x800;
 
 // The multi-hit power moves spread their damage over their hits.
@@ -119,7 +118,7 @@ bool CMainCharacter::isBloodRageOn() {
         return true;
     }
     const int32_t viewMode = camera != nullptr ? camera->viewMode : controls.viewModeRequest;
-    return viewMode == kViewModeRage;
+    return viewMode == kViewModeDoridOred;
 }
 
 float CMainCharacter::attackDamage(const int32_t attackKind) {

@@ -376,6 +376,25 @@ public:
     int32_t inSunlight = 0;
     int32_t comboLevel[2] = {0, 0};
 
+    // ---- motion events (core/mainEvents.cpp) ----
+    // Seconds the feet stay bloody after a blood pool.
+    float bloodyFeetTimer = 0.0f;
+    CBraskActor* spiralKickVictim = nullptr;
+    int32_t bootSoundHandle = 0;
+    int32_t grenadeCookSoundHandle = 0;
+    // The move logic's attack choice; Dorid Ored starts with 1.
+    int32_t attackChoice = 0;
+    // Plays her motions for the frame time and acts on every event they reach.
+    void advanceMotion(float t);
+    // One event's action, before the footstep handling.
+    void handleMotionEvent(int32_t event);
+    // The voice line of the hero type's format with the number; nothing while she speaks.
+    void speakLine(const char* format, float value);
+    // Event 2012: the spiral kick lands on spiralKickVictim.
+    void spiralKickImpact();
+    // Stand-ins until the move logic and the harpoon land.
+    void throwHarpoon(bool latch);
+    bool throwGrenade(SWeaponHand& hand);
     // ---- poses and rail alignment ----
     // The procedural poses run only while set.
     uint8_t posesEnabled = 0;

@@ -130,6 +130,7 @@ skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options) {
     s.states = {"STAND"};
     std::vector<skeletonwriter::SAnimationDesc> motions;
     motions.push_back(motionOf("stand", 10));
+    motions.back().motion.signals = options.standEvents;
     if (options.jump) {
         motions.insert(options.jumpFirst ? motions.begin() : motions.end(), motionOf("jump", kJumpFrames));
     }

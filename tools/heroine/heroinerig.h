@@ -30,6 +30,8 @@ struct SHeroRigOptions {
     std::vector<std::string> withoutBones;
     // The model's texture: a cached name, or an image file in "art".
     std::string texture = "white";
+    // Events (frame, number) the "stand" motion carries.
+    std::vector<std::pair<int32_t, int32_t>> standEvents;
 };
 
 // The heroine's motions' frame counts.
