@@ -1,7 +1,7 @@
 // The heroine's motion events: sounds, voice lines, launches, serials, harpoon, blood and the
 // spiral kick, each observed through recording doubles of the sound front end, the gore and the
 // victims; then advanceMotion on the generated heroes' rig.
-#include "RigFixture.h"
+#include "HeroineRigFixture.h"
 #include "TestMissionActors.h"
 #include "core/chain.h"
 #include "core/damage.h"
@@ -443,25 +443,8 @@ TEST(MainEvents, AdvanceMotionKeepsTheFeetBloodyForFiveSecondsAfterAPool) {
     EXPECT_THAT(gore.footprints, IsEmpty());
 }
 
-class MainEventsRigTest : public RigFixture {
+class MainEventsRigTest : public HeroineRigFixture {
 protected:
-    void SetUp() override {
-        RigFixture::SetUp();
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
-        flushJugCache();
-        *gEventList = CEventList();
-    }
-    void TearDown() override {
-        *gEventList = CEventList();
-        flushJugCache();
-        RigFixture::TearDown();
-    }
-    void writeHeroes(const heroinerig::SHeroRigOptions& options = {}) {
-        for (const auto& [path, bytes] : heroinerig::allHeroFiles(options)) {
-            folder.write(path, bytes);
-        }
-    }
     static CVector boneWorld(CMainCharacter& hero, const int32_t bone) {
         CVector local;
         hero.motion.getBoneAbsolutePosition(local, bone);

@@ -2,7 +2,7 @@
 // body-scale cheat, the aim points, the thrown-weapon grips, the rail balance blend and the rail
 // alignment of her step.
 #include "MathsExpect.h"
-#include "RigFixture.h"
+#include "HeroineRigFixture.h"
 #include "core/bonesim.h"
 #include "core/game.h"
 #include "core/gun.h"
@@ -66,26 +66,22 @@ bool testRailFinder(const CVector&, const float range, CVector& closest, CVector
     return gRailFound;
 }
 
-class MainPosesTest : public RigFixture {
+class MainPosesTest : public HeroineRigFixture {
 protected:
     void SetUp() override {
-        RigFixture::SetUp();
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
+        HeroineRigFixture::SetUp();
         savedGame = *gGame;
         gRailFinder = nullptr;
     }
     void TearDown() override {
         gRailFinder = nullptr;
         *gGame = savedGame;
-        RigFixture::TearDown();
+        HeroineRigFixture::TearDown();
     }
 
     // The heroes' rig with the heroine's pose motions and enough state names for her states.
     void writeHeroes(const heroinerig::SHeroRigOptions& options = {}) {
-        for (const auto& [path, bytes] : heroinerig::allHeroFiles(options)) {
-            folder.write(path, bytes);
-        }
+        HeroineRigFixture::writeHeroes(options);
         skeletonwriter::SSkeletonDesc s = heroinerig::heroSkeleton(options);
         s.states.clear();
         for (int32_t i = 0; i <= 120; ++i) {

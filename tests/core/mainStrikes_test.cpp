@@ -1,7 +1,7 @@
 // The heroine's melee strikes on the generated heroine rig: attack-kind values, blade sweeps,
 // knee strikes and kicks against small test victims in a one-room level, bloodlust, slice and
 // impact sounds, contact debris, rumble and the blade's sweep against the world.
-#include "RigFixture.h"
+#include "HeroineRigFixture.h"
 #include "TestActors.h"
 #include "core/bonesim.h"
 #include "core/damage.h"
@@ -131,15 +131,10 @@ CVector add(const CVector& a, const CVector& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-class StrikeTest : public RigFixture {
+class StrikeTest : public HeroineRigFixture {
 protected:
     void SetUp() override {
-        RigFixture::SetUp();
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
-        flushJugCache();
-        resetLoadedVersions();
-        *gEventList = CEventList();
+        HeroineRigFixture::SetUp();
         setSoundCallListener(&sounds);
         savedFire = gFire;
         gFire = &debris;
@@ -156,10 +151,8 @@ protected:
         gHeroineRumble = savedRumble;
         gFire = savedFire;
         setSoundCallListener(nullptr);
-        *gEventList = CEventList();
         gPortalSet.free();
-        flushJugCache();
-        RigFixture::TearDown();
+        HeroineRigFixture::TearDown();
     }
 
     // One room with, when given, a concrete wall through the point across the direction.
@@ -196,9 +189,7 @@ protected:
     }
 
     void setUpHero(CMainCharacter& hero, const heroinerig::SHeroRigOptions& options = {}) {
-        for (const auto& [path, bytes] : heroinerig::allHeroFiles(options)) {
-            folder.write(path, bytes);
-        }
+        writeHeroes(options);
         hero.heroType = kHeroHeroine;
         hero.position = kHeroAt;
         hero.setup();

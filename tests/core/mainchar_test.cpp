@@ -1,6 +1,6 @@
 // The heroine class: hero types, construction, properties, friend-or-foe and the set-up of all four
 // hero types on the generated heroes' rigs, with the errors of bad rigs and bad types.
-#include "RigFixture.h"
+#include "HeroineRigFixture.h"
 #include "TestActors.h"
 #include "TestMissionActors.h"
 #include "core/actorProperty.h"
@@ -74,28 +74,8 @@ CVector boneWorldPoint(CMainCharacter& hero, const int32_t bone) {
     return hero.localToWorld(world, local);
 }
 
-class MainCharTest : public RigFixture {
+class MainCharTest : public HeroineRigFixture {
 protected:
-    void SetUp() override {
-        RigFixture::SetUp();
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
-        flushJugCache();
-        resetLoadedVersions();
-        *gEventList = CEventList();
-    }
-    void TearDown() override {
-        *gEventList = CEventList();
-        flushJugCache();
-        RigFixture::TearDown();
-    }
-
-    void writeHeroes(const heroinerig::SHeroRigOptions& options = {}) {
-        for (const auto& [path, bytes] : heroinerig::allHeroFiles(options)) {
-            folder.write(path, bytes);
-        }
-    }
-
     // The hero's skeleton bone of the name, -1 when missing.
     static int32_t bone(CMainCharacter& hero, const char* const boneName) {
         return hero.motion.getSkeletonPtr()->findBone(boneName, 0);
