@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -610,3 +611,42 @@ TEST_F(MainEventsRigTest, EventsOfAFrameAreHandledInOrderEachWithItsFootstep) {
 }
 
 }  // namespace
+
+// Random known and unknown events, strikes, impact materials, bones, victims and frame steps (zero,
+// negative, not finite, huge) never stop the heroine nor leave her position, speed or timers
+// non-finite.
+TEST_F(MainEventsRigTest, RandomEventsMaterialsAndStepsKeepHerStateFinite) {
+    writeHeroes();
+    EventHeroine hero;
+    hero.setup();
+    TestWalker victim;
+    victim.position = {0.0f, 0.0f, 4.0f};
+    const int32_t events[] = {1, 7, 1001, 2012, 2013, 3000, 3001, 4200, 5104, 6000, 0, -5, 99999};
+    const float steps[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(), 1e9f, 1.0f / 30.0f, 0.5f};
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int32_t i = 0; i < 400; ++i) {
+        hero.spiralKickVictim = (next() & 1) != 0 ? &victim : nullptr;
+        hero.spiralKickMaterial = static_cast<int32_t>(next() % 40) - 5;
+        hero.feedVictim = (next() & 1) != 0 ? &victim : nullptr;
+        hero.handleMotionEvent(events[next() % std::size(events)]);
+        hero.advanceMotion(steps[next() % std::size(steps)]);
+        const int32_t attackKind = static_cast<int32_t>(next() % 14) - 2;
+        const int32_t bone = static_cast<int32_t>(next() % 120) - 10;
+        hero.bladeStrike(static_cast<uint8_t>(next() % 4), attackKind, i);
+        hero.kneeStrike(bone, attackKind, i);
+        hero.kickStrike(bone, attackKind, i);
+        hero.playSliceSound(static_cast<int32_t>(next() % 40) - 5, (next() & 1) != 0, static_cast<int32_t>(next() % 3));
+        ASSERT_TRUE(std::isfinite(hero.position.x) && std::isfinite(hero.position.y) &&
+                    std::isfinite(hero.position.z))
+            << "round " << i;
+        ASSERT_TRUE(std::isfinite(hero.velocity.x) && std::isfinite(hero.velocity.y) &&
+                    std::isfinite(hero.velocity.z))
+            << "round " << i;
+        ASSERT_TRUE(std::isfinite(hero.bloodyFeetTimer)) << "round " << i;
+    }
+}
