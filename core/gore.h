@@ -48,7 +48,7 @@ public:
     // velocity null: a random upward launch. Nothing for blood type 0.
     virtual void spawnBloodParticle(const CVector& position, const CVector* velocity, int32_t bloodType);
     // A decal at the position facing along the normal (4 and 5: the right and left blade marks).
-    void addSplat(const CVector& position, const CVector& normal, int32_t type);
+    virtual void addSplat(const CVector& position, const CVector& normal, int32_t type);
 };
 
 extern CGore* gGore;

@@ -123,6 +123,9 @@ void CMainCharacter::blendLocomotion() {
 void CMainCharacter::applyFeedAlignment() {
 }
 
+void CMainCharacter::applyArmGunPoses() {
+}
+
 void CMainCharacter::aimWeaponHand(SQuat& out, int32_t, SWeaponHand&) {
     out = kIdentity;
 }
@@ -383,6 +386,7 @@ void CMainCharacter::updatePose(float dt) {
     if (state != 75) {
         blendLocomotion();
         if (deathState() == 0) {
+            applyArmGunPoses();
             if (state >= 86 && state <= 89) {
                 step.grenadeLean(controls.strafe, controls.turn);
             } else {

@@ -430,6 +430,9 @@ public:
     static SQuat& clampQuatAngles(SQuat& q, const CVector& minimum, const CVector& maximum);
     // Stand-ins until the locomotion, feeding and targeting steps land: they leave the pose alone.
     void blendLocomotion();
+    // The arms' gun-layer poses weighted onto the evaluated pose (stand-in until the weapon-hand
+    // actions land).
+    void applyArmGunPoses();
     void applyFeedAlignment();
     // Leaves out at identity until the weapon-hand aiming lands (no arm aims without a weapon).
     void aimWeaponHand(SQuat& out, int32_t bone, SWeaponHand& hand);

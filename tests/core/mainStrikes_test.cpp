@@ -5,6 +5,7 @@
 #include "TestActors.h"
 #include "core/bonesim.h"
 #include "core/damage.h"
+#include "core/gore.h"
 #include "core/event.h"
 #include "core/fire.h"
 #include "core/game.h"
@@ -673,7 +674,24 @@ TEST_F(StrikeTest, ContactDebrisBySurfaceWithRumbleOnTheBladesMotor) {
     EXPECT_TRUE(gRumbles.empty());
 }
 
+// The blade marks a sweep leaves on the world.
+class SplatRecorder : public CGore {
+public:
+    SplatRecorder() : saved(gGore) { gGore = this; }
+    ~SplatRecorder() override { gGore = saved; }
+    void addSplat(const CVector& position, const CVector& normal, const int32_t type) override {
+        positions.push_back(position);
+        normals.push_back(normal);
+        types.push_back(type);
+    }
+    CGore* saved;
+    std::vector<CVector> positions;
+    std::vector<CVector> normals;
+    std::vector<int32_t> types;
+};
+
 TEST_F(StrikeTest, BladeWorldSweepHitsAWallThenRequestsTheStrikes) {
+    SplatRecorder splats;
     CountingHeroine hero;
     setUpHero(hero);
     // The left blade's edge points in the world, as the trail draws them.
@@ -698,6 +716,15 @@ TEST_F(StrikeTest, BladeWorldSweepHitsAWallThenRequestsTheStrikes) {
     EXPECT_EQ(sounds.plays[0], "blade-hit?.wav @ 1.000000");
     EXPECT_GE(debris.debris.size(), 6u);
     EXPECT_EQ(hero.strikeRequests, 1);
+    // The left blade's mark, 0.2 off the wall along its normal (the hit point lies within the
+    // collision's skin of the wall).
+    ASSERT_EQ(splats.types.size(), 1u);
+    EXPECT_EQ(splats.types[0], 5);
+    const CVector& n = splats.normals[0];
+    EXPECT_NEAR(std::fabs(n.x * d.x + n.y * d.y + n.z * d.z), 1.0f, 1e-4f);
+    const CVector off = {splats.positions[0].x - wallAt.x, splats.positions[0].y - wallAt.y,
+                         splats.positions[0].z - wallAt.z};
+    EXPECT_NEAR(off.x * n.x + off.y * n.y + off.z * n.z, 0.2f, 5e-3f);
 
     // Turned away from the wall: no hit, the strikes are still asked for.
     sounds.plays.clear();
@@ -707,6 +734,7 @@ TEST_F(StrikeTest, BladeWorldSweepHitsAWallThenRequestsTheStrikes) {
     hero.bladeWorldSweep(hero.bodyBones[kBodyFirstBlade], hero.bodyBones[kBodyFirstBlade + 1], 1);
     EXPECT_TRUE(sounds.plays.empty());
     EXPECT_TRUE(debris.debris.empty());
+    EXPECT_EQ(splats.types.size(), 1u);
     EXPECT_EQ(hero.strikeRequests, 2);
 }
 
