@@ -20,11 +20,6 @@ int32_t gBudget = 0x400000;
 int32_t gSecondBytes = 0x200000;
 std::vector<SampleTableEntry> gTable;
 
-struct SLockHold {
-    SLockHold() { lockSound(); }
-    ~SLockHold() { unlockSound(); }
-};
-
 bool isProtected(const SfxSample& s) {
     return s.lockedLength != 0 || s.useCount != 0 || s.info.cacheControl == 1;
 }
@@ -97,7 +92,7 @@ void stampSample(SfxSample& sample) {
 }
 
 SfxSample* allocSampleSlot() {
-    SLockHold hold;
+    SSoundLockHold hold;
     for (int32_t k = 1; k <= kNumSampleEntries; ++k) {
         const int32_t i = (gCursor + k) % kNumSampleEntries;
         if (gSamples[i].info.name[0] == '\0') {
@@ -124,7 +119,7 @@ SfxSample* allocSampleSlot() {
 }
 
 int32_t ensureSampleMemory(const int32_t bytesToAdd) {
-    SLockHold hold;
+    SSoundLockHold hold;
     int64_t sum = 0;
     for (const SfxSample& s : gSamples) {
         if (s.info.data != nullptr) {
@@ -156,7 +151,7 @@ void setSampleMemoryBudget(const int32_t secondBytes, const int32_t budgetBytes)
 }
 
 int32_t touchSample(const char* const name, const int32_t mode) {
-    SLockHold hold;
+    SSoundLockHold hold;
     SampleInfo info;
     char cut[kSampleNameSize];
     if (!cutName(name, cut)) {
@@ -212,7 +207,7 @@ int32_t touchSample(const char* const name, const int32_t mode) {
 }
 
 int32_t getSampleInfo(SampleInfo* const info) {
-    SLockHold hold;
+    SSoundLockHold hold;
     char* const dot = std::strrchr(info->name, '.');
     if (dot != nullptr) {
         *dot = '\0';
@@ -252,7 +247,7 @@ int32_t getSampleInfo(SampleInfo* const info) {
 }
 
 uint8_t* lockSample(const char* const name, const int32_t firstFrame, const int32_t frames) {
-    SLockHold hold;
+    SSoundLockHold hold;
     SfxSample* const entry = findEntry(name);
     if (entry == nullptr) {
         soundError("lockSample(%s) - sample not in the cache", name);
@@ -266,7 +261,7 @@ uint8_t* lockSample(const char* const name, const int32_t firstFrame, const int3
 }
 
 void unlockSample(const char* const name) {
-    SLockHold hold;
+    SSoundLockHold hold;
     SfxSample* const entry = findEntry(name);
     if (entry != nullptr && entry->unlockState != 0) {
         entry->unlock();
@@ -274,7 +269,7 @@ void unlockSample(const char* const name) {
 }
 
 void killSampleSounds(const char* const name) {
-    SLockHold hold;
+    SSoundLockHold hold;
     for (int32_t i = 0; i < kNumSfxSlots; ++i) {
         SfxSlot* const slot = sfxSlot(i);
         if (slot->sample != nullptr && compareSampleNames(slot->sample->info.name, name) == 0) {
@@ -284,7 +279,7 @@ void killSampleSounds(const char* const name) {
 }
 
 void unloadSample(const char* const name, const int32_t killSounds) {
-    SLockHold hold;
+    SSoundLockHold hold;
     if (killSounds) {
         killSampleSounds(name);
     }
@@ -298,7 +293,7 @@ void unloadSample(const char* const name, const int32_t killSounds) {
 void resetSampleCache() {
     soundLog("SOUND: Resetting sample cache...\n");
     {
-        SLockHold hold;
+        SSoundLockHold hold;
         killAllSfx();
         for (SfxSample& s : gSamples) {
             s.freeMemory();
@@ -309,7 +304,7 @@ void resetSampleCache() {
 
 void getSampleCacheStats(int32_t* inUse, int32_t* inUseBytes, int32_t* idle, int32_t* idleBytes,
                          int32_t* freeEntries, int32_t* budgetLeft) {
-    SLockHold hold;
+    SSoundLockHold hold;
     int32_t counts[2] = {0, 0};
     int64_t bytes[2] = {0, 0};
     for (const SfxSample& s : gSamples) {
@@ -329,7 +324,7 @@ void getSampleCacheStats(int32_t* inUse, int32_t* inUseBytes, int32_t* idle, int
 }
 
 void reportSampleCache(COutStream& out) {
-    SLockHold hold;
+    SSoundLockHold hold;
     out.printf("*** Sample cache memory report ***\n");
     out.printf("\n");
     int32_t listed = 0;
@@ -503,7 +498,7 @@ void loadSampleTable(const char* const fileName) {
 
 int32_t loadPackageSample(const uint32_t tag, const char* const name, CInStream* const stream) {
     (void)tag;
-    SLockHold hold;
+    SSoundLockHold hold;
     SampleInfo info;
     char cut[kSampleNameSize];
     if (!cutName(name, cut)) {

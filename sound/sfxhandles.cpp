@@ -15,11 +15,6 @@ namespace {
 
 int32_t gNextGeneration = 1;
 
-struct SLockHold {
-    SLockHold() { lockSound(); }
-    ~SLockHold() { unlockSound(); }
-};
-
 // The base name: up to the first '.'; false (reported) when it does not fit or is unsafe.
 bool makeBaseName(const char* name, char* base) {
     size_t n = 0;
@@ -137,7 +132,7 @@ uint32_t startSfx(const char* const name) {
         return 0;
     }
     std::memcpy(info.name, base, sizeof(base));
-    SLockHold hold;
+    SSoundLockHold hold;
     SfxSlot* slot = nullptr;
     for (int32_t i = 0; i < kNumSfxSlots && slot == nullptr; ++i) {
         if (sfxSlot(i)->generation == 0) {
@@ -351,7 +346,7 @@ SfxSlot* findSfxSlot(const uint32_t handle, const int32_t lock) {
 namespace {
 
 uint32_t activeFrom(const int32_t first) {
-    SLockHold hold;
+    SSoundLockHold hold;
     for (int32_t i = first; i < kNumSfxSlots; ++i) {
         const SfxSlot* const slot = sfxSlot(i);
         if (slot->sample != nullptr && slot->generation != 0) {
@@ -563,7 +558,7 @@ float getSfxPlaybackPos(const uint32_t handle, const int32_t unit) {
 }
 
 void killAllSfx() {
-    SLockHold hold;
+    SSoundLockHold hold;
     for (int32_t i = 0; i < kNumSfxSlots; ++i) {
         SfxSlot* const slot = sfxSlot(i);
         if (slot->generation != 0 || slot->sample != nullptr) {
@@ -573,7 +568,7 @@ void killAllSfx() {
 }
 
 int32_t getNumActiveSfx() {
-    SLockHold hold;
+    SSoundLockHold hold;
     int32_t count = 0;
     for (int32_t i = 0; i < kNumSfxSlots; ++i) {
         if (sfxSlot(i)->sample != nullptr && sfxSlot(i)->generation != 0) {
@@ -584,7 +579,7 @@ int32_t getNumActiveSfx() {
 }
 
 std::string dumpSfxSlots() {
-    SLockHold hold;
+    SSoundLockHold hold;
     std::string text;
     for (int32_t i = 0; i < kNumSfxSlots; ++i) {
         SfxSlot& slot = *sfxSlot(i);

@@ -324,6 +324,13 @@ void lockSound();
 void unlockSound();
 int32_t soundLockDepth();
 bool isSoundLocked();
+// Holds the sound lock for its scope.
+struct SSoundLockHold {
+    SSoundLockHold() { lockSound(); }
+    ~SSoundLockHold() { unlockSound(); }
+    SSoundLockHold(const SSoundLockHold&) = delete;
+    SSoundLockHold& operator=(const SSoundLockHold&) = delete;
+};
 void flushSfxChanges(int32_t forced);
 int pollSound();
 int32_t startSoundThread(float interval);

@@ -10,13 +10,6 @@
 
 namespace {
 
-struct SLockHold {
-    SLockHold() { lockSound(); }
-    ~SLockHold() { unlockSound(); }
-    SLockHold(const SLockHold&) = delete;
-    SLockHold& operator=(const SLockHold&) = delete;
-};
-
 const SoundDeviceProvider kAudioProvider = {getAudioSoundDeviceInfo, openAudioSoundDevice};
 const SoundDeviceProvider* gProvider = &kAudioProvider;
 
@@ -48,7 +41,7 @@ void buildDeviceList() {
 
 // Kills every sound; with stopDevice, the open device is stopped first.
 void freeAllSamples() {
-    SLockHold hold;
+    SSoundLockHold hold;
     for (int32_t i = 0; i < kNumSampleEntries; ++i) {
         sampleEntry(i)->freeMemory();
     }
@@ -78,7 +71,7 @@ void initSound() {
     }
     setSfxUnits(1.0f);
     {
-        SLockHold hold;
+        SSoundLockHold hold;
         resetSfxListener();
     }
     selectSoundDevice(-1);
@@ -118,7 +111,7 @@ int32_t startSoundOutput() {
         soundLog("already active\n");
         return 1;
     }
-    SLockHold hold;
+    SSoundLockHold hold;
     if (setSoundOutputMode(engine.bits, engine.channels, engine.hz) == 0) {
         soundLog("failed - can't set output mode\n");
         return 0;
@@ -333,7 +326,7 @@ int32_t closeSoundDevice() {
 // ---- reverb ----
 
 void setReverbEnvironment(const int32_t environment, const float mix, const int32_t decay) {
-    SLockHold hold;
+    SSoundLockHold hold;
     gReverbEnvironment = environment;
     gReverbMix = mix;
     gReverbDecay = decay;
@@ -352,7 +345,7 @@ void getMixLevels(const int32_t channel, float* const peak, float* const mean) {
     float p = 0.0f;
     float m = 0.0f;
     {
-        SLockHold hold;
+        SSoundLockHold hold;
         const float* const block = mixBlock(channel);
         const int32_t n = getMixBlockLength();
         if (block != nullptr && n > 0) {
@@ -377,7 +370,7 @@ void getMixLevels(const int32_t channel, float* const peak, float* const mean) {
 
 float getMixSpectrumLevel(const int32_t channel, const float lowHz, const float highHz) {
     // Read under the lock: the sound thread writes the windows.
-    SLockHold hold;
+    SSoundLockHold hold;
     const float* const block = mixBlock(channel);
     float* const re = mixWorkArea(channel, 0);
     float* const im = mixWorkArea(channel, 1);

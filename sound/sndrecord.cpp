@@ -5,13 +5,6 @@
 
 namespace {
 
-struct SLockHold {
-    SLockHold() { lockSound(); }
-    ~SLockHold() { unlockSound(); }
-    SLockHold(const SLockHold&) = delete;
-    SLockHold& operator=(const SLockHold&) = delete;
-};
-
 // Never set: no device kind lists a recording device.
 RecordingDevice* gDevice = nullptr;
 int32_t gActive = 0;
@@ -25,6 +18,23 @@ int32_t gFlag = 0;
 // Filled from each device kind when first asked; there are none.
 constexpr int32_t kMaxRecordingDevices = 8;
 RecordingDeviceInfo gDevices[kMaxRecordingDevices] = {};
+
+// Stops and closes the open device (none: nothing to do); 0 when either step fails, the device
+// then stays.
+int32_t releaseDevice() {
+    if (gDevice != nullptr) {
+        if (gDevice->stop() == 0) {
+            return 0;
+        }
+        gActive = 0;
+        if (gDevice->close() == 0) {
+            return 0;
+        }
+        delete gDevice;
+        gDevice = nullptr;
+    }
+    return 1;
+}
 
 }  // namespace
 
@@ -70,17 +80,9 @@ void selectRecordingDevice(int32_t index) {
 }
 
 int32_t openRecordingDevice() {
-    SLockHold hold;
-    if (gDevice != nullptr) {
-        if (gDevice->stop() == 0) {
-            return 0;
-        }
-        gActive = 0;
-        if (gDevice->close() == 0) {
-            return 0;
-        }
-        delete gDevice;
-        gDevice = nullptr;
+    SSoundLockHold hold;
+    if (releaseDevice() == 0) {
+        return 0;
     }
     selectRecordingDevice(-1);
     // No device kind can open the selection.
@@ -88,19 +90,8 @@ int32_t openRecordingDevice() {
 }
 
 int32_t closeRecordingDevice() {
-    SLockHold hold;
-    if (gDevice != nullptr) {
-        if (gDevice->stop() == 0) {
-            return 0;
-        }
-        gActive = 0;
-        if (gDevice->close() == 0) {
-            return 0;
-        }
-        delete gDevice;
-        gDevice = nullptr;
-    }
-    return 1;
+    SSoundLockHold hold;
+    return releaseDevice();
 }
 
 int32_t isRecordingDeviceOpen() {
@@ -151,7 +142,7 @@ int32_t startRecording() {
     if (gActive != 0) {
         return 1;
     }
-    SLockHold hold;
+    SSoundLockHold hold;
     if (setRecordingFormat(gBits, gChannels, gHz, gFlag) == 0 || gDevice->start() == 0) {
         return 0;
     }
@@ -160,7 +151,7 @@ int32_t startRecording() {
 }
 
 int32_t readRecording(const int32_t a, const int32_t b) {
-    SLockHold hold;
+    SSoundLockHold hold;
     if (gDevice != nullptr && gActive != 0) {
         return gDevice->read(a, b);
     }
@@ -168,7 +159,7 @@ int32_t readRecording(const int32_t a, const int32_t b) {
 }
 
 int32_t stopRecording() {
-    SLockHold hold;
+    SSoundLockHold hold;
     if (gDevice != nullptr && gDevice->stop() == 0) {
         return 0;
     }
