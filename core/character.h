@@ -272,6 +272,13 @@ public:
     virtual void setScriptWalkTimer(float seconds);
     virtual bool isScriptWalkDone();
     virtual int32_t getTauntKind();
+    // 0 its own AI drives it; 1 a player or recorded input filled the control block; 2 a scripted
+    // walk, follow, turn or door approach was stepped.
+    int32_t updateFollow(float dt);
+    // The damage of a character held under water.
+    void applyWaterDamage(float dt);
+    // The two-letter speech code of a taunt kind.
+    static const char* tauntSoundCode(int32_t taunt);
 
     // ---- the event conditions' and the script's calls; the later character code fills them ----
     // True when a carry hand holds a weapon.

@@ -80,6 +80,11 @@ void CPlatform::moveTo(float, float) {
 }
 
 // Ammunition and the shot come with the weapons.
+// Stand-in until the guns land: always ready.
+bool CWeapon::isReadyToFire() {
+    return true;
+}
+
 bool CWeapon::fire() {
     return false;
 }

@@ -88,6 +88,8 @@ public:
 
     // Fires once; false when it could not.
     virtual bool fire();
+    // True when the refire timer has run out.
+    virtual bool isReadyToFire();
 
     // Length of the forward vector: the weapon's range.
     float forwardLength = 200.0f;

@@ -30,3 +30,6 @@ void CFire::createDebris(const CVector*, const CVector*, int32_t, float, int32_t
 
 void CFire::createSplash(const CVector&, float) {
 }
+
+void CFire::createGrenade(const CVector&, const CVector&, const SDamageInfo&, float, int32_t) {
+}

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct SDamageInfo;
+
 // The projectile and explosion pools, drawn with the solid geometry and after the water.
 class CFire {
 public:
@@ -20,6 +22,9 @@ public:
                          const CVector& motion);
     // One debris particle of the type at the position; the velocity is copied. The value after
     // the colour is not used.
+    // A grenade from the pool of 10: start, launch vector, hit record, fuse seconds, kind.
+    virtual void createGrenade(const CVector& start, const CVector& launch, const SDamageInfo& hit, float fuse,
+                               int32_t kind);
     // A water splash at the position, larger with the strength.
     virtual void createSplash(const CVector& position, float strength);
     virtual void createDebris(const CVector* position, const CVector* velocity, int32_t type, float size,

@@ -356,11 +356,7 @@ void CMainCharacter::spiralKickImpact() {
     }
 }
 
-// ---- stand-ins: the move logic and the harpoon fill these in ----
+// ---- stand-in: the harpoon fills this in ----
 
 void CMainCharacter::throwHarpoon(bool) {
-}
-
-bool CMainCharacter::throwGrenade(SWeaponHand&) {
-    return false;
 }

@@ -647,10 +647,6 @@ void CMainCharacter::setup() {
 
 // ---- the operations other modules of the heroine fill in; until then the characters' own ----
 
-void CMainCharacter::process(const float step) {
-    CHero::process(step);
-}
-
 int32_t CMainCharacter::render() {
     return CHero::render();
 }
@@ -677,10 +673,6 @@ void CMainCharacter::getWeaponHudInfo(SWeaponHudInfo* const info) {
 
 void CMainCharacter::setHolsterHidden(const bool hidden) {
     holsterHidden = hidden ? 1 : 0;
-}
-
-// The sweep segments come with the blade strikes; a blade without its edge points has none.
-void CMainCharacter::updateBladeSweeps() {
 }
 
 // The heroine's weapons come with her class; until then she holds none.

@@ -154,6 +154,32 @@ extern float kFightRangeSq;
 extern float kFeedRangeSq;
 extern float kAimRangeSq;
 
+// The heroine's per-frame working values, handed from her process to the state rules and moves.
+struct SHeroFrame {
+    float dt = 0.0f;
+    // The current motion's state at decision time and its normalized frame.
+    int32_t state = -1;
+    float normalizedFrame = 0.0f;
+    // -1 none.
+    int32_t requestedState = -1;
+    bool changeAllowed = true;
+    bool grounded = false;
+    bool jump = false;
+    bool noLook = false;
+    // 0..4: how the frame's step is made.
+    int32_t movementMode = 1;
+    // The gravity of this frame.
+    float gravity = 0.0f;
+    float runSpeed = 0.0f;
+    float turnStep = 0.0f;
+    // The root translation the motion produced this frame, her frame.
+    CVector motionOffset = {0.0f, 0.0f, 0.0f};
+    // The scripted push added to this frame's step, her frame.
+    CVector pushVector = {0.0f, 0.0f, 0.0f};
+    // The state rule of the dead state skips the moves, the step and the state change.
+    bool skipToHair = false;
+};
+
 // The character the player drives, and the heroes scripts set against her.
 class CMainCharacter : public CHero {
 public:
@@ -436,6 +462,77 @@ public:
     void applyFeedAlignment();
     // Leaves out at identity until the weapon-hand aiming lands (no arm aims without a weapon).
     void aimWeaponHand(SQuat& out, int32_t bone, SWeaponHand& hand);
+
+    // ---- the per-frame process (core/mainProcess.cpp) ----
+    // The hero's death: state 40, the death line, the harpoon let go.
+    void die();
+    // The camera view record's mode while one follows her, else viewModeRequest.
+    int32_t currentViewMode();
+    // Step 15: one sight test per frame, a rebuild of targetList every 0.7 s.
+    void refreshAimTargets(float dt);
+
+    // ---- the state rules and feeding (core/mainStates.cpp, core/mainFeed.cpp) ----
+    // Step 20: the rule of the current state.
+    void applyStateRule(SHeroFrame& frame);
+    // Tells feedVictim the feed has ended (kind 7) and sets feedReleased; nothing without a victim.
+    void sendFeedEnd();
+    // Speaks the feeding line unless she is speaking.
+    void playFeedSound();
+
+    // ---- controls and moves (core/mainMoves.cpp) ----
+    static bool isStandingState(int32_t s);
+    static bool isAttackState(int32_t s);
+    static bool isQuickTurnState(int32_t s);
+    static bool isAirborneState(int32_t s);
+    static bool isHarpoonState(int32_t s);
+    static bool isAirHarpoonState(int32_t s);
+    static bool isPowerMoveState(int32_t s);
+    static bool isComboStartState(int32_t s);
+    static bool isMeleeRefusedState(int32_t s);
+    static int32_t attackLevel(int32_t s);
+    int32_t chooseAttack(int32_t direction, int32_t combo);
+    static int32_t rageAttack(int32_t s);
+    void chooseLocomotionState(int32_t& requested);
+    void walkToScriptDest(const CVector& step, int32_t& requested);
+    void meleeAttack(int32_t s, int32_t& requested);
+    // True on a stopping hit.
+    bool strikeByState(int32_t s);
+    int32_t playSwingSound(int32_t level, int32_t flag);
+    void weaponAttack(int32_t s, int32_t& requested);
+    void quickTurn();
+    // True when a grab (bite) started.
+    bool startGrab(int32_t& requested);
+    // 0 none, 1 a breakable aim target, 2 a disliked living character.
+    int32_t targetKind(CBraskActor* actor);
+    void updateTrails(int32_t s, float f, float dt);
+    // True when she ends on the ground; ground gets the actor she stands on (or null).
+    bool probeMove(const CVector& step, CBraskActor** ground);
+
+    // ---- rules, rails, feeding victims, harpoon, scripted fights and weapon hands (core/mainPending.cpp
+    // holds the stand-ins until they land) ----
+    CCharacter* findTauntTarget();
+    // Sets aimTarget and aimTargetKind.
+    void chooseMeleeTarget(int32_t attackKind);
+    int32_t getMotionTimeEffect();
+    bool resolveSpiralKickContact(int32_t& nextState, bool searchAhead);
+    void updatePrompts();
+    // delta: her frame.
+    void updateRailSlide(float t, CVector& delta, int32_t& requested);
+    int32_t handleJumpButton(float t, int32_t& requested);
+    void chooseFeedVictim();
+    CVector& getFeedVictimHeadPoint(CVector& out);
+    void startBiteCamera();
+    void updateBiteCamera();
+    void updateFeedHold(int32_t& turnKind, float& turnAmount, float turnInput, CBraskActor* victim);
+    void updateHarpoon(float t, int32_t& requested);
+    void updateScriptedFight();
+    bool setFightState(int32_t state);
+    void pickUpGuns();
+    void updateWeaponHands(float t);
+    void cycleWeaponMode();
+    void chooseHandTargets();
+    // The aim-target order: true when a comes before b.
+    static bool aimTargetBefore(const STargetEntry& a, const STargetEntry& b);
 
     CMainCharacter();
     ~CMainCharacter() override;

@@ -17,6 +17,10 @@ void COverlay::addHealthBar(CCharacter*, int32_t) {
 void COverlay::removeHealthBar(CCharacter*) {
 }
 
+// The pick-up list comes with the heads-up display.
+void COverlay::weaponPickedUp(CCharacter*, int32_t, CBraskActor*) {
+}
+
 // The heads-up display's drawing comes with its own module.
 void COverlay::draw() {
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class CCharacter;
+class CBraskActor;
 
 // The heads-up display.
 class COverlay {
@@ -11,6 +12,9 @@ public:
     // A character's health bar: mode 1 shows it, mode 2 only prepares its picture.
     void addHealthBar(CCharacter* character, int32_t mode);
     void removeHealthBar(CCharacter* character);
+    // A pick-up note: result 0 with the weapon shows its name; 2, 3 (nothing to fire) and 4 (no room)
+    // are notes without one.
+    void weaponPickedUp(CCharacter* hero, int32_t result, CBraskActor* weapon);
     // Draws the display into the current view.
     void draw();
     // Once a frame in the world update, by the game frame step.

@@ -56,3 +56,34 @@ TEST(HeroineRig, VariantsLeaveOutWhatTheyName) {
     EXPECT_EQ(heroinerig::heroSkeleton(first).motions[0].motion.name, "jump");
     EXPECT_EQ(heroinerig::allHeroFiles().size(), 9u);
 }
+
+TEST(HeroineRig, StateMachineReachesEveryStateFromEveryStateMotion) {
+    heroinerig::SHeroRigOptions options;
+    options.stateMachine = true;
+    const skeletonwriter::SSkeletonDesc s = heroinerig::heroSkeleton(options);
+    ASSERT_EQ(s.states.size(), static_cast<size_t>(heroinerig::kStateCount));
+    EXPECT_EQ(s.states[81], "STATE_081");
+    for (const skeletonwriter::SAnimationDesc& a : s.motions) {
+        const skeletonwriter::SMotionDesc& m = a.motion;
+        const bool isState = m.name.rfind("state_", 0) == 0;
+        if (m.name == "jump") {
+            EXPECT_EQ(m.state, heroinerig::kStateJump);
+        }
+        if (!isState && m.name != "stand" && m.name != "jump") {
+            EXPECT_TRUE(m.transitions.empty()) << m.name;
+            continue;
+        }
+        ASSERT_EQ(m.transitions.size(), static_cast<size_t>(heroinerig::kStateCount)) << m.name;
+        for (const skeletonwriter::STransitionDesc& t : m.transitions) {
+            const skeletonwriter::SMotionDesc& target = s.motions.at(static_cast<size_t>(t.targetMotion)).motion;
+            EXPECT_EQ(target.state, t.state) << m.name << " -> " << target.name;
+        }
+        if (isState) {
+            EXPECT_EQ(m.frameCount, heroinerig::kStateFrames);
+            EXPECT_EQ(m.phases, (std::vector<int32_t>{10, 20, 30}));
+            EXPECT_EQ(s.motions.at(static_cast<size_t>(m.endTransition.targetMotion)).motion.name, m.name)
+                << "state motions loop";
+        }
+    }
+    EXPECT_TRUE(hasMotion(s, "attack_1n_l")) << "the named motions stay";
+}

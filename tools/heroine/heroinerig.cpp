@@ -86,6 +86,46 @@ skeletonwriter::SAnimationDesc motionOf(const std::string& name, const int32_t f
     return a;
 }
 
+int32_t motionIndex(const skeletonwriter::SSkeletonDesc& s, const std::string& name) {
+    for (size_t i = 0; i < s.motions.size(); ++i) {
+        if (s.motions[i].motion.name == name) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+// Every state motion loops; "stand", "jump" and the state motions jump to any state's motion.
+void addStateTransitions(skeletonwriter::SSkeletonDesc& s) {
+    std::vector<skeletonwriter::STransitionDesc> table;
+    for (int32_t state = 0; state < kStateCount; ++state) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "state_%03d", static_cast<int>(state));
+        const int32_t target = motionIndex(s, state == kStateJump ? "jump" : name);
+        if (target >= 0) {
+            skeletonwriter::STransitionDesc t;
+            t.state = state;
+            t.command = 1;
+            t.targetMotion = target;
+            t.targetFrame = 0.0f;
+            table.push_back(t);
+        }
+    }
+    for (size_t i = 0; i < s.motions.size(); ++i) {
+        skeletonwriter::SMotionDesc& m = s.motions[i].motion;
+        const bool isState = m.name.rfind("state_", 0) == 0;
+        if (m.name == "jump") {
+            m.state = kStateJump;
+        }
+        if (isState || m.name == "stand" || m.name == "jump") {
+            m.transitions = table;
+        }
+        if (isState) {
+            m.endTransition.targetMotion = static_cast<int32_t>(i);
+        }
+    }
+}
+
 }  // namespace
 
 int32_t boneIndex(const skeletonwriter::SSkeletonDesc& skeleton, const std::string& name) {
@@ -130,6 +170,20 @@ skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options) {
     s.states = {"STAND"};
     std::vector<skeletonwriter::SAnimationDesc> motions;
     motions.push_back(motionOf("stand", 10));
+    if (options.stateMachine) {
+        s.states.clear();
+        for (int32_t state = 0; state < kStateCount; ++state) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "STATE_%03d", static_cast<int>(state));
+            s.states.push_back(name);
+            if (state != kStateJump) {
+                std::snprintf(name, sizeof(name), "state_%03d", static_cast<int>(state));
+                motions.push_back(motionOf(name, kStateFrames));
+                motions.back().motion.state = state;
+                motions.back().motion.phases = {10, 20, 30};
+            }
+        }
+    }
     motions.back().motion.signals = options.standEvents;
     if (options.jump) {
         motions.insert(options.jumpFirst ? motions.begin() : motions.end(), motionOf("jump", kJumpFrames));
@@ -149,6 +203,9 @@ skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options) {
         if (std::find(out.begin(), out.end(), a.motion.name) == out.end()) {
             s.motions.push_back(a);
         }
+    }
+    if (options.stateMachine) {
+        addStateTransitions(s);
     }
     return s;
 }

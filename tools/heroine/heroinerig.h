@@ -32,12 +32,20 @@ struct SHeroRigOptions {
     std::string texture = "white";
     // Events (frame, number) the "stand" motion carries.
     std::vector<std::pair<int32_t, int32_t>> standEvents;
+    // The heroine's motion states 0..kStateCount-1 ("STATE_000" ...): one motion "state_NNN" per
+    // state (state 43 is "jump"), each kStateFrames frames at 30 a second with phases at 10, 20
+    // and 30 (so the normalized frame is the frame / 10), looping; "stand", "jump" and every state
+    // motion jump straight to any state's motion at frame 0.
+    bool stateMachine = false;
 };
 
 // The heroine's motions' frame counts.
 constexpr int32_t kAttackFrames = 24;
 constexpr int32_t kJumpFrames = 20;
 constexpr int32_t kTransitionFrames = 10;
+constexpr int32_t kStateCount = 124;
+constexpr int32_t kStateFrames = 40;
+constexpr int32_t kStateJump = 43;
 
 skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options = {});
 deformablewriter::SDeformableDesc heroModel(const std::string& skeletonName, const SHeroRigOptions& options = {});

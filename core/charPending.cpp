@@ -1,0 +1,14 @@
+#include "core/character.h"
+
+// Stand-ins until following, damage under water and speech land.
+
+int32_t CCharacter::updateFollow(float) {
+    return 0;
+}
+
+void CCharacter::applyWaterDamage(float) {
+}
+
+const char* CCharacter::tauntSoundCode(int32_t) {
+    return "";
+}
