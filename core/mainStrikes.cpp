@@ -189,8 +189,8 @@ void CMainCharacter::addBloodlust(const float amount) {
     }
 }
 
-// The move logic's table of strikes by motion state comes with the heroine's controls.
 void CMainCharacter::requestStrikes() {
+    strikeByState(currentMotionState());
 }
 
 bool CMainCharacter::bladeStrike(const uint8_t blade, const int32_t attackKind, const int32_t serial) {
@@ -401,19 +401,9 @@ void CMainCharacter::bladeWorldSweep(const int32_t boneA, const int32_t boneB, c
         return;
     }
     updateBladeSweeps();
-    const STrailEdgePoint* const edges = &trailEdgePoints[leftBlade ? 0 : 2];
-    const int32_t boneCount = motion.boneCount;
-    bool edgesUsable = true;
-    for (int32_t i = 0; i < 2; ++i) {
-        edgesUsable = edgesUsable && edges[i].enabled && edges[i].bone >= 0 && edges[i].bone < boneCount;
-    }
-    if (edgesUsable && gSet != nullptr) {
-        CVector ends[2];
-        for (int32_t i = 0; i < 2; ++i) {
-            CVector modelPoint;
-            transformPoint(modelPoint, edges[i].offset, *motion.getBoneMatrix(edges[i].bone));
-            localToWorld(ends[i], modelPoint);
-        }
+    const int32_t firstEdge = leftBlade ? 0 : 2;
+    CVector ends[2];
+    if (edgePointWorld(firstEdge, ends[0]) && edgePointWorld(firstEdge + 1, ends[1]) && gSet != nullptr) {
         CVector d = {ends[1].x - ends[0].x, ends[1].y - ends[0].y, ends[1].z - ends[0].z};
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         d = length > 0.0f ? scaled(d, 1.0f / length) : CVector{0.0f, 0.0f, 0.0f};

@@ -180,6 +180,28 @@ struct SHeroFrame {
     bool skipToHair = false;
 };
 
+// The heroine's fields of a feed request (SFeedInfo::feedData): what she tells the victim, then
+// what the victim answers.
+struct SHeroFeedData {
+    uint8_t fromBehind = 0;
+    // Hold: the current frame. Drink: the drain and the button-mash rate.
+    float frame = 0.0f;
+    float drain = 0.0f;
+    float mashRate = 0.0f;
+    uint8_t accepted = 0;
+    uint8_t ended = 0;
+    uint8_t stopSounds = 0;
+    uint8_t bloodDrawn = 0;
+    // 0 seize from the front (state 67), 1 from behind (state 71).
+    int32_t seizeAnimation = 0;
+    // Where she must stand and how she must face, world space.
+    CVector position = {0.0f, 0.0f, 0.0f};
+    CVector angles = {0.0f, 0.0f, 0.0f};
+};
+// Copied in and out of the request's bytes.
+SHeroFeedData heroFeedData(const SFeedInfo& feed);
+void setHeroFeedData(SFeedInfo& feed, const SHeroFeedData& data);
+
 // The character the player drives, and the heroes scripts set against her.
 class CMainCharacter : public CHero {
 public:
@@ -507,6 +529,23 @@ public:
     void updateTrails(int32_t s, float f, float dt);
     // True when she ends on the ground; ground gets the actor she stands on (or null).
     bool probeMove(const CVector& step, CBraskActor** ground);
+    // ---- controls and moves: what the moves keep ----
+    // The angles she had when a grab began; the feeding blends from them.
+    CVector feedAngles = {0.0f, 0.0f, 0.0f};
+    // Where a harpoon throw leaves the left hand, model space.
+    CVector harpoonOrigin = {0.0f, 0.0f, 0.0f};
+    // Left, right: the hand's gun has fired since it was last stopped.
+    uint8_t gunFired[2] = {};
+    // The world point of a trail edge point; false when the point is disabled or its bone missing.
+    bool edgePointWorld(int32_t point, CVector& out);
+    // The power move for a target by the height of its centre above her: 106 high (and without a
+    // target), 107 middle, 108 low.
+    int32_t powerMoveFor(CBraskActor* target);
+    // Asks the victim to be fed on and, when it accepts, seizes it; true when it accepted.
+    bool beginBite(CBraskActor* victim);
+    // Hands the guns to the weapon hands again after one left a hand (stand-in until the weapon
+    // hands land: nothing to reassign).
+    void assignHandWeapons(bool notify);
 
     // ---- rules, rails, feeding victims, harpoon, scripted fights and weapon hands (core/mainPending.cpp
     // holds the stand-ins until they land) ----
@@ -591,7 +630,7 @@ public:
     void addBloodlust(float amount);
     // The current motion's state; -1 without a motion.
     int32_t currentMotionState();
-    // The move logic's strike request for the current motion state (stand-in: does nothing).
+    // The move logic's strike request for the current motion state.
     virtual void requestStrikes();
 
 private:

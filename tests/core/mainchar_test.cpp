@@ -613,7 +613,9 @@ TEST_F(MainCharTest, PlaceholdersMakeHeroesOfEveryType) {
         EXPECT_EQ(hero->heroType, c.type);
         EXPECT_EQ(hero->hitPoints, 1000.0f);
         EXPECT_STREQ(hero->motion.getModelName(), c.model);
-        EXPECT_FLOAT_EQ(hero->bladeSweeps[0].hilt.z, 5.0f);
+        // Set-up primes the sweeps at her position, then takes the first segment from the blade.
+        EXPECT_FLOAT_EQ(hero->bladeSweeps[0].tipPrev.z, 5.0f);
+        EXPECT_NE(hero->bladeSweeps[0].tip.z, hero->bladeSweeps[0].tipPrev.z);
         EXPECT_EQ(hero->hairSim.jointCount, 1);
         destroyActor(hero);
     }
