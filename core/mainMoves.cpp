@@ -14,8 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -189,19 +187,6 @@ int32_t stickDirection4Way(const SCharacterControls& controls) {
 }
 
 }  // namespace
-
-static_assert(std::is_trivially_copyable_v<SHeroFeedData>);
-static_assert(sizeof(SHeroFeedData) <= kFeedDataSize);
-
-SHeroFeedData heroFeedData(const SFeedInfo& feed) {
-    SHeroFeedData data;
-    std::memcpy(&data, feed.feedData, sizeof data);
-    return data;
-}
-
-void setHeroFeedData(SFeedInfo& feed, const SHeroFeedData& data) {
-    std::memcpy(feed.feedData, &data, sizeof data);
-}
 
 // ---- state classes ----
 
@@ -674,33 +659,33 @@ bool CMainCharacter::beginBite(CBraskActor* const victim) {
                             position.z - victim->position.z};
     CVector local;
     victim->rotation.transformTransposed(local, offset);
-    SHeroFeedData data;
-    data.fromBehind = local.z < 0.0f ? 1 : 0;
+    SFeedFields asked;
+    asked.fromBehind = local.z < 0.0f ? 1 : 0;
 
     SFeedInfo ask;
     ask.requester = this;
     ask.kind = kFeedAsk;
-    setHeroFeedData(ask, data);
+    writeFeedFields(ask, asked);
     victim->feedOnMe(ask);
-    const SHeroFeedData reply = heroFeedData(ask);
-    if (reply.accepted == 0) {
+    if (ask.handled == 0) {
         return false;
     }
+    const SFeedFields reply = readFeedFields(ask);
+    // The stored feeding angles and yaw: the feeding blends from them and returns to them.
     feedBlend = 0.0f;
-    feedAngles = {0.0f, angles.y, 0.0f};
+    feedPoint = {0.0f, angles.y, 0.0f};
     SFeedInfo align;
     align.requester = this;
     align.kind = kFeedAskAndAlign;
-    setHeroFeedData(align, data);
+    writeFeedFields(align, asked);
     victim->feedOnMe(align);
     feedVictimYaw = angles.y;
     mashWindow = 0.0f;
     mashCount = 0.0f;
     biteCamDistance = kBiteCamStartDistance;
-    getFeedVictimHeadPoint(feedPoint);
     startBiteCamera();
     setLookAtTarget(victim);
-    feedFromBehind = data.fromBehind;
+    feedFromBehind = asked.fromBehind;
     feedAnchor = position;
     int32_t seize = kStateFeedFront;
     if (reply.seizeAnimation == 1) {

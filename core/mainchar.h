@@ -180,28 +180,6 @@ struct SHeroFrame {
     bool skipToHair = false;
 };
 
-// The heroine's fields of a feed request (SFeedInfo::feedData): what she tells the victim, then
-// what the victim answers.
-struct SHeroFeedData {
-    uint8_t fromBehind = 0;
-    // Hold: the current frame. Drink: the drain and the button-mash rate.
-    float frame = 0.0f;
-    float drain = 0.0f;
-    float mashRate = 0.0f;
-    uint8_t accepted = 0;
-    uint8_t ended = 0;
-    uint8_t stopSounds = 0;
-    uint8_t bloodDrawn = 0;
-    // 0 seize from the front (state 67), 1 from behind (state 71).
-    int32_t seizeAnimation = 0;
-    // Where she must stand and how she must face, world space.
-    CVector position = {0.0f, 0.0f, 0.0f};
-    CVector angles = {0.0f, 0.0f, 0.0f};
-};
-// Copied in and out of the request's bytes.
-SHeroFeedData heroFeedData(const SFeedInfo& feed);
-void setHeroFeedData(SFeedInfo& feed, const SHeroFeedData& data);
-
 // The character the player drives, and the heroes scripts set against her.
 class CMainCharacter : public CHero {
 public:
@@ -530,8 +508,6 @@ public:
     // True when she ends on the ground; ground gets the actor she stands on (or null).
     bool probeMove(const CVector& step, CBraskActor** ground);
     // ---- controls and moves: what the moves keep ----
-    // The angles she had when a grab began; the feeding blends from them.
-    CVector feedAngles = {0.0f, 0.0f, 0.0f};
     // Where a harpoon throw leaves the left hand, model space.
     CVector harpoonOrigin = {0.0f, 0.0f, 0.0f};
     // Left, right: the hand's gun has fired since it was last stopped.

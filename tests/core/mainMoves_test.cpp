@@ -123,12 +123,11 @@ public:
     const SActorType* getActorType() const override { return &CCharacter::actorType; }
     void feedOnMe(SFeedInfo& feed) override {
         kinds.push_back(feed.kind);
-        const SHeroFeedData asked = heroFeedData(feed);
-        fromBehind.push_back(asked.fromBehind);
-        SHeroFeedData reply = asked;
-        reply.accepted = accepts ? 1 : 0;
-        reply.seizeAnimation = seizeAnimation;
-        setHeroFeedData(feed, reply);
+        SFeedFields fields = readFeedFields(feed);
+        fromBehind.push_back(fields.fromBehind);
+        feed.handled = accepts ? 1 : 0;
+        fields.seizeAnimation = seizeAnimation;
+        writeFeedFields(feed, fields);
     }
     bool accepts = true;
     int32_t seizeAnimation = 0;
@@ -296,23 +295,6 @@ TEST(MainMoves, DoridOredPromotesAttacks) {
     for (const auto& [from, to] : cases) {
         EXPECT_EQ(CMainCharacter::rageAttack(from), to) << from;
     }
-}
-
-TEST(MainMoves, FeedDataRoundTripsThroughTheRequest) {
-    SFeedInfo feed;
-    SHeroFeedData data;
-    data.fromBehind = 1;
-    data.drain = 2.5f;
-    data.seizeAnimation = 1;
-    data.angles = {0.0f, 1.0f, 0.0f};
-    setHeroFeedData(feed, data);
-    const SHeroFeedData back = heroFeedData(feed);
-    EXPECT_EQ(back.fromBehind, 1);
-    EXPECT_FLOAT_EQ(back.drain, 2.5f);
-    EXPECT_EQ(back.seizeAnimation, 1);
-    EXPECT_FLOAT_EQ(back.angles.y, 1.0f);
-    feed.clear();
-    EXPECT_EQ(heroFeedData(feed).accepted, 0);
 }
 
 TEST(MainMoves, ScriptedWalkSteersAlongTheStep) {
@@ -1000,7 +982,7 @@ TEST_F(MovesTest, BiteAsksTheVictimAndSeizes) {
         EXPECT_EQ(victim.kinds, (std::vector<int32_t>{1, 0}));
         EXPECT_EQ(victim.fromBehind, (std::vector<uint8_t>{c.fromBehind, c.fromBehind}));
         EXPECT_EQ(hero.feedFromBehind, c.fromBehind);
-        EXPECT_FLOAT_EQ(hero.feedAngles.y, 0.3f);
+        EXPECT_FLOAT_EQ(hero.feedPoint.y, 0.3f);
         EXPECT_FLOAT_EQ(hero.feedVictimYaw, 0.3f);
         EXPECT_FLOAT_EQ(hero.biteCamDistance, 20.0f);
         EXPECT_FLOAT_EQ(hero.feedAnchor.z, kHeroAt.z);
