@@ -81,3 +81,18 @@ int32_t CRecordingSoundDevice::count(const std::string& prefix) const {
     }
     return n;
 }
+
+CSoundCallLog::CSoundCallLog() {
+    setSoundCallListener(this);
+}
+
+CSoundCallLog::~CSoundCallLog() {
+    setSoundCallListener(nullptr);
+}
+
+int32_t CSoundCallLog::play(const void*, const char* const sound, const CVector&, const CVector* const follow,
+                            float) {
+    played.emplace_back(sound);
+    followed.push_back(follow != nullptr);
+    return ++lastHandle;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/sound.h"
 #include "sound/sndmain.h"
 
 #include <cstdint>
@@ -53,4 +54,27 @@ public:
 
     // Calls starting with the prefix.
     int32_t count(const std::string& prefix) const;
+};
+
+// Installed as the sound front end's call listener while it lives: every play by its sound string,
+// whether it follows a position, and every stopped handle; handles count up from 1.
+class CSoundCallLog : public CSoundCallListener {
+public:
+    CSoundCallLog();
+    ~CSoundCallLog() override;
+    CSoundCallLog(const CSoundCallLog&) = delete;
+    CSoundCallLog& operator=(const CSoundCallLog&) = delete;
+
+    int32_t play(const void* owner, const char* sound, const CVector& position, const CVector* follow,
+                 float delay) override;
+    void stopOwnerSounds(const void*) override {}
+    void killSfx(int32_t handle) override { killed.push_back(handle); }
+    bool isNearListener(const CVector&, float) override { return true; }
+    void lock() override {}
+    void unlock() override {}
+
+    std::vector<std::string> played;
+    std::vector<bool> followed;
+    std::vector<int32_t> killed;
+    int32_t lastHandle = 0;
 };

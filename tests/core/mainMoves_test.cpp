@@ -4,6 +4,7 @@
 // blade sweeps, trails and the trial move.
 #include "HeroineRigFixture.h"
 #include "TestActors.h"
+#include "TestSounds.h"
 #include "core/damage.h"
 #include "core/event.h"
 #include "core/fire.h"
@@ -35,25 +36,6 @@ constexpr int32_t kWeaponAttack = 1;
 constexpr int32_t kHarpoonBite = 4;
 constexpr int32_t kQuickTurn = 5;
 constexpr int32_t kDoridOred = 6;
-
-// Every play by sound string and every stopped handle; handles count up from 1.
-class SoundLog : public CSoundCallListener {
-public:
-    SoundLog() { setSoundCallListener(this); }
-    ~SoundLog() override { setSoundCallListener(nullptr); }
-    int32_t play(const void*, const char* const sound, const CVector&, const CVector*, float) override {
-        played.emplace_back(sound);
-        return ++lastHandle;
-    }
-    void stopOwnerSounds(const void*) override {}
-    void killSfx(const int32_t handle) override { killed.push_back(handle); }
-    bool isNearListener(const CVector&, float) override { return true; }
-    void lock() override {}
-    void unlock() override {}
-    std::vector<std::string> played;
-    std::vector<int32_t> killed;
-    int32_t lastHandle = 0;
-};
 
 struct SGrenade {
     CVector start;
@@ -206,7 +188,7 @@ protected:
     }
 
     static inline const CVector kHeroAt = {32.0f, 0.0f, 32.0f};
-    SoundLog sounds;
+    CSoundCallLog sounds;
     CGame savedGame;
 };
 
@@ -517,6 +499,8 @@ TEST_F(MovesTest, SwingSoundsByLevelAndDoridOredStopThePreviousSwing) {
             EXPECT_EQ(hero.playSwingSound(c.level, 0), 1);
             ASSERT_EQ(sounds.played.size(), 1u);
             EXPECT_EQ(sounds.played[0], view == 5 ? c.rage : c.normal);
+            EXPECT_TRUE(sounds.followed[0]) << "the swing follows her";
+            sounds.followed.clear();
             EXPECT_EQ(hero.swingSoundHandle, sounds.lastHandle);
             if (previous != 0) {
                 EXPECT_EQ(sounds.killed, std::vector<int32_t>{previous});
