@@ -206,6 +206,11 @@ void CMainCharacter::rebuildAimTargets(CBraskActor* const* const candidates, con
 }
 
 void CMainCharacter::process(const float dt) {
+    // Not set up: without her model there are no motion states, bones or hull to work with.
+    if (!hasModel()) {
+        CHero::process(dt);
+        return;
+    }
     const CVector frameStart = position;
     const bool player = playerIndex >= 0;
     const bool hasMotions = hasModel() && motion.getMotionList() != nullptr;
