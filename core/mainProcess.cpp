@@ -108,7 +108,7 @@ bool isAimCandidate(const CBraskActor* const actor) {
     return isActorOfType(actor, kCharacterHash) || isActorOfType(actor, kBreakableHash);
 }
 
-// The set's scratch for the candidates of a rebuild: a frame allocates nothing.
+// Room for the candidates of a rebuild, so that a frame allocates nothing.
 CBraskActor* gAimCandidates[kTargetListSize];
 
 }  // namespace
