@@ -218,7 +218,7 @@ void CMainCharacter::process(const float dt) {
     frame.dt = dt;
     frame.gravity = gGame->gravity;
 
-    // 1: blinking.
+    // Blinking.
     if (heroType == kHeroHeroine || heroType == kHeroHeroineAlt) {
         blinkTimer -= dt;
         if (blinkTimer < 0.0f) {
@@ -231,7 +231,7 @@ void CMainCharacter::process(const float dt) {
         motion.setPartStatus(rightEvilEyePart, open ? 0 : 1);
     }
 
-    // 2: the mentor's parts.
+    // The mentor's parts.
     if (heroType == kHeroMentor) {
         if (scriptFlag("mentorShowNaziParts")) {
             for (const int32_t part : {hatPart, necklacePart, armbandsPart, holsterPart}) {
@@ -245,23 +245,22 @@ void CMainCharacter::process(const float dt) {
         motion.setPartStatus(rightHiltPart, blades ? 0 : 1);
     }
 
-    // 3.
     updateTimers(dt);
 
-    // 4: the feed clean-up.
+    // A feed left by any way other than its own states is ended here.
     int32_t s = currentMotionState();
     if (feedReleased == 0 && !isFeedingState(s)) {
         sendFeedEnd();
         feedReleased = 1;
     }
 
-    // 5: the grenade wind-up sound.
+    // The grenade wind-up sound belongs to the wind-up states.
     if (s != 86 && s != 87 && grenadeCookSoundHandle != 0) {
         gSound.stop(grenadeCookSoundHandle);
         grenadeCookSoundHandle = 0;
     }
 
-    // 6: pulling back turns the body to face away from the stick.
+    // Stick angle; pulling back turns the body to face away from the stick.
     const float f6 = std::clamp(controls.strafe, -1.0f, 1.0f);
     const float r6 = std::clamp(controls.forward, -1.0f, 1.0f);
     stickAngle = std::fabs(f6) + std::fabs(r6) > 0.0f ? std::atan2(f6, r6) : 0.0f;
@@ -269,7 +268,7 @@ void CMainCharacter::process(const float dt) {
         stickAngle += kPi;
     }
 
-    // 7, 8: alive or dead; taunts.
+    // Alive: taunts. Otherwise the death, once.
     if (hitPoints > 0.0f) {
         if (player && !cinematicRuns()) {
             tauntTimer += dt;
@@ -296,13 +295,13 @@ void CMainCharacter::process(const float dt) {
         die();
     }
 
-    // 9: the spiral-kick sound.
+    // The spiral-kick sound belongs to the kick.
     if (s != kStateSpiralKick && spiralKickSoundHandle != 0) {
         gSound.fadeSfx(spiralKickSoundHandle, 0.0f, 0.1f, true);
         spiralKickSoundHandle = 0;
     }
 
-    // 10: limb speeds. A frame without time keeps the last speeds rather than dividing by it.
+    // Limb speeds. A frame without time keeps the last speeds rather than dividing by it.
     rageBlend = 0.0f;
     {
         const int32_t bones[4] = {bodyBones[kBodyLeftHand], bodyBones[kBodyRightHand], bodyBones[kBodyLeftFoot],
@@ -324,12 +323,12 @@ void CMainCharacter::process(const float dt) {
         }
     }
 
-    // 11: damage resumes 2 s after the switch comes back on.
+    // Damage resumes 2 s after the switch comes back on.
     if (player) {
         invulnerableTimer = gGame->allowDamageFlag == 0 ? 2.0f : std::max(invulnerableTimer - dt, 0.0f);
     }
 
-    // 12: look pitch.
+    // Look pitch.
     const bool zoomView = currentViewMode() == kViewModeZoom;
     {
         float lower = kPitchLow;
@@ -342,13 +341,13 @@ void CMainCharacter::process(const float dt) {
         decayWhileSteering();
     }
 
-    // 13: timers.
+    // Timers.
     timeSinceHurt += dt;
     strikeLandedTimer -= dt;
     turnLingerTimer = std::max(turnLingerTimer - dt, 0.0f);
     countdown = countdownFlag == 0 ? 60.0f : std::max(countdown - dt, 0.0f);
 
-    // 14: the Dorid Ored drain.
+    // The Dorid Ored drain.
     if (currentViewMode() == kViewModeDoridOred) {
         bloodlustMeter -= 2.0f * dt;
         if (bloodlustMeter <= 0.0f) {
@@ -359,10 +358,9 @@ void CMainCharacter::process(const float dt) {
         }
     }
 
-    // 15.
     refreshAimTargets(dt);
 
-    // 16: the body turn the previous frame's rule asked for.
+    // The body turn the previous frame's state rule asked for.
     {
         const float rate = isQuickBodyTurnState(s) ? 12.0f : 5.0f;
         switch (bodyTurnMode) {
@@ -389,13 +387,12 @@ void CMainCharacter::process(const float dt) {
         bodyTurnMode = 0;
     }
 
-    // 17.
     if (scriptFlag("modeBloodRage")) {
         controls.viewModeRequest = kViewModeDoridOred;
     }
     frame.pushVector.zero();
 
-    // 18: following and the scripted walk.
+    // Following and the scripted walk.
     float followSpeed = kRunSpeed * kRageFactor;
     if (scriptFlag("mainCharRunInScript")) {
         followSpeed = 16.0f;
@@ -412,10 +409,12 @@ void CMainCharacter::process(const float dt) {
         updateScriptedFight();
     } else if (followResult == 2) {
         const char* const set = gMission.getCurrentSetName();
-        const bool fightSet = set != nullptr && (strcasecmp(set, "DE_C2START") == 0 || strcasecmp(set, "AR_MB_ROOFTOP") == 0);
-        CBraskActor* const hero = gHeroes[0];
-        if (!cinematicRuns() && (fightSet || scriptFlag("butcheressAttackKessa")) && hero != nullptr &&
-            lengthSq(hero->position - position) < 16.0f) {
+        const bool fightSet =
+            set != nullptr && (strcasecmp(set, "DE_C2START") == 0 || strcasecmp(set, "AR_MB_ROOFTOP") == 0);
+        // A hero walking on a script attacks the player who comes near; the player never herself.
+        CBraskActor* const player0 = gHeroes[0];
+        if (!cinematicRuns() && (fightSet || scriptFlag("butcheressAttackKessa")) && player0 != nullptr &&
+            player0 != this && lengthSq(player0->position - position) < 16.0f) {
             followResult = 1;
             comboCount = 4;
             controls.buttons[kButtonBladeAttack].state = 1;
@@ -425,7 +424,7 @@ void CMainCharacter::process(const float dt) {
         }
     }
 
-    // 19: the decision set-up.
+    // The decision set-up.
     s = currentMotionState();
     frame.state = s;
     const bool rage = isBloodRageOn();
@@ -443,7 +442,8 @@ void CMainCharacter::process(const float dt) {
     } else {
         onRailTimer += dt;
     }
-    yawDelta = zoomView && camera != nullptr ? zoomTurnRate(camera, controls.turn) * dt : frame.turnStep * controls.turn;
+    yawDelta =
+        zoomView && camera != nullptr ? zoomTurnRate(camera, controls.turn) * dt : frame.turnStep * controls.turn;
     if (swallowWord == 1 || scriptFlag("Swallowhack")) {
         frame.requestedState = kStateSwallowed;
     }
@@ -453,11 +453,10 @@ void CMainCharacter::process(const float dt) {
     }
     frame.motionOffset = motion.motionDelta;
 
-    // 20.
     applyStateRule(frame);
 
     if (!frame.skipToHair) {
-        // 21: the moves.
+        // The moves, in order.
         if (railState != 0) {
             updateRailSlide(dt, frame.motionOffset, frame.requestedState);
         }
@@ -473,7 +472,7 @@ void CMainCharacter::process(const float dt) {
             feedAnchor = position;
         }
 
-        // 22: the Dorid Ored button.
+        // The Dorid Ored button.
         const bool noRageButton = isAirborneState(s) || inRange(s, 59, 62) || inRange(s, 67, 75);
         if (controls.buttons[kButtonDoridOred].state == 1 && !noRageButton) {
             if (!rage) {
@@ -489,7 +488,7 @@ void CMainCharacter::process(const float dt) {
             }
         }
 
-        // 23: the strike check.
+        // A blow the victim stopped ends the attack in the recoil.
         if (isAttackState(s) && !frame.changeAllowed && strikeByState(s)) {
             frame.changeAllowed = true;
             if (!cinematicRuns()) {
@@ -497,17 +496,14 @@ void CMainCharacter::process(const float dt) {
             }
         }
 
-        // 24.
         updateWeaponHands(dt);
         lookAtAxes = 7;
 
-        // 25: the look target.
         processLook(frame, zoomView);
 
-        // 26..31: the step and the move.
         processMove(frame, followResult, zoomView, rage);
 
-        // 32: the motion rate.
+        // The motion rate follows the stick.
         {
             float s1 = std::clamp(std::max(std::fabs(controls.strafe), std::fabs(controls.forward)), 0.0f, 1.0f);
             float high = 1.0f;
@@ -524,7 +520,7 @@ void CMainCharacter::process(const float dt) {
             advanceMotion(rate);
         }
 
-        // 33: the state change.
+        // The state change.
         if ((frame.requestedState == kStateSpiralKick || frame.changeAllowed) && frame.requestedState >= 0 &&
             hasMotions) {
             const int32_t before = currentMotionState();
@@ -534,7 +530,6 @@ void CMainCharacter::process(const float dt) {
             }
         }
 
-        // 34.
         if (hasModel()) {
             updatePose(dt);
         }
@@ -542,14 +537,13 @@ void CMainCharacter::process(const float dt) {
         updateTrails(frame.state, frame.normalizedFrame, dt);
     }
 
-    // 35: hair, with her movement of the frame in her own axes.
+    // Hair, with her movement of the frame in her own axes; the dead state joins here.
     if (deathState() != 2 && hasModel()) {
         CVector movement;
         rotation.transformTransposed(movement, position - frameStart);
         hairSim.update(dt, &motion, &movement);
     }
 
-    // 36.
     if (player) {
         updatePrompts();
     }
@@ -616,7 +610,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
     CVector& offset = frame.motionOffset;
     const bool contactIsCharacter = isCharacter(contactActor);
 
-    // 26: movement modes.
+    // Movement modes.
     const auto stickMove = [&]() {
         const float speed = frame.runSpeed * (contactIsCharacter ? 0.8f : 1.0f) * 0.9f * (rage ? kRageFactor : 1.0f);
         moveDelta = moveDelta + stickDirection(controls) * (speed * dt);
@@ -662,7 +656,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
         break;
     }
 
-    // 27: gravity.
+    // Gravity.
     float scale = 1.0f;
     if (s == 43 || s == 49 || s == 58 || s == kStateLongFall) {
         scale = 2.0f;
@@ -673,7 +667,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
         velocity.y -= dt * scale * frame.gravity;
     }
 
-    // 28: the step.
+    // The step.
     CVector step = offset + moveDelta + velocity * (dt * scale);
     offset.zero();
     motion.motionDelta.zero();
@@ -698,7 +692,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
         landed = true;
     }
 
-    // 29: the move.
+    // The move.
     if (followResult == 2 && onGround != 0 && isFollowStepState(s)) {
         step = followStep;
     }
@@ -709,7 +703,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
         groundType = GROUND_RAIL;
     }
 
-    // 30: speeds after the move; contacts cut the speeds that push into them.
+    // Speeds after the move; contacts cut the speeds that push into them.
     velocity.y = landed ? 0.0f : before.y;
     if (railState == 0 && !landed && getCarrier() == nullptr) {
         velocity = before;
@@ -730,7 +724,6 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
         }
     }
 
-    // 31.
     applyPendingTurn();
     if (playerIndex >= 0) {
         applyWaterDamage(dt);

@@ -472,7 +472,7 @@ public:
     void refreshAimTargets(float dt);
     // The rebuild of step 15 from the actors found around her: kinds, entries and their order.
     void rebuildAimTargets(CBraskActor* const* candidates, int32_t count);
-    // Step 25, the look target; steps 26..31, the frame's step, the move and the speeds after it.
+    // The look target; the frame's step, the move and the speeds after it.
     void processLook(const SHeroFrame& frame, bool zoomView);
     void processMove(SHeroFrame& frame, int32_t followResult, bool zoomView, bool rage);
     // q moves toward target by amount (a rate times the frame time); a quaternion that lost its

@@ -181,7 +181,8 @@ protected:
     }
 
     // Set up on the floor in the middle of the room, standing in state 0, the player's heroine.
-    static void setUpHero(ProcessHeroine& hero, const int32_t type = kHeroHeroine, const CVector at = {32.0f, 0.0f, 32.0f}) {
+    static void setUpHero(ProcessHeroine& hero, const int32_t type = kHeroHeroine,
+                          const CVector at = {32.0f, 0.0f, 32.0f}) {
         hero.heroType = type;
         hero.position = at;
         hero.setup();
@@ -607,7 +608,8 @@ TEST_F(MainProcessTest, BodyTurnFollowsItsModeAndRecoversFromABrokenQuaternion) 
         hero.bodyTurn = c.start;
         hero.bodyTurnMode = c.mode;
         hero.process(dt);
-        EXPECT_TRUE(sameRotation(hero.bodyTurn, c.amount >= 1.0f ? c.goal : quatSlerp(c.start, c.goal, c.amount), 1e-4f));
+        const SQuat expected = c.amount >= 1.0f ? c.goal : quatSlerp(c.start, c.goal, c.amount);
+        EXPECT_TRUE(sameRotation(hero.bodyTurn, expected, 1e-4f));
         const float lengthSq = hero.bodyTurn.w * hero.bodyTurn.w + hero.bodyTurn.x * hero.bodyTurn.x +
                                hero.bodyTurn.y * hero.bodyTurn.y + hero.bodyTurn.z * hero.bodyTurn.z;
         EXPECT_NEAR(lengthSq, 1.0f, 1e-5f);
