@@ -55,13 +55,7 @@ bool isNoPoseState(const int32_t s) {
 
 // q moves toward t at rate r; a quaternion that lost its length becomes the identity.
 void approach(SQuat& q, const SQuat& t, const float dt, const float rate) {
-    q = quatSlerp(q, t, dt * rate);
-    const float lengthSq = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
-    if (!(lengthSq > 0.0f) || !std::isfinite(lengthSq)) {
-        q = kIdentity;
-    } else if (lengthSq < 0.999999f || lengthSq > 1.000001f) {
-        quatNormalize(q);
-    }
+    CMainCharacter::approachQuat(q, t, dt * rate);
 }
 
 float clamp01(const float v) {

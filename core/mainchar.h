@@ -470,6 +470,18 @@ public:
     int32_t currentViewMode();
     // Step 15: one sight test per frame, a rebuild of targetList every 0.7 s.
     void refreshAimTargets(float dt);
+    // The rebuild of step 15 from the actors found around her: kinds, entries and their order.
+    void rebuildAimTargets(CBraskActor* const* candidates, int32_t count);
+    // The look target; the frame's step, the move and the speeds after it.
+    void processLook(const SHeroFrame& frame, bool zoomView);
+    void processMove(SHeroFrame& frame, int32_t followResult, bool zoomView, bool rage);
+    // q moves toward target by amount (a rate times the frame time); a quaternion that lost its
+    // length becomes the identity, one slightly off unit length is normalised.
+    static void approachQuat(SQuat& q, const SQuat& target, float amount);
+    // 1 while the scripts hold her swallowed: the process asks for state 66.
+    int32_t swallowWord = 0;
+    // The spiral kick's sound, started by the jump step and faded out by the process.
+    int32_t spiralKickSoundHandle = 0;
 
     // ---- the state rules and feeding (core/mainStates.cpp, core/mainFeed.cpp) ----
     // Step 20: the rule of the current state.
