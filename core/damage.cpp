@@ -2,7 +2,9 @@
 
 #include "core/actor.h"
 
+#include <cstring>
 #include <strings.h>
+#include <type_traits>
 
 namespace {
 
@@ -55,4 +57,17 @@ int32_t SDamageInfo::notifySource(CBraskActor* const victim) {
         return 0;
     }
     return source->damageDealt(victim, *this);
+}
+
+static_assert(std::is_trivially_copyable_v<SFeedFields>, "feed fields travel as bytes");
+static_assert(sizeof(SFeedFields) <= kFeedDataSize, "feed fields must fit the record's room");
+
+SFeedFields readFeedFields(const SFeedInfo& feed) {
+    SFeedFields fields;
+    std::memcpy(&fields, feed.feedData, sizeof fields);
+    return fields;
+}
+
+void writeFeedFields(SFeedInfo& feed, const SFeedFields& fields) {
+    std::memcpy(feed.feedData, &fields, sizeof fields);
 }

@@ -91,3 +91,27 @@ struct SFeedInfo {
     // Every field to zero.
     void clear() { *this = SFeedInfo{}; }
 };
+
+// ---- feeding requests and replies ----
+// The fields the heroine and her victims exchange in SFeedInfo::feedData.
+struct SFeedFields {
+    // Asked: the feeder stands behind the victim; the hold's motion frame; the drink's drain and
+    // button-mash rate (0..1).
+    uint8_t fromBehind = 0;
+    float frame = 0.0f;
+    float drain = 0.0f;
+    float mashRate = 0.0f;
+    // Answered by the victim.
+    uint8_t accepted = 0;
+    uint8_t ended = 0;
+    uint8_t stopSounds = 0;
+    uint8_t bloodDrawn = 0;
+    // 0 seized from the front, 1 from behind.
+    int32_t seizeAnimation = 0;
+    // Where the feeder's pelvis goes while she holds the victim (world).
+    CVector alignPosition = {0.0f, 0.0f, 0.0f};
+    CVector alignAngles = {0.0f, 0.0f, 0.0f};
+};
+// Copied in and out, so that the byte room needs no particular alignment or type.
+SFeedFields readFeedFields(const SFeedInfo& feed);
+void writeFeedFields(SFeedInfo& feed, const SFeedFields& fields);
