@@ -3,6 +3,7 @@
 // voice, blood), the endings with the push back to where the grab began, and the release.
 #include "HeroStateFixture.h"
 #include "core/gore.h"
+#include "core/groundType.h"
 #include "core/portal.h"
 #include "support/angles.h"
 #include "tools/level/levelwriter.h"
@@ -10,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -405,24 +407,36 @@ protected:
         gPortalSet.free();
         FeedTest::TearDown();
     }
-    void loadRoom() {
+    // One room with a wall across it at x = wallX, facing -x.
+    void loadRoom(const float wallX) {
         levelwriter::SGridOptions grid;
         grid.rooms = 1;
-        const std::string bytes = levelwriter::levelBinary(levelwriter::generateGridLevel(grid));
+        room = levelwriter::gridRoomBox(grid, 0);
+        levelwriter::SLevelDesc level = levelwriter::generateGridLevel(grid);
+        const float y = room.min[1];
+        const float z = (room.min[2] + room.max[2]) * 0.5f;
+        const std::array<float, 12> quad = {wallX, y + 20.0f, z - 20.0f, wallX, y - 20.0f, z - 20.0f,
+                                            wallX, y - 20.0f, z + 20.0f, wallX, y + 20.0f, z + 20.0f};
+        level.rooms[0].collisionParts.push_back(levelwriter::quadCollisionPart("wall", {quad}, GROUND_CONCRETE));
+        const std::string bytes = levelwriter::levelBinary(level);
         std::filesystem::create_directories("models");
         std::ofstream("models/grid.bst", std::ios::binary | std::ios::trunc)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         gPortalSet.load("grid");
-        room = levelwriter::gridRoomBox(grid, 0);
     }
     levelwriter::SBox room{};
 };
 
 TEST_F(FeedPushTest, EndingOffTheGroundPushesHerBackToTheAnchorUnlessTheWayIsBlocked) {
-    loadRoom();
+    levelwriter::SGridOptions grid;
+    grid.rooms = 1;
+    const levelwriter::SBox box = levelwriter::gridRoomBox(grid, 0);
+    const CVector inside = {(box.min[0] + box.max[0]) * 0.5f, box.min[1] + 1.0f, (box.min[2] + box.max[2]) * 0.5f};
+    loadRoom(inside.x + 5.0f);
     Heroine& hero = *heroine;
-    const CVector inside = {(room.min[0] + room.max[0]) * 0.5f, room.min[1] + 1.0f, (room.min[2] + room.max[2]) * 0.5f};
-    // Facing +x, the anchor 3 along world +z lies 3 to her left.
+    // Facing +x (as the victim's alignment turns her), the anchor 3 along world +z lies 3 to her
+    // left.
+    victim.reply.alignAngles = {0.0f, kHalfPi, 0.0f};
     hero.setPositionAndOrientation(inside, CVector{0.0f, kHalfPi, 0.0f});
     hero.feedAnchor = inside + CVector{0.0f, 0.0f, 3.0f};
     victim.reply.bloodDrawn = 0;
@@ -431,9 +445,9 @@ TEST_F(FeedPushTest, EndingOffTheGroundPushesHerBackToTheAnchorUnlessTheWayIsBlo
     EXPECT_NEAR(frame.pushVector.x, -3.0f, 1e-4f);
     EXPECT_NEAR(frame.pushVector.z, 0.0f, 1e-4f);
 
-    // Through the room's wall: no push.
+    // Beyond the wall: no push.
     hero.feedReleased = 0;
-    hero.feedAnchor = {room.max[0] + 10.0f, inside.y, inside.z};
+    hero.feedAnchor = inside + CVector{10.0f, 0.0f, 0.0f};
     frame = runRule(75, 15.0f);
     EXPECT_EQ(frame.requestedState, 72);
     EXPECT_EQ(frame.pushVector.length(), 0.0f);
