@@ -128,6 +128,7 @@ TEST_F(FeedTest, FeedDurationStaysFiniteForVictimsWithoutHitPointsOrMaximum) {
         float drainRate;
     };
     const SCase cases[] = {{50.0f, 0.0f, 2.002f, 50.0f / 2.002f},
+                           {0.0f, 0.0f, 2.002f, 0.0f},
                            {0.0f, 100.0f, 2.002f, 0.0f},
                            {-20.0f, 100.0f, 2.002f, 0.0f},
                            {300.0f, 100.0f, 4.0f, 75.0f},

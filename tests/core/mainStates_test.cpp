@@ -160,6 +160,9 @@ TEST_F(StateRuleTest, EachStateSetsTheFrameAsItsRuleSays) {
          kNone, 3, 2, true, false, true, false,
          [](Heroine&, const SHeroFrame& f) { EXPECT_EQ(f.gravity, gGame->gravity); }},
         {"top of the jump", 43, 2.0f, nullptr, 58, 3, 2, true, false, true, false, nullptr},
+        {"launched faster than the jump motion covers", 43, 2.0f,
+         [](Heroine& h, FeedVictim&) { h.velocity.y = 84.0f; }, kNone, 3, 2, true, false, true, false,
+         [](Heroine& h, const SHeroFrame&) { EXPECT_EQ(h.motion.curFrameNumber, 0.0f); }},
         {"landing roll", 44, 2.0f,
          [](Heroine& h, FeedVictim&) {
              h.airByte = 1;
@@ -575,6 +578,9 @@ TEST_F(StateRuleTest, SpiralKickCarriesHerAlongTheKickAndTakesAContact) {
     EXPECT_EQ(hero.bodyTurnMode, 3);
     EXPECT_FALSE(frame.changeAllowed);
     EXPECT_EQ(hero.controls.buttons[3].state, 1);
+    // Past the kick motion's first phase she stays at the kick's end.
+    frame = runRule(79, 30.0f);
+    EXPECT_NEAR(frame.motionOffset.z, 20.0f, 1e-4f);
 
     // A contact ends the kick at the contact's corner with its material.
     hero.contactHit = 1;
