@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -452,6 +453,68 @@ TEST_F(FeedPushTest, EndingOffTheGroundPushesHerBackToTheAnchorUnlessTheWayIsBlo
     frame = runRule(75, 15.0f);
     EXPECT_EQ(frame.requestedState, 72);
     EXPECT_EQ(frame.pushVector.length(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The rules' requests taken as the per-frame process takes them: a state change when the rule
+// allows one, then the motion plays on by the frame step.
+class FeedWalkTest : public FeedTest {
+protected:
+    void step(const int32_t frames) {
+        for (int32_t i = 0; i < frames; ++i) {
+            SHeroFrame frame = frameOf();
+            heroine->applyStateRule(frame);
+            if (frame.changeAllowed && frame.requestedState >= 0) {
+                heroine->motion.setDesiredState(frame.requestedState);
+            }
+            float t = kDt;
+            heroine->motion.advance(&t);
+            states.push_back(heroine->currentMotionState());
+        }
+    }
+    bool visited(const int32_t state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+    std::vector<int32_t> states;
+};
+
+TEST_F(FeedWalkTest, FeedsOffTheGroundFromSeizeToRelease) {
+    Heroine& hero = *heroine;
+    putInState(71, 0.0f);
+    // Seized at normalized frame 2, drained for 2 + 2 x 0.5 s, released over two phases.
+    step(30 + 95 + 30);
+    EXPECT_TRUE(visited(75));
+    EXPECT_TRUE(visited(72));
+    EXPECT_EQ(hero.currentMotionState(), 45);
+    EXPECT_FLOAT_EQ(hero.feedDuration, 3.0f);
+    EXPECT_EQ(hero.feedReleased, 1);
+    EXPECT_EQ(std::count(victim.kinds.begin(), victim.kinds.end(), 7), 1);
+    // About 3 s of drinking at 50 / 3 hit points a second, healing 1.75 times that.
+    EXPECT_NEAR(hero.hitPoints, 500.0f + 50.0f * 1.75f, 50.0f / 3.0f * kDt * 1.75f * 1.5f);
+    EXPECT_NEAR(hero.angles.y, hero.feedPoint.y, 1e-5f);
+}
+
+TEST_F(FeedWalkTest, HoldsUntilTheMotionMovesOnThenDrinksAndLetsGo) {
+    Heroine& hero = *heroine;
+    putInState(67, 0.0f);
+    step(30);
+    EXPECT_EQ(hero.currentMotionState(), 68);
+    step(10);
+    EXPECT_EQ(hero.currentMotionState(), 68) << "the hold lasts as long as its motion";
+    // The hold's motion ends into the drink, as the heroine's motion list has it.
+    hero.motion.setDesiredState(69);
+    victim.hitPoints = 0.0f;
+    hero.feedTime = 0.0f;
+    hero.feedDuration = 0.5f;
+    step(15 + 30);
+    EXPECT_TRUE(visited(70));
+    EXPECT_EQ(hero.currentMotionState(), 45);
+    EXPECT_THAT(std::vector<int32_t>(victim.kinds.begin(), victim.kinds.begin() + 2), ElementsAre(0, 0));
+    // One hold request for each frame the rule ran in the hold.
+    EXPECT_EQ(std::count(victim.kinds.begin(), victim.kinds.end(), 2), std::count(states.begin(), states.end(), 68) - 1);
+    EXPECT_GT(std::count(victim.kinds.begin(), victim.kinds.end(), 3), 0);
+    EXPECT_EQ(std::count(victim.kinds.begin(), victim.kinds.end(), 7), 1);
 }
 
 }  // namespace
