@@ -13,6 +13,7 @@
 #include "support/random.h"
 #include "wincore/rumble.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -113,6 +114,24 @@ void CMainCharacter::speakLine(const char* const format, const float value) {
     speak(line, length > 0.0f ? length : 0.0f, nullptr, playerIndex >= 0);
 }
 
+void CMainCharacter::spawnFeedBlood(const int32_t minimum, const int32_t maximum) {
+    CCharacter* const victim = castActor<CCharacter>(feedVictim);
+    // The jaw is optional.
+    if (victim == nullptr || bodyBones[kBodyJaw] < 0 || !hasModel()) {
+        return;
+    }
+    const SXform* const m = motion.getBoneMatrix(bodyBones[kBodyJaw]);
+    if (m == nullptr) {
+        return;
+    }
+    const CVector local = {m->m[0][1] * 0.4f + m->m[0][3], m->m[1][1] * 0.4f + m->m[1][3],
+                           m->m[2][1] * 0.4f + m->m[2][3]};
+    CVector jaw;
+    localToWorld(jaw, local);
+    const int32_t spread = std::max(maximum - minimum, 0) + 1;
+    sprayBlood(jaw, minimum + randomNumber() % spread, victim->bloodType);
+}
+
 void CMainCharacter::advanceMotion(const float t) {
     // Negative, NaN and infinite frame times advance nothing.
     const float step = std::isfinite(t) && t > 0.0f ? t : 0.0f;
@@ -194,22 +213,9 @@ void CMainCharacter::handleMotionEvent(const int32_t event) {
     case 2012:
         spiralKickImpact();
         break;
-    case 3000: {
-        CCharacter* const victim = castActor<CCharacter>(feedVictim);
-        CVector jaw;
-        // The jaw is optional.
-        if (victim != nullptr && bodyBones[kBodyJaw] >= 0 && hasModel()) {
-            const SXform* const m = motion.getBoneMatrix(bodyBones[kBodyJaw]);
-            if (m == nullptr) {
-                break;
-            }
-            const CVector local = {m->m[0][1] * 0.4f + m->m[0][3], m->m[1][1] * 0.4f + m->m[1][3],
-                                   m->m[2][1] * 0.4f + m->m[2][3]};
-            localToWorld(jaw, local);
-            sprayBlood(jaw, randomInt(6, 12), victim->bloodType);
-        }
+    case 3000:
+        spawnFeedBlood(6, 12);
         break;
-    }
     case 3001:
         bootSoundHandle = playSoundFollow("bodyhit-boot?.wav @ 2.5");
         if (harpoonTarget != nullptr) {

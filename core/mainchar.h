@@ -490,6 +490,20 @@ public:
     void sendFeedEnd();
     // Speaks the feeding line unless she is speaking.
     void playFeedSound();
+    // The current motion has reached its last frame (current frame > frame count - 1.1).
+    bool atMotionEnd();
+    // The feeding states: seize (67, 71), hold (68), drink (69), off the ground (75), release
+    // (70, 72, 73).
+    void feedSeize(SHeroFrame& frame);
+    void feedHold(SHeroFrame& frame);
+    void feedDrink(SHeroFrame& frame);
+    void feedOffGround(SHeroFrame& frame);
+    void feedRelease(SHeroFrame& frame);
+    // Ends the feed from the current state; quietly (73 from 75) leaves the victim untold.
+    void endFeed(SHeroFrame& frame, bool quietly);
+    // Between minimum and maximum blood particles of a character victim from a point just ahead of
+    // her jaw; nothing without a jaw bone or a character victim.
+    void spawnFeedBlood(int32_t minimum, int32_t maximum);
 
     // ---- controls and moves (core/mainMoves.cpp) ----
     static bool isStandingState(int32_t s);
