@@ -65,9 +65,11 @@ static_assert(sizeof(SFeedFields) <= kFeedDataSize, "feed fields must fit the re
 SFeedFields readFeedFields(const SFeedInfo& feed) {
     SFeedFields fields;
     std::memcpy(&fields, feed.feedData, sizeof fields);
+    fields.accepted = feed.handled;
     return fields;
 }
 
 void writeFeedFields(SFeedInfo& feed, const SFeedFields& fields) {
     std::memcpy(feed.feedData, &fields, sizeof fields);
+    feed.handled = fields.accepted;
 }

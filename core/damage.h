@@ -101,7 +101,8 @@ struct SFeedFields {
     float frame = 0.0f;
     float drain = 0.0f;
     float mashRate = 0.0f;
-    // Answered by the victim.
+    // Answered by the victim. The accept byte is the record's own handled byte: read and written
+    // through it, so that a victim answering only handled is understood.
     uint8_t accepted = 0;
     uint8_t ended = 0;
     uint8_t stopSounds = 0;
