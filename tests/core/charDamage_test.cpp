@@ -30,7 +30,6 @@
 #include <limits>
 #include <set>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -162,16 +161,6 @@ constexpr int32_t kRightArm = 3;
 constexpr int32_t kRightHand = 4;
 constexpr int32_t kHead = 5;
 constexpr int32_t kPartCount = 6;
-
-bool raised(const char* const name) {
-    for (int32_t i = 0; i < gEventList->raisedEventCount; ++i) {
-        // The list keeps its names in capitals.
-        if (strcasecmp(gEventList->raisedEvents[i], name) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 float distance(const CVector& a, const CVector& b) {
     return (a - b).length();
@@ -358,6 +347,18 @@ TEST_F(CharDamageTest, HitTestByPurposeAndShape) {
     }
 }
 
+TEST_F(CharDamageTest, WithoutAModelTheBoxIsHit) {
+    Victim bare;
+    bare.box = {{-1.0f, 0.0f, -1.0f}, {1.0f, 4.0f, 1.0f}};
+    for (const EQueryKind kind : {kSegment, kSphere, kArc}) {
+        CCollisionInfo q = makeQuery(kind, kPurposeDamage);
+        EXPECT_TRUE(bare.hitTest(q)) << kind;
+        EXPECT_EQ(q.hitKind, 16);
+    }
+    CCollisionInfo wide = makeQuery(kSegmentBoxOnly, kPurposeDamage);
+    EXPECT_FALSE(bare.hitTest(wide));
+}
+
 TEST_F(CharDamageTest, SweepsOfCharactersHonourGhostsAndIgnoreLists) {
     struct SCase {
         const char* what;
@@ -514,7 +515,9 @@ TEST_F(CharDamageTest, RefusedHitsLeaveNoMark) {
             EXPECT_EQ(hit.amount, 0.0f) << c.what;
             EXPECT_EQ(hit.dealtAmount, 0.0f) << c.what;
         }
-        EXPECT_EQ(raised("ShotInvulnerable"), c.shotInvulnerable) << c.what;
+        // Raised this frame, current from the next.
+        gEventList->update();
+        EXPECT_EQ(gEventList->isSet("ShotInvulnerable"), c.shotInvulnerable) << c.what;
         EXPECT_EQ(gore.sprays.size(), c.taken ? 1u : 0u) << c.what;
         EXPECT_EQ(overlay.flashes.size(), c.taken ? 1u : 0u) << c.what;
         EXPECT_EQ(v.lastDamageSerialSeen, c.taken ? hit.serial : 0u) << c.what;
@@ -598,7 +601,8 @@ TEST_F(CharDamageTest, SeveringATreeTakesItsDependants) {
     CBodyPart piece;
     EXPECT_TRUE(v.severPartTree(&piece, kLeftArm));
     EXPECT_EQ(shownParts(v), (std::vector<int32_t>{kTorso, kRightArm, kRightHand, kHead}));
-    EXPECT_TRUE(raised("StartShowoff"));
+    gEventList->update();
+    EXPECT_TRUE(gEventList->isSet("StartShowoff"));
     EXPECT_FALSE(v.severPartTree(&piece, kLeftArm)) << "already gone";
     EXPECT_FALSE(v.severPartTree(&piece, kLeftHand)) << "gone with its arm";
 

@@ -18,10 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 using ::testing::ExitedWithCode;
@@ -98,16 +96,6 @@ public:
     void unlock() override {}
     int32_t lastHandle = 0;
 };
-
-bool raised(const char* const name) {
-    for (int32_t i = 0; i < gEventList->raisedEventCount; ++i) {
-        // The list keeps its names in capitals.
-        if (strcasecmp(gEventList->raisedEvents[i], name) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Blows by where they travel: "from ahead" comes toward the hero's face, along her -z.
 const CVector kFromAhead = {0.0f, 0.0f, -1.0f};
@@ -598,7 +586,8 @@ TEST_F(MainDamageTest, ThePlayersBlowsTellTheEventList) {
         knockDowns += hero.currentMotionState() == 32 ? 1 : 0;
         staggers += hero.currentMotionState() == 28 ? 1 : 0;
     }
-    EXPECT_TRUE(raised("kessaAttackingVudar"));
+    gEventList->update();
+    EXPECT_TRUE(gEventList->isSet("kessaAttackingVudar"));
     // 10 % knock-downs, then 25 % of the rest staggers: about 40 and 90 of 400.
     EXPECT_GT(knockDowns, 15);
     EXPECT_LT(knockDowns, 70);
