@@ -55,7 +55,7 @@ public:
     virtual void spawnBloodParticle(const CVector& position, const CVector* velocity, int32_t bloodType);
     // A decal at the position facing along the normal (4 and 5: the right and left blade marks).
     virtual void addSplat(const CVector& position, const CVector& normal, int32_t type);
-    // count particles (at most 20 go) in a cone round the direction, its length their speed;
+    // Sprays count particles (at most 20 go) in a cone round the direction, its length their speed;
     // nothing for blood type 0.
     virtual void sprayBlood(const CVector& position, const CVector& direction, int32_t count, int32_t bloodType);
     virtual void spawnBloodMist(const CVector& position, int32_t bloodType);
