@@ -99,6 +99,8 @@ public:
     int32_t ignoreMinimumSize = 0;
     // Takes the actor out of the collision walk.
     int32_t noCollision = 0;
+    // The serial of the last damage record the actor took; 0 none.
+    uint32_t lastDamageSerialSeen = 0;
 
     static SActorType actorType;
     static int32_t loadedVersion;

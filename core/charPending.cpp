@@ -6,9 +6,6 @@ int32_t CCharacter::updateFollow(float) {
     return 0;
 }
 
-void CCharacter::applyWaterDamage(float) {
-}
-
 const char* CCharacter::tauntSoundCode(int32_t) {
     return "";
 }

@@ -274,11 +274,6 @@ void CCharacter::exchangeProperties() {
 
 // ---- the operations every character answers ----
 
-// The hull test comes with the damage code; until then nothing hits the hull.
-bool CCharacter::hitTestCapsule(CCollisionInfo&) {
-    return false;
-}
-
 // Footsteps come with the speech and footstep code.
 void CCharacter::footstepAtBone(int32_t, float) {
 }
@@ -443,11 +438,6 @@ void CCharacter::walkToActor(CBraskActor*) {
 
 CDeformableModelInstance* CCharacter::getModelInstance() {
     return hasModel() ? &motion : nullptr;
-}
-
-// Severing comes with the damage code.
-bool CCharacter::severPart(CBodyPart*, int32_t, int32_t, int32_t) {
-    return false;
 }
 
 void CCharacter::clearControls() {

@@ -400,6 +400,31 @@ public:
     // The turn of a bone that makes the weapon's line pass through the world point.
     SQuat aimBoneAtPoint(int32_t bone, CWeapon* weapon, const CVector& target);
 
+    // ---- damage, death and severed parts (core/charDamage.cpp, core/charSever.cpp) ----
+    // Which queries touch the character, by purpose and shape; a hit sets the query's hit kind.
+    bool hitTest(CCollisionInfo& query) override;
+    // Blood, special deaths by type, hands let go and the health-bar flash; hit points are the
+    // subclasses' to lower.
+    void takeDamage(SDamageInfo& damage) override;
+    // While alive one point: the box centre raised by 1.0, in the character's own frame.
+    int32_t getTargetPoints(CVector* points) override;
+    CVector& getCenter(CVector& out) const override;
+    // Nothing for a part outside 0..kMaxCharacterParts-1.
+    void setPartParent(int32_t part, int32_t parent);
+    bool severPartTree(CBodyPart* bodyPart, int32_t part);
+    // A new flying body part takes the part (and with recurse its dependants); velocity in world
+    // axes, or null.
+    bool severPartFlying(int32_t part, const CVector* velocity, int32_t flag, int32_t recurse);
+    // Every part flies off along the direction (or null) turned by up to spread radians.
+    void burstIntoParts(const CVector* direction, float spread, int32_t flag);
+    // Blood from a severed part whose parent is still there, with the chance per call.
+    void bleedFromStump(int32_t part, int32_t bone, float chance);
+    void sprayFromStump(int32_t part, int32_t bone, float chance);
+    // The bone's position in the world; the origin for a bone the model lacks.
+    CVector getBoneWorldPos(int32_t bone);
+    // At most one per 0.1 s per character, and at most four at once across all characters.
+    void playHitSound(const char* sound);
+
     void clearControls();
     // The bound model's part count; fatal without a model.
     int32_t partCount();

@@ -6,9 +6,20 @@ void initGorePools() {
 void freeGorePools() {
 }
 
+namespace {
+FBodyPartSpawner bodyPartSpawner = nullptr;
+}  // namespace
+
+void setBodyPartSpawner(const FBodyPartSpawner spawner) {
+    bodyPartSpawner = spawner;
+}
+
 // Stand-ins until the body-part pool lands: no body part is ever handed out.
 CBodyPart* spawnBodyPart(const CVector& position, const CVector& orientation, const CVector* const velocity,
                          CBraskActor* const owner, const int32_t flags) {
+    if (bodyPartSpawner != nullptr) {
+        return bodyPartSpawner(position, orientation, velocity, owner, flags);
+    }
     (void)position;
     (void)orientation;
     (void)velocity;
@@ -25,6 +36,11 @@ void CBodyPart::dismemberFrom(CBodyPart* const bodyPart, CDeformableModelInstanc
 
 void CBodyPart::launch(CBodyPart* const bodyPart) {
     (void)bodyPart;
+}
+
+void CBodyPart::attachSound(CBodyPart* const bodyPart, const int32_t handle) {
+    (void)bodyPart;
+    (void)handle;
 }
 
 namespace {
@@ -68,4 +84,10 @@ void CGore::spawnBloodParticle(const CVector&, const CVector*, int32_t) {
 }
 
 void CGore::addSplat(const CVector&, const CVector&, int32_t) {
+}
+
+void CGore::sprayBlood(const CVector&, const CVector&, int32_t, int32_t) {
+}
+
+void CGore::spawnBloodMist(const CVector&, int32_t) {
 }

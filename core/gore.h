@@ -18,11 +18,17 @@ public:
     // Copies one part of the instance's model and its current bone matrices.
     static void dismemberFrom(CBodyPart* bodyPart, CDeformableModelInstance* instance, int32_t part);
     static void launch(CBodyPart* bodyPart);
+    // The sound of the handle follows the flying part from now on.
+    static void attachSound(CBodyPart* bodyPart, int32_t handle);
 };
 
 // A body part from the pool placed at the position, or null.
 CBodyPart* spawnBodyPart(const CVector& position, const CVector& orientation, const CVector* velocity,
                          CBraskActor* owner, int32_t flags);
+// What spawnBodyPart hands out while installed (tests watch the severing through it); null: the pool.
+using FBodyPartSpawner = CBodyPart* (*)(const CVector& position, const CVector& orientation, const CVector* velocity,
+                                       CBraskActor* owner, int32_t flags);
+void setBodyPartSpawner(FBodyPartSpawner spawner);
 
 // The one gore object: particles, splats and body parts.
 class CGore {
@@ -49,6 +55,10 @@ public:
     virtual void spawnBloodParticle(const CVector& position, const CVector* velocity, int32_t bloodType);
     // A decal at the position facing along the normal (4 and 5: the right and left blade marks).
     virtual void addSplat(const CVector& position, const CVector& normal, int32_t type);
+    // Sprays count particles (at most 20 go) in a cone round the direction, its length their speed;
+    // nothing for blood type 0.
+    virtual void sprayBlood(const CVector& position, const CVector& direction, int32_t count, int32_t bloodType);
+    virtual void spawnBloodMist(const CVector& position, int32_t bloodType);
 };
 
 extern CGore* gGore;

@@ -659,10 +659,6 @@ void CMainCharacter::drawDebugInfo() {
     CHero::drawDebugInfo();
 }
 
-void CMainCharacter::takeDamage(SDamageInfo& damage) {
-    CHero::takeDamage(damage);
-}
-
 CVector& CMainCharacter::getCenter(CVector& out) const {
     return CHero::getCenter(out);
 }

@@ -567,7 +567,7 @@ public:
     void updateFeedHold(int32_t& turnKind, float& turnAmount, float turnInput, CBraskActor* victim);
     void updateHarpoon(float t, int32_t& requested);
     void updateScriptedFight();
-    bool setFightState(int32_t state);
+    virtual bool setFightState(int32_t state);
     void pickUpGuns();
     void updateWeaponHands(float t);
     void cycleWeaponMode();
@@ -634,6 +634,11 @@ public:
     int32_t currentMotionState();
     // The move logic's strike request for the current motion state.
     virtual void requestStrikes();
+
+    // ---- damage reactions (core/mainDamage.cpp) ----
+    // Where a blow travelling along the world direction came from: 1 ahead, 2 from +x, 3 behind,
+    // 4 from -x; 0 without a horizontal part.
+    int32_t hitDirection(const CVector& direction) const;
 
 private:
     void limbStrike(int32_t bone, int32_t attackKind, int32_t serial, bool kick);

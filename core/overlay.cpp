@@ -28,3 +28,7 @@ void COverlay::draw() {
 // Nothing on the display changes over time yet.
 void COverlay::update(float) {
 }
+
+// The health bars' flash comes with the heads-up display's drawing.
+void COverlay::noteDamage(CBraskActor*, float) {
+}

@@ -19,6 +19,12 @@ public:
     void draw();
     // Once a frame in the world update, by the game frame step.
     void update(float step);
+
+    // ---- damage reports ----
+    virtual ~COverlay() = default;
+    // The actor's health bar flashes at least amount / its maximum hit points + 0.15 (at most 1);
+    // nothing for a null actor, an amount of 0 or less, or an actor without a bar.
+    virtual void noteDamage(CBraskActor* actor, float amount);
 };
 
 extern COverlay* gOverlay;

@@ -293,6 +293,7 @@ void CCollisionInfo::clearResults() {
     hitTriangle = -1;
     hitFace = -1;
     hitPartFlags = 0;
+    hitKind = 0;
 }
 
 void CCollisionInfo::resetResults(const float newFraction) {

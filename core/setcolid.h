@@ -115,6 +115,8 @@ public:
     CVector hitTriangleVerts[3] = {};
     int32_t hitFace = -1;
     int32_t hitPartFlags = 0;
+    // What kind of thing was hit, set by the actor's hit test (16 a character); 0 none.
+    int32_t hitKind = 0;
     // -1: every actor is ignored.
     int32_t ignoreCount = 0;
     CBraskActor* ignoredActors[kMaxIgnoredActors] = {};

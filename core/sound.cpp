@@ -283,7 +283,7 @@ int32_t CSound::playAt(const void* const owner, const char* const sound, const C
 
 bool CSound::isPlaying(const int32_t handle) {
     if (soundCallListener != nullptr) {
-        return handle != 0;
+        return soundCallListener->isPlaying(handle);
     }
     return isSfxPlaying(static_cast<uint32_t>(handle)) != 0;
 }

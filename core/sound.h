@@ -43,8 +43,7 @@ public:
     int32_t playAttached(const void* owner, const char* sound, const CVector* position);
     int32_t playAtDelayed(const void* owner, const char* sound, const CVector& position, float delay);
     int32_t playAttachedDelayed(const void* owner, const char* sound, const CVector* position, float delay);
-    // Whether the sound of a handle still plays; under a test listener a handle once given out
-    // counts as playing.
+    // Whether the sound of a handle still plays; under a test listener the listener answers.
     bool isPlaying(int32_t handle);
     // Makes the samples of a sound resident before it is first played.
     void cacheSamples(const char* sound);
@@ -156,6 +155,8 @@ public:
     virtual float getSoundLength(const char*) { return -1.0f; }
     virtual void killSfx(int32_t handle) = 0;
     virtual bool isNearListener(const CVector& point, float radius) = 0;
+    // A handle once given out counts as playing unless the listener says otherwise.
+    virtual bool isPlaying(const int32_t handle) { return handle != 0; }
     virtual void lock() = 0;
     virtual void unlock() = 0;
 };

@@ -33,6 +33,8 @@ class CameraHero : public CHero {
 public:
     void holsterWeapon(bool) override {}
     bool isWeaponDrawn() override { return false; }
+    // The camera is aimed at the box centre, 4 above the feet, whatever a character's own centre.
+    CVector& getCenter(CVector& out) const override { return CBraskActor::getCenter(out); }
     bool getBiteCamera(SBiteCamera& out) const override {
         out = bite;
         return bite.victim != nullptr;

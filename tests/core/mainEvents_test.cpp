@@ -413,11 +413,13 @@ TEST(MainEvents, SpiralKickWithoutToeHitsTheVictimsCentre) {
     TestWalker victim;
     victim.position = {5.0f, 0.0f, 5.0f};
     victim.worldCenter = {5.0f, 2.0f, 5.0f};
+    // A living character's centre lies 1 below the top of its height.
+    victim.height = 3.0f;
     EventHeroine hero;
     hero.spiralKickVictim = &victim;
     hero.handleMotionEvent(2012);
     ASSERT_EQ(victim.damage.size(), 1u);
-    // The centre of the box in the victim's own frame.
+    // The victim's centre in its own frame.
     EXPECT_NEAR(victim.damage[0].hitPoint.x, 0.0f, 1e-4f);
     EXPECT_NEAR(victim.damage[0].hitPoint.y, 2.0f, 1e-4f);
     EXPECT_NEAR(victim.damage[0].hitPoint.z, 0.0f, 1e-4f);

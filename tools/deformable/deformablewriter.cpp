@@ -194,6 +194,44 @@ SDeformableDesc characterModel(const std::string& skeletonName, const bool witho
     return m;
 }
 
+skeletonwriter::SSkeletonDesc bipedSkeleton() {
+    skeletonwriter::SSkeletonDesc s;
+    s.bones = {{"bip01", -1}, {"torso", 0}, {"l arm", 1}, {"l hand", 2}, {"r arm", 1}, {"r hand", 4}, {"head", 1}};
+    const std::pair<const char*, const char*> states[] = {
+        {"STAND", "stand"},     {"DIE_FRONT", "die_front"}, {"DEAD", "dead"}, {"DEAD_POSSUM", "dead_possum"},
+        {"die_back", "die_back"}, {"DI", "short"},          {"", "unnamed"},  {"Dying", "dying"}};
+    int32_t state = 0;
+    for (const auto& [stateName, motionName] : states) {
+        s.states.push_back(stateName);
+        skeletonwriter::SAnimationDesc a;
+        a.motion.name = motionName;
+        a.motion.state = state++;
+        a.motion.frameCount = 10;
+        a.motion.endFrame = 10;
+        a.motion.endTransition.command = 2;
+        s.motions.push_back(a);
+    }
+    return s;
+}
+
+SDeformableDesc bipedModel(const std::string& skeletonName) {
+    SDeformableDesc m;
+    m.skeletonName = skeletonName;
+    const SBox torso = {-1, 0, -1, 1, 4, 1};
+    const SBox limb = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    const SBox head = {-0.5f, 0, -0.5f, 0.5f, 1, 0.5f};
+    m.parts = {{"torso", 1, torso}, {"l arm", 2, limb}, {"l hand", 3, limb},
+               {"r arm", 4, limb},  {"r hand", 5, limb}, {"head", 6, head}};
+    m.boneOffsets = {{0, 0, 0}, {0, 1, 0}, {-1.5f, 3, 0}, {-1, 0, 0}, {1.5f, 3, 0}, {1, 0, 0}, {0, 4, 0}};
+    m.boneBounds = {{0, 0, 0, 0, 0, 0}, torso, limb, limb, limb, limb, head};
+    m.boneWords = {0, 0, 0, 0, 0, 0, 0};
+    m.childBones = {1, 2, 3, -1, 5, -1, -1};
+    for (int32_t part = 0; part < static_cast<int32_t>(m.parts.size()); ++part) {
+        m.packets.push_back({part, -1, boneBoxPacket(m.parts[part].bounds, m.parts[part].bone)});
+    }
+    return m;
+}
+
 std::vector<SDamagedModel> damagedRigModels() {
     std::vector<SDamagedModel> out;
     auto add = [&](const std::string& what, const SDeformableDesc& m, const std::string& message) {

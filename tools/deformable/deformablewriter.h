@@ -77,6 +77,16 @@ SDeformableDesc rigModel();
 skeletonwriter::SSkeletonDesc characterSkeleton(bool secondNames, bool withoutFaceBones = false);
 SDeformableDesc characterModel(const std::string& skeletonName, bool withoutFaceBones = false);
 
+// A biped whose parts form a tree: bones "bip01" (root), "torso" (0, 1, 0) under it, "l arm"
+// (-1.5, 3, 0) and "r arm" (1.5, 3, 0) under the torso, "l hand" (-1, 0, 0) and "r hand" (1, 0, 0)
+// under the arms, and "head" (0, 4, 0) under the torso. Parts, one per bone after the root and
+// each a box on its bone: 0 "torso" (-1, 0, -1)..(1, 4, 1), 1 "l arm", 2 "l hand", 3 "r arm",
+// 4 "r hand" (each (-0.5, -0.5, -0.5)..(0.5, 0.5, 0.5)), 5 "head" (-0.5, 0, -0.5)..(0.5, 1, 0.5).
+// States and their motions, in order: "STAND" "stand", "DIE_FRONT" "die_front", "DEAD" "dead",
+// "DEAD_POSSUM" "dead_possum", "die_back" "die_back", "DI" "short", "" "unnamed", "Dying" "dying".
+skeletonwriter::SSkeletonDesc bipedSkeleton();
+SDeformableDesc bipedModel(const std::string& skeletonName);
+
 // Damaged rigs, each with a word on what is wrong and the message its reading stops with.
 struct SDamagedModel {
     std::string what;
