@@ -117,9 +117,6 @@ SQuat& CMainCharacter::clampQuatAngles(SQuat& q, const CVector& minimum, const C
     return q;
 }
 
-void CMainCharacter::applyFeedAlignment() {
-}
-
 void CMainCharacter::applyArmGunPoses() {
 }
 
