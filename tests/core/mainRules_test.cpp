@@ -35,6 +35,18 @@ public:
     const SActorType* getActorType() const override { return &kPropRecord; }
 };
 
+const SActorType kBreakableRecord = unregisteredTypeRecord("CBreakable", &CBraskActor::actorType);
+// A breakable as the melee search's class filter names it.
+class TestBreakableProp : public TestProp {
+public:
+    TestBreakableProp() { box = {{-1.0f, 0.0f, -1.0f}, {1.0f, 10.0f, 1.0f}}; }
+    const SActorType* getActorType() const override { return &kBreakableRecord; }
+    void placeAt(const CVector& at) {
+        setPositionAndOrientation(at, CVector{0.0f, 0.0f, 0.0f});
+        linkIntoWorld();
+    }
+};
+
 const CVector kHeroAt = {32.0f, 0.0f, 32.0f};
 
 class RulesTest : public HeroineRoomFixture {
@@ -338,6 +350,23 @@ TEST_F(RulesTest, MeleeTargetScoresModesAndGrabReactions) {
     hero.chooseMeleeTarget(1);
     EXPECT_EQ(hero.aimTarget, &b) << "a centre 6.5 above her feet is out of reach";
     a.placeAt(ahead(0.0f, 3.0f));
+
+    // Breakables are targets whatever they think of her and hear of no grab; other props are not
+    // searched at all.
+    TestProp prop;
+    prop.box = {{-1.0f, 0.0f, -1.0f}, {1.0f, 10.0f, 1.0f}};
+    prop.setPositionAndOrientation(ahead(0.0f, 1.0f), CVector{0.0f, 0.0f, 0.0f});
+    prop.linkIntoWorld();
+    hero.chooseMeleeTarget(1);
+    EXPECT_EQ(hero.aimTarget, &a);
+    TestBreakableProp crate;
+    crate.placeAt(ahead(0.0f, 1.5f));
+    a.grabs.clear();
+    hero.chooseMeleeTarget(1);
+    EXPECT_EQ(hero.aimTarget, &crate);
+    EXPECT_EQ(hero.aimTargetKind, 1);
+    EXPECT_TRUE(a.grabs.empty());
+    crate.unlinkFromWorld();
 
     // No target at all in the airborne and harpoon states.
     for (const int32_t state : {42, 43, 48, 58, 63, 64, 65, 79, 110, 111, 112}) {
