@@ -106,8 +106,10 @@ void CMainCharacter::chooseFeedVictim() {
     }
     CBraskActor* found[kTargetListSize];
     const int32_t count = gSet->findActorsInSphere(position, kFeedSearchRadius, found, kTargetListSize, isCharacterClass);
-    CVector head = position;
-    boneWorldPoint(*this, bodyBones[kBodyHead], head);
+    CVector head;
+    if (!boneWorldPoint(*this, bodyBones[kBodyHead], head)) {
+        getEyePosition(head);
+    }
     float best = kFeedRangeSq;
     for (int32_t i = 0; i < count; ++i) {
         CBraskActor* const candidate = found[i];
