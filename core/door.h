@@ -98,3 +98,8 @@ public:
     // The weapon's forward axis in world space, forwardLength long.
     virtual CVector& getForwardVector(CVector& out);
 };
+
+// ---- breakables as far as the heroine's melee targeting reaches them ----
+// A breakable's hit points: above 0 while it can still be broken. Until the breakables land a
+// stand-in (core/mainRules.cpp) counts every one as intact.
+float breakableHitPoints(const CBraskActor* breakable);

@@ -111,9 +111,6 @@ SQuat& CMainCharacter::clampQuatAngles(SQuat& q, const CVector& minimum, const C
     return q;
 }
 
-void CMainCharacter::applyFeedAlignment() {
-}
-
 void CMainCharacter::applyArmGunPoses() {
 }
 

@@ -643,6 +643,7 @@ void CMainCharacter::setup() {
         gSound.cacheSamples(sound);
     }
     blinkTimer = 0.0f;
+    clearRuleState();
 }
 
 // ---- the operations other modules of the heroine fill in; until then the characters' own ----
@@ -657,10 +658,6 @@ int32_t CMainCharacter::renderSecondPass() {
 
 void CMainCharacter::drawDebugInfo() {
     CHero::drawDebugInfo();
-}
-
-CVector& CMainCharacter::getCenter(CVector& out) const {
-    return CHero::getCenter(out);
 }
 
 void CMainCharacter::getWeaponHudInfo(SWeaponHudInfo* const info) {
@@ -680,14 +677,4 @@ void CMainCharacter::holsterWeapon(bool) {
 
 bool CMainCharacter::isWeaponDrawn() {
     return false;
-}
-
-// The heroine's moves that lock the zoom out come with her motion states; until then only the
-// setting decides.
-bool CMainCharacter::isZoomAvailable() const {
-    return zoomAvailable != 0;
-}
-
-bool CMainCharacter::isSlowMoAvailable() const {
-    return slowMoAvailable != 0;
 }

@@ -575,6 +575,51 @@ public:
     // The aim-target order: true when a comes before b.
     static bool aimTargetBefore(const STargetEntry& a, const STargetEntry& b);
 
+    // ---- Dorid Ored rules, HUD queries, feed victim and bite camera (core/mainRules.cpp,
+    // core/mainFeedVictim.cpp) ----
+    // Set while the current motion keeps the time effect 9 alive.
+    uint8_t timeEffectLatched = 0;
+    // While above 0 the time effect 9 is held back; the process sets it.
+    float timeEffectTimer = 0.0f;
+    // 1.0 once a feed ends in the drink or the off-the-ground feed; the process reads it.
+    float feedExitValue = 0.0f;
+    // The actor the harpoon pulled in to her; a grab takes it first.
+    CBraskActor* harpoonPulled = nullptr;
+    // The bite camera's eye offsets behind and above the focus (the zoom, 20..33, is
+    // biteCamDistance), its angles and its focus, each eased toward biteCamGoals.
+    float biteCamEyeDistance = 0.0f;
+    float biteCamHeight = 0.0f;
+    CVector biteCamAngles = {0.0f, 0.0f, 0.0f};
+    CVector biteCamFocus = {0.0f, 0.0f, 0.0f};
+    struct SBiteCamGoals {
+        float distance = 0.0f;
+        float height = 0.0f;
+        SQuat turn = {1.0f, 0.0f, 0.0f, 0.0f};
+        CVector focus = {0.0f, 0.0f, 0.0f};
+        uint8_t wideShot = 0;
+    } biteCamGoals;
+    // The root blend toward a stored world pose, applied once when flag is 1.
+    struct SFeedAlignRequest {
+        int32_t flag = 0;
+        float weight = 0.0f;
+        CVector position = {0.0f, 0.0f, 0.0f};
+        CVector angles = {0.0f, 0.0f, 0.0f};
+    } feedAlignRequest;
+    // Clears the availabilities, the prompts' flags and the time-effect state (set-up).
+    void clearRuleState();
+    // 0.9, times 1.3 in Dorid Ored.
+    float speedFactor();
+    bool canActivateBloodRage();
+    float bloodlustFraction() const;
+    // 0 when the maximum is not positive.
+    float healthFraction() const;
+    // Modes 0..5; any other is fatal.
+    bool isViewModeAvailable(int32_t mode);
+    // Lets go of the victim once (feedReleased guards it): the feed-exit value, the way back to
+    // feedAnchor in gFeedReleaseOffset and the end request.
+    void releaseFeedVictim();
+    bool getBiteCamera(SBiteCamera& out) const override;
+
     CMainCharacter();
     ~CMainCharacter() override;
 
@@ -658,3 +703,7 @@ bool findClosestRail(const CVector& point, float range, CVector& closest, CVecto
 using FRailFinder = bool (*)(const CVector& point, float range, CVector& closest, CVector& direction,
                              float& friction);
 extern FRailFinder gRailFinder;
+
+// The feed anchor's offset from the heroine in her frame when a feed ends, zero when the way back
+// is blocked; one for all heroes. The process places her by it.
+extern CVector gFeedReleaseOffset;
