@@ -23,13 +23,6 @@ bool CMainCharacter::resolveSpiralKickContact(int32_t&, bool) {
 void CMainCharacter::updatePrompts() {
 }
 
-void CMainCharacter::updateRailSlide(float, CVector&, int32_t&) {
-}
-
-int32_t CMainCharacter::handleJumpButton(float, int32_t&) {
-    return currentMotionState();
-}
-
 void CMainCharacter::chooseFeedVictim() {
     feedVictim = nullptr;
 }
@@ -48,9 +41,6 @@ void CMainCharacter::updateBiteCamera() {
 void CMainCharacter::updateFeedHold(int32_t& turnKind, float& turnAmount, float, CBraskActor*) {
     turnKind = 0;
     turnAmount = 0.0f;
-}
-
-void CMainCharacter::updateHarpoon(float, int32_t&) {
 }
 
 void CMainCharacter::updateScriptedFight() {
