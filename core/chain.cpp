@@ -8,6 +8,8 @@ namespace {
 
 constexpr float kChainGravity = 32.0f;
 constexpr int32_t kRelaxRounds = 3;
+// A longer step is simulated as this long: one huge step would throw the links to infinity.
+constexpr float kMaxChainStep = 0.1f;
 
 }  // namespace
 
@@ -100,9 +102,9 @@ void CChain::process(const float step) {
         return;
     }
     // A step of 0 (or one that is not a number) moves the links but gives them no speed from it.
-    const bool timed = std::isfinite(step) && step > 0.0f;
-    const float dt = timed ? step : 0.0f;
-    const float inverseStep = timed ? 1.0f / step : 0.0f;
+    const bool timed = step > 0.0f;
+    const float dt = timed ? std::fmin(step, kMaxChainStep) : 0.0f;
+    const float inverseStep = timed ? 1.0f / dt : 0.0f;
     const float fall = weight > 0.0f ? -kChainGravity : 0.0f;
     pinEnds();
     for (int32_t i = 1; i < vertexCount - 1; ++i) {
@@ -122,6 +124,12 @@ void CChain::process(const float step) {
         pinEnds();
     }
     for (int32_t i = 0; i < vertexCount; ++i) {
-        vertices[i].lastPosition = vertices[i].position;
+        const CVector& p = vertices[i].position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            // Ends that are not numbers leave nothing to hang from: the links go back on the line.
+            setup();
+            return;
+        }
+        vertices[i].lastPosition = p;
     }
 }
