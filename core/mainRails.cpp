@@ -173,7 +173,8 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
         if (distance > 0.0f) {
             step = scaled(dir, distance);
             movingForward = dot(step, facing) > 0.0f;
-            faceAlong(*this, step);
+            // Turned to the line of the motion; sliding backward she keeps facing up the rail.
+            faceAlong(*this, movingForward ? step : scaled(step, -1.0f));
         }
         const char* pose;
         float value;
