@@ -450,6 +450,14 @@ TEST_F(HarpoonTest, ReelOfZeroTimeOrChainEndsAtOnce) {
         EXPECT_EQ(hero.harpoonState, 0);
         EXPECT_FLOAT_EQ(hero.harpoonChain->chainLength, 0.0f);
     }
+    // A chain shorter than a unit allows no slack: the loose tip comes to the hand, not past it.
+    const CVector hand = leftHand(hero);
+    hero.harpoonState = 3;
+    hero.harpoonMode = 0;
+    hero.harpoonChain->chainLength = 0.5f;
+    hero.harpoonChain->position = {hand.x, hand.y, hand.z + 3.0f};
+    hero.updateHarpoonChain();
+    EXPECT_NEAR(distance(hero.harpoonChain->position, hand), 0.0f, 1e-5f);
     // A chain of 0 with time left stays at the hand.
     hero.harpoonState = 3;
     hero.harpoonChain->chainLength = 0.0f;
