@@ -64,14 +64,6 @@ constexpr int32_t kRumbleCatch = 12;
 constexpr int32_t kRumbleWall = 13;
 constexpr int32_t kPassThroughTries = kMaxIgnoredActors - 2;
 
-float lengthOf(const CVector& v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-CVector scaled(const CVector& v, const float s) {
-    return {v.x * s, v.y * s, v.z * s};
-}
-
 // Removed or dormant actors are dropped, never asked again.
 bool isUsable(const CBraskActor* actor) {
     return actor != nullptr && isLiveActor(actor) && actor->createStatus == CREATE_LIVE;
@@ -139,26 +131,25 @@ float usableStep(const float t) {
     return t > 0.0f ? t : 0.0f;
 }
 
-// The left hand's world point; her position when the model has no hand.
-CVector harpoonHandPoint(CMainCharacter& hero) {
-    const int32_t bone = hero.bodyBones[kBodyLeftHand];
-    if (bone < 0 || !hero.hasModel()) {
-        return hero.position;
+}  // namespace
+
+CVector CMainCharacter::bodyBonePoint(const int32_t entry) {
+    const int32_t bone = entry >= 0 && entry < kBodyBoneCount ? bodyBones[entry] : -1;
+    if (bone < 0 || bone >= motion.boneCount || !hasModel()) {
+        return position;
     }
     CVector local;
-    hero.motion.getBoneAbsolutePosition(local, bone);
+    motion.getBoneAbsolutePosition(local, bone);
     CVector world;
-    return hero.localToWorld(world, local);
+    return localToWorld(world, local);
 }
-
-}  // namespace
 
 void CMainCharacter::throwHarpoon(const bool latch) {
     if (harpoonChain == nullptr) {
         return;
     }
     CChain& chain = *harpoonChain;
-    chain.position = harpoonHandPoint(*this);
+    chain.position = bodyBonePoint(kBodyLeftHand);
     chain.chainLength = 0.0f;
     chain.updateLinkCount();
     harpoonTarget = nullptr;
@@ -185,7 +176,7 @@ void CMainCharacter::throwHarpoon(const bool latch) {
             continue;
         }
         const CVector toPoint = answer.point - tip;
-        const float length = lengthOf(toPoint);
+        const float length = toPoint.length();
         if (!(length > 0.0f)) {
             continue;
         }
@@ -197,7 +188,7 @@ void CMainCharacter::throwHarpoon(const bool latch) {
         if (gSet != nullptr && gSet->collide(query)) {
             continue;
         }
-        harpoonDirection = scaled(toPoint, 1.0f / length);
+        harpoonDirection = toPoint * (1.0f / length);
         return;
     }
 }
@@ -300,12 +291,12 @@ void CMainCharacter::flyHarpoon(const float t, int32_t& requested, const bool la
     CChain& chain = *harpoonChain;
     harpoonPulled = nullptr;
     harpoonTarget = nullptr;
-    const CVector hand = harpoonHandPoint(*this);
+    const CVector hand = bodyBonePoint(kBodyLeftHand);
     // One frame never flies farther than the chain can reach.
     const float travel = std::fmin(kFlightSpeed * t, kMaxFlightStep);
-    chain.position = chain.position + scaled(harpoonDirection, travel);
+    chain.position = chain.position + harpoonDirection * travel;
     CVector out = chain.position - hand;
-    float reach = lengthOf(out);
+    float reach = out.length();
     // The tip goes no farther than the longest chain lets it; a direction that is not a number
     // leaves it at the hand.
     if (!std::isfinite(reach)) {
@@ -314,7 +305,7 @@ void CMainCharacter::flyHarpoon(const float t, int32_t& requested, const bool la
         reach = 0.0f;
     } else if (reach * kFlightChainScale > kLongestChain) {
         const float s = kLongestChain / (kFlightChainScale * reach);
-        chain.position = hand + scaled(out, s);
+        chain.position = hand + out * s;
         reach *= s;
     }
     chain.chainLength = kFlightChainScale * reach;
@@ -404,7 +395,7 @@ void CMainCharacter::flyHarpoon(const float t, int32_t& requested, const bool la
 
 void CMainCharacter::updateHarpoonChain() {
     CChain& chain = *harpoonChain;
-    const CVector hand = harpoonHandPoint(*this);
+    const CVector hand = bodyBonePoint(kBodyLeftHand);
     if (!(chain.chainLength > 0.0f)) {
         chain.chainLength = 0.0f;
         chain.position = hand;
@@ -438,13 +429,13 @@ void CMainCharacter::updateHarpoonChain() {
     // A chain shorter than one unit allows no slack at all rather than a negative length.
     const float allowed = chain.chainLength > 1.0f ? (chain.chainLength - 1.0f) * 0.95f : 0.0f;
     const CVector out = chain.position - hand;
-    const float reach = lengthOf(out);
+    const float reach = out.length();
     if (reach > allowed) {
         if (harpoonState == kPulling) {
             chain.chainLength = 1.05f * reach;
             chain.updateLinkCount();
         } else {
-            const CVector slack = hand + (reach > 0.0f ? scaled(out, allowed / reach) : CVector{0.0f, 0.0f, 0.0f});
+            const CVector slack = hand + (reach > 0.0f ? out * (allowed / reach) : CVector{0.0f, 0.0f, 0.0f});
             bool broke = false;
             if (harpoonMode == 1) {
                 SHarpoonExchange pull;
@@ -453,7 +444,7 @@ void CMainCharacter::updateHarpoonChain() {
                 if (askHarpoon(*this, harpoonTarget, kPulled, pull) && askCatch(*this, harpoonTarget, answer) &&
                     answer.hasPoint()) {
                     chain.position = answer.point;
-                    broke = !(lengthOf(answer.point - hand) <= chain.chainLength);
+                    broke = !((answer.point - hand).length() <= chain.chainLength);
                 } else {
                     broke = true;
                 }
@@ -474,11 +465,11 @@ void CMainCharacter::updateHarpoonChain() {
             askCatch(*this, harpoonTarget, answer);
             const CVector at = answer.hasPoint() ? answer.point : harpoonTarget->worldCenter;
             const CVector toHand = hand - at;
-            const float length = lengthOf(toHand);
+            const float length = toHand.length();
             SDamageInfo strike;
             strike.source = this;
             strike.amount = attackDamage(kAttackKindHarpoon);
-            strike.direction = length > 0.0f ? scaled(toHand, kChainPullForce / length) : CVector{0.0f, 0.0f, 0.0f};
+            strike.direction = length > 0.0f ? toHand * (kChainPullForce / length) : CVector{0.0f, 0.0f, 0.0f};
             strike.force = kChainPullForce;
             harpoonTarget->rotation.transformTransposed(strike.hitPoint, at - harpoonTarget->position);
             harpoonTarget->takeDamage(strike);
@@ -497,7 +488,7 @@ void CMainCharacter::reelHarpoon(const float t) {
         chain.process(t);
         CCharacter* const thrown = castActor<CCharacter>(harpoonAnswer.object);
         if (thrown != nullptr && f > 0.0f) {
-            const CVector hand = harpoonHandPoint(*this);
+            const CVector hand = bodyBonePoint(kBodyLeftHand);
             const CVector local = {(hand.x - thrown->position.x) / f, 20.0f, (hand.z - thrown->position.z) / f};
             thrown->rotation.transform(thrown->velocity, local);
             thrown->velocity.y += 15.0f;
@@ -505,7 +496,7 @@ void CMainCharacter::reelHarpoon(const float t) {
         return;
     }
     chain.chainLength = 0.0f;
-    chain.position = harpoonHandPoint(*this);
+    chain.position = bodyBonePoint(kBodyLeftHand);
     chain.updateLinkCount();
     chain.setup();
     harpoonMode = 0;

@@ -67,10 +67,6 @@ float dot(const CVector& a, const CVector& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-CVector scaled(const CVector& v, const float s) {
-    return {v.x * s, v.y * s, v.z * s};
-}
-
 float leanInput(const SCharacterControls& controls) {
     const float lean = controls.strafe + controls.turn;
     return std::isfinite(lean) ? std::clamp(lean, -1.0f, 1.0f) : 0.0f;
@@ -83,9 +79,9 @@ bool usableRailDirection(CVector& direction) {
     if (!std::isfinite(length) || !(length > 0.0f)) {
         return false;
     }
-    direction = scaled(direction, 1.0f / length);
+    direction = direction * (1.0f / length);
     if (direction.y > 0.0f) {
-        direction = scaled(direction, -1.0f);
+        direction = direction * -1.0f;
     }
     return direction.y >= -kSteepestRail;
 }
@@ -144,18 +140,13 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
     railFriction = usableFriction(railFriction);
     const CVector dir = railDirection;
 
-    CVector foot = position;
-    if (bodyBones[kBodyLeftToe] >= 0 && hasModel()) {
-        CVector local;
-        motion.getBoneAbsolutePosition(local, bodyBones[kBodyLeftToe]);
-        localToWorld(foot, local);
-    }
+    const CVector foot = bodyBonePoint(kBodyLeftToe);
     CVector facing;
     rotation.transform(facing, CVector{0.0f, 0.0f, 1.0f});
     const bool facingAlong = facing.x * dir.x + facing.z * dir.z > 0.0f;
     const bool level = std::fabs(dir.y) < kLevelRailSlope;
     // Along the rail the way she faces.
-    const CVector ahead = facingAlong ? dir : scaled(dir, -1.0f);
+    const CVector ahead = facingAlong ? dir : dir * -1.0f;
 
     CVector step = {0.0f, 0.0f, 0.0f};
     if (state == kStateRailSlide) {
@@ -171,10 +162,10 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
         railSlideSpeed += acceleration * t;
         bool movingForward = false;
         if (distance > 0.0f) {
-            step = scaled(dir, distance);
+            step = dir * distance;
             movingForward = dot(step, facing) > 0.0f;
             // Turned to the line of the motion; sliding backward she keeps facing up the rail.
-            faceAlong(*this, movingForward ? step : scaled(step, -1.0f));
+            faceAlong(*this, movingForward ? step : step * -1.0f);
         }
         const char* pose;
         float value;
@@ -199,17 +190,17 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
     } else {
         if (state == kStateRailStand && railSlideSpeed > kRailStopSpeed && !level) {
             requested = kStateRailSlide;
-            step = scaled(dir, railSlideSpeed * t);
+            step = dir * (railSlideSpeed * t);
         }
         if (controls.forward > kStickDeadZone) {
             if (!facingAlong || level) {
                 requested = kStateRailWalk;
                 railSlideSpeed = 0.0f;
-                step = scaled(ahead, kRailWalkSpeed * t);
+                step = ahead * (kRailWalkSpeed * t);
             } else {
                 requested = kStateRailSlide;
                 railSlideSpeed = kRailRestartSpeed;
-                step = scaled(dir, kRailRestartSpeed * t);
+                step = dir * (kRailRestartSpeed * t);
             }
         } else if (controls.forward >= -kStickDeadZone) {
             if (state != kStateRailStand) {
@@ -220,7 +211,7 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
         } else {
             requested = kStateRailWalkBack;
             railSlideSpeed = 0.0f;
-            step = scaled(ahead, -kRailWalkSpeed * t);
+            step = ahead * (-kRailWalkSpeed * t);
         }
         if (dir.x * dir.z != 0.0f) {
             faceAlong(*this, ahead);

@@ -459,6 +459,8 @@ public:
     void updateHarpoonChain();
     void reelHarpoon(float t);
     void attachHarpoonTarget(const SHarpoonExchange& answer);
+    // The world point of a bodyBones entry; her position when the bone or her model is missing.
+    CVector bodyBonePoint(int32_t entry);
     // The hand's aim box widened by scale and raised by her look pitch; true for mode 2.
     bool getAimLimits(const SWeaponHand& hand, int32_t mode, CBoundingBox3D& out, float scale);
     bool isOutsideAimLimits(float maxDistanceSq, const CVector& point, const CBoundingBox3D& box);
