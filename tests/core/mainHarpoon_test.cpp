@@ -521,3 +521,49 @@ TEST_F(HarpoonTest, RandomAnswersAndFrameTimesKeepTheStateMachineSound) {
         delete actor;
     }
 }
+
+TEST_F(HarpoonTest, ReelingThrowsTheAnswersObjectTowardHerUntilItIsGone) {
+    loadRoom();
+    CMainCharacter hero;
+    setUpHero(hero);
+    const CVector hand = leftHand(hero);
+    auto* part = new TestWalker();
+    part->position = {hand.x + 9.0f, 0.0f, hand.z + 18.0f};
+    hero.harpoonAnswer.object = part;
+    hero.harpoonState = 3;
+    hero.harpoonChain->chainLength = 10.0f;
+    hero.harpoonReelTime = 1.0f;
+    int32_t requested = -1;
+    hero.updateHarpoon(0.1f, requested);
+    // The offset to her hand over the reel factor 0.9, thrown up by 20 and then 15 more.
+    EXPECT_NEAR(part->velocity.x, -9.0f / 0.9f, 1e-4f);
+    EXPECT_NEAR(part->velocity.y, 35.0f, 1e-4f);
+    EXPECT_NEAR(part->velocity.z, -18.0f / 0.9f, 1e-4f);
+    EXPECT_FLOAT_EQ(hero.harpoonChain->chainLength, 9.0f);
+    EXPECT_FLOAT_EQ(hero.harpoonReelTime, 0.9f);
+    // Removed, it is forgotten.
+    destroyActor(part);
+    hero.updateHarpoon(0.1f, requested);
+    EXPECT_EQ(hero.harpoonAnswer.object, nullptr);
+}
+
+TEST_F(HarpoonTest, SwingingFacesAlongTheHarpoonAndLeavesTheRail) {
+    loadRoom();
+    CMainCharacter hero;
+    setUpHero(hero);
+    hero.harpoonState = 5;
+    hero.harpoonDirection = {1.0f, 0.5f, 0.0f};
+    hero.railState = 2;
+    hero.harpoonChain->chainLength = 10.0f;
+    hero.harpoonReelTime = 1.0f;
+    int32_t requested = -1;
+    hero.updateHarpoon(kDt, requested);
+    EXPECT_EQ(requested, 65);
+    EXPECT_NEAR(hero.angles.y, kHalfPi, 1e-5f);
+    EXPECT_EQ(hero.railState, 0);
+    EXPECT_EQ(hero.harpoonState, 5);
+    // Once the chain is in, the swing is over.
+    hero.harpoonReelTime = 0.0f;
+    hero.updateHarpoon(kDt, requested);
+    EXPECT_EQ(hero.harpoonState, 0);
+}
