@@ -3,6 +3,7 @@
 // kick, on the state-machine rig.
 #include "HeroActionFixture.h"
 #include "support/angles.h"
+#include "support/random.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -488,4 +489,47 @@ TEST_F(RailTest, ASecondPressInTheAirSpiralKicks) {
         hero.handleJumpButton(kDt, requested);
         EXPECT_EQ(requested, held < 0.49f ? 79 : -1) << held;
     }
+}
+
+TEST_F(RailTest, ASpiralKickInAHeroFightCallsTheHeroesNearbyBack) {
+    loadRoom();
+    hero.position = {32.0f, 1.0f, 32.0f};
+    hero.updateBounds();
+    hero.linkIntoWorld();
+    CMainCharacter other;
+    other.position = {32.0f, 1.0f, 50.0f};
+    other.updateBounds();
+    other.linkIntoWorld();
+    // The first seed whose first draw makes the 25 % chance.
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        seedRandom(seed);
+        if (randomChance(0.25f)) {
+            break;
+        }
+    }
+    struct SCase {
+        uint8_t fightFlag;
+        bool otherNear;
+        int32_t result;
+    };
+    // The fight request answers false until the scripted fights land.
+    for (const SCase& c : {SCase{1, true, 0}, SCase{0, true, 43}, SCase{1, false, 43}}) {
+        SCOPED_TRACE(std::to_string(c.fightFlag) + " " + std::to_string(c.otherNear));
+        other.unlinkFromWorld();
+        if (c.otherNear) {
+            other.linkIntoWorld();
+        }
+        setState(hero, 43);
+        hero.fightFlag = c.fightFlag;
+        hero.spiralKickReady = 1;
+        hero.jumpHoldTimer = 0.0f;
+        hero.controls.buttons[3].state = 1;
+        seedRandom(seed);
+        int32_t requested = -1;
+        EXPECT_EQ(hero.handleJumpButton(kDt, requested), c.result);
+        EXPECT_EQ(requested, 79);
+    }
+    other.unlinkFromWorld();
+    hero.unlinkFromWorld();
 }
