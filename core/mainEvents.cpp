@@ -361,8 +361,3 @@ void CMainCharacter::spiralKickImpact() {
         startRumble(kRumbleSpiralKick, 0, 1.0f, 0.0f);
     }
 }
-
-// ---- stand-in: the harpoon fills this in ----
-
-void CMainCharacter::throwHarpoon(bool) {
-}

@@ -1,17 +1,7 @@
 #include "core/mainchar.h"
 
-// Stand-ins until the heroine's rules, rails, feeding victims, harpoon, scripted fights and weapon
-// hands land: they find nothing and change nothing.
-
-void CMainCharacter::updateRailSlide(float, CVector&, int32_t&) {
-}
-
-int32_t CMainCharacter::handleJumpButton(float, int32_t&) {
-    return currentMotionState();
-}
-
-void CMainCharacter::updateHarpoon(float, int32_t&) {
-}
+// Stand-ins until the heroine's scripted fights and weapon hands land: they find nothing and change
+// nothing.
 
 void CMainCharacter::updateScriptedFight() {
 }

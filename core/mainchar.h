@@ -1,5 +1,6 @@
 #pragma once
 #include "core/bonesim.h"
+#include "core/harpoonRequest.h"
 #include "core/hero.h"
 #include "core/layerAction.h"
 #include "core/trailRibbon.h"
@@ -252,6 +253,8 @@ public:
 
     // 10: movement extras.
     uint8_t airHarpoonAllowed = 0;
+    // The jump-land byte: the spiral kick's path ends on something, so the kick's state rule
+    // looks for a victim ahead at its end.
     uint8_t airByte = 0;
     uint8_t airTurnAllowed = 0;
     CVector carriedSpeed = {0.0f, 0.0f, 0.0f};
@@ -444,6 +447,39 @@ public:
     // Seconds of rail balance; drives the wobble pose while railState is 2 or 3.
     float railBalanceTimer = 0.0f;
 
+    // ---- harpoon (core/mainHarpoon.cpp) and its aim limits (core/mainAim.cpp) ----
+    // The actor the harpoon brought in to her; a grab takes it first.
+    CBraskActor* harpoonPulled = nullptr;
+    // Flight direction; a throw without an aim leaves it unnormalised.
+    CVector harpoonDirection = {0.0f, 0.0f, 1.0f};
+    // The catch or latch answer kept from the flight.
+    SHarpoonExchange harpoonAnswer;
+    // Where the caught actor asked to be held when the pull ended.
+    CVector harpoonHoldPosition = {0.0f, 0.0f, 0.0f};
+    CVector harpoonHoldAngles = {0.0f, 0.0f, 0.0f};
+    void flyHarpoon(float t, int32_t& requested, bool latch);
+    void updateHarpoonChain();
+    void reelHarpoon(float t);
+    void attachHarpoonTarget(const SHarpoonExchange& answer);
+    // The world point of a bodyBones entry; her position when the bone or her model is missing.
+    CVector bodyBonePoint(int32_t entry);
+    // The hand's aim box widened by scale and raised by her look pitch; true for mode 2.
+    bool getAimLimits(const SWeaponHand& hand, int32_t mode, CBoundingBox3D& out, float scale);
+    bool isOutsideAimLimits(float maxDistanceSq, const CVector& point, const CBoundingBox3D& box);
+
+    // ---- rails and jump kicks (core/mainRails.cpp) ----
+    CVector railPoint = {0.0f, 0.0f, 0.0f};
+    // Unit, pointing downhill.
+    CVector railDirection = {0.0f, 0.0f, 1.0f};
+    float railFriction = 0.0f;
+    float railSlideSpeed = 0.0f;
+    // 999 right after a jump starts.
+    float jumpHoldTimer = 0.0f;
+    // Sideways, upward, forward.
+    float jumpLaunch[3] = {0.0f, 0.0f, 0.0f};
+    void updateRailBalance(float t, int32_t& requested);
+    void railJump(int32_t& requested);
+
     // Evaluates the motion and lays the procedural layers over it.
     void updatePose(float dt);
     // Blends the rail balance motion toward the value (the rail's slope).
@@ -583,8 +619,6 @@ public:
     float timeEffectTimer = 0.0f;
     // 1.0 once a feed ends in the drink or the off-the-ground feed; the process reads it.
     float feedExitValue = 0.0f;
-    // The actor the harpoon pulled in to her; a grab takes it first.
-    CBraskActor* harpoonPulled = nullptr;
     // The bite camera's eye offsets behind and above the focus (the zoom, 20..33, is
     // biteCamDistance), its angles and its focus, each eased toward biteCamGoals.
     float biteCamEyeDistance = 0.0f;

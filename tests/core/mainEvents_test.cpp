@@ -172,8 +172,10 @@ TEST(MainEvents, ChainEventsStopTheOldChainSoundAndSetTheHarpoonState) {
     struct SCase {
         int32_t event;
         int32_t state;
+        // A throw starts with nothing held; the reel-in keeps the hold.
+        int32_t mode;
     };
-    for (const SCase& c : {SCase{4000, 1}, SCase{4004, 6}, SCase{4001, 3}}) {
+    for (const SCase& c : {SCase{4000, 1, 0}, SCase{4004, 6, 0}, SCase{4001, 3, 2}}) {
         SCOPED_TRACE(c.event);
         sounds.killed.clear();
         EventHeroine hero;
@@ -182,7 +184,7 @@ TEST(MainEvents, ChainEventsStopTheOldChainSoundAndSetTheHarpoonState) {
         hero.handleMotionEvent(c.event);
         EXPECT_THAT(sounds.killed, ElementsAre(77));
         EXPECT_EQ(hero.harpoonState, c.state);
-        EXPECT_EQ(hero.harpoonMode, 2);
+        EXPECT_EQ(hero.harpoonMode, c.mode);
     }
     EventHeroine hero;
     hero.harpoonMode = 1;
