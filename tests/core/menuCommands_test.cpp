@@ -1,9 +1,11 @@
 #include "MenuFixture.h"
 
+#include "InputDriver.h"
 #include "core/mainchar.h"
 #include "core/set.h"
 #include "sound/sndmain.h"
 #include "wincore/savegame.h"
+#include "wincore/winrun.h"
 
 #include <gmock/gmock.h>
 
@@ -273,6 +275,29 @@ TEST_F(MenuTest, ThePageFlashFadesInAboutAFrameAndAHalf) {
     EXPECT_NEAR(menuPageFade, 1.0f - 0.66666665f, 1e-5f);
     handleMenuFrame();
     EXPECT_EQ(menuPageFade, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Injected as the platform's key events and handed over by the message pump.
+int32_t injectAndRun(const int32_t code) {
+    for (const plat::events::Event& event : InputDriver::press(code)) {
+        plat::events::inject(event);
+    }
+    pumpMessages();
+    return handleMenuFrame();
+}
+
+TEST_F(MenuTest, InjectedKeysDriveTheFrontEndToANewGame) {
+    setMenuPage(kPageTitle);
+    std::vector<int32_t> results;
+    for (const int32_t key : {kEnter, kDown, kEnter, kEnter}) {
+        results.push_back(injectAndRun(key));
+    }
+    EXPECT_THAT(results, ElementsAre(0, 0, 0, 1));
+    EXPECT_STREQ(newGameMission, "la_church.msn");
 }
 
 }  // namespace
