@@ -109,15 +109,12 @@ void switchMenuPictures(const int32_t page) {
     if (!picturePage) {
         freeTexture(&p.stamp);
     }
-    if (page == 0 || picturePage) {
-        freeTexture(&p.white);
-    }
     if (picturePage) {
         freeTexture(&p.backgroundInGame);
         if (page == kPageTownMap) {
             const bool tazrelo = gEventList != nullptr && gEventList->testCondition("tazrelo");
-            std::snprintf(p.townMap.name, sizeof p.townMap.name, "%s",
-                          tazrelo ? "ob_LA_newtown_Map_tazrelo.tif" : "ob_LA_newtown_Map.tif");
+            copyMenuText(p.townMap.name, sizeof p.townMap.name,
+                         tazrelo ? "ob_LA_newtown_Map_tazrelo.tif" : "ob_LA_newtown_Map.tif");
             loadPicture(p.townMap);
         } else if (page == kPageTargets2) {
             loadPicture(p.targetFileAR);
@@ -132,8 +129,8 @@ void switchMenuPictures(const int32_t page) {
             loadPicture(p.targetPicture);
         }
         loadPicture(p.stamp);
-    } else {
-        freeTexture(&p.stamp);
+    } else if (page != 0) {
+        // Page 0 shows no menu: its pictures wait for the next page.
         loadPicture(p.backgroundInGame);
     }
     if (page == kPageSound) {
@@ -141,11 +138,6 @@ void switchMenuPictures(const int32_t page) {
     } else {
         freeTexture(&p.logo);
     }
-}
-
-// Copies with a bound; the copy is always terminated.
-void copyText(char* const out, const size_t size, const char* const text) {
-    std::snprintf(out, size, "%s", text != nullptr ? text : "");
 }
 
 int32_t measure(const char* const text) {
@@ -164,6 +156,17 @@ float logCurvePosition(const float value, const float low, const float high) {
 }
 
 }  // namespace
+
+void copyMenuText(char* const out, const size_t size, const char* const text) {
+    if (out == nullptr || size == 0) {
+        return;
+    }
+    const size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
+    if (length > 0) {
+        std::memmove(out, text, length);
+    }
+    out[length] = '\0';
+}
 
 void setMenuPage(const int32_t page) {
     if (gKeySource != nullptr) {
@@ -204,7 +207,7 @@ void returnFromMenu() {
 }
 
 void showMenuMessage(const char* const text) {
-    copyText(menuPromptText, sizeof menuPromptText, text);
+    copyMenuText(menuPromptText, sizeof menuPromptText, text);
     callMenu(kPageMessage);
 }
 
@@ -216,7 +219,7 @@ SMenuItem* addMenuItem(const int32_t command, const int32_t kind, const char* co
     *item = SMenuItem{};
     item->kind = kind;
     item->command = command;
-    copyText(item->label, sizeof item->label, label);
+    copyMenuText(item->label, sizeof item->label, label);
     item->labelWidth = measure(item->label);
     item->valueWidth = 0;
     return item;
@@ -225,7 +228,7 @@ SMenuItem* addMenuItem(const int32_t command, const int32_t kind, const char* co
 SMenuItem* addActionItem(const int32_t command, const char* const label, const char* const valueText) {
     SMenuItem* const item = addMenuItem(command, kMenuItemKindAction, label);
     if (valueText != nullptr) {
-        copyText(item->valueText, sizeof item->valueText, valueText);
+        copyMenuText(item->valueText, sizeof item->valueText, valueText);
         item->valueWidth = measure(item->valueText);
     }
     return item;
@@ -240,8 +243,8 @@ SMenuItem* addStepperItem(const int32_t command, const char* const label, const 
 SMenuItem* addChoiceItem(const int32_t command, const char* const label, const char* const choice0,
                          const char* const choice1, const int32_t current) {
     SMenuItem* const item = addMenuItem(command, kMenuItemKindChoice, label);
-    copyText(item->choiceLabel[0], sizeof item->choiceLabel[0], choice0);
-    copyText(item->choiceLabel[1], sizeof item->choiceLabel[1], choice1);
+    copyMenuText(item->choiceLabel[0], sizeof item->choiceLabel[0], choice0);
+    copyMenuText(item->choiceLabel[1], sizeof item->choiceLabel[1], choice1);
     item->choice = current;
     return item;
 }
@@ -251,7 +254,7 @@ SMenuItem* addSliderItem(const int32_t command, const char* const label, const f
     SMenuItem* const item = addMenuItem(command, kMenuItemKindSlider, label);
     item->position = position > 0.0f ? (position < 1.0f ? position : 1.0f) : 0.0f;
     if (extraText != nullptr) {
-        copyText(item->extraText, sizeof item->extraText, extraText);
+        copyMenuText(item->extraText, sizeof item->extraText, extraText);
     }
     return item;
 }
@@ -302,15 +305,15 @@ const char* formatKeyBindingPair(const int32_t primary, const int32_t alternate)
     static char pair[2 * kMenuTextSize + 4];
     char first[kMenuTextSize];
     if (primary > 0 && alternate > 0) {
-        copyText(first, sizeof first, getKeyBindingName(primary));
+        copyMenuText(first, sizeof first, getKeyBindingName(primary));
         std::snprintf(pair, sizeof pair, "%s / %s", first, getKeyBindingName(alternate));
     } else if (primary > 0 && alternate < 0) {
-        copyText(pair, sizeof pair, getKeyBindingName(primary));
+        copyMenuText(pair, sizeof pair, getKeyBindingName(primary));
     } else if (alternate > 0 && primary < 0) {
-        copyText(pair, sizeof pair, getKeyBindingName(alternate));
+        copyMenuText(pair, sizeof pair, getKeyBindingName(alternate));
     } else {
         const char* const none = translateMessage("(none)");
-        copyText(pair, sizeof pair, none != nullptr && none[0] != '\0' ? none : getKeyName(kBindingNone));
+        copyMenuText(pair, sizeof pair, none != nullptr && none[0] != '\0' ? none : getKeyName(kBindingNone));
     }
     return pair;
 }
@@ -328,9 +331,10 @@ int32_t checkGamepadReady(const bool openControlsPage) {
     if (openControlsPage) {
         callMenu(kPageControls);
     }
-    copyText(menuPromptText, sizeof menuPromptText,
-             translateMessage(connected ? "Your gamepad hasn't been properly calibrated.  Please calibrate your gamepad."
-                                        : "Can't read the gamepad.  Make sure a gamepad is plugged in and try again."));
+    copyMenuText(
+        menuPromptText, sizeof menuPromptText,
+        translateMessage(connected ? "Your gamepad hasn't been properly calibrated.  Please calibrate your gamepad."
+                                   : "Can't read the gamepad.  Make sure a gamepad is plugged in and try again."));
     callMenu(kPageMessage);
     return connected ? 1 : -1;
 }

@@ -168,6 +168,9 @@ extern SMenuServices gMenuServices;
 // Back to the modules' own services.
 void resetMenuServices();
 
+// Copies at most size - 1 bytes and always terminates (null: empty).
+void copyMenuText(char* out, size_t size, const char* text);
+
 // Page stack. callMenu on a full stack is fatal.
 void callMenu(int32_t page);
 void returnFromMenu();

@@ -263,8 +263,8 @@ int32_t goBack() {
     case kPageKeyList:
         for (int32_t control = 0; control <= kLastUnmappedWarningControl; ++control) {
             if (gGame->keyButton[control] == kBindingNone) {
-                std::snprintf(menuPromptText, sizeof menuPromptText, "%s",
-                              tr("Warning!\nSome Actions have been left unmapped."));
+                copyMenuText(menuPromptText, sizeof menuPromptText,
+                             tr("Warning!\nSome Actions have been left unmapped."));
                 setMenuPage(kPageNotice);
                 return 0;
             }
@@ -298,7 +298,7 @@ int32_t chooseSlot(const int32_t command) {
     if (!leaveCheck()) {
         return 0;
     }
-    std::snprintf(chosenSaveName, sizeof chosenSaveName, "%s", saveSlotNames[command - kFirstSlotCommand]);
+    copyMenuText(chosenSaveName, sizeof chosenSaveName, saveSlotNames[command - kFirstSlotCommand]);
     if (page == kPageLoadList) {
         if (menuInGameFlag != 0 && heroineAlive()) {
             returnFromMenu();
@@ -402,7 +402,7 @@ int32_t runCommand(const int32_t action) {
     case 8: {
         static constexpr const char* kMissions[4] = {"la_training.msn", "la_church.msn", "ar_gh_slave.msn",
                                                      "de_c1brokenfront_a.msn"};
-        std::snprintf(newGameMission, sizeof newGameMission, "%s", kMissions[command - 5]);
+        copyMenuText(newGameMission, sizeof newGameMission, kMissions[command - 5]);
         callMenu(kPageDifficulty);
         menuSelection = std::min(std::max(gGame->difficulty, 0), 2);
         break;
@@ -504,7 +504,7 @@ int32_t runCommand(const int32_t action) {
         gGame->autoCenterPitch = value;
         break;
     case 82:
-        std::snprintf(menuPromptText, sizeof menuPromptText, "%s", tr("Default control settings restored."));
+        copyMenuText(menuPromptText, sizeof menuPromptText, tr("Default control settings restored."));
         gGame->setDefaultControls();
         callMenu(kPageNotice);
         break;

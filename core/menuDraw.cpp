@@ -330,7 +330,7 @@ void drawObjectives(CBitFont& font, const SMenuLayout& l) {
 void drawMissionAndPlayTime(CBitFont& font, const SMenuLayout& l) {
     setTextColour(kTextColour);
     char name[kMissionNameSize];
-    std::snprintf(name, sizeof name, "%s", gMission.rootName);
+    copyMenuText(name, sizeof name, gMission.rootName);
     font.printRight(l.valueEdge, l.top, kFontTrueColour, 0, name);
     const float played = gGame->gameplayTime;
     const int64_t seconds = played > 0.0f ? (played < 2.0e9f ? static_cast<int64_t>(played) : INT32_MAX) : 0;
@@ -348,7 +348,8 @@ void drawCalibrationBars(CBitFont& font, const SMenuLayout& l, int32_t y) {
         }
         fillBox(l.left - 1, y + 2, l.valueEdge + 1, y + l.lineH - 2, kBarFrame);
         const float value = std::min(std::max(pad.axes[axis], -1.0f), 1.0f);
-        fillBox(l.left, y + 2, l.left + static_cast<int32_t>((0.5f + 0.5f * value) * static_cast<float>(l.valueEdge - l.left)),
+        fillBox(l.left, y + 2,
+                l.left + static_cast<int32_t>((0.5f + 0.5f * value) * static_cast<float>(l.valueEdge - l.left)),
                 y + l.lineH - 2, kBarFill);
         setTextColour(kTextColour);
         font.printCentered(l.w / 2, y, kFontTrueColour, 0, gGame->getPadAxisName(axis));

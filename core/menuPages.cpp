@@ -88,7 +88,7 @@ void buildFrontPage(const int32_t page) {
         menuStackDepth = 0;
         break;
     case kPageNewGame:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("New Game"));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("New Game"));
         if (actUnlockMask >= 3) {
             addAction(5, "Training");
             addAction(6, "Act 1 - Louisiana");
@@ -101,13 +101,13 @@ void buildFrontPage(const int32_t page) {
         }
         break;
     case kPageDifficulty:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Choose difficulty level"));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Choose difficulty level"));
         addAction(14, "Easy");
         addAction(15, "Normal");
         addAction(16, "Hard");
         break;
     default:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Warning!"));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Warning!"));
         addAction(339, "You will not be able to save your game");
         break;
     }
@@ -134,7 +134,7 @@ void addMissionRows() {
 }
 
 void buildPausePage() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Pause"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Pause"));
     const bool cinematic = gGame->letterboxMode != 0;
     CCharacter* const hero = heroine();
     if (cinematic) {
@@ -157,7 +157,7 @@ void buildPausePage() {
 }
 
 void buildYesNo(const char* const title, const int32_t yes, const char* const yesLabel, const char* const noLabel) {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr(title));
+    copyMenuText(menuTitle, sizeof menuTitle, tr(title));
     addAction(yes, yesLabel);
     addAction(1, noLabel);
 }
@@ -175,8 +175,8 @@ void leaveSlotList(const int32_t code, const bool saveList) {
 }
 
 void buildSlotList(const bool saveList, const bool newPage) {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s",
-                  tr(saveList ? "Save Game - Select Save Game" : "Load Game - Select Save Game"));
+    copyMenuText(menuTitle, sizeof menuTitle,
+                 tr(saveList ? "Save Game - Select Save Game" : "Load Game - Select Save Game"));
     if (waitStorageReady(gGame->chosenStorageDevice) == 0) {
         drawMessageScreen(tr("Checking memory card..."));
     }
@@ -223,7 +223,7 @@ bool readPlayTime(const char* const text, int64_t parts[3], const char** rest) {
 }
 
 void buildSavePrompt() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Save Game?"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Save Game?"));
     gMenuServices.revalidateLastSave();
     if (lastSaveName[0] != '\0') {
         addAction(30, "Quick save");
@@ -233,7 +233,7 @@ void buildSavePrompt() {
 }
 
 void buildSavedPage() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Game saved."));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Game saved."));
     menuStackDepth = 1;
     menuSelectionStack[0] = 0;
     if (missionEndSave != 0) {
@@ -247,7 +247,7 @@ void buildSavedPage() {
 }
 
 void buildOptionsPage() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Options"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Options"));
     addAction(77, "Control Options");
     addAction(146, "Sound Options");
     addSliderItem(152, tr("Brightness"), gameBrightness, nullptr);
@@ -257,7 +257,7 @@ void buildOptionsPage() {
 }
 
 void buildControlsPage() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Control Options"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Control Options"));
     addChoiceItem(78, tr("Controls"), tr("Keyboard/mouse"), tr("Gamepad"), gGame->gameControl == 1 ? 1 : 0);
     if (gGame->gameControl == 0) {
         addAction(75, "Customize keys");
@@ -276,7 +276,7 @@ void buildControlsPage() {
 }
 
 void buildSoundPage() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Sound Options"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Sound Options"));
     if (getNumSoundDevices() < 1) {
         addAction(153, "No sound devices.");
         return;
@@ -309,7 +309,7 @@ void buildSoundPage() {
 }
 
 void buildDevicePage() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Select sound device"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Select sound device"));
     const int32_t count = std::min(getNumSoundDevices(), 6);
     for (int32_t i = 0; i < count; ++i) {
         SoundDeviceInfo info = {};
@@ -324,7 +324,7 @@ void buildDevicePage() {
 }
 
 void buildKeyList() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Customize Keys"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Customize Keys"));
     const auto addControl = [](const int32_t control, const int32_t command) {
         addActionItem(command, gGame->getActionName(control),
                       formatKeyBindingPair(gGame->keyButton[control], gGame->alternateKeyButton[control]));
@@ -338,7 +338,7 @@ void buildKeyList() {
 }
 
 void buildPadList() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Customize Gamepad"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Customize Gamepad"));
     static constexpr const char* kAxisRows[4] = {"Move forward/back", "Strafe left/right", "Turn left/right",
                                                  "Look up/down"};
     for (int32_t slot = 0; slot < 4; ++slot) {
@@ -355,27 +355,26 @@ void buildCaptureOrCalibration(const int32_t page) {
     case kPageKeyCapture:
     case kPageAxisCapture:
     case kPageButtonCapture:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s",
-                      tr(page == kPageKeyCapture    ? "Customize Keys"
+        copyMenuText(menuTitle, sizeof menuTitle, tr(page == kPageKeyCapture    ? "Customize Keys"
                          : page == kPageAxisCapture ? "Customize Gamepad Axis"
                                                     : "Customize Gamepad Button"));
         addActionItem(83, menuPromptText, nullptr);
         break;
     case kPageCalibrate1:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Gamepad calibration: Step 1"));
-        std::snprintf(menuBody, sizeof menuBody, "%s", tr("Move all gamepad axes in all directions, then press ENTER."));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Gamepad calibration: Step 1"));
+        copyMenuText(menuBody, sizeof menuBody, tr("Move all gamepad axes in all directions, then press ENTER."));
         addActionItem(144, "", nullptr);
         break;
     default:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Gamepad calibration: Step 2"));
-        std::snprintf(menuBody, sizeof menuBody, "%s", tr("Center gamepad on all axes, then press ENTER"));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Gamepad calibration: Step 2"));
+        copyMenuText(menuBody, sizeof menuBody, tr("Center gamepad on all axes, then press ENTER"));
         addActionItem(145, "", nullptr);
         break;
     }
 }
 
 void buildCheatsPage() {
-    std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Cheats"));
+    copyMenuText(menuTitle, sizeof menuTitle, tr("Cheats"));
     addAction(34, "Enter cheat code");
     const auto unlocked = [](const int32_t bit) { return (cheatUnlockMask & (1u << bit)) != 0; };
     if (unlocked(0)) {
@@ -428,16 +427,16 @@ void buildCheatsPage() {
 void buildMessagePage(const int32_t page) {
     switch (page) {
     case kPageMessage:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Warning"));
-        std::snprintf(menuBody, sizeof menuBody, "%s", menuPromptText);
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Warning"));
+        copyMenuText(menuBody, sizeof menuBody, menuPromptText);
         addActionItem(1, "OK", nullptr);
         break;
     case kPageNotice:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Message"));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Message"));
         addActionItem(1, menuPromptText, nullptr);
         break;
     case kPageCodeResult:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", menuPromptText);
+        copyMenuText(menuTitle, sizeof menuTitle, menuPromptText);
         if (cheatAccepted == 1) {
             addAction(36, "OK");
         } else {
@@ -446,7 +445,7 @@ void buildMessagePage(const int32_t page) {
         }
         break;
     default:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Enter Cheat Code"));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Enter Cheat Code"));
         addActionItem(35, "", nullptr);
         break;
     }
@@ -476,7 +475,7 @@ void buildPageContents(const int32_t page, const bool newPage) {
         buildYesNo("Restart level?", 23, "Yes", "No");
         break;
     case kPageGameOver:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Game Over"));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Game Over"));
         addAction(23, "Continue");
         addAction(26, "Quit");
         addAction(19, "Load");
@@ -489,9 +488,9 @@ void buildPageContents(const int32_t page, const bool newPage) {
         buildSavedPage();
         break;
     case kPageSaveNotice:
-        std::snprintf(menuTitle, sizeof menuTitle, "%s", tr("Save Game"));
-        std::snprintf(menuBody, sizeof menuBody, "%s",
-                      tr("Your game will be saved at the start of the current level.  Continue with save?"));
+        copyMenuText(menuTitle, sizeof menuTitle, tr("Save Game"));
+        copyMenuText(menuBody, sizeof menuBody,
+                     tr("Your game will be saved at the start of the current level.  Continue with save?"));
         addAction(28, "OK");
         addAction(1, "Don't save");
         break;
@@ -598,7 +597,7 @@ void addSaveSlotRows(SSaveGameEntry* const entries, const int32_t count, const b
             label = description;
         }
         char trimmed[kMenuTextSize];
-        std::snprintf(trimmed, sizeof trimmed, "%s", label);
+        copyMenuText(trimmed, sizeof trimmed, label);
         size_t length = std::strlen(trimmed);
         while (length > 0 && (trimmed[length - 1] == ' ' || trimmed[length - 1] == ':')) {
             trimmed[--length] = '\0';
@@ -606,7 +605,7 @@ void addSaveSlotRows(SSaveGameEntry* const entries, const int32_t count, const b
         SMenuItem* const item = addActionItem(197 + row, trimmed, nullptr);
         item->playSeconds = static_cast<int32_t>(std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX));
         item->saveTime = static_cast<int64_t>(static_cast<uint32_t>(entry.fileTime));
-        std::snprintf(saveSlotNames[row], sizeof saveSlotNames[row], "%s", entry.fileName);
+        copyMenuText(saveSlotNames[row], sizeof saveSlotNames[row], entry.fileName);
         if (newPage && gGame->chosenStorageDevice == lastSaveDevice &&
             std::strcmp(entry.fileName, lastSaveName) == 0) {
             menuSelection = row;
@@ -621,7 +620,8 @@ void buildMenuPage(const bool newPage) {
     menuItemCount = 0;
     buildPageContents(menuPage, newPage);
     const bool inputMode = menuPage != 0 && menuPage != kPageButtonCapture;
-    if (newPage || !inputMode) {
+    // Staying without a page leaves the mode to the caller (the game loop turns it on as it ends).
+    if (newPage || (!inputMode && menuPage != 0)) {
         setMenuInputMode(inputMode ? 1 : 0);
     }
 }

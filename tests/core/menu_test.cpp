@@ -329,7 +329,8 @@ TEST_F(MenuTest, ThePadCheckNamesAMissingAndAnUncalibratedPad) {
     EXPECT_EQ(checkGamepadReady(true), -1);
     EXPECT_EQ(menuPage, kPageMessage);
     EXPECT_EQ(menuPageStack[menuStackDepth - 1], kPageControls) << "the message stands over page 22";
-    EXPECT_STREQ(menuBody, translated("Can't read the gamepad.  Make sure a gamepad is plugged in and try again.").c_str());
+    EXPECT_STREQ(menuBody,
+                 translated("Can't read the gamepad.  Make sure a gamepad is plugged in and try again.").c_str());
     setMenuPage(kPagePause);
     menuStackDepth = 0;
     const SAxisCalibration saved = axisCalibration[0][0];
