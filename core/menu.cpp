@@ -1,5 +1,7 @@
 #include "core/menu.h"
 
+#include "core/actorType.h"
+#include "core/character.h"
 #include "core/dfont.h"
 #include "core/event.h"
 #include "core/filmEffects.h"
@@ -156,6 +158,10 @@ float logCurvePosition(const float value, const float low, const float high) {
 }
 
 }  // namespace
+
+CCharacter* menuHeroine() {
+    return gHeroes[0] != nullptr ? castActor<CCharacter>(gHeroes[0]) : nullptr;
+}
 
 void copyMenuText(char* const out, const size_t size, const char* const text) {
     if (out == nullptr || size == 0) {

@@ -168,6 +168,10 @@ extern SMenuServices gMenuServices;
 // Back to the modules' own services.
 void resetMenuServices();
 
+// The heroine (hero 0) as a character; null when there is none.
+class CCharacter;
+CCharacter* menuHeroine();
+
 // Copies at most size - 1 bytes and always terminates (null: empty).
 void copyMenuText(char* out, size_t size, const char* text);
 

@@ -38,16 +38,8 @@ constexpr int32_t kFirstSlotCommand = 197;
 constexpr int32_t kLastSlotCommand = 324;
 constexpr int32_t kLastUnmappedWarningControl = 21;
 
-const char* tr(const char* const key) {
-    return translateMessage(key);
-}
-
-CCharacter* heroine() {
-    return gHeroes[0] != nullptr ? castActor<CCharacter>(gHeroes[0]) : nullptr;
-}
-
 bool heroineAlive() {
-    CCharacter* const hero = heroine();
+    CCharacter* const hero = menuHeroine();
     return hero != nullptr && hero->deathState() == 0;
 }
 
@@ -177,7 +169,8 @@ void scanSavesForActs() {
         char deviceName[128];
         getStorageDeviceName(device, deviceName, sizeof deviceName);
         char text[512];
-        std::snprintf(text, sizeof text, "%s\n%s\n", tr("Checking saved games and unlocking levels..."), deviceName);
+        std::snprintf(text, sizeof text, "%s\n%s\n", translateMessage("Checking saved games and unlocking levels..."),
+                      deviceName);
         drawMessageScreen(text);
         const int32_t count = std::min(findSaveGames(device, list.get(), kMenuSlotCount), kMenuSlotCount);
         if (count <= 0) {
@@ -264,7 +257,7 @@ int32_t goBack() {
         for (int32_t control = 0; control <= kLastUnmappedWarningControl; ++control) {
             if (gGame->keyButton[control] == kBindingNone) {
                 copyMenuText(menuPromptText, sizeof menuPromptText,
-                             tr("Warning!\nSome Actions have been left unmapped."));
+                             translateMessage("Warning!\nSome Actions have been left unmapped."));
                 setMenuPage(kPageNotice);
                 return 0;
             }
@@ -347,7 +340,7 @@ void stepCheat(const int32_t command, const int32_t action, const int32_t value)
         gGame->enemiesFrozen = value;
         break;
     case 332:
-        if (CCharacter* const hero = heroine()) {
+        if (CCharacter* const hero = menuHeroine()) {
             hero->hitPoints = hero->maxHitPoints;
         }
         break;
@@ -504,7 +497,7 @@ int32_t runCommand(const int32_t action) {
         gGame->autoCenterPitch = value;
         break;
     case 82:
-        copyMenuText(menuPromptText, sizeof menuPromptText, tr("Default control settings restored."));
+        copyMenuText(menuPromptText, sizeof menuPromptText, translateMessage("Default control settings restored."));
         gGame->setDefaultControls();
         callMenu(kPageNotice);
         break;

@@ -26,24 +26,22 @@
 
 namespace {
 
-const char* tr(const char* const key) {
-    return translateMessage(key);
+// The page's title, looked up in the message table.
+void setTitle(const char* const key) {
+    copyMenuText(menuTitle, sizeof menuTitle, translateMessage(key));
 }
 
 void addAction(const int32_t command, const char* const key) {
-    addActionItem(command, tr(key), nullptr);
+    addActionItem(command, translateMessage(key), nullptr);
 }
 
 void addNoYes(const int32_t command, const char* const key, const int32_t value, const bool literal = false) {
     if (literal) {
         addChoiceItem(command, key, "No", "Yes", value != 0 ? 1 : 0);
     } else {
-        addChoiceItem(command, tr(key), tr("No"), tr("Yes"), value != 0 ? 1 : 0);
+        addChoiceItem(command, translateMessage(key), translateMessage("No"), translateMessage("Yes"),
+                      value != 0 ? 1 : 0);
     }
-}
-
-CCharacter* heroine() {
-    return gHeroes[0] != nullptr ? castActor<CCharacter>(gHeroes[0]) : nullptr;
 }
 
 // The running mission's name without folder and extension.
@@ -88,7 +86,7 @@ void buildFrontPage(const int32_t page) {
         menuStackDepth = 0;
         break;
     case kPageNewGame:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("New Game"));
+        setTitle("New Game");
         if (actUnlockMask >= 3) {
             addAction(5, "Training");
             addAction(6, "Act 1 - Louisiana");
@@ -101,13 +99,13 @@ void buildFrontPage(const int32_t page) {
         }
         break;
     case kPageDifficulty:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Choose difficulty level"));
+        setTitle("Choose difficulty level");
         addAction(14, "Easy");
         addAction(15, "Normal");
         addAction(16, "Hard");
         break;
     default:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Warning!"));
+        setTitle("Warning!");
         addAction(339, "You will not be able to save your game");
         break;
     }
@@ -134,9 +132,9 @@ void addMissionRows() {
 }
 
 void buildPausePage() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Pause"));
+    setTitle("Pause");
     const bool cinematic = gGame->letterboxMode != 0;
-    CCharacter* const hero = heroine();
+    CCharacter* const hero = menuHeroine();
     if (cinematic) {
         addAction(39, "Skip scene");
     }
@@ -157,7 +155,7 @@ void buildPausePage() {
 }
 
 void buildYesNo(const char* const title, const int32_t yes, const char* const yesLabel, const char* const noLabel) {
-    copyMenuText(menuTitle, sizeof menuTitle, tr(title));
+    setTitle(title);
     addAction(yes, yesLabel);
     addAction(1, noLabel);
 }
@@ -175,10 +173,9 @@ void leaveSlotList(const int32_t code, const bool saveList) {
 }
 
 void buildSlotList(const bool saveList, const bool newPage) {
-    copyMenuText(menuTitle, sizeof menuTitle,
-                 tr(saveList ? "Save Game - Select Save Game" : "Load Game - Select Save Game"));
+    setTitle(saveList ? "Save Game - Select Save Game" : "Load Game - Select Save Game");
     if (waitStorageReady(gGame->chosenStorageDevice) == 0) {
-        drawMessageScreen(tr("Checking memory card..."));
+        drawMessageScreen(translateMessage("Checking memory card..."));
     }
     std::unique_ptr<SSaveGameEntry[]> list(new (std::nothrow) SSaveGameEntry[kMenuSlotCount]);
     if (!list) {
@@ -223,7 +220,7 @@ bool readPlayTime(const char* const text, int64_t parts[3], const char** rest) {
 }
 
 void buildSavePrompt() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Save Game?"));
+    setTitle("Save Game?");
     gMenuServices.revalidateLastSave();
     if (lastSaveName[0] != '\0') {
         addAction(30, "Quick save");
@@ -233,7 +230,7 @@ void buildSavePrompt() {
 }
 
 void buildSavedPage() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Game saved."));
+    setTitle("Game saved.");
     menuStackDepth = 1;
     menuSelectionStack[0] = 0;
     if (missionEndSave != 0) {
@@ -247,36 +244,42 @@ void buildSavedPage() {
 }
 
 void buildOptionsPage() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Options"));
+    setTitle("Options");
     addAction(77, "Control Options");
     addAction(146, "Sound Options");
-    addSliderItem(152, tr("Brightness"), gameBrightness, nullptr);
+    addSliderItem(152, translateMessage("Brightness"), gameBrightness, nullptr);
     if (menuInGameFlag == 0) {
         addAction(34, "Enter Cheat");
     }
 }
 
 void buildControlsPage() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Control Options"));
-    addChoiceItem(78, tr("Controls"), tr("Keyboard/mouse"), tr("Gamepad"), gGame->gameControl == 1 ? 1 : 0);
+    setTitle("Control Options");
+    addChoiceItem(78, translateMessage("Controls"), translateMessage("Keyboard/mouse"), translateMessage("Gamepad"),
+                  gGame->gameControl == 1 ? 1 : 0);
     if (gGame->gameControl == 0) {
         addAction(75, "Customize keys");
-        addChoiceItem(79, tr("Look up/down style"), tr("Aviation"), tr("Normal"), gGame->invertAxis[3] != 0 ? 1 : 0);
-        addSliderItem(141, tr("Mouse X sensitivity"), sensitivityToSliderPosition(gGame->mouseSensitivityX), nullptr);
-        addSliderItem(142, tr("Mouse Y sensitivity"), sensitivityToSliderPosition(gGame->mouseSensitivityY), nullptr);
+        addChoiceItem(79, translateMessage("Look up/down style"), translateMessage("Aviation"),
+                      translateMessage("Normal"), gGame->invertAxis[3] != 0 ? 1 : 0);
+        addSliderItem(141, translateMessage("Mouse X sensitivity"),
+                      sensitivityToSliderPosition(gGame->mouseSensitivityX), nullptr);
+        addSliderItem(142, translateMessage("Mouse Y sensitivity"),
+                      sensitivityToSliderPosition(gGame->mouseSensitivityY), nullptr);
         addNoYes(347, "Always Run", gGame->alwaysRun);
     } else {
         addAction(76, "Customize gamepad controls");
         addAction(143, "Calibrate gamepad");
-        addSliderItem(142, tr("Look up/down speed"), sensitivityToSliderPosition(gGame->mouseSensitivityY), nullptr);
-        addSliderItem(141, tr("Turn left/right speed"), sensitivityToSliderPosition(gGame->mouseSensitivityX), nullptr);
+        addSliderItem(142, translateMessage("Look up/down speed"),
+                      sensitivityToSliderPosition(gGame->mouseSensitivityY), nullptr);
+        addSliderItem(141, translateMessage("Turn left/right speed"),
+                      sensitivityToSliderPosition(gGame->mouseSensitivityX), nullptr);
     }
     addNoYes(81, "Look up/down autocenter", gGame->autoCenterPitch);
     addAction(82, "Restore default controls");
 }
 
 void buildSoundPage() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Sound Options"));
+    setTitle("Sound Options");
     if (getNumSoundDevices() < 1) {
         addAction(153, "No sound devices.");
         return;
@@ -286,8 +289,8 @@ void buildSoundPage() {
         return;
     }
     if (isSoundActive() != 0) {
-        addSliderItem(148, tr("Effects Volume"), volumeToSliderPosition(getSfxChannelVol(0), 0), nullptr);
-        addSliderItem(149, tr("Music Volume"), volumeToSliderPosition(getSfxChannelVol(1), 1), nullptr);
+        addSliderItem(148, translateMessage("Effects Volume"), volumeToSliderPosition(getSfxChannelVol(0), 0), nullptr);
+        addSliderItem(149, translateMessage("Music Volume"), volumeToSliderPosition(getSfxChannelVol(1), 1), nullptr);
     }
     addAction(153, "Select Device");
     if (isSoundDeviceOpen() == 0) {
@@ -301,15 +304,18 @@ void buildSoundPage() {
     getSoundDeviceInfo(selected, &info);
     const int32_t level = getHwSoundMixingLevel();
     if (info.hwMixingLevel >= 2) {
-        addChoiceItem(154, tr("Acceleration"), tr("2D"), tr("3D"), std::max(level - 1, 0));
+        addChoiceItem(154, translateMessage("Acceleration"), translateMessage("2D"), translateMessage("3D"),
+                      std::max(level - 1, 0));
     } else if (info.hwMixingLevel <= 0 && level < 1) {
-        addChoiceItem(155, tr("Quality (Bits)"), tr("8-bit"), tr("16-bit"), getSoundOutputBits() == 16 ? 1 : 0);
-        addChoiceItem(156, tr("Quality (Hz)"), tr("22 Khz"), tr("44 Khz"), getSoundOutputHz() > 30000 ? 1 : 0);
+        addChoiceItem(155, translateMessage("Quality (Bits)"), translateMessage("8-bit"), translateMessage("16-bit"),
+                      getSoundOutputBits() == 16 ? 1 : 0);
+        addChoiceItem(156, translateMessage("Quality (Hz)"), translateMessage("22 Khz"), translateMessage("44 Khz"),
+                      getSoundOutputHz() > 30000 ? 1 : 0);
     }
 }
 
 void buildDevicePage() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Select sound device"));
+    setTitle("Select sound device");
     const int32_t count = std::min(getNumSoundDevices(), 6);
     for (int32_t i = 0; i < count; ++i) {
         SoundDeviceInfo info = {};
@@ -324,7 +330,7 @@ void buildDevicePage() {
 }
 
 void buildKeyList() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Customize Keys"));
+    setTitle("Customize Keys");
     const auto addControl = [](const int32_t control, const int32_t command) {
         addActionItem(command, gGame->getActionName(control),
                       formatKeyBindingPair(gGame->keyButton[control], gGame->alternateKeyButton[control]));
@@ -338,11 +344,11 @@ void buildKeyList() {
 }
 
 void buildPadList() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Customize Gamepad"));
+    setTitle("Customize Gamepad");
     static constexpr const char* kAxisRows[4] = {"Move forward/back", "Strafe left/right", "Turn left/right",
                                                  "Look up/down"};
     for (int32_t slot = 0; slot < 4; ++slot) {
-        addActionItem(136 + slot, tr(kAxisRows[slot]), gGame->getPadAxisName(gGame->gamepadAxis[slot]));
+        addActionItem(136 + slot, translateMessage(kAxisRows[slot]), gGame->getPadAxisName(gGame->gamepadAxis[slot]));
     }
     for (int32_t control = 0; control <= 12; ++control) {
         addActionItem(110 + control, gGame->getActionName(control),
@@ -355,26 +361,27 @@ void buildCaptureOrCalibration(const int32_t page) {
     case kPageKeyCapture:
     case kPageAxisCapture:
     case kPageButtonCapture:
-        copyMenuText(menuTitle, sizeof menuTitle, tr(page == kPageKeyCapture    ? "Customize Keys"
+        setTitle(page == kPageKeyCapture    ? "Customize Keys"
                          : page == kPageAxisCapture ? "Customize Gamepad Axis"
-                                                    : "Customize Gamepad Button"));
+                                                    : "Customize Gamepad Button");
         addActionItem(83, menuPromptText, nullptr);
         break;
     case kPageCalibrate1:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Gamepad calibration: Step 1"));
-        copyMenuText(menuBody, sizeof menuBody, tr("Move all gamepad axes in all directions, then press ENTER."));
+        setTitle("Gamepad calibration: Step 1");
+        copyMenuText(menuBody, sizeof menuBody,
+                     translateMessage("Move all gamepad axes in all directions, then press ENTER."));
         addActionItem(144, "", nullptr);
         break;
     default:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Gamepad calibration: Step 2"));
-        copyMenuText(menuBody, sizeof menuBody, tr("Center gamepad on all axes, then press ENTER"));
+        setTitle("Gamepad calibration: Step 2");
+        copyMenuText(menuBody, sizeof menuBody, translateMessage("Center gamepad on all axes, then press ENTER"));
         addActionItem(145, "", nullptr);
         break;
     }
 }
 
 void buildCheatsPage() {
-    copyMenuText(menuTitle, sizeof menuTitle, tr("Cheats"));
+    setTitle("Cheats");
     addAction(34, "Enter cheat code");
     const auto unlocked = [](const int32_t bit) { return (cheatUnlockMask & (1u << bit)) != 0; };
     if (unlocked(0)) {
@@ -383,12 +390,13 @@ void buildCheatsPage() {
     if (unlocked(1)) {
         char value[16];
         std::snprintf(value, sizeof value, "%.1f", static_cast<double>(gGame->timeScale));
-        addStepperItem(330, tr("Time factor"), value);
+        addStepperItem(330, translateMessage("Time factor"), value);
     }
     if (unlocked(2)) {
-        addChoiceItem(331, tr("Enemies"), tr("Thawed"), tr("Frozen"), gGame->enemiesFrozen != 0 ? 1 : 0);
+        addChoiceItem(331, translateMessage("Enemies"), translateMessage("Thawed"), translateMessage("Frozen"),
+                      gGame->enemiesFrozen != 0 ? 1 : 0);
     }
-    if (heroine() != nullptr) {
+    if (menuHeroine() != nullptr) {
         if (unlocked(3)) {
             addAction(332, "Restore health");
         }
@@ -427,12 +435,12 @@ void buildCheatsPage() {
 void buildMessagePage(const int32_t page) {
     switch (page) {
     case kPageMessage:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Warning"));
+        setTitle("Warning");
         copyMenuText(menuBody, sizeof menuBody, menuPromptText);
         addActionItem(1, "OK", nullptr);
         break;
     case kPageNotice:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Message"));
+        setTitle("Message");
         addActionItem(1, menuPromptText, nullptr);
         break;
     case kPageCodeResult:
@@ -445,7 +453,7 @@ void buildMessagePage(const int32_t page) {
         }
         break;
     default:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Enter Cheat Code"));
+        setTitle("Enter Cheat Code");
         addActionItem(35, "", nullptr);
         break;
     }
@@ -475,7 +483,7 @@ void buildPageContents(const int32_t page, const bool newPage) {
         buildYesNo("Restart level?", 23, "Yes", "No");
         break;
     case kPageGameOver:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Game Over"));
+        setTitle("Game Over");
         addAction(23, "Continue");
         addAction(26, "Quit");
         addAction(19, "Load");
@@ -488,9 +496,10 @@ void buildPageContents(const int32_t page, const bool newPage) {
         buildSavedPage();
         break;
     case kPageSaveNotice:
-        copyMenuText(menuTitle, sizeof menuTitle, tr("Save Game"));
-        copyMenuText(menuBody, sizeof menuBody,
-                     tr("Your game will be saved at the start of the current level.  Continue with save?"));
+        setTitle("Save Game");
+        copyMenuText(
+            menuBody, sizeof menuBody,
+            translateMessage("Your game will be saved at the start of the current level.  Continue with save?"));
         addAction(28, "OK");
         addAction(1, "Don't save");
         break;
