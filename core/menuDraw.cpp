@@ -11,6 +11,7 @@
 #include "engine/texture.h"
 #include "engine/vertexFormats.h"
 #include "support/newmsg.h"
+#include "support/storedtexts.h"
 #include "wincore/winstick.h"
 
 #include <algorithm>
@@ -142,6 +143,14 @@ void drawTitlePage(CBitFont& font, const SMenuLayout& l) {
         const int32_t x = n > 1 ? l.w * (297 * i / (n - 1) + 109) / 512 : l.w * 109 / 512;
         setTextColour(i == menuSelection ? pulseColour(kPulseDark, kPulseLight) : kTextColour);
         font.printCentered(x, y, kFontTrueColour, 0, menuItems[i].label);
+    }
+    if (gGame->debugEnabled != 0) {
+        const char* const leftText =
+            decryptMessage(storedText(kStoredTextTitleDebugLeft), storedTextSize(kStoredTextTitleDebugLeft));
+        const char* const rightText =
+            decryptMessage(storedText(kStoredTextTitleDebugRight), storedTextSize(kStoredTextTitleDebugRight));
+        font.printLeft(l.left, l.top, 255, 0, leftText);
+        font.printRight(l.w - l.left, l.top, 255, 0, rightText);
     }
 }
 

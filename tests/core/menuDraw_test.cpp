@@ -161,3 +161,34 @@ TEST_F(MenuDrawTest, ATitlePageOfOneRowStandsAtTheFirstPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuDrawTest, TheDebugBuildMarksTheTitlePageAtTheTopCorners) {
+    // Text vertices on the top margin's line, left and right of the middle.
+    const auto textAtTop = [] {
+        const float top = static_cast<float>(kH * 8 / 100);
+        int32_t left = 0;
+        int32_t right = 0;
+        for (const vyxnull::SListCall& list : vyxnull::lists()) {
+            for (int32_t i = 0; list.count > 4 && i < list.count; ++i) {
+                const SVertexD3DTL v = list.vertex<SVertexD3DTL>(i);
+                if (v.sy >= top && v.sy < top + 12.0f) {
+                    (v.sx < kW / 2 ? left : right) += 1;
+                }
+            }
+        }
+        return std::make_pair(left, right);
+    };
+    setMenuPage(kPageTitle);
+    gGame->debugEnabled = 0;
+    draw();
+    EXPECT_EQ(textAtTop(), std::make_pair(0, 0));
+    gGame->debugEnabled = 1;
+    draw();
+    const auto [left, right] = textAtTop();
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+}
+
+}  // namespace
