@@ -11,7 +11,9 @@
 #include "core/saveGames.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
+#include "engine/CImageFile.h"
 #include "engine/CMini3D.h"
+#include "support/CInStreamFile.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
 #include "wincore/CKeySource.h"
@@ -87,7 +89,32 @@ constexpr float kSensitivityHigh = 5.0f;
 
 void loadPicture(STextureRef& picture) {
     picture.index = 0;
-    selectTexture(&picture, 0);
+    selectMenuPicture(picture);
+}
+
+// A picture the cache has, or whose ".tex" or image file the art folder holds.
+bool isMenuPictureAvailable(STextureRef& picture) {
+    if (picture.name[0] == '\0') {
+        return false;
+    }
+    if (isTextureCached(&picture)) {
+        return true;
+    }
+    char texName[kTextureNameSize + 8];
+    std::snprintf(texName, sizeof texName, "%.*s", kTextureNameSize, picture.name);
+    char* const dot = std::strrchr(texName, '.');
+    if (dot != nullptr) {
+        *dot = '\0';
+    }
+    std::strncat(texName, ".tex", sizeof texName - std::strlen(texName) - 1);
+    CInStreamFile tex;
+    if (tex.open("art", texName, 1) != 0) {
+        return true;
+    }
+    CImageFile image;
+    image.setFileName("art", picture.name);
+    char message[256];
+    return image.readHeader(message, sizeof message) != 0;
 }
 
 bool isPicturePage(const int32_t page) {
@@ -172,6 +199,15 @@ void copyMenuText(char* const out, const size_t size, const char* const text) {
         std::memmove(out, text, length);
     }
     out[length] = '\0';
+}
+
+bool selectMenuPicture(STextureRef& picture) {
+    if (!isMenuPictureAvailable(picture)) {
+        deselectTexture(0);
+        return false;
+    }
+    selectTexture(&picture, 0);
+    return true;
 }
 
 void setMenuPage(const int32_t page) {
@@ -277,7 +313,7 @@ void drawMessageScreen(const char* const text) {
     const int32_t w = screenWidth;
     const int32_t h = screenHeight;
     CMini3D::beginScene();
-    selectTexture(&gMenuPictures.backgroundInGame, 0);
+    selectMenuPicture(gMenuPictures.backgroundInGame);
     drawBackgroundQuad(255, 250, false);
     if (gTitleFont != nullptr && text != nullptr) {
         char lines[kMessageScreenLines][kMessageScreenLineSize] = {};

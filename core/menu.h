@@ -150,6 +150,9 @@ struct SMenuPictures {
     STextureRef logo;
 };
 extern SMenuPictures gMenuPictures;
+// Selects the picture on stage 0; a picture that cannot be found leaves stage 0 untextured (false),
+// so a menu without its pictures still works.
+bool selectMenuPicture(STextureRef& picture);
 
 // The services of other modules the menus call, each replaceable (tests put doubles in place).
 struct SSaveRecord;

@@ -132,9 +132,9 @@ SMenuLayout layoutPage(CBitFont& font) {
 }
 
 void drawTitlePage(CBitFont& font, const SMenuLayout& l) {
-    selectTexture(&gMenuPictures.backgroundTitle, 0);
+    selectMenuPicture(gMenuPictures.backgroundTitle);
     drawBackgroundQuad(255, 160, true);
-    selectTexture(&gMenuPictures.overlayTitle, 0);
+    selectMenuPicture(gMenuPictures.overlayTitle);
     drawFilmEffects(true);
     const int32_t n = menuItemCount;
     const int32_t y = l.h * 418 / 512;
@@ -155,9 +155,9 @@ void drawTitlePage(CBitFont& font, const SMenuLayout& l) {
 }
 
 void drawPlainBackground(const bool flicker) {
-    selectTexture(&gMenuPictures.backgroundInGame, 0);
+    selectMenuPicture(gMenuPictures.backgroundInGame);
     drawBackgroundQuad(255, 250, flicker);
-    selectTexture(&gMenuPictures.overlayInGame, 0);
+    selectMenuPicture(gMenuPictures.overlayInGame);
     drawFilmEffects(false);
 }
 
@@ -196,7 +196,7 @@ void drawPicturePage(const SMenuLayout&) {
         gMenuServices.drawTargetList(3);
         break;
     default:
-        selectTexture(&gMenuPictures.targetPicture, 0);
+        selectMenuPicture(gMenuPictures.targetPicture);
         drawBackgroundQuad(255, 250, false);
         gMenuServices.drawOfficerCaption(menuChosenOfficer);
         break;
@@ -371,9 +371,9 @@ void drawLogo(const SMenuLayout& l) {
     const float height = width * 0.2826087f;
     const float x1 = static_cast<float>(l.w - 3);
     const float y1 = static_cast<float>(l.h - 3);
-    selectTexture(&gMenuPictures.white, 0);
+    selectMenuPicture(gMenuPictures.white);
     drawTexturedQuad(x1 - width, y1 - height, x1, y1, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
-    selectTexture(&gMenuPictures.logo, 0);
+    selectMenuPicture(gMenuPictures.logo);
     drawTexturedQuad(x1 - width, y1 - height, x1, y1, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
 }
 
@@ -407,7 +407,7 @@ void drawListPage(CBitFont& font) {
 void drawScratches() {
     CMini3D::setRenderFlags(0);
     CMini3D::enableAlphaBlend();
-    selectTexture(&gMenuPictures.overlayInGame, 0);
+    selectMenuPicture(gMenuPictures.overlayInGame);
     const float h = static_cast<float>(screenHeight);
     for (const SFilmScratch& s : gFilmScratches) {
         if (s.life > 0.0f) {

@@ -96,8 +96,7 @@ protected:
         grid.rooms = 4;
         folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
         gSet->load("grid");
-        for (const char* texture :
-             {"floor.tga", "moonface.tif", "VOLFOG.TIF", "BBWHITE.RAW", "menu_background_ingame.tif"}) {
+        for (const char* texture : {"floor.tga", "moonface.tif", "VOLFOG.TIF", "BBWHITE.RAW"}) {
             addColourTexture(texture, 0xFF808080u);
         }
         for (int32_t i = 0; i < 16; ++i) {

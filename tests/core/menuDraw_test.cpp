@@ -192,3 +192,18 @@ TEST_F(MenuDrawTest, TheDebugBuildMarksTheTitlePageAtTheTopCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuDrawTest, APageWhosePicturesAreMissingStillDraws) {
+    freeMenuTextures();
+    std::remove(folder.file("art/menu_background_ingame.tif").c_str());
+    std::remove(folder.file("art/menu_overlay_ingame.tif").c_str());
+    setMenuPage(kPageOptions);
+    draw();
+    EXPECT_FALSE(glyphColours().empty()) << "the rows are drawn without the background";
+    EXPECT_FALSE(selectMenuPicture(gMenuPictures.backgroundInGame));
+    EXPECT_TRUE(selectMenuPicture(gMenuPictures.stamp));
+}
+
+}  // namespace
