@@ -3,7 +3,9 @@
 #include "InputDriver.h"
 #include "core/mainchar.h"
 #include "core/set.h"
+#include "platform/joystick.h"
 #include "sound/sndmain.h"
+#include "wincore/CWindow.h"
 #include "wincore/savegame.h"
 #include "wincore/winrun.h"
 
@@ -298,6 +300,72 @@ TEST_F(MenuTest, InjectedKeysDriveTheFrontEndToANewGame) {
     }
     EXPECT_THAT(results, ElementsAre(0, 0, 0, 1));
     EXPECT_STREQ(newGameMission, "la_church.msn");
+}
+
+}  // namespace
+
+namespace {
+
+// A virtual pad in controller slot 0, as the program sees one.
+class MenuPadTest : public MenuTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_NE(createMainWindow(), nullptr); }
+
+    void SetUp() override {
+        MenuTest::SetUp();
+        initInputDevices();
+        savedCalibration = axisCalibration[0][0];
+        padId = plat::joystick::attachVirtual(4, 12, 1);
+        ASSERT_GE(padId, 0) << "virtual joystick";
+        setupController(0, kControllerGamePad, padId);
+    }
+    void TearDown() override {
+        releaseController(0);
+        plat::joystick::detachVirtual(padId);
+        killInputDevices();
+        axisCalibration[0][0] = savedCalibration;
+        MenuTest::TearDown();
+    }
+
+    void setAllAxes(const int16_t value) const {
+        for (int32_t axis = 0; axis < 4; ++axis) {
+            plat::joystick::setVirtualAxis(padId, axis, value);
+        }
+    }
+
+    int padId = -1;
+    SAxisCalibration savedCalibration = {};
+};
+
+TEST_F(MenuPadTest, CalibratingThroughTheMenusMakesThePadReady) {
+    gGame->gameControl = 1;
+    setMenuPage(kPageControls);
+    EXPECT_EQ(runRow(143), 0);
+    EXPECT_EQ(menuPage, kPageCalibrate1);
+    EXPECT_FALSE(isControllerCalibrated(0));
+    for (const int16_t value : {-20000, 20000}) {
+        setAllAxes(value);
+        handleMenuFrame();
+    }
+    EXPECT_EQ(pressAndRun(kEnter), 0);
+    EXPECT_EQ(menuPage, kPageCalibrate2);
+    setAllAxes(100);
+    EXPECT_EQ(pressAndRun(kEnter), 0);
+    EXPECT_EQ(menuPage, kPageControls);
+    EXPECT_TRUE(isControllerCalibrated(0));
+    EXPECT_EQ(checkGamepadReady(false), 0) << "a calibrated pad lets play go on";
+}
+
+TEST_F(MenuPadTest, AButtonPressedOnTheCapturePageIsBound) {
+    remapBindingIndex = 4;
+    setMenuPage(kPageButtonCapture);
+    pollInputDevices();
+    handleMenuFrame();
+    plat::joystick::setVirtualButton(padId, 6, true);
+    pollInputDevices();
+    EXPECT_EQ(updateMenuInput(), kMenuActionChoose);
+    EXPECT_EQ(gGame->gamepadButton[4], 6);
+    plat::joystick::setVirtualButton(padId, 6, false);
 }
 
 }  // namespace
