@@ -1,6 +1,8 @@
 #include "MenuFixture.h"
 
+#include "TestSounds.h"
 #include "core/mission.h"
+#include "sound/sndmain.h"
 #include "wincore/savegame.h"
 
 #include <gmock/gmock.h>
@@ -232,6 +234,70 @@ TEST_F(MenuTest, AnEmptyLoadListSaysSoAndAnUnknownDeviceLeavesThePage) {
     gGame->chosenStorageDevice = 5;
     callMenu(kPageLoadList);
     EXPECT_EQ(menuPage, kPagePause) << "an unknown device leaves without a message";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<SoundDeviceInfo> gMenuDevices;
+CRecordingSoundDevice gMenuDevice;
+
+int32_t menuDeviceInfo(const int32_t index, SoundDeviceInfo* const info) {
+    if (index < 0 || index >= static_cast<int32_t>(gMenuDevices.size())) {
+        return 0;
+    }
+    *info = gMenuDevices[index];
+    return 1;
+}
+
+SoundDevice* openMenuDevice(int32_t) {
+    return &gMenuDevice;
+}
+
+const SoundDeviceProvider kMenuDevices = {menuDeviceInfo, openMenuDevice};
+
+// The sound rows follow the output devices the engine reports and their mixing capability.
+TEST_F(MenuTest, SoundRowsFollowTheDeviceAndItsMixing) {
+    struct SCase {
+        const char* name;
+        int32_t devices;
+        int32_t capability;
+        int32_t muted;
+        std::vector<int32_t> commands;
+    };
+    const SCase cases[] = {
+        {"no device", 0, 0, 0, {153}},
+        {"muted", 1, 0, 1, {147}},
+        {"software mixing", 1, 0, 0, {147, 153, 155, 156}},
+        {"hardware voices", 1, 1, 0, {147, 153}},
+        {"hardware 3D voices", 1, 2, 0, {147, 153, 154}},
+    };
+    for (const SCase& c : cases) {
+        gMenuDevices.clear();
+        for (int32_t i = 0; i < c.devices; ++i) {
+            SoundDeviceInfo info{};
+            std::snprintf(info.name, sizeof info.name, "%s", "Speakers");
+            info.kind = 1;
+            info.hwMixingLevel = c.capability;
+            gMenuDevices.push_back(info);
+        }
+        gMenuDevice.level = c.capability;
+        setSoundDeviceProvider(&kMenuDevices);
+        enableHwSoundMixing(c.capability);
+        if (c.devices > 0) {
+            selectSoundDevice(0);
+            openSoundDevice();
+        }
+        setSoundMute(c.muted);
+        setMenuPage(kPageSound);
+        EXPECT_THAT(commands(), ElementsAreArray(c.commands)) << c.name;
+        setMenuPage(0);
+        setSoundMute(0);
+        closeSoundDevice();
+    }
+    setSoundDeviceProvider(nullptr);
+    enableHwSoundMixing(1);
 }
 
 }  // namespace
