@@ -210,6 +210,10 @@ public:
     // a shared buffer, valid until the next call.
     const char* getPadButtonName(int32_t button);
     const char* getPadAxisName(int32_t axis);
+    // ---- control names (the menus' binding lists) ----
+    // The display name of control 0..24 (translated); "???" for another index.
+    const char* getActionName(int32_t action);
+    // ---- end of control names ----
 
     // The officers on the target list, each named by its tag (filled by initOfficerRoster).
     static constexpr int32_t kOfficerTagSize = 32;

@@ -364,10 +364,6 @@ bool formatCaptureName(char* const out, const size_t outSize, const bool snapsho
     return true;
 }
 
-// Stand-in until the menu system lands.
-void drawMenu() {
-}
-
 void collectDebugLines(const CGame& game, const int32_t h, std::vector<SDebugLine>& out) {
     out.clear();
     if (game.debugDisplayMode <= 0) {

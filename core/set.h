@@ -23,6 +23,10 @@ struct SLightCacheEntry;
 extern int32_t gameWideScreenFlag;
 extern int32_t gameRenderShadows;
 extern float gameBrightness;
+// ---- collision-geometry display (the cheats page) ----
+// The world's collision-geometry display: 0 off, 1 simple, 2 room colours.
+extern int32_t gCollisionGeometryMode;
+// ---- end of collision-geometry display ----
 
 constexpr int32_t kSetNameSize = 64;
 constexpr int32_t kMaxSetActors = 2000;

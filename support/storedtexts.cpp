@@ -11,6 +11,22 @@ char gDebugVariable[] = {
     '\x15', '\x25'
 };
 
+// Writable: deciphering works in place.
+char gTitleDebugLeft[] = {
+    '\xA5', '\x4F', '\xDB', '\x3B', '\x41', '\x75', '\x6D', '\xCD', '\xF3', '\x94', '\x57', '\x91',
+    '\xED', '\xF2', '\x65', '\x0F', '\xB3', '\xBB', '\x22', '\x4E', '\x0E', '\x0C', '\x58', '\x46',
+    '\x6E', '\x86', '\xA9', '\x39', '\x90', '\xA1', '\x83', '\xF8', '\x57', '\x97', '\x27', '\xE9',
+    '\xC0', '\x76', '\xBB', '\xD5', '\x32', '\x96', '\xC9', '\xE4'
+};
+
+// Writable: deciphering works in place.
+char gTitleDebugRight[] = {
+    '\x7E', '\x47', '\x00', '\xA8', '\x5E', '\xF3', '\xF0', '\x71', '\x96', '\x52', '\x55', '\x90',
+    '\x9A', '\x82', '\xEE', '\xDB', '\x59', '\xED', '\xCD', '\xE8', '\xC8', '\xA4', '\xF0', '\x4B',
+    '\x33', '\x13', '\x36', '\xFF', '\x0F', '\x69', '\x9A', '\x1F', '\xC1', '\x63', '\xFB', '\xE0',
+    '\x5B', '\x26', '\xC2'
+};
+
 struct SStoredText {
     char* text;
     size_t size;
@@ -18,6 +34,8 @@ struct SStoredText {
 
 const SStoredText gStoredTexts[kStoredTextCount] = {
     {gDebugVariable, sizeof(gDebugVariable)},
+    {gTitleDebugLeft, sizeof(gTitleDebugLeft)},
+    {gTitleDebugRight, sizeof(gTitleDebugRight)},
 };
 
 }  // namespace

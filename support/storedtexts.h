@@ -7,6 +7,8 @@
 // Texts the program keeps enciphered in its own data.
 enum EStoredText : int32_t {
     kStoredTextDebugVariable,
+    kStoredTextTitleDebugLeft,
+    kStoredTextTitleDebugRight,
     kStoredTextCount
 };
 
