@@ -69,3 +69,6 @@ void CGore::spawnBloodParticle(const CVector&, const CVector*, int32_t) {
 
 void CGore::addSplat(const CVector&, const CVector&, int32_t) {
 }
+
+void CGore::clearSplatsNear(const CVector&) {
+}

@@ -49,6 +49,9 @@ public:
     virtual void spawnBloodParticle(const CVector& position, const CVector* velocity, int32_t bloodType);
     // A decal at the position facing along the normal (4 and 5: the right and left blade marks).
     virtual void addSplat(const CVector& position, const CVector& normal, int32_t type);
+    // ---- asked by a respawning enemy ----
+    // Removes every blood splat whose centre lies within 1 unit of the point.
+    virtual void clearSplatsNear(const CVector& point);
 };
 
 extern CGore* gGore;
