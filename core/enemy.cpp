@@ -8,6 +8,7 @@
 #include "core/set.h"
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
+#include "engine/texture.h"
 #include "shape/CEditorTools.h"
 #include "support/angles.h"
 #include "support/fatal.h"
@@ -837,6 +838,7 @@ int32_t CEnemy::renderSecondPass() {
     const uint32_t savedColour = CMini3D::getARGB();
     const int32_t savedBlend = CMini3D::getAlphaBlend();
     CMini3D::enableAlphaBlend();
+    deselectTexture(0);
     CMini3D::setARGB(colour);
     gEditorTools->drawBox(destination + CVector{-0.125f, 0.0f, -0.125f}, destination + CVector{0.125f, 8.0f, 0.125f});
     CMini3D::setAlphaBlend(savedBlend);

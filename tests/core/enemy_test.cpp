@@ -186,7 +186,7 @@ TEST_F(EnemyTest, PropertiesRoundTripAtEveryVersion) {
         EXPECT_EQ(s.spawnType, c.spawn ? 2 : 1);
 
         const std::string saved = actorPropertyText(s);
-        EXPECT_THAT(saved, HasSubstr("-1\t\t// largestPatrolPointIndex")) << "written as -1";
+        EXPECT_THAT(saved, HasSubstr("-1    // largestPatrolPointIndex")) << "written as -1";
         EXPECT_THAT(saved, HasSubstr("\"(none)\"\t\t// nextPatrolPoint")) << "written as none";
         TestStalker again;
         loadEnemy(again, saved, CEnemy::kVersion);
@@ -205,7 +205,7 @@ TEST_F(EnemyTest, BadPropertyValuesBecomeUsableOnes) {
     gNamed = {{"target", &target}, {"thing", &thing}};
     missionwriter::SEnemyProps props;
     props.victim = "thing";
-    props.persona[2] = std::nanf("");
+    props.persona[2] = -0.5f;
     props.persona[6] = -3.0f;
     props.guardDistance = -5.0f;
     props.scriptVictim = "MARKER";
@@ -239,11 +239,20 @@ TEST_F(EnemyTest, BadBlocksStopWithAPropertyError) {
             loadEnemy(s, enemyBlockText(19, missionwriter::SEnemyProps{}), 0);
         },
         ExitedWithCode(1), HasSubstr("CEnemy"));
+    missionwriter::SEnemyProps notANumber;
+    notANumber.persona[2] = std::nanf("");
+    EXPECT_EXIT(
+        {
+            TestStalker s;
+            loadEnemy(s, enemyBlockText(19, notANumber), 19);
+        },
+        ExitedWithCode(1), HasSubstr("courage"));
 }
 
-// The script may point the victim at a destroyed-later or disabled marker: neither is written.
+// The script's no-victim marker is no actor: it is written as none.
 TEST_F(EnemyTest, TheNoVictimMarkerIsSavedAsNoActor) {
     TestStalker s;
+    std::snprintf(s.name, sizeof(s.name), "stalker");
     s.setScriptVictim(kNoVictim);
     const std::string saved = actorPropertyText(s);
     EXPECT_THAT(saved, HasSubstr("\"(none)\"\t\t// scriptVictim"));
@@ -449,7 +458,10 @@ TEST_F(EnemyTest, AnInvulnerableEnemyOnlyRunsItsCommand) {
     SDamageInfo shot;
     shot.amount = 5.0f;
     shot.source = &shooter;
+    const int32_t raised = gEventList->raisedEventCount;
     s.takeDamage(shot);
+    ASSERT_EQ(gEventList->raisedEventCount, raised + 1);
+    EXPECT_STRCASEEQ(gEventList->raisedEvents[raised], "ShotInvulnerable");
     EXPECT_EQ(s.attacker, nullptr);
     EXPECT_EQ(s.victimInfo.victim, nullptr);
     EXPECT_EQ(s.alertTimer, 0.0f);
@@ -724,6 +736,8 @@ TEST_F(EnemyTest, LeapSolverFindsALandingVelocityOrFails) {
 // Debug displays
 
 TEST_F(EnemyTest, DebugMarkerOnlyForTheDebugCharacterColouredByGoal) {
+    // The untextured debug shapes draw with the white texture.
+    folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
     TestStalker& s = stalker({32.0f, 0.0f, 10.0f});
     s.destination = CVector{32.0f, 0.0f, 20.0f};
     struct Case {
