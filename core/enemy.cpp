@@ -102,12 +102,6 @@ bool isSkippedClass(const CBraskActor* const actor) {
     return false;
 }
 
-float horizontalDistance(const CVector& a, const CVector& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // A kept pointer may name an actor destroyed since: such a victim counts as gone.
 bool isAlive(CCharacter* const character) {
     return character != nullptr && isLiveActor(character) && character->deathState() == 0;
@@ -564,7 +558,8 @@ int32_t CEnemy::chooseVictim(const float dt) {
 }
 
 int32_t CEnemy::scanForVictims(const float range) {
-    const int32_t found = gSet->findActorsInSphere(position, guardDistance, gScanActors, kMaxScanActors, isCharacterClass);
+    const int32_t found =
+        gSet->findActorsInSphere(position, guardDistance, gScanActors, kMaxScanActors, isCharacterClass);
     int32_t candidates = 0;
     int32_t allyCount = 0;
     const bool vampire = isActorOfType(this, kVampireHash);
@@ -863,7 +858,8 @@ void CEnemy::drawDebugInfo() {
         drawLine(y, kTextNormal, text);
         std::snprintf(text, sizeof(text), "Victim Health: %.0f", static_cast<double>(victim->hitPoints));
         drawLine(y + lh, kTextNormal, text);
-        static const char* const kStatus[] = {"Victim Status: None", "Victim Status: Found", "Victim Status: Just lost"};
+        static const char* const kStatus[] = {"Victim Status: None", "Victim Status: Found",
+                                              "Victim Status: Just lost"};
         const int32_t status = victimInfo.sightState >= 0 && victimInfo.sightState <= 2 ? victimInfo.sightState : 0;
         drawLine(y + 2 * lh, kTextNormal, kStatus[status]);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/character.h"
 
+#include <cmath>
 #include <cstdint>
 
 // A point that is not set: its x is this or more.
@@ -224,6 +225,12 @@ inline bool isSetPoint(const CVector& point) {
 }
 inline CVector nonePoint() {
     return CVector{kNonePointX, 0.0f, 0.0f};
+}
+// The distance in x and z only.
+inline float horizontalDistance(const CVector& a, const CVector& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 // The four ambient speech slots all enemies share: emptied (a new run, the tests) and read.

@@ -28,12 +28,6 @@ bool matchesGatherFilter(const CBraskActor* const actor) {
     return actorIsA(actor, gGatherFilter);
 }
 
-float horizontalDistance(const CVector& a, const CVector& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 float distanceSquared(const CVector& a, const CVector& b) {
     const CVector d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -155,7 +149,8 @@ int32_t CEnemy::checkAllies(const int32_t purpose, const char*) {
                         ally->victimInfo.victim = victim;
                         ally->victimInfo.lastKnownPosition = victim->position;
                         ally->victimInfo.sightState = ally->canSee(victim, 360.0f) ? 1 : 2;
-                    } else if (victim != nullptr && ally->victimInfo.victim == victim && ally->goal == kGoalSearchArea) {
+                    } else if (victim != nullptr && ally->victimInfo.victim == victim &&
+                               ally->goal == kGoalSearchArea) {
                         ally->victimInfo.lastKnownPosition = victim->position;
                         ally->goal = kGoalSearch;
                     }

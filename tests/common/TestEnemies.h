@@ -1,6 +1,9 @@
 #pragma once
 #include "core/creature.h"
 #include "core/enemy.h"
+#include "core/sound.h"
+
+#include <algorithm>
 
 #include <map>
 #include <string>
@@ -49,4 +52,19 @@ public:
     int32_t dying = 0;
     void playSpeech(int32_t category) override { answers.push_back(category); }
     int32_t deathState() override { return createStatus != CREATE_LIVE ? 2 : dying; }
+};
+
+// A sound listener under which a handle other than 0 counts as playing; kills are recorded.
+class TestPlayingListener : public CSoundCallListener {
+public:
+    int32_t play(const void*, const char*, const CVector&, const CVector*, float) override { return 0; }
+    void stopOwnerSounds(const void*) override {}
+    void killSfx(const int32_t handle) override { killed.push_back(handle); }
+    bool isNearListener(const CVector&, float) override { return false; }
+    void lock() override {}
+    void unlock() override {}
+    bool wasKilled(const int32_t handle) const {
+        return std::find(killed.begin(), killed.end(), handle) != killed.end();
+    }
+    std::vector<int32_t> killed;
 };

@@ -17,17 +17,6 @@ namespace {
 
 constexpr float kNone = 99999.9f;
 
-// Handles other than 0 count as playing while it is installed.
-class PlayingListener : public CSoundCallListener {
-public:
-    int32_t play(const void*, const char*, const CVector&, const CVector*, float) override { return 0; }
-    void stopOwnerSounds(const void*) override {}
-    void killSfx(int32_t) override {}
-    bool isNearListener(const CVector&, float) override { return false; }
-    void lock() override {}
-    void unlock() override {}
-};
-
 // A creature of the class the allies' purpose 10 widens the reach for.
 const SActorType thuleType = unregisteredTypeRecord("CThule", &CEnemy::actorType);
 class TestThule : public TestStalker {
@@ -63,7 +52,7 @@ protected:
         return a;
     }
 
-    PlayingListener listener;
+    TestPlayingListener listener;
     TestStalker* e = nullptr;
 };
 

@@ -6,26 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Handles other than 0 count as playing while this listener is installed; kills are recorded.
-class SpeechListener : public CSoundCallListener {
-public:
-    int32_t play(const void*, const char*, const CVector&, const CVector*, float) override { return 0; }
-    void stopOwnerSounds(const void*) override {}
-    void killSfx(const int32_t handle) override { killed.push_back(handle); }
-    bool isNearListener(const CVector&, float) override { return false; }
-    void lock() override {}
-    void unlock() override {}
-    bool wasKilled(const int32_t handle) const {
-        return std::find(killed.begin(), killed.end(), handle) != killed.end();
-    }
-    std::vector<int32_t> killed;
-};
 
 // Speech files of the creature "stalker" in voices a and b, a lip-sync track for one of them, the
 // listener at the origin.
@@ -51,7 +35,7 @@ protected:
         EnemyFixture::TearDown();
     }
 
-    SpeechListener listener;
+    TestPlayingListener listener;
     CLipSyncData* track = nullptr;
 };
 

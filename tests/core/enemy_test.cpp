@@ -1,4 +1,6 @@
 #include "EnemyFixture.h"
+#include "TestFonts.h"
+#include "core/dfont.h"
 #include "core/actorProperty.h"
 #include "core/gore.h"
 #include "engine/CMini3D.h"
@@ -766,6 +768,83 @@ TEST_F(EnemyTest, DebugMarkerOnlyForTheDebugCharacterColouredByGoal) {
         }
         EXPECT_TRUE(coloured) << "goal " << c.goal;
     }
+}
+
+// The text block, line by line: the positions follow from the line height of 10.
+TEST_F(EnemyTest, DebugTextListsTheEnemysState) {
+    CBitFont font;
+    auto* const recorder = new RecordingOSFont();  // owned by the font
+    font.lineHeight = 10;
+    font.shadowDx = 2;
+    font.shadowDy = 1;
+    font.osFont = recorder;
+    font.osFontMode = 1;
+    gDebugFont = &font;
+    TestStalker& s = stalker({30.0f, 0.0f, 10.0f});
+    TestWalker& hero = prey({30.0f, 0.0f, 50.0f});
+    std::snprintf(s.name, sizeof(s.name), "hunter");
+    std::snprintf(hero.name, sizeof(hero.name), "kessa");
+    gHeroes[0] = &hero;
+    gNumHeroes = 1;
+    s.hitPoints = 55.0f;
+    hero.hitPoints = 70.0f;
+    s.victimInfo.victim = &hero;
+    s.victimInfo.sightState = 2;
+    s.victimInfo.distance = 12.3f;
+    s.destination = CVector{30.0f, 0.0f, 20.0f};
+    s.pathRequest.nextWaypoint = CVector{1.0f, 2.0f, 3.0f};
+    s.goal = 13;
+    s.attackTimer = 1.5f;
+    s.speakTimer = 2.0f;
+    const auto mainTexts = [&] {
+        std::vector<std::string> texts;
+        for (size_t i = 1; i < recorder->drawn.size(); i += 2) {
+            texts.push_back(recorder->drawn[i]);
+        }
+        return texts;
+    };
+
+    s.drawDebugInfo();
+    const std::vector<std::string> expected = {
+        "Name: hunter@5,15",
+        "Health: 55@5,25",
+        "Victim: kessa@5,35",
+        "Victim Health: 70@5,45",
+        "Victim Status: Just lost@5,55",
+        "Distance to Hero: 40@5,65",
+        "Distance to current Victim: 12@5,75",
+        "Location: 30, 0, 10  @5,135",
+        "Dest: 30, 0, 20@5,145",
+        "Inter Dest: 1, 2, 3@5,155",
+        "Victim: 30, 0, 50@5,165",
+        "Goal: Attack Flamable@5,185",
+        "Attack timer: 1.50 @5,215",
+        "Speak timer: 2.00 @5,225",
+    };
+    EXPECT_EQ(mainTexts(), expected);
+
+    recorder->drawn.clear();
+    s.victimInfo.victim = nullptr;
+    s.headingToLastKnown = 1;
+    s.attackTimer = 0.0f;
+    s.speakTimer = 0.0f;
+    s.goal = 40;
+    s.drawDebugInfo();
+    const std::vector<std::string> without = {
+        "Name: hunter@5,15",
+        "Health: 55@5,25",
+        "Victim: ----@5,35",
+        "Victim Health: ----@5,45",
+        "Victim Status: ----@5,55",
+        "Distance to Hero: 40@5,65",
+        "Location: 30, 0, 10  @5,125",
+        "Dest: 30, 0, 20@5,135",
+        "Inter Dest: 1, 2, 3@5,145",
+        "(last known victim location)@5,155",
+        "Goal: None@5,175",
+    };
+    EXPECT_EQ(mainTexts(), without);
+    gDebugFont = nullptr;
 }
 
 TEST_F(EnemyTest, GoalNamesKeepTheirSpellings) {
