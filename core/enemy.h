@@ -10,7 +10,6 @@ constexpr int32_t kMaxAllies = 15;
 constexpr int32_t kMaxStoredPatrolPoints = 10;
 constexpr int32_t kRecentPointCount = 5;
 constexpr int32_t kEnemyTextSize = 100;
-constexpr int32_t kPersonaCount = 10;
 constexpr int32_t kGoalCount = 29;
 
 // The goals of the creature classes' state machines.
