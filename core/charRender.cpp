@@ -271,7 +271,7 @@ void CCharacter::emitAuraGlow() {
     const uint32_t green = static_cast<uint32_t>(std::clamp(255.0f * ratio, 0.0f, 255.0f));
     uint32_t colour = kAuraGlowBase | green << 8;
     const CEnemy* const enemy = castActor<CEnemy>(this);
-    if (enemy != nullptr && !isRealVictim(enemy->victim)) {
+    if (enemy != nullptr && !isRealVictim(enemy->victimInfo.victim)) {
         colour = kAuraHunterlessEnemy;
     }
     gFire->createDebris(&where, nullptr, kAuraGlowDebris, diagonalLength * std::max(ratio, 0.0f), 0, kAuraGlowLife,
@@ -301,6 +301,11 @@ CVector& CCharacter::getEyePosition(CVector& out) const {
     CVector head;
     const_cast<CCharacter*>(this)->getHeadOffset(&head);
     return localToWorld(out, head);
+}
+
+bool CCharacter::isSightLineClear(const CVector& from, const CVector& to, CBraskActor* const first,
+                                  CBraskActor* const second) {
+    return isLineClear(from, to, first, second);
 }
 
 bool CCharacter::canSee(CBraskActor* const actor, const float fieldOfView) {
@@ -398,8 +403,8 @@ void CCharacter::updateLookAt(const float dt, const CVector* const point) {
         lookAtRetargetTimer = 0.0f;
     } else if (point != nullptr) {
         lookAtRetargetTimer = 0.0f;
-    } else if (enemy != nullptr && isRealVictim(enemy->victim)) {
-        candidate = enemy->victim;
+    } else if (enemy != nullptr && isRealVictim(enemy->victimInfo.victim)) {
+        candidate = enemy->victimInfo.victim;
     } else if (lookAtRetargetTimer > 0.0f) {
         candidate = lookAtCurrent;
         lookAtRetargetTimer = std::max(lookAtRetargetTimer - t, 0.0f);
@@ -485,7 +490,7 @@ CBraskActor* CCharacter::searchLookAt(const SXform& toHeadSpace) {
                 interest = kInterestAimTarget;
             }
             // An enemy hunting this character is the one thing it should keep an eye on.
-            if (otherEnemy->victim == this) {
+            if (otherEnemy->victimInfo.victim == this) {
                 interest = kInterestHunter;
             }
             if (otherEnemy->poolMe == 1) {

@@ -16,8 +16,6 @@
 // The character classes' records, with their format versions.
 SActorType CCharacter::actorType;
 int32_t CCharacter::loadedVersion = 16;
-SActorType CEnemy::actorType;
-int32_t CEnemy::loadedVersion = 19;
 
 namespace {
 
@@ -26,8 +24,6 @@ constexpr int32_t kCharacterVersion = 16;
 // Abstract classes register without a factory and with size 0.
 const SActorTypeRegistrar registerCharacter(CCharacter::actorType, "CCharacter", nullptr, &CCharacter::loadedVersion,
                                             kCharacterVersion, &CBraskActor::actorType, 0);
-const SActorTypeRegistrar registerEnemy(CEnemy::actorType, "CEnemy", nullptr, &CEnemy::loadedVersion, 19,
-                                        &CCharacter::actorType, 0);
 
 // The lip bones by first name, then second: lower lip, upper lip, corners, jaw.
 constexpr const char* kLipBoneNames[4][2] = {{"bip01 lowlip", "bip01 llip"},

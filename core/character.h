@@ -380,6 +380,14 @@ public:
     // The actor the heroine's targeting has chosen; null for everyone else.
     virtual CBraskActor* getCurrentAimTarget();
 
+    // ---- sight and alarm helpers of the enemy AI (core/enemy.cpp) ----
+    // The point in this character's frame lies within the yaw limit (degrees).
+    bool isFacingPoint(const CVector& point, float angle) const;
+    // Forgets the alarm: no actor, point at the origin, both states idle; the timers stay.
+    void clearAlert();
+    // Nothing of the world blocks the segment; the two actors (either may be null) are ignored.
+    static bool isSightLineClear(const CVector& from, const CVector& to, CBraskActor* first, CBraskActor* second);
+
     // ---- carry hands (core/charCarry.cpp) ----
     // Frees the old hands (what they hold is let go) and makes count new ones.
     void setCarryHandCount(int32_t count);
@@ -453,23 +461,8 @@ extern float gAuraGlowTimer;
 // The updateLookAt point that stops looking; compared by identity, never dereferenced.
 extern const CVector* const kStopLooking;
 
-// An enemy's victim when attacking is switched off: compared by identity, never dereferenced.
+// The script victim that forces an enemy to have none: compared by identity, never dereferenced.
 extern CBraskActor* const kNoVictim;
-
-class CEnemy : public CCharacter {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-
-    // The character this enemy is after; null for none, kNoVictim when disabled.
-    CBraskActor* victim = nullptr;
-    // The morale meter, 0 or more; below 0.25 the enemy shows red in aura vision.
-    float morale = 0.0f;
-    // 1 while the enemy belongs to a respawning pool.
-    int32_t poolMe = 0;
-
-    const SActorType* getActorType() const override { return &actorType; }
-};
 
 // ---- end of the event list's block ----
 
@@ -494,3 +487,5 @@ void setCharacterPlayer(CBraskActor* character, int32_t player);
 
 // The heroes' classes, for the callers that name them beside the characters.
 #include "core/hero.h"
+// The enemy base, for the callers that name it beside the characters.
+#include "core/enemy.h"

@@ -36,7 +36,7 @@ const SActorTypeRegistrar registerHeinrich(CHeinrich::actorType, "CHeinrich", ne
 
 // The throws, the body-part motions and the attack come with the creatures' own modules.
 void CSoldier::tossGrenade(CCharacter* const target) {
-    victim = target;
+    victimInfo.victim = target;
 }
 
 void CSoldier::spitOutCigarette() {
@@ -44,6 +44,10 @@ void CSoldier::spitOutCigarette() {
 
 bool CSoldier::isBusy() {
     return false;
+}
+
+// The soldier's speech comes with its own module.
+void CSoldier::playSpeech(int32_t) {
 }
 
 void CBeliar::scaleFromScript(const int32_t size) {

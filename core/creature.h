@@ -17,6 +17,10 @@ public:
     virtual void spitOutCigarette();
     // True while the soldier cannot be taken as a host.
     bool isBusy() override;
+    // ---- the soldier's answer to an ally's call, asked by the enemy base ----
+    using CEnemy::playSpeech;
+    // The soldier's speech line of the category (10 hurtresponse, 16 panicresponse).
+    virtual void playSpeech(int32_t category);
 
     // Which kind of soldier the model makes it; type 10 draws its bump pass without a third texture.
     int32_t soldierType = 0;

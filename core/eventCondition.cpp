@@ -447,7 +447,8 @@ int32_t isVictim(const char* const text, int32_t& position) {
     }
     for (int32_t i = 0; i < gSet->enemyCount; ++i) {
         CEnemy* const enemy = castActor<CEnemy>(gSet->enemies[i]);
-        if (enemy != nullptr && enemy->victim == actor && enemy->deathState() == 0 && enemy->isHidden() == 0) {
+        if (enemy != nullptr && enemy->victimInfo.victim == actor && enemy->deathState() == 0 &&
+            enemy->isHidden() == 0) {
             return 1;
         }
     }

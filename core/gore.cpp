@@ -91,3 +91,6 @@ void CGore::sprayBlood(const CVector&, const CVector&, int32_t, int32_t) {
 
 void CGore::spawnBloodMist(const CVector&, int32_t) {
 }
+
+void CGore::clearSplatsNear(const CVector&) {
+}

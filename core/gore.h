@@ -59,6 +59,9 @@ public:
     // nothing for blood type 0.
     virtual void sprayBlood(const CVector& position, const CVector& direction, int32_t count, int32_t bloodType);
     virtual void spawnBloodMist(const CVector& position, int32_t bloodType);
+    // ---- asked by a respawning enemy ----
+    // Removes every blood splat whose centre lies within 1 unit of the point.
+    virtual void clearSplatsNear(const CVector& point);
 };
 
 extern CGore* gGore;

@@ -938,7 +938,7 @@ bool hSetVictim(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute) {
-        static_cast<CEnemy*>(enemy)->victim = target;
+        static_cast<CEnemy*>(enemy)->setScriptVictim(target);
     }
     return true;
 }

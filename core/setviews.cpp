@@ -330,7 +330,7 @@ void CBraskSet::setupAuraLighting(CBraskActor* const character) {
     float red = 1.0f - h;
     float green = h;
     const CEnemy* const enemy = static_cast<const CEnemy*>(castActor(character, kEnemyHash));
-    if (enemy != nullptr && (enemy->victim == nullptr || enemy->morale < kRedMorale)) {
+    if (enemy != nullptr && (enemy->victimInfo.victim == nullptr || enemy->morale < kRedMorale)) {
         red = 1.0f;
         green = 0.0f;
     }

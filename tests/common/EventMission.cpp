@@ -171,6 +171,9 @@ std::string eventMissionText() {
         if (derivesFrom(actor.type, &CCharacter::actorType)) {
             missionwriter::characterProps(block, CCharacter::actorType.currentVersion, {});
         }
+        if (derivesFrom(actor.type, &CEnemy::actorType)) {
+            missionwriter::enemyProps(block, CEnemy::actorType.currentVersion, {});
+        }
         if (derivesFrom(actor.type, &CHero::actorType)) {
             missionwriter::heroProps(block, "\"stand\",0", {}, 0);
         }

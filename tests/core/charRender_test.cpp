@@ -375,7 +375,7 @@ TEST_F(CharRenderTest, AuraGlowColourAndSizeFollowHealth) {
         CCharacter& c = k.enemy ? static_cast<CCharacter&>(walker<TestHunter>({0.0f, 0.0f, 20.0f}))
                                 : static_cast<CCharacter&>(walker({0.0f, 0.0f, 20.0f}));
         if (k.enemy) {
-            static_cast<TestHunter&>(c).victim = k.victim ? &prey : nullptr;
+            static_cast<TestHunter&>(c).victimInfo.victim = k.victim ? &prey : nullptr;
         }
         c.hitPoints = k.hitPoints;
         c.maxHitPoints = k.maxHitPoints;
@@ -536,7 +536,7 @@ TEST_F(CharRenderTest, SearchPicksTheMostInterestingVisibleThing) {
             } else {
                 TestHunter& h = walker<TestHunter>(at);
                 h.poolMe = kind == 'o' ? 1 : 0;
-                h.victim = kind == 'h' ? &looker : nullptr;
+                h.victimInfo.victim = kind == 'h' ? &looker : nullptr;
                 if (kind == 'a') {
                     looker.aimTarget = &h;
                 }
@@ -660,7 +660,7 @@ TEST_F(CharRenderTest, EnemiesLookAtTheirVictimAndForgetDestroyedTargets) {
     hunter->setPositionAndOrientation({30.0f, 0.0f, 20.0f}, CVector{0.0f, 0.0f, 0.0f});
     hunter->setup();
     hunter->motion.updatePose();
-    hunter->victim = &prey;
+    hunter->victimInfo.victim = &prey;
     hunter->updateLookAt(0.1f, nullptr);
     EXPECT_EQ(hunter->lookAtCurrent, &prey);
     EXPECT_EQ(hunter->lookAtRetargetTimer, 0.0f) << "no search for an enemy with a victim";

@@ -632,7 +632,7 @@ TEST_F(EventCommandTest, DoorsLeversBoxActorsAndCreatures) {
     EXPECT_EQ(daemite.host, &soldier);
     EXPECT_EQ(daemite.variant, 1);
     EXPECT_EQ(soldier.spits, 1);
-    EXPECT_EQ(soldier.victim, guard);
+    EXPECT_EQ(soldier.victimInfo.victim, guard);
     EXPECT_EQ(heinrich.strikes, (std::vector<std::string>{"guard at 1", "none at 1"}));
     gEventList->runCommands("setLeverState(lever, false)");
     EXPECT_EQ(gEventList->findPersistentEvent("leverUp"), -1) << "the fall to 0 runs the off event";

@@ -661,7 +661,7 @@ TEST_F(EventTest, ActorPredicatesAskTheirActors) {
     EXPECT_FALSE(gEventList->testCondition("isCurrentSet(castle2)"));
     gMission.setCurrentSetName("");
 
-    enemy.victim = &guard;
+    enemy.victimInfo.victim = &guard;
     gSet->enemies[0] = &enemy;
     gSet->enemyCount = 1;
     EXPECT_TRUE(gEventList->testCondition("isVictim(guard)"));

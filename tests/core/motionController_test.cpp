@@ -2,6 +2,7 @@
 
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
+#include "TestFonts.h"
 #include "core/actor.h"
 #include "core/actorProperty.h"
 #include "core/dfont.h"
@@ -637,18 +638,6 @@ TEST_F(MotionControllerTest, ATargetFramePastTheEndFrameGivesNoTimeBack) {
     EXPECT_EQ(dt, 0.0f);
     EXPECT_TRUE(raisedEvents().empty()) << "nothing plays past the end frame";
 }
-
-// A font drawn by a stand-in for the system's, recording each text with its place.
-class RecordingOSFont : public COSFont {
-public:
-    std::vector<std::string> drawn;
-    int32_t drawText(const char* text, const int32_t x, const int32_t y, uint32_t, int32_t) override {
-        drawn.push_back(std::string(text) + "@" + std::to_string(x) + "," + std::to_string(y));
-        return 0;
-    }
-    int32_t getTextWidth(const char*) override { return 0; }
-    int32_t getTextHeight(const char*) override { return 10; }
-};
 
 class MotionDebugTextTest : public MotionControllerTest {
 protected:

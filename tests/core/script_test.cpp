@@ -499,9 +499,9 @@ TEST_F(ScriptTest, HolsterSetVictimAndHero) {
          "idle\nsetHero(guard)\nidle\nend\n");
     gScript->update();
     EXPECT_EQ(hero.holsters, (std::vector<bool>{true, false}));
-    EXPECT_EQ(wolf.victim, &guard);
+    EXPECT_EQ(wolf.scriptVictim, &guard);
     gScript->update();
-    EXPECT_EQ(wolf.victim, kNoVictim);
+    EXPECT_EQ(wolf.scriptVictim, kNoVictim);
     gScript->update();
     EXPECT_EQ(gHeroes[0], &guard);
     EXPECT_TRUE(boxes.empty()) << boxes.front();

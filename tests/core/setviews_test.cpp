@@ -306,7 +306,7 @@ TEST_F(ViewModeTest, AuraLightingColoursByHitPointsAndTheEnemysMood) {
     for (const Case& c : cases) {
         c.who->hitPoints = c.hitPoints;
         c.who->maxHitPoints = c.maxHitPoints;
-        enemy.victim = c.victim ? &creature : nullptr;
+        enemy.victimInfo.victim = c.victim ? &creature : nullptr;
         enemy.morale = c.morale;
         CMini3D::setAmbientLight(0.5f);
         for (int32_t k = 0; k < 3; ++k) {

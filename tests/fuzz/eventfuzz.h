@@ -15,7 +15,7 @@ public:
         *gEventList = CEventList();
         gEventCheckOnly = 0;
         CBraskActor* const guard = gMission.findActor("guard");
-        static_cast<CEnemy*>(gMission.findActor("soldier"))->victim = guard;
+        static_cast<CEnemy*>(gMission.findActor("soldier"))->victimInfo.victim = castActor<CCharacter>(guard);
         gEventList->setActorVariable("@who", guard);
         gEventList->setCounter("kills", 3);
         gEventList->setPersistentEvent("doorOpen", true);

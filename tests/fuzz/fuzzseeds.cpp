@@ -658,6 +658,22 @@ int main(const int argc, char** const argv) {
         ok &= writeSeed(pools, ("v" + std::to_string(version)).c_str(), seed);
     }
 
+    // Enemy blocks at the class versions whose layouts differ; the first byte is the version - 1.
+    const std::filesystem::path enemies = base / "enemy_props_seeds";
+    for (const int32_t version : {1, 3, 4, 18, 19}) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        if (version >= 4) {
+            missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+        }
+        missionwriter::SEnemyProps props;
+        props.patrolNamePattern = "pt*";
+        missionwriter::enemyProps(lines, version, props);
+        const std::string seed =
+            std::string(1, static_cast<char>(version - 1)) + missionwriter::actorBlock("TestStalker", "Stalker", lines);
+        ok &= writeSeed(enemies, ("v" + std::to_string(version)).c_str(), seed);
+    }
+
     // Characters at the versions whose layouts differ, heroes at the refused and the current
     // version, placeholders with and without the hero type.
     for (const int32_t version : {5, 11, 15, 16}) {

@@ -162,6 +162,69 @@ void baseProps(CBlock& block, const int32_t version, const SBaseProps& props) {
     }
 }
 
+void enemyProps(CBlock& block, const int32_t version, const SEnemyProps& props) {
+    if (version < 4) {
+        if (version >= 2) {
+            block.floatValue(props.speed, "speed");
+        }
+        if (version >= 3) {
+            block.floatValue(props.hitPoints, "hitPoints").intValue(props.poolMe, "poolMe");
+        }
+        return;
+    }
+    block.floatValue(props.speed, "speed").intValue(props.poolMe, "poolMe");
+    if (version >= 5) {
+        block.intValue(props.randomizeMe, "randomizeMe");
+    }
+    if (version >= 6) {
+        block.actorRef(props.scriptVictim, "scriptVictim");
+    }
+    if (version >= 7) {
+        block.string(props.patrolNamePattern, "patrolNamePattern");
+    }
+    if (version >= 8) {
+        block.floatValue(props.guardDistance, "guardDistance");
+    }
+    if (version >= 9) {
+        block.floatValue(props.victimHeight, "victimHeight");
+    }
+    if (version >= 10) {
+        block.actorRef(props.victim, "victim");
+    }
+    if (version >= 11) {
+        block.floatValue(props.smellDist, "smellDist");
+    }
+    if (version >= 12) {
+        block.floatValue(props.persona[0], "loquaciousness")
+            .floatValue(props.persona[1], "evasiveness")
+            .floatValue(props.persona[2], "courage")
+            .floatValue(props.persona[3], "loyalty")
+            .floatValue(props.persona[4], "marksmanship");
+    }
+    if (version >= 16) {
+        block.floatValue(props.persona[5], "awareness");
+    }
+    if (version >= 17) {
+        block.floatValue(props.persona[6], "perception");
+    }
+    if (version >= 18) {
+        block.actorRef(props.ourPost, "ourPost")
+            .floatValue(props.persona[7], "intelligence")
+            .floatValue(props.persona[8], "aggression")
+            .floatValue(props.persona[9], "valor")
+            .intValue(props.postModeFlag, "postModeFlag")
+            .string(props.postModeCond, "postModeCond")
+            .intValue(props.holdPosFlag, "holdPosFlag")
+            .string(props.holdPosCond, "holdPosCond")
+            .intValue(props.largestPatrolPointIndex, "largestPatrolPointIndex")
+            .intValue(props.currentPatrolPointIndex, "currentPatrolPointIndex")
+            .actorRef(props.nextPatrolPoint, "nextPatrolPoint");
+    }
+    if (version >= 19) {
+        block.intValue(props.spawnType, "spawnType");
+    }
+}
+
 void characterProps(CBlock& block, const int32_t version, const SCharacterProps& props) {
     block.floatValue(props.hitPoints, "hitPoints");
     if (version >= 2) {

@@ -96,6 +96,34 @@ void characterProps(CBlock& block, int32_t version, const SCharacterProps& props
 void heroProps(CBlock& block, const std::string& motionLine, const std::vector<int32_t>& shownParts,
                int32_t controlType);
 
+// The enemy block's lines for versions 1 to 19, after its parent's: the base actor's lines for
+// versions 1 to 3, the character's from 4.
+struct SEnemyProps {
+    float speed = 1.0f;
+    float hitPoints = 100.0f;  // versions 3 and below
+    int32_t poolMe = 0;
+    int32_t randomizeMe = 1;
+    std::string scriptVictim = "(none)";
+    std::string patrolNamePattern;
+    float guardDistance = 100.0f;
+    float victimHeight = 150.0f;
+    std::string victim = "(none)";
+    float smellDist = 10.0f;
+    // loquaciousness, evasiveness, courage, loyalty, marksmanship (12), awareness (16),
+    // perception (17), intelligence, aggression, valor (18).
+    float persona[10] = {0.2f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    std::string ourPost = "(none)";
+    int32_t postModeFlag = 0;
+    std::string postModeCond = "none";
+    int32_t holdPosFlag = 0;
+    std::string holdPosCond = "none";
+    int32_t largestPatrolPointIndex = -1;
+    int32_t currentPatrolPointIndex = -1;
+    std::string nextPatrolPoint = "(none)";
+    int32_t spawnType = 1;
+};
+void enemyProps(CBlock& block, int32_t version, const SEnemyProps& props);
+
 // A whole actor block: the tag lines around the lines.
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines);
 
