@@ -107,7 +107,8 @@ public:
         kinds.push_back(feed.kind);
         SFeedFields fields = readFeedFields(feed);
         fromBehind.push_back(fields.fromBehind);
-        feed.handled = accepts ? 1 : 0;
+        // The accept byte travels in the record's handled byte.
+        fields.accepted = accepts ? 1 : 0;
         fields.seizeAnimation = seizeAnimation;
         writeFeedFields(feed, fields);
     }
@@ -714,7 +715,8 @@ TEST_F(MovesTest, PowerMoveHeightsAndCost) {
     loadRoom();
     CMainCharacter hero;
     setUpHero(hero);
-    CMainCharacter target;
+    // A plain actor: its centre is its box centre (a heroine's centre stands 6.5 above her feet).
+    CBraskActor target;
     target.box = {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}};
     struct SCase {
         float height;
