@@ -271,8 +271,8 @@ void CMainCharacter::chooseMeleeTarget(const int32_t attackKind) {
         stickZ /= length;
     }
 
-    CVector ownCentre;
-    getCenter(ownCentre);
+    // The boxes' world centres: a character's own centre point stands elsewhere.
+    const CVector ownCentre = worldCenter;
     CBraskActor* winner = nullptr;
     CVector winnerLocal = {0.0f, 0.0f, 0.0f};
     float bestScore = kMeleeStartScore;
@@ -281,8 +281,7 @@ void CMainCharacter::chooseMeleeTarget(const int32_t attackKind) {
         if (actor == this) {
             continue;
         }
-        CVector centre;
-        actor->getCenter(centre);
+        const CVector centre = actor->worldCenter;
         const CVector toCentre = centre - ownCentre;
         const float d2 = toCentre.x * toCentre.x + toCentre.y * toCentre.y + toCentre.z * toCentre.z;
         // A far or broken centre (NaN fails the test) is never a target.

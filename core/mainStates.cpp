@@ -197,9 +197,8 @@ void attackRule(CMainCharacter& hero, SHeroFrame& frame, const float yawLimit, c
     frame.movementMode = 3;
     frame.changeAllowed = hero.atMotionEnd();
     if (hero.aimTarget != nullptr) {
-        CVector centre;
-        hero.aimTarget->getCenter(centre);
-        turnBodyToward(hero, toLocal(hero, centre), yawLimit, rate, frame.dt);
+        // The box's world centre, not a character's own centre point.
+        turnBodyToward(hero, toLocal(hero, hero.aimTarget->worldCenter), yawLimit, rate, frame.dt);
         if (hero.aimTargetKind != 1) {
             frame.movementMode = 4;
         }
