@@ -35,6 +35,13 @@ CVector boneWorld(CCharacter& character, const int32_t bone) {
     return character.localToWorld(world, local);
 }
 
+// A standing candidate as tall as its box: its centre (what the clear-line test aims at) lies
+// inside the room.
+class Candidate : public TestFolk {
+public:
+    Candidate() { height = box.max.y; }
+};
+
 class FeedVictimTest : public HeroineRoomFixture {
 protected:
     void SetUp() override {
@@ -62,10 +69,10 @@ protected:
 
 TEST_F(FeedVictimTest, ChoosesTheNearestAcceptingVictimInFront) {
     start();
-    TestFolk refuser;
-    TestFolk nearer;
-    TestFolk farther;
-    TestFolk behind;
+    Candidate refuser;
+    Candidate nearer;
+    Candidate farther;
+    Candidate behind;
     refuser.acceptsFeed = false;
     refuser.placeAt(ahead(0.0f, 2.0f));
     nearer.placeAt(ahead(1.0f, 3.0f));
@@ -95,8 +102,8 @@ TEST_F(FeedVictimTest, ChoosesTheNearestAcceptingVictimInFront) {
 
 TEST_F(FeedVictimTest, AVictimBehindAWallIsNotChosen) {
     start({kWallAhead});
-    TestFolk front;
-    TestFolk behind;
+    Candidate front;
+    Candidate behind;
     front.placeAt(ahead(0.0f, 3.0f));
     behind.placeAt(ahead(0.0f, -2.0f));
     hero.chooseFeedVictim();
