@@ -154,6 +154,30 @@ TEST_F(FeedVictimTest, ReleaseSetsTheExitValueAndTheWayBackOnce) {
     EXPECT_EQ(hero.feedExitValue, 0.0f);
 }
 
+TEST_F(FeedVictimTest, JumpingOffAFeedReleasesTheVictimWithTheWayBack) {
+    start({}, kHalfPi);
+    TestFolk victim;
+    victim.placeAt(ahead(2.0f, 0.0f));
+    enterState(hero, 75);
+    hero.feedVictim = &victim;
+    hero.feedReleased = 0;
+    hero.feedExitValue = 0.0f;
+    // Facing +x, the anchor 3.5 along +x lies 3.5 ahead of her.
+    hero.feedAnchor = ahead(3.5f, 0.0f);
+    gFeedReleaseOffset = {9.0f, 9.0f, 9.0f};
+    hero.controls.buttons[3].state = 1;
+    int32_t requested = -1;
+    EXPECT_EQ(hero.handleJumpButton(1.0f / 30.0f, requested), 75);
+    EXPECT_EQ(requested, -1);
+    EXPECT_EQ(hero.feedExitValue, 1.0f);
+    expectNear(gFeedReleaseOffset, {0.0f, 0.0f, 3.5f});
+    EXPECT_EQ(victim.count(7), 1);
+    EXPECT_EQ(hero.feedReleased, 1);
+    // Holding the button on sends nothing more.
+    hero.handleJumpButton(1.0f / 30.0f, requested);
+    EXPECT_EQ(victim.count(7), 1);
+}
+
 TEST_F(FeedVictimTest, HeadPointOfTheVictimOrHerNeck) {
     start();
     CMainCharacter other;

@@ -423,6 +423,21 @@ TEST_F(FeedTest, SendFeedEndTellsTheVictimOnceAndNeedsOne) {
     EXPECT_EQ(hero.feedReleased, 0);
 }
 
+TEST_F(FeedTest, SendFeedEndLeavesAVictimThatIsGoneAlone) {
+    Heroine& hero = *heroine;
+    victim.createStatus = CREATE_DORMANT;
+    hero.sendFeedEnd();
+    victim.createStatus = CREATE_LIVE;
+    EXPECT_THAT(victim.kinds, IsEmpty());
+    EXPECT_EQ(hero.feedReleased, 0);
+
+    FeedVictim* const gone = new FeedVictim;
+    hero.feedVictim = gone;
+    delete gone;
+    hero.sendFeedEnd();
+    EXPECT_EQ(hero.feedReleased, 0);
+}
+
 // One closed room; the heroine feeds off the ground inside it.
 class FeedPushTest : public FeedTest {
 protected:
