@@ -92,9 +92,8 @@ void CMainCharacter::releaseFeedVictim() {
             gFeedReleaseOffset.set(0.0f, 0.0f, 0.0f);
         }
     }
-    if (feedVictim != nullptr && isUsableVictim(feedVictim)) {
-        sendFeedEnd();
-    }
+    // The one sender of the end request, which knows a victim that is gone.
+    sendFeedEnd();
     feedReleased = 1;
 }
 

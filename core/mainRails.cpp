@@ -311,7 +311,8 @@ int32_t CMainCharacter::handleJumpButton(const float t, int32_t& requested) {
         jumpHoldTimer += t;
     }
     if (state == 69 || state == 75) {
-        sendFeedEnd();
+        // Jumping off lets the victim go as a new grab does: the exit value and the way back.
+        releaseFeedVictim();
         return state;
     }
     if (spiralKickReady != 0 && isOneOf(state, {42, 43, 58, 63, 64, 65, 110, 111, 112}) &&

@@ -120,8 +120,9 @@ bool CMainCharacter::atMotionEnd() {
 }
 
 void CMainCharacter::sendFeedEnd() {
-    // The victim hears of the end once per feed.
-    if (feedVictim == nullptr || feedReleased != 0) {
+    // The victim hears of the end once per feed; a removed or dormant actor is no victim any more.
+    if (feedVictim == nullptr || feedReleased != 0 || !isLiveActor(feedVictim) ||
+        feedVictim->createStatus != CREATE_LIVE) {
         return;
     }
     SFeedInfo request;

@@ -522,7 +522,8 @@ public:
     // ---- the state rules and feeding (core/mainStates.cpp, core/mainFeed.cpp) ----
     // Step 20: the rule of the current state.
     void applyStateRule(SHeroFrame& frame);
-    // Tells feedVictim the feed has ended (kind 7) and sets feedReleased; nothing without a victim.
+    // Tells feedVictim the feed has ended (kind 7) and sets feedReleased; nothing without a victim
+    // or when it is removed or dormant.
     void sendFeedEnd();
     // Speaks the feeding line unless she is speaking.
     void playFeedSound();

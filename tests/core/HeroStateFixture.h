@@ -79,8 +79,8 @@ public:
         kinds.push_back(feed.kind);
         requesters.push_back(feed.requester);
         asked.push_back(readFeedFields(feed));
+        // The reply's accept byte is the record's handled byte, so a refusal reaches the feeder.
         writeFeedFields(feed, reply);
-        feed.handled = 1;
     }
     void harpoonMe(SFeedInfo& feed) override { harpoonKinds.push_back(feed.kind); }
     SFeedFields reply;

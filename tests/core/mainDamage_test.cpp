@@ -17,11 +17,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+using ::testing::ElementsAre;
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 
@@ -496,7 +498,15 @@ TEST_F(MainDamageTest, DeathAtZeroUnlessAlreadyDying) {
         hit.bloodFactor = 1.0f;
         hero.takeDamage(hit);
         EXPECT_EQ(hero.hitPoints, 0.0f) << c.what;
-        EXPECT_EQ(hero.lines.size(), c.goesOn ? 1u : 0u) << c.what;
+        // The death speaks its own line; the reaction's voice is every other line.
+        const auto reactionLines = std::count_if(hero.lines.begin(), hero.lines.end(), [](const std::string& line) {
+            return line.find("-die_") == std::string::npos;
+        });
+        EXPECT_EQ(reactionLines, c.goesOn ? 1 : 0) << c.what;
+        if (!c.goesOn) {
+            EXPECT_THAT(hero.lines, ElementsAre(HasSubstr("Kessa-die_"))) << c.what;
+            EXPECT_EQ(hero.currentMotionState(), 40) << c.what;
+        }
         EXPECT_EQ(gRumbles.size(), c.goesOn ? 1u : 0u) << c.what;
         EXPECT_EQ(blood.sprays.size(), c.goesOn ? 1u : 0u) << c.what << ": the character's own handling last";
         EXPECT_EQ(hero.fightRequests.empty(), true) << c.what;

@@ -35,6 +35,13 @@ CVector boneWorld(CCharacter& character, const int32_t bone) {
     return character.localToWorld(world, local);
 }
 
+// A standing candidate as tall as its box: its centre (what the clear-line test aims at) lies
+// inside the room.
+class Candidate : public TestFolk {
+public:
+    Candidate() { height = box.max.y; }
+};
+
 class FeedVictimTest : public HeroineRoomFixture {
 protected:
     void SetUp() override {
@@ -62,10 +69,10 @@ protected:
 
 TEST_F(FeedVictimTest, ChoosesTheNearestAcceptingVictimInFront) {
     start();
-    TestFolk refuser;
-    TestFolk nearer;
-    TestFolk farther;
-    TestFolk behind;
+    Candidate refuser;
+    Candidate nearer;
+    Candidate farther;
+    Candidate behind;
     refuser.acceptsFeed = false;
     refuser.placeAt(ahead(0.0f, 2.0f));
     nearer.placeAt(ahead(1.0f, 3.0f));
@@ -95,8 +102,8 @@ TEST_F(FeedVictimTest, ChoosesTheNearestAcceptingVictimInFront) {
 
 TEST_F(FeedVictimTest, AVictimBehindAWallIsNotChosen) {
     start({kWallAhead});
-    TestFolk front;
-    TestFolk behind;
+    Candidate front;
+    Candidate behind;
     front.placeAt(ahead(0.0f, 3.0f));
     behind.placeAt(ahead(0.0f, -2.0f));
     hero.chooseFeedVictim();
@@ -145,6 +152,30 @@ TEST_F(FeedVictimTest, ReleaseSetsTheExitValueAndTheWayBackOnce) {
     hero.releaseFeedVictim();
     EXPECT_EQ(victim.feedKinds.size(), told);
     EXPECT_EQ(hero.feedExitValue, 0.0f);
+}
+
+TEST_F(FeedVictimTest, JumpingOffAFeedReleasesTheVictimWithTheWayBack) {
+    start({}, kHalfPi);
+    TestFolk victim;
+    victim.placeAt(ahead(2.0f, 0.0f));
+    enterState(hero, 75);
+    hero.feedVictim = &victim;
+    hero.feedReleased = 0;
+    hero.feedExitValue = 0.0f;
+    // Facing +x, the anchor 3.5 along +x lies 3.5 ahead of her.
+    hero.feedAnchor = ahead(3.5f, 0.0f);
+    gFeedReleaseOffset = {9.0f, 9.0f, 9.0f};
+    hero.controls.buttons[3].state = 1;
+    int32_t requested = -1;
+    EXPECT_EQ(hero.handleJumpButton(1.0f / 30.0f, requested), 75);
+    EXPECT_EQ(requested, -1);
+    EXPECT_EQ(hero.feedExitValue, 1.0f);
+    expectNear(gFeedReleaseOffset, {0.0f, 0.0f, 3.5f});
+    EXPECT_EQ(victim.count(7), 1);
+    EXPECT_EQ(hero.feedReleased, 1);
+    // Holding the button on sends nothing more.
+    hero.handleJumpButton(1.0f / 30.0f, requested);
+    EXPECT_EQ(victim.count(7), 1);
 }
 
 TEST_F(FeedVictimTest, HeadPointOfTheVictimOrHerNeck) {

@@ -82,8 +82,15 @@ TEST_F(FeedTest, SeizeBlendsTowardTheVictimThenHoldsWithAMeasuredFeed) {
         float motionFrame;
         float blend;
         int32_t requested;
+        // The front seize asks the view for the bite camera (time effect 3): the camera follows
+        // the victim's head instead of her taking the feeding yaw.
+        bool biteCamera;
     };
-    const SCase cases[] = {{67, 5.0f, 0.0f, 67}, {71, 15.0f, 0.5f, 71}, {67, 25.0f, 1.0f, 68}, {71, 25.0f, 1.0f, 75}};
+    const SCase cases[] = {{67, 5.0f, 0.0f, 67, false},
+                           {71, 15.0f, 0.5f, 71, false},
+                           {67, 25.0f, 1.0f, 68, true},
+                           {71, 25.0f, 1.0f, 75, false}};
+    const CVector unset = {-7.0f, -7.0f, -7.0f};
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " at " + std::to_string(c.motionFrame));
         Heroine& hero = *heroine;
@@ -93,6 +100,7 @@ TEST_F(FeedTest, SeizeBlendsTowardTheVictimThenHoldsWithAMeasuredFeed) {
         hero.feedPoint = {0.0f, 0.2f, 0.0f};
         hero.velocity = {1.0f, 1.0f, 1.0f};
         hero.yawDelta = 0.5f;
+        hero.biteCamGoals.focus = unset;
         const SHeroFrame frame = runRule(c.state, c.motionFrame);
         EXPECT_EQ(frame.requestedState, c.requested);
         EXPECT_EQ(hero.harpoonState, 0);
@@ -116,7 +124,20 @@ TEST_F(FeedTest, SeizeBlendsTowardTheVictimThenHoldsWithAMeasuredFeed) {
             EXPECT_FLOAT_EQ(hero.feedDuration, 3.0f);
             EXPECT_FLOAT_EQ(hero.feedDrainRate, 50.0f / 3.0f);
             EXPECT_EQ(hero.feedTime, 0.0f);
+            EXPECT_EQ(hero.getMotionTimeEffect(), c.biteCamera ? 3 : 2);
+        }
+        if (c.blend == 1.0f && !c.biteCamera) {
             EXPECT_NEAR(hero.feedPoint.y, 0.3f + 0.1745f + kPi, 1e-5f);
+            EXPECT_EQ(hero.biteCamGoals.focus.x, unset.x);
+        }
+        if (c.blend == 1.0f && c.biteCamera) {
+            EXPECT_FLOAT_EQ(hero.feedPoint.y, 0.2f);
+            CVector head;
+            hero.getFeedVictimHeadPoint(head);
+            EXPECT_EQ(hero.biteCamGoals.focus.x, head.x);
+            EXPECT_EQ(hero.biteCamGoals.focus.y, head.y);
+            EXPECT_EQ(hero.biteCamGoals.focus.z, head.z);
+            EXPECT_EQ(hero.feedVictim, &victim);
         }
     }
 }
@@ -402,6 +423,21 @@ TEST_F(FeedTest, SendFeedEndTellsTheVictimOnceAndNeedsOne) {
     EXPECT_EQ(hero.feedReleased, 0);
 }
 
+TEST_F(FeedTest, SendFeedEndLeavesAVictimThatIsGoneAlone) {
+    Heroine& hero = *heroine;
+    victim.createStatus = CREATE_DORMANT;
+    hero.sendFeedEnd();
+    victim.createStatus = CREATE_LIVE;
+    EXPECT_THAT(victim.kinds, IsEmpty());
+    EXPECT_EQ(hero.feedReleased, 0);
+
+    FeedVictim* const gone = new FeedVictim;
+    hero.feedVictim = gone;
+    delete gone;
+    hero.sendFeedEnd();
+    EXPECT_EQ(hero.feedReleased, 0);
+}
+
 // One closed room; the heroine feeds off the ground inside it.
 class FeedPushTest : public FeedTest {
 protected:
@@ -436,21 +472,31 @@ TEST_F(FeedPushTest, EndingOffTheGroundPushesHerBackToTheAnchorUnlessTheWayIsBlo
     const CVector inside = {(box.min[0] + box.max[0]) * 0.5f, box.min[1] + 1.0f, (box.min[2] + box.max[2]) * 0.5f};
     loadRoom(inside.x + 5.0f);
     Heroine& hero = *heroine;
+    // The hold keeps the anchor 3.5 behind the victim (she feeds from behind): the victim stands
+    // where that puts the anchor at the point given.
+    const auto anchorAt = [&](const CVector& anchor) {
+        victim.setPositionAndOrientation(anchor, CVector{0.0f, 0.3f, 0.0f});
+        CVector behind;
+        victim.rotation.transform(behind, CVector{0.0f, 0.0f, -3.5f});
+        victim.setPositionAndOrientation(anchor - behind, victim.angles);
+    };
     // Facing +x (as the victim's alignment turns her), the anchor 3 along world +z lies 3 to her
     // left.
     victim.reply.alignAngles = {0.0f, kHalfPi, 0.0f};
     hero.setPositionAndOrientation(inside, CVector{0.0f, kHalfPi, 0.0f});
-    hero.feedAnchor = inside + CVector{0.0f, 0.0f, 3.0f};
+    anchorAt(inside + CVector{0.0f, 0.0f, 3.0f});
     victim.reply.bloodDrawn = 0;
     SHeroFrame frame = runRule(75, 15.0f);
+    EXPECT_NEAR(hero.feedAnchor.z, inside.z + 3.0f, 1e-4f);
     EXPECT_EQ(frame.requestedState, 72);
     EXPECT_NEAR(frame.pushVector.x, -3.0f, 1e-4f);
     EXPECT_NEAR(frame.pushVector.z, 0.0f, 1e-4f);
 
     // Beyond the wall: no push.
     hero.feedReleased = 0;
-    hero.feedAnchor = inside + CVector{10.0f, 0.0f, 0.0f};
+    anchorAt(inside + CVector{10.0f, 0.0f, 0.0f});
     frame = runRule(75, 15.0f);
+    EXPECT_NEAR(hero.feedAnchor.x, inside.x + 10.0f, 1e-4f);
     EXPECT_EQ(frame.requestedState, 72);
     EXPECT_EQ(frame.pushVector.length(), 0.0f);
 }
