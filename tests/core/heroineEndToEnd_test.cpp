@@ -37,6 +37,7 @@ public:
         feedKinds.push_back(feed.kind);
         SFeedFields reply = readFeedFields(feed);
         reply.seizeAnimation = 0;
+        reply.bloodDrawn = 1;
         writeFeedFields(feed, reply);
         feed.handled = 1;
     }
@@ -93,7 +94,6 @@ protected:
         savedHeroes[1] = gHeroes[1];
         savedRumble = gHeroineRumble;
         gHeroineRumble = herostate::recordRumble;
-        loadRoom();
     }
     void TearDown() override {
         gHeroineRumble = savedRumble;
@@ -105,6 +105,10 @@ protected:
 
     // The player's heroine of the type standing in the middle of the room.
     void makePlayer(herostate::Heroine& hero, const int32_t type = kHeroHeroine, const CVector at = kMiddle) {
+        if (!roomLoaded) {
+            loadRoom();
+            roomLoaded = true;
+        }
         setUpHero(hero, at, 0.0f, type);
         hero.playerIndex = 0;
         gGame->playerControl.character = &hero;
@@ -120,12 +124,36 @@ protected:
         writeHeroes(options);
         skeletonwriter::SSkeletonDesc skeleton = heroinerig::heroSkeleton(options);
         for (skeletonwriter::SAnimationDesc& a : skeleton.motions) {
-            if (a.motion.name.rfind("state_", 0) != 0) {
+            if (a.motion.name.rfind("state_", 0) != 0 && a.motion.name != "jump") {
                 continue;
             }
             for (const auto& [state, events] : signals) {
                 if (a.motion.state == state) {
                     a.motion.signals = events;
+                }
+            }
+            // Nothing lands her in the air but the landing.
+            const int32_t st = a.motion.state;
+            if (st == 42 || st == 43 || st == 58 || st == 65) {
+                for (skeletonwriter::STransitionDesc& t : a.motion.transitions) {
+                    const bool air = (t.state >= 42 && t.state <= 48) || t.state == 58 || t.state == 63 ||
+                                     t.state == 64 || t.state == 65 || t.state == 79 || t.state == 93 ||
+                                     (t.state >= 110 && t.state <= 112);
+                    t.command = air ? t.command : kMotionAtEnd;
+                }
+            }
+            // Holding the victim leads into the drink at the hold's end, with no way back.
+            if (a.motion.name == "state_069") {
+                auto& table = a.motion.transitions;
+                table.erase(std::remove_if(table.begin(), table.end(),
+                                           [](const skeletonwriter::STransitionDesc& t) { return t.state == 68; }),
+                            table.end());
+            }
+            if (a.motion.name == "state_068") {
+                for (size_t i = 0; i < skeleton.motions.size(); ++i) {
+                    if (skeleton.motions[i].motion.name == "state_069") {
+                        a.motion.endTransition.targetMotion = static_cast<int32_t>(i);
+                    }
                 }
             }
             if (a.motion.state == 92) {
@@ -168,6 +196,7 @@ protected:
     }
 
     Sounds sounds;
+    bool roomLoaded = false;
     CGame savedGame;
     CBraskActor* savedHeroes[kMaxHeroes] = {};
     void (*savedRumble)(int32_t, int32_t, float, float) = nullptr;
@@ -234,9 +263,13 @@ TEST_F(HeroineEndToEndTest, RunsWithTheStickTurnsInPlaceAndQuickTurns) {
 
     // The Quick Turn button on the ground: state 92 with the ground sound.
     sounds.clear();
+    const float before = hero.angles.y;
     press(hero, kQuickTurnButton);
     ASSERT_TRUE(runUntil(hero, 3, [&] { return hero.currentMotionState() == 92; }));
     EXPECT_NE(std::find(sounds.played.begin(), sounds.played.end(), "quickturn-ground.wav"), sounds.played.end());
+    // The turn plays out and leaves her facing the other way.
+    ASSERT_TRUE(runUntil(hero, 90, [&] { return hero.currentMotionState() != 92; }));
+    EXPECT_NEAR(std::fabs(std::remainder(hero.angles.y - before, 2.0f * 3.14159265f)), 3.14159265f, 0.05f);
 }
 
 TEST_F(HeroineEndToEndTest, JumpsRisesFallsAndLandsWithTheLandingStateAndSound) {
@@ -247,17 +280,23 @@ TEST_F(HeroineEndToEndTest, JumpsRisesFallsAndLandsWithTheLandingStateAndSound) 
         int32_t landing;
         std::string sound;
     };
-    const std::string concrete = groundTypeSoundCode(GROUND_CONCRETE);
+    // A wooden deck over the floor: wood (7) folds to dirt (3) for the roll.
+    const std::string wood = groundTypeSoundCode(GROUND_WOOD);
+    const std::string dirt = groundTypeSoundCode(GROUND_DIRT);
+    ASSERT_NE(wood, dirt);
     const SCase cases[] = {
-        {0.0f, 45, "jump-" + concrete + ".wav @ "},
-        {1.0f, 44, "bodyroll-"},
+        {0.0f, 45, "jump-" + wood + ".wav @ "},
+        {1.0f, 44, "bodyroll-" + dirt + ".wav @ "},
     };
+    const float y = 0.5f;
+    loadRoom({{0.0f, y, 0.0f, 0.0f, y, 64.0f, 64.0f, y, 64.0f, 64.0f, y, 0.0f}}, GROUND_WOOD);
+    roomLoaded = true;
     // The take-off motion launches her (2001) before it hands over to the rise.
     writeRig({{42, {{5, 2001}}}});
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.landing);
         herostate::Heroine hero;
-        makePlayer(hero);
+        makePlayer(hero, kHeroHeroine, {32.0f, y, 8.0f});
         hero.controls.forward = c.forward;
         press(hero, kJumpButton);
         std::vector<int32_t> trace;
@@ -290,10 +329,14 @@ TEST_F(HeroineEndToEndTest, JumpsRisesFallsAndLandsWithTheLandingStateAndSound) 
         for (const std::string& s : sounds.played) {
             landingSounds += s.rfind(c.sound, 0) == 0 ? 1 : 0;
         }
-        EXPECT_EQ(landingSounds, 1);
+        std::string heard;
+        for (const std::string& s : sounds.played) {
+            heard += s + "; ";
+        }
+        EXPECT_EQ(landingSounds, 1) << heard;
         hero.controls.forward = 0.0f;
         runUntil(hero, 10, [] { return false; });
-        EXPECT_NEAR(hero.position.y, 0.0f, 0.05f);
+        EXPECT_NEAR(hero.position.y, y, 0.05f);
         sounds.clear();
     }
 }
@@ -345,6 +388,8 @@ TEST_F(HeroineEndToEndTest, CombosChainByStickDirectionTwoForTheHeroineFiveForTh
 }
 
 TEST_F(HeroineEndToEndTest, DoridOredNeedsThirtyInTheMeterAndEndsWhenItRunsOut) {
+    // The state-77 motion turns Dorid Ored on (6000) halfway.
+    writeRig({{77, {{20, 6000}}}});
     herostate::Heroine hero;
     makePlayer(hero);
     hero.bloodlustMeter = 29.9f;
@@ -373,13 +418,18 @@ TEST_F(HeroineEndToEndTest, DoridOredNeedsThirtyInTheMeterAndEndsWhenItRunsOut) 
 }
 
 TEST_F(HeroineEndToEndTest, FeedsOnAVictimFromSeizeToRelease) {
+    writeRig({});
     herostate::Heroine hero;
     makePlayer(hero);
     Victim victim;
     victim.maxHitPoints = 100.0f;
     victim.hitPoints = 100.0f;
+    victim.height = 10.0f;
     victim.placeAt(kMiddle + CVector{0.0f, 0.0f, 2.0f}, 3.14159f);
     hero.process(kStep);
+    ASSERT_GT(hero.maxHitPoints, 0.0f);
+    const float wounded = hero.maxHitPoints * 0.5f;
+    hero.hitPoints = wounded;
 
     press(hero, kBiteButton);
     std::vector<int32_t> trace;
@@ -407,10 +457,19 @@ TEST_F(HeroineEndToEndTest, FeedsOnAVictimFromSeizeToRelease) {
     SCOPED_TRACE(seen);
     EXPECT_TRUE(released);
     EXPECT_TRUE(contains(trace, 68) || contains(trace, 69));
-    // Released: the victim is told the feed ended (kind 7).
-    ASSERT_FALSE(victim.feedKinds.empty());
-    EXPECT_EQ(victim.feedKinds.back(), 7);
+    // She drank (kind 3) and then told the victim the feed ended (kind 7), once.
+    const auto& kinds = victim.feedKinds;
+    const auto drink = std::find(kinds.begin(), kinds.end(), 3);
+    const auto end = std::find(kinds.begin(), kinds.end(), 7);
+    EXPECT_NE(drink, kinds.end());
+    ASSERT_NE(end, kinds.end());
+    EXPECT_LT(drink - kinds.begin(), end - kinds.begin());
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 7), 1);
     EXPECT_NE(hero.feedReleased, 0);
+    // The drink healed her and the release put her back on her feet.
+    EXPECT_TRUE(contains(trace, 69));
+    EXPECT_TRUE(contains(trace, 70));
+    EXPECT_GT(hero.hitPoints, wounded);
 }
 
 TEST_F(HeroineEndToEndTest, AttackMotionWithBladeEventsDamagesAVictimInReachWithTheSliceSound) {
