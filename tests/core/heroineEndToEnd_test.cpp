@@ -384,6 +384,7 @@ TEST_F(HeroineEndToEndTest, CombosChainByStickDirectionTwoForTheHeroineFiveForTh
             });
         }
         EXPECT_EQ(attacks, c.chain);
+        EXPECT_GT(dummy.hits, 0);
     }
 }
 
