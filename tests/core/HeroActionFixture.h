@@ -111,15 +111,7 @@ protected:
                                                 60.0f, 0.5f, wall.z};
             level.rooms[0].collisionParts.push_back(levelwriter::quadCollisionPart("wall", {quad}, wall.groundType));
         }
-        const std::string bytes = levelwriter::levelBinary(level);
-        std::filesystem::create_directories("models");
-        std::ofstream("models/grid.bst", std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        gPortalSet.load("grid");
-        // Loading a level empties the texture cache.
-        addColourTexture("white", 0xFFFFFFFF);
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
+        loadHeroLevel(level);
     }
 
     // The heroine at kHeroAt facing +z on the state-machine rig with the rail poses (state 54).

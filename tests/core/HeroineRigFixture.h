@@ -3,7 +3,9 @@
 #include "core/actorType.h"
 #include "core/bonesim.h"
 #include "core/event.h"
+#include "core/portal.h"
 #include "tools/heroine/heroinerig.h"
+#include "tools/level/levelwriter.h"
 
 // The rig folder with the heroine's resident textures, an empty bone-simulation cache and event
 // list; writeHeroes adds the three heroes' files.
@@ -11,8 +13,7 @@ class HeroineRigFixture : public RigFixture {
 protected:
     void SetUp() override {
         RigFixture::SetUp();
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
+        addHeroTextures();
         flushJugCache();
         resetLoadedVersions();
         *gEventList = CEventList();
@@ -21,6 +22,21 @@ protected:
         *gEventList = CEventList();
         flushJugCache();
         RigFixture::TearDown();
+    }
+
+    // The heroine's resident textures beside the white one.
+    static void addHeroTextures() {
+        addColourTexture("white", 0xFFFFFFFF);
+        addColourTexture("CHAINLINK.TIF", 0xFF808080);
+        addColourTexture("HARPOON.TIF", 0xFF808080);
+    }
+
+    // Writes the level as "models/grid.bst" and loads it; loading empties the texture cache, so the
+    // heroine's textures go back in.
+    void loadHeroLevel(const levelwriter::SLevelDesc& level) {
+        folder.write("models/grid.bst", levelwriter::levelBinary(level));
+        gPortalSet.load("grid");
+        addHeroTextures();
     }
 
     void writeHeroes(const heroinerig::SHeroRigOptions& options = {}) {

@@ -30,12 +30,7 @@ protected:
         if (!walls.empty()) {
             level.rooms[0].collisionParts.push_back(levelwriter::quadCollisionPart("wall", walls, groundType));
         }
-        folder.write("models/grid.bst", levelwriter::levelBinary(level));
-        gPortalSet.load("grid");
-        // Loading a level empties the texture cache.
-        addColourTexture("white", 0xFFFFFFFF);
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
+        loadHeroLevel(level);
     }
 
     // A heroine of the type at the point facing the yaw, in state 0.

@@ -145,15 +145,7 @@ protected:
     void loadRoom() {
         levelwriter::SGridOptions grid;
         grid.rooms = 1;
-        const std::string bytes = levelwriter::levelBinary(levelwriter::generateGridLevel(grid));
-        std::filesystem::create_directories("models");
-        std::ofstream("models/grid.bst", std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        gPortalSet.load("grid");
-        // Loading a level empties the texture cache.
-        addColourTexture("white", 0xFFFFFFFF);
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
+        loadHeroLevel(levelwriter::generateGridLevel(grid));
     }
 
     void setUpHero(CMainCharacter& hero, const int32_t type = kHeroHeroine, const bool optionalBones = true) {

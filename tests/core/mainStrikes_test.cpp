@@ -178,15 +178,7 @@ protected:
             }
             level.rooms[0].collisionParts.push_back(levelwriter::quadCollisionPart("wall", {quad}, GROUND_CONCRETE));
         }
-        const std::string bytes = levelwriter::levelBinary(level);
-        std::filesystem::create_directories("models");
-        std::ofstream("models/grid.bst", std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        gPortalSet.load("grid");
-        // Loading a level empties the texture cache.
-        addColourTexture("white", 0xFFFFFFFF);
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
+        loadHeroLevel(level);
     }
 
     void setUpHero(CMainCharacter& hero, const heroinerig::SHeroRigOptions& options = {}) {
