@@ -311,7 +311,8 @@ int32_t CMainCharacter::handleJumpButton(const float t, int32_t& requested) {
         jumpHoldTimer += t;
     }
     if (state == 69 || state == 75) {
-        sendFeedEnd();
+        // The full release: the victim hears of it, and off the ground she is set back by the anchor.
+        releaseFeedVictim();
         return state;
     }
     if (spiralKickReady != 0 && isOneOf(state, {42, 43, 58, 63, 64, 65, 110, 111, 112}) &&

@@ -131,20 +131,20 @@ TEST_F(FeedVictimTest, ReleaseSetsTheExitValueAndTheWayBackOnce) {
         enterState(hero, c.state);
         hero.feedVictim = &victim;
         hero.feedReleased = 0;
-        hero.feedExitValue = 0.0f;
+        hero.feedBlend = 0.0f;
         hero.feedAnchor = c.anchor;
         gFeedReleaseOffset = unset;
         hero.releaseFeedVictim();
         EXPECT_EQ(hero.feedReleased, 1);
-        EXPECT_EQ(hero.feedExitValue, c.exitValue);
+        EXPECT_EQ(hero.feedBlend, c.exitValue);
         expectNear(gFeedReleaseOffset, c.offset);
     }
     // Released already: nothing is sent or changed again.
     const size_t told = victim.feedKinds.size();
-    hero.feedExitValue = 0.0f;
+    hero.feedBlend = 0.0f;
     hero.releaseFeedVictim();
     EXPECT_EQ(victim.feedKinds.size(), told);
-    EXPECT_EQ(hero.feedExitValue, 0.0f);
+    EXPECT_EQ(hero.feedBlend, 0.0f);
 }
 
 TEST_F(FeedVictimTest, HeadPointOfTheVictimOrHerNeck) {

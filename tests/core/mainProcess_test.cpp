@@ -122,6 +122,37 @@ public:
     }
 };
 
+// A foe every blade reaches; it stops the blow when told to.
+class Blocker : public StillTarget {
+public:
+    // Tall: the rig's bones stack up, so its blades swing high above her.
+    Blocker() { box = {{-2.0f, 0.0f, -2.0f}, {2.0f, 30.0f, 2.0f}}; }
+    bool hitTest(CCollisionInfo& query) override {
+        query.hitGroundType = GROUND_NONE;
+        return true;
+    }
+    void takeDamage(SDamageInfo& damage) override {
+        ++hits;
+        damage.dealtAmount = damage.amount;
+        damage.stopped = stops;
+    }
+    uint8_t stops = 0;
+    int32_t hits = 0;
+};
+
+// A victim that lets her drink on and records what it is told.
+class Drinker : public TestWalker {
+public:
+    void feedOnMe(SFeedInfo& feed) override {
+        kinds.push_back(feed.kind);
+        SFeedFields reply = readFeedFields(feed);
+        reply.accepted = 1;
+        reply.bloodDrawn = 1;
+        writeFeedFields(feed, reply);
+    }
+    std::vector<int32_t> kinds;
+};
+
 // Something to aim at that nothing collides with.
 class AimPoint : public CBraskActor {
 public:
@@ -917,6 +948,80 @@ TEST_F(MainProcessTest, FeedEndsOutsideTheFeedingStatesOnce) {
     setState(hero, 70);
     hero.process(kStep);
     EXPECT_EQ(hero.feedReleased, 1);
+}
+
+TEST_F(MainProcessTest, AStoppedBladeEndsTheAttackInTheRecoil) {
+    struct SCase {
+        const char* name;
+        uint8_t stops;
+        int32_t letterbox;
+        int32_t expected;
+    };
+    const SCase cases[] = {
+        {"stopped", 1, 0, 80},
+        // Mid-swing the attack holds its state.
+        {"not stopped", 0, 0, 10},
+        // The attack may end, but no recoil is asked for: the stick's request goes through.
+        {"stopped in a cinematic", 1, 1, 9},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessHeroine hero;
+        setUpHero(hero);
+        Blocker foe;
+        foe.stops = c.stops;
+        foe.placeAt(hero.position + CVector{0.0f, 0.0f, 1.0f});
+        // The left light stroke in the middle of its swing (normalized frame 1.5).
+        hero.motion.setMotionByName("state_010", 15.0f);
+        ASSERT_EQ(hero.currentMotionState(), 10);
+        gGame->letterboxMode = c.letterbox;
+        hero.process(kStep);
+        EXPECT_GT(foe.hits, 0) << "the swing reached the foe";
+        EXPECT_EQ(hero.currentMotionState(), c.expected);
+    }
+    gGame->letterboxMode = 0;
+}
+
+TEST_F(MainProcessTest, AFeedEndedOffTheGroundStepsHerBackToTheAnchor) {
+    struct SCase {
+        const char* name;
+        int32_t letterbox;
+        int32_t jump;
+    };
+    // A Jump press releases the victim while she drinks on.
+    const SCase cases[] = {{"jump", 0, 1}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drinker victim;
+        ProcessHeroine hero;
+        setUpHero(hero);
+        setState(hero, 75);
+        const CVector start = hero.position;
+        // Held in front of her victim: the anchor 3.5 ahead of it, 1.5 to her side.
+        victim.position = start + CVector{1.5f, 0.0f, -3.5f};
+        hero.feedVictim = &victim;
+        hero.feedFromBehind = 0;
+        hero.feedReleased = 0;
+        hero.feedBlend = 0.0f;
+        hero.feedDuration = 100.0f;
+        hero.feedAnchor = start + CVector{1.5f, 0.0f, 0.0f};
+        gGame->letterboxMode = c.letterbox;
+        hero.controls.buttons[3].state = c.jump;
+        hero.process(kStep);
+        EXPECT_NEAR(hero.position.x, start.x + 1.5f, 0.01f) << "back at the anchor";
+        EXPECT_NEAR(hero.position.z, start.z, 0.01f);
+        EXPECT_FLOAT_EQ(hero.feedBlend, 1.0f);
+        EXPECT_EQ(hero.feedReleased, 1);
+        EXPECT_EQ(std::count(victim.kinds.begin(), victim.kinds.end(), 7), 1) << "told of the end once";
+        // The way back is used once.
+        hero.feedVictim = nullptr;
+        hero.controls.buttons[3].state = 0;
+        setState(hero, 9);
+        const CVector after = hero.position;
+        hero.process(kStep);
+        EXPECT_NEAR(hero.position.x, after.x, 0.01f);
+    }
+    gGame->letterboxMode = 0;
 }
 
 TEST_F(MainProcessTest, WindUpAndSpiralKickSoundsStopOutsideTheirStates) {
