@@ -144,7 +144,7 @@ void CMainCharacter::endFeed(SHeroFrame& frame, const bool quietly) {
     } else if (frame.state == 75) {
         feedBlend = 1.0f;
         frame.requestedState = quietly ? 73 : 72;
-        frame.pushVector = pushBackToAnchor(*this);
+        gFeedReleaseOffset = pushBackToAnchor(*this);
     }
     if (!quietly) {
         sendFeedEnd();

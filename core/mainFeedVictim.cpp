@@ -79,7 +79,7 @@ void CMainCharacter::releaseFeedVictim() {
     }
     const int32_t s = currentMotionState();
     if (s == 69 || s == 75) {
-        feedExitValue = 1.0f;
+        feedBlend = 1.0f;
     }
     if (s == 75) {
         const CVector raise = {0.0f, kReleaseRaise, 0.0f};

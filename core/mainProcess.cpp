@@ -390,7 +390,8 @@ void CMainCharacter::process(const float dt) {
     if (scriptFlag("modeBloodRage")) {
         controls.viewModeRequest = kViewModeDoridOred;
     }
-    frame.pushVector.zero();
+    // The way back a feed's end sets this frame.
+    gFeedReleaseOffset.zero();
 
     // Following and the scripted walk.
     float followSpeed = kRunSpeed * kRageFactor;
@@ -696,7 +697,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
     if (followResult == 2 && onGround != 0 && isFollowStepState(s)) {
         step = followStep;
     }
-    step = step + frame.pushVector;
+    step = step + gFeedReleaseOffset;
     const CVector before = velocity;
     moveWithCollision(&step);
     if (forceGroundType18 != 0) {

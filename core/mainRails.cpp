@@ -311,7 +311,7 @@ int32_t CMainCharacter::handleJumpButton(const float t, int32_t& requested) {
         jumpHoldTimer += t;
     }
     if (state == 69 || state == 75) {
-        // Jumping off lets the victim go as a new grab does: the exit value and the way back.
+        // The full release: the victim hears of it, and off the ground she is set back by the anchor.
         releaseFeedVictim();
         return state;
     }

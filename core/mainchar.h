@@ -175,8 +175,6 @@ struct SHeroFrame {
     float turnStep = 0.0f;
     // The root translation the motion produced this frame, her frame.
     CVector motionOffset = {0.0f, 0.0f, 0.0f};
-    // The scripted push added to this frame's step, her frame.
-    CVector pushVector = {0.0f, 0.0f, 0.0f};
     // The state rule of the dead state skips the moves, the step and the state change.
     bool skipToHair = false;
 };
@@ -618,8 +616,6 @@ public:
     uint8_t timeEffectLatched = 0;
     // While above 0 the time effect 9 is held back; the process sets it.
     float timeEffectTimer = 0.0f;
-    // 1.0 once a feed ends in the drink or the off-the-ground feed; the process reads it.
-    float feedExitValue = 0.0f;
     // The bite camera's eye offsets behind and above the focus (the zoom, 20..33, is
     // biteCamDistance), its angles and its focus, each eased toward biteCamGoals.
     float biteCamEyeDistance = 0.0f;
@@ -650,8 +646,8 @@ public:
     float healthFraction() const;
     // Modes 0..5; any other is fatal.
     bool isViewModeAvailable(int32_t mode);
-    // Lets go of the victim once (feedReleased guards it): the feed-exit value, the way back to
-    // feedAnchor in gFeedReleaseOffset and the end request.
+    // Lets go of the victim once (feedReleased guards it): feedBlend 1 when it ends the drink or
+    // the off-the-ground feed, the way back to feedAnchor in gFeedReleaseOffset and the end request.
     void releaseFeedVictim();
     bool getBiteCamera(SBiteCamera& out) const override;
 
@@ -740,5 +736,5 @@ using FRailFinder = bool (*)(const CVector& point, float range, CVector& closest
 extern FRailFinder gRailFinder;
 
 // The feed anchor's offset from the heroine in her frame when a feed ends, zero when the way back
-// is blocked; one for all heroes. The process places her by it.
+// is blocked; one for all heroes. The process clears it each frame and adds it to her step.
 extern CVector gFeedReleaseOffset;

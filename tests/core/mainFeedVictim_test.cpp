@@ -138,20 +138,20 @@ TEST_F(FeedVictimTest, ReleaseSetsTheExitValueAndTheWayBackOnce) {
         enterState(hero, c.state);
         hero.feedVictim = &victim;
         hero.feedReleased = 0;
-        hero.feedExitValue = 0.0f;
+        hero.feedBlend = 0.0f;
         hero.feedAnchor = c.anchor;
         gFeedReleaseOffset = unset;
         hero.releaseFeedVictim();
         EXPECT_EQ(hero.feedReleased, 1);
-        EXPECT_EQ(hero.feedExitValue, c.exitValue);
+        EXPECT_EQ(hero.feedBlend, c.exitValue);
         expectNear(gFeedReleaseOffset, c.offset);
     }
     // Released already: nothing is sent or changed again.
     const size_t told = victim.feedKinds.size();
-    hero.feedExitValue = 0.0f;
+    hero.feedBlend = 0.0f;
     hero.releaseFeedVictim();
     EXPECT_EQ(victim.feedKinds.size(), told);
-    EXPECT_EQ(hero.feedExitValue, 0.0f);
+    EXPECT_EQ(hero.feedBlend, 0.0f);
 }
 
 TEST_F(FeedVictimTest, JumpingOffAFeedReleasesTheVictimWithTheWayBack) {
@@ -161,7 +161,7 @@ TEST_F(FeedVictimTest, JumpingOffAFeedReleasesTheVictimWithTheWayBack) {
     enterState(hero, 75);
     hero.feedVictim = &victim;
     hero.feedReleased = 0;
-    hero.feedExitValue = 0.0f;
+    hero.feedBlend = 0.0f;
     // Facing +x, the anchor 3.5 along +x lies 3.5 ahead of her.
     hero.feedAnchor = ahead(3.5f, 0.0f);
     gFeedReleaseOffset = {9.0f, 9.0f, 9.0f};
@@ -169,7 +169,7 @@ TEST_F(FeedVictimTest, JumpingOffAFeedReleasesTheVictimWithTheWayBack) {
     int32_t requested = -1;
     EXPECT_EQ(hero.handleJumpButton(1.0f / 30.0f, requested), 75);
     EXPECT_EQ(requested, -1);
-    EXPECT_EQ(hero.feedExitValue, 1.0f);
+    EXPECT_EQ(hero.feedBlend, 1.0f);
     expectNear(gFeedReleaseOffset, {0.0f, 0.0f, 3.5f});
     EXPECT_EQ(victim.count(7), 1);
     EXPECT_EQ(hero.feedReleased, 1);

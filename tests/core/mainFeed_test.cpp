@@ -489,8 +489,8 @@ TEST_F(FeedPushTest, EndingOffTheGroundPushesHerBackToTheAnchorUnlessTheWayIsBlo
     SHeroFrame frame = runRule(75, 15.0f);
     EXPECT_NEAR(hero.feedAnchor.z, inside.z + 3.0f, 1e-4f);
     EXPECT_EQ(frame.requestedState, 72);
-    EXPECT_NEAR(frame.pushVector.x, -3.0f, 1e-4f);
-    EXPECT_NEAR(frame.pushVector.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(gFeedReleaseOffset.x, -3.0f, 1e-4f);
+    EXPECT_NEAR(gFeedReleaseOffset.z, 0.0f, 1e-4f);
 
     // Beyond the wall: no push.
     hero.feedReleased = 0;
@@ -498,7 +498,7 @@ TEST_F(FeedPushTest, EndingOffTheGroundPushesHerBackToTheAnchorUnlessTheWayIsBlo
     frame = runRule(75, 15.0f);
     EXPECT_NEAR(hero.feedAnchor.x, inside.x + 10.0f, 1e-4f);
     EXPECT_EQ(frame.requestedState, 72);
-    EXPECT_EQ(frame.pushVector.length(), 0.0f);
+    EXPECT_EQ(gFeedReleaseOffset.length(), 0.0f);
 }
 
 }  // namespace

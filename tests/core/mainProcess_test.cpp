@@ -11,6 +11,7 @@
 #include "core/event.h"
 #include "core/game.h"
 #include "core/groundType.h"
+#include "core/gun.h"
 #include "core/mainchar.h"
 #include "core/portal.h"
 #include "core/sound.h"
@@ -119,6 +120,37 @@ public:
         updateBounds();
         linkIntoWorld();
     }
+};
+
+// A foe every blade reaches; it stops the blow when told to.
+class Blocker : public StillTarget {
+public:
+    // Tall: the rig's bones stack up, so its blades swing high above her.
+    Blocker() { box = {{-2.0f, 0.0f, -2.0f}, {2.0f, 30.0f, 2.0f}}; }
+    bool hitTest(CCollisionInfo& query) override {
+        query.hitGroundType = GROUND_NONE;
+        return true;
+    }
+    void takeDamage(SDamageInfo& damage) override {
+        ++hits;
+        damage.dealtAmount = damage.amount;
+        damage.stopped = stops;
+    }
+    uint8_t stops = 0;
+    int32_t hits = 0;
+};
+
+// A victim that lets her drink on and records what it is told.
+class Drinker : public TestWalker {
+public:
+    void feedOnMe(SFeedInfo& feed) override {
+        kinds.push_back(feed.kind);
+        SFeedFields reply = readFeedFields(feed);
+        reply.accepted = 1;
+        reply.bloodDrawn = 1;
+        writeFeedFields(feed, reply);
+    }
+    std::vector<int32_t> kinds;
 };
 
 // Something to aim at that nothing collides with.
@@ -343,6 +375,12 @@ TEST_F(MainProcessTest, DeathRequestsStateFortySpeaksTheTypesLineAndLetsTheHarpo
         {kHeroMentor, -1, "Mentor-die_??.wav @ 4.000000", false},
         {kHeroButcheress, 0, "Butcheress-die_??.wav @ 4.000000", true},
     };
+    // As in the real motion data, nothing leads out of dying and dead: the locomotion request of
+    // the death frame goes nowhere.
+    heroinerig::SHeroRigOptions options;
+    options.stateMachine = true;
+    options.closedStates = {40, 41};
+    writeHeroes(options);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.type);
         gRumbles.clear();
@@ -450,7 +488,7 @@ TEST_F(MainProcessTest, DoridOredButtonAsksForActivationOnlyWithThirtyInTheMeter
         {"short of 30", 29.9f, 0, 0},
         {"30", 30.0f, 0, 77},
         {"full", 30.0f, 81, 77},
-        {"harpoon throw", 30.0f, 60, 60},
+        {"harpoon pull", 30.0f, 60, 60},
         {"feeding", 30.0f, 70, 70},
         {"already activating", 30.0f, 77, 77},
         {"releasing", 30.0f, 78, 78},
@@ -458,9 +496,18 @@ TEST_F(MainProcessTest, DoridOredButtonAsksForActivationOnlyWithThirtyInTheMeter
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         sounds.unplaced.clear();
+        TestWalker victim;
         ProcessHeroine hero;
         setUpHero(hero);
         setState(hero, c.state);
+        // The pull and the release keep their states only while a pull runs and a victim is held.
+        if (c.state == 60) {
+            hero.harpoonState = 2;
+            hero.harpoonPullTimer = 10.0f;
+        }
+        if (c.state == 70) {
+            hero.feedVictim = &victim;
+        }
         hero.bloodlustMeter = c.meter;
         press(hero, 6);
         hero.process(kStep);
@@ -475,6 +522,8 @@ TEST_F(MainProcessTest, DoridOredButtonAsksForActivationOnlyWithThirtyInTheMeter
 }
 
 TEST_F(MainProcessTest, DoridOredButtonInDoridOredTurnsItOff) {
+    // With the harpoon disabled the Harpoon/Bite press throws nothing before the button clears it.
+    gEventList->setGameFlag("disableHarpoon", true);
     ProcessHeroine hero;
     setUpHero(hero);
     hero.controls.viewModeRequest = 5;
@@ -583,22 +632,25 @@ TEST_F(MainProcessTest, BodyTurnFollowsItsModeAndRecoversFromABrokenQuaternion) 
         SQuat start;
         SQuat goal;
         float amount;
+        // What the state's own rule leaves for the next frame: running and attacking turn with
+        // the stick, an attack with a target toward it; the stand leaves none.
+        int32_t nextMode;
     };
     const float dt = 0.02f;
     const SQuat right = quatRotationY(kHalfPi);
     const SQuat some = quatRotationY(-0.7f);
     const SCase cases[] = {
-        {"stick, standing", 1, 0, false, kStraight, right, 12.0f * dt},
-        {"stick, running", 1, 81, false, kStraight, right, 12.0f * dt},
-        {"stick, attacking", 1, 20, false, kStraight, right, 5.0f * dt},
-        {"slow stick", 2, 0, false, kStraight, right, 1.0f * dt},
-        {"toward the target", 4, 0, true, kStraight, right, 36.0f * dt},
-        {"away from the target", 5, 20, true, kStraight, quatRotationY(kHalfPi + kPi), 15.0f * dt},
-        {"no target", 4, 0, false, some, some, 0.0f},
-        {"back to straight", 0, 0, false, some, kStraight, 12.0f * dt},
-        {"lost length", 0, 0, false, SQuat{0.0f, 0.0f, 0.0f, 0.0f}, kStraight, 1.0f},
+        {"stick, standing", 1, 0, false, kStraight, right, 12.0f * dt, 0},
+        {"stick, running", 1, 81, false, kStraight, right, 12.0f * dt, 1},
+        {"stick, attacking", 1, 20, false, kStraight, right, 5.0f * dt, 1},
+        {"slow stick", 2, 0, false, kStraight, right, 1.0f * dt, 0},
+        {"toward the target", 4, 0, true, kStraight, right, 36.0f * dt, 0},
+        {"away from the target", 5, 20, true, kStraight, quatRotationY(kHalfPi + kPi), 15.0f * dt, 4},
+        {"no target", 4, 0, false, some, some, 0.0f, 0},
+        {"back to straight", 0, 0, false, some, kStraight, 12.0f * dt, 0},
+        {"lost length", 0, 0, false, SQuat{0.0f, 0.0f, 0.0f, 0.0f}, kStraight, 1.0f, 0},
         {"not finite", 1, 0, false, SQuat{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.0f},
-         kStraight, 1.0f},
+         kStraight, 1.0f, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -613,7 +665,7 @@ TEST_F(MainProcessTest, BodyTurnFollowsItsModeAndRecoversFromABrokenQuaternion) 
         const float lengthSq = hero.bodyTurn.w * hero.bodyTurn.w + hero.bodyTurn.x * hero.bodyTurn.x +
                                hero.bodyTurn.y * hero.bodyTurn.y + hero.bodyTurn.z * hero.bodyTurn.z;
         EXPECT_NEAR(lengthSq, 1.0f, 1e-5f);
-        EXPECT_EQ(hero.bodyTurnMode, 0) << "a mode lasts one frame";
+        EXPECT_EQ(hero.bodyTurnMode, c.nextMode) << "a mode lasts one frame unless the state's rule sets it again";
     }
     hero.aimTarget = nullptr;
 }
@@ -782,7 +834,8 @@ TEST_F(MainProcessTest, LongFallIsAskedForHighAboveTheGroundOutsideTheJumpStates
         {"past the ledge's edge", {kLedgeEnd + 4.0f, kLedgeHeight, 32.0f}, 0, 0.0f, 65},
         {"rising", {kLedgeEnd + 4.0f, kLedgeHeight, 32.0f}, 0, 5.0f, 0},
         {"low", {kLedgeEnd + 4.0f, 4.0f, 32.0f}, 0, 0.0f, 0},
-        {"jumping", {kLedgeEnd + 4.0f, kLedgeHeight, 32.0f}, 43, 0.0f, 43},
+        // The rise without upward speed becomes the plain fall (58), not the long one.
+        {"jumping", {kLedgeEnd + 4.0f, kLedgeHeight, 32.0f}, 43, 0.0f, 58},
         {"rail drop", {kLedgeEnd + 4.0f, kLedgeHeight, 32.0f}, 64, 0.0f, 64},
         {"quick turn in the air", {kLedgeEnd + 4.0f, kLedgeHeight, 32.0f}, 93, 0.0f, 93},
         {"hurt", {kLedgeEnd + 4.0f, kLedgeHeight, 32.0f}, 30, 0.0f, 65},
@@ -823,23 +876,34 @@ TEST_F(MainProcessTest, MotionRateFollowsTheStickByState) {
         float turn;
         bool rage;
         float factor;
+        // Keeps her standing with the stick pushed: the stand's rule holds her during a cinematic.
+        bool cinematic;
+        // Keeps her in the two-handed run.
+        bool twoHandedGun;
     };
+    // Backward at rest: pulled back by a hair, so that she stays in the backward state.
+    const float hair = -1e-6f;
     const SCase cases[] = {
-        {"standing", 0, 0.0f, 0.0f, false, 1.0f},
-        {"standing, stick", 0, 1.0f, 0.0f, false, 1.0f},
-        {"running, full stick", 81, 1.0f, 0.0f, false, 1.5f},
-        {"running, half stick", 82, 0.5f, 0.0f, false, 0.95f},
-        {"running on the spot, turning", 81, 0.0f, 1.0f, false, 0.7f * 0.4f + 0.3f * 1.5f},
-        {"backward, full stick", 83, -1.0f, 0.0f, false, 2.0f},
-        {"backward, centred", 83, 0.0f, 0.0f, false, 1.0f},
-        {"Dorid Ored", 0, 0.0f, 0.0f, true, 1.3f},
+        {"standing", 0, 0.0f, 0.0f, false, 1.0f, false, false},
+        {"standing, stick", 0, 1.0f, 0.0f, false, 1.0f, true, false},
+        {"running, full stick", 81, 1.0f, 0.0f, false, 1.5f, false, false},
+        {"running, half stick", 82, 0.5f, 0.0f, false, 0.95f, false, true},
+        {"running on the spot, turning", 81, 0.0f, 1.0f, false, 0.7f * 0.4f + 0.3f * 1.5f, false, false},
+        {"backward, full stick", 83, -1.0f, 0.0f, false, 2.0f, false, false},
+        {"backward, centred", 83, hair, 0.0f, false, 1.0f, false, false},
+        {"Dorid Ored", 0, 0.0f, 0.0f, true, 1.3f, false, false},
     };
     const float dt = 0.1f;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
+        CGun gun;
         ProcessHeroine hero;
         setUpHero(hero);
         setState(hero, c.state);
+        hero.idleFidgetTimer = 60.0f;
+        gGame->letterboxMode = c.cinematic ? 1 : 0;
+        ASSERT_GE(hero.rightWeaponHand.carryHand, 0);
+        hero.carryHands[hero.rightWeaponHand.carryHand].carried = c.twoHandedGun ? &gun : nullptr;
         hero.controls.forward = c.forward;
         hero.controls.turn = c.turn;
         hero.controls.viewModeRequest = c.rage ? 5 : 0;
@@ -851,7 +915,9 @@ TEST_F(MainProcessTest, MotionRateFollowsTheStickByState) {
         EXPECT_NEAR(hero.motion.curFrameNumber - start, seconds * 30.0f, 1e-3f);
         // The turn step of the frame.
         EXPECT_NEAR(hero.turnRate, 2.3562f * dt * 0.9f * (c.rage ? 1.3f : 1.0f), 1e-6f);
+        hero.carryHands[hero.rightWeaponHand.carryHand].carried = nullptr;
     }
+    gGame->letterboxMode = 0;
 }
 
 TEST_F(MainProcessTest, ZoomViewTurnsHerByTheZoomRate) {
@@ -884,6 +950,80 @@ TEST_F(MainProcessTest, FeedEndsOutsideTheFeedingStatesOnce) {
     EXPECT_EQ(hero.feedReleased, 1);
 }
 
+TEST_F(MainProcessTest, AStoppedBladeEndsTheAttackInTheRecoil) {
+    struct SCase {
+        const char* name;
+        uint8_t stops;
+        int32_t letterbox;
+        int32_t expected;
+    };
+    const SCase cases[] = {
+        {"stopped", 1, 0, 80},
+        // Mid-swing the attack holds its state.
+        {"not stopped", 0, 0, 10},
+        // The attack may end, but no recoil is asked for: the stick's request goes through.
+        {"stopped in a cinematic", 1, 1, 9},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessHeroine hero;
+        setUpHero(hero);
+        Blocker foe;
+        foe.stops = c.stops;
+        foe.placeAt(hero.position + CVector{0.0f, 0.0f, 1.0f});
+        // The left light stroke in the middle of its swing (normalized frame 1.5).
+        hero.motion.setMotionByName("state_010", 15.0f);
+        ASSERT_EQ(hero.currentMotionState(), 10);
+        gGame->letterboxMode = c.letterbox;
+        hero.process(kStep);
+        EXPECT_GT(foe.hits, 0) << "the swing reached the foe";
+        EXPECT_EQ(hero.currentMotionState(), c.expected);
+    }
+    gGame->letterboxMode = 0;
+}
+
+TEST_F(MainProcessTest, AFeedEndedOffTheGroundStepsHerBackToTheAnchor) {
+    struct SCase {
+        const char* name;
+        int32_t letterbox;
+        int32_t jump;
+    };
+    // A Jump press releases the victim while she drinks on.
+    const SCase cases[] = {{"jump", 0, 1}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drinker victim;
+        ProcessHeroine hero;
+        setUpHero(hero);
+        setState(hero, 75);
+        const CVector start = hero.position;
+        // Held in front of her victim: the anchor 3.5 ahead of it, 1.5 to her side.
+        victim.position = start + CVector{1.5f, 0.0f, -3.5f};
+        hero.feedVictim = &victim;
+        hero.feedFromBehind = 0;
+        hero.feedReleased = 0;
+        hero.feedBlend = 0.0f;
+        hero.feedDuration = 100.0f;
+        hero.feedAnchor = start + CVector{1.5f, 0.0f, 0.0f};
+        gGame->letterboxMode = c.letterbox;
+        hero.controls.buttons[3].state = c.jump;
+        hero.process(kStep);
+        EXPECT_NEAR(hero.position.x, start.x + 1.5f, 0.01f) << "back at the anchor";
+        EXPECT_NEAR(hero.position.z, start.z, 0.01f);
+        EXPECT_FLOAT_EQ(hero.feedBlend, 1.0f);
+        EXPECT_EQ(hero.feedReleased, 1);
+        EXPECT_EQ(std::count(victim.kinds.begin(), victim.kinds.end(), 7), 1) << "told of the end once";
+        // The way back is used once.
+        hero.feedVictim = nullptr;
+        hero.controls.buttons[3].state = 0;
+        setState(hero, 9);
+        const CVector after = hero.position;
+        hero.process(kStep);
+        EXPECT_NEAR(hero.position.x, after.x, 0.01f);
+    }
+    gGame->letterboxMode = 0;
+}
+
 TEST_F(MainProcessTest, WindUpAndSpiralKickSoundsStopOutsideTheirStates) {
     ProcessHeroine hero;
     setUpHero(hero);
@@ -891,8 +1031,12 @@ TEST_F(MainProcessTest, WindUpAndSpiralKickSoundsStopOutsideTheirStates) {
     sounds.killed.clear();
     sounds.fades.clear();
     hero.grenadeCookSoundHandle = 7;
+    // A wind-up still running, its button held: its own rule keeps the sound.
+    hero.grenadeWindUp = 10.0f;
+    press(hero, 1);
     hero.process(kStep);
     EXPECT_TRUE(sounds.killed.empty());
+    hero.controls.buttons[1].state = 0;
     setState(hero, 0);
     hero.process(kStep);
     EXPECT_EQ(sounds.killed, std::vector<int32_t>{7});
@@ -979,6 +1123,9 @@ TEST_F(MainProcessTest, LimbSpeedsFollowTheBonesAndAZeroStepKeepsEverythingFinit
 TEST_F(MainProcessTest, LookWithNothingToLookAtTurnsTheHeadAgainstTheBodyTurn) {
     ProcessHeroine hero;
     setUpHero(hero);
+    // The ready stance looks about (the relaxed stand does not); no fidget is due.
+    setState(hero, 9);
+    hero.idleFidgetTimer = 60.0f;
     const float dt = 0.05f;
     hero.bodyTurn = quatRotationY(1.5f);
     hero.lookAtYaw = 0.0f;

@@ -96,7 +96,7 @@ int32_t motionIndex(const skeletonwriter::SSkeletonDesc& s, const std::string& n
 }
 
 // Every state motion loops; "stand", "jump" and the state motions jump to any state's motion.
-void addStateTransitions(skeletonwriter::SSkeletonDesc& s) {
+void addStateTransitions(skeletonwriter::SSkeletonDesc& s, const std::vector<int32_t>& closedStates) {
     std::vector<skeletonwriter::STransitionDesc> table;
     for (int32_t state = 0; state < kStateCount; ++state) {
         char name[32];
@@ -117,7 +117,9 @@ void addStateTransitions(skeletonwriter::SSkeletonDesc& s) {
         if (m.name == "jump") {
             m.state = kStateJump;
         }
-        if (isState || m.name == "stand" || m.name == "jump") {
+        const bool closed =
+            std::find(closedStates.begin(), closedStates.end(), m.state) != closedStates.end() && isState;
+        if ((isState || m.name == "stand" || m.name == "jump") && !closed) {
             m.transitions = table;
         }
         if (isState) {
@@ -205,7 +207,7 @@ skeletonwriter::SSkeletonDesc heroSkeleton(const SHeroRigOptions& options) {
         }
     }
     if (options.stateMachine) {
-        addStateTransitions(s);
+        addStateTransitions(s, options.closedStates);
     }
     return s;
 }

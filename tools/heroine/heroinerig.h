@@ -37,6 +37,9 @@ struct SHeroRigOptions {
     // and 30 (so the normalized frame is the frame / 10), looping; "stand", "jump" and every state
     // motion jump straight to any state's motion at frame 0.
     bool stateMachine = false;
+    // State-machine states whose motions offer no way out (the dying and dead motions of the real
+    // data): a request from them goes nowhere.
+    std::vector<int32_t> closedStates;
 };
 
 // The heroine's motions' frame counts.
