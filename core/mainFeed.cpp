@@ -122,19 +122,6 @@ void countMashes(CMainCharacter& hero, const float dt) {
 }
 
 // The way back to where the grab began, in her frame; zero when the world lies across it.
-CVector pushBackToAnchor(CMainCharacter& hero) {
-    const CVector raise = {0.0f, kPushClearance, 0.0f};
-    CCollisionInfo query;
-    query.purpose = kPurposeMovement;
-    query.ignoreClass("CCharacter");
-    query.setSegment(hero.position + raise, hero.feedAnchor + raise);
-    if (gSet != nullptr && gSet->collide(query)) {
-        return {0.0f, 0.0f, 0.0f};
-    }
-    CVector local;
-    return hero.rotation.transformTransposed(local, hero.feedAnchor - hero.position);
-}
-
 }  // namespace
 
 void CMainCharacter::endFeed(SHeroFrame& frame, const bool quietly) {
@@ -144,7 +131,7 @@ void CMainCharacter::endFeed(SHeroFrame& frame, const bool quietly) {
     } else if (frame.state == 75) {
         feedBlend = 1.0f;
         frame.requestedState = quietly ? 73 : 72;
-        gFeedReleaseOffset = pushBackToAnchor(*this);
+        gFeedReleaseOffset = feedWayBack();
     }
     if (!quietly) {
         sendFeedEnd();
@@ -290,4 +277,18 @@ void CMainCharacter::feedRelease(SHeroFrame& frame) {
     frame.changeAllowed = false;
     blendYaw(*this, reply, feedBlend);
     overridePelvis(*this, reply, feedBlend);
+}
+
+CVector CMainCharacter::feedWayBack() {
+    const CVector raise = {0.0f, kPushClearance, 0.0f};
+    CCollisionInfo query;
+    query.purpose = kPurposeMovement;
+    query.ignoreClass("CCharacter");
+    query.stopAtFirstHit = true;
+    query.setSegment(position + raise, feedAnchor + raise);
+    if (gSet != nullptr && gSet->collide(query)) {
+        return {0.0f, 0.0f, 0.0f};
+    }
+    CVector local;
+    return rotation.transformTransposed(local, feedAnchor - position);
 }

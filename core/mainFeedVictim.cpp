@@ -16,7 +16,6 @@ CVector gFeedReleaseOffset = {0.0f, 0.0f, 0.0f};
 namespace {
 
 constexpr float kFeedSearchRadius = 6.1f;
-constexpr float kReleaseRaise = 3.0f;
 constexpr float kCentreRaise = 6.5f;
 constexpr float kAnchorDistance = 3.5f;
 constexpr float kWideShotDistance = 2.0f;
@@ -82,15 +81,7 @@ void CMainCharacter::releaseFeedVictim() {
         feedBlend = 1.0f;
     }
     if (s == 75) {
-        const CVector raise = {0.0f, kReleaseRaise, 0.0f};
-        CCollisionInfo query;
-        query.purpose = kPurposeMovement;
-        query.ignoreClass("CCharacter");
-        if (isSegmentClear(position + raise, feedAnchor + raise, query)) {
-            rotation.transformTransposed(gFeedReleaseOffset, feedAnchor - position);
-        } else {
-            gFeedReleaseOffset.set(0.0f, 0.0f, 0.0f);
-        }
+        gFeedReleaseOffset = feedWayBack();
     }
     // The one sender of the end request, which knows a victim that is gone.
     sendFeedEnd();

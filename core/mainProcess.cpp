@@ -373,9 +373,8 @@ void CMainCharacter::process(const float dt) {
         case 4:
         case 5:
             if (aimTarget != nullptr) {
-                CVector centre;
                 CVector local;
-                rotation.transformTransposed(local, aimTarget->getCenter(centre) - position);
+                rotation.transformTransposed(local, aimTarget->worldCenter - position);
                 const float yaw = std::atan2(local.x, local.z) + (bodyTurnMode == 5 ? kPi : 0.0f);
                 approachQuat(bodyTurn, quatRotationY(yaw), rate * 3.0f * dt);
             }
@@ -640,9 +639,8 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
         }
         {
             // Along the ground: a lunge toward a centre higher or lower than hers stays a lunge.
-            CVector centre;
             CVector local;
-            rotation.transformTransposed(local, aimTarget->getCenter(centre) - position);
+            rotation.transformTransposed(local, aimTarget->worldCenter - position);
             local.y = 0.0f;
             const float distance = local.length();
             const float f = frame.normalizedFrame;

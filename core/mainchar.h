@@ -523,6 +523,8 @@ public:
     // Tells feedVictim the feed has ended (kind 7) and sets feedReleased; nothing without a victim
     // or when it is removed or dormant.
     void sendFeedEnd();
+    // The way back to feedAnchor in her frame, zero when a segment 3.0 above both points meets the world.
+    CVector feedWayBack();
     // Speaks the feeding line unless she is speaking.
     void playFeedSound();
     // The current motion has reached its last frame (current frame > frame count - 1.1).

@@ -201,15 +201,7 @@ protected:
         const float h = kLedgeHeight;
         const std::array<float, 12> top = {0, h, 0, 0, h, 64, kLedgeEnd, h, 64, kLedgeEnd, h, 0};
         level.rooms[0].collisionParts.push_back(levelwriter::quadCollisionPart("ledge", {top}, GROUND_CONCRETE));
-        const std::string bytes = levelwriter::levelBinary(level);
-        std::filesystem::create_directories("models");
-        std::ofstream("models/grid.bst", std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        gPortalSet.load("grid");
-        // Loading a level empties the texture cache.
-        addColourTexture("white", 0xFFFFFFFF);
-        addColourTexture("CHAINLINK.TIF", 0xFF808080);
-        addColourTexture("HARPOON.TIF", 0xFF808080);
+        loadHeroLevel(level);
     }
 
     // Set up on the floor in the middle of the room, standing in state 0, the player's heroine.
