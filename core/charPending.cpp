@@ -1,6 +1,6 @@
 #include "core/character.h"
 
-// Stand-ins until following, damage under water and speech land.
+// Stand-ins until following and speech land.
 
 int32_t CCharacter::updateFollow(float) {
     return 0;

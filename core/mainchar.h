@@ -419,7 +419,7 @@ public:
     void speakLine(const char* format, float value);
     // Event 2012: the spiral kick lands on spiralKickVictim.
     void spiralKickImpact();
-    // Stand-ins until the move logic and the harpoon land.
+    // The harpoon throw (latch: it may catch on a latch point) and the grenade throw.
     void throwHarpoon(bool latch);
     bool throwGrenade(SWeaponHand& hand);
     // ---- poses and rail alignment ----
@@ -488,11 +488,12 @@ public:
     void refreshTargetPoints();
     // Clamps the rotation's (pitch, yaw, roll) into minimum..maximum.
     static SQuat& clampQuatAngles(SQuat& q, const CVector& minimum, const CVector& maximum);
-    // Stand-ins until the locomotion, feeding and targeting steps land: they leave the pose alone.
+    // The four locomotion blends by the stick.
     void blendLocomotion();
     // The arms' gun-layer poses weighted onto the evaluated pose (stand-in until the weapon-hand
     // actions land).
     void applyArmGunPoses();
+    // The root blend toward the stored feeding pose.
     void applyFeedAlignment();
     // Leaves out at identity until the weapon-hand aiming lands (no arm aims without a weapon).
     void aimWeaponHand(SQuat& out, int32_t bone, SWeaponHand& hand);
@@ -586,8 +587,9 @@ public:
     // hands land: nothing to reassign).
     void assignHandWeapons(bool notify);
 
-    // ---- rules, rails, feeding victims, harpoon, scripted fights and weapon hands (core/mainPending.cpp
-    // holds the stand-ins until they land) ----
+    // ---- rules, rails, feeding victims and harpoon (core/mainRules.cpp, core/mainRails.cpp,
+    // core/mainFeedVictim.cpp, core/mainHarpoon.cpp); scripted fights and weapon hands (stand-ins in
+    // core/mainPending.cpp until they land) ----
     CCharacter* findTauntTarget();
     // Sets aimTarget and aimTargetKind.
     void chooseMeleeTarget(int32_t attackKind);
