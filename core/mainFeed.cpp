@@ -28,10 +28,6 @@ constexpr float kFeedHealFactor = 1.75f;
 // The clearance test of the way back runs this far above the feet.
 constexpr float kPushClearance = 3.0f;
 
-bool cinematicRuns() {
-    return gGame != nullptr && gGame->letterboxMode != 0;
-}
-
 bool playerInCinematic(const CMainCharacter& hero) {
     return cinematicRuns() && gGame->playerControl.character == &hero;
 }

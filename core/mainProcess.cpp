@@ -81,10 +81,6 @@ bool keepsFall(const int32_t s) {
     return inRange(s, 42, 47) || inRange(s, 54, 58) || s == 63 || s == 64 || s == 93;
 }
 
-bool cinematicRuns() {
-    return gGame->letterboxMode != 0;
-}
-
 bool scriptFlag(const char* const flag) {
     return gEventList != nullptr && gEventList->testCondition(flag);
 }
@@ -112,6 +108,10 @@ bool isAimCandidate(const CBraskActor* const actor) {
 CBraskActor* gAimCandidates[kTargetListSize];
 
 }  // namespace
+
+bool cinematicRuns() {
+    return gGame != nullptr && gGame->letterboxMode != 0;
+}
 
 void CMainCharacter::approachQuat(SQuat& q, const SQuat& target, const float amount) {
     q = quatSlerp(q, target, amount);

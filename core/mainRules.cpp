@@ -52,10 +52,6 @@ bool mentorRageFlag() {
     return gEventList != nullptr && gEventList->testCondition("mentorRage");
 }
 
-bool cinematicRuns() {
-    return gGame != nullptr && gGame->letterboxMode != 0;
-}
-
 // The time effect a motion state asks for; -1 when the state asks for none.
 int32_t stateTimeEffect(const int32_t s, const bool harpoonHolds) {
     switch (s) {

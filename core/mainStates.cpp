@@ -35,10 +35,6 @@ constexpr float kFidgetEndFrame = 0.89f;
 constexpr float kGrenadeAlertRadius = 25.0f;
 constexpr int32_t kMaxGrenadeAlerts = 64;
 
-bool cinematicRuns() {
-    return gGame != nullptr && gGame->letterboxMode != 0;
-}
-
 bool weaponHandHasTarget(const CMainCharacter& hero) {
     return hero.leftWeaponHand.target != nullptr || hero.rightWeaponHand.target != nullptr;
 }

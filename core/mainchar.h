@@ -732,6 +732,9 @@ private:
     void setupMotions();
 };
 
+// True while a cinematic (the letterbox) runs.
+bool cinematicRuns();
+
 // The closest rail point within range, the rail's direction there and its friction; false when
 // none is in range. A stand-in that finds none until the rails land; tests may install a finder.
 bool findClosestRail(const CVector& point, float range, CVector& closest, CVector& direction, float& friction);
