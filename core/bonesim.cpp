@@ -27,10 +27,6 @@ bool finite3(const CVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 CVector column(const CMatrix& m, const int32_t c) {
     return CVector{m.m[c], m.m[3 + c], m.m[6 + c]};
 }

@@ -10,14 +10,6 @@
 #include <new>
 #include <strings.h>
 
-namespace {
-
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // The hands
 

@@ -60,10 +60,6 @@ private:
     CCollisionInfo* const query;
 };
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 float clampFloat(const float v, const float lo, const float hi) {
     return std::fmin(std::fmax(v, lo), hi);
 }

@@ -18,10 +18,6 @@ const uint32_t kOneBits = std::bit_cast<uint32_t>(1.0f);
 const uint32_t kSqrtBias = kOneBits >> 1;
 const uint32_t kInvSqrtBias = kOneBits + (kOneBits >> 1);
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 bool finite3(const CVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }

@@ -13,10 +13,6 @@ CVector cross(const CVector& a, const CVector& b) {
     return CVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 CVector normalisedOrZero(const CVector& v) {
     const float length = v.length();
     if (length > 0.0f) {

@@ -66,10 +66,6 @@ bool isClampedType(const int32_t type) {
            type == kDamageSpiralKick;
 }
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // Asks the hero's motion for the state; a motion list without it has nothing to change to.
 void requestState(CMainCharacter& hero, const int32_t state) {
     const CMotionList* const list = hero.motion.getMotionList();

@@ -57,14 +57,6 @@ constexpr float kFidgetDelay = 5.0f;
 constexpr float kScriptWalkFactor = 0.35f;
 constexpr float kBiteCamStartDistance = 20.0f;
 
-bool inRange(const int32_t s, const int32_t low, const int32_t high) {
-    return s >= low && s <= high;
-}
-
-bool scriptFlag(const char* const flag) {
-    return gEventList != nullptr && gEventList->testCondition(flag);
-}
-
 bool buttonDown(const CCharacter& hero, const int32_t button) {
     return hero.controls.buttons[button].state == 1;
 }

@@ -58,10 +58,6 @@ constexpr int32_t kStateRecoil = 80;
 constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
 constexpr uint32_t kBreakableHash = hashActorTypeName("CBreakable");
 
-bool inRange(const int32_t s, const int32_t low, const int32_t high) {
-    return s >= low && s <= high;
-}
-
 // The seize, hold, drink and held-victim states: the feed is still on.
 bool isFeedingState(const int32_t s) {
     return inRange(s, 67, 69) || s == 71 || s == kStateFeedHeld;
@@ -79,10 +75,6 @@ bool isFollowStepState(const int32_t s) {
 // The jump, landing, rail and drop states a long fall does not interrupt.
 bool keepsFall(const int32_t s) {
     return inRange(s, 42, 47) || inRange(s, 54, 58) || s == 63 || s == 64 || s == 93;
-}
-
-bool scriptFlag(const char* const flag) {
-    return gEventList != nullptr && gEventList->testCondition(flag);
 }
 
 float lengthSq(const CVector& v) {
@@ -111,6 +103,10 @@ CBraskActor* gAimCandidates[kTargetListSize];
 
 bool cinematicRuns() {
     return gGame != nullptr && gGame->letterboxMode != 0;
+}
+
+bool scriptFlag(const char* const flag) {
+    return gEventList != nullptr && gEventList->testCondition(flag);
 }
 
 void CMainCharacter::approachQuat(SQuat& q, const SQuat& target, const float amount) {

@@ -63,10 +63,6 @@ constexpr int32_t kStateSpiralKick = 79;
 constexpr int32_t kStateStepOffForward = 81;
 constexpr int32_t kStateStepOffBack = 83;
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 float leanInput(const SCharacterControls& controls) {
     const float lean = controls.strafe + controls.turn;
     return std::isfinite(lean) ? std::clamp(lean, -1.0f, 1.0f) : 0.0f;

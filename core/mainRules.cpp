@@ -35,10 +35,6 @@ constexpr int32_t kTimeEffectHeld = 9;
 constexpr int32_t kRageModeGrab = 5;
 constexpr uint32_t kBreakableHash = hashActorTypeName("CBreakable");
 
-bool inRange(const int32_t s, const int32_t low, const int32_t high) {
-    return s >= low && s <= high;
-}
-
 // The harpoon throws from the ground and the feeding states keep the zoom out.
 bool locksZoom(const int32_t s) {
     return inRange(s, 59, 62) || inRange(s, 67, 75);

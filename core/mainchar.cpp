@@ -180,10 +180,6 @@ constexpr SQuat kIdentityQuat = {1.0f, 0.0f, 0.0f, 0.0f};
 // Resident with the chain's link texture while a heroine is set up.
 STextureRef harpoonTexture = {kTextureRefTag, 0, "HARPOON.TIF"};
 
-bool scriptFlag(const char* const flag) {
-    return gEventList != nullptr && gEventList->testCondition(flag);
-}
-
 CVector vector3(const float* const v) {
     CVector out;
     out.set(v[0], v[1], v[2]);

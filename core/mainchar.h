@@ -734,6 +734,11 @@ private:
 
 // True while a cinematic (the letterbox) runs.
 bool cinematicRuns();
+// The script flag (a condition of the event list) holds.
+bool scriptFlag(const char* flag);
+inline bool inRange(const int32_t s, const int32_t low, const int32_t high) {
+    return s >= low && s <= high;
+}
 
 // The closest rail point within range, the rail's direction there and its friction; false when
 // none is in range. A stand-in that finds none until the rails land; tests may install a finder.

@@ -27,10 +27,6 @@ struct SActorKey {
 SActorKey visibleActorPairs[kMaxVisibleActors];
 int32_t visibleActorPairCount = 0;
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 float side(const SBspNode& node, const CVector& p) {
     return dot(node.normal, p) - node.distance;
 }

@@ -31,10 +31,6 @@ constexpr uint16_t kBackdropIndices[6] = {0, 1, 2, 0, 2, 3};
 constexpr float kSkyYaw = -0.51352954f;
 constexpr int32_t kFogParticleBatch = 100;
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 bool inAuraVision() {
     return gGameView.mode == kViewModeAura;
 }

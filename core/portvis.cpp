@@ -17,10 +17,6 @@ constexpr float kMinimumActorPixels = 5.0f;
 constexpr float kUnreachedDistance = 9000.0f;
 constexpr int32_t kDistanceQueueSize = kMaxRooms;
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 CVector cross(const CVector& a, const CVector& b) {
     return CVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }

@@ -12,10 +12,6 @@ CVector cross(const CVector& a, const CVector& b) {
     return CVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float dot(const CVector& a, const CVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // v scaled to length 1, or zero when its length is not positive.
 CVector normalised(const CVector& v) {
     const float length = squareRoot(dot(v, v));

@@ -47,3 +47,7 @@ inline CVector scaleVector(const CVector& v, const float& s) {
 inline float squareRoot(const float& f) {
     return std::sqrt(f);
 }
+
+inline float dot(const CVector& a, const CVector& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
