@@ -15,8 +15,6 @@ SActorType CTrigger::actorType;
 int32_t CTrigger::loadedVersion = 15;
 SActorType CSpotLight::actorType;
 int32_t CSpotLight::loadedVersion = 1;
-SActorType CWeapon::actorType;
-int32_t CWeapon::loadedVersion = 11;
 
 namespace {
 
@@ -34,10 +32,6 @@ const SActorTypeRegistrar registerTrigger(CTrigger::actorType, "CTrigger", newAc
 const SActorTypeRegistrar registerSpotLight(CSpotLight::actorType, "CSpotLight", newActorOfClass<CSpotLight>,
                                             &CSpotLight::loadedVersion, 1, &CBraskActor::actorType,
                                             sizeof(CSpotLight));
-// Abstract: only its weapon kinds are created.
-const SActorTypeRegistrar registerWeapon(CWeapon::actorType, "CWeapon", nullptr, &CWeapon::loadedVersion, 11,
-                                         &CBraskActor::actorType, 0);
-
 }  // namespace
 
 // Moving the door to the state's place comes with the door itself.
@@ -77,24 +71,4 @@ void CLever::setParam(const float value, const bool quiet) {
 
 // Travel along the course comes with the platform itself.
 void CPlatform::moveTo(float, float) {
-}
-
-// Ammunition and the shot come with the weapons.
-// Stand-in until the guns land: always ready.
-bool CWeapon::isReadyToFire() {
-    return true;
-}
-
-bool CWeapon::fire() {
-    return false;
-}
-
-// The weapon's model gives the muzzle; until it comes the muzzle sits at the weapon's origin.
-CVector& CWeapon::getMuzzleOffset(CVector& out) {
-    return out.set(0.0f, 0.0f, 0.0f);
-}
-
-// The rotation's third column is the weapon's local z axis.
-CVector& CWeapon::getForwardVector(CVector& out) {
-    return out.set(rotation.m[2] * forwardLength, rotation.m[5] * forwardLength, rotation.m[8] * forwardLength);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/actor.h"
+#include "core/weapon.h"
 
 #include <cstdint>
 
@@ -78,25 +79,6 @@ public:
 
     // The actor the light turns to follow; null for none.
     CBraskActor* trackedActor = nullptr;
-};
-
-class CWeapon : public CBraskActor {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    // Fires once; false when it could not.
-    virtual bool fire();
-    // True when the refire timer has run out.
-    virtual bool isReadyToFire();
-
-    // Length of the forward vector: the weapon's range.
-    float forwardLength = 200.0f;
-    // The muzzle point in the weapon's own frame.
-    virtual CVector& getMuzzleOffset(CVector& out);
-    // The weapon's forward axis in world space, forwardLength long.
-    virtual CVector& getForwardVector(CVector& out);
 };
 
 // ---- breakables as far as the heroine's melee targeting reaches them ----

@@ -33,3 +33,12 @@ void CFire::createSplash(const CVector&, float) {
 
 void CFire::createGrenade(const CVector&, const CVector&, const SDamageInfo&, float, int32_t) {
 }
+
+void CFire::createBullet(const CVector&, const CVector&, const SDamageInfo&) {
+}
+
+void CFire::createMuzzleFlash(const CVector&, const CMatrix&, CBraskActor*) {
+}
+
+void CFire::createShell(const CVector&, const CVector&, const CVector&, C3DModel*) {
+}

@@ -1,9 +1,12 @@
 #pragma once
+#include "support/CMatrix.h"
 #include "support/CVector.h"
 
 #include <cstdint>
 
 struct SDamageInfo;
+class CBraskActor;
+class C3DModel;
 
 // The projectile and explosion pools, drawn with the solid geometry and after the water.
 class CFire {
@@ -25,6 +28,13 @@ public:
     // A grenade from the pool of 10: start, launch vector, hit record, fuse seconds, kind.
     virtual void createGrenade(const CVector& start, const CVector& launch, const SDamageInfo& hit, float fuse,
                                int32_t kind);
+    // The next of 100 bullets (a ring) from start along the direction; the hit record is copied.
+    virtual void createBullet(const CVector& start, const CVector& direction, const SDamageInfo& hit);
+    // The next of 20 muzzle flashes (0.05 s each) at the position with the weapon's rotation.
+    virtual void createMuzzleFlash(const CVector& position, const CMatrix& rotation, CBraskActor* owner);
+    // An ejected shell (ring of 50) when within range of the camera.
+    virtual void createShell(const CVector& position, const CVector& angles, const CVector& launch,
+                             C3DModel* model);
     // A water splash at the position, larger with the strength.
     virtual void createSplash(const CVector& position, float strength);
     virtual void createDebris(const CVector* position, const CVector* velocity, int32_t type, float size,

@@ -1,4 +1,5 @@
 #include "core/game.h"
+#include "core/saveGames.h"
 
 // Operations of the game module that the game loop calls and whose own code comes later (view
 // modes, cheat and debug keys, the save record, mission start's caching); until then each
@@ -23,4 +24,13 @@ void updateViewMode(SGameCameraView*, float) {
 }
 
 void updateViewModeSounds() {
+}
+
+void applySaveRecordBeforeLoad(CGame*, const SSaveRecord&) {
+}
+
+void applySaveRecordToHero(CGame*, const SSaveRecord&) {
+}
+
+void applySaveRecordEvents(const SSaveRecord&) {
 }

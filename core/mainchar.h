@@ -614,6 +614,36 @@ public:
     // The aim-target order: true when a comes before b.
     static bool aimTargetBefore(const STargetEntry& a, const STargetEntry& b);
 
+    // ---- targeting and gun aim (core/mainAim.cpp); weapon list and gun pick-up (core/mainGuns.cpp) ----
+    // The nearest living character within 60 that dislikes her; null for none.
+    CCharacter* findNearestHostile();
+    // Three-way order of two carried actors (negative: a ranks first).
+    static int32_t compareGuns(CBraskActor* a, CBraskActor* b);
+    // The carry hand whose gun ranks lowest among those that accept the mask; -1 none.
+    int32_t bestHolster(int32_t typeMask);
+    // The first empty carry hand that accepts the mask and is no weapon hand's.
+    bool freeHolster(int32_t typeMask, int32_t& index);
+    void dropAllGuns();
+
+    // ---- weapon-hand actions (core/mainGunHands.cpp) ----
+    // 0 and 1 the gun group (highest / lowest ranked), 2 a thrown weapon, 3 a heavy weapon.
+    int32_t weaponMode = 0;
+    // Arm gun poses are applied only while set.
+    uint8_t armPoseFlag = 0;
+    // Heavy and rocket weapons fire only once it reaches 0.9.
+    float armReadiness = 0.0f;
+    int32_t desiredHandAction(SWeaponHand& hand);
+    void onHandActionReached(SWeaponHand& hand, int32_t code);
+    // The arm action (11..14) that reaches the carry hand's attach point.
+    int32_t holsterAction(const SWeaponHand& hand, int32_t carryHandIndex);
+    bool mustPutAway(SWeaponHand& hand);
+    void dropHandWeapon(SWeaponHand& hand);
+    void storeHandWeapon(SWeaponHand& hand);
+    void moveCarriedGun(int32_t from, int32_t to);
+    void bindArmLayer(SWeaponHand& hand);
+    bool gunFitsMode(SWeaponHand& hand, bool strict);
+    CBraskActor* pickGunForMode(int32_t mode, CBraskActor* excluded);
+
     // ---- Dorid Ored rules, HUD queries, feed victim and bite camera (core/mainRules.cpp,
     // core/mainFeedVictim.cpp) ----
     // Set while the current motion keeps the time effect 9 alive.

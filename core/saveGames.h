@@ -3,6 +3,7 @@
 
 struct SSaveRecord;
 struct SSaveGameEntry;
+class CGame;
 
 // Save games as the menus reach them: the last save made or loaded, the load and save of a
 // slot, the blob unwrap of the "New" scan and the slot-list order.
@@ -21,3 +22,10 @@ bool readSaveBlob(const uint8_t* blob, SSaveRecord* record);
 bool revalidateLastSave();
 // Slot-list order: newest first.
 bool compareSaveListEntries(const SSaveGameEntry& a, const SSaveGameEntry& b);
+
+// The apply steps of a record when its mission starts, in this order: before the mission loads
+// (difficulty, officer marks); after its hero is created (health, bloodlust, slots, selection and
+// the carried guns); the event list's game flags before the mission runs.
+void applySaveRecordBeforeLoad(CGame* game, const SSaveRecord& record);
+void applySaveRecordToHero(CGame* game, const SSaveRecord& record);
+void applySaveRecordEvents(const SSaveRecord& record);
