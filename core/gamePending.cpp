@@ -17,20 +17,8 @@ void CGame::handleDebugKeys() {
 void CGame::handleNudgeKeys() {
 }
 
-void fillSaveRecord(CGame*, SSaveRecord*) {
-}
-
 void updateViewMode(SGameCameraView*, float) {
 }
 
 void updateViewModeSounds() {
-}
-
-void applySaveRecordBeforeLoad(CGame*, const SSaveRecord&) {
-}
-
-void applySaveRecordToHero(CGame*, const SSaveRecord&) {
-}
-
-void applySaveRecordEvents(const SSaveRecord&) {
 }

@@ -12,30 +12,6 @@
 // remapping, the typed codes, the control names): until those modules come each does nothing or
 // answers its neutral value.
 
-char lastSaveName[16] = {};
-int32_t lastSaveDevice = 0;
-
-int32_t loadSavedGame(const char*) {
-    return 0;
-}
-
-int32_t saveGame(const char*, bool) {
-    return 0;
-}
-
-bool readSaveBlob(const uint8_t*, SSaveRecord*) {
-    return false;
-}
-
-bool revalidateLastSave() {
-    return false;
-}
-
-// The save date is kept unsigned so that the order holds past 2038.
-bool compareSaveListEntries(const SSaveGameEntry& a, const SSaveGameEntry& b) {
-    return static_cast<uint32_t>(a.fileTime) > static_cast<uint32_t>(b.fileTime);
-}
-
 SFilmScratch gFilmScratches[kFilmScratches];
 
 void drawBackgroundQuad(int32_t, int32_t, bool) {

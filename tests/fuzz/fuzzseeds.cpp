@@ -1,5 +1,7 @@
 // Writes the seed inputs of the fuzz targets into <folder>/<target>_seeds, made by the project's
 // own writers.
+#include "core/game.h"
+#include "core/saveGames.h"
 #include "engine/CImageFile.h"
 #include "engine/podwriter.h"
 #include "platform/sysstore.h"
@@ -257,6 +259,38 @@ int main(const int argc, char** const argv) {
     state.gameFlags = {"METBOSS"};
     for (int32_t version = 1; version <= 5; ++version) {
         ok &= writeSeed(eventstate, ("v" + std::to_string(version)).c_str(), eventstatewriter::writeEventState(state, version));
+    }
+    // Save records as the writer makes them: texts (first byte even) and whole blobs (odd).
+    const std::filesystem::path saverecord = base / "saverecord_seeds";
+    SSaveRecord saved;
+    std::snprintf(saved.msnFilename, sizeof saved.msnFilename, "%s", "la_church.msn");
+    saved.health = 640.5f;
+    saved.bloodlust = 0.25f;
+    saved.gameplayTime = 3723.0f;
+    saved.weaponSelection = 2;
+    saved.holsterSlots[0] = 3;
+    saved.holsterSlots[1] = -1;
+    saved.weaponCount = 2;
+    saved.weapons[0] = {4, 17, 0};
+    saved.weapons[1] = {30, 2, 5};
+    saved.gameFlagCount = 2;
+    std::snprintf(saved.gameFlags[0], sizeof saved.gameFlags[0], "%s", "bridgeDown");
+    std::snprintf(saved.gameFlags[1], sizeof saved.gameFlags[1], "%s", "combatModeHard");
+    saved.difficulty = 2;
+    saved.targetCount = 2;
+    saved.targets[0] = 4;
+    saved.targets[1] = 30;
+    for (const int32_t weapons : {2, 0}) {
+        saved.weaponCount = weapons;
+        COutStreamMemory text;
+        writeSaveRecord(saved, text);
+        const std::string name = "weapons" + std::to_string(weapons);
+        ok &= writeSeed(saverecord, (name + "text").c_str(),
+                        std::string(1, '\0') + std::string(reinterpret_cast<const char*>(text.data()), text.length()));
+        std::vector<uint8_t> blob(kSaveBlobSize);
+        writeSaveBlob(blob.data(), saved);
+        ok &= writeSeed(saverecord, (name + "blob").c_str(),
+                        std::string(1, '\1') + std::string(blob.begin(), blob.end()));
     }
     const std::filesystem::path scb = base / "scb_seeds";
     const std::filesystem::path scripttext = base / "scripttext_seeds";
