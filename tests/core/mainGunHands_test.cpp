@@ -906,6 +906,24 @@ TEST_F(GunHandsTest, DrawFireAndDropThroughTheArmLayers) {
     emptyHands(hero);
 }
 
+TEST_F(GunHandsTest, MoveKeepsTheGunWhenTheHolsterHasNoBone) {
+    Heroine hero;
+    setUpHero(hero);
+    TestGun pistol(1, 10.0f);
+    const int32_t rightHip = point(hero, kAttachRightHip);
+    const int32_t hand = hero.rightWeaponHand.carryHand;
+    put(hero, hand, &pistol);
+    hero.carryHands[rightHip].bone = hero.motion.boneCount + 5;
+    hero.moveCarriedGun(hand, rightHip);
+    EXPECT_EQ(hero.handItem(hand), &pistol);
+    EXPECT_EQ(hero.handItem(rightHip), nullptr);
+    // Without a valid target hand the gun is let go.
+    hero.moveCarriedGun(hand, -1);
+    EXPECT_EQ(hero.handItem(hand), nullptr);
+    hero.moveCarriedGun(-1, rightHip);
+    emptyHands(hero);
+}
+
 TEST_F(GunHandsTest, WeaponDrawnOnlyInTheHands) {
     Heroine hero;
     setUpHero(hero);
