@@ -611,10 +611,6 @@ bool CMainCharacter::throwGrenade(SWeaponHand& hand) {
     return true;
 }
 
-// Nothing to reassign until the weapon hands land.
-void CMainCharacter::assignHandWeapons(bool) {
-}
-
 // ---- turns and grabs ----
 
 void CMainCharacter::quickTurn() {

@@ -13,12 +13,6 @@ bool CMainCharacter::setFightState(int32_t) {
 void CMainCharacter::pickUpGuns() {
 }
 
-void CMainCharacter::updateWeaponHands(float) {
-}
-
-void CMainCharacter::cycleWeaponMode() {
-}
-
 void CMainCharacter::chooseHandTargets() {
 }
 
@@ -43,39 +37,4 @@ bool CMainCharacter::freeHolster(int32_t, int32_t&) {
 }
 
 void CMainCharacter::dropAllGuns() {
-}
-
-int32_t CMainCharacter::desiredHandAction(SWeaponHand&) {
-    return 0;
-}
-
-void CMainCharacter::onHandActionReached(SWeaponHand&, int32_t) {
-}
-
-int32_t CMainCharacter::holsterAction(const SWeaponHand&, int32_t) {
-    return 12;
-}
-
-bool CMainCharacter::mustPutAway(SWeaponHand&) {
-    return false;
-}
-
-void CMainCharacter::dropHandWeapon(SWeaponHand&) {
-}
-
-void CMainCharacter::storeHandWeapon(SWeaponHand&) {
-}
-
-void CMainCharacter::moveCarriedGun(int32_t, int32_t) {
-}
-
-void CMainCharacter::bindArmLayer(SWeaponHand&) {
-}
-
-bool CMainCharacter::gunFitsMode(SWeaponHand&, bool) {
-    return true;
-}
-
-CBraskActor* CMainCharacter::pickGunForMode(int32_t, CBraskActor*) {
-    return nullptr;
 }

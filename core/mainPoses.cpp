@@ -111,9 +111,6 @@ SQuat& CMainCharacter::clampQuatAngles(SQuat& q, const CVector& minimum, const C
     return q;
 }
 
-void CMainCharacter::applyArmGunPoses() {
-}
-
 void CMainCharacter::aimWeaponHand(SQuat& out, int32_t, SWeaponHand&) {
     out = kIdentity;
 }

@@ -667,10 +667,3 @@ void CMainCharacter::setHolsterHidden(const bool hidden) {
 // The heroine's weapons come with her class; until then she holds none.
 void CMainCharacter::dumpWeapons() {
 }
-
-void CMainCharacter::holsterWeapon(bool) {
-}
-
-bool CMainCharacter::isWeaponDrawn() {
-    return false;
-}

@@ -490,8 +490,7 @@ public:
     static SQuat& clampQuatAngles(SQuat& q, const CVector& minimum, const CVector& maximum);
     // The four locomotion blends by the stick.
     void blendLocomotion();
-    // The arms' gun-layer poses weighted onto the evaluated pose (stand-in until the weapon-hand
-    // actions land).
+    // The arms' gun-layer poses weighted onto the evaluated pose (core/mainGunHands.cpp).
     void applyArmGunPoses();
     // The root blend toward the stored feeding pose.
     void applyFeedAlignment();
@@ -583,8 +582,8 @@ public:
     int32_t powerMoveFor(CBraskActor* target);
     // Asks the victim to be fed on and, when it accepts, seizes it; true when it accepted.
     bool beginBite(CBraskActor* victim);
-    // Hands the guns to the weapon hands again after one left a hand (stand-in until the weapon
-    // hands land: nothing to reassign).
+    // Hands the guns to the weapon hands again after one left a hand; notify tells the HUD
+    // (core/mainGunHands.cpp).
     void assignHandWeapons(bool notify);
 
     // ---- rules, rails, feeding victims and harpoon (core/mainRules.cpp, core/mainRails.cpp,
@@ -626,12 +625,12 @@ public:
     void dropAllGuns();
 
     // ---- weapon-hand actions (core/mainGunHands.cpp) ----
-    // 0 and 1 the gun group (highest / lowest ranked), 2 a thrown weapon, 3 a heavy weapon.
+    // 0 and 1 the gun group (highest / lowest ranked), 2 a thrown weapon, 3 a heavy weapon. The arm
+    // gun poses apply only while posesEnabled is set; heavy and rocket weapons fire only once
+    // twoHandAimBlend (the arms' readiness) reaches 0.9.
     int32_t weaponMode = 0;
-    // Arm gun poses are applied only while set.
-    uint8_t armPoseFlag = 0;
-    // Heavy and rocket weapons fire only once it reaches 0.9.
-    float armReadiness = 0.0f;
+    // Left, right: the gun an arm's firing actions carry; null in its other actions.
+    CBraskActor* armLayerGun[2] = {};
     int32_t desiredHandAction(SWeaponHand& hand);
     void onHandActionReached(SWeaponHand& hand, int32_t code);
     // The arm action (11..14) that reaches the carry hand's attach point.
@@ -643,6 +642,10 @@ public:
     void bindArmLayer(SWeaponHand& hand);
     bool gunFitsMode(SWeaponHand& hand, bool strict);
     CBraskActor* pickGunForMode(int32_t mode, CBraskActor* excluded);
+    // The fire of actions 3, 16 and 19: the hand's weapon when it is ready, along the camera in zoom.
+    void fireHandWeapon(SWeaponHand& hand, int32_t code);
+    // Some carried weapon has a share above 0 in the mode.
+    bool anyWeaponInMode(int32_t mode);
 
     // ---- Dorid Ored rules, HUD queries, feed victim and bite camera (core/mainRules.cpp,
     // core/mainFeedVictim.cpp) ----
