@@ -656,18 +656,6 @@ void CMainCharacter::drawDebugInfo() {
     CHero::drawDebugInfo();
 }
 
-void CMainCharacter::getWeaponHudInfo(SWeaponHudInfo* const info) {
-    CHero::getWeaponHudInfo(info);
-}
-
-void CMainCharacter::setHolsterHidden(const bool hidden) {
-    holsterHidden = hidden ? 1 : 0;
-}
-
-// The heroine's weapons come with her class; until then she holds none.
-void CMainCharacter::dumpWeapons() {
-}
-
 void CMainCharacter::holsterWeapon(bool) {
 }
 

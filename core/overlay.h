@@ -14,7 +14,7 @@ public:
     void removeHealthBar(CCharacter* character);
     // A pick-up note: result 0 with the weapon shows its name; 2, 3 (nothing to fire) and 4 (no room)
     // are notes without one.
-    void weaponPickedUp(CCharacter* hero, int32_t result, CBraskActor* weapon);
+    virtual void weaponPickedUp(CCharacter* hero, int32_t result, CBraskActor* weapon);
     // Draws the display into the current view.
     void draw();
     // Once a frame in the world update, by the game frame step.
