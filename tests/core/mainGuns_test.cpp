@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,30 @@ TEST(GunsListTest, SixteenGunsFillFifteenPlacesTheLastSeenTakingTheFifteenth) {
     }
 }
 
+TEST(GunsListTest, DamageThatIsNotANumberLeavesEveryGunListed) {
+    CMainCharacter hero;
+    std::vector<std::unique_ptr<TestGun>> guns;
+    for (int32_t i = 0; i < hero.numCarryHands; ++i) {
+        const float damage = i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(i % 5);
+        guns.push_back(std::make_unique<TestGun>(1, damage, 5));
+        hero.carryHands[i].carried = guns.back().get();
+    }
+    SWeaponHudInfo info;
+    hero.getWeaponHudInfo(&info);
+    ASSERT_EQ(info.gunCount, hero.numCarryHands);
+    std::vector<CBraskActor*> listed = gunsOf(info.guns, info.gunCount);
+    std::vector<CBraskActor*> carried;
+    for (const auto& g : guns) {
+        carried.push_back(g.get());
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(carried.begin(), carried.end());
+    EXPECT_EQ(listed, carried);
+    for (int32_t i = 0; i < hero.numCarryHands; ++i) {
+        hero.carryHands[i].carried = nullptr;
+    }
+}
+
 TEST(GunsListTest, ANullInfoIsFatal) {
     CMainCharacter hero;
     EXPECT_EXIT(hero.getWeaponHudInfo(nullptr), ExitedWithCode(1),
@@ -354,7 +379,8 @@ TEST_F(GunsTest, WalkingOverGunsPicksThemUpSwapsOrRefuses) {
 }
 
 TEST_F(GunsTest, GunsThatAreCarriedOrFarAreSkippedAndTheWalkGoesOn) {
-    TestGun& carried = gun(1);
+    // Better than the one lying, so that it is not swapped away.
+    TestGun& carried = gun(1, 20.0f);
     TestGun& far = gun(1);
     TestGun& next = gun(1);
     holster(kAttachLeftThigh, carried);
