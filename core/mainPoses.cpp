@@ -111,10 +111,6 @@ SQuat& CMainCharacter::clampQuatAngles(SQuat& q, const CVector& minimum, const C
     return q;
 }
 
-void CMainCharacter::aimWeaponHand(SQuat& out, int32_t, SWeaponHand&) {
-    out = kIdentity;
-}
-
 namespace {
 
 // The pose-layer work of one frame on one heroine.

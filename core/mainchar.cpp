@@ -655,15 +655,3 @@ int32_t CMainCharacter::renderSecondPass() {
 void CMainCharacter::drawDebugInfo() {
     CHero::drawDebugInfo();
 }
-
-void CMainCharacter::getWeaponHudInfo(SWeaponHudInfo* const info) {
-    CHero::getWeaponHudInfo(info);
-}
-
-void CMainCharacter::setHolsterHidden(const bool hidden) {
-    holsterHidden = hidden ? 1 : 0;
-}
-
-// The heroine's weapons come with her class; until then she holds none.
-void CMainCharacter::dumpWeapons() {
-}

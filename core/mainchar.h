@@ -494,7 +494,8 @@ public:
     void applyArmGunPoses();
     // The root blend toward the stored feeding pose.
     void applyFeedAlignment();
-    // Leaves out at identity until the weapon-hand aiming lands (no arm aims without a weapon).
+    // The bone's turn toward the hand's target (or 40 ahead along her look); the identity when the
+    // hand holds no weapon.
     void aimWeaponHand(SQuat& out, int32_t bone, SWeaponHand& hand);
 
     // ---- the per-frame process (core/mainProcess.cpp) ----
