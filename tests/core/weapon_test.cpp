@@ -141,6 +141,21 @@ TEST(WeaponTest, PropertiesByStoredClassVersion) {
     resetLoadedVersions();
 }
 
+// A reserved reference in the carrier line is a marker, not an actor to carry the weapon.
+TEST(WeaponTest, AReservedCarrierReferenceReadsAsNoCarrier) {
+    missionwriter::CBlock lines;
+    missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
+    lines.string("pistol.smf", "modelName").reservedRef(0xFFFFFFFFu, "carriedByActor");
+    const std::string text = missionwriter::actorBlock("TestPlainWeapon", "Pistol", lines);
+    resetLoadedVersions();
+    CWeapon::loadedVersion = 3;
+    PlainWeapon weapon;
+    CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+    CBraskActor::load(&weapon, in);
+    EXPECT_EQ(weapon.getCarrier(), nullptr);
+    resetLoadedVersions();
+}
+
 // The weapon base on a model with a known box.
 class WeaponModelTest : public GunFixture {};
 

@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
         CInStreamMemory in(data + 1, static_cast<int32_t>(size - 1));
         CGun gun;
         CBraskActor::load(&gun, in);
+        // A custom gun keeps the file's model; a name the cache lacks is its fatal error (its own
+        // tests cover it), which would end the input before the shot.
+        gun.model.setName("G43.SMF");
         gun.setup();
         gun.fire();
         gun.process(0.1f);
