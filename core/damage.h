@@ -71,6 +71,13 @@ struct SDamageInfo {
     // Written by the victim: it stopped the blow; a part came off.
     uint8_t stopped = 0;
     uint8_t severed = 0;
+    // ---- gun shots ----
+    // The gun's ammunition type.
+    int32_t subtype = 0;
+    // Who carries the gun that fired; the source is the gun.
+    CBraskActor* owner = nullptr;
+    // Rockets and launched grenades.
+    uint8_t explosive = 0;
 
     SDamageInfo() : serial(newDamageSerial()) {}
 

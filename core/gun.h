@@ -18,6 +18,30 @@ struct SGunStats {
     int32_t carryKind;
 };
 
+// ---- gun type table and shared sound state ----
+// A type's stats; a type outside 0..kGunTypeCount-1 gets type 2's.
+const SGunStats& gunStats(int32_t type);
+// The stats of every type; the module's start-up sets the ranges.
+extern SGunStats gGunStats[kGunTypeCount];
+
+// What all guns share: the last presented frame at which each type asked for a sound (one more
+// slot for every type outside the table) and the rings of sound handles, 4 for the guns the
+// player's heroine carries and 5 for all others.
+struct SGunSoundState {
+    int32_t lastSoundFrame[kGunTypeCount + 1];
+    int32_t playerRing[4] = {};
+    int32_t playerIndex = 0;
+    int32_t otherRing[5] = {};
+    int32_t otherIndex = 0;
+
+    SGunSoundState() {
+        for (int32_t& frame : lastSoundFrame) {
+            frame = -1;
+        }
+    }
+};
+extern SGunSoundState gGunSoundState;
+
 // Every firearm and throwable the characters carry: its type (0..34) gives its model, sounds and
 // stats; it fires bullets, pellets, grenades and rockets through the projectile pools.
 class CGun : public CWeapon {
@@ -59,6 +83,8 @@ public:
     static bool isSmallArmType(int32_t type);
     static bool isRifleType(int32_t type);
     static bool isExplosiveType(int32_t type);
+    // Whether the type's shot sound repeats while the trigger is held.
+    static bool isAutomaticSoundType(int32_t type);
 
     enum ESoundRequest { kShotSound = 0, kLoadSound = 1 };
     void playSound(ESoundRequest request);

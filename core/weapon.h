@@ -67,4 +67,14 @@ public:
     float simTimer = 0.0f;
     float minDamage = 5.0f;
     float maxDamage = 10.0f;
+
+    // ---- weapon base state beside the fields above ----
+    // Whether a light may be attached to the weapon.
+    int32_t canAttachLight = 0;
+    // Set when the weapon was drawn in the main view; cleared by setup.
+    int32_t drawnThisFrame = 0;
+
+private:
+    // Places the rigid box on the model's bounds at the actor's pose.
+    void initSimBox();
 };

@@ -708,6 +708,22 @@ int main(const int argc, char** const argv) {
         ok &= writeSeed(enemies, ("v" + std::to_string(version)).c_str(), seed);
     }
 
+    // Gun blocks at every gun class version, typed, outside the table and custom.
+    const std::filesystem::path guns = base / "gun_props_seeds";
+    for (const int32_t version : {0, 1, 2, 3}) {
+        for (const int32_t type : {0, 8, 15, 31, 99}) {
+            missionwriter::CBlock lines;
+            missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+            missionwriter::SWeaponProps weapon;
+            weapon.modelName = "luger.SMF";
+            missionwriter::weaponProps(lines, 11, weapon);
+            missionwriter::gunProps(lines, version, type, type == 31 ? 1 : 0);
+            const std::string seed =
+                std::string(1, static_cast<char>(version)) + missionwriter::actorBlock("CGun", "Gun", lines);
+            ok &= writeSeed(guns, ("v" + std::to_string(version) + "t" + std::to_string(type)).c_str(), seed);
+        }
+    }
+
     // Characters at the versions whose layouts differ, heroes at the refused and the current
     // version, placeholders with and without the hero type.
     for (const int32_t version : {5, 11, 15, 16}) {

@@ -162,6 +162,41 @@ void baseProps(CBlock& block, const int32_t version, const SBaseProps& props) {
     }
 }
 
+void weaponProps(CBlock& block, const int32_t version, const SWeaponProps& props) {
+    block.string(props.modelName, "modelName");
+    if (version > 2) {
+        block.actorRef(props.carriedByActor, "carriedByActor");
+    }
+    if (version > 3) {
+        block.intValue(props.weaponState, "weaponState").intValue(props.ammoCount, "ammoCount");
+        block.intValue(props.ammoType, "ammoType");
+    }
+    if (version == 5) {
+        block.string(props.descriptiveName, "descriptiveName");
+    }
+    if (version > 6) {
+        block.floatValue(props.simTimer, "simTimer");
+    }
+    if (version > 7) {
+        block.floatValue(props.fireRate, "fireRate");
+    }
+    if (version > 8) {
+        block.floatValue(props.minDamage, "minDamage").floatValue(props.maxDamage, "maxDamage");
+    }
+    if (version > 9) {
+        block.intValue(props.canAttachLight, "canAttachLight");
+    }
+    if (version >= 11) {
+        block.floatValue(props.effectiveRange, "effectiveRange");
+    }
+}
+
+void gunProps(CBlock& block, const int32_t version, const int32_t gunType, const int32_t isCustomGun) {
+    if (version >= 2) {
+        block.intValue(gunType, "gunType").intValue(isCustomGun, "isCustomGun");
+    }
+}
+
 void enemyProps(CBlock& block, const int32_t version, const SEnemyProps& props) {
     if (version < 4) {
         if (version >= 2) {

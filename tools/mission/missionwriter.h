@@ -124,6 +124,25 @@ struct SEnemyProps {
 };
 void enemyProps(CBlock& block, int32_t version, const SEnemyProps& props);
 
+// The weapon block's lines for versions 1 to 11 after the base actor's, and the gun's after them
+// (its own lines from gun version 2).
+struct SWeaponProps {
+    std::string modelName = "gat.smf";
+    std::string carriedByActor = "(none)";
+    int32_t weaponState = 0;
+    int32_t ammoCount = 20;
+    int32_t ammoType = 0;
+    std::string descriptiveName;  // version 5 only
+    float simTimer = 0.0f;
+    float fireRate = 1.0f;
+    float minDamage = 5.0f;
+    float maxDamage = 10.0f;
+    int32_t canAttachLight = 0;
+    float effectiveRange = 200.0f;
+};
+void weaponProps(CBlock& block, int32_t version, const SWeaponProps& props);
+void gunProps(CBlock& block, int32_t version, int32_t gunType, int32_t isCustomGun);
+
 // A whole actor block: the tag lines around the lines.
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines);
 
