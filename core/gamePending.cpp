@@ -5,9 +5,6 @@
 // modes, cheat and debug keys, the save record, mission start's caching); until then each
 // changes nothing.
 
-void CGame::cacheTextures() {
-}
-
 void CGame::checkCheatCodes() {
 }
 
@@ -18,12 +15,6 @@ void CGame::handleNudgeKeys() {
 }
 
 void fillSaveRecord(CGame*, SSaveRecord*) {
-}
-
-void updateViewMode(SGameCameraView*, float) {
-}
-
-void updateViewModeSounds() {
 }
 
 void applySaveRecordBeforeLoad(CGame*, const SSaveRecord&) {
