@@ -6,6 +6,7 @@
 #include "core/dfont.h"
 #include "core/iconText.h"
 #include "core/script.h"
+#include "support/dosio.h"
 #include "support/newmsg.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
@@ -339,8 +340,11 @@ uint32_t menuPulseColour(const uint32_t first, const uint32_t second) {
     return colour;
 }
 
+// Loading a missing picture is fatal: a game folder without the icons draws its texts without them.
 void CGame::cacheControllerIcons() {
-    ::cacheControllerIcons();
+    if (getFileSize("art", "controller_icons.tif") > 0) {
+        ::cacheControllerIcons();
+    }
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "engine/vertexFormats.h"
+#include "support/dosio.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
 #include "wincore/CKeySource.h"
@@ -79,6 +80,11 @@ void drawSelectedPictureQuad() {
     CMini3D::setRenderFlags(0);
     CMini3D::polyList(quad, 4, indices, 2);
     CMini3D::setRenderFlags(kDefaultRenderFlags);
+}
+
+// A picture the texture cache holds or can load from "art"; loading a missing one is fatal.
+bool isPictureAvailable(STextureRef& picture) {
+    return isTextureCached(&picture) || getFileSize("art", picture.name) > 0;
 }
 
 // Picture names come from event commands: a plain file name that fits a texture name.
@@ -282,6 +288,9 @@ void CGame::drawFullScreenPicture(const char* const pictureFile) {
         }
         copyBounded(gFullScreenPicture.name, sizeof gFullScreenPicture.name, pictureFile);
         gFullScreenPicture.index = 0;
+        if (!isPictureAvailable(gFullScreenPicture)) {
+            return;
+        }
         selectTexture(&gFullScreenPicture, 0);
     }
     drawSelectedPictureQuad();
@@ -294,10 +303,14 @@ void CGame::displayBitmap(const char* const name, const float seconds) {
     if (hardwareActive == 0 || !isPlainPictureName(name)) {
         return;
     }
-    freeMenuTextures();
     STextureRef picture = {kTextureRefTag, -1, ""};
     copyBounded(picture.name, sizeof picture.name, name);
     picture.index = 0;
+    if (!isPictureAvailable(picture)) {
+        debugPrintf("GAME: no picture '%s'\n", name);
+        return;
+    }
+    freeMenuTextures();
     selectTexture(&picture, 0);
     const bool waitForKey = seconds == 0.0f;
     float remaining = seconds;
@@ -360,17 +373,28 @@ void CGame::cacheTextures() {
     debugPrint("} CGame::cacheTextures\n");
 }
 
+namespace {
+
+// The menus draw without a missing picture; caching one must not end the game.
+void cachePicture(STextureRef& picture) {
+    if (isPictureAvailable(picture)) {
+        selectTexture(&picture, 0);
+    }
+}
+
+}  // namespace
+
 void cacheInGameMenuTextures() {
-    selectTexture(&gHudUpArrow, 0);
-    cacheControllerIcons();
-    selectTexture(&gMenuPictures.overlayInGame, 0);
-    selectTexture(&gMenuPictures.backgroundInGame, 0);
+    cachePicture(gHudUpArrow);
+    gGame->cacheControllerIcons();
+    cachePicture(gMenuPictures.overlayInGame);
+    cachePicture(gMenuPictures.backgroundInGame);
 }
 
 void cacheMenuTextures() {
     if (menuInGameFlag == 0) {
-        selectTexture(&gMenuPictures.backgroundTitle, 0);
-        selectTexture(&gMenuPictures.overlayTitle, 0);
+        cachePicture(gMenuPictures.backgroundTitle);
+        cachePicture(gMenuPictures.overlayTitle);
     }
     cacheInGameMenuTextures();
 }

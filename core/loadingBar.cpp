@@ -8,6 +8,7 @@
 #include "support/dosio.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
+#include "wincore/rendererBinding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -121,7 +122,8 @@ void updateLoadingBar(SLoadingBar* const bar, const char* const stepName) {
     debugPrintf("LOADBAR: Updated to '%s' at %.1f seconds\n", stepName != nullptr ? stepName : "",
                 secondsSinceStart());
     bar->stepsDone = std::min(bar->stepsDone + 1, bar->stepCount);
-    for (int32_t i = 0; i < kFramesPerStep; ++i) {
+    // Without a running display there is nothing to draw on.
+    for (int32_t i = 0; i < kFramesPerStep && hardwareActive != 0; ++i) {
         drawBarFrame(*gGame, *bar);
     }
 }

@@ -47,7 +47,8 @@ void writeHeroineGameFolder(const TestFolder& folder) {
     // Loading a mission empties the texture cache: the level's textures come from "art".
     folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
     std::vector<std::string> textures = {"floor.tga",  "moonface.tif",  "VOLFOG.TIF",
-                                         "white.tga", "CHAINLINK.TIF", "HARPOON.TIF"};
+                                         "white.tga", "CHAINLINK.TIF", "HARPOON.TIF",
+                                         "menu_background_ingame.tif"};
     for (int32_t i = 0; i < 16; ++i) {
         textures.push_back("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif");
     }

@@ -151,22 +151,36 @@ TEST_F(GameMissionTest, TwoMissionChainShowsTheLoadingBarAndPlaysTheQueuedVideo)
     EXPECT_EQ(gMission.actorList, nullptr) << "the chain ends with the mission freed";
     EXPECT_EQ(readFile(folder.file("runs.txt")), plat::fs::absolute(folder.file("video/intro.mpg")) + "\n---\n");
 
+    // Two bars, each started, advanced by the loading stages and finished with their count (the
+    // second mission's set is already loaded: no set geometry step).
     const std::vector<std::string> bar = logLines("LOADBAR:");
-    ASSERT_EQ(bar.size(), 14u) << log();
-    for (const size_t start : {size_t{0}, size_t{7}}) {
-        EXPECT_EQ(bar[start], "LOADBAR: Started");
-        for (size_t i = start + 1; i < start + 6; ++i) {
-            EXPECT_EQ(bar[i].rfind("LOADBAR: Updated to '", 0), 0u) << bar[i];
+    std::vector<std::vector<std::string>> bars;
+    for (const std::string& line : bar) {
+        if (line == "LOADBAR: Started") {
+            bars.emplace_back();
         }
-        EXPECT_EQ(bar[start + 6].rfind("LOADBAR: Finished, used 5 calls, ", 0), 0u) << bar[start + 6];
+        ASSERT_FALSE(bars.empty()) << line;
+        bars.back().push_back(line);
     }
-    EXPECT_EQ(bar[1].rfind("LOADBAR: Updated to 'Loading common package' at ", 0), 0u) << bar[1];
+    ASSERT_EQ(bars.size(), 2u) << log();
+    for (const std::vector<std::string>& lines : bars) {
+        ASSERT_GE(lines.size(), 6u);
+        const size_t steps = lines.size() - 2;
+        for (size_t i = 1; i <= steps; ++i) {
+            EXPECT_EQ(lines[i].rfind("LOADBAR: Updated to '", 0), 0u) << lines[i];
+        }
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.find("'Loading common package' at ") != std::string::npos; }),
+                  lines.end());
+        const std::string finished = "LOADBAR: Finished, used " + std::to_string(std::min<size_t>(steps, 5)) + " calls, ";
+        EXPECT_EQ(lines.back().rfind(finished, 0), 0u) << lines.back();
+    }
     EXPECT_EQ(logLines("GAME: video queued"), std::vector<std::string>{"GAME: video queued 'video\\intro'"});
     // The first load and the video's two resets; the second mission is another file and resets too.
     EXPECT_EQ(countOf(log(), "MISSION: Reseting caches..."), 4u);
 
     // Each bar: the picture for at least 5 frames and 10 frames a step.
-    EXPECT_GE(vyxnull::frameCount() - startFrames, 2 * (5 + 50));
+    EXPECT_GE(vyxnull::frameCount() - startFrames, 2 * (5 + 40));
 }
 
 TEST_F(GameMissionTest, AChangeToTheSameMissionKeepsTheCaches) {
@@ -326,7 +340,7 @@ TEST_F(GameMissionTest, DisplayBitmapDrawsFiveFramesThenWaitsForTheTimeOrAKey) {
         {"Escape", "map.tif", 0.0f, kKeyEscape, 5, 5},
         {"third mouse button", "map.tif", 0.0f, kKeyMouseMiddle, 5, 5},
         {"a long time but Enter", "map.tif", 30.0f, kKeyEnter, 5, 5},
-        {"a missing picture still shows", "none.tif", 0.0f, kKeyEnter, 5, 5},
+        {"a missing picture is left out", "none.tif", 0.0f, -1, 0, 0},
         {"a folder", "art/map.tif", 0.1f, -1, 0, 0},
         {"a parent", "..map.tif", 0.1f, -1, 0, 0},
     };

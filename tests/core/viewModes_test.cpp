@@ -62,7 +62,7 @@ public:
     int32_t lastHandle = 0;
 };
 
-class ViewModeTest : public ::testing::Test {
+class ViewModesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedGame = *gGame;
@@ -90,7 +90,7 @@ protected:
 
 // Each step: the target's request, its death state and a flag raised for that step (or none);
 // the mode, blend mode and activation sound after it.
-TEST_F(ViewModeTest, RequestsFlagsAndDeathSettleTheModeWithItsBlendAndSound) {
+TEST_F(ViewModesTest, RequestsFlagsAndDeathSettleTheModeWithItsBlendAndSound) {
     struct SStep {
         int32_t request;
         int32_t death;
@@ -152,7 +152,7 @@ TEST_F(ViewModeTest, RequestsFlagsAndDeathSettleTheModeWithItsBlendAndSound) {
     }
 }
 
-TEST_F(ViewModeTest, WithoutATargetTheModeStaysAndOtherKindsDropTheRequest) {
+TEST_F(ViewModesTest, WithoutATargetTheModeStaysAndOtherKindsDropTheRequest) {
     SGameCameraView& view = gCameraViews[1];
     view.viewMode = 2;
     view.kind = 3;
@@ -165,7 +165,7 @@ TEST_F(ViewModeTest, WithoutATargetTheModeStaysAndOtherKindsDropTheRequest) {
     EXPECT_EQ(view.viewMode, 1) << "flags apply without a target";
 }
 
-TEST_F(ViewModeTest, APathViewsTimeRunsWithinItsKeys) {
+TEST_F(ViewModesTest, APathViewsTimeRunsWithinItsKeys) {
     TwoSecondPath path;
     CCameraPathActor bare;
     struct SCase {
@@ -194,7 +194,7 @@ TEST_F(ViewModeTest, APathViewsTimeRunsWithinItsKeys) {
 
 // Sequences of the heroine's time-effect codes on a view: the blend mode, time and angle choice
 // after the last code (blend time marker 9 when it is left unchanged).
-TEST_F(ViewModeTest, CameraRequestsStartTheirTransitions) {
+TEST_F(ViewModesTest, CameraRequestsStartTheirTransitions) {
     struct SCase {
         const char* name;
         int32_t viewIndex;
@@ -238,7 +238,7 @@ TEST_F(ViewModeTest, CameraRequestsStartTheirTransitions) {
     }
 }
 
-TEST_F(ViewModeTest, TheHeroineInACinematicAsksForNoCameraRequest) {
+TEST_F(ViewModesTest, TheHeroineInACinematicAsksForNoCameraRequest) {
     CMainCharacter heroine;
     SGameCameraView& view = gCameraViews[0];
     view.target = &heroine;
@@ -254,7 +254,7 @@ TEST_F(ViewModeTest, TheHeroineInACinematicAsksForNoCameraRequest) {
 }
 
 // Frames of view 0's mode: the sounds started and stopped on each.
-TEST_F(ViewModeTest, LoopSoundsFollowViewZerosMode) {
+TEST_F(ViewModesTest, LoopSoundsFollowViewZerosMode) {
     struct SFrame {
         int32_t mode;
         std::vector<std::string> played;
@@ -286,7 +286,7 @@ TEST_F(ViewModeTest, LoopSoundsFollowViewZerosMode) {
     }
 }
 
-TEST_F(ViewModeTest, ALoopThatEndsStartsAgainNextFrame) {
+TEST_F(ViewModesTest, ALoopThatEndsStartsAgainNextFrame) {
     SoundLog sounds;
     gCameraViews[0].viewMode = 1;
     updateViewModeSounds();
@@ -301,7 +301,7 @@ TEST_F(ViewModeTest, ALoopThatEndsStartsAgainNextFrame) {
     EXPECT_TRUE(sounds.played.empty()) << "an ended loop is not playing: no normal sound";
 }
 
-TEST_F(ViewModeTest, TheFrameTimerTakesViewZerosTimeScale) {
+TEST_F(ViewModesTest, TheFrameTimerTakesViewZerosTimeScale) {
     struct SCase {
         int32_t mode;
         float timeScale;
