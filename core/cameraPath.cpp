@@ -14,3 +14,7 @@ const SActorTypeRegistrar registerCameraPath(CCameraPathActor::actorType, "CCame
 bool CCameraPathActor::getCameraAt(float, CVector&, CVector&, float&) const {
     return false;
 }
+
+bool CCameraPathActor::getLastKeyTime(float&) const {
+    return false;
+}

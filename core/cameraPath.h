@@ -13,4 +13,7 @@ public:
     // The camera at the time along the path: position, angles and focal length. False while the
     // actor holds no path (until the path comes with its own module, always).
     bool getCameraAt(float time, CVector& position, CVector& angles, float& focalLength) const;
+    // The time of the path's last key; false while the actor holds no path (until the path comes
+    // with its own module, always).
+    virtual bool getLastKeyTime(float& time) const;
 };

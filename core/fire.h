@@ -19,6 +19,8 @@ public:
     void dropChunksOnHiddenFaces();
     // Once a frame in the world update: projectiles and explosions advance.
     void update();
+    // ---- texture caching before play (stand-in until the pools' own caching) ----
+    void cacheTextures();
     // An explosion of the size at the position; the second magnitude scales its damage.
     virtual ~CFire() = default;
     virtual void createExplosion(const CVector& position, float size, float magnitude, int32_t genericDamage,

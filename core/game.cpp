@@ -6,6 +6,7 @@
 #include "core/dfont.h"
 #include "core/iconText.h"
 #include "core/script.h"
+#include "support/dosio.h"
 #include "support/newmsg.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
@@ -80,6 +81,10 @@ int64_t readGameClock() {
 // View modes of view 0 that set their own time scale.
 
 }  // namespace
+
+int64_t readGameClockTicks() {
+    return readGameClock();
+}
 
 void setGameClock(const GameClockFunction clock) {
     gGameClock = clock;
@@ -335,16 +340,11 @@ uint32_t menuPulseColour(const uint32_t first, const uint32_t second) {
     return colour;
 }
 
-// The game loop brings cutscenes, mission chaining and input; until then these calls change
-// nothing.
-void CGame::queueVideo(const char*) {
-}
-
-void CGame::chainToMission(const char*) {
-}
-
+// Loading a missing picture is fatal: a game folder without the icons draws its texts without them.
 void CGame::cacheControllerIcons() {
-    ::cacheControllerIcons();
+    if (getFileSize("art", "controller_icons.tif") > 0) {
+        ::cacheControllerIcons();
+    }
 }
 
 namespace {
@@ -422,24 +422,7 @@ void CGame::setDefaultControls() {
     mouseSensitivityY = 1.0f;
 }
 
-void CGame::applyControllerSetup() {
-}
-
 void initOfficerRoster() {
-}
-
-void updateLoadingBar(SLoadingBar* const bar, const char*) {
-    if (bar == nullptr || bar->active == 0) {
-        return;
-    }
-    bar->stepsDone = std::min(bar->stepsDone + 1, bar->stepCount);
-}
-
-// The bar's timing log comes with the loading screen; until then finishing only ends the bar.
-void finishLoadingBar(SLoadingBar* const bar) {
-    if (bar != nullptr) {
-        bar->active = 0;
-    }
 }
 
 int32_t getActiveViewCount() {
@@ -451,9 +434,4 @@ CVector getActiveViewCameraPosition(const int32_t index) {
         return CVector{0.0f, 0.0f, 0.0f};
     }
     return gViewList.views[index]->position;
-}
-
-void CGame::displayBitmap(const char* const name, const float seconds) {
-    std::snprintf(bitmapName, sizeof bitmapName, "%s", name);
-    bitmapTime = seconds;
 }

@@ -254,6 +254,21 @@ public:
     void updateGameOver();
     int32_t handleMenusAndSkipping();
 
+    // ---- missions (core/gameMission.cpp) ----
+    // A new game at the mission file (a bare "name.msn" in "world"); returns when the chain of
+    // missions ends.
+    void startMission(const char* missionFile);
+    // The chain of missions from the one savedRecord names.
+    void continueSavedGame();
+    // The script's mission change: the heroine's state into savedRecord with the next file, and the
+    // running mission ends. A name that is not a bare "name.msn" is refused (false).
+    bool requestMissionChange(const char* missionFile);
+    // The picture (null: the texture selected now) over the whole screen.
+    void drawFullScreenPicture(const char* pictureFile);
+    // The credits from "credits.txt" (the front end's; nothing until it comes).
+    void rollCredits();
+    // ---- end of missions ----
+
     // ---- damage ----
     // What the player's heroine takes of a hit by difficulty: 0.67 easy, 1.4 hard, else 1.0.
     float getDifficultyDamageScale() const { return difficulty == 0 ? 0.67f : (difficulty == 2 ? 1.4f : 1.0f); }
@@ -320,6 +335,8 @@ extern float gSkipHold;
 // own (null: handleMenuFrame again).
 using MenuFrameFunction = int32_t (*)();
 void setMenuFrameFunction(MenuFrameFunction function);
+// One menu frame through the installed function (missions' own menu loops).
+int32_t runGameMenuFrame();
 // Called with the name of every step of the loop just before it runs (tests).
 using GameLoopStepObserver = void (*)(const char* stepName);
 void setGameLoopStepObserver(GameLoopStepObserver observer);
@@ -393,6 +410,34 @@ extern SLoadingBar gLoadingBar;
 void updateLoadingBar(SLoadingBar* bar, const char* stepName);
 // The bar is done: steps reported after it change nothing.
 void finishLoadingBar(SLoadingBar* bar);
+
+// ---- missions, the loading bar and view modes (core/gameMission.cpp, core/loadingBar.cpp,
+// core/viewModes.cpp) ----
+// The mission file last loaded; loading it again keeps the resource caches.
+constexpr int32_t kMissionFileSize = 64;
+extern char lastMissionFile[kMissionFileSize];
+// Mission files the game opens: letters, digits, '_' and '-', then ".msn" (letter case ignored),
+// fitting kMissionFileSize with its terminator.
+bool isPlainMissionFile(const char* name);
+// The in-game menu pictures made resident; cacheMenuTextures also the title's outside a mission.
+void cacheInGameMenuTextures();
+void cacheMenuTextures();
+// Starts the bar with the step count, showing the mission's loading picture (null: none).
+void startLoadingBar(SLoadingBar* bar, int32_t steps, const char* missionFile);
+// The loading picture's file name for the mission file (null: none) into out.
+void chooseLoadingPicture(const char* missionFile, char* out, size_t outSize);
+// The game clock (ticks of 1/1179648 s) that the frame timer reads.
+int64_t readGameClockTicks();
+// The view-mode loops of view 0: slot A aura vision, slot B slow motion and Dorid Ored.
+struct SViewModeSounds {
+    int32_t slotA = 0;
+    int32_t slotB = 0;
+};
+extern SViewModeSounds gViewModeSounds;
+// A change of the view's camera request to the code: the previous code kept and the transition of
+// the code entered (for 0, of the code left) applied.
+void applyCameraRequest(SGameCameraView* view, int32_t code);
+// ---- end of missions, the loading bar and view modes ----
 
 // Fills the table of officer targets.
 void initOfficerRoster();

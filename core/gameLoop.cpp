@@ -194,6 +194,10 @@ void setMenuFrameFunction(const MenuFrameFunction function) {
     gMenuFrame = function;
 }
 
+int32_t runGameMenuFrame() {
+    return runMenuFrame();
+}
+
 void setGameLoopStepObserver(const GameLoopStepObserver observer) {
     gStepObserver = observer;
 }

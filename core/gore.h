@@ -45,6 +45,8 @@ public:
     void renderParticles();
     // Once a frame in the world update: particles fly and splats age.
     void update();
+    // ---- texture caching before play (stand-in until the gore's own caching) ----
+    void cacheTextures();
 
     // Blood the heroine's motion events make; virtual so that tests can record them.
     virtual ~CGore() = default;

@@ -42,8 +42,4 @@ void runRemapCommand(int32_t, int32_t) {
 void runCheatEntryCommand(int32_t) {
 }
 
-const char* CGame::getActionName(int32_t) {
-    return "???";
-}
-
 int32_t gCollisionGeometryMode = 0;

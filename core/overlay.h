@@ -19,6 +19,8 @@ public:
     void draw();
     // Once a frame in the world update, by the game frame step.
     void update(float step);
+    // ---- texture caching before play (stand-in until the display's own caching) ----
+    void cacheTextures();
 
     // ---- damage reports ----
     virtual ~COverlay() = default;

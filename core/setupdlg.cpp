@@ -126,10 +126,7 @@ void playGameFolderMission() {
     char name[kMaxPath];
     std::snprintf(name, sizeof(name), "%s", finder.name);
     finder.close();
-    gMission.load(name, false);
-    if (gMission.createSingleHero(nullptr) && gMission.run()) {
-        gGame->gameLoop();
-    }
+    gGame->startMission(name);
     gMission.freeMemory();
     for (CBraskActor*& hero : gHeroes) {
         hero = nullptr;

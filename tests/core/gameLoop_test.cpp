@@ -1,6 +1,7 @@
 #include "core/game.h"
 
 #include "EventMission.h"
+#include "HeroineGameFolder.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestModels.h"
@@ -599,52 +600,8 @@ protected:
         screen.close();
     }
     void writeMission() const {
-        levelwriter::SGridOptions grid;
-        grid.rooms = 4;
-        folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
-        missionwriter::SMission mission;
-        mission.rootName = "play";
-        mission.sets = {"grid"};
-        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-            mission.classes.emplace_back(gActorRegistry.getType(i)->name, gActorRegistry.getType(i)->currentVersion);
-        }
-        missionwriter::SBaseProps base;
-        base.x = 32.0f;
-        base.y = 1.0f;
-        base.z = 32.0f;
-        missionwriter::CBlock block;
-        missionwriter::baseProps(block, kActorVersion, base);
-        block.intValue(0, "index").string("Hero", "heroName").intValue(0, nullptr).intValue(kHeroHeroine, "heroType");
-        missionwriter::addActor(mission, "CHeroPlaceholder", "Start", block);
-        heroinerig::SHeroRigOptions rig;
-        rig.texture = "white.tga";
-        for (const auto& [path, bytes] : heroinerig::heroFiles("kessa", rig)) {
-            folder.write(path, bytes);
-        }
-        folder.write("world/play.msn", missionwriter::missionText(mission));
-        folder.write("world/play.scb", scriptwriter::compile("wait(0.2)\nend\n"));
-        // Loading the mission empties the texture cache: the level's textures come from "art".
-        folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
-        std::vector<std::string> textures = {"floor.tga",  "moonface.tif",  "VOLFOG.TIF",
-                                             "white.tga", "CHAINLINK.TIF", "HARPOON.TIF"};
-        for (int32_t i = 0; i < 16; ++i) {
-            textures.push_back("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif");
-        }
-        for (const std::string& texture : textures) {
-            CImageFile image;
-            image.width = 4;
-            image.height = 4;
-            image.bitsPerPixel = 32;
-            ASSERT_EQ(image.allocate(), 1);
-            for (int32_t y = 0; y < 4; ++y) {
-                for (int32_t x = 0; x < 4; ++x) {
-                    image.setPixel(x, y, 0xFF808080u);
-                }
-            }
-            image.setFileNameKeepImage("art", texture.c_str());
-            char message[256] = {};
-            ASSERT_EQ(image.save(message, sizeof(message)), 1) << texture << ": " << message;
-        }
+        writeHeroineGameFolder(folder);
+        writeHeroineMission(folder, "play", "wait(0.2)\nend\n");
     }
 
     TestFolder folder;
@@ -662,12 +619,17 @@ TEST_F(PlayGameFolderMissionTest, WithoutAMissionNothingRuns) {
 
 TEST_F(PlayGameFolderMissionTest, RunsTheMissionThroughTheLoopAndFreesIt) {
     ASSERT_NO_FATAL_FAILURE(writeMission());
+    const int32_t startLoopFrames = gGame->frameCount;
     playGameFolderMission();
-    // 0.2 s at 1/30 s a frame, then the six black frames after the loop.
+    // 0.2 s at 1/30 s a frame, then the six black frames after the loop; before it the loading
+    // picture (at least 5 frames) and 10 frames for each of the bar's 5 steps.
+    const int32_t loopFrames = gGame->frameCount - startLoopFrames;
+    EXPECT_GE(loopFrames, 6);
+    EXPECT_LE(loopFrames, 8);
     const int32_t shown = vyxnull::frameCount() - startFrames;
-    EXPECT_GE(shown, 6 + 6);
-    EXPECT_LE(shown, 8 + 6);
-    EXPECT_EQ(gGame->frameCount, shown - 6);
+    EXPECT_GE(shown - loopFrames - 6, 5 + 50) << "the loading bar's frames";
+    EXPECT_LE(shown - loopFrames - 6, 10 + 50);
+    EXPECT_STREQ(lastMissionFile, "play.msn");
     EXPECT_EQ(gHeroes[0], nullptr);
     EXPECT_EQ(gNumHeroes, 0);
     EXPECT_EQ(gMission.actorList, nullptr);

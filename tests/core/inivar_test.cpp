@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winsys.h"
+#include "wincore/winstick.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -103,6 +104,8 @@ TEST_F(MainSettingsTest, EveryKeyRoundTrips) {
     game.bloodFlag = 0;
     game.dorvelFlag = 1;
     game.gameControl = 1;
+    // The pad scheme has controller 0 set up as a pad, as the settings reader leaves it.
+    game.applyControllerSetup();
     for (int32_t i = 0; i < kGameButtons; ++i) {
         game.keyButton[i] = 100 + i;
         game.alternateKeyButton[i] = 200 + i;
@@ -170,6 +173,7 @@ TEST_F(MainSettingsTest, EveryKeyRoundTrips) {
     // Nothing changed: nothing is rewritten.
     writeMainSettings();
     EXPECT_EQ(settings(), written);
+    releaseController(0);
 }
 
 TEST_F(MainSettingsTest, MissingKeysKeepTheProgramsValues) {
