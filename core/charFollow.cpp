@@ -110,7 +110,7 @@ void CCharacter::setFollowTarget(CBraskActor* const target, const float walkDist
     } else {
         scriptWalkState = kWalking;
         if (!actorIsA(target, "CCharacter")) {
-            timer = std::fmin(std::fmax(horizontalDistance(target->position, position) * kWalkSecondsPerUnit,
+            timer = std::fmin(std::fmax((target->position - position).length() * kWalkSecondsPerUnit,
                                         kShortestWalkTimer),
                               kLongestWalkTimer);
         }

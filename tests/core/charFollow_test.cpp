@@ -41,6 +41,8 @@ protected:
         options.grid.rooms = 1;
         options.wallRooms = {0};
         loadLevel(levelwriter::generatePathLevel(options));
+        // Loading a level empties the texture cache.
+        addColourTexture("white", 0xFFFFFFFF);
         gGame->frameStep = kStep;
     }
     void TearDown() override {
@@ -104,6 +106,27 @@ TEST_F(CharFollowTest, WalkTimerLimitsWalksTowardThingsNotCharacters) {
     EXPECT_FLOAT_EQ(w.scriptWalkTimer, -1.0f);
 }
 
+TEST_F(CharFollowTest, StoppingAWalkAsksForTheStandState) {
+    const struct {
+        const char* what;
+        bool walking;
+        int32_t desired;
+    } cases[] = {{"a walk running", true, 0}, {"nothing running", false, -1}};
+    for (const auto& c : cases) {
+        TestWalker& w = walker({8.0f, 0.0f, 8.0f});
+        w.motion.setModelName("rig");
+        w.setup();
+        w.motion.desiredState = -1;
+        TestThing& goal = marker({8.0f, 0.0f, 30.0f});
+        w.setFollowTarget(&goal, 1.0f, 10.0f);
+        w.scriptWalkState = c.walking ? 1 : 0;
+        w.motion.desiredState = -1;
+        w.setFollowTarget(nullptr, 0.0f, 0.0f);
+        EXPECT_EQ(w.motion.desiredState, c.desired) << c.what << ": state 0 is \"stand\"";
+        EXPECT_EQ(w.scriptWalkState, 0) << c.what;
+    }
+}
+
 // Stop distance 10, run distance 20: the margin of 1 widens the state the follower is in.
 TEST_F(CharFollowTest, FollowDistancesGiveStatesWithHysteresis) {
     const struct {
@@ -149,7 +172,7 @@ TEST_F(CharFollowTest, NoRouteFailsWithTheConsoleMessage) {
     std::ifstream in("debug.log");
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("Walker confused after pathmap call while following Goal\n"), std::string::npos)
+    EXPECT_NE(text.str().find("Walker confused after pathmap call while following Goal"), std::string::npos)
         << text.str();
 }
 

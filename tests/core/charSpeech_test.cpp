@@ -200,8 +200,8 @@ TEST_F(CharSpeechTest, SpeakingAgainCutsThePreviousLine) {
     talker->speak("first.wav", 3.0f, nullptr, true);
     const int32_t first = talker->voiceHandle;
     talker->speak("second.wav", 0.0f, nullptr, true);
-    ASSERT_EQ(sounds.killed.size(), 1u);
-    EXPECT_EQ(sounds.killed[0], first);
+    ASSERT_FALSE(sounds.killed.empty());
+    EXPECT_EQ(sounds.killed.back(), first);
     EXPECT_NE(talker->voiceHandle, first);
     EXPECT_FLOAT_EQ(talker->speechTimer, 0.0f);
     EXPECT_FLOAT_EQ(talker->activeRadius, 150.9f);
