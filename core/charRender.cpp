@@ -578,13 +578,6 @@ void CCharacter::applyLookAt() {
     motion.setBoneRotation(lookAtHeadBone, quatFromAngles(angles));
 }
 
-// The speech code poses the mouth and moves the voice; until then both layers leave the pose alone.
-void CCharacter::applyMouthPose() {
-}
-
-void CCharacter::updateVoicePosition() {
-}
-
 void CCharacter::updateBoundingBox() {
     if (hasModel()) {
         const CBoundingBox3D* const bounds = motion.getBoundingBox();

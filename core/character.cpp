@@ -270,10 +270,6 @@ void CCharacter::exchangeProperties() {
 
 // ---- the operations every character answers ----
 
-// Footsteps come with the speech and footstep code.
-void CCharacter::footstepAtBone(int32_t, float) {
-}
-
 void CCharacter::hurt(const int32_t damageType, const float amount) {
     if (deathState() != 0) {
         return;
@@ -378,13 +374,6 @@ bool CCharacter::isDoorCleared() {
     return scriptDoorToOpen == nullptr;
 }
 
-// Following and scripted walking come later; until then they change nothing.
-void CCharacter::setFollowTarget(CBraskActor*, float, float) {
-}
-
-void CCharacter::turnToFace(CBraskActor*) {
-}
-
 void CCharacter::setScriptWalkTimer(const float seconds) {
     scriptWalkTimer = seconds;
 }
@@ -398,21 +387,6 @@ int32_t CCharacter::getTauntKind() {
 }
 
 // ---- the event conditions' and the script's calls ----
-
-bool CCharacter::isSpeaking() const {
-    return false;
-}
-
-// The voice and the mouth come with the characters; the line's time and the script's speaker are
-// kept here.
-void CCharacter::speak(const char*, const float duration, CLipSyncData*, bool) {
-    gScript->clearSpeaker(this);
-    speechTimer = duration;
-}
-
-// Footsteps and splashes come with the speech and following code.
-void CCharacter::handleFootstepEvent(int32_t) {
-}
 
 CMotionController* CCharacter::getMotionController() {
     return hasModel() ? &motion : nullptr;

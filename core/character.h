@@ -439,6 +439,17 @@ public:
     CVector* getPosition(CVector* out) const;
     bool hasModel() const { return motion.modelName[0] != '\0'; }
 
+    // ---- following, stick directions, speech and footsteps (core/charFollow.cpp, core/charSpeech.cpp) ----
+    // The control block's stick as a direction code: 0 centred, 1 / 2 turning left / right on the
+    // spot; mode 1 gives 3 forward or 7 back, mode 3 the eight ways 3..10 clockwise from forward,
+    // any other mode 3 for a pushed stick.
+    int32_t stickDirection(int32_t mode) const;
+    // The head bone's world position, or the centre without a head bone.
+    CVector getVoicePosition();
+    // The water part of a footstep of the foot bone at the point (x and z; the character's own
+    // height): the foot memories and a splash on going in. The depth below the water surface.
+    float footSplash(const CVector& point, int32_t bone);
+
 private:
     void letGo(SCarryHand& hand);
     // The drawing steps both passes share; the motion debug only in the main pass.

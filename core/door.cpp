@@ -39,6 +39,11 @@ const SActorTypeRegistrar registerSpotLight(CSpotLight::actorType, "CSpotLight",
 void CDoor::raiseOpenEvent() {
 }
 
+// The door's own shape and handle come with the doors; until then a character stands at its origin.
+void CDoor::getOpenStandPos(CVector& out, const CVector&, const CVector&) {
+    out = position;
+}
+
 void CDoor::setDoorState(const int32_t state) {
     doorState = state;
 }

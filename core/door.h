@@ -21,6 +21,10 @@ public:
     virtual void setDoorState(int32_t state);
     // Raises the door's open event, as a character that reached it asks.
     void raiseOpenEvent();
+    // ---- door approach ----
+    // Where a character coming from the point stands to work the door, the offset taken from the
+    // side it comes from.
+    virtual void getOpenStandPos(CVector& out, const CVector& offset, const CVector& from);
 };
 
 class CLever : public CBraskActor {

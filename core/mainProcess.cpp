@@ -82,7 +82,7 @@ float lengthSq(const CVector& v) {
 }
 
 // The unit vector of the stick (strafe, 0, forward); zero for a centred stick.
-CVector stickDirection(const SCharacterControls& controls) {
+CVector stickUnitVector(const SCharacterControls& controls) {
     const CVector stick = {controls.strafe, 0.0f, controls.forward};
     const float length = stick.length();
     return length > 0.0f && std::isfinite(length) ? stick * (1.0f / length) : CVector{0.0f, 0.0f, 0.0f};
@@ -609,7 +609,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
     // Movement modes.
     const auto stickMove = [&]() {
         const float speed = frame.runSpeed * (contactIsCharacter ? 0.8f : 1.0f) * 0.9f * (rage ? kRageFactor : 1.0f);
-        moveDelta = moveDelta + stickDirection(controls) * (speed * dt);
+        moveDelta = moveDelta + stickUnitVector(controls) * (speed * dt);
         offset.zero();
     };
     switch (frame.movementMode) {
@@ -622,7 +622,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
         }
         break;
     case 2:
-        offset = stickDirection(controls) * (offset.length() * (contactIsCharacter ? 0.2f : 1.0f));
+        offset = stickUnitVector(controls) * (offset.length() * (contactIsCharacter ? 0.2f : 1.0f));
         carriedSpeed = offset * gHeroineTuning.carriedSpeedScale;
         break;
     case 3:

@@ -420,6 +420,14 @@ void CSound::killSfx(const int32_t handle) {
     ::killSfx(static_cast<uint32_t>(handle));
 }
 
+void CSound::setSfxPos(const int32_t handle, const CVector& position) {
+    if (soundCallListener != nullptr) {
+        soundCallListener->setSfxPos(handle, position);
+        return;
+    }
+    ::setSfxPos(static_cast<uint32_t>(handle), position.x, position.y, position.z);
+}
+
 bool CSound::isNearListener(const float x, const float y, const float z, const float radius) {
     if (soundCallListener != nullptr) {
         return soundCallListener->isNearListener(CVector{x, y, z}, radius);

@@ -111,6 +111,8 @@ public:
     // The sound engine's calls the actors make, through the front end so that a test listener
     // sees them.
     void killSfx(int32_t handle);
+    // Moves a playing sound.
+    void setSfxPos(int32_t handle, const CVector& position);
     bool isNearListener(float x, float y, float z, float radius);
     void lock();
     void unlock();
@@ -154,6 +156,7 @@ public:
     virtual bool isChannelEnabled(int32_t) { return true; }
     virtual float getSoundLength(const char*) { return -1.0f; }
     virtual void killSfx(int32_t handle) = 0;
+    virtual void setSfxPos(int32_t /*handle*/, const CVector& /*position*/) {}
     virtual bool isNearListener(const CVector& point, float radius) = 0;
     // A handle once given out counts as playing unless the listener says otherwise.
     virtual bool isPlaying(const int32_t handle) { return handle != 0; }
