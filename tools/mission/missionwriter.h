@@ -124,6 +124,18 @@ struct SEnemyProps {
 };
 void enemyProps(CBlock& block, int32_t version, const SEnemyProps& props);
 
+// The non-combat person's block after the character's: seven rows, the same at every class version.
+struct SNpcProps {
+    float speed = 1.0f;
+    std::string modelName = "generic.dfm";
+    std::string motionLine = "\"stand\",0";
+    int32_t postMode = 0;
+    std::string ourPost = "(none)";
+    int32_t holdPosFlag = 0;
+    std::string holdPosCond = "none";
+};
+void npcProps(CBlock& block, const SNpcProps& props);
+
 // A whole actor block: the tag lines around the lines.
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines);
 
