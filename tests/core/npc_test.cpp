@@ -4,6 +4,7 @@
 #include "core/actorType.h"
 #include "core/damage.h"
 #include "core/gore.h"
+#include "core/mission.h"
 #include "core/npc.h"
 #include "core/set.h"
 #include "engine/CConsole.h"
@@ -231,6 +232,39 @@ TEST_F(NpcTest, AnUnknownPostIsNoPost) {
     p.ourPost = &post;
     loadPerson(p, props, 7);
     EXPECT_EQ(p.ourPost, nullptr);
+}
+
+// A mission names its people by class; an older class version reads the same rows.
+TEST_F(NpcTest, AMissionCreatesItsPeople) {
+    missionwriter::SMission mission;
+    mission.sets = {"hall"};
+    mission.classes = {{"CBraskActor", kActorVersion}, {"CCharacter", 16}, {"CNPC", 5}};
+    for (const char* const name : {"Clerk", "Guard"}) {
+        missionwriter::SNpcProps props;
+        props.modelName = "kristine.dfm";
+        props.ourPost = name == std::string("Clerk") ? "Guard" : "(none)";
+        props.holdPosCond = "atDesk";
+        missionwriter::CBlock lines;
+        missionwriter::SBaseProps base;
+        base.x = 20.0f;
+        base.z = name == std::string("Clerk") ? 10.0f : 20.0f;
+        missionwriter::baseProps(lines, kActorVersion, base);
+        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+        missionwriter::npcProps(lines, props);
+        missionwriter::addActor(mission, "CNPC", name, lines);
+    }
+    const std::string text = missionwriter::missionText(mission);
+    CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+    gMission.loadFromStream(in, true);
+    CNPC* const clerk = castActor<CNPC>(gMission.findActor("Clerk"));
+    ASSERT_NE(clerk, nullptr);
+    EXPECT_EQ(clerk->ourPost, gMission.findActor("Guard"));
+    EXPECT_STREQ(clerk->holdPosCond, "atDesk");
+    EXPECT_STREQ(clerk->motion.modelName, "kristine.dfm");
+    clerk->setup();
+    EXPECT_STREQ(clerk->carryHands[0].name, "HAND_LEFT");
+    gMission.freeMemory();
+    resetLoadedVersions();
 }
 
 // ---------------------------------------------------------------------------------------------
