@@ -1,8 +1,7 @@
 #include "core/game.h"
 
 // Operations of the game module that the game loop calls and whose own code comes later (cheat
-// and debug keys); until then each
-// changes nothing.
+// and debug keys); until then each changes nothing.
 
 void CGame::checkCheatCodes() {
 }

@@ -64,6 +64,9 @@ public:
     // ---- asked by a respawning enemy ----
     // Removes every blood splat whose centre lies within 1 unit of the point.
     virtual void clearSplatsNear(const CVector& point);
+    // ---- asked by a dead person ----
+    // A blood pool on the floor below the point.
+    virtual void createBloodPool(const CVector& position, int32_t bloodType);
 };
 
 extern CGore* gGore;

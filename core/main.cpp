@@ -8,6 +8,7 @@
 #include "core/layerLinks.h"
 #include "core/lipsync.h"
 #include "core/mission.h"
+#include "core/npc.h"
 #include "core/podmain.h"
 #include "core/portal.h"
 #include "core/setupdlg.h"
@@ -226,6 +227,8 @@ void initProgram(const int wordCount, char** const words) {
     (void)wordCount;
     (void)words;
     installLayerLinks();
+    // Classes that no code names would otherwise be left out of the program and their missions.
+    linkNpcClass();
     runStep("redirectErrorStream", redirectErrorStream);
     runStep("initMathModule", initMathModule);
     runStep("initScratchMemory", initScratchMemory);

@@ -668,6 +668,29 @@ int main(const int argc, char** const argv) {
         .ruleList({}, "rules").open("motion").line("0").close().open("box").line("box 0").close().intValue(0, "extra");
     missionwriter::addActor(reserved, "TestThing", "Marked", withMarker);
     ok &= writeSeed(missions, "reserved", missionwriter::missionText(reserved));
+    // Non-combat people: a plain one at each class version, one with a condition that does not fit
+    // and one whose post names no actor.
+    for (const int32_t version : {1, 7}) {
+        missionwriter::SMission people;
+        people.sets = {"hall"};
+        people.classes = missionClasses();
+        people.classes.emplace_back("CNPC", version);
+        const std::pair<const char*, missionwriter::SNpcProps> variants[] = {
+            {"Clerk", missionwriter::SNpcProps{}},
+            {"Talker", missionwriter::SNpcProps{1.1f, "kazi.dfm", "\"walk\",2", 1, "(none)", 1, std::string(120, 'c')}},
+            {"Guard", missionwriter::SNpcProps{0.9f, "gmoney.dfm", "\"stand\",0", 1, "Nowhere", 0, "none"}},
+        };
+        for (const auto& [name, props] : variants) {
+            missionwriter::SMission one = people;
+            missionwriter::CBlock lines;
+            missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+            missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+            missionwriter::npcProps(lines, props);
+            missionwriter::addActor(one, "CNPC", name, lines);
+            const std::string seed = "npc" + std::to_string(version) + "_" + name;
+            ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(one));
+        }
+    }
     // Water actor blocks of each format version, the first byte naming the version.
     const std::filesystem::path pools = base / "wateractor_props_seeds";
     for (const int32_t version : {7, 8, 9, 11, 12}) {

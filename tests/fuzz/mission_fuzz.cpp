@@ -5,6 +5,7 @@
 #include "core/actorProperty.h"
 #include "core/actorType.h"
 #include "core/mission.h"
+#include "core/npc.h"
 #include "support/COutStreamCount.h"
 #include "support/CInStreamMemory.h"
 
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     }
     // Warnings about missing actors are printed, never shown.
     setenv("VYX_NONINTERACTIVE", "1", 0);
+    // Missions may hold non-combat people.
+    linkNpcClass();
     runGuarded([&] {
         CInStreamMemory in(data, static_cast<int32_t>(size));
         gMission.loadFromStream(in, true);

@@ -325,6 +325,16 @@ void heroProps(CBlock& block, const std::string& motionLine, const std::vector<i
     block.intValue(controlType, "controlType");
 }
 
+void npcProps(CBlock& block, const SNpcProps& props) {
+    block.floatValue(props.speed, "speed");
+    block.string(props.modelName, "modelName");
+    block.open("motion state").line(props.motionLine).close();
+    block.intValue(props.postMode, "postMode");
+    block.actorRef(props.ourPost, "ourPost");
+    block.intValue(props.holdPosFlag, "holdPosFlag");
+    block.string(props.holdPosCond, "holdPosCond");
+}
+
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines) {
     return "{ " + className + " \"" + name + "\"\n" + lines.text() + "} " + className + " \"" + name + "\"\n";
 }

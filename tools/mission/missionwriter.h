@@ -142,6 +142,17 @@ struct SWeaponProps {
 };
 void weaponProps(CBlock& block, int32_t version, const SWeaponProps& props);
 void gunProps(CBlock& block, int32_t version, int32_t gunType, int32_t isCustomGun);
+// The non-combat person's block after the character's: seven rows, the same at every class version.
+struct SNpcProps {
+    float speed = 1.0f;
+    std::string modelName = "generic.dfm";
+    std::string motionLine = "\"stand\",0";
+    int32_t postMode = 0;
+    std::string ourPost = "(none)";
+    int32_t holdPosFlag = 0;
+    std::string holdPosCond = "none";
+};
+void npcProps(CBlock& block, const SNpcProps& props);
 
 // A whole actor block: the tag lines around the lines.
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines);
