@@ -644,18 +644,6 @@ void CMainCharacter::setup() {
 
 // ---- the operations other modules of the heroine fill in; until then the characters' own ----
 
-int32_t CMainCharacter::render() {
-    return CHero::render();
-}
-
-int32_t CMainCharacter::renderSecondPass() {
-    return CHero::renderSecondPass();
-}
-
-void CMainCharacter::drawDebugInfo() {
-    CHero::drawDebugInfo();
-}
-
 void CMainCharacter::getWeaponHudInfo(SWeaponHudInfo* const info) {
     CHero::getWeaponHudInfo(info);
 }

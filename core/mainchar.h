@@ -685,6 +685,30 @@ public:
     void releaseFeedVictim();
     bool getBiteCamera(SBiteCamera& out) const override;
 
+    // ---- scripted hero fights (core/mainFight.cpp) ----
+    // Set when a change of fight state found no destination.
+    uint8_t fightRetry = 0;
+    CVector fightDestination = {0.0f, 0.0f, 0.0f};
+    // Chosen afresh every frame; null when the hero has no fight.
+    CBraskActor* fightTarget = nullptr;
+    // The attack variant 1..4 the moves read when the fight presses Blade Attack.
+    int32_t aiMoveChoice = 0;
+    // The pit sequence has begun; one for all heroes, cleared while "AbovePit" is not set.
+    static inline uint8_t pitPhaseStarted = 0;
+    // Writes forward and strafe toward the point: 0 blocked, 1 under way, 2 arrived (the squared
+    // horizontal distance is at most arrival).
+    int32_t steerToward(const CVector& point, float arrival);
+    bool chooseFightDestination(int32_t state, CVector& out);
+    void chooseFightState(bool restart);
+    // Already in an attack: the fight neither turns the hero nor presses attacks.
+    static bool isFightBusyState(int32_t s);
+
+    // ---- rendering (core/mainRender.cpp) ----
+    // The Dorid Ored wind-up spiral, shared by all heroes: particles owed to the next frame and the
+    // spin angle of the last particle.
+    static inline float spiralParticleCarry = 0.0f;
+    static inline float spiralSpin = 0.0f;
+
     CMainCharacter();
     ~CMainCharacter() override;
 
