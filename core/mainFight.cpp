@@ -240,8 +240,12 @@ void CMainCharacter::updateScriptedFight() {
     if (!abovePit) {
         pitPhaseStarted = 0;
     }
-    clearControls();
     fightTarget = nullptr;
+    // A player's own input fills her control block; the scripts fight only with the others.
+    if (playerIndex >= 0) {
+        return;
+    }
+    clearControls();
     const int32_t s = currentMotionState();
     if (cinematicRuns() || s == 92 || s == 93) {
         return;

@@ -8,6 +8,7 @@
 #include "core/game.h"
 #include "core/mainchar.h"
 #include "core/set.h"
+#include "engine/2d.h"
 #include "engine/CBitFont.h"
 #include "engine/COSFont.h"
 #include "engine/CMini3D.h"
@@ -47,13 +48,14 @@ class ColourFont : public COSFont {
 public:
     int32_t drawText(const char* const text, const int32_t x, const int32_t y, const uint32_t colour,
                      int32_t) override {
-        drawn.push_back(std::string(text) + "@" + std::to_string(x) + "," + std::to_string(y) + " c" +
-                        std::to_string(colour));
+        drawn.push_back(std::string(text) + "@" + std::to_string(x) + "," + std::to_string(y));
+        colours.push_back(colour);
         return 0;
     }
     int32_t getTextWidth(const char*) override { return 0; }
     int32_t getTextHeight(const char*) override { return 10; }
     std::vector<std::string> drawn;
+    std::vector<uint32_t> colours;
 };
 
 const CVector kHeroAt = {0.0f, 0.0f, 20.0f};
@@ -63,6 +65,8 @@ protected:
     void SetUp() override {
         HeroineRoomFixture::SetUp();
         loadRoom();
+        // The trails draw untextured, with the white texture.
+        folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
         setUpHero(hero, kHeroAt);
         savedFire = gFire;
         gFire = &particles;
@@ -378,14 +382,16 @@ TEST_F(HeroRenderTest, DebugTextLinesColoursAndPlaces) {
     font.osFont = recorder;
     font.osFontMode = 1;
     gDebugFont = &font;
+    // The system font draws without lending the back buffer.
+    hardwareActive = 0;
 
     enterState(hero, 0);
     hero.leftArmLayer.index = 1;
     hero.leftArmLayer.t = 0.25f;
     hero.rightArmLayer.index = 4;
     hero.rightArmLayer.t = 0.5f;
-    hero.velocity = {1.0f, -2.5f, 0.3f};
     hero.setPositionAndOrientation({3.0f, 4.0f, 5.0f}, CVector{0.0f, 1.5f, 0.0f});
+    hero.velocity = {1.0f, -2.5f, 0.3f};
     hero.railState = 0;
     hero.railSlideSpeed = 3.5f;
     hero.onRailTimer = 1.25f;
@@ -395,17 +401,26 @@ TEST_F(HeroRenderTest, DebugTextLinesColoursAndPlaces) {
     const auto layerLine = [&](SWeaponHand& hand, const char* const motion,
                                const char* const weight, const int32_t y) {
         return std::string("LayerAction ") + motion + " " + weight +
-               " desiredState=" + std::to_string(hero.desiredHandAction(hand)) + "@5," + std::to_string(y) + " c250";
+               " desiredState=" + std::to_string(hero.desiredHandAction(hand)) + "@5," + std::to_string(y) + "";
     };
 
-    // Each text's own line (its shadow is drawn in colour 0 first) at y 140 or below.
+    // Distinct palette entries for the three text colours.
+    const uint8_t savedPalette[3] = {vgaPalette[250 * 3], vgaPalette[253 * 3], vgaPalette[255 * 3]};
+    vgaPalette[250 * 3] = 50;
+    vgaPalette[253 * 3] = 53;
+    vgaPalette[255 * 3] = 55;
+    // Each text's own line at x 5 (its shadow is drawn beside it first) from the y on, with its colour.
+    std::vector<uint32_t> ownColours;
     const auto ownLines = [&](const int32_t fromY) {
         std::vector<std::string> out;
-        for (const std::string& line : recorder->drawn) {
+        ownColours.clear();
+        for (size_t i = 0; i < recorder->drawn.size(); ++i) {
+            const std::string& line = recorder->drawn[i];
             const size_t at = line.rfind('@');
             const int32_t y = std::stoi(line.substr(line.find(',', at) + 1));
-            if (line.substr(line.size() - 3) != " c0" && y >= fromY) {
+            if (line.compare(at, 3, "@5,") == 0 && y >= fromY) {
                 out.push_back(line);
+                ownColours.push_back(recorder->colours[i]);
             }
         }
         return out;
@@ -414,28 +429,39 @@ TEST_F(HeroRenderTest, DebugTextLinesColoursAndPlaces) {
     hero.drawDebugInfo();
     const std::vector<std::string> all = ownLines(0);
     ASSERT_FALSE(all.empty());
-    EXPECT_NE(all[0].find("@5,140 c255"), std::string::npos) << "the motion controller's text first: " << all[0];
+    EXPECT_NE(all[0].find("@5,140"), std::string::npos) << "the motion controller's text first: " << all[0];
     const std::vector<std::string> expected = {
         layerLine(hero.leftWeaponHand, "gun_poise2fire", "0.25", 180),
         layerLine(hero.rightWeaponHand, "gun_recoil2poise", "0.50", 190),
-        "bVel: x 1.00, y -2.50, z 0.30@5,200 c250",
-        "pos: x 3.00, y 4.00, z 5.00@5,210 c250",
-        "Orient: x 0.00, y 1.50, z 0.00@5,220 c250",
-        "OFF RAIL@5,230 c253",
-        "onRailTimer: 1.25@5,240 c253",
-        "railBalanceTimer: 0.75@5,250 c253",
-        "harpoonChain->chainLength: 12.50@5,260 c255",
-        "FeederStrength: 0.40@5,270 c255",
+        "bVel: x 1.00, y -2.50, z 0.30@5,200",
+        "pos: x 3.00, y 4.00, z 5.00@5,210",
+        "Orient: x 0.00, y 1.50, z 0.00@5,220",
+        "OFF RAIL@5,230",
+        "onRailTimer: 1.25@5,240",
+        "railBalanceTimer: 0.75@5,250",
+        "harpoonChain->chainLength: 12.50@5,260",
+        "FeederStrength: 0.40@5,270",
     };
     const std::vector<std::string> own = ownLines(180);
     EXPECT_EQ(own, expected);
+    ASSERT_EQ(ownColours.size(), 10u);
+    // Lines 0..4 in colour 250, 5..7 in 253, 8 and 9 in 255.
+    const int32_t groups[10] = {0, 0, 0, 0, 0, 1, 1, 1, 2, 2};
+    for (int32_t i = 0; i < 10; ++i) {
+        for (int32_t k = 0; k < 10; ++k) {
+            EXPECT_EQ(ownColours[i] == ownColours[k], groups[i] == groups[k]) << "lines " << i << " and " << k;
+        }
+    }
+    vgaPalette[250 * 3] = savedPalette[0];
+    vgaPalette[253 * 3] = savedPalette[1];
+    vgaPalette[255 * 3] = savedPalette[2];
 
     recorder->drawn.clear();
     hero.railState = 1;
     hero.drawDebugInfo();
     bool railLine = false;
     for (const std::string& line : ownLines(230)) {
-        railLine = railLine || line == "railSlideSpeed: 3.50@5,230 c253";
+        railLine = railLine || line == "railSlideSpeed: 3.50@5,230";
     }
     EXPECT_TRUE(railLine) << "on a rail the slide speed replaces OFF RAIL";
 }
