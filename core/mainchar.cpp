@@ -641,17 +641,3 @@ void CMainCharacter::setup() {
     blinkTimer = 0.0f;
     clearRuleState();
 }
-
-// ---- the operations other modules of the heroine fill in; until then the characters' own ----
-
-int32_t CMainCharacter::render() {
-    return CHero::render();
-}
-
-int32_t CMainCharacter::renderSecondPass() {
-    return CHero::renderSecondPass();
-}
-
-void CMainCharacter::drawDebugInfo() {
-    CHero::drawDebugInfo();
-}

@@ -588,8 +588,9 @@ public:
     void assignHandWeapons(bool notify);
 
     // ---- rules, rails, feeding victims and harpoon (core/mainRules.cpp, core/mainRails.cpp,
-    // core/mainFeedVictim.cpp, core/mainHarpoon.cpp); scripted fights and weapon hands (stand-ins in
-    // core/mainPending.cpp until they land) ----
+    // core/mainFeedVictim.cpp, core/mainHarpoon.cpp); scripted fights (core/mainFight.cpp), gun
+    // pick-up and hand targets (core/mainGuns.cpp, core/mainAim.cpp) and weapon hands
+    // (core/mainGunHands.cpp) ----
     CCharacter* findTauntTarget();
     // Sets aimTarget and aimTargetKind.
     void chooseMeleeTarget(int32_t attackKind);
@@ -688,6 +689,30 @@ public:
     // the off-the-ground feed, the way back to feedAnchor in gFeedReleaseOffset and the end request.
     void releaseFeedVictim();
     bool getBiteCamera(SBiteCamera& out) const override;
+
+    // ---- scripted hero fights (core/mainFight.cpp) ----
+    // Set when a change of fight state found no destination.
+    uint8_t fightRetry = 0;
+    CVector fightDestination = {0.0f, 0.0f, 0.0f};
+    // Chosen afresh every frame; null when the hero has no fight.
+    CBraskActor* fightTarget = nullptr;
+    // The attack variant 1..4 the moves read when the fight presses Blade Attack.
+    int32_t aiMoveChoice = 0;
+    // The pit sequence has begun; one for all heroes, cleared while "AbovePit" is not set.
+    static inline uint8_t pitPhaseStarted = 0;
+    // Writes forward and strafe toward the point: 0 blocked, 1 under way, 2 arrived (the squared
+    // horizontal distance is at most arrival).
+    int32_t steerToward(const CVector& point, float arrival);
+    bool chooseFightDestination(int32_t state, CVector& out);
+    void chooseFightState(bool restart);
+    // Already in an attack: the fight neither turns the hero nor presses attacks.
+    static bool isFightBusyState(int32_t s);
+
+    // ---- rendering (core/mainRender.cpp) ----
+    // The Dorid Ored wind-up spiral, shared by all heroes: particles owed to the next frame and the
+    // spin angle of the last particle.
+    static inline float spiralParticleCarry = 0.0f;
+    static inline float spiralSpin = 0.0f;
 
     CMainCharacter();
     ~CMainCharacter() override;

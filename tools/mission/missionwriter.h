@@ -142,6 +142,7 @@ struct SWeaponProps {
 };
 void weaponProps(CBlock& block, int32_t version, const SWeaponProps& props);
 void gunProps(CBlock& block, int32_t version, int32_t gunType, int32_t isCustomGun);
+
 // The non-combat person's block after the character's: seven rows, the same at every class version.
 struct SNpcProps {
     float speed = 1.0f;
