@@ -67,6 +67,13 @@ size_t countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
+// A record that names the mission and carries a living heroine into it, as a fill from a running
+// mission does.
+void nameRecord(SSaveRecord& record, const char* missionFile) {
+    std::snprintf(record.msnFilename, sizeof record.msnFilename, "%s", missionFile);
+    record.health = 100.0f;
+}
+
 class GameMissionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -192,7 +199,7 @@ TEST_F(GameMissionTest, AChangeToTheSameMissionKeepsTheCaches) {
     } cases[] = {{"second.msn", 0}, {"first.msn", 1}};
     for (const SCase& c : cases) {
         std::snprintf(lastMissionFile, sizeof lastMissionFile, "%s", c.lastFile);
-        std::snprintf(gGame->savedRecord.msnFilename, sizeof gGame->savedRecord.msnFilename, "%s", "second.msn");
+        nameRecord(gGame->savedRecord, "second.msn");
         const size_t before = countOf(log(), "MISSION: Reseting caches...");
         gGame->continueSavedGame();
         EXPECT_EQ(countOf(log(), "MISSION: Reseting caches...") - before, c.resets) << c.lastFile;
@@ -233,12 +240,11 @@ TEST_F(GameMissionTest, GameOverOffersContinueQuitAndLoad) {
         const std::string loaded = c.loadedMission;
         gOnMenuFrame = [&]() {
             if (gMenuResults.size() == 1 && !loaded.empty()) {
-                std::snprintf(gGame->savedRecord.msnFilename, sizeof gGame->savedRecord.msnFilename, "%s",
-                              loaded.c_str());
+                nameRecord(gGame->savedRecord, loaded.c_str());
             }
         };
         gGame->saveRecord = SSaveRecord();
-        std::snprintf(gGame->saveRecord.msnFilename, sizeof gGame->saveRecord.msnFilename, "%s", c.startRecord);
+        nameRecord(gGame->saveRecord, c.startRecord);
         gGame->savedRecord = SSaveRecord();
         std::snprintf(gGame->videoQueue[0], kVideoPathSize, "%s", "video\\gameover");
         gGame->videoQueueCount = 1;
