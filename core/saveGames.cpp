@@ -44,9 +44,10 @@ constexpr int64_t kMaxPlaySeconds = 2147483647;
 // Carry-hand indices a record may name: one bit each while reading.
 constexpr int32_t kMaxSavedHand = 32;
 
-// Parses count comma-separated integers ("%d, %d, %d"); whatever follows the last is ignored,
-// as the text form's line reads do.
-bool parseInts(const char* text, int32_t* const out, const int32_t count) {
+// Parses count comma-separated values ("%d, %d, %d" or "%f, %f") with convert, which answers
+// false for a value it refuses; whatever follows the last is ignored, as the text form's line reads do.
+template <typename T, typename FConvert>
+bool parseValues(const char* text, T* const out, const int32_t count, FConvert convert) {
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0) {
             if (*text != ',') {
@@ -55,35 +56,29 @@ bool parseInts(const char* text, int32_t* const out, const int32_t count) {
             ++text;
         }
         char* end = nullptr;
-        errno = 0;
-        const long value = std::strtol(text, &end, 10);
-        if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+        if (!convert(text, &end, out[i]) || end == text) {
             return false;
         }
-        out[i] = static_cast<int32_t>(value);
         text = end;
     }
     return true;
 }
 
-// The same for floats ("%f, %f"); values that are not finite are refused.
-bool parseFloats(const char* text, float* const out, const int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (*text != ',') {
-                return false;
-            }
-            ++text;
-        }
-        char* end = nullptr;
-        const float value = std::strtof(text, &end);
-        if (end == text || !std::isfinite(value)) {
-            return false;
-        }
-        out[i] = value;
-        text = end;
-    }
-    return true;
+bool parseInts(const char* const text, int32_t* const out, const int32_t count) {
+    return parseValues(text, out, count, [](const char* from, char** end, int32_t& value) {
+        errno = 0;
+        const long parsed = std::strtol(from, end, 10);
+        value = static_cast<int32_t>(parsed);
+        return errno != ERANGE && parsed >= INT32_MIN && parsed <= INT32_MAX;
+    });
+}
+
+// Values that are not finite are refused.
+bool parseFloats(const char* const text, float* const out, const int32_t count) {
+    return parseValues(text, out, count, [](const char* from, char** end, float& value) {
+        value = std::strtof(from, end);
+        return std::isfinite(value);
+    });
 }
 
 // Reads one line whole; false at the end or for a line longer than the buffer holds.
