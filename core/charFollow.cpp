@@ -5,6 +5,7 @@
 #include "core/door.h"
 #include "core/game.h"
 #include "core/vcr.h"
+#include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/fatal.h"
 
@@ -74,6 +75,10 @@ void followTarget(CCharacter& c) {
     }
     c.pathRequest.destination = c.scriptWalkDest->position;
     if (c.steerAlongPath(false, kPathTolerance) < 0) {
+        // On the console, where the person's own confusion is shown too; the log keeps a copy.
+        if (gConsole != nullptr) {
+            gConsole->printf("%s confused after pathmap call while following %s\n", c.name, c.scriptWalkDest->name);
+        }
         debugPrintf("%s confused after pathmap call while following %s\n", c.name, c.scriptWalkDest->name);
         c.scriptWalkState = kFailed;
         return;

@@ -4,6 +4,7 @@
 #include "HeroineRoomFixture.h"
 #include "core/event.h"
 #include "core/game.h"
+#include "core/gun.h"
 #include "core/mainchar.h"
 #include "support/random.h"
 #include "tools/level/levelwriter.h"
@@ -490,6 +491,89 @@ TEST_F(FightTest, MentorAttacksBesideTheHeroineAndFallsBackInDoridOred) {
     CVector heading;
     fighter.rotation.transform(heading, CVector{fighter.controls.strafe, 0.0f, fighter.controls.forward});
     EXPECT_GT(dot(heading, away), 0.0f) << "the steering leads toward the fall-back point";
+}
+
+// The mentor's own frame: the scripts' flag from an event command, the hostile from the real
+// nearest-hostile search, the attack from the controller, the player's input left alone.
+TEST_F(FightTest, MentorFightsTheNearestHostileInItsOwnFrame) {
+    loadPathRoom();
+    makeHeroes(kHeroMentor, {32.0f, 0.0f, 20.0f});
+    heroine.playerIndex = 0;
+    TestFolk hostile;
+    hostile.placeAt({32.0f, 0.0f, 24.0f});
+    TestFolk friendly;
+    friendly.disposition = 0;
+    friendly.placeAt({32.0f, 0.0f, 22.0f});
+    ASSERT_EQ(gEventList->runCommands("flagOn(vudarAttackEnemies)"), 1);
+    ASSERT_EQ(fighter.playerIndex, -1);
+    fighter.process(1.0f / 30.0f);
+    EXPECT_EQ(fighter.fightTarget, &hostile) << "the nearest hostile, not the nearer friend";
+    EXPECT_EQ(fighter.fightState, 1);
+    EXPECT_GE(fighter.aiMoveChoice, 1) << "Blade Attack chose its variant";
+    EXPECT_LE(fighter.aiMoveChoice, 4);
+
+    // The player's hero never reaches the controller: following answers 1 for her, and the
+    // controller itself keeps her input.
+    heroine.controls.forward = 0.6f;
+    heroine.controls.buttons[kJump].state = 1;
+    EXPECT_EQ(heroine.updateFollow(1.0f / 30.0f), 1);
+    heroine.updateScriptedFight();
+    EXPECT_FLOAT_EQ(heroine.controls.forward, 0.6f);
+    EXPECT_EQ(heroine.controls.buttons[kJump].state, 1);
+    EXPECT_EQ(heroine.fightTarget, nullptr);
+}
+
+// A gun that always fires.
+class ShotGun : public CGun {
+public:
+    explicit ShotGun(const int32_t kind) { carryKind = kind; }
+    bool fire() override { return true; }
+    bool isReadyToFire() override { return true; }
+};
+
+// The heroine's shot asks the heroes near her for fight state 2 (a hand gun) or 3, through the real
+// state change: the mentor attacks anyway unless the scripts turned her own AI off.
+TEST_F(FightTest, AShotNearAHeroChangesItsFightState) {
+    struct Case {
+        int32_t type;
+        bool noMentorAI;
+        int32_t carryKind;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {kHeroButcheress, false, 1, 2},
+        {kHeroButcheress, false, 0, 3},
+        {kHeroMentor, true, 1, 2},
+        {kHeroMentor, true, 0, 3},
+        {kHeroMentor, false, 0, 1},
+    };
+    loadPathRoom();
+    for (const Case& c : cases) {
+        *gEventList = CEventList();
+        makeHeroes(c.type, {32.0f, 0.0f, 30.0f});
+        heroine.playerIndex = 0;
+        heroine.updateBounds();
+        heroine.linkIntoWorld();
+        fighter.updateBounds();
+        fighter.linkIntoWorld();
+        setFlags({c.type == kHeroMentor ? "vudarAttackKessa" : "butcheressAttackKessa"});
+        if (c.noMentorAI) {
+            setFlags({"noMentorAIScripting"});
+        }
+        fighter.fightTarget = &heroine;
+        fighter.fightState = 0;
+        fighter.fightRetry = 0;
+        ShotGun gun(c.carryKind);
+        heroine.carryHands[heroine.rightWeaponHand.carryHand].carried = &gun;
+        heroine.onHandActionReached(heroine.rightWeaponHand, 3);
+        const std::string what = "type " + std::to_string(c.type) + " gun " + std::to_string(c.carryKind);
+        EXPECT_EQ(fighter.fightState, c.state) << what;
+        EXPECT_EQ(fighter.fightRetry, 0) << what << ": a destination was found";
+        EXPECT_EQ(heroine.fightState, 0) << what << ": the shooter is not asked";
+        heroine.carryHands[heroine.rightWeaponHand.carryHand].carried = nullptr;
+        fighter.unlinkFromWorld();
+        heroine.unlinkFromWorld();
+    }
 }
 
 TEST_F(FightTest, AttackFallsBackWhenOutOfReachOrBlocked) {

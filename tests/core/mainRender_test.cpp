@@ -6,6 +6,7 @@
 #include "core/dfont.h"
 #include "core/fire.h"
 #include "core/game.h"
+#include "core/gun.h"
 #include "core/mainchar.h"
 #include "core/set.h"
 #include "engine/2d.h"
@@ -230,6 +231,37 @@ TEST_F(HeroRenderTest, HolstersHideExactlyWhileWeaponsAreNotShownOnTheBody) {
         EXPECT_EQ(hero.holsterHidden, c.hiddenAfter)
             << "show " << c.showOnBody << " hidden before " << static_cast<int>(c.hiddenBefore);
     }
+}
+
+// Real guns carried by her: a weapon skips its own drawing while its carrier says it is held
+// hidden, so her drawing decides which of them show.
+TEST_F(HeroRenderTest, HolsteredGunsShowOnlyWithWeaponsOnTheBodyAndHandGunsAlways) {
+    CGun rifle;
+    rifle.carryKind = 0;
+    CGun pistol;
+    pistol.carryKind = 1;
+    CGun grenade;
+    grenade.carryKind = 2;
+    hero.pickupObjectNow(hero.attachHand(kAttachBackRight), &rifle, 0.0f, nullptr);
+    hero.pickupObjectNow(hero.attachHand(kAttachRightGrenade), &grenade, 0.0f, nullptr);
+    hero.pickupObjectNow(hero.attachHand(kAttachRightHand), &pistol, 0.0f, nullptr);
+    ASSERT_EQ(rifle.getCarrier(), &hero);
+    ASSERT_EQ(pistol.getCarrier(), &hero);
+    for (const int32_t showOnBody : {0, 1, 0}) {
+        gGame->showWeaponsOnBody = showOnBody;
+        hero.render();
+        EXPECT_EQ(hero.isWeaponHeld(&rifle), showOnBody == 0) << "a holstered rifle, show " << showOnBody;
+        EXPECT_EQ(hero.isWeaponHeld(&grenade), showOnBody == 0) << "a grenade on the belt, show " << showOnBody;
+        EXPECT_FALSE(hero.isWeaponHeld(&pistol)) << "a gun in her hand is drawn, show " << showOnBody;
+    }
+    // Drawn into the hand, the rifle shows; put back, it hides again.
+    hero.moveCarriedGun(hero.attachHand(kAttachBackRight), hero.attachHand(kAttachLeftHand));
+    hero.render();
+    EXPECT_FALSE(hero.isWeaponHeld(&rifle));
+    hero.moveCarriedGun(hero.attachHand(kAttachLeftHand), hero.attachHand(kAttachBackRight));
+    hero.render();
+    EXPECT_TRUE(hero.isWeaponHeld(&rifle));
+    hero.releaseAllHands();
 }
 
 // ---------------------------------------------------------------------------------------------

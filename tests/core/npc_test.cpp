@@ -436,6 +436,88 @@ TEST_F(NpcTest, TheFrameFallsMovesByTheMotionAndPlaysAtItsSpeed) {
     EXPECT_NEAR(slow.motion.curFrameNumber - before, 3.0f, 0.01f) << "0.2 s at half speed is 3 frames";
 }
 
+// The path level of the following tests: one room of 4 x 4 navigation points 16 apart with a wall
+// at x = 32 from z = 0 to 48; the person's own frame drives the walk through the real following.
+TEST_F(NpcTest, WalksRoundTheWallToTheScriptDestinationAndStandsThere) {
+    levelwriter::SPathLevelOptions options;
+    options.grid.rooms = 1;
+    options.wallRooms = {0};
+    loadLevel(levelwriter::generatePathLevel(options));
+    addColourTexture("white", 0xFFFFFFFF);
+    npcrig::SNpcRigOptions rig;
+    rig.walkStride = 3.0f;
+    writeRig("generic", rig);
+    TestPerson& p = person("generic.dfm", {24.0f, 0.0f, 8.0f});
+    TestThing& goal = place(std::make_unique<TestThing>());
+    goal.setPositionAndOrientation({40.0f, 0.0f, 8.0f}, CVector{0.0f, 0.0f, 0.0f});
+    p.setFollowTarget(&goal, 1.5f, 1e30f);
+    bool walked = false;
+    float farthestZ = 0.0f;
+    int32_t frames = 0;
+    for (; frames < 3000 && !(walked && p.scriptWalkState == 0); ++frames) {
+        p.process(1.0f / 30.0f);
+        ASSERT_NE(p.scriptWalkState, 3) << "lost the route at frame " << frames;
+        walked = walked || currentState(p) == kNpcWalk;
+        farthestZ = std::fmax(farthestZ, p.position.z);
+    }
+    ASSERT_EQ(p.scriptWalkState, 0) << "arrived after " << frames << " frames at " << p.position.x << ", "
+                                    << p.position.z;
+    EXPECT_TRUE(walked) << "the person shows its walk on the way";
+    EXPECT_GT(farthestZ, 48.0f) << "round the wall's end, not through it";
+    EXPECT_LT(std::hypot(p.position.x - 40.0f, p.position.z - 8.0f), 1.5f * 1.1f) << "within the stop distance";
+    EXPECT_EQ(p.walkState, kNpcStand);
+    EXPECT_EQ(p.scriptWalkDest, nullptr) << "an arrival ends the script's walk";
+    for (int32_t frame = 0; frame < 30; ++frame) {
+        p.process(1.0f / 30.0f);
+    }
+    EXPECT_EQ(currentState(p), kNpcStand) << "and the person stands";
+    EXPECT_LT(std::hypot(p.position.x - 40.0f, p.position.z - 8.0f), 1.5f * 1.1f) << "and stays there";
+}
+
+TEST_F(NpcTest, TurnsOnTheSpotToFaceItsTarget) {
+    npcrig::SNpcRigOptions rig;
+    rig.walkStride = 3.0f;
+    writeRig("generic", rig);
+    TestPerson& p = person("generic.dfm", {20.0f, 0.0f, 10.0f});
+    TestThing& goal = place(std::make_unique<TestThing>());
+    goal.setPositionAndOrientation({40.0f, 0.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+    p.turnToFace(&goal);
+    const CVector start = p.position;
+    int32_t frames = 0;
+    for (; frames < 100 && p.scriptWalkState != 0; ++frames) {
+        const float yawBefore = p.angles.y;
+        p.process(1.0f / 30.0f);
+        EXPECT_LE(std::fabs(wrapAngle(p.angles.y - yawBefore)), kPi / 30.0f + 1e-4f) << "at most the turn rate";
+    }
+    ASSERT_EQ(p.scriptWalkState, 0) << "turned after " << frames << " frames";
+    EXPECT_GT(frames, 10) << "a quarter turn takes many frames";
+    EXPECT_NEAR(wrapAngle(p.angles.y - kPi / 2.0f), 0.0f, 0.035f) << "facing +x within 2 degrees";
+    EXPECT_LT(std::hypot(p.position.x - start.x, p.position.z - start.z), 0.01f) << "on the spot";
+}
+
+TEST_F(NpcTest, AWalkWithNoRouteConfusesThePersonAndLeavesItStanding) {
+    levelwriter::SPathLevelOptions options;
+    options.grid.rooms = 1;
+    options.wallRooms = {0};
+    loadLevel(levelwriter::generatePathLevel(options));
+    addColourTexture("white", 0xFFFFFFFF);
+    gConsole->clear();
+    TestPerson& p = person("generic.dfm", {24.0f, 0.0f, 8.0f});
+    TestThing& goal = place(std::make_unique<TestThing>());
+    std::snprintf(goal.name, sizeof(goal.name), "Goal");
+    goal.setPositionAndOrientation({8.0f, 0.0f, 900.0f}, CVector{0.0f, 0.0f, 0.0f});
+    p.setFollowTarget(&goal, 1.0f, 10.0f);
+    const CVector start = p.position;
+    p.process(1.0f / 30.0f);
+    EXPECT_EQ(p.scriptWalkState, 3);
+    EXPECT_EQ(p.walkState, kNpcStand);
+    EXPECT_EQ(p.scriptWalkDest, &goal) << "the script decides what a confused person does";
+    const std::string text = consoleText();
+    EXPECT_THAT(text, HasSubstr("Clerk confused after pathmap call while following Goal"));
+    EXPECT_THAT(text, HasSubstr("Clerk confused while walking to scriptDest!"));
+    EXPECT_LT(std::hypot(p.position.x - start.x, p.position.z - start.z), 0.01f);
+}
+
 TEST_F(NpcTest, TheDeadLeaveOneBloodPoolUnlessCarried) {
     PoolRecorder gore;
     TestPerson& p = person("generic.dfm");

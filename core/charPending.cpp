@@ -1,5 +1,0 @@
-#include "core/character.h"
-
-// Stand-ins until following and speech land.
-
-
