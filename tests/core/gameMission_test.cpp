@@ -230,6 +230,8 @@ struct SHeroineState {
     float bloodlust = 0.0f;
     float playTime = 0.0f;
     int32_t difficulty = -1;
+    int32_t holsterSlots[2] = {-2, -2};
+    int32_t weaponSelection = -1;
     std::vector<SCarriedGun> guns;
     std::vector<std::string> flags;
     bool gunsReady = true;  // every gun carried by her, set up with its model and its type's stats
@@ -252,6 +254,9 @@ SHeroineState heroineState() {
     state.bloodlust = hero->bloodlustMeter;
     state.playTime = gGame->gameplayTime;
     state.difficulty = gGame->difficulty;
+    state.holsterSlots[0] = hero->leftWeaponHand.reservedHand;
+    state.holsterSlots[1] = hero->rightWeaponHand.reservedHand;
+    state.weaponSelection = hero->weaponMode;
     for (int32_t hand = 0; hand < hero->numCarryHands; ++hand) {
         CGun* const gun = castActor<CGun>(hero->carryHands[hand].carried);
         if (gun == nullptr) {
@@ -284,6 +289,7 @@ void armHeroine() {
         gMission.addActor(gun);
         hero->pickupObjectNow(want.hand, gun, 0.0f, nullptr);
     }
+    hero->leftWeaponHand.reservedHand = gChainWatch.leftHand;
     hero->hitPoints = 73.5f;
     hero->bloodlustMeter = 0.625f;
     gEventList->setGameFlag("bridgeDown", true);
@@ -329,6 +335,10 @@ TEST_F(GameMissionTest, TheHeroineArrivesInTheNextMissionWithHerStateAndGuns) {
     EXPECT_FLOAT_EQ(arriving.bloodlust, leaving.bloodlust);
     EXPECT_FLOAT_EQ(arriving.playTime, leaving.playTime);
     EXPECT_EQ(arriving.difficulty, 2);
+    EXPECT_EQ(leaving.holsterSlots[0], gChainWatch.leftHand);
+    EXPECT_EQ(arriving.holsterSlots[0], leaving.holsterSlots[0]);
+    EXPECT_EQ(arriving.holsterSlots[1], leaving.holsterSlots[1]);
+    EXPECT_EQ(arriving.weaponSelection, leaving.weaponSelection);
     EXPECT_EQ(arriving.guns, leaving.guns);
     EXPECT_TRUE(arriving.gunsReady) << "carried, with their models and classes, as mission actors";
     EXPECT_EQ(arriving.flags, (std::vector<std::string>{"bridgeDown", "metTheMentor"}));
