@@ -1,6 +1,11 @@
 #include "MenuFixture.h"
 
+#include "HeroineGameFolder.h"
 #include "InputDriver.h"
+#include "core/dmodel.h"
+#include "core/script.h"
+#include "core/setupdlg.h"
+#include "engine/scratch.h"
 #include "core/mainchar.h"
 #include "core/mission.h"
 #include "core/set.h"
@@ -324,6 +329,59 @@ TEST_F(MenuSaveGameTest, APauseMenuSaveListsNewestFirstAndLoadsBackTheSameRecord
     ASSERT_EQ(loaded.targetCount, start.targetCount);
     EXPECT_EQ(loaded.targets[0], start.targets[0]);
     EXPECT_EQ(loaded.targets[1], start.targets[1]);
+}
+
+TEST_F(MenuSaveGameTest, NewAndALoadedSaveStartTheirMissionsFromTheFrontEnd) {
+    initScratchMemory();
+    writeHeroineGameFolder(folder);
+    writeHeroineMission(folder, "la_church", "end\n");
+    writeHeroineMission(folder, "ar_town", "end\n");
+    SSaveRecord record = startRecord();
+    record.weaponCount = 0;
+    std::vector<uint8_t> blob(kSaveBlobSize);
+    writeSaveBlob(blob.data(), record);
+    SSaveGameEntry entry;
+    entry.dataSize = kSaveBlobSize;
+    ASSERT_EQ(writeSaveGame(kSaveDeviceDisk, &entry, 0, blob.data()), kStorageOk);
+    const auto endGame = [] {
+        gMission.freeMemory();
+        for (CBraskActor*& hero : gHeroes) {
+            hero = nullptr;
+        }
+        gNumHeroes = 0;
+    };
+
+    setMenuPage(kPageTitle);
+    EXPECT_EQ(pressAndRun(kEnter), 0) << "New";
+    EXPECT_EQ(pressAndRun(kDown), 0);
+    EXPECT_EQ(pressAndRun(kEnter), 0);
+    ASSERT_EQ(pressAndRun(kEnter), 1);
+    std::snprintf(lastSaveName, sizeof lastSaveName, "%s", entry.fileName);
+    EXPECT_TRUE(runFrontEndCommand(1));
+    EXPECT_STREQ(lastMissionFile, "la_church.msn");
+    EXPECT_EQ(lastSaveName[0], '\0') << "a new game has no save yet";
+    endGame();
+
+    resetMenuState();
+    setMenuPage(kPageTitle);
+    EXPECT_EQ(runRow(19), 0);
+    ASSERT_EQ(runRow(197), 5);
+    EXPECT_TRUE(runFrontEndCommand(5));
+    EXPECT_STREQ(lastMissionFile, "ar_town.msn");
+    EXPECT_EQ(gGame->difficulty, record.difficulty);
+    endGame();
+
+    newGameMission[0] = '\0';
+    EXPECT_FALSE(runFrontEndCommand(1)) << "no chosen mission starts nothing";
+    EXPECT_FALSE(runFrontEndCommand(6));
+    EXPECT_STREQ(lastMissionFile, "ar_town.msn");
+
+    gScript->clear();
+    gScript->restart();
+    releaseKeyFramedModels();
+    lastMissionFile[0] = '\0';
+    gLoadingBar = SLoadingBar();
+    freeScratchMemory();
 }
 
 TEST_F(MenuTest, TheNewScanOpensTheActsThatSavesReached) {
