@@ -13,8 +13,8 @@ void setFrontEndLoop(FrontEndLoop loop);
 // "world" folder, through the game loop; nothing when there is none.
 void playGameFolderMission();
 // The title menus' results that start a game: 1 the chosen new mission (newGameMission), 5 the
-// mission of the save the menus loaded. True when a game ran; the front-end loop acts on its menu
-// results through this.
+// mission of the save the menus loaded. False, starting nothing, for any other result or an empty
+// mission name; the front-end loop acts on its menu results through this.
 bool runFrontEndCommand(int32_t command);
 
 // The renderer table: index 0 software, 1 and 2 the back-end libraries.
