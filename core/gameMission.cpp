@@ -130,11 +130,13 @@ void CGame::continueSavedGame() {
         if (!gMission.createSingleHero(nullptr)) {
             break;
         }
-        applySaveRecordToHero(this, record);
         applySaveRecordEvents(record);
         if (!gMission.run()) {
             break;
         }
+        // The run sets the heroine up (her model, bones and empty holster slots): what she carries
+        // over goes on after it, or her guns would have no hand bone and her slots be reset.
+        applySaveRecordToHero(this, record);
         gameplayTime = record.gameplayTime;
         gameLoop();
     }

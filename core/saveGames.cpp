@@ -494,8 +494,11 @@ void applySaveRecordToHero(CGame* const game, const SSaveRecord& record) {
             FATAL_ERROR("Out of memory to carry Kessa's guns across mission");
         }
         gun->gunType = weapon.type;
-        gun->ammoCount = weapon.ammo;
         gun->position = hero->position;
+        gun->setIndex = hero->setIndex;
+        // The mission's set-up pass is over: the gun takes its model and its type's values here.
+        gun->setup();
+        gun->ammoCount = weapon.ammo;
         gMission.addActor(gun);
         hero->pickupObjectNow(weapon.hand, gun, 0.0f, nullptr);
     }

@@ -2,8 +2,11 @@
 
 #include "core/character.h"
 #include "core/game.h"
+#include "core/menu.h"
 #include "core/mission.h"
+#include "core/saveGames.h"
 #include "core/set.h"
+#include "core/sound.h"
 #include "engine/CMini3D.h"
 #include "engine/drawSettings.h"
 #include "platform/video.h"
@@ -132,6 +135,28 @@ void playGameFolderMission() {
         hero = nullptr;
     }
     gNumHeroes = 0;
+}
+
+bool runFrontEndCommand(const int32_t command) {
+    if (command != 1 && command != 5) {
+        return false;
+    }
+    if (command == 1) {
+        lastSaveName[0] = '\0';
+        // The mission picker for an empty name comes with the front end; nothing starts meanwhile.
+        if (newGameMission[0] == '\0') {
+            debugPrint("GAME: no mission chosen\n");
+            return false;
+        }
+    }
+    menuInGameFlag = 1;
+    gSound.clearChannels();
+    if (command == 1) {
+        gGame->startMission(newGameMission);
+    } else {
+        gGame->continueSavedGame();
+    }
+    return true;
 }
 
 void setFrontEndLoop(const FrontEndLoop loop) {

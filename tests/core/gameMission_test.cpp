@@ -1,10 +1,16 @@
 #include "core/game.h"
 
+#include "GunFixture.h"
 #include "HeroineGameFolder.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
+#include "core/dmodel.h"
+#include "core/event.h"
+#include "core/gun.h"
+#include "core/mainchar.h"
 #include "core/menu.h"
 #include "core/mission.h"
+#include "core/saveGames.h"
 #include "core/script.h"
 #include "core/set.h"
 #include "engine/scratch.h"
@@ -13,6 +19,7 @@
 #include "support/fatal.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
+#include "wincore/savegame.h"
 #include "wincore/winstick.h"
 
 #include <gtest/gtest.h>
@@ -98,12 +105,15 @@ protected:
         setGameClock(nullptr);
         gOnMenuFrame = nullptr;
         gMission.freeMemory();
+        // The gun models name this folder's textures: no later test may find them cached.
+        releaseKeyFramedModels();
         gScript->clear();
         gScript->restart();
         gSet->free();
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
         lastMissionFile[0] = '\0';
         gLoadingBar = SLoadingBar();
+        lastSaveName[0] = '\0';
         *gGame = savedGame;
         menuPage = 0;
         freeScratchMemory();
@@ -188,6 +198,255 @@ TEST_F(GameMissionTest, TwoMissionChainShowsTheLoadingBarAndPlaysTheQueuedVideo)
 
     // Each bar: the picture for at least 5 frames and 10 frames a step.
     EXPECT_GE(vyxnull::frameCount() - startFrames, 2 * (5 + 40));
+}
+
+// The guns' model files as the gun tests write them.
+struct GunModelFiles : gunfixture::GunFixture {
+    using GunFixture::modelBase;
+};
+
+// The box gun models of the gun tests for the types the heroine carries here, textured with the
+// picture the game folder has: a mission load empties the texture cache.
+void writeGunModels(const TestFolder& folder) {
+    modelwriter::SModelDesc model = gunfixture::boxModel();
+    model.parts[0].mesh.material.baseTexture = "white.tga";
+    const std::string box = modelwriter::smbBinary(model);
+    for (const int32_t type : {2, 13}) {
+        folder.write("models/" + GunModelFiles::modelBase(type) + ".smb", box);
+    }
+}
+
+// The heroine as the chain test sees her: armed in the first mission, observed when the script asks
+// for the next one and again when the second mission's game loop starts.
+struct SCarriedGun {
+    int32_t hand;
+    int32_t type;
+    int32_t ammo;
+    bool operator==(const SCarriedGun&) const = default;
+};
+struct SHeroineState {
+    bool seen = false;
+    float health = 0.0f;
+    float bloodlust = 0.0f;
+    float playTime = 0.0f;
+    int32_t difficulty = -1;
+    int32_t holsterSlots[2] = {-2, -2};
+    int32_t weaponSelection = -1;
+    std::vector<SCarriedGun> guns;
+    std::vector<std::string> flags;
+    bool gunsReady = true;  // every gun carried by her, set up with its model and its type's stats
+};
+struct SChainWatch {
+    int32_t leftHand = -1;
+    int32_t rightHand = -1;
+    SHeroineState leaving;
+    SHeroineState arriving;
+} gChainWatch;
+
+SHeroineState heroineState() {
+    SHeroineState state;
+    CMainCharacter* const hero = castActor<CMainCharacter>(gHeroes[0]);
+    if (hero == nullptr) {
+        return state;
+    }
+    state.seen = true;
+    state.health = hero->hitPoints;
+    state.bloodlust = hero->bloodlustMeter;
+    state.playTime = gGame->gameplayTime;
+    state.difficulty = gGame->difficulty;
+    state.holsterSlots[0] = hero->leftWeaponHand.reservedHand;
+    state.holsterSlots[1] = hero->rightWeaponHand.reservedHand;
+    state.weaponSelection = hero->weaponMode;
+    for (int32_t hand = 0; hand < hero->numCarryHands; ++hand) {
+        CGun* const gun = castActor<CGun>(hero->carryHands[hand].carried);
+        if (gun == nullptr) {
+            continue;
+        }
+        state.guns.push_back({hand, gun->gunType, gun->ammoCount});
+        state.gunsReady = state.gunsReady && gun->getCarrier() == hero && gun->model.modelPtr != nullptr &&
+                          gun->fireRate > 0.0f && gMission.findActor(gun->name) == gun;
+    }
+    for (const char* const flag : {"bridgeDown", "metTheMentor"}) {
+        if (gEventList->findGameFlag(flag) >= 0) {
+            state.flags.emplace_back(flag);
+        }
+    }
+    return state;
+}
+
+void armHeroine() {
+    CMainCharacter* const hero = castActor<CMainCharacter>(gHeroes[0]);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(hero->findCarryHand("LEFT_HAND", &gChainWatch.leftHand));
+    ASSERT_TRUE(hero->findCarryHand("RIGHT_HAND", &gChainWatch.rightHand));
+    const SCarriedGun guns[] = {{gChainWatch.rightHand, 2, 13}, {gChainWatch.leftHand, 13, 4}};
+    for (const SCarriedGun& want : guns) {
+        CGun* const gun = new CGun();
+        gun->gunType = want.type;
+        gun->position = hero->position;
+        gun->setup();
+        gun->ammoCount = want.ammo;
+        gMission.addActor(gun);
+        hero->pickupObjectNow(want.hand, gun, 0.0f, nullptr);
+    }
+    hero->leftWeaponHand.reservedHand = gChainWatch.leftHand;
+    hero->hitPoints = 73.5f;
+    hero->bloodlustMeter = 0.625f;
+    gEventList->setGameFlag("bridgeDown", true);
+    gEventList->setGameFlag("metTheMentor", true);
+    gGame->gameplayTime = 500.0f;
+    gGame->difficulty = 2;
+}
+
+void watchChain(const char* const step) {
+    const bool first = std::strcmp(gMission.rootName, "first") == 0;
+    if (first && std::strcmp(step, "startTiming") == 0) {
+        armHeroine();
+    } else if (first && std::strcmp(step, "missionEnd") == 0 && gScript->ended != 0 && !gChainWatch.leaving.seen) {
+        gChainWatch.leaving = heroineState();
+        // The record is what the second mission starts from: the time the script asked at.
+        gChainWatch.leaving.playTime = gGame->savedRecord.gameplayTime;
+    } else if (!first && std::strcmp(step, "banner") == 0 && !gChainWatch.arriving.seen) {
+        gChainWatch.arriving = heroineState();
+    }
+}
+
+TEST_F(GameMissionTest, TheHeroineArrivesInTheNextMissionWithHerStateAndGuns) {
+    writeHeroineGameFolder(folder);
+    writeGunModels(folder);
+    writeHeroineMission(folder, "first", "wait(0.1)\nchainToMission(second.msn)\nend\n");
+    writeHeroineMission(folder, "second", "end\n");
+    gChainWatch = SChainWatch();
+    setGameLoopStepObserver(watchChain);
+
+    gGame->startMission("first.msn");
+    setGameLoopStepObserver(nullptr);
+
+    EXPECT_STREQ(lastMissionFile, "second.msn");
+    const SHeroineState& leaving = gChainWatch.leaving;
+    const SHeroineState& arriving = gChainWatch.arriving;
+    ASSERT_TRUE(leaving.seen) << log();
+    ASSERT_TRUE(arriving.seen) << log();
+    EXPECT_FLOAT_EQ(leaving.health, 73.5f);
+    EXPECT_GE(leaving.playTime, 500.0f);
+    ASSERT_EQ(leaving.guns.size(), 2u);
+
+    EXPECT_FLOAT_EQ(arriving.health, leaving.health);
+    EXPECT_FLOAT_EQ(arriving.bloodlust, leaving.bloodlust);
+    EXPECT_FLOAT_EQ(arriving.playTime, leaving.playTime);
+    EXPECT_EQ(arriving.difficulty, 2);
+    EXPECT_EQ(leaving.holsterSlots[0], gChainWatch.leftHand);
+    EXPECT_EQ(arriving.holsterSlots[0], leaving.holsterSlots[0]);
+    EXPECT_EQ(arriving.holsterSlots[1], leaving.holsterSlots[1]);
+    EXPECT_EQ(arriving.weaponSelection, leaving.weaponSelection);
+    EXPECT_EQ(arriving.guns, leaving.guns);
+    EXPECT_TRUE(arriving.gunsReady) << "carried, with their models and classes, as mission actors";
+    EXPECT_EQ(arriving.flags, (std::vector<std::string>{"bridgeDown", "metTheMentor"}));
+    EXPECT_EQ(logLines("LOADBAR: Started").size(), 2u);
+}
+
+// Loads from the pause menu over a running first mission: a corrupt save, then a good one that
+// names the second mission.
+struct SPauseLoads {
+    std::vector<std::string> files;  // loaded in turn, one a menu frame
+    std::string good;
+    SHeroineState beforeFailedLoad;
+    SHeroineState afterFailedLoad;
+    std::string missionAfterFailedLoad;
+    int32_t pageAfterFailedLoad = -1;
+    bool loopRanOn = false;  // a menu frame came after the failed load in the same mission
+} gPauseLoads;
+
+// Two saves through the storage: the heroine as armed but bound for the second mission with other
+// health, and a copy with one changed byte.
+void writePauseMenuSaves() {
+    SSaveRecord record;
+    fillSaveRecord(gGame, &record);
+    std::snprintf(record.msnFilename, sizeof record.msnFilename, "%s", "second.msn");
+    record.health = 321.0f;
+    record.gameplayTime = 900.0f;
+    std::vector<uint8_t> blob(kSaveBlobSize);
+    writeSaveBlob(blob.data(), record);
+    SSaveGameEntry good;
+    good.dataSize = kSaveBlobSize;
+    ASSERT_EQ(writeSaveGame(kSaveDeviceDisk, &good, 0, blob.data()), kStorageOk);
+    blob[20] ^= 1;
+    SSaveGameEntry bad;
+    bad.dataSize = kSaveBlobSize;
+    ASSERT_EQ(writeSaveGame(kSaveDeviceDisk, &bad, 0, blob.data()), kStorageOk);
+    gPauseLoads.good = good.fileName;
+    gPauseLoads.files = {bad.fileName, good.fileName};
+}
+
+void watchPauseLoads(const char* const step) {
+    const bool first = std::strcmp(gMission.rootName, "first") == 0;
+    if (first && std::strcmp(step, "startTiming") == 0) {
+        armHeroine();
+        writePauseMenuSaves();
+        setMenuPage(kPagePause);
+    } else if (!first && std::strcmp(step, "banner") == 0 && !gChainWatch.arriving.seen) {
+        gChainWatch.arriving = heroineState();
+    }
+}
+
+// The pause menu's load command, as the menus run it once the player confirms.
+int32_t pauseMenuLoadFrame() {
+    gMenuPagesSeen.push_back(menuPage);
+    if (gPauseLoads.files.empty()) {
+        return 6;
+    }
+    const std::string file = gPauseLoads.files.front();
+    gPauseLoads.files.erase(gPauseLoads.files.begin());
+    const bool afterFailure = !gPauseLoads.missionAfterFailedLoad.empty();
+    gPauseLoads.loopRanOn = afterFailure && std::strcmp(gMission.rootName, "first") == 0;
+    const SHeroineState before = heroineState();
+    gGame->chosenStorageDevice = kSaveDeviceDisk;
+    const int32_t result = gMenuServices.loadSavedGame(file.c_str());
+    if (result == 0 && !afterFailure) {
+        gPauseLoads.beforeFailedLoad = before;
+        gPauseLoads.afterFailedLoad = heroineState();
+        gPauseLoads.missionAfterFailedLoad = gMission.rootName;
+        gPauseLoads.pageAfterFailedLoad = menuPage;
+    }
+    return result;
+}
+
+TEST_F(GameMissionTest, APauseMenuLoadStartsTheSavedMissionAndAFailedOneLeavesTheMissionAsItWas) {
+    writeHeroineGameFolder(folder);
+    writeGunModels(folder);
+    writeHeroineMission(folder, "first", "wait(30)\nend\n");
+    writeHeroineMission(folder, "second", "end\n");
+    gChainWatch = SChainWatch();
+    gPauseLoads = SPauseLoads();
+    setMenuFrameFunction(pauseMenuLoadFrame);
+    setGameLoopStepObserver(watchPauseLoads);
+
+    gGame->startMission("first.msn");
+    setGameLoopStepObserver(nullptr);
+
+    // The corrupt save: refused on the message page, the heroine and her mission untouched.
+    EXPECT_EQ(gPauseLoads.missionAfterFailedLoad, "first");
+    EXPECT_EQ(gPauseLoads.pageAfterFailedLoad, kPageMessage);
+    const SHeroineState& before = gPauseLoads.beforeFailedLoad;
+    const SHeroineState& after = gPauseLoads.afterFailedLoad;
+    ASSERT_TRUE(after.seen);
+    EXPECT_FLOAT_EQ(after.health, before.health);
+    EXPECT_FLOAT_EQ(after.bloodlust, before.bloodlust);
+    EXPECT_FLOAT_EQ(after.playTime, before.playTime);
+    EXPECT_EQ(after.guns, before.guns);
+    EXPECT_EQ(after.flags, before.flags);
+    EXPECT_TRUE(gPauseLoads.loopRanOn) << "the mission went on after the failed load";
+
+    // The good one: the chain goes on into the saved mission with the saved heroine.
+    EXPECT_STREQ(lastMissionFile, "second.msn");
+    EXPECT_STREQ(lastSaveName, gPauseLoads.good.c_str());
+    const SHeroineState& arriving = gChainWatch.arriving;
+    ASSERT_TRUE(arriving.seen) << log();
+    EXPECT_FLOAT_EQ(arriving.health, 321.0f);
+    EXPECT_FLOAT_EQ(arriving.playTime, 900.0f);
+    EXPECT_EQ(arriving.guns, before.guns);
+    EXPECT_TRUE(arriving.gunsReady);
+    EXPECT_EQ(arriving.flags, before.flags);
 }
 
 TEST_F(GameMissionTest, AChangeToTheSameMissionKeepsTheCaches) {

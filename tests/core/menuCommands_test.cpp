@@ -1,7 +1,13 @@
 #include "MenuFixture.h"
 
+#include "HeroineGameFolder.h"
 #include "InputDriver.h"
+#include "core/dmodel.h"
+#include "core/script.h"
+#include "core/setupdlg.h"
+#include "engine/scratch.h"
 #include "core/mainchar.h"
+#include "core/mission.h"
 #include "core/set.h"
 #include "platform/joystick.h"
 #include "sound/sndmain.h"
@@ -10,6 +16,9 @@
 #include "wincore/winrun.h"
 
 #include <gmock/gmock.h>
+
+#include <chrono>
+#include <filesystem>
 
 using ::testing::ElementsAre;
 
@@ -211,6 +220,168 @@ TEST_F(MenuTest, SavingANewSlotSavesAtOnceAndAnOldOneAsksToOverwrite) {
     std::snprintf(lastSaveName, sizeof lastSaveName, "%s", "GAME0001.SAV");
     setMenuPage(kPageSavePrompt);
     EXPECT_EQ(runRow(30), 2) << "quick save resumes play";
+}
+
+// The menus with the save games' own load and save behind them, over a running "ar_town".
+class MenuSaveGameTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        resetMenuServices();
+        std::memcpy(savedRoot, gMission.rootName, sizeof savedRoot);
+        std::snprintf(gMission.rootName, sizeof gMission.rootName, "%s", "ar_town");
+        gGame->chosenStorageDevice = kSaveDeviceDisk;
+    }
+    void TearDown() override {
+        std::memcpy(gMission.rootName, savedRoot, sizeof savedRoot);
+        MenuTest::TearDown();
+    }
+
+    // The mission-start record of the running mission, as the autosave leaves it.
+    static SSaveRecord startRecord() {
+        SSaveRecord record;
+        std::snprintf(record.msnFilename, sizeof record.msnFilename, "%s", "ar_town.msn");
+        record.health = 640.25f;
+        record.bloodlust = 0.75f;
+        record.weaponSelection = 3;
+        record.holsterSlots[0] = 4;
+        record.holsterSlots[1] = -1;
+        record.weaponCount = 2;
+        record.weapons[0] = {2, 13, 1};
+        record.weapons[1] = {30, 2, 4};
+        record.gameFlagCount = 2;
+        std::snprintf(record.gameFlags[0], sizeof record.gameFlags[0], "%s", "bridgeDown");
+        std::snprintf(record.gameFlags[1], sizeof record.gameFlags[1], "%s", "metTheMentor");
+        record.difficulty = 2;
+        record.targetCount = 2;
+        record.targets[0] = 4;
+        record.targets[1] = 30;
+        return record;
+    }
+
+    // An older save written straight to the storage and dated an hour back.
+    void writeOlderSave() const {
+        SSaveRecord record = startRecord();
+        std::snprintf(record.msnFilename, sizeof record.msnFilename, "%s", "la_church.msn");
+        std::vector<uint8_t> blob(kSaveBlobSize);
+        writeSaveBlob(blob.data(), record);
+        SSaveGameEntry entry;
+        std::snprintf(entry.description, sizeof entry.description, "%s", "0:01:00 la_church");
+        entry.dataSize = kSaveBlobSize;
+        ASSERT_EQ(writeSaveGame(kSaveDeviceDisk, &entry, 0, blob.data()), kStorageOk);
+        const std::filesystem::path path = folder.file(std::string("savegame/") + entry.fileName);
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+    }
+
+    char savedRoot[kMissionNameSize] = {};
+};
+
+TEST_F(MenuSaveGameTest, APauseMenuSaveListsNewestFirstAndLoadsBackTheSameRecord) {
+    writeOlderSave();
+    const SSaveRecord start = startRecord();
+    gGame->saveRecord = start;
+    gGame->gameplayTime = 3723.0f;
+    menuInGameFlag = 1;
+    setMenuPage(kPagePause);
+    callMenu(kPageSavePrompt);
+    EXPECT_EQ(runRow(29), 0);
+    ASSERT_EQ(menuPage, kPageSaveList);
+    EXPECT_EQ(runRow(197), 0) << "the new-save row";
+    EXPECT_EQ(menuPage, kPageSaved) << menuPromptText;
+    const std::string saved = lastSaveName;
+    ASSERT_FALSE(saved.empty());
+
+    static CHero hero;
+    gHeroes[0] = &hero;
+    setMenuPage(kPagePause);
+    EXPECT_EQ(runRow(19), 0);
+    ASSERT_EQ(menuPage, kPageLoadList);
+    EXPECT_THAT(labels(), ElementsAre("ar_town", "la_church")) << "newest first, by the mission in the description";
+    EXPECT_EQ(menuItems[0].playSeconds, 3723);
+    EXPECT_STREQ(saveSlotNames[0], saved.c_str());
+
+    gGame->savedRecord = SSaveRecord();
+    lastSaveName[0] = '\0';
+    EXPECT_EQ(runRow(197), 0);
+    EXPECT_EQ(menuPage, kPageQuitAndLoad) << "a load over a living heroine asks first";
+    EXPECT_EQ(runRow(20), 5);
+    EXPECT_EQ(menuPage, 0);
+    EXPECT_STREQ(lastSaveName, saved.c_str());
+    const SSaveRecord& loaded = gGame->savedRecord;
+    EXPECT_STREQ(loaded.msnFilename, start.msnFilename);
+    EXPECT_EQ(loaded.health, start.health);
+    EXPECT_EQ(loaded.bloodlust, start.bloodlust);
+    EXPECT_EQ(loaded.gameplayTime, 3723.0f) << "the save keeps the total play time";
+    EXPECT_EQ(loaded.weaponSelection, start.weaponSelection);
+    EXPECT_EQ(loaded.holsterSlots[0], start.holsterSlots[0]);
+    EXPECT_EQ(loaded.holsterSlots[1], start.holsterSlots[1]);
+    ASSERT_EQ(loaded.weaponCount, start.weaponCount);
+    for (int32_t i = 0; i < start.weaponCount; ++i) {
+        EXPECT_EQ(loaded.weapons[i].type, start.weapons[i].type) << i;
+        EXPECT_EQ(loaded.weapons[i].ammo, start.weapons[i].ammo) << i;
+        EXPECT_EQ(loaded.weapons[i].hand, start.weapons[i].hand) << i;
+    }
+    ASSERT_EQ(loaded.gameFlagCount, start.gameFlagCount);
+    for (int32_t i = 0; i < start.gameFlagCount; ++i) {
+        EXPECT_STREQ(loaded.gameFlags[i], start.gameFlags[i]) << i;
+    }
+    EXPECT_EQ(loaded.difficulty, start.difficulty);
+    ASSERT_EQ(loaded.targetCount, start.targetCount);
+    EXPECT_EQ(loaded.targets[0], start.targets[0]);
+    EXPECT_EQ(loaded.targets[1], start.targets[1]);
+}
+
+TEST_F(MenuSaveGameTest, NewAndALoadedSaveStartTheirMissionsFromTheFrontEnd) {
+    initScratchMemory();
+    writeHeroineGameFolder(folder);
+    writeHeroineMission(folder, "la_church", "end\n");
+    writeHeroineMission(folder, "ar_town", "end\n");
+    SSaveRecord record = startRecord();
+    record.weaponCount = 0;
+    std::vector<uint8_t> blob(kSaveBlobSize);
+    writeSaveBlob(blob.data(), record);
+    SSaveGameEntry entry;
+    entry.dataSize = kSaveBlobSize;
+    ASSERT_EQ(writeSaveGame(kSaveDeviceDisk, &entry, 0, blob.data()), kStorageOk);
+    const auto endGame = [] {
+        gMission.freeMemory();
+        for (CBraskActor*& hero : gHeroes) {
+            hero = nullptr;
+        }
+        gNumHeroes = 0;
+    };
+
+    setMenuPage(kPageTitle);
+    EXPECT_EQ(pressAndRun(kEnter), 0) << "New";
+    EXPECT_EQ(pressAndRun(kDown), 0);
+    EXPECT_EQ(pressAndRun(kEnter), 0);
+    ASSERT_EQ(pressAndRun(kEnter), 1);
+    std::snprintf(lastSaveName, sizeof lastSaveName, "%s", entry.fileName);
+    EXPECT_TRUE(runFrontEndCommand(1));
+    EXPECT_STREQ(lastMissionFile, "la_church.msn");
+    EXPECT_EQ(lastSaveName[0], '\0') << "a new game has no save yet";
+    endGame();
+
+    resetMenuState();
+    setMenuPage(kPageTitle);
+    EXPECT_EQ(runRow(19), 0);
+    ASSERT_EQ(runRow(197), 5);
+    EXPECT_TRUE(runFrontEndCommand(5));
+    EXPECT_STREQ(lastMissionFile, "ar_town.msn");
+    EXPECT_EQ(gGame->difficulty, record.difficulty);
+    endGame();
+
+    newGameMission[0] = '\0';
+    EXPECT_FALSE(runFrontEndCommand(1)) << "no chosen mission starts nothing";
+    EXPECT_FALSE(runFrontEndCommand(6));
+    EXPECT_STREQ(lastMissionFile, "ar_town.msn");
+
+    gScript->clear();
+    gScript->restart();
+    releaseKeyFramedModels();
+    lastMissionFile[0] = '\0';
+    gLoadingBar = SLoadingBar();
+    freeScratchMemory();
 }
 
 TEST_F(MenuTest, TheNewScanOpensTheActsThatSavesReached) {

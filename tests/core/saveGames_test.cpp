@@ -1,3 +1,4 @@
+#include "GunFixture.h"
 #include "HeroineRoomFixture.h"
 #include "MenuFixture.h"
 #include "ScopedFileSizeLimit.h"
@@ -502,6 +503,10 @@ TEST(SaveListTest, LastSaveAndListOrder) {
     EXPECT_TRUE(compareSaveListEntries(after2038, newer));
 }
 
+struct GunModelFiles : gunfixture::GunFixture {
+    using GunFixture::modelBase;
+};
+
 // A heroine's state into a record, through the blob and the storage, and onto a new heroine.
 class SaveGameHeroTest : public HeroineRoomFixture {
 protected:
@@ -510,6 +515,11 @@ protected:
         savedGame = *gGame;
         loadRoom();
         std::snprintf(gMission.rootName, sizeof gMission.rootName, "%s", "ar_town");
+        // Carried guns arrive set up: every type's model, as the gun tests write them.
+        const std::string box = modelwriter::smbBinary(gunfixture::boxModel());
+        for (int32_t type = 0; type < kGunTypeCount; ++type) {
+            folder.write("models/" + GunModelFiles::modelBase(type) + ".smb", box);
+        }
     }
     void TearDown() override {
         for (CMainCharacter* hero : {&first, &second}) {
