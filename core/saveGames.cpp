@@ -502,7 +502,7 @@ void applySaveRecordToHero(CGame* const game, const SSaveRecord& record) {
         gun->ammoCount = weapon.ammo;
         gun->position = hero->position;
         gMission.addActor(gun);
-        hero->pickupObjectNow(weapon.hand, gun, 0.0f, nullptr);
+        hero->carryGun(weapon.hand, gun, 0.0f);
     }
 }
 

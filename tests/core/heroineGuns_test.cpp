@@ -99,6 +99,7 @@ protected:
         gHeroes[0] = &hero;
         hero.process(kStep);
         foe.placeAt({kMiddle.x, 0.0f, kMiddle.z + 20.0f});
+        behind.placeAt({kMiddle.x, 0.0f, kMiddle.z - 10.0f});
     }
     void TearDown() override {
         hero.releaseAllHands();
@@ -185,6 +186,15 @@ protected:
         gun.updateBounds();
         gun.linkIntoWorld();
     }
+    // How far the gun is from the attach point of the carry hand.
+    float distanceToGrip(const int32_t hand, const CGun& gun) {
+        SXform body;
+        transformFromMatrix(body, hero.position, hero.rotation);
+        const SXform grip = concatTransforms(hero.getCarryHandTransform(hand), body);
+        CVector at;
+        getTranslation(grip, at);
+        return (at - gun.position).length();
+    }
     bool played(const std::string& sound) const {
         return std::find(sounds.played.begin(), sounds.played.end(), sound) != sounds.played.end();
     }
@@ -193,7 +203,9 @@ protected:
     gunfixture::GunSoundLog sounds;
     OverlayLog overlay;
     CMainCharacter hero;
+    // A foe ahead of her and a nearer one behind, outside every aim limit.
     Foe foe;
+    Foe behind;
     std::vector<CGun*> guns;
     CGame savedGame;
     CBraskActor* savedHero = nullptr;
@@ -253,10 +265,17 @@ TEST_F(HeroineGunsTest, PicksUpDrawsByModeFiresAndDropsTheEmptyGun) {
     EXPECT_EQ(overlay.results, std::vector<int32_t>{kModeNotice});
     ASSERT_TRUE(runUntil([&] { return left() == &luger && right() == &rifle; }));
     EXPECT_TRUE(hero.isWeaponDrawn());
+    // Each gun sits in its hand's grip, not where it was lying.
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        hero.process(kStep);
+    }
+    EXPECT_LT(distanceToGrip(hero.leftWeaponHand.carryHand, luger), 1e-3f);
+    EXPECT_LT(distanceToGrip(hero.rightWeaponHand.carryHand, rifle), 1e-3f);
     hero.getWeaponHudInfo(&info);
     EXPECT_EQ(info.guns[0].place, 2) << "in the left hand";
     EXPECT_EQ(info.guns[1].place, 1) << "in the right hand";
-    // The foe in front becomes both hands' target once her target list has seen it.
+    // The foe ahead becomes both hands' target once her target list has seen it; the nearer one
+    // behind her lies outside the arms' limits.
     EXPECT_TRUE(runUntil([&] { return hero.leftWeaponHand.target == &foe && hero.rightWeaponHand.target == &foe; }, 60));
 
     // Forward again: the thrown mode; both guns go back to their holsters and the right hand
@@ -286,6 +305,7 @@ TEST_F(HeroineGunsTest, PicksUpDrawsByModeFiresAndDropsTheEmptyGun) {
     EXPECT_GT(projectiles.bullets.size(), bulletsBefore);
     EXPECT_TRUE(played("Leug-Pistol-single.wav"));
     EXPECT_FALSE(projectiles.flashes.empty());
+    EXPECT_FALSE(gunfixture::rumbles().empty()) << "the player's shot rumbles";
 
     // Empty, the pistol is dropped: it lies free, tumbles by its own process and is not picked up
     // again.
