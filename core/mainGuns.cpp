@@ -218,8 +218,9 @@ void CMainCharacter::pickUpGuns() {
                         gunFired[hand->side == 1 ? 0 : 1] = 0;
                     }
                 }
-                releaseHand(i, &kNoSpeed);
+                // Placed before it is let go: letting go starts its tumble from where it is.
                 old->setPositionAndOrientation(gun->position, gun->angles);
+                releaseHand(i, &kNoSpeed);
             }
         } else {
             const int32_t holster = bestHolster(carryType);

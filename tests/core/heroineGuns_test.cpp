@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -365,4 +366,37 @@ TEST_F(HeroineGunsTest, ABetterPistolSwapsAWorseOneIsRefused) {
     EXPECT_EQ(revolver.getCarrier(), nullptr);
     EXPECT_NE(std::find(overlay.results.begin(), overlay.results.end(), kNoRoom), overlay.results.end());
     EXPECT_EQ(std::find(overlay.weapons.begin(), overlay.weapons.end(), &revolver), overlay.weapons.end());
+}
+
+// A heavy gun on her back is swapped for one on the floor only while Weapon Mode Forward is
+// pressed; the old one then lies where the new one lay and tumbles from there.
+TEST_F(HeroineGunsTest, ABackTopGunSwapsOnlyWithTheButtonAndLiesWhereTheNewOneLay) {
+    const SGunRecord records[] = {
+        {"OldRifle", 5, "G43", 4, 1.5f, 0.0f},
+        {"NewRifle", 20, "DEERHUNTER", 4, 40.0f, 0.0f},
+    };
+    loadGuns(records);
+    ASSERT_EQ(guns.size(), std::size(records));
+    CGun& old = *guns[0];
+    CGun& fresh = *guns[1];
+    ASSERT_TRUE(runUntil([&] { return holds(&old); }, 3));
+    gGame->messageText[0] = '\0';
+    moveBeside(fresh, 2.0f, 2.0f);
+    const CVector freshAt = fresh.position;
+
+    ++CMini3D::frameCount;
+    hero.process(kStep);
+    EXPECT_FALSE(holds(&fresh));
+    EXPECT_NE(std::string(gGame->messageText).find("Deerhunter rifle"), std::string::npos) << gGame->messageText;
+
+    press(kModeForward);
+    EXPECT_TRUE(holds(&fresh));
+    EXPECT_FALSE(holds(&old));
+    EXPECT_EQ(old.getCarrier(), nullptr);
+    EXPECT_LT((old.position - freshAt).length(), 1e-3f);
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        old.process(kStep);
+    }
+    EXPECT_LT(std::fabs(old.position.x - freshAt.x), 0.5f) << "it tumbles from where it was put";
+    EXPECT_LT(std::fabs(old.position.z - freshAt.z), 0.5f);
 }
