@@ -397,7 +397,7 @@ void CMainCharacter::moveCarriedGun(const int32_t from, const int32_t to) {
         return;
     }
     releaseHand(from, nullptr);
-    pickupObjectNow(to, actor, 0.05f, nullptr);
+    carryGun(to, actor, 0.05f);
 }
 
 void CMainCharacter::bindArmLayer(SWeaponHand& hand) {

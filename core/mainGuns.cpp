@@ -218,14 +218,15 @@ void CMainCharacter::pickUpGuns() {
                         gunFired[hand->side == 1 ? 0 : 1] = 0;
                     }
                 }
-                releaseHand(i, &kNoSpeed);
+                // Placed before it is let go: letting go starts its tumble from where it is.
                 old->setPositionAndOrientation(gun->position, gun->angles);
+                releaseHand(i, &kNoSpeed);
             }
         } else {
             const int32_t holster = bestHolster(carryType);
             if (holster >= 0 && compareGuns(gun, carryHands[holster].carried) > 0) {
                 releaseHand(holster, &kNoSpeed);
-                pickupObjectNow(holster, gun, kPickUpBlend, nullptr);
+                carryGun(holster, gun, kPickUpBlend);
                 return;
             }
         }
@@ -235,13 +236,24 @@ void CMainCharacter::pickUpGuns() {
             if (gOverlay != nullptr) {
                 gOverlay->weaponPickedUp(this, kPickedUp, gun);
             }
-            pickupObjectNow(free, gun, kPickUpBlend, nullptr);
+            carryGun(free, gun, kPickUpBlend);
             return;
         }
         if (gOverlay != nullptr) {
             gOverlay->weaponPickedUp(this, kNoRoom, nullptr);
         }
     }
+}
+
+// The grip is given as the pick-up's placement: without one the gun would keep, relative to the
+// bone, the place it was taken from (the floor, another holster) and never reach the hand.
+void CMainCharacter::carryGun(const int32_t hand, CBraskActor* const gun, const float blendTime) {
+    if (hand < 0 || hand >= numCarryHands || carryHands == nullptr) {
+        pickupObjectNow(hand, gun, blendTime, nullptr);
+        return;
+    }
+    const SXform grip = gunGrip(hand, gun);
+    pickupObjectNow(hand, gun, blendTime, &grip);
 }
 
 void CMainCharacter::dropAllGuns() {

@@ -425,21 +425,33 @@ int32_t CMainCharacter::getTargetPoints(CVector* const points) {
     return count;
 }
 
+SXform CMainCharacter::gunGrip(const int32_t hand, CBraskActor* const gun) {
+    SXform grip;
+    if (hand < 0 || hand >= numCarryHands || carryHands == nullptr) {
+        return grip;
+    }
+    const bool right = hand == attachHand(kAttachRightHand);
+    const bool left = hand == attachHand(kAttachLeftHand);
+    const CGun* const thrown = castActor<CGun>(gun);
+    if ((right || left) && thrown != nullptr && thrown->carryKind == 2) {
+        const float side = right ? 1.0f : -1.0f;
+        const CVector position = {-0.16942f * side, -0.097503f, -0.057361f};
+        const CVector angles = {-0.055594f, -0.049017f * side, 0.014608f * side};
+        return transformFromAngles(grip, position, angles);
+    }
+    const SCarryHand& slot = carryHands[hand];
+    return transformFromAngles(grip, slot.position, slot.orientation);
+}
+
 SXform* CMainCharacter::getHandMatrix(SXform* const out, const int32_t hand) {
     const bool right = hand >= 0 && hand == attachHand(kAttachRightHand);
     const bool left = hand >= 0 && hand == attachHand(kAttachLeftHand);
     if ((right || left) && hand < numCarryHands && carryHands != nullptr) {
-        const CGun* const gun = castActor<CGun>(carryHands[hand].carried);
+        CGun* const gun = castActor<CGun>(carryHands[hand].carried);
         const int32_t boneIndex = carryHands[hand].bone;
         if (gun != nullptr && gun->carryKind == 2 && motion.getModelPtr() != nullptr && boneIndex >= 0 &&
             boneIndex < motion.boneCount) {
-            const SXform* const bone = motion.getBoneMatrix(boneIndex);
-            const float side = right ? 1.0f : -1.0f;
-            const CVector position = {-0.16942f * side, -0.097503f, -0.057361f};
-            const CVector angles = {-0.055594f, -0.049017f * side, 0.014608f * side};
-            SXform grip;
-            transformFromAngles(grip, position, angles);
-            *out = concatTransforms(grip, *bone);
+            *out = concatTransforms(gunGrip(hand, gun), *motion.getBoneMatrix(boneIndex));
             return out;
         }
     }

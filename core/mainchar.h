@@ -609,6 +609,11 @@ public:
     void updateScriptedFight();
     virtual bool setFightState(int32_t state);
     void pickUpGuns();
+    // Puts a gun into a carry hand; over blendTime it eases from where it is into the hand's grip.
+    void carryGun(int32_t hand, CBraskActor* gun, float blendTime);
+    // A gun's placement relative to a carry hand's bone: the fixed grip for a thrown weapon in a
+    // hand point, else the attach point's own offset and orientation.
+    SXform gunGrip(int32_t hand, CBraskActor* gun);
     void updateWeaponHands(float t);
     void cycleWeaponMode();
     void chooseHandTargets();

@@ -500,7 +500,7 @@ void applySaveRecordToHero(CGame* const game, const SSaveRecord& record) {
         gun->setup();
         gun->ammoCount = weapon.ammo;
         gMission.addActor(gun);
-        hero->pickupObjectNow(weapon.hand, gun, 0.0f, nullptr);
+        hero->carryGun(weapon.hand, gun, 0.0f);
     }
 }
 

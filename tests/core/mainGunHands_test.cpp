@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -55,43 +54,12 @@ public:
     std::vector<CVector> firedAngles;
 };
 
-// The heroine with her scripted-fight requests recorded. Until the weapon list lands its answer is
-// empty; then the list is built here by the same rules (the tests' guns rank unambiguously).
+// The heroine with her scripted-fight requests recorded.
 class Heroine : public CMainCharacter {
 public:
     bool setFightState(const int32_t state) override {
         fightRequests.push_back(state);
         return true;
-    }
-    void getWeaponHudInfo(SWeaponHudInfo* const info) override {
-        CMainCharacter::getWeaponHudInfo(info);
-        if (info->gunCount + info->thrownCount + info->heavyCount > 0) {
-            return;
-        }
-        std::vector<CGun*> guns;
-        for (int32_t i = 0; i < numCarryHands; ++i) {
-            CGun* const gun = castActor<CGun>(carryHands[i].carried);
-            if (gun == nullptr) {
-                continue;
-            }
-            if (gun->carryKind <= 1) {
-                guns.push_back(gun);
-            } else if (gun->carryKind == 2 && info->thrownCount < 2) {
-                info->thrown[info->thrownCount++].gun = gun;
-            } else if (gun->carryKind == 3) {
-                info->heavy[0].gun = gun;
-                info->heavyCount = 1;
-            }
-        }
-        std::sort(guns.begin(), guns.end(), [](CGun* a, CGun* b) {
-            if (a->carryKind != b->carryKind) {
-                return a->carryKind == 1;
-            }
-            return a->maxDamage < b->maxDamage;
-        });
-        for (CGun* const gun : guns) {
-            info->guns[info->gunCount++].gun = gun;
-        }
     }
     std::vector<int32_t> fightRequests;
 };
