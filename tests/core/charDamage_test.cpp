@@ -2,6 +2,7 @@
 // hit tests by purpose and shape, the reaction to a hit, severing, bursts, stump blood, bone
 // positions, hit sounds and the damage under water, observed through recording doubles of the
 // sound front end, the gore, the projectile pool, the heads-up display and the body-part pool.
+#include "OverlayLog.h"
 #include "RigFixture.h"
 #include "TestActors.h"
 #include "core/character.h"
@@ -11,7 +12,6 @@
 #include "core/fire.h"
 #include "core/game.h"
 #include "core/gore.h"
-#include "core/overlay.h"
 #include "core/portal.h"
 #include "core/script.h"
 #include "core/set.h"
@@ -129,14 +129,6 @@ public:
     std::vector<SDebris> debris;
 };
 
-class OverlayRecorder : public COverlay {
-public:
-    OverlayRecorder() : saved(gOverlay) { gOverlay = this; }
-    ~OverlayRecorder() override { gOverlay = saved; }
-    void noteDamage(CBraskActor* const actor, const float amount) override { flashes.push_back({actor, amount}); }
-    COverlay* saved;
-    std::vector<std::pair<CBraskActor*, float>> flashes;
-};
 
 struct SSpawn {
     bool hasVelocity;
@@ -226,7 +218,7 @@ protected:
     SoundRecorder sounds;
     GoreRecorder gore;
     FireRecorder fire;
-    OverlayRecorder overlay;
+    OverlayLog overlay;
     int32_t savedGodMode = 0;
     CBraskActor* savedPlayer = nullptr;
 };

@@ -4,13 +4,13 @@
 // emptied gun.
 #include "GunFixture.h"
 #include "HeroineRoomFixture.h"
+#include "OverlayLog.h"
 #include "core/actor.h"
 #include "core/enemy.h"
 #include "core/game.h"
 #include "core/gun.h"
 #include "core/mainchar.h"
 #include "core/mission.h"
-#include "core/overlay.h"
 #include "engine/CMini3D.h"
 #include "support/CInStreamMemory.h"
 #include "tools/mission/missionwriter.h"
@@ -34,20 +34,6 @@ constexpr int32_t kModeNotice = 2;
 constexpr int32_t kNoRoom = 4;
 const CVector kMiddle = {32.0f, 0.0f, 32.0f};
 
-class OverlayLog : public COverlay {
-public:
-    OverlayLog() : saved(gOverlay) { gOverlay = this; }
-    ~OverlayLog() override { gOverlay = saved; }
-    OverlayLog(const OverlayLog&) = delete;
-    OverlayLog& operator=(const OverlayLog&) = delete;
-    void weaponPickedUp(CCharacter*, const int32_t result, CBraskActor* const weapon) override {
-        results.push_back(result);
-        weapons.push_back(weapon);
-    }
-    COverlay* saved;
-    std::vector<int32_t> results;
-    std::vector<CBraskActor*> weapons;
-};
 
 // A living foe of her kind 2 targets, standing where it is placed.
 class Foe : public CEnemy {

@@ -3,11 +3,11 @@
 // and their buttons, which guns fit a mode, the arm gun poses' weights and bones, and a draw, a
 // shot and a drop played through the arm layers frame by frame.
 #include "HeroineRigFixture.h"
+#include "OverlayLog.h"
 #include "TestSounds.h"
 #include "core/game.h"
 #include "core/gun.h"
 #include "core/mainchar.h"
-#include "core/overlay.h"
 #include "core/portal.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"
@@ -64,20 +64,6 @@ public:
     std::vector<int32_t> fightRequests;
 };
 
-class OverlayLog : public COverlay {
-public:
-    OverlayLog() : saved(gOverlay) { gOverlay = this; }
-    ~OverlayLog() override { gOverlay = saved; }
-    OverlayLog(const OverlayLog&) = delete;
-    OverlayLog& operator=(const OverlayLog&) = delete;
-    void weaponPickedUp(CCharacter*, const int32_t result, CBraskActor* const weapon) override {
-        results.push_back(result);
-        weapons.push_back(weapon);
-    }
-    COverlay* saved;
-    std::vector<int32_t> results;
-    std::vector<CBraskActor*> weapons;
-};
 
 // A living foe: target kind 2 for the heroine.
 class Foe : public CEnemy {

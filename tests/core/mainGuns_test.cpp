@@ -3,11 +3,11 @@
 // prompt), dropping them all and hiding the holsters.
 #include "GameData.h"
 #include "HeroineRoomFixture.h"
+#include "OverlayLog.h"
 #include "TestActors.h"
 #include "core/game.h"
 #include "core/gun.h"
 #include "core/mainchar.h"
-#include "core/overlay.h"
 #include "support/newmsg.h"
 
 #include <gmock/gmock.h>
@@ -48,21 +48,6 @@ public:
 };
 
 
-struct SNote {
-    int32_t result;
-    CBraskActor* weapon;
-};
-
-class OverlayRecorder : public COverlay {
-public:
-    OverlayRecorder() : saved(gOverlay) { gOverlay = this; }
-    ~OverlayRecorder() override { gOverlay = saved; }
-    void weaponPickedUp(CCharacter*, const int32_t result, CBraskActor* const weapon) override {
-        notes.push_back({result, weapon});
-    }
-    COverlay* saved;
-    std::vector<SNote> notes;
-};
 
 // A heroine whose death state the test sets.
 class GunHeroine : public CMainCharacter {
@@ -118,7 +103,7 @@ protected:
     TestDoor trinket;
     GunHeroine hero;
     CVector pelvis;
-    OverlayRecorder overlay;
+    OverlayLog overlay;
 };
 
 }  // namespace
@@ -353,17 +338,15 @@ TEST_F(GunsTest, WalkingOverGunsPicksThemUpSwapsOrRefuses) {
                 holster(pistols[i], *held[i]);
             }
         }
-        overlay.notes.clear();
+        overlay.clear();
         TestGun& lying = gun(c.kind, c.damage, c.ammo);
         lying.placeAt(nearHer(c.offset.x, c.offset.z));
         lying.pickupFlashTimer = 0.0f;
         hero.pickUpGuns();
-        std::vector<int32_t> results;
-        for (const SNote& note : overlay.notes) {
-            results.push_back(note.result);
-            EXPECT_EQ(note.weapon, note.result == 0 ? &lying : nullptr);
+        for (size_t i = 0; i < overlay.results.size(); ++i) {
+            EXPECT_EQ(overlay.weapons[i], overlay.results[i] == 0 ? &lying : nullptr);
         }
-        EXPECT_EQ(results, c.notes);
+        EXPECT_EQ(overlay.results, c.notes);
         if (c.into < 0) {
             EXPECT_EQ(lying.getCarrier(), nullptr);
             continue;
@@ -418,7 +401,7 @@ TEST_F(GunsTest, ABackTopGunIsOnlySwappedWhileWeaponModeForwardIsPressed) {
     EXPECT_FLOAT_EQ(gGame->messageTime, 0.1f);
     EXPECT_EQ(heldIn(kAttachBackTop), &old);
     EXPECT_EQ(button.state, 0) << "the button is read once";
-    EXPECT_TRUE(overlay.notes.empty());
+    EXPECT_TRUE(overlay.results.empty());
 
     // During a cinematic there is no prompt.
     gGame->messageText[0] = '\0';
@@ -438,8 +421,8 @@ TEST_F(GunsTest, ABackTopGunIsOnlySwappedWhileWeaponModeForwardIsPressed) {
     EXPECT_FLOAT_EQ(old.position.x, lyingAt.x);
     EXPECT_FLOAT_EQ(old.position.z, lyingAt.z);
     EXPECT_EQ(button.state, 0);
-    ASSERT_EQ(overlay.notes.size(), 1u);
-    EXPECT_EQ(overlay.notes[0].result, 0);
+    ASSERT_EQ(overlay.results.size(), 1u);
+    EXPECT_EQ(overlay.results[0], 0);
 }
 
 TEST_F(GunsTest, ABackTopSwapFreesTheRightHandThatHeldTheOldGun) {
