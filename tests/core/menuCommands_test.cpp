@@ -2,6 +2,7 @@
 
 #include "HeroineGameFolder.h"
 #include "InputDriver.h"
+#include "SaveRecordCheck.h"
 #include "core/dmodel.h"
 #include "core/script.h"
 #include "core/setupdlg.h"
@@ -307,28 +308,9 @@ TEST_F(MenuSaveGameTest, APauseMenuSaveListsNewestFirstAndLoadsBackTheSameRecord
     EXPECT_EQ(runRow(20), 5);
     EXPECT_EQ(menuPage, 0);
     EXPECT_STREQ(lastSaveName, saved.c_str());
-    const SSaveRecord& loaded = gGame->savedRecord;
-    EXPECT_STREQ(loaded.msnFilename, start.msnFilename);
-    EXPECT_EQ(loaded.health, start.health);
-    EXPECT_EQ(loaded.bloodlust, start.bloodlust);
-    EXPECT_EQ(loaded.gameplayTime, 3723.0f) << "the save keeps the total play time";
-    EXPECT_EQ(loaded.weaponSelection, start.weaponSelection);
-    EXPECT_EQ(loaded.holsterSlots[0], start.holsterSlots[0]);
-    EXPECT_EQ(loaded.holsterSlots[1], start.holsterSlots[1]);
-    ASSERT_EQ(loaded.weaponCount, start.weaponCount);
-    for (int32_t i = 0; i < start.weaponCount; ++i) {
-        EXPECT_EQ(loaded.weapons[i].type, start.weapons[i].type) << i;
-        EXPECT_EQ(loaded.weapons[i].ammo, start.weapons[i].ammo) << i;
-        EXPECT_EQ(loaded.weapons[i].hand, start.weapons[i].hand) << i;
-    }
-    ASSERT_EQ(loaded.gameFlagCount, start.gameFlagCount);
-    for (int32_t i = 0; i < start.gameFlagCount; ++i) {
-        EXPECT_STREQ(loaded.gameFlags[i], start.gameFlags[i]) << i;
-    }
-    EXPECT_EQ(loaded.difficulty, start.difficulty);
-    ASSERT_EQ(loaded.targetCount, start.targetCount);
-    EXPECT_EQ(loaded.targets[0], start.targets[0]);
-    EXPECT_EQ(loaded.targets[1], start.targets[1]);
+    SSaveRecord expected = start;
+    expected.gameplayTime = 3723.0f;  // the save keeps the total play time
+    expectSameRecord(gGame->savedRecord, expected);
 }
 
 TEST_F(MenuSaveGameTest, NewAndALoadedSaveStartTheirMissionsFromTheFrontEnd) {
