@@ -164,12 +164,6 @@ void CGame::cacheTextures() {
     debugPrint("} CGame::cacheTextures\n");
 }
 
-// The pools' and the heads-up display's own texture caching comes with their modules.
+// The pools' own texture caching comes with their module.
 void CFire::cacheTextures() {
-}
-
-void CGore::cacheTextures() {
-}
-
-void COverlay::cacheTextures() {
 }

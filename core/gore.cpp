@@ -53,37 +53,20 @@ CGore* gGore = &gore;
 void CGore::reset() {
 }
 
-void CGore::removeSplatsOnHiddenFaces() {
-}
-
 void CGore::loadState(CInStream&) {
 }
 
 void CGore::saveState(COutStream&) {
 }
 
-// Nothing to draw until the splats and particles exist.
-void CGore::renderSplats() {
-}
-
+// Stand-ins until the particle pools are built.
 void CGore::renderParticles() {
 }
 
 void CGore::update() {
 }
 
-// No pools, footprints or droplets until the gore pools exist.
-bool CGore::isNearBloodPool(const CVector&) {
-    return false;
-}
-
-void CGore::addBloodyFootprint(const CVector&, const CVector&) {
-}
-
 void CGore::spawnBloodParticle(const CVector&, const CVector*, int32_t) {
-}
-
-void CGore::addSplat(const CVector&, const CVector&, int32_t) {
 }
 
 void CGore::sprayBlood(const CVector&, const CVector&, int32_t, int32_t) {
@@ -92,5 +75,5 @@ void CGore::sprayBlood(const CVector&, const CVector&, int32_t, int32_t) {
 void CGore::spawnBloodMist(const CVector&, int32_t) {
 }
 
-void CGore::clearSplatsNear(const CVector&) {
+void CGore::cacheTextures() {
 }

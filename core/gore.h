@@ -45,8 +45,14 @@ public:
     void renderParticles();
     // Once a frame in the world update: particles fly and splats age.
     void update();
-    // ---- texture caching before play (stand-in until the gore's own caching) ----
     void cacheTextures();
+
+    // ---- the splat store's share of start-up, shutdown, reset and the frame update ----
+    void initSplatBuffers();
+    void freeSplatBuffers();
+    void resetSplats();
+    // Blood pools grow towards their full size.
+    void growBloodPools(float step);
 
     // Blood the heroine's motion events make; virtual so that tests can record them.
     virtual ~CGore() = default;

@@ -542,7 +542,7 @@ bool CBraskMission::run() {
     reservedCounters[0] = reservedCounters[1] = reservedCounters[2] = 0;
     reservedWord = -1;
     gEventList->clearMissionState();
-    gOverlay->resetMissionState();
+    gOverlay->resetForMission();
     setCurrentSet(gHeroes[0]->setIndex);
     updateLoadingBar(&gLoadingBar, translateMessage("Loading script"));
     loadScript();

@@ -336,8 +336,3 @@ void CNPC::exchangeProperties() {
     propertyInt(&holdPosFlag, "holdPosFlag");
     propertyString(holdPosCond, kNpcTextSize, "holdPosCond");
 }
-
-// ---- the gore's blood pools: their module fills this in ----
-
-void CGore::createBloodPool(const CVector&, int32_t) {
-}

@@ -1,34 +1,164 @@
 #include "core/overlay.h"
 
+namespace hud {
+float scaleX = 1.0f;
+float scaleY = 1.0f;
+float frameOffsetX = 0.0f;
+float frameRight = 640.0f;
+float hudOpacity = 1.0f;
+float objectiveRowY = kObjectiveRowTop;
+int32_t objectiveShown = 0;
+int32_t weaponPanelOn = 0;
+float weaponPanelTime = 0.0f;
+float modeBannerTime = 0.0f;
+int32_t lineCount = 0;
+float lineTime[kPickupLines] = {};
+char lineText[kPickupLines][kPickupLineSize] = {};
+int32_t heartPhase = 0;
+int32_t heartBeat = 0;
+float heartValue = 0.0f;
+float heartShown = 0.0f;
+float rageFade = 0.0f;
+float rageGlow = 0.0f;
+float lastFrameStep = 0.0f;
+float kindTime = 0.0f;
+int32_t kindChanged = 0;
+int32_t hasGuns = 0;
+int32_t kindSliding = 0;
+float kindSlideTime = 0.0f;
+int32_t hasGrenades = 0;
+int32_t hasSpecial = 0;
+int32_t redSet[3] = {150, 40, 40};
+int32_t greySet[3] = {120, 120, 120};
+int32_t darkSet[3] = {15, 15, 15};
+float pulsePhase = 1.0f;
+float compassPhase = 0.0f;
+int32_t burstState = 1;
+bool screenParticlesBuilt = false;
+COverlay::screenParticle screenParticles[kScreenParticles];
+
+STextureRef whiteTexture = {kTextureRefTag, 0, "BBWHITE.RAW"};
+STextureRef fixedTexture = {kTextureRefTag, 0, "HUDfixed3.tif"};
+STextureRef visionsTexture = {kTextureRefTag, 0, "visions.tif"};
+STextureRef objectiveTexture = {kTextureRefTag, 0, "objective.tif"};
+STextureRef faceTexture = {kTextureRefTag, 0, "kessaface2.tif"};
+STextureRef dustTexture = {kTextureRefTag, 0, "DUSTSTRIP1.tif"};
+STextureRef compassTexture = {kTextureRefTag, 0, "Hud_compass_64.tif"};
+STextureRef arrowTexture = {kTextureRefTag, 0, "Hud_up_arrow.tif"};
+}  // namespace hud
+
 namespace {
 COverlay overlay;
 }  // namespace
 
 COverlay* gOverlay = &overlay;
 
-// The display keeps no mission state yet.
-void COverlay::resetMissionState() {
+// Stand-ins until the display's state and drawing are built.
+COverlay::screenParticle::screenParticle() = default;
+
+COverlay::COverlay() {
+    for (int32_t& state : objectiveState) {
+        state = -1;
+    }
 }
 
-// The health bars come with the heads-up display's drawing.
-void COverlay::addHealthBar(CCharacter*, int32_t) {
+COverlay::~COverlay() = default;
+
+void COverlay::resetForMission() {
 }
 
-void COverlay::removeHealthBar(CCharacter*) {
+void COverlay::cacheTextures() {
 }
 
-// The pick-up list comes with the heads-up display.
-void COverlay::weaponPickedUp(CCharacter*, int32_t, CBraskActor*) {
-}
-
-// The heads-up display's drawing comes with its own module.
-void COverlay::draw() {
-}
-
-// Nothing on the display changes over time yet.
 void COverlay::update(float) {
 }
 
-// The health bars' flash comes with the heads-up display's drawing.
+int32_t COverlay::addHealthBar(CBraskActor*, int32_t) {
+    return 0;
+}
+
+void COverlay::removeHealthBar(CBraskActor*) {
+}
+
 void COverlay::noteDamage(CBraskActor*, float) {
+}
+
+int32_t COverlay::weaponPickedUp(CBraskActor*, const int32_t result, CBraskActor*) {
+    return result;
+}
+
+int32_t COverlay::addPickupLine(const char*) {
+    return 0;
+}
+
+void COverlay::drawCountText(const char*, float, float, float) {
+}
+
+void COverlay::drawCountTextRight(const char*, float, float, float) {
+}
+
+void COverlay::drawCountTextCentred(const char*, float, float, float) {
+}
+
+void COverlay::drawCountTextCentredRaised(const char*, float, float, float) {
+}
+
+void COverlay::drawLineTextCentred(const char*, float, float, float) {
+}
+
+int32_t COverlay::getCountTextWidth(const char*) {
+    return 0;
+}
+
+int32_t COverlay::getCountLineSpacing() const {
+    return countLineSpacing;
+}
+
+int32_t COverlay::getCountFontHeight() const {
+    return countFontHeight;
+}
+
+void COverlay::setTextColour(const int32_t red, const int32_t green, const int32_t blue) {
+    textRed = red;
+    textGreen = green;
+    textBlue = blue;
+}
+
+void COverlay::setTextBlack() {
+}
+
+void COverlay::setTextWhite() {
+}
+
+void COverlay::setTextRed() {
+}
+
+void COverlay::setTextGreen() {
+}
+
+void COverlay::setTextBlue() {
+}
+
+void COverlay::setTextYellow() {
+}
+
+void COverlay::setTextCyan() {
+}
+
+void COverlay::resetTextState() {
+}
+
+void COverlay::draw() {
+}
+
+void COverlay::drawQuad(SHudQuad*, int32_t) {
+}
+
+void COverlay::drawHealthBar(int32_t, float) {
+}
+
+void COverlay::drawObjectiveIcon(int32_t, int32_t) {
+}
+
+void COverlay::drawPickupLines() {
 }

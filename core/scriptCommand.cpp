@@ -553,7 +553,7 @@ bool hAddHealthBar(CScript&, const SScriptLine&) {
         return false;
     }
     if (actor != nullptr && gOverlay != nullptr) {
-        gOverlay->addHealthBar(asCharacter(actor), gScriptExecute ? 1 : 2);
+        gOverlay->addHealthBar(actor, gScriptExecute ? 1 : 2);
     }
     return true;
 }
@@ -564,7 +564,7 @@ bool hRemoveHealthBar(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute && gOverlay != nullptr) {
-        gOverlay->removeHealthBar(asCharacter(actor));
+        gOverlay->removeHealthBar(actor);
     }
     return true;
 }

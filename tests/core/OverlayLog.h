@@ -6,7 +6,6 @@
 #include <vector>
 
 class CBraskActor;
-class CCharacter;
 
 // Stands in for the heads-up display while alive and records what it is told: the pick-up notes
 // (result and weapon, in order) and the health-bar flashes.
@@ -17,9 +16,10 @@ public:
     OverlayLog(const OverlayLog&) = delete;
     OverlayLog& operator=(const OverlayLog&) = delete;
 
-    void weaponPickedUp(CCharacter*, const int32_t result, CBraskActor* const weapon) override {
+    int32_t weaponPickedUp(CBraskActor*, const int32_t result, CBraskActor* const weapon) override {
         results.push_back(result);
         weapons.push_back(weapon);
+        return result;
     }
     void noteDamage(CBraskActor* const actor, const float amount) override { flashes.push_back({actor, amount}); }
     void clear() {
