@@ -1,6 +1,7 @@
 #include "core/actor.h"
 
 #include "core/mission.h"
+#include "core/overlay.h"
 #include "core/portal.h"
 #include "core/set.h"
 #include "core/setcolid.h"
@@ -117,6 +118,10 @@ CBraskActor::~CBraskActor() {
             carried->carrier = nullptr;
             carried->nextCarried = nullptr;
         }
+    }
+    // A health bar must not outlive its actor.
+    if (gOverlay != nullptr) {
+        gOverlay->removeHealthBar(this);
     }
     createStatus = CREATE_DESTROYED;
     liveActors().erase(this);

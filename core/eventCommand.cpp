@@ -10,6 +10,7 @@
 #include "core/mission.h"
 #include "core/motion.h"
 #include "core/motionController.h"
+#include "core/overlay.h"
 #include "core/portal.h"
 #include "core/script.h"
 #include "core/set.h"
@@ -1364,8 +1365,8 @@ int32_t displayObjective(const SEventCommand& command, const char*& cursor) {
     if (parseObjectiveState(state, &stateCode) == 0) {
         return reportEventError("Unknown objective state \"%s\" in displayObjective command.", state);
     }
-    if (running()) {
-        gGame->objectiveIcons[imageCode] = stateCode;
+    if (running() && gOverlay != nullptr) {
+        gOverlay->objectiveState[imageCode] = stateCode;
     }
     return 1;
 }

@@ -191,4 +191,13 @@ extern STextureRef faceTexture;       // "kessaface2.tif"
 extern STextureRef dustTexture;       // "DUSTSTRIP1.tif"
 extern STextureRef compassTexture;    // "Hud_compass_64.tif"
 extern STextureRef arrowTexture;      // "Hud_up_arrow.tif"
+
+// ---- state and drawing helpers ----
+// A display value as an int: clamped in float first, not-a-number as 0, so a corrupt value never
+// reaches an undefined conversion.
+int32_t toInt(float value);
+// Clamped to low..high; not-a-number as low.
+float clampValue(float value, float low, float high);
+// Computes the screen frame for the current screen size.
+void computeScreenFrame();
 }  // namespace hud

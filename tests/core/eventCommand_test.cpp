@@ -12,6 +12,7 @@
 #include "core/mission.h"
 #include "core/motion.h"
 #include "core/motionController.h"
+#include "core/overlay.h"
 #include "core/script.h"
 #include "core/portal.h"
 #include "core/set.h"
@@ -559,7 +560,8 @@ TEST_F(EventCommandTest, ObjectivesExplosionsModelsAndHands) {
     EXPECT_TRUE(fire.calls.empty());
     EXPECT_TRUE(hero.handCalls.empty());
     gEventList->runCommands(commands);
-    EXPECT_EQ(gGame->objectiveIcons[4], 1);
+    EXPECT_EQ(gOverlay->objectiveState[4], 1);
+    gOverlay->objectiveState[4] = -1;
     EXPECT_EQ(fire.calls, (std::vector<std::string>{"0.0,0.0,0.0 size 2.0 50.0 generic 1",
                                                     "0.0,0.0,0.0 size 2.0 50.0 generic 1",
                                                     "1.0,2.0,3.0 size 3.0 75.0 generic 0"}));
