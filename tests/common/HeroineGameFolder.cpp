@@ -1,5 +1,6 @@
 #include "HeroineGameFolder.h"
 
+#include "HudPictures.h"
 #include "core/actor.h"
 #include "core/actorType.h"
 #include "core/mainchar.h"
@@ -55,6 +56,7 @@ void writeHeroineGameFolder(const TestFolder& folder) {
     for (const std::string& texture : textures) {
         writeArtPicture(texture);
     }
+    writeHudPictures();
 }
 
 void writeHeroineMission(const TestFolder& folder, const std::string& root, const std::string& scriptSource) {

@@ -2,6 +2,7 @@
 
 #include "EventMission.h"
 #include "HeroineGameFolder.h"
+#include "HudPictures.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestModels.h"
@@ -103,6 +104,7 @@ protected:
         for (int32_t i = 0; i < 16; ++i) {
             addColourTexture("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif", 0xFFFFFFFFu);
         }
+        addHudTextures();
         savedGame = *gGame;
         *gEventList = CEventList();
         loadEventMission();

@@ -1,6 +1,7 @@
 #include "core/overlay.h"
 
 #include "EventMission.h"
+#include "HudPictures.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"
 #include "TestFolder.h"
@@ -10,7 +11,6 @@
 #include "core/game.h"
 #include "core/mainchar.h"
 #include "engine/2d.h"
-#include "engine/CImageFile.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "renderers/null/vyxnull.h"
@@ -35,39 +35,6 @@ class Boss : public CCharacter {
 public:
     const SActorType* getActorType() const override { return &kBossType; }
 };
-
-// A square picture of one flat colour with rectangles (inclusive texels) of their own colours, so a
-// read-back shows which part went where.
-struct SPictureRect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-    uint32_t colour;
-};
-
-void writePicture(const std::string& name, const int32_t size, const uint32_t background,
-                  const std::vector<SPictureRect>& rects) {
-    CImageFile image;
-    image.width = size;
-    image.height = size;
-    image.bitsPerPixel = 32;
-    ASSERT_EQ(image.allocate(), 1);
-    for (int32_t y = 0; y < size; ++y) {
-        for (int32_t x = 0; x < size; ++x) {
-            uint32_t colour = background;
-            for (const SPictureRect& r : rects) {
-                if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) {
-                    colour = r.colour;
-                }
-            }
-            image.setPixel(x, y, colour);
-        }
-    }
-    image.setFileNameKeepImage("art", name.c_str());
-    char message[256] = {};
-    ASSERT_EQ(image.save(message, sizeof message), 1) << message;
-}
 
 // One drawn quad as the back end got it: corner 0 (top-left before rotation) and corner 3, the
 // colour of corner 0 and 1, texture coordinates of corners 0 and 3, and the list's flags.
@@ -115,12 +82,7 @@ protected:
         savedMediumFont = gMediumFont;
         gHeroes[0] = nullptr;
         gNumHeroes = 0;
-        writePicture("HUDfixed3.tif", 256, 0xFF000000u,
-                     {{110, 1, 18, 158, 0xFF00FF00u}, {18, 1, 110, 158, 0xFF00FF00u}, {0, 1, 20, 159, 0xFFFF0000u},
-                      {105, 1, 232, 170, 0xFF0000FFu}, {234, 78, 255, 97, 0xFFFFFF00u}, {219, 170, 255, 214, 0xFF00FFFFu}});
-        writePicture("objective.tif", 128, 0xFF202020u, {{1, 1, 32, 32, 0xFFFF0000u}, {33, 1, 62, 32, 0xFF00FF00u}});
-        writePicture("kessaface2.tif", 128, 0xFF808080u, {{1, 1, 32, 64, 0xFFFF00FFu}});
-        writePicture("hud_face_queen.tif", 64, 0xFF8080FFu, {});
+        writeHudPictures();
         folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
         ASSERT_TRUE(screen.open(640, 480));
         folder.write("data/known.fnt", knownDescriptor());
