@@ -83,7 +83,6 @@ protected:
         gHeroes[0] = nullptr;
         gNumHeroes = 0;
         writeHudPictures();
-        folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
         ASSERT_TRUE(screen.open(640, 480));
         folder.write("data/known.fnt", knownDescriptor());
         folder.write("art/known.tif", blockPage());
