@@ -309,6 +309,47 @@ TEST_F(OverlayDrawTest, AHealthBarDrawsItsPiecesInOrderByHealth) {
     }
 }
 
+// The Dorid Ored icon sits at a fixed place with an unscaled height; the face sheet's frame follows
+// the transformation.
+TEST_F(OverlayDrawTest, TheDoridOredIconAndTheFaceFrameFollowTheHeroinesState) {
+    makeHeroine();
+    struct SCase {
+        int32_t width;
+        int32_t height;
+        float meter;
+        float rageFade;
+        bool icon;
+        float texLeft;
+        float texTop;
+    };
+    const SCase cases[] = {
+        {640, 480, 0.0f, 0.0f, false, 1.0f, 1.0f},      {640, 480, kMaxBloodlust, 0.0f, true, 1.0f, 1.0f},
+        {1280, 720, kMaxBloodlust, 0.5f, true, 97.0f, 1.0f}, {1024, 768, 0.0f, 1.0f, false, 97.0f, 65.0f},
+        {1280, 1024, kMaxBloodlust, 0.2f, true, 33.0f, 1.0f},
+    };
+    for (const SCase& c : cases) {
+        setScreen(c.width, c.height);
+        heroine.bloodlustMeter = c.meter;
+        hud::rageFade = c.rageFade;
+        vyxnull::clearCalls();
+        display.drawHealthBar(0, 0.0f);
+        const std::vector<SDrawnQuad> drawn = drawnQuads();
+        ASSERT_EQ(drawn.size(), c.icon ? 6u : 5u) << c.width;
+        EXPECT_FLOAT_EQ(drawn[0].u0 * 128.0f, c.texLeft) << c.width << " fade " << c.rageFade;
+        EXPECT_FLOAT_EQ(drawn[0].v0 * 128.0f, c.texTop) << c.width << " fade " << c.rageFade;
+        if (c.icon) {
+            const float s = hud::scaleX;
+            const SDrawnQuad& icon = drawn[2];
+            EXPECT_FLOAT_EQ(icon.x0, 79.0f * s + hud::frameOffsetX - 0.5f) << c.width;
+            EXPECT_FLOAT_EQ(icon.y0, 380.0f * s + s * s * s - 0.5f) << c.width;
+            EXPECT_FLOAT_EQ(icon.y3 - icon.y0, 18.0f) << "the icon's height is not scaled";
+            EXPECT_NEAR(icon.x3 - icon.x0, 19.8f * s, 1e-4f) << c.width;
+            EXPECT_EQ(icon.left, 0xC7FFFFFFu) << "alpha 254 x 200 / 255 = 199";
+        }
+    }
+    hud::rageFade = 0.0f;
+}
+
 TEST_F(OverlayDrawTest, HealthWithoutAPositiveMaximumOrANumberIsFullOrEmpty) {
     Boss boss;
     display.addHealthBar(&boss, 0);
