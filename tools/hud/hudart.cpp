@@ -2,6 +2,8 @@
 
 #include "engine/CImageFile.h"
 
+#include <cstdio>
+
 namespace hudart {
 
 namespace {
@@ -84,7 +86,7 @@ bool writePicture(const SPicture& picture, const char* const folder, char* const
         }
     }
     image.setFileNameKeepImage(folder, picture.name.c_str());
-    return image.save(message, static_cast<int32_t>(messageSize)) == 1;
+    return image.save(message, messageSize) == 1;
 }
 
 std::string whiteRaw() {
