@@ -14,7 +14,7 @@
 #include "support/fatal.h"
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
