@@ -1,5 +1,9 @@
 #include "core/overlay.h"
 
+#include "engine/CMini3D.h"
+
+#include <cmath>
+
 namespace hud {
 float scaleX = 1.0f;
 float scaleY = 1.0f;
@@ -151,7 +155,56 @@ void COverlay::resetTextState() {
 void COverlay::draw() {
 }
 
-void COverlay::drawQuad(SHudQuad*, int32_t) {
+void COverlay::drawQuad(SHudQuad* const quad, const int32_t additive) {
+    if (quad->texture != nullptr) {
+        selectTexture(quad->texture, 0);
+    }
+    const float size = quad->textureSize > 0.0f ? quad->textureSize : 1.0f;
+    const float depth = CMini3D::next2DDepth();
+    quad->depth = depth;
+    const float cx = quad->x + quad->w / 2.0f - 0.5f;
+    const float cy = quad->y + quad->h / 2.0f - 0.5f;
+    const float hw = quad->w / 2.0f;
+    const float hh = quad->h / 2.0f;
+    float dx[4] = {-hw, hw, -hw, hw};
+    float dy[4] = {-hh, -hh, hh, hh};
+    if (quad->angle != 0.0f) {
+        const float c = std::cos(quad->angle);
+        const float s = std::sin(quad->angle);
+        for (int32_t i = 0; i < 4; ++i) {
+            const float x = dx[i] * c - dy[i] * s;
+            dy[i] = dx[i] * s + dy[i] * c;
+            dx[i] = x;
+        }
+    }
+    const bool gradient = quad->gradient != 0 && quad->leftColour != 0;
+    const uint32_t left = gradient ? quad->leftColour : quad->colour;
+    const uint32_t right = gradient ? quad->rightColour : quad->colour;
+    const float u[4] = {quad->texLeft, quad->texRight, quad->texLeft, quad->texRight};
+    const float v[4] = {quad->texTop, quad->texTop, quad->texBottom, quad->texBottom};
+    SVertexD3DTL vertices[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        vertices[i] = {cx + dx[i], cy + dy[i], depth, 1.0f / depth, i % 2 == 0 ? left : right, 0, u[i] / size,
+                       v[i] / size};
+    }
+    if (quad->colour <= 0xFEFFFFFFu) {
+        CMini3D::enableAlphaBlend();
+    } else {
+        CMini3D::disableAlphaBlend();
+    }
+    if (additive != 0) {
+        CMini3D::enableAlphaBlend();
+        CMini3D::setDestBlend(hud::kAdditiveDestBlend);
+        CMini3D::setSrcBlend(hud::kAdditiveSrcBlend);
+    }
+    CMini3D::setRenderFlags(0);
+    CMini3D::disableClipping();
+    static uint16_t indices[6] = {2, 0, 1, 2, 1, 3};
+    CMini3D::polyList(vertices, 4, indices, 2);
+    CMini3D::setRenderFlags(kDefaultRenderFlags);
+    CMini3D::setDestBlend(0);
+    CMini3D::setSrcBlend(0);
+    CMini3D::disableAlphaBlend();
 }
 
 void COverlay::drawHealthBar(int32_t, float) {
