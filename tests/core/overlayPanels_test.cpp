@@ -6,6 +6,7 @@
 #include "HeroineGameFolder.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"
+#include "TestModels.h"
 #include "TestFolder.h"
 #include "core/character.h"
 #include "core/game.h"
@@ -14,9 +15,11 @@
 #include "core/mission.h"
 #include "core/set.h"
 #include "engine/2d.h"
+#include "engine/C3DModel.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
 #include "renderers/null/vyxnull.h"
+#include "tools/models/modelwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -719,6 +722,93 @@ TEST_F(PanelDrawTest, CompassDrawsItsDialAsEightTrianglesWithClampedTexture) {
     EXPECT_TRUE(clamped) << "the dial is drawn with clamping on";
     EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
     EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
+}
+
+TEST_F(PanelDrawTest, GunModelSitsBehindANearlyClearQuadInCameraSpace) {
+    addColourTexture("white", 0xFFFFFFFFu);
+    modelwriter::SModelDesc desc;
+    desc.parts.push_back({"body", 1, modelwriter::boxMesh(1.0f, "white")});
+    folder.write("models/panelgun.smb", modelwriter::smbBinary(desc));
+    C3DModel model;
+    model.load("panelgun");
+    const int32_t depth = CMini3D::matrixDepth;
+
+    gOverlay->drawGunModel(60.0f, 30.0f, 100.0f, 20.0f, &model, 127.0f, 0);
+    ASSERT_GE(vyxnull::lists().size(), 2u) << "the box quad, then the model";
+    const vyxnull::SListCall& box = vyxnull::lists()[0];
+    EXPECT_EQ(box.name, "polyListD3DL");
+    EXPECT_EQ(box.count, 4);
+    EXPECT_EQ(box.triangles, 2);
+    for (int32_t i = 0; i < 4; ++i) {
+        const SVertexD3DL v = box.vertex<SVertexD3DL>(i);
+        EXPECT_EQ(v.color, 0x01000000u);
+        EXPECT_FLOAT_EQ(v.x, model.boundsMax[0]) << "in the plane of the box's largest x";
+        EXPECT_FLOAT_EQ(std::fabs(v.z), std::fabs(model.boundsMax[2]) + 0.1f);
+    }
+    EXPECT_EQ(CMini3D::matrixDepth, depth) << "both matrices popped";
+    EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
+    EXPECT_EQ(CMini3D::cullMode, kCullCounterClockwise);
+    EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
+
+    // No model, or a flat one: nothing at all.
+    vyxnull::clearCalls();
+    gOverlay->drawGunModel(60.0f, 30.0f, 100.0f, 20.0f, nullptr, 127.0f, 0);
+    model.boundsMax[2] = model.boundsMin[2];
+    gOverlay->drawGunModel(60.0f, 30.0f, 100.0f, 20.0f, &model, 127.0f, 0);
+    EXPECT_TRUE(vyxnull::lists().empty());
+    EXPECT_EQ(CMini3D::matrixDepth, depth);
+}
+
+TEST_F(PanelDrawTest, EmptyWeaponPanelShowsEightSlotsTheirFramesAndTheModesBox) {
+    CMainCharacter hero;
+    hero.weaponMode = 2;
+    ActorZero zero(&hero);
+    const float savedPulse = hud::pulsePhase;
+    hud::weaponPanelOn = 1;
+    hud::weaponPanelTime = 4.5f;
+    hud::modeBannerTime = 0.0f;
+    hud::pulsePhase = 0.0f;
+    gOverlay->drawWeaponPanel();
+    hud::weaponPanelOn = 0;
+    hud::weaponPanelTime = 0.0f;
+    hud::pulsePhase = savedPulse;
+
+    // Eight slots, eight frames, then the grenade mode's box as four one-pixel rectangles.
+    ASSERT_EQ(vyxnull::lists().size(), 20u);
+    for (int32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(vyxnull::lists()[i].vertex<SVertexD3DTL>(0).color, 0x3FC8C8C8u)
+            << "slot " << i << ": grey at half of the half-faded panel";
+    }
+    EXPECT_EQ(vyxnull::lists()[8].vertex<SVertexD3DTL>(0).color, 0x7FFFFFFFu) << "frames at the panel's alpha";
+    const SVertexD3DTL top = vyxnull::lists()[16].vertex<SVertexD3DTL>(0);
+    EXPECT_FLOAT_EQ(top.sx, 472.0f);
+    EXPECT_FLOAT_EQ(top.sy, 16.0f);
+    const SVertexD3DTL right = vyxnull::lists()[19].vertex<SVertexD3DTL>(0);
+    EXPECT_FLOAT_EQ(right.sx, 505.0f);
+    EXPECT_EQ(top.color >> 24, 127u);
+    EXPECT_EQ(hud::hudOpacity, 1.0f);
+}
+
+TEST_F(PanelDrawTest, WeaponKindIndicatorDrawsItsColumnAndLeavesTheTextColour) {
+    gOverlay->drawWeaponKindIndicator();
+    EXPECT_TRUE(vyxnull::lists().empty()) << "only for the heroine";
+    CMainCharacter hero;
+    hero.weaponMode = 0;
+    ActorZero zero(&hero);
+    hud::hasGuns = 1;
+    hud::kindChanged = 0;
+    hud::hasGrenades = 0;
+    hud::hasSpecial = 0;
+    hud::kindSliding = 0;
+    gOverlay->drawWeaponKindIndicator();
+    hud::hasGuns = 0;
+    ASSERT_EQ(vyxnull::lists().size(), 2u) << "the backing and the guns' icon";
+    EXPECT_EQ(vyxnull::lists()[1].vertex<SVertexD3DTL>(0).color, 0xFE962828u) << "the current mode's icon in red";
+    EXPECT_EQ(gOverlay->textRed, 180);
+    EXPECT_EQ(gOverlay->textGreen, 180);
+    EXPECT_EQ(gOverlay->textBlue, 150);
+    EXPECT_FLOAT_EQ(kindEase(0.25f), 0.5f);
+    EXPECT_NEAR(kindEase(1.0f), 1.0f, 1e-3f);
 }
 
 }  // namespace
