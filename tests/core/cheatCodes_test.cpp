@@ -348,7 +348,8 @@ TEST_F(CheatTest, F10AsksForACodeWhileDebuggingAndNotScriptDebugging) {
     EXPECT_TRUE(boxes.empty()) << "script debugging takes F10";
     gGame->scriptDebug = 0;
     keyDownTable[kF10] = 1;
-    type("", join({answer("zz" + code(kStoredTextCheatPlayFreeze) + "q" + code(kStoredTextCheatPlayGodMode))}));
+    // Longer than the typed-character ring: the first code would fall out of it.
+    type("", join({answer(code(kStoredTextCheatPlayFreeze) + "q" + code(kStoredTextCheatPlayGodMode) + "qqqqqqqqq")}));
     EXPECT_THAT(boxes, ElementsAre("~Enter cheat code"));
     EXPECT_EQ(gGame->enemiesFrozen, 1) << "every character of a long answer counts";
     EXPECT_EQ(gGame->godMode, 1);
