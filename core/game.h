@@ -297,6 +297,11 @@ extern SCaptureState gCapture;
 // Takes a prefix of at most 64 file-name characters (letters, digits, '_', '-', '.', no "..");
 // false, keeping the old one, for anything else.
 bool setCapturePrefix(const char* prefix);
+// ---- cheat and debug keys ----
+// The text cut down to what a prefix may hold: file-name characters only, no "..", at most
+// kCapturePrefixLength characters (out takes at most outSize - 1 and is always terminated).
+void keepCapturePrefixCharacters(const char* text, char* out, size_t outSize);
+// ---- end of cheat and debug keys ----
 // "sshot\<prefix><number>.tga" or "movie\..." into out; false for a bad prefix or a name that
 // does not fit.
 bool formatCaptureName(char* out, size_t outSize, bool snapshot, const char* prefix, int32_t number);

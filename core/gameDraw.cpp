@@ -346,6 +346,20 @@ bool setCapturePrefix(const char* const prefix) {
     return true;
 }
 
+void keepCapturePrefixCharacters(const char* const text, char* const out, const size_t outSize) {
+    if (out == nullptr || outSize == 0) {
+        return;
+    }
+    const size_t limit = std::min(outSize - 1, static_cast<size_t>(kCapturePrefixLength));
+    size_t length = 0;
+    for (const char* c = text != nullptr ? text : ""; *c != '\0' && length < limit; ++c) {
+        if (isCaptureNameCharacter(*c) && !(*c == '.' && length > 0 && out[length - 1] == '.')) {
+            out[length++] = *c;
+        }
+    }
+    out[length] = '\0';
+}
+
 bool formatCaptureName(char* const out, const size_t outSize, const bool snapshot, const char* const prefix,
                        const int32_t number) {
     if (out == nullptr || outSize == 0) {

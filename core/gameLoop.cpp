@@ -152,9 +152,8 @@ void writeBanner() {
 
 // The variable's name is deciphered only here, just before it is looked up.
 void readDebugVariable(CGame& game) {
-    const char* const name =
-        decryptMessage(storedText(kStoredTextDebugVariable), storedTextSize(kStoredTextDebugVariable));
-    if (std::getenv(name) != nullptr) {
+    const CDecipheredText name(kStoredTextDebugVariable);
+    if (std::getenv(name.text()) != nullptr) {
         game.debugEnabled = 1;
     }
 }

@@ -454,7 +454,7 @@ int32_t runCommand(const int32_t action) {
         returnFromMenu();
         break;
     case 37:
-        returnFromMenu();
+        returnToCodeEntry();
         break;
     case 39:
         return leaveCheck() ? 3 : 0;

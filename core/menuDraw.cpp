@@ -145,12 +145,10 @@ void drawTitlePage(CBitFont& font, const SMenuLayout& l) {
         font.printCentered(x, y, kFontTrueColour, 0, menuItems[i].label);
     }
     if (gGame->debugEnabled != 0) {
-        const char* const leftText =
-            decryptMessage(storedText(kStoredTextTitleDebugLeft), storedTextSize(kStoredTextTitleDebugLeft));
-        const char* const rightText =
-            decryptMessage(storedText(kStoredTextTitleDebugRight), storedTextSize(kStoredTextTitleDebugRight));
-        font.printLeft(l.left, l.top, 255, 0, leftText);
-        font.printRight(l.w - l.left, l.top, 255, 0, rightText);
+        const CDecipheredText leftText(kStoredTextTitleDebugLeft);
+        const CDecipheredText rightText(kStoredTextTitleDebugRight);
+        font.printLeft(l.left, l.top, 255, 0, leftText.text());
+        font.printRight(l.w - l.left, l.top, 255, 0, rightText.text());
     }
 }
 

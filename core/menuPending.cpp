@@ -39,7 +39,4 @@ void drawOfficerCaption(int32_t) {
 void runRemapCommand(int32_t, int32_t) {
 }
 
-void runCheatEntryCommand(int32_t) {
-}
-
 int32_t gCollisionGeometryMode = 0;

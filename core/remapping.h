@@ -7,3 +7,5 @@
 void runRemapCommand(int32_t command, int32_t action);
 // Command 35 of the code entry page, by menu action.
 void runCheatEntryCommand(int32_t action);
+// "Try again" of the code result page: back to the code entry page with its text kept.
+void returnToCodeEntry();

@@ -316,3 +316,23 @@ bool isMessageListEnciphered() {
     const char* const probe = storedText(static_cast<EStoredText>(0));
     return static_cast<uint8_t>(probe[kStoredTextMarkerOffset]) != kStoredTextMarker;
 }
+
+CDecipheredText::CDecipheredText(const EStoredText which) : CDecipheredText(storedText(which), storedTextSize(which)) {
+}
+
+CDecipheredText::CDecipheredText(const char* const stored, const size_t size) {
+    if (size > sizeof mBuffer) {
+        FATAL_ERROR("decryptMessage - text too long!");
+    }
+    std::memcpy(mBuffer, stored, size);
+    mText = decryptMessage(mBuffer, size);
+}
+
+CDecipheredText::~CDecipheredText() {
+    // Not optimised away although the buffer is never read again.
+    explicit_bzero(mBuffer, sizeof mBuffer);
+}
+
+bool CDecipheredText::equals(const char* const other) const {
+    return other != nullptr && std::strcmp(mText, other) == 0;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/storedtexts.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -40,3 +42,26 @@ char* decryptMessage(char (&stored)[N]) {
 }
 // True while the program's stored texts are in their enciphered form.
 bool isMessageListEnciphered();
+
+// The largest stored form a deciphered copy takes.
+constexpr size_t kDecipheredTextSize = 256;
+
+// One of the program's stored texts deciphered into this object's own buffer: the stored form
+// never changes, so the next use deciphers it again, and the plain text lives only as long as the
+// object (its buffer is wiped when it goes). A stored form larger than the buffer is fatal.
+class CDecipheredText {
+public:
+    explicit CDecipheredText(EStoredText which);
+    CDecipheredText(const char* stored, size_t size);
+    ~CDecipheredText();
+    CDecipheredText(const CDecipheredText&) = delete;
+    CDecipheredText& operator=(const CDecipheredText&) = delete;
+
+    const char* text() const { return mText; }
+    // True when the deciphered text equals the other text exactly.
+    bool equals(const char* other) const;
+
+private:
+    char mBuffer[kDecipheredTextSize];
+    const char* mText = mBuffer;
+};

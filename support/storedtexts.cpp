@@ -27,6 +27,287 @@ char gTitleDebugRight[] = {
     '\x5B', '\x26', '\xC2'
 };
 
+// Writable: deciphering works in place.
+char gCheatPlayDebug[] = {
+    '\xD1', '\x49', '\xAF', '\x72', '\x5B', '\x15', '\x6E', '\xBA', '\xD0', '\xF7', '\xEC', '\x4B',
+    '\x68', '\x1B', '\xC8', '\x01', '\x6D', '\x70', '\xE8', '\x9C', '\x28', '\x30', '\xB4', '\xC1',
+    '\x98', '\x89', '\xDB', '\xC7', '\xCA', '\x38', '\x19', '\x91', '\x31', '\x4E'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayFrameRate[] = {
+    '\x4D', '\x56', '\x33', '\x51', '\xBC', '\xAA', '\x2B', '\xC3', '\x61', '\x65', '\xF9', '\x18',
+    '\xD6', '\xD1', '\x02', '\x19', '\x18', '\x70', '\x44', '\xD2', '\x6B', '\x5D', '\x61', '\x4C',
+    '\x32', '\x7E', '\xC9', '\x85', '\xA1', '\xC4', '\x58', '\xAD', '\xDE', '\x69', '\xED'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlaySpare1[] = {
+    '\xCC', '\x4E', '\xB2', '\x50', '\x57', '\x9E', '\x93', '\x8F', '\xEC', '\xCC', '\x45', '\xE7',
+    '\xCC', '\xE8', '\xD0', '\xB4', '\xF4', '\x42', '\x1E', '\x3F', '\x46', '\xD0', '\x23', '\x52',
+    '\xFE', '\x21', '\xE1', '\x5E', '\xCB', '\xC8', '\x64', '\x0F', '\xC2'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayScriptDebug[] = {
+    '\x88', '\x4B', '\xF6', '\x66', '\x67', '\xFF', '\x01', '\xD9', '\xC2', '\x0F', '\x06', '\x0E',
+    '\x78', '\x51', '\xD5', '\x79', '\x42', '\x64', '\x57', '\x38', '\x75', '\xC7', '\x88', '\xB4',
+    '\xD5', '\x4B', '\xA9', '\xD9', '\x7F', '\xBA', '\x65', '\xDB', '\x5D', '\x49', '\xA8'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayLightDebug[] = {
+    '\x6D', '\x42', '\x13', '\xF2', '\x42', '\xC8', '\xDB', '\x6F', '\x16', '\x8E', '\x9F', '\xBA',
+    '\xF5', '\x6A', '\x27', '\xBE', '\x38', '\x93', '\x6B', '\x70', '\x19', '\xE9', '\x02', '\xF4',
+    '\xD2', '\x9F', '\xF5', '\x30', '\x4E', '\x71', '\x71', '\xD4', '\xFE', '\x88', '\x0D'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayVisDebug[] = {
+    '\x5F', '\x45', '\x21', '\xF8', '\x07', '\xEC', '\xD6', '\x84', '\xED', '\x39', '\x45', '\x75',
+    '\x7D', '\xCD', '\xF6', '\x91', '\x54', '\x90', '\xEE', '\xE9', '\x6E', '\x0A', '\xA9', '\xB1',
+    '\x3C', '\x4B', '\x1F', '\x12', '\x45', '\x59', '\x45', '\xAF', '\x8E', '\x54'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayMemoryDebug[] = {
+    '\xFC', '\x4E', '\x82', '\xD1', '\xEF', '\xFB', '\x41', '\x74', '\x18', '\xDE', '\x13', '\x7D',
+    '\x75', '\xF4', '\x9D', '\x2B', '\x2C', '\xBA', '\xDB', '\x9D', '\x84', '\xC5', '\xC0', '\xC7',
+    '\x2F', '\x19', '\x93', '\x3A', '\x1C', '\x3A', '\x1D', '\xF6', '\x22', '\xC5'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayRails[] = {
+    '\x83', '\x48', '\xFD', '\x51', '\x43', '\x68', '\xA7', '\x35', '\xE3', '\x76', '\xED', '\x5A',
+    '\x2E', '\x3C', '\xD8', '\xAD', '\xC0', '\xB2', '\x97', '\x5F', '\xA3', '\xF6', '\x0F', '\x3F',
+    '\x2B', '\x8F', '\xB5', '\x4E', '\x1F', '\x45', '\xAC', '\xB5', '\x32', '\x88'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayMovie[] = {
+    '\x26', '\x4B', '\x58', '\x38', '\xB6', '\x21', '\x9E', '\x73', '\x67', '\x08', '\xF9', '\x05',
+    '\xEB', '\xC1', '\x8B', '\xEB', '\x2A', '\x4E', '\x6C', '\x7C', '\xD6', '\xE1', '\x8C', '\x5F',
+    '\x81', '\xEA', '\xF2', '\x6A', '\x0D', '\xA6', '\xB2', '\x30', '\x5E', '\x57'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayCollision[] = {
+    '\x16', '\x42', '\x68', '\xDA', '\x24', '\x4A', '\xFB', '\x2E', '\xF3', '\x5F', '\xDB', '\xD8',
+    '\x69', '\x00', '\x9B', '\x8F', '\xAE', '\xEF', '\x71', '\x23', '\xB7', '\x38', '\x8C', '\x75',
+    '\x61', '\x13', '\xE2', '\x1E', '\xED', '\xC7', '\x9E', '\xEC', '\x32', '\x42', '\x36'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayWeaponsOnBody[] = {
+    '\x6E', '\x43', '\x10', '\x47', '\x3E', '\x1B', '\xC4', '\x31', '\x6C', '\x9E', '\xAC', '\xB1',
+    '\x07', '\x37', '\xDE', '\x80', '\xD6', '\x38', '\x33', '\xB5', '\x42', '\xE9', '\xF7', '\x74',
+    '\x9E', '\x5A', '\x49', '\x9B', '\x89', '\x9C', '\xE5', '\xCF', '\x5A', '\xBF'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlaySpare2[] = {
+    '\x85', '\x41', '\xFB', '\x8D', '\xBD', '\xC4', '\x5B', '\xB3', '\xD9', '\x7D', '\xA9', '\x63',
+    '\xD8', '\x44', '\x57', '\xF1', '\x80', '\x04', '\x14', '\x3B', '\x70', '\xF7', '\xBC', '\x32',
+    '\xA7', '\x0B', '\xF3', '\xFF', '\x8C', '\x62', '\x90', '\x6C', '\x56', '\x52'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayBodyScale[] = {
+    '\x80', '\x4A', '\xFE', '\xE8', '\x8C', '\x5D', '\x86', '\xEE', '\xE4', '\x65', '\x11', '\xAE',
+    '\xAC', '\x26', '\x5E', '\x07', '\x16', '\x46', '\x5F', '\x5A', '\xAD', '\x8E', '\x1F', '\xAB',
+    '\x8F', '\xBD', '\x94', '\x60', '\xBA', '\x04', '\xD8', '\xE8', '\x01', '\xD9'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayGodMode[] = {
+    '\xF3', '\x50', '\x8D', '\xF0', '\x44', '\x05', '\x33', '\x51', '\xD1', '\x32', '\x53', '\xEB',
+    '\x3A', '\xF3', '\x49', '\xD0', '\xC9', '\x66', '\x12', '\x97', '\x80', '\xB6', '\xFF', '\x75',
+    '\x3D', '\xBF', '\x25', '\x8F', '\x6E', '\x7F', '\x16', '\xE0', '\x51'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayNiceDay[] = {
+    '\xEB', '\x49', '\x95', '\x1B', '\xE8', '\xE0', '\x8B', '\x74', '\x89', '\x61', '\x5E', '\x1B',
+    '\x68', '\xAE', '\xDE', '\xE6', '\xE8', '\x59', '\x6D', '\x02', '\xC2', '\x02', '\x6A', '\x79',
+    '\xED', '\x89', '\x30', '\x31', '\xB7', '\xC3', '\x99', '\x83', '\xDA', '\x90'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayFreeze[] = {
+    '\x7D', '\x55', '\x03', '\x2D', '\xD7', '\xB8', '\xC7', '\xBF', '\x96', '\x46', '\xA9', '\xED',
+    '\x05', '\x25', '\x3B', '\x99', '\xB5', '\x50', '\x00', '\x56', '\xA5', '\xBD', '\x22', '\xC0',
+    '\x6C', '\x63', '\xE7', '\x0A', '\xC5', '\xC9', '\x1A', '\x04', '\x4B'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayBloodlust[] = {
+    '\xB6', '\x58', '\xC8', '\xE9', '\x4A', '\x7F', '\x18', '\xC8', '\x02', '\x6B', '\x75', '\xF5',
+    '\x8F', '\x26', '\x25', '\xA4', '\xC8', '\x9A', '\x8D', '\xC5', '\xC0', '\xD1', '\x2D', '\x0F',
+    '\x91', '\x3B', '\x06', '\x24', '\x16', '\xF4', '\x37', '\x97', '\x1C'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayRaiseEvent[] = {
+    '\x06', '\x59', '\x78', '\x81', '\x99', '\x84', '\xEF', '\xD7', '\x50', '\xE5', '\xDB', '\xFE',
+    '\xCB', '\xA3', '\xFD', '\x4D', '\x0A', '\x2F', '\x5C', '\xC8', '\x2B', '\x42', '\xF6', '\x25',
+    '\xE1', '\x5D', '\xDF', '\xCD', '\x6C', '\x00', '\x83', '\x99', '\xA0', '\xB7'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayKillNearby[] = {
+    '\xA1', '\x54', '\xDF', '\x9B', '\x29', '\x27', '\xAD', '\xCA', '\x90', '\x83', '\xC5', '\xC8',
+    '\xCD', '\x38', '\x08', '\x9C', '\x39', '\x1C', '\x30', '\x1D', '\xFB', '\x3E', '\x88', '\x5B',
+    '\x75', '\x97', '\x0F', '\x65', '\x8C', '\x33', '\x63', '\x20', '\xCF'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayDismember[] = {
+    '\x14', '\x42', '\x6A', '\xEC', '\xD6', '\xE0', '\xC1', '\xB9', '\xF7', '\x5C', '\x1E', '\x35',
+    '\x57', '\xC9', '\x23', '\x41', '\xEE', '\x2E', '\xF6', '\x4D', '\xD9', '\xD3', '\x67', '\x0F',
+    '\x8D', '\x9A', '\xBF', '\xF2', '\x6A', '\x20', '\xBD', '\x29', '\x99', '\x3D'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayTimeFactor[] = {
+    '\x80', '\x47', '\xFE', '\xFE', '\x96', '\x49', '\x97', '\xE4', '\xEF', '\x71', '\x1D', '\xB6',
+    '\xAE', '\x3D', '\x40', '\x02', '\x09', '\x4F', '\x41', '\x58', '\xB8', '\x89', '\x1C', '\xBC',
+    '\x82', '\xBE', '\x9B', '\x78', '\xA5', '\x00', '\xDD', '\xF1', '\x13', '\x8B', '\xA0'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlaySpare3[] = {
+    '\xF2', '\x45', '\x8C', '\x16', '\xD4', '\xE9', '\x0F', '\x8A', '\xEC', '\x1E', '\xB3', '\xEC',
+    '\xBE', '\x07', '\x9C', '\x8D', '\x2C', '\xD3', '\x52', '\x5E', '\x60', '\xBF', '\x32', '\xEC',
+    '\x7D', '\xFB', '\x5E', '\x24', '\x22', '\xD6', '\xAF', '\xDD', '\xF8'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlaySingleStep[] = {
+    '\x6C', '\x4F', '\x12', '\x7F', '\xEC', '\xBD', '\x32', '\xAD', '\x12', '\xE4', '\xFA', '\x8B',
+    '\x6F', '\x9C', '\x73', '\x56', '\x11', '\x71', '\xB1', '\xD7', '\xF9', '\xFB', '\x54', '\x74',
+    '\x14', '\xC8', '\x06', '\x76', '\x71', '\xEF', '\x8D', '\x63'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayRain[] = {
+    '\xFC', '\x52', '\x82', '\xCE', '\xF9', '\xEC', '\x4D', '\x73', '\x0D', '\xC7', '\x16', '\x76',
+    '\x66', '\xF8', '\x9D', '\x2B', '\x20', '\xB8', '\xD4', '\x8D', '\x83', '\xD1', '\xC0', '\xD9',
+    '\x2B', '\x14', '\x9A', '\x2C', '\x01', '\x3F', '\x1F', '\xB3'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlaySnow[] = {
+    '\x09', '\x44', '\x77', '\x5B', '\x4D', '\xB2', '\x8B', '\x07', '\xAD', '\x80', '\xA4', '\x82',
+    '\x77', '\xAA', '\x04', '\xCB', '\xF1', '\x1E', '\x9B', '\xE1', '\x0C', '\xB0', '\xFA', '\xB7',
+    '\x01', '\x91', '\x96', '\x3E', '\xC6', '\x4B', '\x59', '\x2C'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayEasyCombat[] = {
+    '\x88', '\x4C', '\xF6', '\x6C', '\x64', '\xF3', '\x03', '\xDF', '\xCF', '\x06', '\x15', '\x13',
+    '\x72', '\x55', '\xCC', '\x6C', '\x4A', '\x62', '\x50', '\x20', '\x7B', '\xCD', '\x9B', '\xB4',
+    '\xD9', '\x5F', '\xB4', '\xD9', '\x76', '\xAC', '\x60', '\xCA', '\x1E'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayHardCombat[] = {
+    '\x5F', '\x52', '\x21', '\xE2', '\x13', '\xF5', '\xC3', '\x95', '\xF7', '\x3A', '\x55', '\x74',
+    '\x7A', '\xC3', '\xF2', '\x8A', '\x5A', '\x91', '\xEB', '\xF8', '\x6A', '\x0D', '\xAD', '\xAA',
+    '\x34', '\x5E', '\x13', '\x04', '\x45', '\x51', '\x4F', '\xAF', '\xDD'
+};
+
+// Writable: deciphering works in place.
+char gCheatPlayHealth[] = {
+    '\x84', '\x59', '\xFA', '\x24', '\x31', '\xA9', '\x5F', '\xE5', '\xE3', '\x7A', '\x85', '\x5A',
+    '\x53', '\x8B', '\x86', '\x84', '\xFF', '\xD2', '\x50', '\xFE', '\xC5', '\xF2', '\xDD', '\xBE',
+    '\xF7', '\x4B', '\x18', '\x21', '\x5A', '\xDC', '\x33', '\x53', '\xBA'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuGodMode[] = {
+    '\x80', '\x53', '\xFE', '\xE1', '\x80', '\x48', '\x96', '\xF8', '\xE9', '\x70', '\x1D', '\xAF',
+    '\xB3', '\x3B', '\x56', '\x1B', '\x08', '\x4B', '\x57', '\x5D', '\xAC', '\x85', '\x04', '\xB6',
+    '\x9C', '\xBE', '\x96', '\x7B', '\xBB', '\x01', '\xD9', '\xA7'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuTimeFactor[] = {
+    '\x4D', '\x5A', '\x33', '\x5C', '\xAA', '\xB0', '\x23', '\xC6', '\x66', '\x69', '\xF8', '\x0D',
+    '\xC2', '\xD5', '\x02', '\x1E', '\x19', '\x6E', '\x59', '\xDD', '\x6F', '\x59', '\x78', '\x4B',
+    '\x3F', '\x7D', '\xD2', '\x88', '\xAE', '\xD2', '\x5C', '\xE0'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuFreeze[] = {
+    '\x64', '\x54', '\x1A', '\x88', '\x19', '\x14', '\xB8', '\x5B', '\xC8', '\xD4', '\xEF', '\x3C',
+    '\xB2', '\x6F', '\xF3', '\x61', '\xC5', '\xB3', '\xA2', '\x54', '\x2B', '\x42', '\x3A', '\x10',
+    '\xDD', '\x29', '\x78', '\x94', '\xB8', '\xB8', '\x10', '\x7B'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuHealth[] = {
+    '\xD5', '\x58', '\xAB', '\xAB', '\xFB', '\x6A', '\x24', '\xBA', '\x3B', '\x8F', '\x65', '\x6D',
+    '\x0D', '\xE0', '\x18', '\xEB', '\xDA', '\x88', '\xED', '\x29', '\x41', '\x66', '\x73', '\xD7',
+    '\xFA', '\x88', '\x40', '\x8C', '\xEA', '\xFF', '\x73', '\x1C', '\xE3'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuBloodlust[] = {
+    '\x15', '\x4B', '\x6B', '\x68', '\xB2', '\x2A', '\xFD', '\x65', '\xE1', '\x43', '\x28', '\x38',
+    '\xDE', '\xB9', '\xD3', '\xAC', '\x98', '\x5A', '\xAF', '\xFD', '\x11', '\x32', '\x32', '\x94',
+    '\xB3', '\x53', '\x1F', '\x57', '\xBB', '\xA7', '\x27', '\xC9', '\x6D', '\x65', '\xB5'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuWeapons[] = {
+    '\x20', '\x44', '\x5E', '\x82', '\x2A', '\x64', '\x29', '\x9A', '\x1C', '\x19', '\xA4', '\x5B',
+    '\xC3', '\xDC', '\xE3', '\x21', '\xA3', '\x78', '\xE1', '\x79', '\xD8', '\xBF', '\xBD', '\x59',
+    '\x3B', '\x5D', '\x34', '\x1B', '\xDD', '\x29', '\x6F', '\x93', '\xB3', '\xAB', '\x40'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuBodyScale[] = {
+    '\xC3', '\x49', '\xBD', '\x0B', '\x1A', '\x20', '\x76', '\xEF', '\xA6', '\x3B', '\xBD', '\x0E',
+    '\xE9', '\xF1', '\x8C', '\x6F', '\x9C', '\x61', '\x4A', '\x1C', '\x7F', '\xBF', '\xC9', '\xFA',
+    '\xF6', '\x4E', '\x7C', '\x09', '\xC5', '\x05', '\x6B', '\x71', '\xF6', '\xC8'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuDismember[] = {
+    '\x33', '\x54', '\x4D', '\xA8', '\x0B', '\xD0', '\xEE', '\x0C', '\x9C', '\xE5', '\x1E', '\xA2',
+    '\xF9', '\xAA', '\x00', '\x86', '\x97', '\x3A', '\xDB', '\x56', '\x5E', '\x62', '\xAE', '\x34',
+    '\xEC', '\x74', '\xE3', '\x4B', '\x2F', '\x22', '\xDA', '\xBD', '\xC5', '\xF8'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuMaster[] = {
+    '\xE1', '\x4E', '\x9F', '\x45', '\xF0', '\xEB', '\x70', '\x83', '\x41', '\x4D', '\x98', '\x81',
+    '\x84', '\xE3', '\xD4', '\x46', '\xFC', '\xD6', '\xE2', '\xDD', '\xA9', '\xF9', '\x52', '\x13',
+    '\x37', '\x53', '\xD7', '\x34', '\x53', '\xFF', '\x20', '\xEB', '\x40', '\xCC', '\xC6', '\x69',
+    '\x17', '\x87', '\x86', '\xBB', '\xFE', '\x62', '\x2C', '\xF0'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuNiceDay[] = {
+    '\x68', '\x4E', '\x16', '\xCA', '\x4E', '\x46', '\x7A', '\xAD', '\x36', '\xE1', '\x62', '\xEA',
+    '\x45', '\x33', '\x20', '\xD6', '\xA0', '\xC6', '\xA8', '\x81', '\x50', '\xA3', '\xF9', '\x05',
+    '\x24', '\x30', '\x94', '\xAF', '\x56', '\x08', '\x40', '\xAE', '\xA7', '\x61'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuSecretLevel[] = {
+    '\x33', '\x4E', '\x4D', '\xBC', '\x0D', '\xD0', '\xED', '\x14', '\x92', '\xF6', '\x12', '\xB5',
+    '\xEC', '\xB1', '\x18', '\x8F', '\x94', '\x2A', '\xC4', '\x4A', '\x53', '\x6E', '\xA1', '\x24',
+    '\xE8', '\x69', '\xE4', '\x5F', '\x39', '\x3B', '\xD0', '\xBC', '\x91'
+};
+
+// Writable: deciphering works in place.
+char gCheatMenuLevelSelect[] = {
+    '\x43', '\x44', '\x3D', '\x90', '\x8C', '\xA4', '\xED', '\x60', '\x3B', '\xB1', '\x3C', '\x8C',
+    '\x67', '\x79', '\x12', '\xEA', '\x06', '\xFF', '\xC2', '\x93', '\xF3', '\x32', '\x41', '\x73',
+    '\x6F', '\xC5', '\xE9', '\x83', '\x5F', '\x8B', '\xEE', '\xFA', '\x21'
+};
+
 struct SStoredText {
     char* text;
     size_t size;
@@ -36,6 +317,46 @@ const SStoredText gStoredTexts[kStoredTextCount] = {
     {gDebugVariable, sizeof(gDebugVariable)},
     {gTitleDebugLeft, sizeof(gTitleDebugLeft)},
     {gTitleDebugRight, sizeof(gTitleDebugRight)},
+    {gCheatPlayDebug, sizeof(gCheatPlayDebug)},
+    {gCheatPlayFrameRate, sizeof(gCheatPlayFrameRate)},
+    {gCheatPlaySpare1, sizeof(gCheatPlaySpare1)},
+    {gCheatPlayScriptDebug, sizeof(gCheatPlayScriptDebug)},
+    {gCheatPlayLightDebug, sizeof(gCheatPlayLightDebug)},
+    {gCheatPlayVisDebug, sizeof(gCheatPlayVisDebug)},
+    {gCheatPlayMemoryDebug, sizeof(gCheatPlayMemoryDebug)},
+    {gCheatPlayRails, sizeof(gCheatPlayRails)},
+    {gCheatPlayMovie, sizeof(gCheatPlayMovie)},
+    {gCheatPlayCollision, sizeof(gCheatPlayCollision)},
+    {gCheatPlayWeaponsOnBody, sizeof(gCheatPlayWeaponsOnBody)},
+    {gCheatPlaySpare2, sizeof(gCheatPlaySpare2)},
+    {gCheatPlayBodyScale, sizeof(gCheatPlayBodyScale)},
+    {gCheatPlayGodMode, sizeof(gCheatPlayGodMode)},
+    {gCheatPlayNiceDay, sizeof(gCheatPlayNiceDay)},
+    {gCheatPlayFreeze, sizeof(gCheatPlayFreeze)},
+    {gCheatPlayBloodlust, sizeof(gCheatPlayBloodlust)},
+    {gCheatPlayRaiseEvent, sizeof(gCheatPlayRaiseEvent)},
+    {gCheatPlayKillNearby, sizeof(gCheatPlayKillNearby)},
+    {gCheatPlayDismember, sizeof(gCheatPlayDismember)},
+    {gCheatPlayTimeFactor, sizeof(gCheatPlayTimeFactor)},
+    {gCheatPlaySpare3, sizeof(gCheatPlaySpare3)},
+    {gCheatPlaySingleStep, sizeof(gCheatPlaySingleStep)},
+    {gCheatPlayRain, sizeof(gCheatPlayRain)},
+    {gCheatPlaySnow, sizeof(gCheatPlaySnow)},
+    {gCheatPlayEasyCombat, sizeof(gCheatPlayEasyCombat)},
+    {gCheatPlayHardCombat, sizeof(gCheatPlayHardCombat)},
+    {gCheatPlayHealth, sizeof(gCheatPlayHealth)},
+    {gCheatMenuGodMode, sizeof(gCheatMenuGodMode)},
+    {gCheatMenuTimeFactor, sizeof(gCheatMenuTimeFactor)},
+    {gCheatMenuFreeze, sizeof(gCheatMenuFreeze)},
+    {gCheatMenuHealth, sizeof(gCheatMenuHealth)},
+    {gCheatMenuBloodlust, sizeof(gCheatMenuBloodlust)},
+    {gCheatMenuWeapons, sizeof(gCheatMenuWeapons)},
+    {gCheatMenuBodyScale, sizeof(gCheatMenuBodyScale)},
+    {gCheatMenuDismember, sizeof(gCheatMenuDismember)},
+    {gCheatMenuMaster, sizeof(gCheatMenuMaster)},
+    {gCheatMenuNiceDay, sizeof(gCheatMenuNiceDay)},
+    {gCheatMenuSecretLevel, sizeof(gCheatMenuSecretLevel)},
+    {gCheatMenuLevelSelect, sizeof(gCheatMenuLevelSelect)},
 };
 
 }  // namespace

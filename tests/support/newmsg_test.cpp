@@ -241,6 +241,25 @@ TEST_F(StoredTextTest, RefusesDamagedTexts) {
     EXPECT_EXIT(decryptMessage(endless.data(), endless.size()), ExitedWithCode(1), "decryptMessage - error decrypting text!");
 }
 
+TEST_F(StoredTextTest, DecipheredCopiesLeaveTheStoredFormAsItIs) {
+    const std::vector<char> text = stored("STONESKIN");
+    for (int32_t use = 0; use < 2; ++use) {
+        const CDecipheredText copy(text.data(), text.size());
+        EXPECT_STREQ(copy.text(), "STONESKIN") << "use " << use;
+        EXPECT_TRUE(copy.equals("STONESKIN"));
+        EXPECT_FALSE(copy.equals("STONESKI"));
+        EXPECT_FALSE(copy.equals(nullptr));
+    }
+    EXPECT_EQ(text, stored("STONESKIN")) << "the stored bytes never change";
+
+    std::vector<char> plain = stored("plain already");
+    decryptMessage(plain.data(), plain.size());
+    EXPECT_STREQ(CDecipheredText(plain.data(), plain.size()).text(), "plain already");
+
+    const std::vector<char> tooLong = stored(std::string(kDecipheredTextSize, 'x').c_str());
+    EXPECT_EXIT(CDecipheredText(tooLong.data(), tooLong.size()), ExitedWithCode(1), "text too long");
+}
+
 TEST_F(StoredTextTest, ProgramTextsMatchTheirList) {
     EXPECT_TRUE(isMessageListEnciphered());
     std::ifstream list(std::string(VYX_SOURCE_DIR) + "/tools/storedtexts/storedtexts.txt");

@@ -61,7 +61,7 @@ std::string header(const std::vector<SStoredTextSource>& texts) {
         out << "    kStoredText" << text.name << ",\n";
     }
     out << "    kStoredTextCount\n};\n\n"
-           "// The stored form of a text; decipher it with decryptMessage just before use.\n"
+           "// The stored form of a text; decipher a copy with CDecipheredText (support/newmsg.h) just\n// before use, so the stored form never changes.\n"
            "char* storedText(EStoredText which);\nsize_t storedTextSize(EStoredText which);\n";
     return out.str();
 }
