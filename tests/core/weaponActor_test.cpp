@@ -2,10 +2,13 @@
 // rules, and its property blocks by class version loading and saving back.
 #include "GunFixture.h"
 #include "MathsExpect.h"
+#include "Mini3DDefaults.h"
 #include "TestActors.h"
+#include "TestFrame.h"
 #include "core/actorProperty.h"
 #include "core/portal.h"
 #include "core/set.h"
+#include "renderers/null/vyxnull.h"
 #include "support/COutStreamMemory.h"
 #include "support/CInStreamMemory.h"
 #include "tools/level/levelwriter.h"
@@ -253,6 +256,93 @@ TEST_F(WeaponActorTest, OddBlocksLoadWithoutHarm) {
     weapon.refireTimer = 0.5f;
     weapon.process(0.1f);
     EXPECT_FLOAT_EQ(weapon.refireTimer, 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+// The weapon drawn through the display-less back end by the test camera (at the origin, looking
+// along +z).
+class WeaponDrawingTest : public WeaponActorTest {
+protected:
+    void SetUp() override {
+        WeaponActorTest::SetUp();
+        restoreLayerDefaults();
+        ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
+        useTestCamera();
+        CMini3D::flushTransform();
+        savedHero = gHeroes[0];
+        gSet->renderingToTexture = 0;
+        gSet->mirror = nullptr;
+        gGameView.mode = 0;
+    }
+    void TearDown() override {
+        gHeroes[0] = savedHero;
+        gSet->renderingToTexture = 0;
+        gSet->mirror = nullptr;
+        gGameView.mode = 0;
+        restoreLayerDefaults();
+        WeaponActorTest::TearDown();
+    }
+
+    // Draws the weapon; true when the back end was handed anything.
+    static bool drawn(CWeapon& weapon, int32_t* visible) {
+        vyxnull::clearCalls();
+        *visible = weapon.render();
+        return !vyxnull::lists().empty();
+    }
+
+    TestFrame frame{64, 48, 32};
+    CBraskActor* savedHero = nullptr;
+};
+
+TEST_F(WeaponDrawingTest, WhenTheWeaponIsDrawnAndCountsAsSeen) {
+    Named hero(&heroType);
+    Named glass(&otherType);
+    const struct {
+        const char* what;
+        CVector at;
+        bool carriedByHero;
+        int32_t viewMode;
+        bool toTexture;
+        bool inGlassPass;
+        int32_t visible;
+        bool drawn;
+        int32_t seen;
+    } cases[] = {
+        {"lying in view", {0.0f, 0.0f, 20.0f}, false, 0, false, false, 1, true, 1},
+        {"behind the camera", {0.0f, 0.0f, -20.0f}, false, 0, false, false, 0, false, 0},
+        {"into a texture", {0.0f, 0.0f, 20.0f}, false, 0, true, false, 1, true, 0},
+        {"carried by the heroine", {0.0f, 0.0f, 20.0f}, true, 0, false, false, 1, true, 1},
+        // Left out before the view test: the mark is not touched.
+        {"the heroine's in zoom", {0.0f, 0.0f, 20.0f}, true, kViewModeZoom, false, false, 0, false, 7},
+        {"the heroine's in zoom seen in glass", {0.0f, 0.0f, 20.0f}, true, kViewModeZoom, false, true, 1, true, 1},
+        {"lying in zoom", {0.0f, 0.0f, 20.0f}, false, kViewModeZoom, false, false, 1, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LyingWeapon weapon;
+        place(weapon, c.at);
+        gHeroes[0] = &hero;
+        if (c.carriedByHero) {
+            weapon.onPickedUp(&hero);
+            weapon.setPickupFlashTimer(2.0f);
+        }
+        gGameView.mode = c.viewMode;
+        gSet->renderingToTexture = c.toTexture ? 1 : 0;
+        gSet->mirror = c.inGlassPass ? &glass : nullptr;
+        weapon.drawnThisFrame = 7;
+        CMini3D::setAmbientLight(0.4f);
+        const int32_t depth = CMini3D::matrixDepth;
+        int32_t visible = -1;
+        EXPECT_EQ(drawn(weapon, &visible), c.drawn);
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(CMini3D::matrixDepth, depth);
+        EXPECT_FLOAT_EQ(CMini3D::getAmbientLight(), 0.4f) << "the pulse is undone";
+        EXPECT_EQ(weapon.drawnThisFrame, c.seen);
+        weapon.carriedByActor = nullptr;
+    }
 }
 
 }  // namespace
