@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/mission.h"
 #include "core/script.h"
+#include "core/scratchQuery.h"
 #include "core/set.h"
 #include "core/sound.h"
 #include "core/lipsync.h"
@@ -38,27 +39,6 @@ constexpr float kSpeechStoppedRange = 150.9f;
 constexpr float kGhostSearchRadius = 50.0f;
 constexpr int32_t kGhostSearchMaximum = 100;
 constexpr int32_t kFallDamageType = 2;
-
-// A collision query on the scratch stack for the length of one operation, given back on every
-// path out.
-class CScratchQuery {
-public:
-    CScratchQuery() : query(new (pushScratchMemory(kSize)) CCollisionInfo()) {}
-    ~CScratchQuery() {
-        query->~CCollisionInfo();
-        popScratchMemory(kSize);
-    }
-    CScratchQuery(const CScratchQuery&) = delete;
-    CScratchQuery& operator=(const CScratchQuery&) = delete;
-
-    CCollisionInfo* operator->() const { return query; }
-    CCollisionInfo& operator*() const { return *query; }
-    void reset() { *query = CCollisionInfo(); }
-
-private:
-    static constexpr int64_t kSize = static_cast<int64_t>(sizeof(CCollisionInfo));
-    CCollisionInfo* const query;
-};
 
 float clampFloat(const float v, const float lo, const float hi) {
     return std::fmin(std::fmax(v, lo), hi);

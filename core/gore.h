@@ -1,10 +1,12 @@
 #pragma once
 #include "support/CVector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CInStream;
 class COutStream;
+struct SVertexD3DL;
 class CBraskActor;
 class CDeformableModelInstance;
 
@@ -29,6 +31,66 @@ CBodyPart* spawnBodyPart(const CVector& position, const CVector& orientation, co
 using FBodyPartSpawner = CBodyPart* (*)(const CVector& position, const CVector& orientation, const CVector* velocity,
                                        CBraskActor* owner, int32_t flags);
 void setBodyPartSpawner(FBodyPartSpawner spawner);
+
+// ---- splats and blood pools: the stores ----
+constexpr int32_t kMaxSplats = 1024;
+constexpr int32_t kMaxBloodPools = 32;
+constexpr int32_t kPoolVertexCapacity = kMaxBloodPools * 4;
+constexpr int32_t kPoolTriangleCapacity = kMaxBloodPools * 2;
+
+// A finished splat: corners by coordinate, their texture coordinates, and the surface it lies on.
+struct SSplat {
+    int32_t kind;
+    // 0xAARRGGBB.
+    uint32_t colour;
+    float x[4];
+    float y[4];
+    float z[4];
+    float u[4];
+    float v[4];
+    int32_t room;
+    int32_t part;
+};
+
+struct SBloodPool {
+    CVector centre;
+    float size;
+    int32_t room;
+    int32_t part;
+    // Set when the pool was erased or its floor hidden: its centre no longer marks blood.
+    int32_t collapsed;
+};
+
+// Both rings, the pools' vertex buffer and the footprint colour; one for the program.
+struct SSplatStore {
+    SSplat splats[kMaxSplats];
+    int32_t splatCount;
+    // The slot the next splat takes.
+    int32_t splatRing;
+    // Centres of the stored splats, so that new ones do not pile up.
+    CVector centres[kMaxSplats];
+    SBloodPool pools[kMaxBloodPools];
+    // kPoolVertexCapacity vertices from CMini3D::alloc32; null before initSplatBuffers.
+    SVertexD3DL* poolVertices;
+    uint16_t poolIndices[kMaxBloodPools * 6];
+    int32_t poolRing;
+    int32_t poolVertexCount;
+    int32_t poolTriangleCount;
+    // The colour of the last pool the heroine walked into; opaque black at first.
+    uint32_t footprintColour = 0xFF000000u;
+    // Two triangles per splat slot, fixed.
+    uint16_t splatIndices[kMaxSplats * 6];
+};
+extern SSplatStore gSplatStore;
+
+// Where renderSplats takes its per-frame vertex array from; tests count or refuse it. Null puts
+// back the heap.
+using FSplatArrayAlloc = void* (*)(size_t bytes);
+using FSplatArrayFree = void (*)(void* block);
+void setSplatArrayAllocator(FSplatArrayAlloc alloc, FSplatArrayFree release);
+
+// Draws every live body part (the body-part pool's drawing).
+void renderBodyParts();
 
 // The one gore object: particles, splats and body parts.
 class CGore {
@@ -73,6 +135,17 @@ public:
     // ---- asked by a dead person ----
     // A blood pool on the floor below the point.
     virtual void createBloodPool(const CVector& position, int32_t bloodType);
+
+    // ---- splats and blood pools ----
+    // A splat of kind 0..5 fitted to the surface; for kind 2 normal holds the walker's angles.
+    // Refused silently where it would overhang, lie on a slope (footprints) or pile up.
+    void addSplat(const CVector& point, const CVector& normal, int32_t kind, int32_t bloodType);
+    // A bullet's mark (kind 3).
+    void addImpactSplat(const CVector& point, const CVector& normal);
+    // A print of the heroine's movement: kind 4, or 5 mirrored.
+    void addPrintSplat(const CVector& point, const CVector& normal, int32_t kind);
+    // Collapses the pools whose centre lies within 1.0 of the point.
+    void erasePoolsNear(const CVector& point);
 };
 
 extern CGore* gGore;

@@ -336,7 +336,7 @@ TEST_F(GunFixture, AnEmptyGunClicksAndWaits) {
         setUpGun(gun, 0);
         gun.ammoCount = cartridges;
         EXPECT_FALSE(gun.fire());
-        EXPECT_EQ(gun.ammoCount, cartridges - 1);
+        EXPECT_EQ(gun.ammoCount, cartridges) << "an empty gun's count is left alone";
         EXPECT_THAT(sounds.played, ElementsAre("45-dry-!.wav"));
         EXPECT_FLOAT_EQ(gun.refireTimer, 0.666f);
         EXPECT_EQ(gun.shotFired, 0);

@@ -40,13 +40,17 @@ TEST(WeaponTest, Defaults) {
     EXPECT_STREQ(weapon.model.modelName, "gat.smf");
 }
 
-TEST(WeaponTest, FireTakesACartridgeEvenWhenThereIsNone) {
+// An empty weapon is not counted into negative ammunition (which would be saved and shown).
+TEST(WeaponTest, FireTakesACartridgeOnlyWhenThereIsOne) {
     PlainWeapon weapon;
     weapon.ammoCount = 1;
     EXPECT_TRUE(weapon.fire());
     EXPECT_EQ(weapon.ammoCount, 0);
     EXPECT_FALSE(weapon.fire());
-    EXPECT_EQ(weapon.ammoCount, -1);
+    EXPECT_EQ(weapon.ammoCount, 0);
+    weapon.ammoCount = -3;
+    EXPECT_FALSE(weapon.fire());
+    EXPECT_EQ(weapon.ammoCount, -3) << "a negative count from a file is left alone";
 }
 
 TEST(WeaponTest, TimersRunDownToZeroAndReadinessFollowsTheRefireTimer) {

@@ -668,6 +668,23 @@ int main(const int argc, char** const argv) {
         .ruleList({}, "rules").open("motion").line("0").close().open("box").line("box 0").close().intValue(0, "extra");
     missionwriter::addActor(reserved, "TestThing", "Marked", withMarker);
     ok &= writeSeed(missions, "reserved", missionwriter::missionText(reserved));
+    // Weapons: a gun at each weapon class version whose layout differs, carried by an actor of
+    // the mission, with an over-long description where the version has one.
+    for (const int32_t version : {2, 5, 7, 10, 11}) {
+        missionwriter::SMission armed = two;
+        armed.classes.emplace_back("CWeapon", version);
+        armed.classes.emplace_back("CGun", 2);
+        missionwriter::CBlock gun;
+        missionwriter::baseProps(gun, 14, missionwriter::SBaseProps{});
+        missionwriter::SWeaponProps weapon;
+        weapon.modelName = "luger.SMF";
+        weapon.carriedByActor = "Gate";
+        weapon.descriptiveName = std::string(300, 'w');
+        missionwriter::weaponProps(gun, version, weapon);
+        missionwriter::gunProps(gun, 2, 2, 0);
+        missionwriter::addActor(armed, "CGun", "Pistol", gun);
+        ok &= writeSeed(missions, ("weapon" + std::to_string(version)).c_str(), missionwriter::missionText(armed));
+    }
     // Non-combat people: a plain one at each class version, one with a condition that does not fit
     // and one whose post names no actor.
     for (const int32_t version : {1, 7}) {

@@ -5,6 +5,7 @@
 #include "core/actorProperty.h"
 #include "core/actorType.h"
 #include "core/mission.h"
+#include "core/gun.h"
 #include "core/npc.h"
 #include "support/COutStreamCount.h"
 #include "support/CInStreamMemory.h"
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     setenv("VYX_NONINTERACTIVE", "1", 0);
     // Missions may hold non-combat people.
     linkNpcClass();
+    // And weapons: naming the gun's class record pulls its module, and its registration, in.
+    static const SActorType* volatile linkedGun = &CGun::actorType;
+    (void)linkedGun;
     runGuarded([&] {
         CInStreamMemory in(data, static_cast<int32_t>(size));
         gMission.loadFromStream(in, true);
