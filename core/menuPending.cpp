@@ -36,9 +36,6 @@ void drawTargetList(int32_t) {
 void drawOfficerCaption(int32_t) {
 }
 
-void runRemapCommand(int32_t, int32_t) {
-}
-
 void runCheatEntryCommand(int32_t) {
 }
 
