@@ -8,6 +8,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -62,10 +63,13 @@ void pickAndStartMission() {
     // The mission layer takes only a bare file name of "world" that fits its name fields.
     const bool playable = chosen != 0 && isPlainMissionFile(picked);
     if (chosen != 0 && !playable) {
-        debugPrintf("GAME: refused picked mission '%s'\n", picked);
-        gEditorTools->error(translateFormat("%s can't be played: only mission files of the folder \"world\" named "
-                                            "with at most %d letters, digits, '_' or '-' can be started."),
-                            picked, kLongestMissionStem);
+        char text[kEdFormatSize];
+        std::snprintf(text, sizeof text,
+                      translateFormat("%s can't be played: only mission files of the folder \"world\" named with at "
+                                      "most %d letters, digits, '_' or '-' can be started."),
+                      picked, kLongestMissionStem);
+        debugPrintf("GAME: %s\n", text);
+        gEditorTools->error("%s", text);
     }
     gEdFont = toolkitFont;
     if (!playable) {
