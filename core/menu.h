@@ -223,3 +223,12 @@ void buildMenuPage(bool newPage);
 struct SSaveGameEntry;
 void addSaveSlotRows(SSaveGameEntry* entries, int32_t count, bool saveList, bool newPage);
 // ---- end of the menu system ----
+
+// ---- acts and the mission picker (core/missionPicker.cpp) ----
+// The act of a mission file, folder, extension and letter case ignored: 0 the training level and
+// unknown prefixes, 1 "la_", 2 "ar_", 3 "de_".
+int32_t getMissionAct(const char* missionFile);
+// Closes the menus and lets the player choose a mission file of "world" to play; cancelling starts
+// nothing, and a file the mission loader cannot take is refused with a message.
+void pickAndStartMission();
+// ---- end of acts and the mission picker ----

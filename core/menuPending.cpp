@@ -36,7 +36,4 @@ void drawTargetList(int32_t) {
 void drawOfficerCaption(int32_t) {
 }
 
-void runRemapCommand(int32_t, int32_t) {
-}
-
 int32_t gCollisionGeometryMode = 0;

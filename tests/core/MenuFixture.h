@@ -11,9 +11,11 @@
 #include "core/saveGames.h"
 #include "core/sound.h"
 #include "engine/CBitFont.h"
+#include "platform/joystick.h"
 #include "sound/SfxOptions.h"
 #include "support/newmsg.h"
 #include "wincore/CKeySource.h"
+#include "wincore/CWindow.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
 #include "wincore/winstick.h"
@@ -200,4 +202,35 @@ protected:
     CBitFont font;
     CBitFont* savedTitle = nullptr;
     RecordingSound sounds;
+};
+
+// A virtual pad in controller slot 0, as the program sees one.
+class MenuPadTest : public MenuTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_NE(createMainWindow(), nullptr); }
+
+    void SetUp() override {
+        MenuTest::SetUp();
+        initInputDevices();
+        std::memcpy(savedCalibration, axisCalibration[0], sizeof savedCalibration);
+        padId = plat::joystick::attachVirtual(4, 12, 1);
+        ASSERT_GE(padId, 0) << "virtual joystick";
+        setupController(0, kControllerGamePad, padId);
+    }
+    void TearDown() override {
+        releaseController(0);
+        plat::joystick::detachVirtual(padId);
+        killInputDevices();
+        std::memcpy(axisCalibration[0], savedCalibration, sizeof savedCalibration);
+        MenuTest::TearDown();
+    }
+
+    void setAllAxes(const int16_t value) const {
+        for (int32_t axis = 0; axis < 4; ++axis) {
+            plat::joystick::setVirtualAxis(padId, axis, value);
+        }
+    }
+
+    int padId = -1;
+    SAxisCalibration savedCalibration[kControllerAxes] = {};
 };

@@ -459,37 +459,6 @@ TEST_F(MenuTest, InjectedKeysDriveTheFrontEndToANewGame) {
 
 namespace {
 
-// A virtual pad in controller slot 0, as the program sees one.
-class MenuPadTest : public MenuTest {
-protected:
-    static void SetUpTestSuite() { ASSERT_NE(createMainWindow(), nullptr); }
-
-    void SetUp() override {
-        MenuTest::SetUp();
-        initInputDevices();
-        savedCalibration = axisCalibration[0][0];
-        padId = plat::joystick::attachVirtual(4, 12, 1);
-        ASSERT_GE(padId, 0) << "virtual joystick";
-        setupController(0, kControllerGamePad, padId);
-    }
-    void TearDown() override {
-        releaseController(0);
-        plat::joystick::detachVirtual(padId);
-        killInputDevices();
-        axisCalibration[0][0] = savedCalibration;
-        MenuTest::TearDown();
-    }
-
-    void setAllAxes(const int16_t value) const {
-        for (int32_t axis = 0; axis < 4; ++axis) {
-            plat::joystick::setVirtualAxis(padId, axis, value);
-        }
-    }
-
-    int padId = -1;
-    SAxisCalibration savedCalibration = {};
-};
-
 TEST_F(MenuPadTest, CalibratingThroughTheMenusMakesThePadReady) {
     gGame->gameControl = 1;
     setMenuPage(kPageControls);
