@@ -12,30 +12,6 @@
 // remapping, the typed codes, the control names): until those modules come each does nothing or
 // answers its neutral value.
 
-SFilmScratch gFilmScratches[kFilmScratches];
-
-void drawBackgroundQuad(int32_t, int32_t, bool) {
-}
-
-void updateFilmEffects(float) {
-}
-
-void drawFilmEffects(bool) {
-}
-
-SOfficer gOfficerRoster[kOfficerRosterSize];
-float targetScreenTimer = 0.0f;
-int32_t eliminatedOfficerIndex = -1;
-
-void drawTownMap() {
-}
-
-void drawTargetList(int32_t) {
-}
-
-void drawOfficerCaption(int32_t) {
-}
-
 void runRemapCommand(int32_t, int32_t) {
 }
 
