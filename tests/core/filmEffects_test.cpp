@@ -116,6 +116,8 @@ TEST_F(FilmEffectsTest, AStalledFrameMovesNothing) {
     for (int32_t frame = 0; frame < 200; ++frame) {
         updateFilmEffects(0.0f);
     }
+    // A clock that ran back counts as stalled: nothing grows younger.
+    updateFilmEffects(-0.1f);
     EXPECT_TRUE(sameBytes(specks, gFilmSpecks, sizeof specks)) << "no speck ages, turns or respawns";
     EXPECT_TRUE(sameBytes(scratches, gFilmScratches, sizeof scratches)) << "no scratch ages or respawns";
 
