@@ -396,9 +396,6 @@ const char* getKeyBindingName(const int32_t code) {
     return getKeyName(code);
 }
 
-void CGame::eliminateOfficer(int32_t, bool) {
-}
-
 void CGame::setDefaultControls() {
     gameControl = std::min(gameControl, 1);
     std::fill(std::begin(keyButton), std::end(keyButton), -1);
@@ -420,9 +417,6 @@ void CGame::setDefaultControls() {
     autoCenterPitch = 1;
     mouseSensitivityX = 1.0f;
     mouseSensitivityY = 1.0f;
-}
-
-void initOfficerRoster() {
 }
 
 int32_t getActiveViewCount() {

@@ -28,6 +28,9 @@
 #include <memory>
 #include <new>
 
+// The debug display of collision geometry: 0 off, 1 simple, 2 room colours.
+int32_t gCollisionGeometryMode = 0;
+
 namespace {
 
 constexpr float kPageFadeRate = 6.6666665f;
