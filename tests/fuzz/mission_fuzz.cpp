@@ -6,6 +6,7 @@
 #include "core/actorType.h"
 #include "core/mission.h"
 #include "core/npc.h"
+#include "core/props.h"
 #include "support/COutStreamCount.h"
 #include "support/CInStreamMemory.h"
 
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     setenv("VYX_NONINTERACTIVE", "1", 0);
     // Missions may hold non-combat people.
     linkNpcClass();
+    // And the small props.
+    linkPropClasses();
     runGuarded([&] {
         CInStreamMemory in(data, static_cast<int32_t>(size));
         gMission.loadFromStream(in, true);
