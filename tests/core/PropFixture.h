@@ -39,12 +39,11 @@ protected:
     void SetUp() override {
         EnemyFixture::SetUp();
         // Loading the level empties the texture cache.
-        for (const char* const texture : {"bzzzzt.tif", "HEADLITE.RAW", "Lilly.tif"}) {
+        for (const char* const texture : {"white", "bzzzzt.tif", "HEADLITE.RAW", "Lilly.tif"}) {
             addColourTexture(texture, 0x80FFFFFF);
         }
         folder.write("models/question.smb", modelwriter::smbBinary(gunfixture::boxModel()));
-        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(deformablewriter::rigSkeleton());
-        folder.write("data/frog.skb", std::string(skb.begin(), skb.end()));
+        writeFrogSkeleton(frogSkeleton());
         deformablewriter::SDeformableDesc frog = deformablewriter::rigModel();
         frog.skeletonName = "frog.skl";
         folder.write("models/frog.bfm", deformablewriter::deformableFile(frog));
@@ -62,6 +61,21 @@ protected:
         EnemyFixture::TearDown();
     }
 
+    // The test rig's skeleton, each of its two motions free to start the other at once.
+    static skeletonwriter::SSkeletonDesc frogSkeleton() {
+        skeletonwriter::SSkeletonDesc skeleton = deformablewriter::rigSkeleton();
+        for (int32_t state = 0; state < 2; ++state) {
+            skeletonwriter::STransitionDesc toOther;
+            toOther.state = 1 - state;
+            toOther.targetMotion = 1 - state;
+            skeleton.motions[state].motion.transitions = {toOther};
+        }
+        return skeleton;
+    }
+    void writeFrogSkeleton(const skeletonwriter::SSkeletonDesc& skeleton) {
+        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(skeleton);
+        folder.write("data/frog.skb", std::string(skb.begin(), skb.end()));
+    }
     // A new prop of the class loaded from its block at the class version (every other class at
     // its current one), placed in the level but not set up.
     template <class T>

@@ -34,11 +34,12 @@ protected:
 };
 
 TEST_F(FrogTest, SmallHullAndItsHomeAtSetup) {
+    const CFrog made;
+    EXPECT_STREQ(made.motion.modelName, "frog.dfm");
+    EXPECT_EQ(made.radius, 0.5f);
+    EXPECT_EQ(made.hullStepHeight, 0.1f);
+    EXPECT_EQ(made.height, 0.5f);
     CFrog& f = frog();
-    EXPECT_STREQ(f.motion.modelName, "frog.dfm");
-    EXPECT_EQ(f.radius, 0.5f);
-    EXPECT_EQ(f.hullStepHeight, 0.1f);
-    EXPECT_EQ(f.height, 0.5f);
     EXPECT_TRUE(vectorNear(f.homePosition, CVector{32.0f, 0.0f, 10.0f}));
     EXPECT_GE(f.hopTimer, 0.0f);
     EXPECT_LE(f.hopTimer, 5.0f);
@@ -127,12 +128,11 @@ TEST_F(FrogTest, NotANumberHomeRadiusIsAPropertyError) {
 
 // A rest motion that stops at a signal on every frame cannot hold the frame for ever.
 TEST_F(FrogTest, MotionThatStopsAtEverySignalStillEndsTheFrame) {
-    skeletonwriter::SSkeletonDesc skeleton = deformablewriter::rigSkeleton();
+    skeletonwriter::SSkeletonDesc skeleton = frogSkeleton();
     for (int32_t frameNumber = 0; frameNumber <= 10; ++frameNumber) {
         skeleton.motions[0].motion.signals.emplace_back(frameNumber, 1);
     }
-    const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(skeleton);
-    folder.write("data/frog.skb", std::string(skb.begin(), skb.end()));
+    writeFrogSkeleton(skeleton);
     CFrog& f = frog();
     f.hopTimer = 100.0f;
     frame(f, true, 5.0f);
