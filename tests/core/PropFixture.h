@@ -43,7 +43,8 @@ protected:
             addColourTexture(texture, 0x80FFFFFF);
         }
         folder.write("models/question.smb", modelwriter::smbBinary(gunfixture::boxModel()));
-        writeFrogSkeleton(frogSkeleton());
+        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(frogSkeleton());
+        folder.write("data/frog.skb", std::string(skb.begin(), skb.end()));
         deformablewriter::SDeformableDesc frog = deformablewriter::rigModel();
         frog.skeletonName = "frog.skl";
         folder.write("models/frog.bfm", deformablewriter::deformableFile(frog));
@@ -71,10 +72,6 @@ protected:
             skeleton.motions[state].motion.transitions = {toOther};
         }
         return skeleton;
-    }
-    void writeFrogSkeleton(const skeletonwriter::SSkeletonDesc& skeleton) {
-        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(skeleton);
-        folder.write("data/frog.skb", std::string(skb.begin(), skb.end()));
     }
     // A new prop of the class loaded from its block at the class version (every other class at
     // its current one), placed in the level but not set up.

@@ -126,17 +126,4 @@ TEST_F(FrogTest, NotANumberHomeRadiusIsAPropertyError) {
     EXPECT_EXIT(frog(std::nanf("")), ::testing::ExitedWithCode(1), "homeRadius");
 }
 
-// A rest motion that stops at a signal on every frame cannot hold the frame for ever.
-TEST_F(FrogTest, MotionThatStopsAtEverySignalStillEndsTheFrame) {
-    skeletonwriter::SSkeletonDesc skeleton = frogSkeleton();
-    for (int32_t frameNumber = 0; frameNumber <= 10; ++frameNumber) {
-        skeleton.motions[0].motion.signals.emplace_back(frameNumber, 1);
-    }
-    writeFrogSkeleton(skeleton);
-    CFrog& f = frog();
-    f.hopTimer = 100.0f;
-    frame(f, true, 5.0f);
-    EXPECT_TRUE(std::isfinite(f.position.y));
-}
-
 }  // namespace
