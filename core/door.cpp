@@ -9,8 +9,6 @@ SActorType CLever::actorType;
 int32_t CLever::loadedVersion = 9;
 SActorType CBoxActor::actorType;
 int32_t CBoxActor::loadedVersion = 36;
-SActorType CPlatform::actorType;
-int32_t CPlatform::loadedVersion = 21;
 SActorType CTrigger::actorType;
 int32_t CTrigger::loadedVersion = 15;
 SActorType CSpotLight::actorType;
@@ -25,8 +23,6 @@ const SActorTypeRegistrar registerLever(CLever::actorType, "CLever", newActorOfC
                                         &CBraskActor::actorType, sizeof(CLever));
 const SActorTypeRegistrar registerBoxActor(CBoxActor::actorType, "CBoxActor", newActorOfClass<CBoxActor>, &CBoxActor::loadedVersion, 36,
                                            &CBraskActor::actorType, sizeof(CBoxActor));
-const SActorTypeRegistrar registerPlatform(CPlatform::actorType, "CPlatform", newActorOfClass<CPlatform>,
-                                           &CPlatform::loadedVersion, 21, &CBraskActor::actorType, sizeof(CPlatform));
 const SActorTypeRegistrar registerTrigger(CTrigger::actorType, "CTrigger", newActorOfClass<CTrigger>,
                                           &CTrigger::loadedVersion, 15, &CBraskActor::actorType, sizeof(CTrigger));
 const SActorTypeRegistrar registerSpotLight(CSpotLight::actorType, "CSpotLight", newActorOfClass<CSpotLight>,
@@ -72,8 +68,4 @@ void CLever::setParam(const float value, const bool quiet) {
             static_cast<CLever*>(actor)->setParam(value, quiet);
         }
     }
-}
-
-// Travel along the course comes with the platform itself.
-void CPlatform::moveTo(float, float) {
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/actor.h"
+#include "core/platform.h"
 #include "core/weapon.h"
 
 #include <cstdint>
@@ -54,16 +55,6 @@ public:
 
 // ---- the platforms, triggers, spot lights and weapons as far as the level script reaches them;
 // their own module fills in the rest ----
-
-class CPlatform : public CBraskActor {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    // Sends the platform along its path to the position (0..1, clamped) at the rate.
-    virtual void moveTo(float position, float rate);
-};
 
 class CTrigger : public CBraskActor {
 public:

@@ -9,6 +9,7 @@
 #include "core/lipsync.h"
 #include "core/mission.h"
 #include "core/npc.h"
+#include "core/props.h"
 #include "core/podmain.h"
 #include "core/portal.h"
 #include "core/setupdlg.h"
@@ -229,6 +230,7 @@ void initProgram(const int wordCount, char** const words) {
     installLayerLinks();
     // Classes that no code names would otherwise be left out of the program and their missions.
     linkNpcClass();
+    linkPropClasses();
     runStep("redirectErrorStream", redirectErrorStream);
     runStep("initMathModule", initMathModule);
     runStep("initScratchMemory", initScratchMemory);

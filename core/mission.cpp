@@ -152,6 +152,7 @@ void CBraskMission::init() {
     reserved0 = 0;
     reservedCounters[0] = reservedCounters[1] = reservedCounters[2] = 0;
     reservedWord = -1;
+    markerDisplay = 0;
     rootName[0] = '\0';
     rootNameCopy[0] = '\0';
     version = -1;

@@ -34,6 +34,9 @@ public:
     // Cleared by run.
     int32_t reservedCounters[3] = {};
     int32_t reservedWord = -1;
+    // ---- props: marker display ----
+    // Nonzero draws the invisible markers (barriers); nothing sets it in play.
+    int32_t markerDisplay = 0;
     // The current set's active list must be rebuilt.
     uint8_t listsDirty = 1;
     // Entries of sortedActors; -1 when the index must be rebuilt.

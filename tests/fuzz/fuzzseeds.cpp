@@ -708,6 +708,44 @@ int main(const int argc, char** const argv) {
             ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(one));
         }
     }
+    // The small props at each of their class versions, with a fly count beyond the index table.
+    const std::pair<const char*, int32_t> propVersions[] = {{"CAmmo", 1},   {"CBarrier", 1}, {"CBarrier", 2},
+                                                          {"CConveyor", 1}, {"CConveyor", 2}, {"CDecal", 1},
+                                                          {"CDecal", 2},    {"CDecal", 3},    {"CFlies", 1},
+                                                          {"CFlies", 2},    {"CFrog", 1}};
+    for (const auto& [className, version] : propVersions) {
+        missionwriter::SMission props;
+        props.sets = {"hall"};
+        props.classes = missionClasses();
+        props.classes.emplace_back("CPlatform", 21);
+        props.classes.emplace_back(className, version);
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        const std::string name = className;
+        if (name == "CAmmo") {
+            missionwriter::ammoProps(lines, missionwriter::SAmmoProps{});
+        } else if (name == "CBarrier") {
+            missionwriter::barrierProps(lines, version, missionwriter::SBarrierProps{{4.0f, 3.0f, 2.0f}, "TestWalker", 1});
+        } else if (name == "CConveyor") {
+            missionwriter::platformProps(lines, 21, missionwriter::SPlatformProps{});
+            missionwriter::SConveyorProps belt;
+            belt.startEvent = "beltOn";
+            missionwriter::conveyorProps(lines, version, belt);
+        } else if (name == "CDecal") {
+            missionwriter::SDecalProps decal;
+            decal.texture = "Lilly.tif";
+            decal.opacity = 2.5f;
+            missionwriter::decalProps(lines, version, decal);
+        } else if (name == "CFlies") {
+            missionwriter::fliesProps(lines, version, missionwriter::SFliesProps{"buzz.wav", "bzzzzt.tif", 11, {1, 1, 1}});
+        } else {
+            missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+            missionwriter::frogProps(lines, 10.0f);
+        }
+        missionwriter::addActor(props, className, "Prop", lines);
+        const std::string seed = "prop_" + name + std::to_string(version);
+        ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(props));
+    }
     // Water actor blocks of each format version, the first byte naming the version.
     const std::filesystem::path pools = base / "wateractor_props_seeds";
     for (const int32_t version : {7, 8, 9, 11, 12}) {

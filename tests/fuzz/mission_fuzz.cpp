@@ -7,6 +7,7 @@
 #include "core/mission.h"
 #include "core/gun.h"
 #include "core/npc.h"
+#include "core/props.h"
 #include "support/COutStreamCount.h"
 #include "support/CInStreamMemory.h"
 
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     // And weapons: naming the gun's class record pulls its module, and its registration, in.
     static const SActorType* volatile linkedGun = &CGun::actorType;
     (void)linkedGun;
+    // And the small props.
+    linkPropClasses();
     runGuarded([&] {
         CInStreamMemory in(data, static_cast<int32_t>(size));
         gMission.loadFromStream(in, true);

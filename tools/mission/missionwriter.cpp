@@ -335,6 +335,126 @@ void npcProps(CBlock& block, const SNpcProps& props) {
     block.string(props.holdPosCond, "holdPosCond");
 }
 
+void ammoProps(CBlock& block, const SAmmoProps& props) {
+    block.string(props.modelName, "modelName").string(props.weaponClassName, "weaponClassName");
+    block.intValue(props.ammoCount, "ammoCount").intValue(props.ammoType, "ammoType");
+}
+
+void barrierProps(CBlock& block, const int32_t version, const SBarrierProps& props) {
+    block.vector(props.size[0], props.size[1], props.size[2], "size");
+    if (version >= 2) {
+        block.string(props.effectClassNameList, "effectClassNameList").intValue(props.addToPathGrid, "addToPathGrid");
+    }
+}
+
+void platformProps(CBlock& block, const int32_t version, const SPlatformProps& props) {
+    block.string(props.modelName, "modelName").string(props.toStartEvent, "toStartEvent");
+    block.string(props.toEndEvent, "toEndEvent").string(props.stopEvent, "stopEvent");
+    block.string(props.startSound, "startSound").string(props.stopSound, "stopSound");
+    block.string(props.activeSound, "activeSound").string(props.courseFilename, "courseFilename");
+    if (props.courseFilename.empty()) {
+        block.vector(props.startPos[0], props.startPos[1], props.startPos[2], "startPos");
+        block.quaternion(props.origOrient[0], props.origOrient[1], props.origOrient[2], props.origOrient[3],
+                         "origOrient");
+        block.vector(props.endPos[0], props.endPos[1], props.endPos[2], "endPos");
+        block.quaternion(props.endOrient[0], props.endOrient[1], props.endOrient[2], props.endOrient[3], "endOrient");
+    }
+    block.intValue(props.state, "state").floatValue(props.param, "param");
+    block.floatValue(props.travelTimeToStart, "travelTimeToStart");
+    if (version >= 7) {
+        block.floatValue(props.travelTimeToEnd, "travelTimeToEnd");
+    }
+    block.intValue(props.groundType, "groundType");
+    if (version >= 2) {
+        block.intValue(props.oneShot, "oneShot");
+    }
+    if (version >= 3 && version <= 14) {
+        block.intValue(0, "blockVirtualDirectorFlag");
+    }
+    if (version >= 4 && version <= 19) {
+        block.intValue(0, "renderInBackgroundWhenNotMovingFlag");
+    }
+    if (version >= 5 && version <= 19) {
+        block.string("", "cameraWhileMoving");
+    }
+    if (version >= 6) {
+        block.intValue(props.plotAsBoxInShadow, "plotAsBoxInShadow");
+    }
+    if (version >= 8) {
+        block.floatValue(props.goalParam, "goalParam").floatValue(props.currentMovementRate, "currentMovementRate");
+        if (version <= 13) {
+            block.intValue(static_cast<int32_t>(props.attached.size()), "attachCount");
+            for (const std::string& name : props.attached) {
+                block.actorRef(name, "attach actor");
+            }
+        }
+    }
+    if (version >= 9 && version <= 15) {
+        block.intValue(0, "pushFlag");
+    }
+    if (version >= 10 && version <= 15) {
+        block.intValue(0, "recomputeFog");
+    }
+    if (version >= 11) {
+        block.intValue(props.plotInShadowFlag, "plotInShadowFlag");
+    }
+    if (version >= 12) {
+        block.string(props.movingEvent, "movingEvent");
+    }
+    if (version >= 13) {
+        block.intValue(props.hasLight[0], "hasLight").intValue(props.hasLight[1], "hasLight");
+        block.intValue(props.lightHaloFlag, "lightHaloFlag").intValue(props.lightNoShadowFlag, "lightNoShadowFlag");
+        block.floatValue(props.lightZoom, "lightZoom");
+        block.vector(props.lightPosOffset[0], props.lightPosOffset[1], props.lightPosOffset[2], "lightPosOffset");
+        block.vector(props.lightOrientOffset[0], props.lightOrientOffset[1], props.lightOrientOffset[2],
+                     "lightOrientOffset");
+        block.string(props.lightTexture, "lightTexture");
+    }
+    if (version >= 17) {
+        block.intValue(props.enableCollisionFlag, "enableCollisionFlag");
+    }
+    if (version >= 18) {
+        block.intValue(props.goTransparentFlag, "goTransparentFlag");
+    }
+    if (version >= 19) {
+        block.string(props.startEvent, "startEvent");
+    }
+    if (version >= 21) {
+        block.floatValue(props.processRadius, "processRadius");
+    }
+}
+
+void conveyorProps(CBlock& block, const int32_t version, const SConveyorProps& props) {
+    block.vector(props.size[0], props.size[1], props.size[2], "size");
+    block.vector(props.direction[0], props.direction[1], props.direction[2], "direction");
+    block.string(props.startEvent, "startEvent").string(props.stopEvent, "stopEvent").intValue(props.state, "state");
+    if (version >= 2) {
+        block.string(props.actorClass, "actorClass");
+    }
+}
+
+void decalProps(CBlock& block, const int32_t version, const SDecalProps& props) {
+    block.vector(props.size[0], props.size[1], props.size[2], "DecalSize");
+    block.string(props.texture, "DecalTexture").floatValue(props.opacity, "opacity");
+    if (version >= 2) {
+        block.intValue(props.transparentFlag, "transparentFlag");
+    }
+    if (version >= 3) {
+        block.intValue(props.doubleSided, "doubleSided");
+    }
+}
+
+void fliesProps(CBlock& block, const int32_t version, const SFliesProps& props) {
+    block.string(props.loopWavName, "loopWavName").string(props.flyTex, "flyTex").intValue(props.flyCount, "flyCount");
+    if (version >= 2) {
+        block.vector(props.size[0], props.size[1], props.size[2], "size");
+    }
+}
+
+void frogProps(CBlock& block, const float homeRadius) {
+    block.floatValue(homeRadius, "homeRadius");
+}
+
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines) {
     return "{ " + className + " \"" + name + "\"\n" + lines.text() + "} " + className + " \"" + name + "\"\n";
 }

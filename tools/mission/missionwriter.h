@@ -155,6 +155,95 @@ struct SNpcProps {
 };
 void npcProps(CBlock& block, const SNpcProps& props);
 
+// ---- props: ammunition, barrier, platform and conveyor, decal, flies, frog ----
+// Each block's own lines after its parent's, at the class version.
+struct SAmmoProps {
+    std::string modelName = "question.smf";
+    std::string weaponClassName = "CGun";
+    int32_t ammoCount = 20;
+    int32_t ammoType = 0;
+};
+void ammoProps(CBlock& block, const SAmmoProps& props);
+
+struct SBarrierProps {
+    float size[3] = {5.0f, 5.0f, 5.0f};
+    std::string effectClassNameList;  // from version 2
+    int32_t addToPathGrid = 1;        // from version 2
+};
+void barrierProps(CBlock& block, int32_t version, const SBarrierProps& props);
+
+// The platform's lines for versions 1 to 21; the rows an old version carries and the game drops
+// get fixed values.
+struct SPlatformProps {
+    std::string modelName = "question.smf";
+    std::string toStartEvent;
+    std::string toEndEvent;
+    std::string stopEvent;
+    std::string startSound;
+    std::string stopSound;
+    std::string activeSound;
+    std::string courseFilename;
+    float startPos[3] = {0.0f, 0.0f, 0.0f};
+    float origOrient[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    float endPos[3] = {0.0f, 0.0f, 0.0f};
+    float endOrient[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    int32_t state = 0;
+    float param = 0.0f;
+    float travelTimeToStart = 2.0f;
+    float travelTimeToEnd = 2.0f;
+    int32_t groundType = 0;
+    int32_t oneShot = 0;
+    int32_t plotAsBoxInShadow = 0;
+    float goalParam = 0.0f;
+    float currentMovementRate = 0.0f;
+    std::vector<std::string> attached;  // versions 8 to 13
+    int32_t plotInShadowFlag = 1;
+    std::string movingEvent;
+    int32_t hasLight[2] = {0, 0};
+    int32_t lightHaloFlag = 0;
+    int32_t lightNoShadowFlag = 1;
+    float lightZoom = 30.0f;
+    float lightPosOffset[3] = {0.0f, 0.0f, 0.0f};
+    float lightOrientOffset[3] = {0.0f, 0.0f, 0.0f};
+    std::string lightTexture = "streetlite.tif";
+    int32_t enableCollisionFlag = 1;
+    int32_t goTransparentFlag = 0;
+    std::string startEvent;
+    float processRadius = 150.0f;
+};
+void platformProps(CBlock& block, int32_t version, const SPlatformProps& props);
+
+struct SConveyorProps {
+    float size[3] = {1.0f, 0.1f, 1.0f};
+    float direction[3] = {0.0f, 0.0f, 1.0f};
+    std::string startEvent = "none";
+    std::string stopEvent = "none";
+    int32_t state = 0;
+    std::string actorClass;  // from version 2
+};
+void conveyorProps(CBlock& block, int32_t version, const SConveyorProps& props);
+
+struct SDecalProps {
+    float size[3] = {4.0f, 4.0f, 0.1f};
+    std::string texture = "HEADLITE.RAW";
+    float opacity = 0.8f;
+    int32_t transparentFlag = 0;  // from version 2
+    int32_t doubleSided = 0;      // from version 3
+};
+void decalProps(CBlock& block, int32_t version, const SDecalProps& props);
+
+struct SFliesProps {
+    std::string loopWavName;
+    std::string flyTex = "bzzzzt.tif";
+    int32_t flyCount = 10;
+    float size[3] = {2.5f, 2.5f, 2.5f};  // from version 2
+};
+void fliesProps(CBlock& block, int32_t version, const SFliesProps& props);
+
+// The frog's one line after the character's.
+void frogProps(CBlock& block, float homeRadius);
+// ---- end of the props ----
+
 // A whole actor block: the tag lines around the lines.
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines);
 

@@ -1,0 +1,13 @@
+#pragma once
+#include "support/CVector.h"
+
+struct STextureRef;
+
+// Checks of loaded prop properties: a value that would give a broken box or a position that is
+// not a number is a property error (fatal, naming the actor and the property).
+void requireSizeVector(const CVector& value, const char* description);
+void requireFiniteVector(const CVector& value, const char* description);
+void requireFiniteFloat(float value, const char* description);
+
+// A texture reference's name as a string property; a newly loaded name is resolved again.
+void propertyTextureName(STextureRef* texture, const char* description);

@@ -1,0 +1,3 @@
+#include "engine/scale2DMode.h"
+
+int32_t g2DScaleMode = 0;
