@@ -81,7 +81,11 @@ void CBraskParticle::spawn(const CVector& start, const CVector* const launch, co
     }
 
     moving = true;
-    life = seconds;
+    // A life already over is no life: the particle stays dead and asks the world nothing.
+    life = seconds > 0.0f ? seconds : 0.0f;
+    if (life == 0.0f) {
+        return;
+    }
 
     if (collisionMode == kParticleSwept) {
         findNextCollision();

@@ -229,8 +229,8 @@ TEST_F(ParticleTest, ALaunchTooFastForFloatsEndsTheParticle) {
     CBraskParticle p;
     p.collisionMode = 2;
     const CVector tooFast{3.0e38f, 0.0f, 0.0f};
-    p.spawn(CVector{0.0f, 0.0f, 0.0f}, &tooFast, 1.0f);
-    p.update();
+    p.spawn(CVector{0.0f, 0.0f, 0.0f}, &tooFast, 100.0f);
+    gGame->frameStep = 4.0f;
     p.update();
     EXPECT_EQ(p.life, 0.0f);
 }
