@@ -103,6 +103,9 @@ protected:
         for (int32_t i = 0; i < 16; ++i) {
             addColourTexture("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif", 0xFFFFFFFFu);
         }
+        for (const char* texture : {"GUTSTRIP1.TIF", "DUSTSTRIP1.TIF", "BLOOD.TIF", "BLOOD_POOL.TIF"}) {
+            addColourTexture(texture, 0xFFFFFFFFu);
+        }
         savedGame = *gGame;
         *gEventList = CEventList();
         loadEventMission();
