@@ -9,13 +9,17 @@
 #include "engine/vertexFormats.h"
 #include "renderers/null/vyxnull.h"
 #include "support/angles.h"
+#include "support/fatal.h"
 #include "support/random.h"
 #include "wincore/rendererBinding.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -307,7 +311,14 @@ TEST_F(GoreTest, CachingLoadsTheFourGoreTextures) {
     for (const char* name : names) {
         addColourTexture(name, 0xFFFFFFFFu);
     }
+    setDebugLogFile("gore.log");
     gore.cacheTextures();
+    setDebugLogFile(nullptr);
+    std::ifstream log("gore.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    // The log file ends its lines DOS-style.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_NE(text.find("CGore::cacheTextures() {\n} CGore::cacheTextures()\n"), std::string::npos) << text;
     for (const char* name : names) {
         STextureRef ref = {kTextureRefTag, 0, {}};
         std::snprintf(ref.name, sizeof(ref.name), "%s", name);
@@ -473,6 +484,10 @@ TEST_F(GoreDrawTest, EachPoolThatRanGoesOutAsOneList) {
     EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
     EXPECT_EQ(CMini3D::alphaBlendEnabled, 0) << "blending as before";
     EXPECT_NE(CMini3D::fogEnabled, 0) << "fog as before";
+
+    CMini3D::disableFog();
+    gore.renderParticles();
+    EXPECT_EQ(CMini3D::fogEnabled, 0) << "the motes turn no fog on that was off";
 }
 
 TEST_F(GoreDrawTest, WithoutBloodNothingIsDrawnButDropletsStillSplat) {
