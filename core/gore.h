@@ -1,4 +1,5 @@
 #pragma once
+#include "core/particle.h"
 #include "support/CVector.h"
 
 #include <cstddef>
@@ -91,6 +92,65 @@ void setSplatArrayAllocator(FSplatArrayAlloc alloc, FSplatArrayFree release);
 
 // Draws every live body part (the body-part pool's drawing).
 void renderBodyParts();
+// ---- gore particles ----
+constexpr int32_t kGoreBloodParticles = 200;
+constexpr int32_t kGoreBloodMists = 200;
+// Only the first mists of their array take part in the ring.
+constexpr int32_t kGoreMistRing = 20;
+constexpr int32_t kGoreLifeForceParticles = 200;
+// Seconds a droplet or mist lives, and how long its pool keeps running after the last spawn.
+constexpr float kGoreParticleLife = 5.0f;
+// Vertices of each buffer: four squares a droplet, one a mist and a mote (the pools' buffer is
+// the splat store's).
+constexpr int32_t kGoreBloodParticleVertices = kGoreBloodParticles * 4 * 4;
+constexpr int32_t kGoreBloodMistVertices = kGoreMistRing * 4;
+constexpr int32_t kGoreLifeForceVertices = kGoreLifeForceParticles * 4;
+
+// The body-part pool's reset and frame update.
+void resetBodyParts();
+void updateBodyParts(float dt);
+
+// A blood droplet: ends on the first surface it reaches, leaving a splat.
+class CBloodParticle : public CBraskParticle {
+public:
+    int32_t bloodType = 0;
+    // Atlas frame, 0 <= frame < 16.
+    float frame = 0.0f;
+    // 0xAARRGGBB.
+    uint32_t colour = 0;
+
+    void update() override;
+    bool onHit(const CVector& normal) override;
+};
+
+// A puff of blood mist: grows and fades over 16 atlas frames, sinking slightly.
+class CBloodMist : public CBraskParticle {
+public:
+    int32_t bloodType = 0;
+    float frame = 0.0f;
+    uint32_t colour = 0;
+
+    void update() override;
+    bool onHit(const CVector& normal) override;
+};
+
+// A life-force mote spiralling in on its target as its life runs out; it never collides.
+class CLifeForceParticle : public CBraskParticle {
+public:
+    // Starting distance from the target.
+    float radius = 0.0f;
+    float angle = 0.0f;
+    float startLife = 0.0f;
+    // Half-width of its square.
+    float size = 0.0f;
+    CVector target = {0.0f, 0.0f, 0.0f};
+    float frame = 0.0f;
+    uint32_t colour = 0;
+    // Height at spawn: the mote closes in on the target's height from it.
+    float startHeight = 0.0f;
+
+    void update() override;
+};
 
 // The one gore object: particles, splats and body parts.
 class CGore {
@@ -139,13 +199,39 @@ public:
     // ---- splats and blood pools ----
     // A splat of kind 0..5 fitted to the surface; for kind 2 normal holds the walker's angles.
     // Refused silently where it would overhang, lie on a slope (footprints) or pile up.
-    void addSplat(const CVector& point, const CVector& normal, int32_t kind, int32_t bloodType);
+    virtual void addSplat(const CVector& point, const CVector& normal, int32_t kind, int32_t bloodType);
     // A bullet's mark (kind 3).
     void addImpactSplat(const CVector& point, const CVector& normal);
     // A print of the heroine's movement: kind 4, or 5 mirrored.
     void addPrintSplat(const CVector& point, const CVector& normal, int32_t kind);
     // Collapses the pools whose centre lies within 1.0 of the point.
     void erasePoolsNear(const CVector& point);
+    // ---- gore particles ----
+    // Start-up and shutdown: the vertex buffers, allocated once.
+    void init();
+    void free();
+    // A mote that circles in on the target over life seconds; colour 0xAARRGGBB.
+    void spawnLifeForce(const CVector& start, const CVector& target, float life, uint32_t colour);
+    // 0xAARRGGBB of a blood type (the game's dorvelFlag recolours the default).
+    static uint32_t bloodColour(int32_t bloodType);
+
+    static CBloodParticle bloodParticles[kGoreBloodParticles];
+    static CBloodMist bloodMists[kGoreBloodMists];
+    static CLifeForceParticle lifeForceParticles[kGoreLifeForceParticles];
+    // The slot each ring hands out next.
+    static int32_t bloodParticleIndex;
+    static int32_t bloodMistIndex;
+    static int32_t lifeForceIndex;
+    // A pool runs while its timer is above 0 and is drawn only in a frame it ran.
+    static float bloodParticleTimer;
+    static float bloodMistTimer;
+    static float lifeForceTimer;
+    static bool bloodParticlesStepped;
+    static bool bloodMistsStepped;
+    static bool lifeForceStepped;
+    static SVertexD3DL* bloodParticleVertices;
+    static SVertexD3DL* bloodMistVertices;
+    static SVertexD3DL* lifeForceVertices;
 };
 
 extern CGore* gGore;

@@ -64,25 +64,6 @@ void heapFree(void* const block) {
 FSplatArrayAlloc splatArrayAlloc = heapAlloc;
 FSplatArrayFree splatArrayFree = heapFree;
 
-uint32_t argb(const uint32_t red, const uint32_t green, const uint32_t blue) {
-    return 0xFF000000u | (red << 16) | (green << 8) | blue;
-}
-
-// 0 is no blood; its callers make no mark for it.
-uint32_t bloodColour(const int32_t bloodType) {
-    if (gGame != nullptr && gGame->dorvelFlag != 0) {
-        return argb(60, 40, 9);
-    }
-    switch (bloodType) {
-    case 2:
-        return argb(60, 40, 9);
-    case 4:
-        return argb(4, 5, 6);
-    default:
-        return argb(16, 0, 0);
-    }
-}
-
 bool isFinite(const CVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -265,7 +246,7 @@ void CGore::addSplat(const CVector& point, const CVector& normal, const int32_t 
         }
     }
 
-    uint32_t colour = bloodColour(bloodType);
+    uint32_t colour = CGore::bloodColour(bloodType);
     if (kind == kFootprintKind) {
         colour = store.footprintColour;
     } else if (kind >= kImpactKind) {
@@ -351,7 +332,7 @@ void CGore::createBloodPool(const CVector& position, const int32_t bloodType) {
     pool.part = query->hitPart;
     pool.size = 0.0f;
     pool.collapsed = 0;
-    const uint32_t colour = bloodColour(bloodType);
+    const uint32_t colour = CGore::bloodColour(bloodType);
     const float h = query->hitPoint.y + kPoolLift;
     const float x = position.x;
     const float z = position.z;

@@ -53,6 +53,8 @@ void writeHeroineGameFolder(const TestFolder& folder) {
     for (int32_t i = 0; i < 16; ++i) {
         textures.push_back("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif");
     }
+    // The gore's textures, cached before play.
+    textures.insert(textures.end(), {"GUTSTRIP1.TIF", "DUSTSTRIP1.TIF", "BLOOD.TIF", "BLOOD_POOL.TIF"});
     for (const std::string& texture : textures) {
         writeArtPicture(texture);
     }

@@ -105,6 +105,9 @@ protected:
             addColourTexture("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif", 0xFFFFFFFFu);
         }
         addHudTextures();
+        for (const char* texture : {"GUTSTRIP1.TIF", "DUSTSTRIP1.TIF", "BLOOD.TIF", "BLOOD_POOL.TIF"}) {
+            addColourTexture(texture, 0xFFFFFFFFu);
+        }
         savedGame = *gGame;
         *gEventList = CEventList();
         loadEventMission();

@@ -42,6 +42,16 @@ void setDebugLogFile(const char* const name) {
     (void)name;
 }
 
+// Nothing to tear down or to hook: a fuzz run has no window, sound or debugger.
+void setFatalErrorTeardown(const FatalTeardownStep* const steps, const int32_t count) {
+    (void)steps;
+    (void)count;
+}
+
+void setDebuggerHooks(const SDebuggerHooks& hooks) {
+    (void)hooks;
+}
+
 void fuzzCheckFailed(const char* const what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
