@@ -1,6 +1,7 @@
 #include "core/gore.h"
 
 #include "core/game.h"
+#include "core/prelitVertex.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "engine/vertexFormats.h"
@@ -156,22 +157,11 @@ struct SSquareWriter {
         const CVector r = right * half;
         const CVector h = up * half;
         SVertexD3DL* const q = vertices + squares * 4;
-        put(q[0], centre - r + h, colour, u0, v0);
-        put(q[1], centre + r + h, colour, u1, v0);
-        put(q[2], centre + r - h, colour, u1, v1);
-        put(q[3], centre - r - h, colour, u0, v1);
+        setPrelitVertex(q[0], centre - r + h, colour, u0, v0);
+        setPrelitVertex(q[1], centre + r + h, colour, u1, v0);
+        setPrelitVertex(q[2], centre + r - h, colour, u1, v1);
+        setPrelitVertex(q[3], centre - r - h, colour, u0, v1);
         ++squares;
-    }
-
-    static void put(SVertexD3DL& v, const CVector& p, const uint32_t colour, const float u, const float tv) {
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        v.reserved = 0;
-        v.color = colour;
-        v.specular = 0;
-        v.u = u;
-        v.v = tv;
     }
 };
 
@@ -255,12 +245,7 @@ void CLifeForceParticle::update() {
         return;
     }
     const float dt = particleFrameStep();
-    life -= dt;
-    if (life < 0.0f) {
-        life = 0.0f;
-        return;
-    }
-    if (life == 0.0f) {
+    if (!ageLife(dt)) {
         return;
     }
     prevPosition = position;

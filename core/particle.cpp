@@ -100,6 +100,14 @@ void CBraskParticle::spawn(const CVector& start, const CVector* const launch, co
     }
 }
 
+bool CBraskParticle::ageLife(const float dt) {
+    life -= dt;
+    if (life < 0.0f) {
+        life = 0.0f;
+    }
+    return life != 0.0f;
+}
+
 void CBraskParticle::update() {
     const float dt = particleFrameStep();
     if (!moving) {
@@ -107,12 +115,7 @@ void CBraskParticle::update() {
         acceleration.set(0.0f, 0.0f, 0.0f);
         return;
     }
-    life -= dt;
-    if (life < 0.0f) {
-        life = 0.0f;
-        return;
-    }
-    if (life == 0.0f) {
+    if (!ageLife(dt)) {
         return;
     }
 

@@ -59,6 +59,9 @@ public:
     void findNextCollision();
     // Ends the particle and forgets its hit.
     void clearCollision();
+    // Takes dt off the life; false when the particle has no life left to move in (the life is
+    // then 0).
+    bool ageLife(float dt);
     // The sound of the handle follows the particle's position and velocity until it ends.
     void attachSound(int32_t handle);
 

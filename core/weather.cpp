@@ -1,9 +1,12 @@
 #include "core/weather.h"
 
+#include "core/prelitVertex.h"
+
 #include "core/event.h"
 #include "core/game.h"
 #include "core/mission.h"
 #include "core/portal.h"
+#include "core/prelitVertex.h"
 #include "core/setcolid.h"
 #include "core/sound.h"
 #include "engine/CMini3D.h"
@@ -281,17 +284,6 @@ void cameraAxes(const bool flat, CVector& right, CVector& up, CVector& forward) 
     forward = CVector{m.m[2], m.m[5], m.m[8]};
 }
 
-void setD3DL(SVertexD3DL& v, const CVector& p, const uint32_t colour, const float u, const float tv) {
-    v.x = p.x;
-    v.y = p.y;
-    v.z = p.z;
-    v.reserved = 0;
-    v.color = colour;
-    v.specular = 0;
-    v.u = u;
-    v.v = tv;
-}
-
 // Destination blend 1 adds only while blending is on: each additive pass switches it on and
 // puts the caller's setting back.
 class CAdditivePass {
@@ -357,10 +349,10 @@ void drawBolt() {
     const float u0 = flip ? 1.0f : 0.0f;
     const float u1 = flip ? 0.0f : 1.0f;
     SVertexD3DL quad[4];
-    setD3DL(quad[0], c + right * 50.0f + up * 100.0f, 0xFFFFFFFFu, u0, 0.0f);
-    setD3DL(quad[1], c - right * 50.0f + up * 100.0f, 0xFFFFFFFFu, u1, 0.0f);
-    setD3DL(quad[2], c - right * 50.0f, 0xFFFFFFFFu, u1, 1.0f);
-    setD3DL(quad[3], c + right * 50.0f, 0xFFFFFFFFu, u0, 1.0f);
+    setPrelitVertex(quad[0], c + right * 50.0f + up * 100.0f, 0xFFFFFFFFu, u0, 0.0f);
+    setPrelitVertex(quad[1], c - right * 50.0f + up * 100.0f, 0xFFFFFFFFu, u1, 0.0f);
+    setPrelitVertex(quad[2], c - right * 50.0f, 0xFFFFFFFFu, u1, 1.0f);
+    setPrelitVertex(quad[3], c + right * 50.0f, 0xFFFFFFFFu, u0, 1.0f);
     uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     selectTexture(&gBoltTexture, 0);
     CMini3D::setModelPosition(CMini3D::cameraPosition);
@@ -426,10 +418,10 @@ void CWeather::render() {
             v1 = v0 + 0.25f;
         }
         SVertexD3DL* const q = &batchVertices[quads * 4];
-        setD3DL(q[0], p - right + up, kDropColour, u0, v0);
-        setD3DL(q[1], p + right + up, kDropColour, u1, v0);
-        setD3DL(q[2], p + right - up, kDropColour, u1, v1);
-        setD3DL(q[3], p - right - up, kDropColour, u0, v1);
+        setPrelitVertex(q[0], p - right + up, kDropColour, u0, v0);
+        setPrelitVertex(q[1], p + right + up, kDropColour, u1, v0);
+        setPrelitVertex(q[2], p + right - up, kDropColour, u1, v1);
+        setPrelitVertex(q[3], p - right - up, kDropColour, u0, v1);
         if (++quads == kBatchQuads) {
             CMini3D::polyList(batchVertices, quads * 4, batchIndices, quads * 2);
             quads = 0;

@@ -105,3 +105,19 @@ InputDriver::Step InputDriver::press(const int32_t code) {
 InputDriver::Step InputDriver::type(const int32_t character) {
     return {typed(character)};
 }
+
+std::vector<InputDriver::Step> InputDriver::typeText(const std::string& text) {
+    std::vector<Step> steps;
+    for (const char c : text) {
+        steps.push_back(type(static_cast<unsigned char>(c)));
+    }
+    return steps;
+}
+
+std::vector<InputDriver::Step> InputDriver::join(const std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> steps{{}};
+    for (const std::vector<Step>& part : parts) {
+        steps.insert(steps.end(), part.begin(), part.end());
+    }
+    return steps;
+}

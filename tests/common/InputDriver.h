@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 // Feeds scripted input to modal loops one presented frame at a time: each time the message pump
@@ -33,6 +35,10 @@ public:
     // A key pressed and released in one step, with its typed character when it has one.
     static Step press(int32_t code);
     static Step type(int32_t character);
+    // One typed character a step.
+    static std::vector<Step> typeText(const std::string& text);
+    // The parts one after the other, after an empty first step.
+    static std::vector<Step> join(std::initializer_list<std::vector<Step>> parts);
 
 private:
     static int pump();

@@ -19,19 +19,11 @@ constexpr int32_t kCtrl = 29;
 constexpr int32_t kR = 19;
 
 std::vector<Step> typeSteps(const std::string& text) {
-    std::vector<Step> steps;
-    for (const char c : text) {
-        steps.push_back(InputDriver::type(static_cast<unsigned char>(c)));
-    }
-    return steps;
+    return InputDriver::typeText(text);
 }
 
-std::vector<Step> join(std::initializer_list<std::vector<Step>> parts) {
-    std::vector<Step> steps{{}};
-    for (const std::vector<Step>& part : parts) {
-        steps.insert(steps.end(), part.begin(), part.end());
-    }
-    return steps;
+std::vector<Step> join(const std::initializer_list<std::vector<Step>> parts) {
+    return InputDriver::join(parts);
 }
 
 // An answer typed over the selected start value, then Enter.

@@ -33,19 +33,11 @@ Step grey(const int32_t code) {
 }
 
 std::vector<Step> typeText(const std::string& text) {
-    std::vector<Step> steps;
-    for (const char c : text) {
-        steps.push_back(InputDriver::type(static_cast<unsigned char>(c)));
-    }
-    return steps;
+    return InputDriver::typeText(text);
 }
 
-std::vector<Step> join(std::initializer_list<std::vector<Step>> parts) {
-    std::vector<Step> steps{{}};
-    for (const std::vector<Step>& part : parts) {
-        steps.insert(steps.end(), part.begin(), part.end());
-    }
-    return steps;
+std::vector<Step> join(const std::initializer_list<std::vector<Step>> parts) {
+    return InputDriver::join(parts);
 }
 
 const std::vector<Step> kEnterStep = {InputDriver::press(kEnter), {}};
