@@ -1,0 +1,89 @@
+// A script's officer elimination in a running mission: the loop hands the frames to the real
+// menus, which type the officer's file and slam the stamp down as the display's timer runs, then
+// play goes on.
+#include "LoopFixture.h"
+#include "TestFonts.h"
+#include "TestSounds.h"
+#include "core/dfont.h"
+#include "engine/CBitFont.h"
+#include "core/officerRoster.h"
+
+namespace {
+
+using namespace loopfixture;
+
+// Plays without a position (the display's typing) logged by name.
+class CTypingLog : public CSoundCallLog {
+public:
+    int32_t playWithoutPosition(const void*, const char* const sound) override {
+        played.emplace_back(sound);
+        return ++lastHandle;
+    }
+};
+
+class OfficerLoopTest : public LoopFixture {
+protected:
+    void SetUp() override {
+        LoopFixture::SetUp();
+        setMenuFrameFunction(nullptr);
+        initOfficerRoster();
+        // The menus draw in the title font over the target file's pictures.
+        folder.write("data/known.fnt", knownDescriptor());
+        for (const char* name : {"known.tif", "ob_AR_targetfile.tif", "ob_stamp.tif", "ob_ar_heinrich01.tif"}) {
+            folder.write(std::string("art/") + name, blockPage());
+        }
+        font.load("known.fnt");
+        savedTitle = gTitleFont;
+        gTitleFont = &font;
+    }
+    void TearDown() override {
+        targetScreenTimer = 0.0f;
+        eliminatedOfficerIndex = -1;
+        gTitleFont = savedTitle;
+        font.release();
+        LoopFixture::TearDown();
+    }
+    CTypingLog sounds;
+    CBitFont font;
+    CBitFont* savedTitle = nullptr;
+};
+
+TEST_F(OfficerLoopTest, TheScriptsEliminationShowsTheTargetPageUntilItsTimerEnds) {
+    loadScript("eliminateOfficer(heinrich01, true)\nwait(0.2)\nend\n");
+    struct SShown {
+        int32_t page;
+        float timer;
+        int32_t worldUpdates;
+    };
+    std::vector<SShown> shown;
+    int32_t worldUpdates = 0;
+    gAt = [&](const std::string& name, int32_t) {
+        if (name == "worldUpdate") {
+            // Only the first world update raises the display.
+            ++worldUpdates;
+        }
+        if (name == "menus" && menuPage != 0) {
+            shown.push_back({menuPage, targetScreenTimer, worldUpdates});
+        }
+    };
+    EXPECT_EQ(gGame->gameLoop(), 1) << "play goes on after the display and the script ends the mission";
+
+    EXPECT_EQ(gGame->officerEliminated[14], 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().page, 34);
+    // 3 s of display at 1/30 s a frame, the world held meanwhile.
+    EXPECT_GE(shown.size(), 89u);
+    EXPECT_LE(shown.size(), 91u);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_LT(shown[i].timer, shown[i - 1].timer) << "frame " << i;
+        EXPECT_EQ(shown[i].worldUpdates, shown.front().worldUpdates) << "frame " << i;
+    }
+    EXPECT_EQ(menuPage, 0);
+    EXPECT_EQ(eliminatedOfficerIndex, -1);
+    const int32_t typing = static_cast<int32_t>(
+        std::count_if(sounds.played.begin(), sounds.played.end(),
+                      [](const std::string& s) { return s.rfind("taget-type.wav @ 5.0", 0) == 0; }));
+    EXPECT_EQ(typing, 3) << "the name, the title and the verdict are typed";
+}
+
+}  // namespace
