@@ -1,6 +1,7 @@
 // A script's officer elimination in a running mission: the loop hands the frames to the real
 // menus, which type the officer's file and slam the stamp down as the display's timer runs, then
 // play goes on.
+#include "DrawnQuads.h"
 #include "LoopFixture.h"
 #include "TestFonts.h"
 #include "TestSounds.h"
@@ -54,6 +55,7 @@ TEST_F(OfficerLoopTest, TheScriptsEliminationShowsTheTargetPageUntilItsTimerEnds
         int32_t page;
         float timer;
         int32_t worldUpdates;
+        float stampWidth;  // 0: no stamp drawn
     };
     std::vector<SShown> shown;
     int32_t worldUpdates = 0;
@@ -62,8 +64,18 @@ TEST_F(OfficerLoopTest, TheScriptsEliminationShowsTheTargetPageUntilItsTimerEnds
             // Only the first world update raises the display.
             ++worldUpdates;
         }
+        if (name == "cameras") {
+            vyxnull::clearCalls();
+        }
         if (name == "menus" && menuPage != 0) {
-            shown.push_back({menuPage, targetScreenTimer, worldUpdates});
+            // The stamp: white at the file's brightness (the pictures are grey).
+            float stampWidth = 0.0f;
+            for (const SDrawnQuad& quad : drawnQuads()) {
+                if (quad.rgb() == 0xFFFFFFu && (quad.alpha() == 80 || quad.alpha() == 250)) {
+                    stampWidth = quad.width();
+                }
+            }
+            shown.push_back({menuPage, targetScreenTimer, worldUpdates, stampWidth});
         }
     };
     EXPECT_EQ(gGame->gameLoop(), 1) << "play goes on after the display and the script ends the mission";
@@ -77,6 +89,19 @@ TEST_F(OfficerLoopTest, TheScriptsEliminationShowsTheTargetPageUntilItsTimerEnds
     for (size_t i = 1; i < shown.size(); ++i) {
         EXPECT_LT(shown[i].timer, shown[i - 1].timer) << "frame " << i;
         EXPECT_EQ(shown[i].worldUpdates, shown.front().worldUpdates) << "frame " << i;
+    }
+    // The stamp appears in the last second, slams down from large and then stays.
+    std::vector<float> widths;
+    for (const SShown& frame : shown) {
+        EXPECT_EQ(frame.stampWidth > 0.0f, frame.timer <= 1.0f) << "timer " << frame.timer;
+        if (frame.stampWidth > 0.0f) {
+            widths.push_back(frame.stampWidth);
+        }
+    }
+    ASSERT_GT(widths.size(), 10u);
+    EXPECT_GT(widths.front(), 10.0f * widths.back());
+    for (size_t i = 1; i < widths.size(); ++i) {
+        EXPECT_LE(widths[i], widths[i - 1]) << "stamp frame " << i;
     }
     EXPECT_EQ(menuPage, 0);
     EXPECT_EQ(eliminatedOfficerIndex, -1);
