@@ -8,6 +8,7 @@
 #include "core/dfont.h"
 #include "engine/CBitFont.h"
 #include "core/officerRoster.h"
+#include "wincore/CKeySource.h"
 
 namespace {
 
@@ -109,6 +110,51 @@ TEST_F(OfficerLoopTest, TheScriptsEliminationShowsTheTargetPageUntilItsTimerEnds
         std::count_if(sounds.played.begin(), sounds.played.end(),
                       [](const std::string& s) { return s.rfind("taget-type.wav @ 5.0", 0) == 0; }));
     EXPECT_EQ(typing, 3) << "the name, the title and the verdict are typed";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace loopfixture;
+
+TEST_F(OfficerLoopTest, ThePauseMenusMapStampsTheLevelsDone) {
+    // Two levels before "la_beau" are done; the map shows without the secret level.
+    folder.write("art/ob_LA_newtown_Map.tif", blockPage());
+    copyMenuText(gMission.rootName, sizeof gMission.rootName, "la_beau");
+    loadScript("wait(100)\n");
+    std::vector<int32_t> pages;
+    size_t stamps = 0;
+    gAt = [&](const std::string& name, const int32_t frame) {
+        if (name == "gameOver" && frame == 2) {
+            keyDownTable[kKeyEscape] = 1;
+        }
+        if (name == "keyMask" && frame == 3) {
+            for (int32_t i = 0; i < menuItemCount; ++i) {
+                if (menuItems[i].command == 41) {
+                    menuSelection = i;
+                }
+            }
+            gKeySource->pressKey(kKeyEnter);
+        }
+        if (name == "cameras") {
+            vyxnull::clearCalls();
+        }
+        if (name == "menus" && frame == 4) {
+            for (const SDrawnQuad& quad : drawnQuads()) {
+                // Stamps are white and opaque over the grey map; the screen-wide clear is not one.
+                stamps += quad.rgb() == 0xFFFFFFu && quad.alpha() == 255 && quad.width() < 64.0f ? 1 : 0;
+            }
+        }
+        if (name == "present") {
+            pages.push_back(menuPage);
+            quitRequested = frame == 4 ? 1 : 0;
+        }
+    };
+    gGame->gameLoop();
+    quitRequested = 0;
+    EXPECT_EQ(pages, (std::vector<int32_t>{0, kPagePause, kPageTownMap, kPageTownMap}));
+    EXPECT_EQ(stamps, 2u);
 }
 
 }  // namespace
