@@ -3,6 +3,7 @@
 #include "EventMission.h"
 #include "HeroineGameFolder.h"
 #include "HudPictures.h"
+#include "LoopFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestModels.h"
@@ -41,33 +42,7 @@
 
 namespace {
 
-// One frame of 1/30 s on every read of the clock.
-constexpr int64_t kClockTicksPerFrame = int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
-int64_t gTestNow = 0;
-int64_t testClock() {
-    gTestNow += kClockTicksPerFrame;
-    return gTestNow;
-}
-
-// What the loop did, step by step, with the frame each step belongs to.
-struct SStepRecord {
-    std::string name;
-    int32_t frame;
-};
-std::vector<SStepRecord> gSteps;
-int32_t gFrame = 0;
-// Runs at a named step of the loop (tests inject keys and flags there).
-std::function<void(const std::string&, int32_t)> gAtStep;
-
-void observeStep(const char* const name) {
-    if (std::string(name) == "soundPitch") {
-        ++gFrame;
-    }
-    gSteps.push_back({name, gFrame});
-    if (gAtStep) {
-        gAtStep(name, gFrame);
-    }
-}
+using namespace loopfixture;
 
 // The menus' frame: each call records the page on screen and answers the next queued result (6
 // once the queue is empty, so no test can stay in the menus).
@@ -87,42 +62,15 @@ void pressKey(const int32_t code) {
     keyDownTable[code] = 1;
 }
 
-// The event mission (a generated mission with the heroine "kessa" as hero 0) on a generated grid
-// level, run by the loop on the null back end, with a script compiled from source and a clock the
-// test drives.
-class GameLoopTest : public ::testing::Test {
+// The loop fixture's event mission, with the menus' frame answering from a queue, a debug log and
+// a clock the test drives.
+class GameLoopTest : public loopfixture::LoopFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(screen.open(64, 48));
-        levelwriter::SGridOptions grid;
-        grid.rooms = 4;
-        folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
-        gSet->load("grid");
-        for (const char* texture : {"floor.tga", "moonface.tif", "VOLFOG.TIF", "BBWHITE.RAW"}) {
-            addColourTexture(texture, 0xFF808080u);
-        }
-        for (int32_t i = 0; i < 16; ++i) {
-            addColourTexture("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif", 0xFFFFFFFFu);
-        }
-        addHudTextures();
-        for (const char* texture : {"GUTSTRIP1.TIF", "DUSTSTRIP1.TIF", "BLOOD.TIF", "BLOOD_POOL.TIF"}) {
-            addColourTexture(texture, 0xFFFFFFFFu);
-        }
-        savedGame = *gGame;
-        *gEventList = CEventList();
-        loadEventMission();
-        gTestNow = 0;
-        setGameClock(testClock);
-        setGameLoopStepObserver(observeStep);
+        LoopFixture::SetUp();
         setMenuFrameFunction(testMenuFrame);
-        gSteps.clear();
-        gFrame = 0;
-        gAtStep = nullptr;
         gMenuResults.clear();
         gMenuPagesSeen.clear();
-        std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
-        clearTypedKeys();
-        menuPage = 0;
         gGame->difficulty = 1;
         gGame->gameplayTime = 0.0f;
         gGame->letterboxMode = 0;
@@ -133,34 +81,14 @@ protected:
     }
     void TearDown() override {
         setDebugLogFile(nullptr);
-        setGameLoopStepObserver(nullptr);
-        setMenuFrameFunction(nullptr);
-        setGameClock(nullptr);
-        gAtStep = nullptr;
-        gScript->clear();
-        gScript->restart();
-        freeEventMission();
-        gHeroes[0] = nullptr;
-        gNumHeroes = 0;
-        std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
         unsetenv("VELTMOOR_DEBUG");
-        *gGame = savedGame;
-        menuPage = 0;
-        gSet->free();
-        screen.close();
-    }
-
-    void loadScript(const std::string& source) {
-        bytes = scriptwriter::compile(source);
-        CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
-        gScript->loadBinary(in);
-        gScript->restart();
+        LoopFixture::TearDown();
     }
 
     // The names of the steps of one frame, in order.
     static std::vector<std::string> stepsOfFrame(const int32_t frame) {
         std::vector<std::string> names;
-        for (const SStepRecord& record : gSteps) {
+        for (const SStep& record : gSeen) {
             if (record.frame == frame && frame > 0) {
                 names.push_back(record.name);
             }
@@ -168,12 +96,12 @@ protected:
         return names;
     }
     static int32_t countSteps(const std::string& name) {
-        return static_cast<int32_t>(std::count_if(gSteps.begin(), gSteps.end(),
-                                                  [&](const SStepRecord& r) { return r.name == name; }));
+        return static_cast<int32_t>(std::count_if(gSeen.begin(), gSeen.end(),
+                                                  [&](const SStep& r) { return r.name == name; }));
     }
     // The first frame that ran the step, 0 for none.
     static int32_t firstFrameWith(const std::string& name) {
-        for (const SStepRecord& record : gSteps) {
+        for (const SStep& record : gSeen) {
             if (record.name == name) {
                 return record.frame;
             }
@@ -187,13 +115,6 @@ protected:
         }
         return text;
     }
-    CCharacter* kessa() const { return eventActor<CCharacter>("kessa"); }
-
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    CNullTestScreen screen;
-    CGame savedGame;
-    std::string bytes;
     int32_t startFrames = 0;
 };
 
@@ -210,8 +131,8 @@ TEST_F(GameLoopTest, RunsFramesInOrderUntilTheScriptEndsTheMission) {
                                              "debugVariable", "prepareSet",     "cacheTextures",
                                              "finishLoading", "autosave",       "startTiming"};
     std::vector<std::string> firstSteps;
-    for (size_t i = 0; i < before.size() && i < gSteps.size(); ++i) {
-        firstSteps.push_back(gSteps[i].name);
+    for (size_t i = 0; i < before.size() && i < gSeen.size(); ++i) {
+        firstSteps.push_back(gSeen[i].name);
     }
     EXPECT_EQ(firstSteps, before);
 
@@ -226,12 +147,12 @@ TEST_F(GameLoopTest, RunsFramesInOrderUntilTheScriptEndsTheMission) {
     EXPECT_EQ(stepsOfFrame(2), laterFrame);
     std::vector<std::string> lastFrame = frameOrder;
     lastFrame.push_back("afterLoop");
-    EXPECT_EQ(stepsOfFrame(gFrame), lastFrame) << "the last frame ends at the mission-end test";
-    EXPECT_EQ(gSteps.back().name, "afterLoop");
+    EXPECT_EQ(stepsOfFrame(gFrameNumber), lastFrame) << "the last frame ends at the mission-end test";
+    EXPECT_EQ(gSeen.back().name, "afterLoop");
 
     // 0.3 s of script at 1/30 s a frame; the ending frame is presented too.
     const int32_t frames = countSteps("present");
-    EXPECT_EQ(frames, gFrame);
+    EXPECT_EQ(frames, gFrameNumber);
     EXPECT_GE(frames, 9);
     EXPECT_LE(frames, 11);
     EXPECT_EQ(gGame->frameCount, frames);
@@ -317,7 +238,7 @@ TEST_F(GameLoopTest, DeadHeroineOpensTheGameOverPageAfterFourSeconds) {
     kessa()->createStatus = CREATE_DORMANT;  // counts as dead
     float timerAtMenu = 0.0f;
     float playedAtMenu = 0.0f;
-    gAtStep = [&](const std::string& name, int32_t) {
+    gAt = [&](const std::string& name, int32_t) {
         if (name == "menus" && menuPage != 0 && playedAtMenu == 0.0f) {
             timerAtMenu = gGameOverTimer;
             playedAtMenu = gGame->gameplayTime;
@@ -355,7 +276,7 @@ TEST_F(GameLoopTest, EscapeOpensThePauseOrTheGameOverPage) {
         loadScript("wait(100)\n");
         kessa()->createStatus = c.dead ? CREATE_DORMANT : CREATE_LIVE;
         gGame->singleStep = 0;
-        gAtStep = [](const std::string& name, const int32_t frame) {
+        gAt = [](const std::string& name, const int32_t frame) {
             if (name == "gameOver" && frame == 2) {
                 pressKey(kKeyEscape);
             }
@@ -367,8 +288,8 @@ TEST_F(GameLoopTest, EscapeOpensThePauseOrTheGameOverPage) {
             EXPECT_EQ(firstFrameWith("present"), 1);
             EXPECT_EQ(countSteps("present"), 2) << "Escape opens the page in its own frame";
         }
-        gSteps.clear();
-        gFrame = 0;
+        gSeen.clear();
+        gFrameNumber = 0;
     }
     kessa()->createStatus = CREATE_LIVE;
 }
@@ -380,7 +301,7 @@ constexpr const char* kSkippableCinematic =
 TEST_F(GameLoopTest, EscapeSkipsACinematicInTheSameFrame) {
     loadScript(kSkippableCinematic);
     int32_t letterboxAtPresent = -1;
-    gAtStep = [&](const std::string& name, const int32_t frame) {
+    gAt = [&](const std::string& name, const int32_t frame) {
         if (name == "gameOver" && frame == 3) {
             pressKey(kKeyEscape);
         }
@@ -392,7 +313,7 @@ TEST_F(GameLoopTest, EscapeSkipsACinematicInTheSameFrame) {
     EXPECT_EQ(gGame->gameLoop(), 1);
 
     EXPECT_EQ(letterboxAtPresent, 0) << "the script ran to its skip label in the frame Escape came";
-    EXPECT_EQ(gFrame, 4) << "the line after the label ends the mission in the next frame";
+    EXPECT_EQ(gFrameNumber, 4) << "the line after the label ends the mission in the next frame";
     EXPECT_EQ(countSteps("fastForward"), 0);
     EXPECT_TRUE(gMenuPagesSeen.empty());
 }
@@ -400,7 +321,7 @@ TEST_F(GameLoopTest, EscapeSkipsACinematicInTheSameFrame) {
 TEST_F(GameLoopTest, HeldEnterSkipsOnceTheHoldReachesOneSecond) {
     loadScript(kSkippableCinematic);
     std::vector<float> holds;
-    gAtStep = [&](const std::string& name, const int32_t frame) {
+    gAt = [&](const std::string& name, const int32_t frame) {
         if (name == "gameOver" && frame >= 2 && gGame->letterboxMode != 0) {
             holds.push_back(gSkipHold);
             pressKey(kKeyEnter);
@@ -420,7 +341,7 @@ TEST_F(GameLoopTest, HeldEnterSkipsOnceTheHoldReachesOneSecond) {
 TEST_F(GameLoopTest, EnterOutsideACinematicDoesNotBuildAHold) {
     loadScript("wait(0.2)\nend\n");
     float maxHold = 0.0f;
-    gAtStep = [&](const std::string& name, int32_t) {
+    gAt = [&](const std::string& name, int32_t) {
         if (name == "gameOver") {
             pressKey(kKeyEnter);
         }
@@ -437,7 +358,7 @@ TEST_F(GameLoopTest, UnskippableCinematicFastForwardsWithoutDrawing) {
     loadScript("letterbox(true)\nwait(1)\nletterbox(false)\nwait(0.1)\nend\n");
     std::vector<float> fastSteps;
     float stepAfter = 0.0f;
-    gAtStep = [&](const std::string& name, const int32_t frame) {
+    gAt = [&](const std::string& name, const int32_t frame) {
         if (name == "gameOver" && frame == 2) {
             pressKey(kKeyEscape);
         }
@@ -458,7 +379,7 @@ TEST_F(GameLoopTest, UnskippableCinematicFastForwardsWithoutDrawing) {
     const int32_t fastFrames = countSteps("fastForward");
     EXPECT_GE(fastFrames, 3);
     EXPECT_LE(fastFrames, 5);
-    EXPECT_EQ(countSteps("present") + fastFrames, gFrame) << "a fast-forward frame presents nothing";
+    EXPECT_EQ(countSteps("present") + fastFrames, gFrameNumber) << "a fast-forward frame presents nothing";
     EXPECT_NEAR(stepAfter, 1.0f / 30.0f, 1e-5f) << "frame timing restarts once the letterbox goes";
     EXPECT_EQ(gGame->fastForwardFlag, 0);
 }
@@ -480,14 +401,14 @@ TEST_F(GameLoopTest, MenuResultsEndOrResumeTheLoop) {
     };
     for (const SCase& c : cases) {
         loadScript("wait(0.2)\nend\n");
-        gSteps.clear();
-        gFrame = 0;
+        gSeen.clear();
+        gFrameNumber = 0;
         gMenuPagesSeen.clear();
         gMenuResults = {c.menuResult};
         gGame->saveRecord = SSaveRecord();
         gGame->savedRecord = SSaveRecord();
         gGame->gameplayTime = 0.0f;
-        gAtStep = [](const std::string& name, const int32_t frame) {
+        gAt = [](const std::string& name, const int32_t frame) {
             if (name == "gameOver" && frame == 1) {
                 pressKey(kKeyEscape);
             }
@@ -501,7 +422,7 @@ TEST_F(GameLoopTest, MenuResultsEndOrResumeTheLoop) {
 
 TEST_F(GameLoopTest, DebugPauseHoldsTheWorld) {
     loadScript("wait(0.2)\nend\n");
-    gAtStep = [](const std::string& name, const int32_t frame) {
+    gAt = [](const std::string& name, const int32_t frame) {
         if (name == "keyMask") {
             gGame->paused = frame >= 2 && frame <= 4 ? 1 : 0;
         }
@@ -511,13 +432,13 @@ TEST_F(GameLoopTest, DebugPauseHoldsTheWorld) {
 
     EXPECT_EQ(countSteps("debugPause"), 3);
     EXPECT_EQ(firstFrameWith("debugPause"), 2);
-    EXPECT_EQ(countSteps("worldUpdate"), gFrame - 3);
-    EXPECT_NEAR(gGame->gameplayTime, static_cast<float>(gFrame - 3) / 30.0f, 0.01f) << "no play time while paused";
+    EXPECT_EQ(countSteps("worldUpdate"), gFrameNumber - 3);
+    EXPECT_NEAR(gGame->gameplayTime, static_cast<float>(gFrameNumber - 3) / 30.0f, 0.01f) << "no play time while paused";
 }
 
 TEST_F(GameLoopTest, ClosingTheWindowEndsTheMission) {
     loadScript("wait(100)\n");
-    gAtStep = [](const std::string& name, const int32_t frame) {
+    gAt = [](const std::string& name, const int32_t frame) {
         if (name == "present" && frame == 3) {
             quitRequested = 1;
         }
@@ -525,12 +446,12 @@ TEST_F(GameLoopTest, ClosingTheWindowEndsTheMission) {
     const int32_t result = gGame->gameLoop();
     quitRequested = 0;
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(gFrame, 3);
+    EXPECT_EQ(gFrameNumber, 3);
 }
 
 TEST_F(GameLoopTest, SingleStepWaitsForATypedKey) {
     loadScript("wait(0.1)\nend\n");
-    gAtStep = [](const std::string& name, const int32_t frame) {
+    gAt = [](const std::string& name, const int32_t frame) {
         if (name == "missionEnd" && frame == 1) {
             gGame->singleStep = 1;
             pushTypedKey('x');
@@ -591,7 +512,7 @@ protected:
         initScratchMemory();
         ASSERT_TRUE(screen.open(64, 48));
         savedGame = *gGame;
-        setGameClock(testClock);
+        setGameClock(frameClock);
         startFrames = vyxnull::frameCount();
     }
     void TearDown() override {
