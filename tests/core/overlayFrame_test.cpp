@@ -234,8 +234,9 @@ void onFrame() {
     if (gRecord.frame == 40) {
         dropGun(*hero, 13);
         hero->pickUpGuns();
-        hero->controls.buttons[11].state = 1;  // the weapon-mode-forward button, pressed
-        hero->cycleWeaponMode();
+        // The mode step of the mode buttons without their motion request: this rig has one state.
+        hero->weaponMode = 1;
+        hero->assignHandWeapons(true);
         gRecord.bannerTime = std::max(gRecord.bannerTime, hud::modeBannerTime);
         gRecord.pickedUp = hud::lineCount;
     }
