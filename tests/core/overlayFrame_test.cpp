@@ -153,7 +153,6 @@ struct SFrameRecord {
     CMainCharacter* hero = nullptr;
     StandIn* boss = nullptr;
     std::vector<std::string> failures;
-    int32_t pickedUp = 0;
     float bannerTime = 0.0f;
     float flashBefore = -1.0f;
     float flashAfter = -1.0f;
@@ -163,6 +162,8 @@ struct SFrameRecord {
     std::vector<std::string> lines;
     float lineTimes[2] = {};
     float bossFade = -1.0f;
+    float bannerLeft = 0.0f;
+    int32_t panelOn = 0;
 } gRecord;
 
 // The gun tests' box model for the two gun types, textured with a picture the game folder has.
@@ -238,7 +239,6 @@ void onFrame() {
         hero->weaponMode = 1;
         hero->assignHandWeapons(true);
         gRecord.bannerTime = std::max(gRecord.bannerTime, hud::modeBannerTime);
-        gRecord.pickedUp = hud::lineCount;
     }
     if (gRecord.frame == 55) {
         // Out beyond the fade distance: the boss's bar starts fading.
@@ -246,11 +246,13 @@ void onFrame() {
     }
 }
 
-// Inside the last frame's world: the game frame at the four sizes, a hit, and the draw's heap use.
+// Inside the last frame's world: the game frame at the four sizes, then a hit.
 void check() {
     gRecord.checked = true;
     CMainCharacter* const hero = gRecord.hero;
     gRecord.bossFade = gOverlay->barFade[1];
+    gRecord.bannerLeft = hud::modeBannerTime;
+    gRecord.panelOn = hud::weaponPanelOn;
     gRecord.objectiveActors = gSet->objectiveActorCount;
     for (int32_t i = 0; i < hud::lineCount && i < 2; ++i) {
         gRecord.lines.emplace_back(hud::lineText[i]);
@@ -430,6 +432,8 @@ TEST_F(OverlayFrameTest, AMissionFrameShowsTheWholeDisplayAtFourScreenSizes) {
     EXPECT_GT(gRecord.lineTimes[0], 0.0f);
     EXPECT_GT(gRecord.lineTimes[1], 1.0f);
     EXPECT_GT(gRecord.bannerTime, 0.0f) << "the mode change shows the banner";
+    EXPECT_GT(gRecord.bannerLeft, 0.0f) << "the banner is still up in the checked frame";
+    EXPECT_EQ(gRecord.panelOn, 1) << "the pick-ups opened the weapon panel";
     // 15 frames beyond 150 units: about half faded.
     EXPECT_NEAR(gRecord.bossFade, 0.5f, 0.05f);
     // The hit's share of the maximum plus 0.15.
