@@ -1,22 +1,36 @@
 #include "BenchOpenGL.h"
 #include "core/character.h"
 #include "core/game.h"
+#include "core/gun.h"
+#include "core/mainchar.h"
+#include "core/mission.h"
 #include "core/overlay.h"
+#include "core/set.h"
+#include "engine/C3DModel.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "platform/library.h"
+#include "tools/models/modelwriter.h"
 #include "renderers/null/vyxnull.h"
 #include "wincore/rendererBinding.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
-// A full heads-up display frame (four health bars, five objective icons and the heroine's panels)
-// drawn through the display-less back end, beside the same number of plain screen quads sent
+// A full heads-up display frame (four health bars, five objective icons, the heroine's panel, the
+// compass with sixteen targets, ten pick-up lines and the weapon panel with eight gun models) drawn
+// through the display-less back end, beside the same number of plain screen quads sent
 // straight to the 3D layer in the same run: items are quads, so the rates compare directly. The
 // back end's call record is emptied outside the timing.
 
@@ -58,10 +72,65 @@ public:
     bool ready = false;
 };
 
-// Four bars (the first actor stands in for the heroine's), all five objectives.
+// The heroine with eight guns on the weapon panel.
+class BenchHeroine : public CMainCharacter {
+public:
+    void getWeaponHudInfo(SWeaponHudInfo* const out) override { *out = info; }
+    SWeaponHudInfo info;
+};
+
+// A box gun model written to a scratch folder and loaded from there.
+class BenchGunModel {
+public:
+    BenchGunModel() {
+        char pattern[] = "/tmp/overlaybenchXXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        folder = pattern;
+        const std::string models = folder + "/models";
+        if (::mkdir(models.c_str(), 0700) != 0) {
+            return;
+        }
+        modelwriter::SModelDesc desc;
+        desc.parts.push_back({"body", 1, modelwriter::boxMesh(1.0f, "BBWHITE.RAW")});
+        const std::string bytes = modelwriter::smbBinary(desc);
+        std::ofstream(models + "/benchgun.smb", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        char here[4096];
+        if (::getcwd(here, sizeof here) == nullptr || ::chdir(folder.c_str()) != 0) {
+            return;
+        }
+        model.load("benchgun");
+        loaded = true;
+        if (::chdir(here) != 0) {
+            loaded = false;
+        }
+    }
+    ~BenchGunModel() {
+        if (!folder.empty()) {
+            std::remove((folder + "/models/benchgun.smb").c_str());
+            ::rmdir((folder + "/models").c_str());
+            ::rmdir(folder.c_str());
+        }
+    }
+    BenchGunModel(const BenchGunModel&) = delete;
+    BenchGunModel& operator=(const BenchGunModel&) = delete;
+    std::string folder;
+    C3DModel model;
+    bool loaded = false;
+};
+
+// Four bars (the heroine's first), all five objectives, sixteen compass targets around the heroine,
+// ten pick-up lines and the open weapon panel with eight guns.
 class FullDisplay {
 public:
-    FullDisplay() {
+    explicit FullDisplay(C3DModel* const gunModel) {
+        savedHero = gHeroes[0];
+        savedList = gMission.actorList;
+        gHeroes[0] = &heroine;
+        gMission.actorList = &heroine;
+        heroine.position = {0.0f, 0.0f, 0.0f};
+        heroine.bloodlustMeter = 0.5f;
         gOverlay->resetForMission();
         for (BenchCharacter& actor : actors) {
             gOverlay->addHealthBar(&actor, 0);
@@ -71,11 +140,51 @@ public:
             gOverlay->objectiveState[i] = i % 2;
         }
         gOverlay->barFlash[1] = 0.5f;
+        for (int32_t i = 0; i < kMaxObjectiveActors; ++i) {
+            const float angle = static_cast<float>(i) * 0.39f;
+            targets[i].position = {100.0f * std::cos(angle), static_cast<float>(i * 8 - 60), 100.0f * std::sin(angle)};
+            gSet->addObjectiveActor(&targets[i], nullptr, 0);
+        }
+        for (int32_t i = 0; i < hud::kPickupLines; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "Picked up gun %d", i);
+            gOverlay->addPickupLine(line);
+        }
+        heroine.info.gunCount = kGuns;
+        for (int32_t i = 0; i < kGuns; ++i) {
+            guns[i].gunType = i;
+            guns[i].ammoCount = 12;
+            guns[i].model.modelPtr = gunModel;
+            heroine.info.guns[i].gun = &guns[i];
+            heroine.info.guns[i].place = i;
+        }
+        hud::weaponPanelOn = 1;
+        hud::weaponPanelTime = 1.0f;
+        hud::modeBannerTime = 1.0f;
     }
-    ~FullDisplay() { gOverlay->resetForMission(); }
+    ~FullDisplay() {
+        for (BenchCharacter& target : targets) {
+            gSet->removeObjectiveActor(&target);
+        }
+        for (CGun& gun : guns) {
+            gun.model.modelPtr = nullptr;
+        }
+        hud::weaponPanelOn = 0;
+        hud::weaponPanelTime = 0.0f;
+        hud::modeBannerTime = 0.0f;
+        gHeroes[0] = savedHero;
+        gMission.actorList = savedList;
+        gOverlay->resetForMission();
+    }
     FullDisplay(const FullDisplay&) = delete;
     FullDisplay& operator=(const FullDisplay&) = delete;
-    BenchCharacter actors[COverlay::kMaxBars];
+    static constexpr int32_t kGuns = 8;
+    BenchHeroine heroine;
+    BenchCharacter actors[COverlay::kMaxBars - 1];
+    BenchCharacter targets[kMaxObjectiveActors];
+    CGun guns[kGuns];
+    CBraskActor* savedHero = nullptr;
+    CBraskActor* savedList = nullptr;
 };
 
 int64_t quadsOfOneDraw() {
@@ -88,9 +197,10 @@ int64_t quadsOfOneDraw() {
 
 void BM_PlainScreenQuads(benchmark::State& state) {
     const BenchScreen screen;
-    const FullDisplay display;
-    if (!screen.ready) {
-        state.SkipWithError("the null back end did not bind");
+    BenchGunModel gunModel;
+    const FullDisplay display(&gunModel.model);
+    if (!screen.ready || !gunModel.loaded) {
+        state.SkipWithError("the null back end did not bind or the gun model did not load");
         return;
     }
     const int64_t quads = quadsOfOneDraw();
@@ -114,9 +224,10 @@ void BM_PlainScreenQuads(benchmark::State& state) {
 
 void BM_OverlayDraw(benchmark::State& state) {
     const BenchScreen screen;
-    const FullDisplay display;
-    if (!screen.ready) {
-        state.SkipWithError("the null back end did not bind");
+    BenchGunModel gunModel;
+    const FullDisplay display(&gunModel.model);
+    if (!screen.ready || !gunModel.loaded) {
+        state.SkipWithError("the null back end did not bind or the gun model did not load");
         return;
     }
     const int64_t quads = quadsOfOneDraw();
