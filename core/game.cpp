@@ -319,7 +319,8 @@ float gMenuPulsePhase = 1.0f;
 
 void advanceMenuPulse() {
     const float step = gGame != nullptr ? gGame->realFrameStep * 4.0f : 0.0f;
-    gMenuPulsePhase = std::fmod(gMenuPulsePhase + (step > 0.0f ? step : 0.0f), 2.0f);
+    // An infinite step would make the phase NaN for good and stop the highlight.
+    gMenuPulsePhase = std::fmod(gMenuPulsePhase + (step > 0.0f && std::isfinite(step) ? step : 0.0f), 2.0f);
 }
 
 uint32_t menuPulseColour(const uint32_t first, const uint32_t second) {

@@ -2,6 +2,7 @@
 
 #include "core/actorType.h"
 #include "core/character.h"
+#include "core/credits.h"
 #include "core/dfont.h"
 #include "core/dmodel.h"
 #include "core/event.h"
@@ -244,6 +245,8 @@ int32_t CGame::gameLoop() {
     debugPrint("Entering game loop...\n");
 
     bool firstFrame = true;
+    bool saveOffered = false;
+    bool saveOfferOpen = false;
     for (;;) {
         step("soundPitch");
         setSfxChannelFreq(0, std::clamp(timeScale, kMinSoundPitch, kMaxSoundPitch));
@@ -305,8 +308,16 @@ int32_t CGame::gameLoop() {
 
         step("missionEnd");
         if (gScript != nullptr && gScript->ended != 0) {
-            result = 1;
-            break;
+            // A mission change offers a save once; the loop ends when that page has closed.
+            if (!saveOffered && menuPage == 0 && savedRecord.msnFilename[0] != '\0') {
+                saveOffered = true;
+                offerSaveGame();
+                saveOfferOpen = menuPage != 0;
+            }
+            if (!saveOfferOpen || menuPage == 0) {
+                result = 1;
+                break;
+            }
         }
         // Without the menus nothing else would end the loop once the window is gone.
         if (quitRequested != 0) {
@@ -369,13 +380,13 @@ void CGame::updateDebugPause() {
         return;
     }
     flyCamera.position = hero->position;
-    flyCamera.angles = hero->angles;
-    flyCameraUpdate();
+    flyCamera.setAngles(hero->angles);
+    flyCamera.update();
     if (!gKeySource->isCtrlDown()) {
-        hero->setPositionAndOrientation(flyCamera.position, flyCamera.angles);
+        hero->setPositionAndOrientation(flyCamera.position, flyCamera.angles());
         return;
     }
-    hero->setPositionAndOrientation(hero->position, flyCamera.angles);
+    hero->setPositionAndOrientation(hero->position, flyCamera.angles());
     CVector move = flyCamera.position - hero->position;
     hero->sweepMove(&move);
 }

@@ -143,9 +143,6 @@ void CGame::continueSavedGame() {
     gScript->ended = 0;
 }
 
-void CGame::rollCredits() {
-}
-
 void CGame::cacheTextures() {
     debugPrint("CGame::cacheTextures {\n");
     gSet->cacheTextures();

@@ -153,6 +153,8 @@ extern SMenuPictures gMenuPictures;
 // Selects the picture on stage 0; a picture that cannot be found leaves stage 0 untextured (false),
 // so a menu without its pictures still works.
 bool selectMenuPicture(STextureRef& picture);
+// The ten light shafts of the film effects, alpha-blended over the whole height in the picture.
+void drawFilmScratches(STextureRef& picture);
 
 // The services of other modules the menus call, each replaceable (tests put doubles in place).
 struct SSaveRecord;

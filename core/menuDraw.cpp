@@ -402,10 +402,10 @@ void drawListPage(CBitFont& font) {
     }
 }
 
-void drawScratches() {
+void drawScratches(STextureRef& picture) {
     CMini3D::setRenderFlags(0);
     CMini3D::enableAlphaBlend();
-    selectMenuPicture(gMenuPictures.overlayInGame);
+    selectMenuPicture(picture);
     const float h = static_cast<float>(screenHeight);
     for (const SFilmScratch& s : gFilmScratches) {
         if (s.life > 0.0f) {
@@ -429,6 +429,10 @@ void drawPageFlash() {
 }
 
 }  // namespace
+
+void drawFilmScratches(STextureRef& picture) {
+    drawScratches(picture);
+}
 
 void drawMenu() {
     if (menuPage == 0) {
@@ -456,7 +460,7 @@ void drawMenu() {
     }
     CBitFont::flushAll();
     if (!picturePage) {
-        drawScratches();
+        drawScratches(gMenuPictures.overlayInGame);
     }
     drawPageFlash();
 }

@@ -420,6 +420,29 @@ TEST_F(GameLoopTest, MenuResultsEndOrResumeTheLoop) {
     }
 }
 
+TEST_F(GameLoopTest, AMissionChangeOffersASaveOnceWhenTimeWasPlayed) {
+    struct SCase {
+        float playTime;
+        std::vector<int32_t> pagesSeen;
+    };
+    const SCase cases[] = {
+        {0.0f, {}},  // a new game's first mission: nothing to save yet
+        {50.0f, {kPageSavePrompt, kPageSavePrompt}},
+    };
+    for (const SCase& c : cases) {
+        loadScript("chainToMission(other.msn)\nend\n");
+        gMenuPagesSeen.clear();
+        gMenuResults = {0, 2};  // stay one frame, then the page closes itself
+        gGame->saveRecord = SSaveRecord();
+        gGame->savedRecord = SSaveRecord();
+        gGame->gameplayTime = c.playTime;
+        EXPECT_EQ(gGame->gameLoop(), 1) << c.playTime;
+        EXPECT_EQ(gMenuPagesSeen, c.pagesSeen) << c.playTime;
+        EXPECT_STREQ(gGame->savedRecord.msnFilename, "other.msn") << c.playTime;
+        EXPECT_EQ(menuPage, 0);
+    }
+}
+
 TEST_F(GameLoopTest, DebugPauseHoldsTheWorld) {
     loadScript("wait(0.2)\nend\n");
     gAt = [](const std::string& name, const int32_t frame) {
