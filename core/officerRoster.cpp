@@ -29,8 +29,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kTargetScreenSeconds = 3.0f;
 constexpr int32_t kTargetCells = 16;
 constexpr int32_t kTargetColumns = 4;
-constexpr int32_t kPageTargetsAct2 = 34;
-constexpr int32_t kPageTargetsAct3 = 35;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kPulseDark = 0x280A0A;    // (40, 10, 10)
@@ -231,7 +229,7 @@ void showEliminatedOfficer(const int32_t index) {
     }
     eliminatedOfficerIndex = index;
     targetScreenTimer = kTargetScreenSeconds;
-    callMenu(gOfficerRoster[index].act == 2 ? kPageTargetsAct2 : kPageTargetsAct3);
+    callMenu(gOfficerRoster[index].act == 2 ? kPageTargets2 : kPageTargets3);
     gSound.cacheSamples("taget-type.wav");
     gSound.cacheSamples("target-whoosh.wav");
 }
