@@ -16,7 +16,7 @@ public:
     static void renderOpaque();
     static void renderTransparent();
     // Chunks resting on faces that were just switched off fall again.
-    void dropChunksOnHiddenFaces();
+    virtual void dropChunksOnHiddenFaces();
     // Once a frame in the world update: projectiles and explosions advance.
     void update();
     // ---- texture caching before play (stand-in until the pools' own caching) ----
