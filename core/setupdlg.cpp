@@ -1,6 +1,7 @@
 #include "core/setupdlg.h"
 
 #include "core/character.h"
+#include "core/frontEnd.h"
 #include "core/game.h"
 #include "core/menu.h"
 #include "core/mission.h"
@@ -9,6 +10,7 @@
 #include "core/sound.h"
 #include "engine/CMini3D.h"
 #include "engine/drawSettings.h"
+#include "platform/ui.h"
 #include "platform/video.h"
 #include "shape/CEditorTools.h"
 #include "shape/CPickList.h"
@@ -18,6 +20,7 @@
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/spans.h"
+#include "wincore/winrun.h"
 
 #include <strings.h>
 
@@ -46,7 +49,7 @@ constexpr int32_t kMaxCards = 16;
 constexpr int32_t kCardNameBytes = kMaxCards * 64;
 constexpr int32_t kCardTableBytes = 64;
 
-FrontEndLoop gFrontEndLoop = playGameFolderMission;
+FrontEndLoop gFrontEndLoop = frontEndLoop;
 
 // The back end's cards, as buildRendererCardList fills them.
 struct SCardList {
@@ -114,7 +117,17 @@ void play() {
     }
     setDisplayMode(gGame->gamePIXX, gGame->gamePIXY, gGame->gameBPP);
     CMini3D::setVideoMode();
+    // Without a display nobody can answer the menus: the front end opens the title once and
+    // leaves as if the window were closed.
+    const bool headless = plat::ui::isNonInteractive();
+    const int32_t savedQuit = quitRequested;
+    if (headless) {
+        quitRequested = 1;
+    }
     gFrontEndLoop();
+    if (headless) {
+        quitRequested = savedQuit;
+    }
     CMini3D::restoreVideoMode();
 }
 
@@ -137,30 +150,8 @@ void playGameFolderMission() {
     gNumHeroes = 0;
 }
 
-bool runFrontEndCommand(const int32_t command) {
-    if (command != 1 && command != 5) {
-        return false;
-    }
-    if (command == 1) {
-        lastSaveName[0] = '\0';
-        // The mission picker for an empty name comes with the front end; nothing starts meanwhile.
-        if (newGameMission[0] == '\0') {
-            debugPrint("GAME: no mission chosen\n");
-            return false;
-        }
-    }
-    menuInGameFlag = 1;
-    gSound.clearChannels();
-    if (command == 1) {
-        gGame->startMission(newGameMission);
-    } else {
-        gGame->continueSavedGame();
-    }
-    return true;
-}
-
 void setFrontEndLoop(const FrontEndLoop loop) {
-    gFrontEndLoop = loop != nullptr ? loop : playGameFolderMission;
+    gFrontEndLoop = loop != nullptr ? loop : frontEndLoop;
 }
 
 const char* rendererDisplayName(const int32_t index) {

@@ -4,17 +4,16 @@
 // The set-up options dialog; returns when the player leaves it or the game ends.
 void runSetupOptions();
 
-// What "Play" runs between setting and giving back the display mode: the front-end menu loop once
-// the front end is built; until then playGameFolderMission. Tests install their own; null restores
-// the default.
+// What "Play" runs between setting and giving back the display mode: the front-end menu loop
+// (frontEndLoop). Tests install their own; null restores the default.
 using FrontEndLoop = void (*)();
 void setFrontEndLoop(FrontEndLoop loop);
-// What "Play" runs until the front end is built: the first mission file of the game folder's
-// "world" folder, through the game loop; nothing when there is none.
+// The first mission file of the game folder's "world" folder, through the game loop; nothing when
+// there is none.
 void playGameFolderMission();
 // The title menus' results that start a game: 1 the chosen new mission (newGameMission), 5 the
 // mission of the save the menus loaded. False, starting nothing, for any other result or an empty
-// mission name; the front-end loop acts on its menu results through this.
+// mission name (the front-end loop lets the player choose a file then; core/frontEnd.cpp).
 bool runFrontEndCommand(int32_t command);
 
 // The renderer table: index 0 software, 1 and 2 the back-end libraries.

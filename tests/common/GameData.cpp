@@ -1,6 +1,7 @@
 #include "GameData.h"
 
 #include "TestFolder.h"
+#include "tools/hud/hudart.h"
 
 #include <gtest/gtest.h>
 
@@ -30,5 +31,12 @@ void writeGameData(const TestFolder& folder, const std::string& gameDir, const s
         const std::string name(font);
         folder.write(prefix + "data/" + name + ".fnt", readFile(std::string(VYX_GAME_DIR) + "/data/" + name + ".fnt"));
         folder.write(prefix + "art/" + name + ".tif", readFile(std::string(VYX_GAME_DIR) + "/art/" + name + ".tif"));
+    }
+    // The menus' placeholder pictures and the untextured drawing's white, as the build writes them.
+    folder.write(prefix + "art/" + hudart::kWhiteName, hudart::whiteRaw());
+    const std::string art = folder.file(prefix + "art");
+    for (const hudart::SPicture& picture : hudart::menuPictures()) {
+        char message[256] = {};
+        EXPECT_TRUE(hudart::writePicture(picture, art.c_str(), message, sizeof message)) << message;
     }
 }

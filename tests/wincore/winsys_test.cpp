@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/sysstore.h"
+#include "tests/common/StandInPlayer.h"
 #include "tests/common/TestFolder.h"
 #include "wincore/winrun.h"
 
@@ -132,22 +133,13 @@ TEST_F(RegistryTest, AnUnwritableStoreKeepsTheValueForTheRun) {
     EXPECT_STREQ(buffer, "kept");
 }
 
-// A stand-in player: records its arguments, one a line, and exits with the code in "exitcode".
-const char kPlayerScript[] =
-    "#!/bin/sh\n"
-    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> runs.txt\n"
-    "echo --- >> runs.txt\n"
-    "code=0; [ -f exitcode ] && code=$(cat exitcode)\n"
-    "exit $code\n";
-
 class CutsceneTest : public ::testing::Test {
 protected:
     void SetUp() override { setLanguage(1); }
     void TearDown() override { setLanguage(1); }
 
     void installPlayer() {
-        const std::string player = mFolder.write("video/cutscene", kPlayerScript);
-        ::chmod(player.c_str(), 0755);
+        installStandInPlayer(mFolder);
     }
     std::string abs(const std::string& relative) const { return plat::fs::absolute(mFolder.file(relative)); }
     std::string runs() const { return readFile(mFolder.file("runs.txt")); }

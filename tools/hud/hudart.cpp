@@ -61,6 +61,27 @@ const std::vector<SPicture>& pictures() {
     return list;
 }
 
+const std::vector<SPicture>& menuPictures() {
+    static const std::vector<SPicture> list = {
+        flatPicture("menu_background_title_pc.tif", 0xFF302820u),
+        flatPicture("menu_overlay_title.tif", 0x60A0A0A0u),
+        flatPicture("menu_background_ingame.tif", 0xFF203028u),
+        flatPicture("menu_overlay_ingame.tif", 0x60A0A0A0u),
+        flatPicture("ob_LA_newtown_Map.tif", 0xFF605030u),
+        flatPicture("ob_LA_newtown_Map_tazrelo.tif", 0xFF604030u),
+        flatPicture("ob_AR_targetfile.tif", 0xFF706040u),
+        flatPicture("ob_DE_targetfile.tif", 0xFF506070u),
+        flatPicture("ob_stamp.tif", 0xC0A02020u),
+        flatPicture("eax_logo.tif", 0xFF2040A0u),
+        flatPicture("controller_icons.tif", 0xFF808080u),
+    };
+    return list;
+}
+
+SPicture flatPicture(const char* const name, const uint32_t background) {
+    return {name, 256, background, {}};
+}
+
 uint32_t texel(const SPicture& picture, const int32_t x, const int32_t y) {
     uint32_t colour = picture.background;
     for (const SRect& r : picture.rects) {

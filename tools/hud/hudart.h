@@ -26,6 +26,11 @@ struct SPicture {
 
 // The display's own pictures and the faces of its health bars.
 const std::vector<SPicture>& pictures();
+// The menus' pictures (backdrops, overlays, target files, town maps, stamp, sound-device logo and
+// controller icons) as flat placeholders; the officers' pictures are named by the roster.
+const std::vector<SPicture>& menuPictures();
+// A flat placeholder of the given name.
+SPicture flatPicture(const char* name, uint32_t background);
 // The picture's texel at (x, y).
 uint32_t texel(const SPicture& picture, int32_t x, int32_t y);
 // Writes the picture into the folder with the image writer; false with the writer's message.

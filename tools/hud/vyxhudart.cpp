@@ -1,10 +1,13 @@
-// vyxhudart: puts the heads-up display's placeholder pictures into an art folder.
+// vyxhudart: puts the heads-up display's and the menus' placeholder pictures into an art folder.
 //   vyxhudart <art folder>
 // A picture already there is kept, so real art is never overwritten.
+#include "core/game.h"
+#include "core/officerRoster.h"
 #include "tools/hud/hudart.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +28,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    for (const hudart::SPicture& picture : hudart::pictures()) {
+    std::vector<hudart::SPicture> all = hudart::pictures();
+    const std::vector<hudart::SPicture>& menu = hudart::menuPictures();
+    all.insert(all.end(), menu.begin(), menu.end());
+    // The target file pages show each officer's picture, "ob_ar_<key>.tif" or "ob_de_<key>.tif".
+    initOfficerRoster();
+    for (const SOfficer& officer : gOfficerRoster) {
+        if (officer.pictureKey == nullptr || officer.pictureKey[0] == '\0') {
+            continue;
+        }
+        const std::string name = std::string("ob_") + (officer.act == 2 ? "ar_" : "de_") + officer.pictureKey + ".tif";
+        all.push_back(hudart::flatPicture(name.c_str(), 0xFF907860u));
+    }
+    for (const hudart::SPicture& picture : all) {
         if (exists(folder + "/" + picture.name)) {
             continue;
         }
