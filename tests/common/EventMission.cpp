@@ -186,7 +186,10 @@ std::string eventMissionText() {
 }
 
 void loadEventMission() {
-    const std::string text = eventMissionText();
+    loadMissionText(eventMissionText());
+}
+
+void loadMissionText(const std::string& text) {
     CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
     gMission.loadFromStream(in, true);
     gMission.currentSet = 0;

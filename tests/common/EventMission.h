@@ -110,6 +110,8 @@ std::string eventMissionText();
 
 // Loads the mission with the hall current and its actors listed in the set, "kessa" hero 0.
 void loadEventMission();
+// Loads a mission text the same way: its first set current and listed, "kessa" hero 0.
+void loadMissionText(const std::string& text);
 // Destroys the mission's actors and leaves no set current.
 void freeEventMission();
 

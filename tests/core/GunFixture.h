@@ -157,9 +157,11 @@ protected:
         resetRendererBinding();
     }
 
+public:
     // The file a type's model is read from: its model name with ".smb" in place of the extension.
     static std::string modelBase(const int32_t type);
 
+protected:
     // A gun of the type set up at the position, facing +z.
     static void setUpGun(CGun& gun, const int32_t type, const CVector& at = {1.0f, 2.0f, 3.0f}) {
         gun.gunType = type;
@@ -190,6 +192,29 @@ inline std::string GunFixture::modelBase(const int32_t type) {
         "DYNAMITE",  "WALTHER",      "SPRINGFIELD",  "BROWNING",   "ITHICA",    "LUGER_ARTIL",  "GREASEGUN_ARTIL",
         "MP34_ARTIL", "BERGMANN",    "MG08", "GRENADELAUNCHER", "PANZERFAUST", "OFFICERHEAD", "M1918BAR"};
     return type >= 0 && type < kGunTypeCount ? kModels[type] : "G43";
+}
+
+// The box model into the folder's models/ under the model name of each gun type; texture, when
+// given, replaces its base texture.
+inline void writeBoxGunModels(const TestFolder& folder, const std::vector<int32_t>& types,
+                              const char* const texture = nullptr) {
+    modelwriter::SModelDesc model = boxModel();
+    if (texture != nullptr) {
+        model.parts[0].mesh.material.baseTexture = texture;
+    }
+    const std::string bytes = modelwriter::smbBinary(model);
+    for (const int32_t type : types) {
+        folder.write("models/" + GunFixture::modelBase(type) + ".smb", bytes);
+    }
+}
+
+// Every gun type's model name.
+inline std::vector<int32_t> allGunTypes() {
+    std::vector<int32_t> types;
+    for (int32_t type = 0; type < kGunTypeCount; ++type) {
+        types.push_back(type);
+    }
+    return types;
 }
 
 }  // namespace gunfixture

@@ -142,14 +142,7 @@ protected:
     }
     CCharacter* kessa() const { return eventActor<CCharacter>("kessa"); }
     // Loads the mission text with the hall current and its actors listed, "kessa" hero 0.
-    static void loadMission(const std::string& text) {
-        CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-        gMission.loadFromStream(in, true);
-        gMission.currentSet = 0;
-        gMission.buildSetActorList();
-        gHeroes[0] = gMission.findActor("kessa");
-        gNumHeroes = 1;
-    }
+    static void loadMission(const std::string& text) { loadMissionText(text); }
 
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};

@@ -200,22 +200,6 @@ TEST_F(GameMissionTest, TwoMissionChainShowsTheLoadingBarAndPlaysTheQueuedVideo)
     EXPECT_GE(vyxnull::frameCount() - startFrames, 2 * (5 + 40));
 }
 
-// The guns' model files as the gun tests write them.
-struct GunModelFiles : gunfixture::GunFixture {
-    using GunFixture::modelBase;
-};
-
-// The box gun models of the gun tests for the types the heroine carries here, textured with the
-// picture the game folder has: a mission load empties the texture cache.
-void writeGunModels(const TestFolder& folder) {
-    modelwriter::SModelDesc model = gunfixture::boxModel();
-    model.parts[0].mesh.material.baseTexture = "white.tga";
-    const std::string box = modelwriter::smbBinary(model);
-    for (const int32_t type : {2, 13}) {
-        folder.write("models/" + GunModelFiles::modelBase(type) + ".smb", box);
-    }
-}
-
 // The heroine as the chain test sees her: armed in the first mission, observed when the script asks
 // for the next one and again when the second mission's game loop starts.
 struct SCarriedGun {
@@ -313,7 +297,9 @@ void watchChain(const char* const step) {
 
 TEST_F(GameMissionTest, TheHeroineArrivesInTheNextMissionWithHerStateAndGuns) {
     writeHeroineGameFolder(folder);
-    writeGunModels(folder);
+    // The carried guns' models, textured with a picture the game folder has (a mission load
+    // empties the texture cache).
+    gunfixture::writeBoxGunModels(folder, {2, 13}, "white.tga");
     writeHeroineMission(folder, "first", "wait(0.1)\nchainToMission(second.msn)\nend\n");
     writeHeroineMission(folder, "second", "end\n");
     gChainWatch = SChainWatch();
@@ -413,7 +399,9 @@ int32_t pauseMenuLoadFrame() {
 
 TEST_F(GameMissionTest, APauseMenuLoadStartsTheSavedMissionAndAFailedOneLeavesTheMissionAsItWas) {
     writeHeroineGameFolder(folder);
-    writeGunModels(folder);
+    // The carried guns' models, textured with a picture the game folder has (a mission load
+    // empties the texture cache).
+    gunfixture::writeBoxGunModels(folder, {2, 13}, "white.tga");
     writeHeroineMission(folder, "first", "wait(30)\nend\n");
     writeHeroineMission(folder, "second", "end\n");
     gChainWatch = SChainWatch();

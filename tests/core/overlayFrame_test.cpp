@@ -166,19 +166,6 @@ struct SFrameRecord {
     int32_t panelOn = 0;
 } gRecord;
 
-// The gun tests' box model for the two gun types, textured with a picture the game folder has.
-struct GunModelFiles : gunfixture::GunFixture {
-    using GunFixture::modelBase;
-};
-void writeGunModels(const TestFolder& folder) {
-    modelwriter::SModelDesc model = gunfixture::boxModel();
-    model.parts[0].mesh.material.baseTexture = "white.tga";
-    const std::string box = modelwriter::smbBinary(model);
-    for (const int32_t type : {2, 13}) {
-        folder.write("models/" + GunModelFiles::modelBase(type) + ".smb", box);
-    }
-}
-
 void fail(const std::string& text) { gRecord.failures.push_back(text); }
 
 CGun* dropGun(const CMainCharacter& hero, const int32_t type) {
@@ -415,7 +402,9 @@ protected:
 
 TEST_F(OverlayFrameTest, AMissionFrameShowsTheWholeDisplayAtFourScreenSizes) {
     writeHeroineGameFolder(folder);
-    writeGunModels(folder);
+    // The carried guns' models, textured with a picture the game folder has (a mission load
+    // empties the texture cache).
+    gunfixture::writeBoxGunModels(folder, {2, 13}, "white.tga");
     writeHeroineMission(folder, "hud", "wait(3)\nend\n");
     setGameLoopStepObserver(watch);
     gGame->startMission("hud.msn");

@@ -479,10 +479,6 @@ TEST(SaveListTest, LastSaveAndListOrder) {
     EXPECT_TRUE(compareSaveListEntries(after2038, newer));
 }
 
-struct GunModelFiles : gunfixture::GunFixture {
-    using GunFixture::modelBase;
-};
-
 // A heroine's state into a record, through the blob and the storage, and onto a new heroine.
 class SaveGameHeroTest : public HeroineRoomFixture {
 protected:
@@ -492,10 +488,7 @@ protected:
         loadRoom();
         std::snprintf(gMission.rootName, sizeof gMission.rootName, "%s", "ar_town");
         // Carried guns arrive set up: every type's model, as the gun tests write them.
-        const std::string box = modelwriter::smbBinary(gunfixture::boxModel());
-        for (int32_t type = 0; type < kGunTypeCount; ++type) {
-            folder.write("models/" + GunModelFiles::modelBase(type) + ".smb", box);
-        }
+        gunfixture::writeBoxGunModels(folder, gunfixture::allGunTypes());
     }
     void TearDown() override {
         for (CMainCharacter* hero : {&first, &second}) {
