@@ -1,4 +1,4 @@
-#include "../renderers/GLWindow.h"
+#include "GLScreenFixture.h"
 #include "HeroineGameFolder.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"
@@ -19,46 +19,19 @@
 
 namespace {
 
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
-
-class CompassGLTest : public ::testing::Test {
+class CompassGLTest : public GLScreenFixture<64, 48> {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(openMainWindowAt(kWidth, kHeight)); }
-
     void SetUp() override {
-        resetRendererBinding();
-        ASSERT_TRUE(bindOpenGLRendererAt(kWidth, kHeight)) << "OpenGL through Mesa's EGL is needed";
-        restoreLayerDefaults();
-        CMini3D::init();
-        initTextureCache(64);
+        GLScreenFixture::SetUp();
         writeArtPicture("Hud_compass_64.tif");
         writeArtPicture("DUSTSTRIP1.tif");
         writeArtPicture("Hud_up_arrow.tif");
-        CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
-        savedWidth = screenWidth;
-        savedHeight = screenHeight;
-        screenWidth = kWidth;
-        screenHeight = kHeight;
         // 64 x 48 is 4:3: the frame is a tenth of 640 x 480.
         hud::scaleX = hud::scaleY = 0.1f;
         hud::frameOffsetX = 0.0f;
         hud::frameRight = static_cast<float>(kWidth);
         hud::compassPhase = 0.0f;
     }
-    void TearDown() override {
-        screenWidth = savedWidth;
-        screenHeight = savedHeight;
-        killTextureCache();
-        CMini3D::kill();
-        restoreLayerDefaults();
-        resetRendererBinding();
-    }
-
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
 };
 
 TEST_F(CompassGLTest, DialShowsItsPictureAndATargetAheadGlowsAtItsTop) {
@@ -70,13 +43,7 @@ TEST_F(CompassGLTest, DialShowsItsPictureAndATargetAheadGlowsAtItsTop) {
     gSet->objectiveActorCount = 0;
     ASSERT_TRUE(gSet->addObjectiveActor(&ahead, nullptr, 0));
 
-    CMini3D::beginScene();
-    CMini3D::setRGB(0);
-    CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
-    gOverlay->drawCompass();
-    CMini3D::endScene();
-    CMini3D::present();
-    const std::vector<uint32_t> picture = readWindowPixels(kWidth, kHeight);
+    const std::vector<uint32_t> picture = frame([] { gOverlay->drawCompass(); });
     gSet->removeObjectiveActor(&ahead);
     gSet->objectiveActorCount = savedCount;
     hero.unlinkFromMissionList();

@@ -1,5 +1,5 @@
-#include "../renderers/GLWindow.h"
 #include "EventMission.h"
+#include "GLScreenFixture.h"
 #include "HudPictures.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 240;
-
 // Channels within a small tolerance of the software renderer's rounding.
 ::testing::AssertionResult colourNear(const uint32_t actual, const uint32_t expected) {
     for (int32_t shift = 0; shift <= 16; shift += 8) {
@@ -35,22 +32,11 @@ constexpr int32_t kHeight = 240;
     return ::testing::AssertionSuccess();
 }
 
-class OverlayGLTest : public ::testing::Test {
+class OverlayGLTest : public GLScreenFixture<320, 240> {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(openMainWindowAt(kWidth, kHeight)); }
-
     void SetUp() override {
-        resetRendererBinding();
-        ASSERT_TRUE(bindOpenGLRendererAt(kWidth, kHeight)) << "OpenGL through Mesa's EGL is needed";
-        restoreLayerDefaults();
-        CMini3D::init();
-        initTextureCache(64);
+        GLScreenFixture::SetUp();
         writeHudPictures();
-        savedWidth = screenWidth;
-        savedHeight = screenHeight;
-        screenWidth = kWidth;
-        screenHeight = kHeight;
-        CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
         savedHero = gHeroes[0];
         gHeroes[0] = nullptr;
         display.resetForMission();
@@ -59,33 +45,11 @@ protected:
         gHeroes[0] = nullptr;
         display.resetForMission();
         gHeroes[0] = savedHero;
-        screenWidth = savedWidth;
-        screenHeight = savedHeight;
-        killTextureCache();
-        CMini3D::kill();
-        restoreLayerDefaults();
-        resetRendererBinding();
-    }
-    template <typename Draw>
-    std::vector<uint32_t> frame(const Draw& draw) {
-        CMini3D::beginScene();
-        CMini3D::setRGB(0);
-        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
-        draw();
-        CMini3D::endScene();
-        CMini3D::present();
-        return readWindowPixels(kWidth, kHeight);
-    }
-    static uint32_t at(const std::vector<uint32_t>& picture, const int32_t x, const int32_t y) {
-        return picture[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+        GLScreenFixture::TearDown();
     }
 
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
     COverlay& display = *gOverlay;
     CBraskActor* savedHero = nullptr;
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
 };
 
 TEST_F(OverlayGLTest, QuadsShowTheirTexelRectanglesAndAddWhenAdditive) {
