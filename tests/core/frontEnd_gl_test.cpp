@@ -1,4 +1,4 @@
-#include "../renderers/GLWindow.h"
+#include "GLScreenFixture.h"
 #include "InputDriver.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
@@ -100,20 +100,10 @@ SColour blended(const SColour& source, const float alpha, const SColour& below) 
     return ::testing::AssertionSuccess();
 }
 
-class FrontEndGLTest : public ::testing::Test {
+class FrontEndGLTest : public GLScreenFixture<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(openMainWindowAt(kWidth, kHeight)); }
-
     void SetUp() override {
-        resetRendererBinding();
-        ASSERT_TRUE(bindOpenGLRendererAt(kWidth, kHeight)) << "OpenGL through Mesa's EGL is needed";
-        restoreLayerDefaults();
-        CMini3D::init();
-        initTextureCache(64);
-        savedWidth = screenWidth;
-        savedHeight = screenHeight;
-        screenWidth = kWidth;
-        screenHeight = kHeight;
+        GLScreenFixture::SetUp();
         // The menus' placeholder pictures and the white picture, as the build writes them.
         folder.write(std::string("art/") + hudart::kWhiteName, hudart::whiteRaw());
         const std::string art = folder.file("art");
@@ -143,12 +133,7 @@ protected:
         std::memcpy(vgaPalette, savedPalette, sizeof savedPalette);
         gTitleFont = savedTitle;
         font.release();
-        screenWidth = savedWidth;
-        screenHeight = savedHeight;
-        killTextureCache();
-        CMini3D::kill();
-        restoreLayerDefaults();
-        resetRendererBinding();
+        GLScreenFixture::TearDown();
     }
 
     static uint32_t at(const std::vector<uint32_t>& picture, const int32_t x, const int32_t y) {
@@ -166,13 +151,9 @@ protected:
         return count;
     }
 
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
     CBitFont font;
     CBitFont* savedTitle = nullptr;
     uint8_t savedPalette[256 * 3] = {};
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
 };
 
 TEST_F(FrontEndGLTest, TheTitlePageShowsItsDimmedBackdropTheLogoAndItsRows) {

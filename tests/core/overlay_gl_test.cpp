@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 // The display drawn through the OpenGL back end without a display, read back from the window.
@@ -26,7 +27,9 @@ namespace {
         const int32_t a = static_cast<int32_t>((actual >> shift) & 255u);
         const int32_t e = static_cast<int32_t>((expected >> shift) & 255u);
         if (a - e > 3 || e - a > 3) {
-            return ::testing::AssertionFailure() << std::hex << "0x" << (actual & 0xFFFFFFu) << " is not 0x" << expected;
+            char text[64] = {};
+            std::snprintf(text, sizeof text, "0x%06X is not 0x%06X", actual & 0xFFFFFFu, expected);
+            return ::testing::AssertionFailure() << text;
         }
     }
     return ::testing::AssertionSuccess();
