@@ -34,6 +34,19 @@ inline missionwriter::CBlock propBaseLines(const float x, const float y, const f
     return block;
 }
 
+// The frog's test rig: the rig skeleton, state 0 resting and state 1 hopping, each motion free to
+// start the other at once.
+inline skeletonwriter::SSkeletonDesc frogSkeleton() {
+    skeletonwriter::SSkeletonDesc skeleton = deformablewriter::rigSkeleton();
+    for (int32_t state = 0; state < 2; ++state) {
+        skeletonwriter::STransitionDesc toOther;
+        toOther.state = 1 - state;
+        toOther.targetMotion = 1 - state;
+        skeleton.motions[state].motion.transitions = {toOther};
+    }
+    return skeleton;
+}
+
 class PropFixture : public EnemyFixture {
 protected:
     void SetUp() override {
@@ -62,17 +75,6 @@ protected:
         EnemyFixture::TearDown();
     }
 
-    // The test rig's skeleton, each of its two motions free to start the other at once.
-    static skeletonwriter::SSkeletonDesc frogSkeleton() {
-        skeletonwriter::SSkeletonDesc skeleton = deformablewriter::rigSkeleton();
-        for (int32_t state = 0; state < 2; ++state) {
-            skeletonwriter::STransitionDesc toOther;
-            toOther.state = 1 - state;
-            toOther.targetMotion = 1 - state;
-            skeleton.motions[state].motion.transitions = {toOther};
-        }
-        return skeleton;
-    }
     // A new prop of the class loaded from its block at the class version (every other class at
     // its current one), placed in the level but not set up.
     template <class T>

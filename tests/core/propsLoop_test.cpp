@@ -2,6 +2,7 @@
 // loop through the set's passes and saved back unchanged.
 #include "GunFixture.h"
 #include "LoopFixture.h"
+#include "PropFixture.h"
 #include "TestMissionActors.h"
 #include "core/actorType.h"
 #include "core/ammo.h"
@@ -88,14 +89,7 @@ protected:
             addColourTexture(texture, 0x80FFFFFF);
         }
         folder.write("models/question.smb", modelwriter::smbBinary(gunfixture::boxModel()));
-        // The frog's rig: state 0 rests, state 1 hops, each free to start the other.
-        skeletonwriter::SSkeletonDesc skeleton = deformablewriter::rigSkeleton();
-        for (int32_t state = 0; state < 2; ++state) {
-            skeletonwriter::STransitionDesc toOther;
-            toOther.state = 1 - state;
-            toOther.targetMotion = 1 - state;
-            skeleton.motions[state].motion.transitions = {toOther};
-        }
+        const skeletonwriter::SSkeletonDesc skeleton = frogSkeleton();
         const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(skeleton);
         folder.write("data/frog.skb", std::string(skb.begin(), skb.end()));
         deformablewriter::SDeformableDesc model = deformablewriter::rigModel();
