@@ -102,6 +102,13 @@ void freeEverything() {
     gScript->clear();
 }
 
+// A game starts from the title pages: the menus are in a mission from now on and the menu
+// sounds stop.
+void enterGame() {
+    menuInGameFlag = 1;
+    gSound.clearChannels();
+}
+
 }  // namespace
 
 bool runFrontEndCommand(const int32_t command) {
@@ -115,8 +122,7 @@ bool runFrontEndCommand(const int32_t command) {
             return false;
         }
     }
-    menuInGameFlag = 1;
-    gSound.clearChannels();
+    enterGame();
     if (command == 1) {
         gGame->startMission(newGameMission);
     } else {
@@ -130,8 +136,7 @@ bool actOnFrontEndCommand(const int32_t command) {
     case 1:
         if (newGameMission[0] == '\0') {
             lastSaveName[0] = '\0';
-            menuInGameFlag = 1;
-            gSound.clearChannels();
+            enterGame();
             // Draws with the medium font; a name that does not fit the mission fields is refused.
             pickAndStartMission();
         } else {

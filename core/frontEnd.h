@@ -14,3 +14,7 @@ extern int32_t frontEndAttractRequest;
 // chooser when none is chosen), 5 the loaded saved game, 6 quit, 7 the credits. True when the loop
 // is to end (6).
 bool actOnFrontEndCommand(int32_t command);
+// The title menus' results that start a game: 1 the chosen new mission (newGameMission), 5 the
+// mission of the save the menus loaded. False, starting nothing, for any other result or an empty
+// mission name (actOnFrontEndCommand lets the player choose a file then).
+bool runFrontEndCommand(int32_t command);

@@ -14,7 +14,6 @@
 #include "platform/video.h"
 #include "shape/CEditorTools.h"
 #include "shape/CPickList.h"
-#include "support/CFileFinder.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
 #include "wincore/CWindow.h"
@@ -132,23 +131,6 @@ void play() {
 }
 
 }  // namespace
-
-void playGameFolderMission() {
-    CFileFinder finder;
-    if (finder.open("world\\*.msn") == 0) {
-        debugPrint("GAME: no mission file in world\n");
-        return;
-    }
-    char name[kMaxPath];
-    std::snprintf(name, sizeof(name), "%s", finder.name);
-    finder.close();
-    gGame->startMission(name);
-    gMission.freeMemory();
-    for (CBraskActor*& hero : gHeroes) {
-        hero = nullptr;
-    }
-    gNumHeroes = 0;
-}
 
 void setFrontEndLoop(const FrontEndLoop loop) {
     gFrontEndLoop = loop != nullptr ? loop : frontEndLoop;

@@ -8,13 +8,6 @@ void runSetupOptions();
 // (frontEndLoop). Tests install their own; null restores the default.
 using FrontEndLoop = void (*)();
 void setFrontEndLoop(FrontEndLoop loop);
-// The first mission file of the game folder's "world" folder, through the game loop; nothing when
-// there is none.
-void playGameFolderMission();
-// The title menus' results that start a game: 1 the chosen new mission (newGameMission), 5 the
-// mission of the save the menus loaded. False, starting nothing, for any other result or an empty
-// mission name (the front-end loop lets the player choose a file then; core/frontEnd.cpp).
-bool runFrontEndCommand(int32_t command);
 
 // The renderer table: index 0 software, 1 and 2 the back-end libraries.
 constexpr int32_t kRendererEntries = 3;

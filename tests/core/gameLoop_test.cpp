@@ -1,7 +1,6 @@
 #include "core/game.h"
 
 #include "EventMission.h"
-#include "HeroineGameFolder.h"
 #include "HudPictures.h"
 #include "LoopFixture.h"
 #include "Mini3DDefaults.h"
@@ -13,7 +12,6 @@
 #include "core/menu.h"
 #include "core/script.h"
 #include "core/set.h"
-#include "core/setupdlg.h"
 #include "core/actorType.h"
 #include "engine/CConsole.h"
 #include "engine/CImageFile.h"
@@ -22,9 +20,7 @@
 #include "sound/sndmain.h"
 #include "support/CInStreamMemory.h"
 #include "support/fatal.h"
-#include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"
-#include "tools/mission/missionwriter.h"
 #include "tools/script/scriptwriter.h"
 #include "wincore/inputidle.h"
 #include "wincore/keyboard.h"
@@ -521,67 +517,6 @@ TEST(ProgressSnapshot, HealthByDifficulty) {
         EXPECT_EQ(game.savedRecord.gameplayTime, c.played);
         EXPECT_EQ(game.savedRecord.weaponCount, 3) << "the whole record is copied";
     }
-}
-
-}  // namespace
-
-namespace {
-
-// "Play" of the set-up dialog on a game folder: a generated grid level, a mission with the
-// heroine's placeholder and a script that ends it after a few frames, all written to disk.
-class PlayGameFolderMissionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        initScratchMemory();
-        ASSERT_TRUE(screen.open(64, 48));
-        savedGame = *gGame;
-        setGameClock(frameClock);
-        startFrames = vyxnull::frameCount();
-    }
-    void TearDown() override {
-        setGameClock(nullptr);
-        gScript->clear();
-        gScript->restart();
-        gSet->free();
-        *gGame = savedGame;
-        menuPage = 0;
-        freeScratchMemory();
-        screen.close();
-    }
-    void writeMission() const {
-        writeHeroineGameFolder(folder);
-        writeHeroineMission(folder, "play", "wait(0.2)\nend\n");
-    }
-
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    CNullTestScreen screen;
-    CGame savedGame;
-    int32_t startFrames = 0;
-};
-
-TEST_F(PlayGameFolderMissionTest, WithoutAMissionNothingRuns) {
-    playGameFolderMission();
-    EXPECT_EQ(vyxnull::frameCount(), startFrames);
-    EXPECT_EQ(gHeroes[0], nullptr);
-}
-
-TEST_F(PlayGameFolderMissionTest, RunsTheMissionThroughTheLoopAndFreesIt) {
-    ASSERT_NO_FATAL_FAILURE(writeMission());
-    const int32_t startLoopFrames = gGame->frameCount;
-    playGameFolderMission();
-    // 0.2 s at 1/30 s a frame, then the six black frames after the loop; before it the loading
-    // picture (at least 5 frames) and 10 frames for each of the bar's 5 steps.
-    const int32_t loopFrames = gGame->frameCount - startLoopFrames;
-    EXPECT_GE(loopFrames, 6);
-    EXPECT_LE(loopFrames, 8);
-    const int32_t shown = vyxnull::frameCount() - startFrames;
-    EXPECT_GE(shown - loopFrames - 6, 5 + 50) << "the loading bar's frames";
-    EXPECT_LE(shown - loopFrames - 6, 10 + 50);
-    EXPECT_STREQ(lastMissionFile, "play.msn");
-    EXPECT_EQ(gHeroes[0], nullptr);
-    EXPECT_EQ(gNumHeroes, 0);
-    EXPECT_EQ(gMission.actorList, nullptr);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "SaveRecordCheck.h"
 #include "core/dmodel.h"
 #include "core/script.h"
-#include "core/setupdlg.h"
+#include "core/frontEnd.h"
 #include "engine/scratch.h"
 #include "core/mainchar.h"
 #include "core/mission.h"
