@@ -139,7 +139,7 @@ void CCharacter::takeDamage(SDamageInfo& damage) {
     case kDamageExplode: {
         CVector centre;
         localToWorld(centre, (box.min + box.max) * 0.5f);
-        gFire->createExplosion(centre, 2.0f, 500.0f, 0, CVector{0.0f, 0.0f, 0.0f});
+        gFire->createExplosion(centre, 2.0f, 500.0f, 4.0f, 0, CVector{0.0f, 0.0f, 0.0f});
         burstIntoParts(direction, damage.force, 0);
         break;
     }

@@ -1,13 +1,14 @@
 #pragma once
 #include "core/actor.h"
+#include "core/lever.h"
 #include "core/platform.h"
+#include "core/spotLight.h"
+#include "core/trigger.h"
 #include "core/weapon.h"
 
 #include <cstdint>
 
-constexpr int32_t kLeverTextSize = 64;
-
-// ---- the doors, levers and box actors as far as level logic reaches them; their own module
+// ---- the doors and box actors as far as level logic reaches them; their own module
 // fills in the rest ----
 
 class CDoor : public CBraskActor {
@@ -28,22 +29,6 @@ public:
     virtual void getOpenStandPos(CVector& out, const CVector& offset, const CVector& from);
 };
 
-class CLever : public CBraskActor {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    float param = 0.0f;
-    char onEvent[kLeverTextSize] = {};
-    char offEvent[kLeverTextSize] = {};
-    char sound[kLeverTextSize] = {};
-    CLever* linkedLever = nullptr;
-    // A crossing of 0 or 1 runs the off or on event (and, unless quiet, plays the sound); the
-    // value passes to the linked levers.
-    void setParam(float value, bool quiet);
-};
-
 class CBoxActor : public CBraskActor {
 public:
     static SActorType actorType;
@@ -51,29 +36,6 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
 
     int32_t lightState = 0;
-};
-
-// ---- the platforms, triggers, spot lights and weapons as far as the level script reaches them;
-// their own module fills in the rest ----
-
-class CTrigger : public CBraskActor {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    // The actor that last set the trigger off; null before anything did.
-    CBraskActor* lastActivator = nullptr;
-};
-
-class CSpotLight : public CBraskActor {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    // The actor the light turns to follow; null for none.
-    CBraskActor* trackedActor = nullptr;
 };
 
 // ---- breakables as far as the heroine's melee targeting reaches them ----

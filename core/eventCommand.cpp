@@ -1453,7 +1453,7 @@ int32_t createExplosion(const SEventCommand& command, const char*& cursor) {
         position = actor->position;
     }
     if (running()) {
-        gFire->createExplosion(position, size, 25.0f * size, damageType == kDamageGeneric ? 1 : 0,
+        gFire->createExplosion(position, size, 25.0f * size, 0.0f, damageType == kDamageGeneric ? 1 : 0,
                                CVector{0.0f, 0.0f, 0.0f});
     }
     return 1;

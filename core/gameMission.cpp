@@ -160,7 +160,3 @@ void CGame::cacheTextures() {
     cacheInGameMenuTextures();
     debugPrint("} CGame::cacheTextures\n");
 }
-
-// The pools' own texture caching comes with their module.
-void CFire::cacheTextures() {
-}

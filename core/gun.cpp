@@ -378,7 +378,7 @@ bool CGun::fire() {
         break;
     }
     case kAmmoLaunchedGrenade:
-        gFire->createGrenade(origin, direction * kGrenadeSpeed, hit, kGrenadeFuse, 0);
+        gFire->createGrenade(origin, direction * kGrenadeSpeed, &hit, kGrenadeFuse, 0);
         break;
     case kAmmoHeavyRifle:
     case kAmmoRocket:

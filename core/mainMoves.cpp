@@ -605,7 +605,7 @@ bool CMainCharacter::throwGrenade(SWeaponHand& hand) {
     CVector launch;
     rotation.transform(launch, local);
     if (gFire != nullptr) {
-        gFire->createGrenade(gun->position, launch, hit, grenadeWindUp, gun->gunType == kGunTypeDynamite ? 1 : 0);
+        gFire->createGrenade(gun->position, launch, &hit, grenadeWindUp, gun->gunType == kGunTypeDynamite ? 1 : 0);
     }
     assignHandWeapons(false);
     return true;

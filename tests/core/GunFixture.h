@@ -80,11 +80,11 @@ public:
     void createBullet(const CVector& start, const CVector& direction, const SDamageInfo& hit) override {
         bullets.push_back({start, direction, hit});
     }
-    void createGrenade(const CVector& start, const CVector& launch, const SDamageInfo& hit, const float fuse,
+    void createGrenade(const CVector& start, const CVector& launch, const void* const hit, const float fuse,
                        const int32_t kind) override {
-        grenades.push_back({start, launch, hit, fuse, kind});
+        grenades.push_back({start, launch, *static_cast<const SDamageInfo*>(hit), fuse, kind});
     }
-    void createMuzzleFlash(const CVector& position, const CMatrix& rotation, CBraskActor* const owner) override {
+    void createMuzzleFlash(const CVector& position, const CMatrix& rotation, CWeapon* const owner) override {
         flashes.push_back({position, rotation, owner});
     }
     void createShell(const CVector& position, const CVector& angles, const CVector& launch,

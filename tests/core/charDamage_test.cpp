@@ -117,7 +117,8 @@ class FireRecorder : public CFire {
 public:
     FireRecorder() : saved(gFire) { gFire = this; }
     ~FireRecorder() override { gFire = saved; }
-    void createExplosion(const CVector& at, const float size, const float magnitude, int32_t, const CVector&) override {
+    void createExplosion(const CVector& at, const float size, const float magnitude, float, int32_t,
+                         const CVector&) override {
         explosions.push_back({at, {size, magnitude, 0.0f}, 0, 0.0f});
     }
     void createDebris(const CVector* const at, const CVector* const velocity, const int32_t type, const float size,

@@ -41,7 +41,7 @@ namespace {
 class RecordingFire : public CFire {
 public:
     std::vector<std::string> calls;
-    void createExplosion(const CVector& p, const float size, const float magnitude, const int32_t generic,
+    void createExplosion(const CVector& p, const float size, const float magnitude, float, const int32_t generic,
                          const CVector&) override {
         char text[120];
         std::snprintf(text, sizeof text, "%.1f,%.1f,%.1f size %.1f %.1f generic %d", static_cast<double>(p.x),

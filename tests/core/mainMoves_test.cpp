@@ -49,9 +49,9 @@ class GrenadeLog : public CFire {
 public:
     GrenadeLog() : saved(gFire) { gFire = this; }
     ~GrenadeLog() override { gFire = saved; }
-    void createGrenade(const CVector& start, const CVector& launch, const SDamageInfo& hit, const float fuse,
+    void createGrenade(const CVector& start, const CVector& launch, const void* const hit, const float fuse,
                        const int32_t kind) override {
-        grenades.push_back({start, launch, hit, fuse, kind});
+        grenades.push_back({start, launch, *static_cast<const SDamageInfo*>(hit), fuse, kind});
     }
     CFire* saved;
     std::vector<SGrenade> grenades;
