@@ -46,7 +46,7 @@ std::string hangingMissionText() {
     missionwriter::addActor(mission, "TestHeroine", "kessa", heroine);
 
     missionwriter::CBlock bulb = baseAt(0.0f, 3.0f, 6.0f);
-    bulb.string("bulb.smf", "modelName").string("", "loopWavName").intValue(0, "groundType")
+    bulb.string("lampglass.smf", "modelName").string("", "loopWavName").intValue(0, "groundType")
         .intValue(0, "lightState").intValue(255, "haloColorRed").intValue(200, "haloColorGreen")
         .intValue(100, "haloColorBlue").intValue(255, "haloColorAlpha").intValue(1, "lightEmitLight")
         .floatValue(25.0f, "lightRadius").string("lampOn", "liteOnEvent").string("", "liteOffEvent")
@@ -62,7 +62,7 @@ std::string hangingMissionText() {
     missionwriter::addActor(mission, "CRopeLadder", "ladder", ladder);
 
     missionwriter::CBlock pendulum = baseAt(-2.0f, 10.0f, 10.0f);
-    pendulum.string("pend8.smf", "modelName").string("true", "startEvent").intValue(1, "moving")
+    pendulum.string("blade8.smf", "modelName").string("true", "startEvent").intValue(1, "moving")
         .floatValue(0.5f, "param").floatValue(0.5f, "maxAngle").string("swoosh.wav", "swooshSound")
         .string("creak1.wav", "creak1Sound").string("creak2.wav", "creak2Sound").floatValue(0.0f, "swooshPhaseBias")
         .intValue(0, "killHero").intValue(0, "killEnemy").floatValue(1.0f, "decay").floatValue(0.0f, "decayTimer")
@@ -80,7 +80,7 @@ protected:
         }
         modelwriter::SModelDesc bulbModel;
         bulbModel.parts.push_back({"glass", 1, modelwriter::boxMesh(0.25f, "white")});
-        folder.write("models/bulb.smb", modelwriter::smbBinary(bulbModel));
+        folder.write("models/lampglass.smb", modelwriter::smbBinary(bulbModel));
         modelwriter::SMeshDesc blade = modelwriter::boxMesh(1.0f, "white");
         for (modelwriter::SVertexDesc& v : blade.frames[0]) {
             v.x *= 0.25f;
@@ -89,7 +89,7 @@ protected:
         }
         modelwriter::SModelDesc pendulumModel;
         pendulumModel.parts.push_back({"blade", 1, blade});
-        folder.write("models/pend8.smb", modelwriter::smbBinary(pendulumModel));
+        folder.write("models/blade8.smb", modelwriter::smbBinary(pendulumModel));
         freeEventMission();
         text = hangingMissionText();
         loadMission(text);

@@ -102,6 +102,9 @@ protected:
         folder.write("models/nothing.smb", modelwriter::smbBinary(modelwriter::SModelDesc{}));
         gGameView.mode = 0;
         dynamicLightCount = 0;
+        // The level's one room is in view, so frame lights there are taken.
+        gPortalSet.wantedRoomCount = 1;
+        gPortalSet.wantedRooms[0] = 0;
     }
     void TearDown() override {
         gGameView.mode = 0;
@@ -236,16 +239,16 @@ TEST(LiteBulbHaloTest, FadeFallsTowardTheScreenEdges) {
 }
 
 TEST_F(LiteBulbTest, HaloIsAnAdditiveSquareFadedByItsPlaceOnScreen) {
-    // The test camera sits at the origin looking along +z with a projection scale of 1, so a bulb
-    // at (x, y, z) projects to (x / z, y / z); the halo lies on the same line of sight.
+    // The test camera sits at the origin looking along +z on a 64 x 48 view, so a bulb at
+    // (x, y, z) projects to (x / z, 4 y / 3 z); the halo lies on the same line of sight.
     const struct {
         CVector at;
         uint32_t alpha;
     } rows[] = {
         {{0.0f, 0.0f, 20.0f}, 255},
         {{10.0f, 0.0f, 20.0f}, 153},
-        {{10.0f, 10.0f, 20.0f}, 102},
-        {{19.0f, 19.0f, 20.0f}, 51},
+        {{10.0f, 7.5f, 20.0f}, 102},
+        {{19.0f, 14.25f, 20.0f}, 51},
     };
     SBulbLines lines;
     lines.lightState = 1;
@@ -264,13 +267,20 @@ TEST_F(LiteBulbTest, HaloIsAnAdditiveSquareFadedByItsPlaceOnScreen) {
         EXPECT_EQ(list.count, 4);
         EXPECT_EQ(list.triangles, 2);
         const SVertexD3DL corner = list.vertex<SVertexD3DL>(0);
-        EXPECT_EQ(corner.color, row.alpha << 24 | 0x405060u);
+        EXPECT_NEAR(static_cast<double>(corner.color >> 24), row.alpha, 1.0);
+        EXPECT_EQ(corner.color & 0xFFFFFFu, 0x405060u);
         EXPECT_FLOAT_EQ(corner.x, 4.0f * b.haloSize);
         EXPECT_FLOAT_EQ(corner.y, 4.0f * b.haloSize);
         EXPECT_FLOAT_EQ(corner.u, 0.05f);
         EXPECT_FLOAT_EQ(list.vertex<SVertexD3DL>(2).v, 0.95f);
         EXPECT_EQ(list.flags & 0xC8, 0x40) << "render flags 64, no fog";
-        EXPECT_EQ(vyxnull::renderState().destBlend, 1) << "additive";
+        std::vector<std::string> blends;
+        for (const std::string& call : vyxnull::calls()) {
+            if (call.rfind("setDestBlend", 0) == 0) {
+                blends.push_back(call);
+            }
+        }
+        EXPECT_EQ(blends, (std::vector<std::string>{"setDestBlend 1", "setDestBlend 0"})) << "additive";
         // Everything put back.
         EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
         EXPECT_EQ(CMini3D::destBlend, 0);

@@ -275,6 +275,7 @@ TEST_F(PendulumTest, ConditionsStartAndStopTheSwing) {
 
 TEST_F(PendulumTest, StopInTheFirstFrameStillTakesThatStep) {
     SPendulumLines lines;
+    lines.startEvent = "none";
     lines.stopEvent = "true";
     lines.param = 0.3f;
     CPendulum& p = pendulum(lines);

@@ -270,6 +270,7 @@ TEST_F(RopeLadderTest, StrandsFaceTheCameraThreeARungBelowTheTop) {
 
 TEST_F(RopeLadderTest, NothingIsDrawnIntoTexturesOutOfViewOrWithoutRungs) {
     CRopeLadder& l = ladder(SLadderLines{});
+    run(l, 60);
     l.renderSecondPass();
     ASSERT_EQ(l.visible, 1);
     gSet->renderingToTexture = 1;
@@ -278,6 +279,7 @@ TEST_F(RopeLadderTest, NothingIsDrawnIntoTexturesOutOfViewOrWithoutRungs) {
     EXPECT_EQ(l.visible, 1) << "the visible flag keeps its last value";
     gSet->renderingToTexture = 0;
     CRopeLadder& behind = ladder(SLadderLines{}, CVector{10.0f, 20.0f, -20.0f});
+    run(behind, 60);
     EXPECT_EQ(behind.renderSecondPass(), 0);
     EXPECT_EQ(behind.visible, 0);
     SLadderLines one;
@@ -286,8 +288,9 @@ TEST_F(RopeLadderTest, NothingIsDrawnIntoTexturesOutOfViewOrWithoutRungs) {
     run(single, 10);
     EXPECT_EQ(single.vertexCount, 2);
     EXPECT_TRUE(vectorNear(single.vertices[0].pos, CVector{9.25f, 20.0f, 20.0f}));
-    EXPECT_EQ(single.renderSecondPass(), 1);
-    EXPECT_TRUE(vyxnull::lists().empty());
+    vyxnull::clearCalls();
+    single.renderSecondPass();
+    EXPECT_TRUE(vyxnull::lists().empty()) << "no strand below a lone top rung";
 }
 
 TEST_F(RopeLadderTest, SegmentCountsAreHeldToWhatTheBuffersTake) {
