@@ -1,7 +1,10 @@
 #include "core/propProperties.h"
 
+#include "core/actor.h"
 #include "core/actorProperty.h"
+#include "engine/CConsole.h"
 #include "engine/texture.h"
+#include "support/fatal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,6 +35,73 @@ void propertyTextureName(STextureRef* const texture, const char* const descripti
         std::snprintf(name, sizeof(name), "%s", texture->name);
     }
     propertyString(name, sizeof(name), description);
+    if (propertyLoading() && std::strcmp(name, texture->name) != 0) {
+        std::snprintf(texture->name, sizeof(texture->name), "%s", name);
+        texture->index = 0;
+    }
+}
+
+namespace {
+
+bool isBlank(const int32_t c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+void warnCutString(const char* const description, const int32_t kept) {
+    const CBraskActor* const actor = propertyState().actor;
+    const char* const owner = actor != nullptr ? actor->name : "(unknown)";
+    const char* const key = description != nullptr ? description : "(unknown)";
+    debugPrintf("**WARNING** %s: property %s cut to %d characters\n", owner, key, kept);
+    if (gConsole != nullptr) {
+        gConsole->printf("**WARNING** %s: property %s cut to %d characters", owner, key, kept);
+    }
+}
+
+}  // namespace
+
+void propertyBoundedString(char* const value, const int32_t size, const char* const description) {
+    if (!propertyLoading()) {
+        propertyString(value, size, description);
+        return;
+    }
+    static constexpr const char* type = "String";
+    CInStream& in = *propertyState().in;
+    int32_t c = in.getChar();
+    while (isBlank(c)) {
+        c = in.getChar();
+    }
+    if (c != '"' || size < 1) {
+        reportPropertyError(type, description);
+    }
+    int32_t length = 0;
+    bool cut = false;
+    for (;;) {
+        c = in.getChar();
+        if (c < 0) {
+            reportPropertyError(type, description);
+        }
+        if (c == '"') {
+            break;
+        }
+        if (length + 1 < size) {
+            value[length++] = static_cast<char>(c);
+        } else {
+            cut = true;
+        }
+    }
+    value[length] = '\0';
+    if (cut) {
+        warnCutString(description, length);
+    }
+    endPropertyLine(type, description);
+}
+
+void propertyBoundedTextureName(STextureRef* const texture, const char* const description) {
+    char name[kTextureNameSize] = {};
+    if (!propertyLoading()) {
+        std::snprintf(name, sizeof(name), "%s", texture->name);
+    }
+    propertyBoundedString(name, sizeof(name), description);
     if (propertyLoading() && std::strcmp(name, texture->name) != 0) {
         std::snprintf(texture->name, sizeof(texture->name), "%s", name);
         texture->index = 0;

@@ -1,6 +1,8 @@
 #pragma once
 #include "support/CVector.h"
 
+#include <cstdint>
+
 struct STextureRef;
 
 // Checks of loaded prop properties: a value that would give a broken box or a position that is
@@ -11,3 +13,9 @@ void requireFiniteFloat(float value, const char* description);
 
 // A texture reference's name as a string property; a newly loaded name is resolved again.
 void propertyTextureName(STextureRef* texture, const char* description);
+
+// A string property into a buffer of size bytes (terminator included). A loaded text that does
+// not fit is cut to size - 1 characters with a console warning, never written past the buffer.
+void propertyBoundedString(char* value, int32_t size, const char* description);
+// propertyTextureName with the cut of propertyBoundedString.
+void propertyBoundedTextureName(STextureRef* texture, const char* description);

@@ -6,6 +6,9 @@
 #include "core/decal.h"
 #include "core/flies.h"
 #include "core/frog.h"
+#include "core/liteBulb.h"
+#include "core/pendulum.h"
+#include "core/ropeLadder.h"
 
 void linkPropClasses() {
     // Referencing the records is enough: their registrars come with them.
@@ -16,4 +19,7 @@ void linkPropClasses() {
     (void)CDecal::actorType;
     (void)CFlies::actorType;
     (void)CFrog::actorType;
+    (void)CLiteBulb::actorType;
+    (void)CRopeLadder::actorType;
+    (void)CPendulum::actorType;
 }

@@ -746,6 +746,78 @@ int main(const int argc, char** const argv) {
         const std::string seed = "prop_" + name + std::to_string(version);
         ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(props));
     }
+    // Lamps, rope ladders and pendulums at their class versions, with texts too long for their
+    // fields and a ladder longer than its vertex array.
+    const std::pair<const char*, int32_t> swingVersions[] = {
+        {"CLiteBulb", 1},   {"CLiteBulb", 3},   {"CLiteBulb", 5}, {"CLiteBulb", 6}, {"CRopeLadder", 1},
+        {"CRopeLadder", 2}, {"CPendulum", 1},   {"CPendulum", 3}, {"CPendulum", 5}, {"CPendulum", 8}};
+    for (const auto& [className, version] : swingVersions) {
+        missionwriter::SMission props;
+        props.sets = {"hall"};
+        props.classes = missionClasses();
+        props.classes.emplace_back(className, version);
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        const std::string name = className;
+        const std::string longText(120, 'x');
+        if (name == "CLiteBulb") {
+            lines.string("bulb.smf", "modelName").string("hum-" + longText + ".wav @ 3", "loopWavName")
+                .intValue(0, "groundType");
+            if (version == 1) {
+                lines.intValue(1, "collisionFlag");
+            }
+            lines.intValue(1, "lightState").intValue(255, "haloColorRed").intValue(200, "haloColorGreen")
+                .intValue(100, "haloColorBlue").intValue(255, "haloColorAlpha").intValue(1, "lightEmitLight");
+            if (version > 2) {
+                lines.floatValue(30.0f, "lightRadius");
+            }
+            lines.string("on", "liteOnEvent").string(longText, "liteOffEvent").string("on.wav", "liteOnWavName")
+                .string("off.wav", "liteOffWavName").intValue(1, "lightHaloFlag");
+            if (version < 6) {
+                lines.intValue(1, "lightNoShadowFlag").floatValue(45.0f, "lightFOVinDegrees");
+            }
+            lines.vector(0.0f, 0.5f, 0.0f, "lightPosOffset");
+            if (version < 6) {
+                lines.vector(0.0f, 0.0f, 0.0f, "lightOrientOffset");
+            }
+            lines.string("streetlite.tif", "lightTexture");
+            if (version < 4) {
+                lines.intValue(1, "darkMapType").string(std::string(300, 'd'), "darkmapTexture")
+                    .floatValue(0.5f, "darkMapIntensity");
+            }
+            lines.intValue(1, "isTransparent");
+            if (version >= 5) {
+                lines.intValue(1, "castShadows");
+            }
+        } else if (name == "CRopeLadder") {
+            lines.intValue(version == 1 ? 41 : 8, "segmentCount").floatValue(1.5f, "segmentLength")
+                .floatValue(0.0f, "weight").floatValue(0.9f, "dampen").floatValue(0.5f, "friction")
+                .floatValue(32.0f, "gravity").string("CHAINLINK.TIF", "textureName");
+            if (version >= 2) {
+                lines.string(longText, "openEvent");
+            }
+        } else {
+            lines.string("pend.smf", "modelName").string("true", "startEvent").intValue(1, "moving")
+                .floatValue(0.5f, "param").floatValue(0.5f, "maxAngle");
+            if (version >= 2) {
+                lines.string("swoosh-" + longText + ".wav", "swooshSound");
+            }
+            if (version >= 3) {
+                lines.string("creak1.wav", "creak1Sound").string("creak2.wav", "creak2Sound")
+                    .floatValue(0.1f, "swooshPhaseBias");
+            }
+            if (version >= 5) {
+                lines.intValue(0, "killHero").intValue(0, "killEnemy").floatValue(1.0f, "decay")
+                    .floatValue(0.0f, "decayTimer");
+            }
+            if (version >= 8) {
+                lines.intValue(5, "groundType").string("halt", "stopEvent").intValue(1, "oneShot");
+            }
+        }
+        missionwriter::addActor(props, className, "Prop", lines);
+        const std::string seed = "prop_" + name + std::to_string(version);
+        ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(props));
+    }
     // Water actor blocks of each format version, the first byte naming the version.
     const std::filesystem::path pools = base / "wateractor_props_seeds";
     for (const int32_t version : {7, 8, 9, 11, 12}) {
