@@ -25,9 +25,10 @@ public:
     int32_t chunkRoom = -1;
     float restTime = 0.0f;
     CVector lastPosition = {0.0f, 0.0f, 0.0f};
-    // 0..15.
+    // 0..15; the lights are looked up again when it wraps to 0.
     int32_t lightCounter = 0;
-    SLightCacheEntry* lights = nullptr;
+    // The level lights near the chunk.
+    SLightCacheEntry lights = {};
     // Seconds left for a large chunk; -1 for one that stays.
     float removalTimer = -1.0f;
     uint8_t alive = 0;
@@ -35,4 +36,7 @@ public:
     void update() override;
     void render() override;
     bool onHit(const CVector& normal) override;
+
+    // The lights near the chunk's position in its room, within the reach of its part's box.
+    void findLights();
 };
