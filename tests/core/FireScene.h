@@ -136,7 +136,8 @@ public:
     bool nearListener = true;
 };
 
-// A box that takes hits and keeps every damage record; its hits report the given ground type.
+// A box that takes hits as the game's victims do, counting a serial once; its hits report the
+// given ground type.
 class Target : public TestBreakable {
 public:
     bool hitTest(CCollisionInfo& query) override {
@@ -146,8 +147,16 @@ public:
         query.hitGroundType = ground;
         return true;
     }
-    void takeDamage(SDamageInfo& damage) override { taken.push_back(damage); }
+    void takeDamage(SDamageInfo& damage) override {
+        calls.push_back(damage);
+        if (damage.serial != lastDamageSerialSeen) {
+            lastDamageSerialSeen = damage.serial;
+            taken.push_back(damage);
+        }
+    }
 
+    // Every record delivered, and those taken.
+    std::vector<SDamageInfo> calls;
     std::vector<SDamageInfo> taken;
     int32_t ground = 0;
 };

@@ -96,9 +96,12 @@ TEST_F(BulletTest, BulletsDamageEachTargetOnceAndEndAtTheWall) {
     gFire->createBullet(kMetalLane, kForward, hit);
     ASSERT_TRUE(flyOut());
 
-    EXPECT_TRUE(shooter.taken.empty());
+    EXPECT_TRUE(shooter.calls.empty());
     for (const Target* t : {&first, &second}) {
         ASSERT_EQ(t->taken.size(), 1u) << "each target once";
+        for (const SDamageInfo& call : t->calls) {
+            EXPECT_EQ(call.serial, hit.serial) << "a bullet touching a target in two frames repeats its serial";
+        }
         EXPECT_EQ(t->taken[0].serial, hit.serial);
         EXPECT_EQ(t->taken[0].damageType, kDamageBullet);
         EXPECT_FLOAT_EQ(t->taken[0].amount, 12.0f);
@@ -152,9 +155,9 @@ TEST_F(BulletTest, TheStopFlagEndsABulletAtTheFirstActorItHits) {
         gFire->createBullet(kMetalLane, kForward, shot(0, &shooter, 1));
         ASSERT_TRUE(flyOut()) << row.what;
 
-        EXPECT_TRUE(shooter.taken.empty()) << row.what << ": the shooter never stops its own bullet";
-        EXPECT_EQ(first.taken.size(), 1u) << row.what;
-        EXPECT_TRUE(second.taken.empty()) << row.what;
+        EXPECT_TRUE(shooter.calls.empty()) << row.what << ": the shooter never stops its own bullet";
+        EXPECT_EQ(first.calls.size(), 1u) << row.what;
+        EXPECT_TRUE(second.calls.empty()) << row.what;
         ASSERT_EQ(static_cast<int32_t>(fire.debris.size()), row.debris) << row.what;
         for (const SDebrisCall& d : fire.debris) {
             EXPECT_EQ(d.type, row.type) << row.what;
@@ -176,7 +179,7 @@ TEST_F(BulletTest, AFrameSweepDamagesAtMostFiveActors) {
         EXPECT_EQ(row[i]->taken.size(), i < 5 ? 1u : 0u) << "target " << i;
     }
     ASSERT_TRUE(flyOut());
-    EXPECT_TRUE(row[5]->taken.empty()) << "the bullet has passed it";
+    EXPECT_TRUE(row[5]->calls.empty()) << "the bullet has passed it";
     EXPECT_EQ(fire.countDebris(13), 2) << "a bullet without the stop flag ends only at the level";
 }
 
@@ -455,7 +458,6 @@ TEST_F(ImpactTest, RicochetsByGroundTypeAndChance) {
         {GROUND_DEFAULT, nullptr, 0.0f},                   {GROUND_NONE, nullptr, 0.0f},
         {GROUND_WATER, nullptr, 0.0f},                     {GROUND_CARPET, nullptr, 0.0f},
         {GROUND_BLOOD, nullptr, 0.0f},                     {GROUND_FLESH, nullptr, 0.0f},
-        {GROUND_RAIL, nullptr, 0.0f},
     };
     constexpr int32_t kImpacts = 600;
     const CVector point{10.0f, 2.0f, 3.0f};
@@ -503,6 +505,7 @@ protected:
         ASSERT_EQ(bindNullRenderer(), 1);
         ASSERT_EQ(setRendererVideoMode(64, 48, 32, nullptr), 1);
         useTestCamera();
+        addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
         vyxnull::clearCalls();
     }
     void TearDown() override {

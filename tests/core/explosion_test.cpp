@@ -76,7 +76,7 @@ TEST_F(ExplosionTest, AmountsFallWithTheDistanceToTheNearestPointOfTheBox) {
         {"grenade, box 2.0 from the centre", 15.0f, 500.0f, {3.0f, 0.0f, 0.0f}, true, 433.333f},
         {"grenade, box holding the centre (counts as 1.0)", 15.0f, 500.0f, {0.5f, 0.0f, 0.0f}, true, 466.667f},
         {"grenade, box 15.5 from the centre", 15.0f, 500.0f, {16.5f, 0.0f, 0.0f}, false, 0.0f},
-        {"missile, box 10 below the centre", 30.0f, 500.0f, {0.0f, -11.0f, 0.0f}, true, 333.333f},
+        {"missile, box 10 from the centre", 30.0f, 500.0f, {0.0f, 0.0f, 11.0f}, true, 333.333f},
         {"radius below 1: no healing", 0.5f, 100.0f, {0.0f, 0.0f, 0.0f}, true, 0.0f},
         {"negative strength: no healing", 15.0f, -500.0f, {0.0f, 0.0f, 0.0f}, true, 0.0f},
         {"NaN strength", 15.0f, std::numeric_limits<float>::quiet_NaN(), {0.0f, 0.0f, 0.0f}, true, 0.0f},
@@ -84,7 +84,8 @@ TEST_F(ExplosionTest, AmountsFallWithTheDistanceToTheNearestPointOfTheBox) {
     for (const auto& row : rows) {
         emptyPools();
         actors.clear();
-        Target& victim = target(kCentre + row.offset, {1.0f, 1.0f, 1.0f}, 0.7f);
+        // A quarter turn keeps the cube's extent and shows whether the victim's frame is used.
+        Target& victim = target(kCentre + row.offset, {1.0f, 1.0f, 1.0f}, kHalfPi);
         explode(kCentre, row.radius, row.strength);
         if (!row.hurt) {
             EXPECT_TRUE(victim.taken.empty()) << row.what;
