@@ -299,3 +299,50 @@ TEST_F(ExplosionTest, MissilesExplodeThroughThePools) {
 }
 
 }  // namespace
+
+namespace {
+
+float randomValue(const float lo, const float hi) {
+    // One draw in twenty is not a number.
+    return randomNumber() % 20 == 0 ? std::numeric_limits<float>::quiet_NaN() : randomFloat(lo, hi);
+}
+
+TEST_F(ExplosionTest, RandomShotsAndBlastsKeepThePoolsSound) {
+    target(kCentre, {1.0f, 1.0f, 1.0f});
+    seedRandom(66);
+    for (int32_t frame = 0; frame < 300; ++frame) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const CVector from{randomValue(-100.0f, 164.0f), randomValue(-10.0f, 40.0f), randomValue(-100.0f, 164.0f)};
+            CVector direction{randomValue(-1.0f, 1.0f), randomValue(-1.0f, 1.0f), randomValue(-1.0f, 1.0f)};
+            if (randomNumber() % 10 == 0) {
+                direction = kZero;
+            }
+            const int32_t kinds[] = {0, kWeaponMissile, kWeaponFastBullet};
+            gFire->createBullet(from, direction, shot(kinds[randomNumber() % 3], nullptr,
+                                                      static_cast<uint8_t>(randomNumber() % 2)));
+        }
+        if (frame % 7 == 0) {
+            gFire->createExplosion(kCentre + CVector{randomValue(-20.0f, 20.0f), 0.0f, 0.0f},
+                                   randomValue(-10.0f, 60.0f), randomValue(-500.0f, 1e6f), 0.0f, randomNumber() % 2,
+                                   kZero);
+        }
+        stepBullets();
+        stepExplosions();
+        ASSERT_GE(CFire::bulletCursor, 0);
+        ASSERT_LT(CFire::bulletCursor, kMaxBullets);
+        ASSERT_GE(CFire::explosionCursor, 0);
+        ASSERT_LT(CFire::explosionCursor, kMaxExplosions);
+        ASSERT_GE(CFire::ricochetCursor, 0);
+        ASSERT_LT(CFire::ricochetCursor, kFireSoundSlots);
+    }
+    EXPECT_TRUE(flyOut(400)) << "every bullet ends, whatever it was fired with";
+    for (const auto& actor : actors) {
+        for (const SDamageInfo& d : static_cast<Target*>(actor.get())->taken) {
+            if (d.damageType == 111) {
+                EXPECT_TRUE(d.amount >= 0.0f) << "a blast never heals, nor deals a value that is not a number";
+            }
+        }
+    }
+}
+
+}  // namespace
