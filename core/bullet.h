@@ -6,6 +6,10 @@
 
 class CBraskActor;
 
+// Weapon kinds of a hit record that change how a bullet flies.
+constexpr int32_t kWeaponMissile = 10;
+constexpr int32_t kWeaponFastBullet = 16;
+
 // A bullet, fast bullet or missile in flight.
 class CBullet {
 public:
@@ -21,9 +25,17 @@ public:
     CBraskActor* shooter = nullptr;
     int32_t active = 0;
     float smokeTimer = 0.0f;
+    // Weapon kind in subtype, shooter in owner, ground type at the end in hitMaterial, and the
+    // stop flag (the bullet ends at the first actor it hits) in explosive.
     SDamageInfo hit = {};
     uint8_t bulletHole = 0;
 
     void update();
     void render();
+
+private:
+    // Speed, loop sound, smoke and light of a missile.
+    void updateMissile(float dt);
+    // A fly-by sound when the bullet is about to pass the listener.
+    void startFlyBy(const CVector& velocity);
 };

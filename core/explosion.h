@@ -13,6 +13,11 @@ public:
     float strength = 0.0f;
     uint8_t damagePending = 0;
 
+    // The direction has no effect.
     void setup(const CVector& position, float radius, float strength, int32_t noDebris, const CVector& direction);
     void update();
+
+private:
+    // Hurts every actor within the radius that the level does not wall off, once.
+    void damageActors();
 };

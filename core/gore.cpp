@@ -68,6 +68,20 @@ void updateBodyParts(const float dt) {
 }
 
 namespace {
+FBodyPartBlast bodyPartBlast = nullptr;
+}  // namespace
+
+void setBodyPartBlast(const FBodyPartBlast blast) {
+    bodyPartBlast = blast;
+}
+
+void blastBodyParts(const CVector& centre, const float radius) {
+    if (bodyPartBlast != nullptr) {
+        bodyPartBlast(centre, radius);
+    }
+}
+
+namespace {
 CGore gore;
 
 constexpr float kFramesPerSecond = 30.0f;

@@ -109,6 +109,11 @@ constexpr int32_t kGoreLifeForceVertices = kGoreLifeForceParticles * 4;
 // The body-part pool's reset and frame update.
 void resetBodyParts();
 void updateBodyParts(float dt);
+// Loose body parts within the radius of a blast fly away from its centre.
+void blastBodyParts(const CVector& centre, float radius);
+// What blastBodyParts runs while installed (tests watch the blasts through it); null: the pool.
+using FBodyPartBlast = void (*)(const CVector& centre, float radius);
+void setBodyPartBlast(FBodyPartBlast blast);
 
 // A blood droplet: ends on the first surface it reaches, leaving a splat.
 class CBloodParticle : public CBraskParticle {
