@@ -1,8 +1,12 @@
 #include "core/propProperties.h"
 
+#include "core/actor.h"
 #include "core/actorProperty.h"
+#include "engine/CConsole.h"
 #include "engine/texture.h"
+#include "support/fatal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,4 +40,29 @@ void propertyTextureName(STextureRef* const texture, const char* const descripti
         std::snprintf(texture->name, sizeof(texture->name), "%s", name);
         texture->index = 0;
     }
+}
+
+void propertyTruncatedString(char* const value, const int32_t size, const char* const description) {
+    if (!propertyLoading()) {
+        propertyString(value, size, description);
+        return;
+    }
+    char text[kLongPropertyTextSize] = {};
+    propertyString(text, sizeof(text), description);
+    if (size < 1) {
+        return;
+    }
+    const size_t length = std::strlen(text);
+    if (length >= static_cast<size_t>(size)) {
+        const CBraskActor* const actor = propertyState().actor;
+        const char* const owner = actor != nullptr ? actor->name : "(unknown)";
+        const char* const key = description != nullptr ? description : "(unknown)";
+        debugPrintf("%s: property %s cut to %d characters\n", owner, key, size - 1);
+        if (gConsole != nullptr) {
+            gConsole->printf("%s: property %s cut to %d characters\n", owner, key, size - 1);
+        }
+    }
+    const size_t kept = std::min(length, static_cast<size_t>(size - 1));
+    std::memcpy(value, text, kept);
+    value[kept] = '\0';
 }

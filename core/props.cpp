@@ -6,6 +6,10 @@
 #include "core/decal.h"
 #include "core/flies.h"
 #include "core/frog.h"
+#include "core/spinner.h"
+#include "core/spotLight.h"
+#include "core/tank.h"
+#include "core/templeDetail.h"
 
 void linkPropClasses() {
     // Referencing the records is enough: their registrars come with them.
@@ -16,4 +20,8 @@ void linkPropClasses() {
     (void)CDecal::actorType;
     (void)CFlies::actorType;
     (void)CFrog::actorType;
+    (void)CSpinner::actorType;
+    (void)CSpotLight::actorType;
+    (void)CTank::actorType;
+    (void)CTempleDetail::actorType;
 }
