@@ -6,6 +6,7 @@
 #include "engine/texture.h"
 #include "support/fatal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

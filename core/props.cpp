@@ -9,6 +9,10 @@
 #include "core/liteBulb.h"
 #include "core/pendulum.h"
 #include "core/ropeLadder.h"
+#include "core/spinner.h"
+#include "core/spotLight.h"
+#include "core/tank.h"
+#include "core/templeDetail.h"
 
 void linkPropClasses() {
     // Referencing the records is enough: their registrars come with them.
@@ -22,4 +26,8 @@ void linkPropClasses() {
     (void)CLiteBulb::actorType;
     (void)CRopeLadder::actorType;
     (void)CPendulum::actorType;
+    (void)CSpinner::actorType;
+    (void)CSpotLight::actorType;
+    (void)CTank::actorType;
+    (void)CTempleDetail::actorType;
 }

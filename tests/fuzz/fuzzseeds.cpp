@@ -712,7 +712,9 @@ int main(const int argc, char** const argv) {
     const std::pair<const char*, int32_t> propVersions[] = {{"CAmmo", 1},   {"CBarrier", 1}, {"CBarrier", 2},
                                                           {"CConveyor", 1}, {"CConveyor", 2}, {"CDecal", 1},
                                                           {"CDecal", 2},    {"CDecal", 3},    {"CFlies", 1},
-                                                          {"CFlies", 2},    {"CFrog", 1}};
+                                                          {"CFlies", 2},    {"CFrog", 1},     {"CSpinner", 1},
+                                                          {"CSpinner", 2},  {"CSpinner", 3},  {"CSpotLight", 1},
+                                                          {"CTank", 1},     {"CTempleDetail", 1}};
     for (const auto& [className, version] : propVersions) {
         missionwriter::SMission props;
         props.sets = {"hall"};
@@ -738,6 +740,28 @@ int main(const int argc, char** const argv) {
             missionwriter::decalProps(lines, version, decal);
         } else if (name == "CFlies") {
             missionwriter::fliesProps(lines, version, missionwriter::SFliesProps{"buzz.wav", "bzzzzt.tif", 11, {1, 1, 1}});
+        } else if (name == "CSpinner") {
+            // An old rate vector, a zero axis and a sound string longer than its field.
+            missionwriter::SSpinnerProps spinner;
+            spinner.rpmVector[0] = 0.0f;
+            spinner.rpmVector[1] = -30.0f;
+            spinner.rpmVector[2] = 5.0f;
+            spinner.axisOfRotation[1] = 0.0f;
+            spinner.axisOfRotationType = 2;
+            spinner.rpm = 60.0f;
+            spinner.loopWavName = "machine-hum-loop.wav @ 3";
+            spinner.rotateItCondition = "true";
+            spinner.emitLight = 1;
+            missionwriter::spinnerProps(lines, version, spinner);
+        } else if (name == "CSpotLight") {
+            missionwriter::spotLightProps(lines, "post.smf", "head.smf");
+        } else if (name == "CTank") {
+            missionwriter::tankProps(lines, missionwriter::STankProps{});
+        } else if (name == "CTempleDetail") {
+            props.classes.emplace_back("CEnemy", 19);
+            missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+            missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+            missionwriter::templeDetailProps(lines, "templeeye.dfm", "\"closed\",0");
         } else {
             missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
             missionwriter::frogProps(lines, 10.0f);

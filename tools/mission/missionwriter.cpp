@@ -455,6 +455,37 @@ void frogProps(CBlock& block, const float homeRadius) {
     block.floatValue(homeRadius, "homeRadius");
 }
 
+void spinnerProps(CBlock& block, const int32_t version, const SSpinnerProps& props) {
+    block.string(props.modelName, "modelName");
+    if (version >= 3) {
+        block.vector(props.axisOfRotation[0], props.axisOfRotation[1], props.axisOfRotation[2], "axisOfRotation");
+        block.intValue(props.axisOfRotationType, "axisOfRotationType").floatValue(props.rpm, "rpm");
+    } else {
+        block.vector(props.rpmVector[0], props.rpmVector[1], props.rpmVector[2], "rpm");
+    }
+    block.string(props.loopWavName, "loopWavName").intValue(props.groundType, "groundType");
+    block.intValue(props.plotInShadowFlag, "plotInShadowFlag").intValue(props.collisionFlag, "collisionFlag");
+    block.intValue(props.isTransparent, "isTransparent").string(props.rotateItCondition, "rotateItCondition");
+    if (version >= 2) {
+        block.intValue(props.emitLight, "emitLight").string(props.spotTex, "spotTex");
+        block.vector(props.spotDir[0], props.spotDir[1], props.spotDir[2], "spotDir").floatValue(props.spotFOV, "spotFOV");
+    }
+}
+
+void spotLightProps(CBlock& block, const std::string& postModelName, const std::string& topModelName) {
+    block.string(postModelName, "postModelName").string(topModelName, "topModelName");
+}
+
+void tankProps(CBlock& block, const STankProps& props) {
+    block.string(props.hullModelName, "hullModelName").string(props.turretModelName, "turret model name");
+    block.string(props.mantletModelName, "mantletModelName");
+}
+
+void templeDetailProps(CBlock& block, const std::string& modelName, const std::string& motionLine) {
+    block.string(modelName, "modelName");
+    block.open("motion state").line(motionLine).close();
+}
+
 std::string actorBlock(const std::string& className, const std::string& name, const CBlock& lines) {
     return "{ " + className + " \"" + name + "\"\n" + lines.text() + "} " + className + " \"" + name + "\"\n";
 }

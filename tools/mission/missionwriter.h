@@ -242,6 +242,35 @@ void fliesProps(CBlock& block, int32_t version, const SFliesProps& props);
 
 // The frog's one line after the character's.
 void frogProps(CBlock& block, float homeRadius);
+// The spinner's lines for versions 1 to 3; before version 3 the axis, its frame and the rate are
+// one "rpm" vector of three turn rates.
+struct SSpinnerProps {
+    std::string modelName = "question.smf";
+    float axisOfRotation[3] = {0.0f, 1.0f, 0.0f};  // from version 3
+    int32_t axisOfRotationType = 0;                // from version 3
+    float rpm = 0.0f;                              // from version 3
+    float rpmVector[3] = {0.0f, 0.0f, 0.0f};       // before version 3
+    std::string loopWavName;
+    int32_t groundType = 0;
+    int32_t plotInShadowFlag = 1;
+    int32_t collisionFlag = 1;
+    int32_t isTransparent = 0;
+    std::string rotateItCondition;
+    int32_t emitLight = 0;                       // from version 2
+    std::string spotTex = "default_light.tif";  // from version 2
+    float spotDir[3] = {1.0f, 0.0f, 0.0f};       // from version 2
+    float spotFOV = 28.0f;                       // from version 2
+};
+void spinnerProps(CBlock& block, int32_t version, const SSpinnerProps& props);
+void spotLightProps(CBlock& block, const std::string& postModelName, const std::string& topModelName);
+struct STankProps {
+    std::string hullModelName = "panzer_hull.smf";
+    std::string turretModelName = "panzer_turret.smf";
+    std::string mantletModelName = "panzer_mantlet.smf";
+};
+void tankProps(CBlock& block, const STankProps& props);
+// The temple detail's two rows after the enemy's: the model and its motion state line.
+void templeDetailProps(CBlock& block, const std::string& modelName, const std::string& motionLine);
 // ---- end of the props ----
 
 // A whole actor block: the tag lines around the lines.
