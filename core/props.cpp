@@ -6,6 +6,10 @@
 #include "core/decal.h"
 #include "core/flies.h"
 #include "core/frog.h"
+#include "core/healthItem.h"
+#include "core/lever.h"
+#include "core/trigger.h"
+#include "core/wayPoint.h"
 
 void linkPropClasses() {
     // Referencing the records is enough: their registrars come with them.
@@ -16,4 +20,8 @@ void linkPropClasses() {
     (void)CDecal::actorType;
     (void)CFlies::actorType;
     (void)CFrog::actorType;
+    (void)CTrigger::actorType;
+    (void)CWayPoint::actorType;
+    (void)CHealthItem::actorType;
+    (void)CLever::actorType;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
 // Keeps the small prop classes (ammunition, barrier, conveyor and its platform, decal, flies,
-// frog) in the program so that missions can create them by name.
+// frog, trigger, way point, health item, lever) in the program so that missions can create them
+// by name.
 void linkPropClasses();
