@@ -3,6 +3,8 @@
 #include "core/actorProperty.h"
 #include "core/mission.h"
 
+#include <memory>
+
 SActorType CWayPoint::actorType;
 int32_t CWayPoint::loadedVersion = CWayPoint::kVersion;
 
@@ -45,12 +47,15 @@ void CWayPoint::exchangeProperties() {
 }
 
 void CWayPoint::loadTriggerBlock(const int32_t version) {
-    CBraskActor* const trigger = createActorByClassName("CTrigger");
-    trigger->exchangeProperties();
-    position = trigger->position;
-    setIndex = trigger->setIndex;
-    angles = trigger->angles;
-    destroyActor(trigger);
+    {
+        // Owned for the read only: a failed read must not leave it behind.
+        const std::unique_ptr<CBraskActor, void (*)(CBraskActor*)> trigger(createActorByClassName("CTrigger"),
+                                                                          destroyActor);
+        trigger->exchangeProperties();
+        position = trigger->position;
+        setIndex = trigger->setIndex;
+        angles = trigger->angles;
+    }
     applyOrientation();
     if (version == 2) {
         int32_t count = 0;

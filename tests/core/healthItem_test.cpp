@@ -1,7 +1,7 @@
 #include "PropFixture.h"
-#include "tools/mission/sensorwriter.h"
 #include "core/healthItem.h"
 #include "core/hero.h"
+#include "tools/mission/sensorwriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "EventMission.h"
 #include "PropFixture.h"
-#include "tools/mission/sensorwriter.h"
 #include "core/collision.h"
 #include "core/event.h"
 #include "core/lever.h"
@@ -8,6 +7,7 @@
 #include "engine/C3DModel.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
+#include "tools/mission/sensorwriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "LoopFixture.h"
 #include "PropFixture.h"
-#include "tools/mission/sensorwriter.h"
-#include "core/lever.h"
-#include "core/mainchar.h"
 #include "core/collision.h"
 #include "core/hero.h"
+#include "core/lever.h"
+#include "core/mainchar.h"
 #include "core/trigger.h"
 #include "support/fatal.h"
+#include "tools/mission/sensorwriter.h"
 
 #include <gtest/gtest.h>
 

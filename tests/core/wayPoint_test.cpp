@@ -1,8 +1,8 @@
 #include "PropFixture.h"
-#include "tools/mission/sensorwriter.h"
 #include "core/collision.h"
 #include "core/trigger.h"
 #include "core/wayPoint.h"
+#include "tools/mission/sensorwriter.h"
 
 #include <gtest/gtest.h>
 
