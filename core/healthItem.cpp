@@ -41,6 +41,10 @@ void CHealthItem::process(float) {
 }
 
 int32_t CHealthItem::render() {
+    // Not set up yet (its model is not fetched): nothing to draw.
+    if (model.modelPtr == nullptr) {
+        return 0;
+    }
     pushModelMatrix();
     const bool visible = gSet->isBoxVisible(box);
     if (visible && model.getModelPtr()->partCount > 0) {

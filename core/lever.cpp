@@ -137,7 +137,8 @@ void CLever::process(const float step) {
 }
 
 int32_t CLever::render() {
-    if (gSet->isRenderingToTexture() != 0 && renderInShadowFlag == 0) {
+    // Not set up yet (its model is not fetched): nothing to draw.
+    if (model.modelPtr == nullptr || (gSet->isRenderingToTexture() != 0 && renderInShadowFlag == 0)) {
         return 0;
     }
     pushModelMatrix();
