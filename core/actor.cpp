@@ -1,5 +1,6 @@
 #include "core/actor.h"
 
+#include "core/actorHandle.h"
 #include "core/mission.h"
 #include "core/overlay.h"
 #include "core/portal.h"
@@ -13,7 +14,7 @@
 #include "support/fatal.h"
 
 #include <cstdio>
-#include <unordered_set>
+#include <unordered_map>
 
 constinit int32_t CBraskActor::loadedVersion = kActorVersion;
 constinit SActorType CBraskActor::actorType = {
@@ -32,11 +33,20 @@ constexpr float kTargetPointSize = 2.0f;
 int32_t footstepHandles[kFootstepRingSize] = {};
 int32_t footstepIndex = 0;
 
-// Every actor constructed and not yet destroyed. Checks look pointers up here rather than read
-// memory that may already be freed.
-std::unordered_set<const CBraskActor*>& liveActors() {
-    static std::unordered_set<const CBraskActor*> actors;
+// Every actor constructed and not yet destroyed, with the serial it was given. Checks look
+// pointers up here rather than read memory that may already be freed; the serial tells a new
+// actor from an old one at the same address.
+std::unordered_map<const CBraskActor*, uint32_t>& liveActors() {
+    static std::unordered_map<const CBraskActor*, uint32_t> actors;
     return actors;
+}
+
+uint32_t nextActorSerial() {
+    static uint32_t serial = 0;
+    if (++serial == 0) {
+        ++serial;
+    }
+    return serial;
 }
 
 // The twelve edges of a box in the current colour under the current matrix.
@@ -90,7 +100,7 @@ void wrapAngles(CVector& angles) {
 CBraskActor::CBraskActor() {
     rotation.setAngles(angles);
     updateBounds();
-    liveActors().insert(this);
+    liveActors().emplace(this, nextActorSerial());
 }
 
 CBraskActor::~CBraskActor() {
@@ -138,6 +148,14 @@ void destroyActor(CBraskActor* const actor) {
 
 bool isLiveActor(const CBraskActor* const actor) {
     return actor != nullptr && liveActors().count(actor) != 0;
+}
+
+uint32_t liveActorSerial(const CBraskActor* const actor) {
+    if (actor == nullptr) {
+        return 0;
+    }
+    const auto found = liveActors().find(actor);
+    return found != liveActors().end() ? found->second : 0;
 }
 
 void CBraskActor::setup() {

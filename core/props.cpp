@@ -13,6 +13,10 @@
 #include "core/spotLight.h"
 #include "core/tank.h"
 #include "core/templeDetail.h"
+#include "core/healthItem.h"
+#include "core/lever.h"
+#include "core/trigger.h"
+#include "core/wayPoint.h"
 
 void linkPropClasses() {
     // Referencing the records is enough: their registrars come with them.
@@ -30,4 +34,8 @@ void linkPropClasses() {
     (void)CSpotLight::actorType;
     (void)CTank::actorType;
     (void)CTempleDetail::actorType;
+    (void)CTrigger::actorType;
+    (void)CWayPoint::actorType;
+    (void)CHealthItem::actorType;
+    (void)CLever::actorType;
 }

@@ -1028,7 +1028,7 @@ bool hGetTriggerActor(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute) {
-        gEventList->setActorVariable(variable, static_cast<CTrigger*>(actor)->lastActivator);
+        gEventList->setActorVariable(variable, static_cast<CTrigger*>(actor)->getTriggerActor());
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/set.h"
 #include "support/CInStreamMemory.h"
 #include "tools/mission/missionwriter.h"
+#include "tools/mission/sensorwriter.h"
 
 #include <cstdarg>
 #include <strings.h>
@@ -179,6 +180,9 @@ std::string eventMissionText() {
         }
         if (derivesFrom(actor.type, &CMainCharacter::actorType)) {
             block.intValue(kHeroHeroine, "heroType");
+        }
+        if (actor.type == &CLever::actorType) {
+            missionwriter::leverProps(block, CLever::kVersion, {});
         }
         missionwriter::addActor(mission, actor.type->name, actor.name, block);
     }

@@ -555,7 +555,7 @@ TEST_F(ScriptTest, DismemberWithAPartTheModelLacksSeversNothing) {
 }
 
 TEST_F(ScriptTest, WeaponTriggerPlatformAndSpotLightCommandsActOnlyWhenRun) {
-    trigger.lastActivator = &guard;
+    trigger.triggeringActor = &guard;
     const std::string source =
         "fireweapon(gun)\ngetTriggerActor(@who, trigger1)\nmovePlatform(lift, 0.5, 2)\nturnToFace(lamp, guard)\n"
         "idle\nend\n";

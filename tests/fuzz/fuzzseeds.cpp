@@ -13,6 +13,7 @@
 #include "tools/events/eventstatewriter.h"
 #include "tools/fontmaker/fontmaker.h"
 #include "tools/mission/missionwriter.h"
+#include "tools/mission/sensorwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/mp3/mp3writer.h"
 #include "tools/package/CPackageWriter.h"
@@ -840,6 +841,60 @@ int main(const int argc, char** const argv) {
         }
         missionwriter::addActor(props, className, "Prop", lines);
         const std::string seed = "prop_" + name + std::to_string(version);
+    // Triggers, way points, health items and levers at the versions their blocks change, with
+    // wildcards of stars, a shape the trigger refuses, out-of-range lever values and long texts.
+    const std::pair<const char*, int32_t> sensorVersions[] = {
+        {"CTrigger", 1},  {"CTrigger", 6},  {"CTrigger", 7},   {"CTrigger", 8},    {"CTrigger", 15},
+        {"CWayPoint", 1}, {"CWayPoint", 2}, {"CWayPoint", 3},  {"CHealthItem", 2}, {"CHealthItem", 3},
+        {"CLever", 1},    {"CLever", 5},    {"CLever", 9},
+    };
+    for (const auto& [className, version] : sensorVersions) {
+        missionwriter::SMission props;
+        props.sets = {"hall"};
+        props.classes = missionClasses();
+        const std::string name = className;
+        if (name != "CTrigger") {
+            props.classes.emplace_back("CTrigger", 15);
+        }
+        props.classes.emplace_back(className, version);
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::STriggerProps trigger;
+        trigger.whoTriggers = 9;
+        trigger.actorTriggerName = std::string(40, '*') + "x";
+        trigger.actorTriggerTypes = "CCharacter|TestThing";
+        trigger.damageActorWildcard = "*a*b*c*d*e*f*g*h*";
+        trigger.shape = 2;
+        trigger.hiliteActor = "Gate";
+        trigger.onName = std::string(99, 'o');
+        if (name == "CTrigger") {
+            missionwriter::triggerProps(lines, version, trigger);
+        } else if (name == "CWayPoint") {
+            if (version <= 2) {
+                missionwriter::triggerProps(lines, 15, trigger);
+            }
+            if (version == 2) {
+                missionwriter::wayPointAdjacent(lines, {"Gate", "(none)", "Missing"});
+            }
+        } else if (name == "CHealthItem") {
+            missionwriter::SHealthItemProps health;
+            health.descriptiveName = std::string(300, 'h');
+            missionwriter::healthItemProps(lines, version, health);
+        } else {
+            missionwriter::SLeverProps lever;
+            lever.param = 7.0f;
+            lever.moveToPct = -3.0f;
+            lever.moving = 1;
+            lever.linkedLever = "Prop";
+            lever.onEvent = "setLeverState(Prop, false)";
+            lever.rules = {{"true", "raise(x)"}};
+            missionwriter::leverProps(lines, version, lever);
+        }
+        missionwriter::addActor(props, className, "Prop", lines);
+        missionwriter::CBlock gate;
+        missionwriter::baseProps(gate, 14, missionwriter::SBaseProps{});
+        missionwriter::addActor(props, "TestDoor", "Gate", gate);
+        const std::string seed = "sensor_" + name + std::to_string(version);
         ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(props));
     }
     // Water actor blocks of each format version, the first byte naming the version.
