@@ -841,6 +841,8 @@ int main(const int argc, char** const argv) {
         }
         missionwriter::addActor(props, className, "Prop", lines);
         const std::string seed = "prop_" + name + std::to_string(version);
+        ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(props));
+    }
     // Triggers, way points, health items and levers at the versions their blocks change, with
     // wildcards of stars, a shape the trigger refuses, out-of-range lever values and long texts.
     const std::pair<const char*, int32_t> sensorVersions[] = {
