@@ -4,6 +4,7 @@
 #include "core/fire.h"
 
 #include "AllocationCount.h"
+#include "FireModels.h"
 #include "Mini3DDefaults.h"
 #include "ParticleWorld.h"
 #include "TestFolder.h"
@@ -83,18 +84,6 @@ void addFireTextures() {
     for (const STextureRef* texture :
          {&CFire::steamTexture, &CFire::blastTexture, &CFire::blastCrackTexture, &CFire::lightningTexture}) {
         addColourTexture(texture->name, colour += 0x010203u);
-    }
-}
-
-const char* const kModelFiles[] = {"newflash", "bullet", "bullettrail", "pansc_missle", "tatermasher", "dynamite"};
-
-// A small box under each model name of the pools.
-void writeFireModels(const TestFolder& folder) {
-    modelwriter::SModelDesc model;
-    model.parts.push_back({"body", 1, modelwriter::boxMesh(0.5f, "white")});
-    const std::string bytes = modelwriter::smbBinary(model);
-    for (const char* name : kModelFiles) {
-        folder.write(std::string("models/") + name + ".smb", bytes);
     }
 }
 
