@@ -70,6 +70,8 @@ public:
     static int32_t liveGrenadeCount;
     static CVector liveGrenades[kMaxGrenades];
     static CDebris* debrisDrawList[kMaxDebris];
+    // Entries listed by the last second pass.
+    static int32_t debrisDrawCount;
     // Taken at the start of the first pass; shells measure against it.
     static CVector cameraPosition;
     // Built at the start of the second pass; its first two columns are every sprite's axes.
@@ -106,6 +108,10 @@ public:
     static STextureRef blastCrackTexture;
     static STextureRef lightningTexture;
 
+    // The legacy operations warn once a run.
+    static int32_t flamesFromGunWarned;
+    static int32_t lightningBoltWarned;
+
     virtual ~CFire() = default;
 
     // Empties every pool.
@@ -117,6 +123,10 @@ public:
     static void renderOpaque();
     // After the world: bullets, fading chunks, grenades, lightning, steam, flashes, debris.
     static void renderTransparent();
+    // Which pass draws a chunk: the solid one while it has no removal timer or more than two
+    // seconds left, the fading one in its last two seconds.
+    static bool isChunkSolid(const CChunk& chunk);
+    static bool isChunkFading(const CChunk& chunk);
 
     // ---- taking pool entries by the pools' replacement rules ----
     static CDebris* takeDebris();
@@ -162,7 +172,9 @@ public:
                                   float endHalfWidth);
 
     // ---- legacy operations ----
+    // Fatal: nothing may call it.
     void createCrater();
+    // Emitters still name these two: a warning once, then nothing.
     void createFlamesFromGun();
     void createLightningBolt();
 };

@@ -5,6 +5,7 @@
 #include "core/character.h"
 #include "core/dfont.h"
 #include "core/event.h"
+#include "core/fire.h"
 #include "core/overlay.h"
 #include "core/portal.h"
 #include "core/script.h"
@@ -170,7 +171,8 @@ void zeroStatistics(const CGame& game) {
     gPortalSet.statTriangles = 0;
     gPortalSet.statVertices = 0;
     gPortalSet.statPartsDrawn = 0;
-    gFireStatistic = SRenderStatistic{0, 0};
+    gFire->polygonCount = 0;
+    gFire->vertexCount = 0;
     gGoreStatistic = SRenderStatistic{0, 0};
     CMini3D::statTriangles = 0;
     CMini3D::statVertices = 0;
@@ -291,7 +293,7 @@ void addRenderingLines(const int32_t h, std::vector<SDebugLine>& out) {
         out.push_back(SDebugLine{y, line});
         y += h;
     }
-    addLine(out, y, "Fire: PC=%6d VC=%6d", gFireStatistic.primitives, gFireStatistic.vertices);
+    addLine(out, y, "Fire: PC=%6d VC=%6d", gFire->polygonCount, gFire->vertexCount);
     addLine(out, y + h, "Gore: PC=%6d VC=%6d", gGoreStatistic.primitives, gGoreStatistic.vertices);
 
     std::vector<SActorCost> sorted;

@@ -55,9 +55,8 @@ struct SRenderStatistic {
     int32_t primitives;
     int32_t vertices;
 };
-// What the projectile and gore pools drew in the world pass, for the debug page; the frame
-// drawing zeroes them.
-extern SRenderStatistic gFireStatistic;
+// What the gore pools drew in the world pass, for the debug page; the frame drawing zeroes it.
+// The fire pools keep their own counts (CFire::polygonCount, vertexCount).
 extern SRenderStatistic gGoreStatistic;
 
 // The world as the game loop sees it: the portal set plus the mission's actors of the set sorted

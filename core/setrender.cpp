@@ -114,7 +114,6 @@ void renderActor(CBraskActor* const actor) {
 
 }  // namespace
 
-SRenderStatistic gFireStatistic = {0, 0};
 SRenderStatistic gGoreStatistic = {0, 0};
 
 void applySetCamera(const CBraskSet& set) {
@@ -231,11 +230,7 @@ void CBraskSet::renderWorldPass() {
         gGore->renderSplats();
         mark.addTo(gGoreStatistic);
     }
-    {
-        const SCounterMark mark;
-        CFire::renderOpaque();
-        mark.addTo(gFireStatistic);
-    }
+    CFire::renderOpaque();
     renderVisibleActors();
 
     if (gameRenderShadows != 0 && renderingCubeMap == 0) {
@@ -257,11 +252,7 @@ void CBraskSet::renderWorldPass() {
     setupActorLighting(nullptr);
     gPortalSet.renderWater();
     gPortalSet.renderVolumetricFog();
-    {
-        const SCounterMark mark;
-        CFire::renderTransparent();
-        mark.addTo(gFireStatistic);
-    }
+    CFire::renderTransparent();
     {
         const SCounterMark mark;
         gGore->renderParticles();

@@ -1,5 +1,6 @@
 #include "HeroineGameFolder.h"
 
+#include "FireModels.h"
 #include "HudPictures.h"
 #include "core/actor.h"
 #include "core/actorType.h"
@@ -40,6 +41,7 @@ void writeHeroineGameFolder(const TestFolder& folder) {
     levelwriter::SGridOptions grid;
     grid.rooms = 4;
     folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
+    writeFireModels(folder);
     heroinerig::SHeroRigOptions rig;
     rig.texture = "white.tga";
     for (const auto& [path, bytes] : heroinerig::heroFiles("kessa", rig)) {

@@ -3,6 +3,7 @@
 // loop on the null back end with a clock of 1/30 s a frame, a script compiled from source and the
 // menus' frame playing on at once; a test acts at a named step of a frame (gAt).
 #include "EventMission.h"
+#include "FireModels.h"
 #include "HudPictures.h"
 #include "InputDriver.h"
 #include "Mini3DDefaults.h"
@@ -76,15 +77,20 @@ class LoopFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(screen.open(64, 48));
+        // Room for every texture a game caches before play, the effects' included.
+        killTextureCache();
+        initTextureCache(256);
         initScratchMemory();
         levelwriter::SGridOptions grid;
         grid.rooms = 4;
         folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
+        writeFireModels(folder);
         gSet->load("grid");
         for (const char* texture : {"floor.tga", "moonface.tif", "VOLFOG.TIF", "BBWHITE.RAW", "GUTSTRIP1.TIF",
                                     "DUSTSTRIP1.TIF", "BLOOD.TIF", "BLOOD_POOL.TIF"}) {
             addColourTexture(texture, 0xFF808080u);
         }
+
         for (int32_t i = 0; i < 16; ++i) {
             addColourTexture("auraTexture" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tif", 0xFFFFFFFFu);
         }

@@ -5,6 +5,7 @@
 #include "TestModels.h"
 #include "TestRenderers.h"
 #include "core/character.h"
+#include "core/fire.h"
 #include "core/game.h"
 #include "core/gameDraw.h"
 #include "core/portal.h"
@@ -468,7 +469,8 @@ TEST_F(DebugDisplayTest, TheRenderingPageListsTheCountersAndTheCostliestActors) 
     gSet->statistics[kStatLightHalo] = SRenderStatistic{1, 2};
     gPortalSet.statTriangles = 7;
     gPortalSet.statVertices = 8;
-    gFireStatistic = SRenderStatistic{5, 6};
+    gFire->polygonCount = 5;
+    gFire->vertexCount = 6;
     gGoreStatistic = SRenderStatistic{0, 0};
     CCharacter cheap;
     CCharacter costly;

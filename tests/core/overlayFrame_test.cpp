@@ -4,6 +4,7 @@
 // whole game frame is drawn at four screen sizes and searched for each element.
 #include "core/overlay.h"
 
+#include "AllocationCount.h"
 #include "DrawnQuads.h"
 #include "EventMission.h"
 #include "GunFixture.h"
@@ -40,45 +41,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// ---- counting heap allocations of the calling thread ----
-// Only the thread that switches counting on is counted; every replacement pairs malloc with free so
-// the sanitizer build sees one allocator throughout.
-namespace {
-thread_local bool tCounting = false;
-thread_local int32_t tAllocations = 0;
-
-void* countedAllocation(const std::size_t size) noexcept {
-    if (tCounting) {
-        ++tAllocations;
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(const std::size_t size) {
-    if (void* const p = countedAllocation(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](const std::size_t size) {
-    if (void* const p = countedAllocation(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new(const std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
-void* operator new[](const std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
-void operator delete(void* const p) noexcept { std::free(p); }
-void operator delete[](void* const p) noexcept { std::free(p); }
-void operator delete(void* const p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* const p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* const p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* const p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -488,11 +450,9 @@ TEST(OverlayAllocationTest, AFullDisplayDrawAllocatesNothing) {
     hud::rageGlow = 4.0f;
 
     gOverlay->draw();
-    tAllocations = 0;
-    tCounting = true;
+    startCountingAllocations();
     gOverlay->draw();
-    tCounting = false;
-    EXPECT_EQ(tAllocations, 0);
+    EXPECT_EQ(stopCountingAllocations(), 0);
 
     hud::weaponPanelOn = 0;
     hud::weaponPanelTime = 0.0f;
