@@ -6,6 +6,7 @@
 #include "core/decal.h"
 #include "core/flies.h"
 #include "core/frog.h"
+#include "core/rail.h"
 
 void linkPropClasses() {
     // Referencing the records is enough: their registrars come with them.
@@ -16,4 +17,5 @@ void linkPropClasses() {
     (void)CDecal::actorType;
     (void)CFlies::actorType;
     (void)CFrog::actorType;
+    (void)CRail::actorType;
 }
