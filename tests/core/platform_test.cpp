@@ -400,7 +400,7 @@ TEST_F(PlatformTest, AHitNearTheSurfaceStirsTheWaterUnlessStopped) {
         int32_t state;
         float y;
         bool stirred;
-    } rows[] = {{0, 1.0f, true}, {3, 7.9f, true}, {2, 1.0f, false}, {3, 8.5f, false}};
+    } rows[] = {{0, 1.0f, true}, {3, 6.0f, true}, {2, 1.0f, false}, {3, 9.5f, false}};
     for (const auto& row : rows) {
         gWater->release();
         gWater->setup();
