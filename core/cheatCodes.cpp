@@ -225,7 +225,7 @@ void onCode(CGame& game, const int32_t code) {
         play(kCheatSound);
         break;
     case 8:
-        setRailShowFlag(railShowFlag != 0 ? 0 : 1);
+        toggleRailDisplay();
         break;
     case 9:
         runMovieSetup();

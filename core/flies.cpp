@@ -60,10 +60,10 @@ void advanceFly(SFly& fly, const float dt) {
     }
     const int32_t segment = std::min(static_cast<int32_t>(fly.t), 3);
     const float u = fly.t - static_cast<float>(segment);
-    float weights[8];
-    cardinalWeights(u, 0.0f, weights);
+    SSplineBasis basis;
+    basis.set(u, 0.0f);
     const int32_t* const p = kSegmentPoints[segment];
-    fly.position = blendVector(weights, fly.control[p[0]], fly.control[p[1]], fly.control[p[2]], fly.control[p[3]]);
+    basis.point(fly.position, fly.control[p[0]], fly.control[p[1]], fly.control[p[2]], fly.control[p[3]]);
 }
 
 CFlies::~CFlies() {

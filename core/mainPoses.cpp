@@ -95,12 +95,6 @@ bool finiteDt(const float dt) {
 
 }  // namespace
 
-FRailFinder gRailFinder = nullptr;
-
-bool findClosestRail(const CVector& point, const float range, CVector& closest, CVector& direction, float& friction) {
-    return gRailFinder != nullptr && gRailFinder(point, range, closest, direction, friction);
-}
-
 SQuat& CMainCharacter::clampQuatAngles(SQuat& q, const CVector& minimum, const CVector& maximum) {
     CVector angles;
     quatToAngles(angles, q);

@@ -2,6 +2,7 @@
 // it; and the Jump button's jumps, cartwheels and spiral kick.
 #include "core/fire.h"
 #include "core/mainchar.h"
+#include "core/rail.h"
 #include "core/set.h"
 #include "core/sound.h"
 #include "support/angles.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kRailGravity = 32.15223f;
 constexpr float kLevelRailSlope = 0.13f;
 constexpr float kMaxRailSpeed = 60.0f;
 constexpr float kRailStopSpeed = 2.0f;
@@ -151,7 +151,7 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
         if (facingAlong) {
             push = dot(facing, dir) > 0.0f ? -controls.forward : controls.forward;
             push = std::isfinite(push) ? push : 0.0f;
-            acceleration = kRailGravity * (std::fabs(dir.y) - std::sqrt(1.0f - dir.y * dir.y) * push);
+            acceleration = railSlideAcceleration(dir, push);
         }
         railSlideSpeed = std::isfinite(railSlideSpeed) ? std::min(railSlideSpeed, kMaxRailSpeed) : 0.0f;
         const float distance = railSlideSpeed * t + 0.5f * acceleration * t * t;

@@ -1,14 +1,25 @@
 #include "core/platform.h"
 
 #include "core/actorProperty.h"
+#include "core/collision.h"
+#include "core/event.h"
+#include "core/portal.h"
+#include "core/set.h"
+#include "core/sound.h"
+#include "core/water.h"
 #include "engine/C3DModel.h"
+#include "engine/CConsole.h"
+#include "shape/CEditorTools.h"
+#include "support/fatal.h"
 #include "support/stringops.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 SActorType CPlatform::actorType;
 int32_t CPlatform::loadedVersion = kPlatformVersion;
+int32_t CPlatform::lastStopState = 0;
 
 namespace {
 
@@ -20,6 +31,17 @@ const SActorTypeRegistrar registerPlatform(CPlatform::actorType, "CPlatform", ne
 constexpr int32_t kMaxLegacyAttachCount = 6000;
 // Platforms sort before ordinary actors in the set's update.
 constexpr int32_t kPlatformUpdateOrder = 50;
+// The rate of a trip whose travel time is not positive: past any goal in one frame.
+constexpr float kArriveAtOnceRate = 1.0e6f;
+// A platform hit this close above the water stirs it.
+constexpr float kWaterStirDepth = 5.0f;
+constexpr float kWaterStirAmount = 0.25f;
+
+constexpr int32_t kStateAtStart = 0;
+constexpr int32_t kStateAtEnd = 1;
+constexpr int32_t kStateStopped = 2;
+constexpr int32_t kStateToEnd = 3;
+constexpr int32_t kStateToStart = 4;
 
 void propertyQuat(SQuat* const q, const char* const description) {
     float values[4] = {q->w, q->x, q->y, q->z};
@@ -33,9 +55,29 @@ void dropInt(const char* const description) {
     propertyInt(&value, description);
 }
 
+// Skipped whatever its length: nothing keeps it.
 void dropString(const char* const description) {
-    char text[kPlatformEventSize] = {};
-    propertyString(text, sizeof(text), description);
+    static constexpr const char* type = "String";
+    if (!propertyLoading()) {
+        char empty[1] = {};
+        propertyString(empty, sizeof(empty), description);
+        return;
+    }
+    CInStream& in = *propertyState().in;
+    int32_t c = in.getChar();
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        c = in.getChar();
+    }
+    if (c != '"') {
+        reportPropertyError(type, description);
+    }
+    do {
+        c = in.getChar();
+        if (c < 0) {
+            reportPropertyError(type, description);
+        }
+    } while (c != '"');
+    endPropertyLine(type, description);
 }
 
 }  // namespace
@@ -49,9 +91,19 @@ CPlatform::~CPlatform() {
     course.freeMemory();
 }
 
+bool isPlainFileName(const char* const name) {
+    return name != nullptr && name[0] != '\0' && std::strpbrk(name, "/\\:") == nullptr &&
+           std::strstr(name, "..") == nullptr;
+}
+
 void CPlatform::setup() {
     CBraskActor::setup();
     if (courseFilename[0] != '\0') {
+        // Mission text names the file: only a file of the data folder itself.
+        if (!isPlainFileName(courseFilename)) {
+            FATAL_ERROR("CPlatform::setup - %s: courseFilename \"%s\" is not a plain file name", name,
+                        courseFilename);
+        }
         course.load(courseFilename);
         course.closed = 0;
     }
@@ -87,8 +139,175 @@ void CPlatform::findParts() {
     }
 }
 
-// Travel along the path comes with the platform's own module.
-void CPlatform::moveTo(float, float) {
+void CPlatform::moveTo(const float position, const float rate) {
+    goalParam = std::isnan(position) ? 0.0f : std::clamp(position, 0.0f, 1.0f);
+    currentMovementRate = rate;
+    if (goalParam > param) {
+        state = kStateToEnd;
+    } else if (goalParam < param) {
+        state = kStateToStart;
+    }
+    if (startSound[0] != '\0') {
+        playSoundFollow(startSound);
+    }
+}
+
+float CPlatform::travelRate(const float travelTime) {
+    if (travelTime > 0.0f && std::isfinite(travelTime)) {
+        return 1.0f / travelTime;
+    }
+    if (!travelTimeWarned) {
+        travelTimeWarned = true;
+        debugPrintf("**WARNING** CPlatform %s: travel time %g, arriving at once\n", name,
+                    static_cast<double>(travelTime));
+        if (gConsole != nullptr) {
+            gConsole->printf("**WARNING** CPlatform %s: travel time %g, arriving at once\n", name,
+                             static_cast<double>(travelTime));
+        }
+    }
+    return kArriveAtOnceRate;
+}
+
+void CPlatform::process(const float step) {
+    if (oneShot >= 2) {
+        return;
+    }
+    switch (state) {
+    case kStateAtStart:
+        if (gEventList->testCondition(toEndEvent)) {
+            moveTo(1.0f, travelRate(travelTimeToEnd));
+        }
+        param = 0.0f;
+        break;
+    case kStateAtEnd:
+        if (gEventList->testCondition(toStartEvent)) {
+            moveTo(0.0f, travelRate(travelTimeToStart));
+        }
+        param = 1.0f;
+        break;
+    case kStateStopped:
+        if (gEventList->testCondition(startEvent)) {
+            // Resumes the way the platform stopped last was going.
+            if (lastStopState == kStateToEnd) {
+                moveTo(1.0f, travelRate(travelTimeToEnd));
+            } else if (lastStopState == kStateToStart) {
+                moveTo(0.0f, travelRate(travelTimeToStart));
+            } else if (gEditorTools != nullptr) {
+                gEditorTools->message("%s was told to start, but it hasn't stopped yet!", model.modelName);
+            }
+        }
+        if (gEventList->testCondition(toEndEvent)) {
+            moveTo(1.0f, travelRate(travelTimeToEnd));
+        } else if (gEventList->testCondition(toStartEvent)) {
+            moveTo(0.0f, travelRate(travelTimeToStart));
+        }
+        break;
+    case kStateToEnd:
+        if (gEventList->testCondition(stopEvent)) {
+            lastStopState = kStateToEnd;
+            state = kStateStopped;
+            if (stopSound[0] != '\0') {
+                playSound(stopSound);
+            }
+            break;
+        }
+        param += step * currentMovementRate;
+        if (movingEvent[0] != '\0') {
+            gEventList->runCommands(movingEvent);
+        }
+        if (!(param <= goalParam)) {
+            param = goalParam;
+            if (param >= 1.0f) {
+                state = kStateAtEnd;
+                if (oneShot != 0) {
+                    oneShot = 2;
+                }
+            } else {
+                state = kStateStopped;
+            }
+        }
+        break;
+    case kStateToStart:
+        if (gEventList->testCondition(stopEvent)) {
+            lastStopState = kStateToStart;
+            state = kStateStopped;
+            if (stopSound[0] != '\0') {
+                playSound(stopSound);
+            }
+            break;
+        }
+        param -= step * currentMovementRate;
+        if (movingEvent[0] != '\0') {
+            gEventList->runCommands(movingEvent);
+        }
+        if (!(param >= goalParam)) {
+            param = goalParam;
+            if (param <= 0.0f) {
+                state = kStateAtStart;
+                if (oneShot != 0) {
+                    oneShot = 2;
+                }
+            } else {
+                state = kStateStopped;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    const bool moving = state == kStateToEnd || state == kStateToStart;
+    if (moving && activeSound[0] != '\0') {
+        // Restarted whenever it ends.
+        if (!gSound.isPlaying(activeSoundHandle)) {
+            activeSoundHandle = playSoundFollow(activeSound);
+        }
+    } else if (activeSoundHandle != 0) {
+        gSound.stop(activeSoundHandle);
+        activeSoundHandle = 0;
+    }
+    updatePosition();
+}
+
+bool CPlatform::hitTest(CCollisionInfo& query) {
+    if (enableCollisionFlag == 0) {
+        return false;
+    }
+    C3DModel* const shape = model.modelPtr != nullptr ? model.getModelPtr() : nullptr;
+    bool hit = false;
+    if (collisionPart >= 0 && shape != nullptr && collisionPart < shape->partCount) {
+        hit = hitTestSimpleModel(query, shape->parts[collisionPart]);
+    } else {
+        hit = hitTestBox(query);
+    }
+    if (!hit) {
+        return false;
+    }
+    if (gPortalSet.waterPresent != 0 && state != kStateStopped && gWater != nullptr &&
+        position.y - kWaterStirDepth < gPortalSet.getWaterHeight(position)) {
+        gWater->disturb(position, kWaterStirAmount);
+    }
+    query.hitGroundType = groundType;
+    return true;
+}
+
+int32_t CPlatform::render() {
+    const bool toTexture = gSet->isRenderingToTexture() != 0;
+    if (toTexture && plotInShadowFlag == 0) {
+        return 0;
+    }
+    if (oneShot > 2 && !toTexture) {
+        return 0;
+    }
+    pushModelMatrix();
+    const bool visible = gSet->isBoxVisible(box);
+    C3DModel* const shape = model.modelPtr != nullptr ? model.getModelPtr() : nullptr;
+    // A model without meshes draws nothing.
+    if (visible && shape != nullptr && shape->partCount > 0) {
+        const int32_t part = intactPart >= 0 && intactPart < shape->partCount ? intactPart : 0;
+        gSet->renderMesh(shape->parts[part]);
+    }
+    popModelMatrix();
+    return visible ? 1 : 0;
 }
 
 void CPlatform::updatePosition() {

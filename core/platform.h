@@ -12,13 +12,13 @@ constexpr int32_t kPlatformSoundSize = 40;
 constexpr int32_t kPlatformCourseNameSize = 32;
 constexpr int32_t kPlatformLightTextureSize = 64;
 
-// Moving scenery between a start and an end pose or along a keyed course. What the conveyor
-// builds on is here (fields, set-up, properties and the answers it keeps); the travel itself comes
-// with the platform's own module.
+// Moving scenery between a start and an end pose or along a keyed course, driven by event-list
+// conditions and by the script's movePlatform.
 class CPlatform : public CBraskActor {
 public:
     static SActorType actorType;
     static int32_t loadedVersion;
+    static constexpr int32_t kVersion = kPlatformVersion;
     const SActorType* getActorType() const override { return &actorType; }
 
     CKeyFramedModelInstance model;
@@ -67,7 +67,13 @@ public:
     CPlatform();
     ~CPlatform() override;
 
+    // The moving state (3 or 4) of the platform that last obeyed its stopEvent; 0 before any.
+    static int32_t lastStopState;
+
     void setup() override;
+    void process(float step) override;
+    int32_t render() override;
+    bool hitTest(CCollisionInfo& query) override;
     int32_t isStatic() const override { return goTransparentFlag; }
     int32_t isMover() const override { return 1; }
     void exchangeProperties() override;
@@ -78,5 +84,13 @@ public:
     void updatePosition();
 
 private:
+    // Parameter units per second for a full trip of the travel time; a time that is not positive
+    // arrives at once (warned once).
+    float travelRate(float travelTime);
     void findParts();
+
+    bool travelTimeWarned = false;
 };
+
+// A name of the data folder without separators, drive or parent references.
+bool isPlainFileName(const char* name);

@@ -6,15 +6,16 @@
 #include "core/decal.h"
 #include "core/flies.h"
 #include "core/frog.h"
+#include "core/healthItem.h"
+#include "core/lever.h"
 #include "core/liteBulb.h"
 #include "core/pendulum.h"
+#include "core/rail.h"
 #include "core/ropeLadder.h"
 #include "core/spinner.h"
 #include "core/spotLight.h"
 #include "core/tank.h"
 #include "core/templeDetail.h"
-#include "core/healthItem.h"
-#include "core/lever.h"
 #include "core/trigger.h"
 #include "core/wayPoint.h"
 
@@ -38,4 +39,5 @@ void linkPropClasses() {
     (void)CWayPoint::actorType;
     (void)CHealthItem::actorType;
     (void)CLever::actorType;
+    (void)CRail::actorType;
 }

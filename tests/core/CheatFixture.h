@@ -84,7 +84,7 @@ protected:
         gSet->activeActorCount = 0;
         *gGame = savedGame;
         menuPage = 0;
-        setRailShowFlag(0);
+        gShowRails = 0;
         gCapture = SCaptureState();
         gMovieRecordFrameRate = 0;
         gCaptureImage.freeImage();

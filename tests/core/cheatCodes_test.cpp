@@ -212,9 +212,9 @@ TEST_F(CheatTest, TheKillCodeHitsEveryActiveActorWithinFiftyOfTheHeroine) {
 
 TEST_F(CheatTest, RailsWeatherAndSpareCodes) {
     type(code(kStoredTextCheatPlayRails));
-    EXPECT_EQ(railShowFlag, 1);
+    EXPECT_EQ(gShowRails, 1);
     type(code(kStoredTextCheatPlayRails));
-    EXPECT_EQ(railShowFlag, 0);
+    EXPECT_EQ(gShowRails, 0);
     type(code(kStoredTextCheatPlayRain));
     EXPECT_EQ(gWeather->type, kWeatherRain);
     type(code(kStoredTextCheatPlaySnow));

@@ -51,15 +51,15 @@ protected:
 };
 
 TEST(FlyCurveTest, WeightsPutSegmentEndsOnTheirPoints) {
-    float w[8];
-    cardinalWeights(0.0f, 0.0f, w);
-    EXPECT_EQ(std::vector<float>(w, w + 4), (std::vector<float>{0.0f, 1.0f, 0.0f, 0.0f}));
-    cardinalWeights(1.0f, 0.0f, w);
-    EXPECT_EQ(std::vector<float>(w, w + 4), (std::vector<float>{0.0f, 0.0f, 1.0f, 0.0f}));
+    SSplineBasis w;
+    w.set(0.0f, 0.0f);
+    EXPECT_EQ(std::vector<float>(w.pos, w.pos + 4), (std::vector<float>{0.0f, 1.0f, 0.0f, 0.0f}));
+    w.set(1.0f, 0.0f);
+    EXPECT_EQ(std::vector<float>(w.pos, w.pos + 4), (std::vector<float>{0.0f, 0.0f, 1.0f, 0.0f}));
     // At the middle, by hand from the weight polynomials and their derivatives.
-    cardinalWeights(0.5f, 0.0f, w);
-    EXPECT_EQ(std::vector<float>(w, w + 4), (std::vector<float>{-0.0625f, 0.5625f, 0.5625f, -0.0625f}));
-    EXPECT_EQ(std::vector<float>(w + 4, w + 8), (std::vector<float>{0.125f, -1.375f, 1.375f, -0.125f}));
+    w.set(0.5f, 0.0f);
+    EXPECT_EQ(std::vector<float>(w.pos, w.pos + 4), (std::vector<float>{-0.0625f, 0.5625f, 0.5625f, -0.0625f}));
+    EXPECT_EQ(std::vector<float>(w.deriv, w.deriv + 4), (std::vector<float>{0.125f, -1.375f, 1.375f, -0.125f}));
 }
 
 TEST(FlyCurveTest, StepsWrapOnceAndPickTheSegmentsPoints) {

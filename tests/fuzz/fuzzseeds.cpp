@@ -33,6 +33,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -898,6 +899,68 @@ int main(const int argc, char** const argv) {
         missionwriter::addActor(props, "TestDoor", "Gate", gate);
         const std::string seed = "sensor_" + name + std::to_string(version);
         ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(props));
+    }
+    // Rails at each version, with the counts and types a damaged file may carry.
+    struct SRailSeed {
+        const char* name;
+        int32_t version;
+        int32_t type;
+        int32_t pointCount;
+        int32_t pointLines;
+        float spiralUnitCount;
+        float tension;
+        int32_t renderMe;
+    };
+    const SRailSeed railSeeds[] = {
+        {"v1", 1, 0, 3, -1, 4.0f, 0.0f, 0},        {"v2", 2, 1, 5, -1, 4.0f, 0.0f, 0},
+        {"v3", 3, 2, 0, -1, 1.3f, 0.0f, 0},        {"v4", 4, 1, 6, -1, 4.0f, 0.5f, 1},
+        {"many", 4, 0, 100, 100, 4.0f, 0.0f, 0},   {"negative", 4, 0, -5, 0, 4.0f, 0.0f, 0},
+        {"type9", 4, 9, 4, -1, 4.0f, 0.0f, 0},     {"tinyspiral", 4, 2, 0, -1, 0.1f, 0.0f, 1},
+        {"tension1", 4, 1, 6, -1, 4.0f, 1.0f, 1},  {"coincident", 4, 1, 5, -1, 4.0f, 0.0f, 1},
+    };
+    for (const SRailSeed& rail : railSeeds) {
+        missionwriter::SMission mission;
+        mission.sets = {"hall"};
+        mission.classes = missionClasses();
+        mission.classes.emplace_back("CRail", rail.version);
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::SRailProps props;
+        props.type = rail.type;
+        props.pointCount = rail.pointCount;
+        props.pointLines = rail.pointLines;
+        const bool coincident = std::string(rail.name) == "coincident";
+        for (int32_t i = 0; i < std::max(rail.pointCount, rail.pointLines); ++i) {
+            const float at = coincident ? 0.0f : static_cast<float>(i) * 4.0f;
+            props.points.push_back({at, static_cast<float>(i % 3), at * 0.5f});
+        }
+        props.spiralUnitCount = rail.spiralUnitCount;
+        props.splineTension = rail.tension;
+        props.renderMe = rail.renderMe;
+        missionwriter::railProps(lines, rail.version, props);
+        missionwriter::addActor(mission, "CRail", "Rail", lines);
+        const std::string seed = std::string("prop_CRail_") + rail.name;
+        ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(mission));
+    }
+    // Platforms at the versions their keys change, and with travel times of 0 and below.
+    for (const int32_t version : {1, 7, 8, 13, 21}) {
+        missionwriter::SMission mission;
+        mission.sets = {"hall"};
+        mission.classes = missionClasses();
+        mission.classes.emplace_back("CPlatform", version);
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::SPlatformProps props;
+        props.toEndEvent = "liftUp";
+        props.movingEvent = "rumble";
+        props.endPos[1] = 10.0f;
+        props.attached = {"(none)"};
+        props.travelTimeToEnd = version == 21 ? 0.0f : 2.0f;
+        props.travelTimeToStart = version == 13 ? -1.0f : 2.0f;
+        missionwriter::platformProps(lines, version, props);
+        missionwriter::addActor(mission, "CPlatform", "Lift", lines);
+        const std::string seed = "prop_CPlatform" + std::to_string(version);
+        ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(mission));
     }
     // Water actor blocks of each format version, the first byte naming the version.
     const std::filesystem::path pools = base / "wateractor_props_seeds";

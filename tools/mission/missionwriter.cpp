@@ -1,5 +1,6 @@
 #include "tools/mission/missionwriter.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -421,6 +422,30 @@ void platformProps(CBlock& block, const int32_t version, const SPlatformProps& p
     }
     if (version >= 21) {
         block.floatValue(props.processRadius, "processRadius");
+    }
+}
+
+void railProps(CBlock& block, const int32_t version, const SRailProps& props) {
+    block.intValue(props.type, "type").intValue(props.pointCount, "pointCount");
+    const size_t lines = props.pointLines >= 0 ? static_cast<size_t>(props.pointLines)
+                                               : static_cast<size_t>(std::max(props.pointCount, 0));
+    for (size_t i = 0; i < lines; ++i) {
+        const std::vector<float> p = i < props.points.size() ? props.points[i] : std::vector<float>{0.0f, 0.0f, 0.0f};
+        block.vector(p.size() > 0 ? p[0] : 0.0f, p.size() > 1 ? p[1] : 0.0f, p.size() > 2 ? p[2] : 0.0f, nullptr);
+    }
+    if (version >= 2) {
+        block.floatValue(props.friction, "friction");
+    }
+    if (version >= 3) {
+        block.floatValue(props.spiralRadius, "spiralRadius").floatValue(props.spiralUnitHeight, "spiralUnitHeight");
+        block.floatValue(props.spiralUnitCount, "spiralUnitCount").intValue(props.spiralClockwise, "spiralClockwise");
+        block.floatValue(props.splineTension, "splineTension");
+    }
+    if (version >= 4) {
+        block.intValue(props.renderMe, "renderMe");
+        if (props.renderMe != 0) {
+            block.string(props.renderTexture, "renderTexture");
+        }
     }
 }
 

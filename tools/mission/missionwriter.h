@@ -213,6 +213,24 @@ struct SPlatformProps {
 };
 void platformProps(CBlock& block, int32_t version, const SPlatformProps& props);
 
+// The rail's lines for versions 1 to 4. pointLines is the number of point lines written; below 0
+// it follows pointCount.
+struct SRailProps {
+    int32_t type = 0;
+    int32_t pointCount = 0;
+    std::vector<std::vector<float>> points;
+    int32_t pointLines = -1;
+    float friction = 0.5f;               // from version 2
+    float spiralRadius = 5.0f;           // from version 3
+    float spiralUnitHeight = 5.0f;       // from version 3
+    float spiralUnitCount = 4.0f;        // from version 3
+    int32_t spiralClockwise = 0;         // from version 3
+    float splineTension = 0.0f;          // from version 3
+    int32_t renderMe = 0;                // from version 4
+    std::string renderTexture = "bbwhite.raw";  // with renderMe
+};
+void railProps(CBlock& block, int32_t version, const SRailProps& props);
+
 struct SConveyorProps {
     float size[3] = {1.0f, 0.1f, 1.0f};
     float direction[3] = {0.0f, 0.0f, 1.0f};
