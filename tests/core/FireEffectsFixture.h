@@ -3,6 +3,7 @@
 // y 0, a wall at z 30), with the test camera at the origin looking along +z. The fire is a double
 // that notes the debris and explosions asked for; the sound front end's plays are noted with
 // their owner and position, and the handles listed in `playing` still play.
+#include "FireModels.h"
 #include "PropFixture.h"
 #include "core/chunk.h"
 #include "core/fire.h"
@@ -97,6 +98,8 @@ protected:
 
     void SetUp() override {
         PropFixture::SetUp();
+        // The pools' passes select their textures; a missing one stops the program.
+        writeFireModels(folder);
         savedFire = gFire;
         gFire = &fire;
         savedStep = gGame->frameStep;
