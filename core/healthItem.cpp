@@ -2,6 +2,7 @@
 
 #include "core/actorProperty.h"
 #include "core/character.h"
+#include "core/modelBox.h"
 #include "core/set.h"
 #include "engine/C3DModel.h"
 
@@ -28,13 +29,7 @@ CHealthItem::CHealthItem() {
 void CHealthItem::setup() {
     CBraskActor::setup();
     model.preCache();
-    if (model.getModelPtr()->partCount > 0) {
-        setBoundingBox(CVector{model.boundsMin[0], model.boundsMin[1], model.boundsMin[2]},
-                       CVector{model.boundsMax[0], model.boundsMax[1], model.boundsMax[2]});
-    } else {
-        // A model without meshes has no bounds to take.
-        setBoundingBox(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f});
-    }
+    setBoxFromModel(*this, model);
 }
 
 void CHealthItem::process(float) {

@@ -2,6 +2,7 @@
 
 #include "core/event.h"
 #include "core/mission.h"
+#include "core/modelBox.h"
 #include "core/set.h"
 #include "engine/C3DModel.h"
 
@@ -40,14 +41,7 @@ CLever::CLever() {
 void CLever::setup() {
     CBraskActor::setup();
     model.preCache();
-    const C3DModel* const loaded = model.getModelPtr();
-    if (loaded->partCount > 0) {
-        setBoundingBox(CVector{model.boundsMin[0], model.boundsMin[1], model.boundsMin[2]},
-                       CVector{model.boundsMax[0], model.boundsMax[1], model.boundsMax[2]});
-    } else {
-        // A model without meshes has no bounds to take.
-        setBoundingBox(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f});
-    }
+    setBoxFromModel(*this, model);
 }
 
 bool CLever::isBeingApplied(const float value) const {

@@ -3,6 +3,7 @@
 #include "core/actorProperty.h"
 #include "core/event.h"
 #include "core/game.h"
+#include "core/modelBox.h"
 #include "core/propProperties.h"
 #include "core/set.h"
 #include "core/sound.h"
@@ -63,21 +64,14 @@ float CLiteBulb::haloFade(const float x, const float y) {
 }
 
 CSimpleModel* CLiteBulb::firstMesh() {
-    C3DModel* const m = model.getModelPtr();
-    return m->partCount > 0 ? m->parts[0] : nullptr;
+    return firstModelMesh(model);
 }
 
 void CLiteBulb::setup() {
     CBraskActor::setup();
     model.preCache();
-    const CSimpleModel* const mesh = firstMesh();
-    if (mesh != nullptr) {
-        setBoundingBox(CVector{mesh->boundsMin[0], mesh->boundsMin[1], mesh->boundsMin[2]},
-                       CVector{mesh->boundsMax[0], mesh->boundsMax[1], mesh->boundsMax[2]});
-    } else {
-        // A model without meshes: an empty box, and nothing is drawn.
-        setBoundingBox(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f});
-    }
+    // A model without meshes: an empty box, and nothing is drawn.
+    setBoxFromMesh(*this, firstMesh());
     lightTexture.index = 0;
     if (lightTexture.name[0] != '\0') {
         selectTexture(&lightTexture, 0);

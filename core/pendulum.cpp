@@ -3,6 +3,7 @@
 #include "core/actorProperty.h"
 #include "core/event.h"
 #include "core/mission.h"
+#include "core/modelBox.h"
 #include "core/propProperties.h"
 #include "core/set.h"
 #include "core/setcolid.h"
@@ -59,13 +60,7 @@ CPendulum::CPendulum() {
 void CPendulum::setup() {
     CBraskActor::setup();
     model.preCache();
-    if (model.getModelPtr()->partCount > 0) {
-        setBoundingBox(CVector{model.boundsMin[0], model.boundsMin[1], model.boundsMin[2]},
-                       CVector{model.boundsMax[0], model.boundsMax[1], model.boundsMax[2]});
-    } else {
-        // A model without meshes has no bounds of its own.
-        setBoundingBox(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f});
-    }
+    setBoxFromModel(*this, model);
     const float height = box.max.y - box.min.y;
     period = height > 0.0f ? std::sqrt(height * kInverseGravity) * kTwoPi : 0.0f;
     tipPoint = CVector{(box.min.x + box.max.x) * 0.5f, box.min.y, (box.min.z + box.max.z) * 0.5f};

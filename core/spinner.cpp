@@ -3,6 +3,7 @@
 #include "core/actorProperty.h"
 #include "core/collision.h"
 #include "core/event.h"
+#include "core/modelBox.h"
 #include "core/propProperties.h"
 #include "core/set.h"
 #include "core/sound.h"
@@ -79,13 +80,7 @@ CSpinner::CSpinner() {
 void CSpinner::setup() {
     CBraskActor::setup();
     model.preCache();
-    const CSimpleModel* const mesh = firstMesh();
-    if (mesh != nullptr) {
-        setBoundingBox(CVector{mesh->boundsMin[0], mesh->boundsMin[1], mesh->boundsMin[2]},
-                       CVector{mesh->boundsMax[0], mesh->boundsMax[1], mesh->boundsMax[2]});
-    } else {
-        setBoundingBox(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f});
-    }
+    setBoxFromMesh(*this, firstMesh());
     axisOfRotation = unitOrUp(axisOfRotation);
     if (emitLight != 0) {
         selectTexture(&spotTexture, 0);
@@ -178,11 +173,7 @@ bool CSpinner::hitTest(CCollisionInfo& query) {
 }
 
 CSimpleModel* CSpinner::firstMesh() {
-    C3DModel* const loaded = model.getModelPtr();
-    if (loaded == nullptr || loaded->partCount < 1 || loaded->parts == nullptr) {
-        return nullptr;
-    }
-    return loaded->parts[0];
+    return firstModelMesh(model);
 }
 
 CSimpleModel* CSpinner::drawableMesh() {
