@@ -29,18 +29,6 @@ CVector boxCorner(const float* corner) {
     return CVector{corner[0], corner[1], corner[2]};
 }
 
-// Whether the room and collision part exist in the level and the part is switched off.
-bool isHiddenFace(const int32_t room, const int32_t part) {
-    if (room < 0 || part < 0 || room >= gPortalSet.roomCount || gPortalSet.rooms[room] == nullptr) {
-        return false;
-    }
-    const CRoom& r = *gPortalSet.rooms[room];
-    if (part >= r.collisionPartCount || r.collisionParts == nullptr) {
-        return false;
-    }
-    return (r.collisionParts[part].flags & kPartDisabled) != 0;
-}
-
 }  // namespace
 
 void CFire::createChunk(const CVector& position, const CVector& angles, CSimpleModel* const part,
@@ -170,7 +158,7 @@ void CChunk::render() {
 void CFire::dropChunksOnHiddenFaces() {
     for (int32_t i = 0; i < chunkCount; ++i) {
         CChunk& chunk = chunks[i];
-        if (chunk.alive != 0 && isHiddenFace(chunk.room, chunk.part)) {
+        if (chunk.alive != 0 && gPortalSet.isPartHidden(chunk.room, chunk.part)) {
             chunk.spawn(chunk.position, nullptr, kDropLife);
         }
     }

@@ -82,18 +82,6 @@ bool probeLevel(CCollisionInfo& query, const CVector& from, const CVector& to) {
     return gPortalSet.collide(query);
 }
 
-// Whether the room and collision part exist in the level and the part is switched off.
-bool isHiddenFace(const int32_t room, const int32_t part) {
-    if (room < 0 || part < 0 || room >= gPortalSet.roomCount || gPortalSet.rooms[room] == nullptr) {
-        return false;
-    }
-    const CRoom& r = *gPortalSet.rooms[room];
-    if (part >= r.collisionPartCount || r.collisionParts == nullptr) {
-        return false;
-    }
-    return (r.collisionParts[part].flags & kPartDisabled) != 0;
-}
-
 // How many pool slots have been written (each owns four vertices).
 int32_t poolsInUse() {
     return gSplatStore.poolVertexCount / 4;
@@ -408,7 +396,7 @@ void CGore::clearSplatsNear(const CVector& point) {
 void CGore::removeSplatsOnHiddenFaces() {
     SSplatStore& store = gSplatStore;
     for (int32_t i = 0; i < store.splatCount; ++i) {
-        if (isHiddenFace(store.splats[i].room, store.splats[i].part)) {
+        if (gPortalSet.isPartHidden(store.splats[i].room, store.splats[i].part)) {
             // Still counted, but every corner sits at the origin: it draws nothing.
             store.splats[i] = {};
         }
@@ -419,7 +407,7 @@ void CGore::removeSplatsOnHiddenFaces() {
     const int32_t inUse = poolsInUse();
     for (int32_t slot = 0; slot < inUse; ++slot) {
         SBloodPool& pool = store.pools[slot];
-        if (isHiddenFace(pool.room, pool.part)) {
+        if (gPortalSet.isPartHidden(pool.room, pool.part)) {
             clearPoolVertices(slot);
             pool.collapsed = 1;
         }

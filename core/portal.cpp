@@ -1000,6 +1000,17 @@ bool CPortalSet::canSeeRoom(const int32_t from, const int32_t to) const {
     return false;
 }
 
+bool CPortalSet::isPartHidden(const int32_t room, const int32_t part) const {
+    if (room < 0 || part < 0 || room >= roomCount || rooms[room] == nullptr) {
+        return false;
+    }
+    const CRoom& r = *rooms[room];
+    if (part >= r.collisionPartCount || r.collisionParts == nullptr) {
+        return false;
+    }
+    return (r.collisionParts[part].flags & kPartDisabled) != 0;
+}
+
 bool CPortalSet::isRoomAdjacent(const int32_t room, const int32_t other) const {
     if (room < 0 || room >= roomCount) {
         return false;

@@ -397,6 +397,8 @@ public:
     bool isRoomVisible(int32_t room) const;
     bool canSeeRoom(int32_t from, int32_t to) const;
     bool isRoomAdjacent(int32_t room, int32_t other) const;
+    // Whether the room and collision part exist and the part is switched off.
+    bool isPartHidden(int32_t room, int32_t part) const;
 
     // BSP and queries.
     int32_t findRoom(const CVector& point) const;
