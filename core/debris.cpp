@@ -13,13 +13,6 @@
 #include <cmath>
 #include <cstdio>
 
-const char* const kDebrisTextureNames[kDebrisTextureCount] = {
-    "flak256.TIF",     "WOODSTRIP1.TIF", "rockstrip1.tif", "feathstrip1.tif", "METALSTRIP1.TIF", "GLASSSTRIP1.TIF",
-    "BRICKSTRIP1.TIF", "gutstrip1.tif",  "flameball.tif",  "flameball2.tif",  "explosion4.tif",  "DUSTSTRIP1.TIF",
-    "DUSTSTRIP1.TIF",  "sparky.TIF",     "flameball2.tif", "DUSTSTRIP1.TIF",  "DUSTSTRIP1.TIF",  "duststrip1.TIF",
-    "eyefx.TIF",       "DUSTSTRIP1.TIF", "flamestrip3.tif", "stmpfstrip1.tif", "flak4256.TIF",   "flak4256.TIF",
-    "fireball.tif",    "splash.TIF",     "flamestrip3.TIF", "flamestrip3.TIF", ""};
-
 CDebris::SpriteDrawer CDebris::spriteDrawer = &CFire::drawSprite;
 
 namespace {
@@ -35,19 +28,6 @@ constexpr float kPuffCone = 1.0471976f;
 constexpr float kPuffSpeed = 20.0f;
 constexpr float kContactShrink = 0.85f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-// The fire's debris textures carry their names from start-up.
-struct SDebrisTextureNaming {
-    SDebrisTextureNaming() {
-        for (int32_t type = 0; type < kDebrisTextureCount; ++type) {
-            STextureRef& ref = CFire::debrisTextures[type];
-            ref.tag = kTextureRefTag;
-            ref.index = 0;
-            std::snprintf(ref.name, sizeof(ref.name), "%s", kDebrisTextureNames[type]);
-        }
-    }
-};
-const SDebrisTextureNaming debrisTextureNaming;
 
 bool isFinite(const CVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -6,9 +6,6 @@
 
 struct STextureRef;
 
-// The texture of each debris type 0..27; entry 28 (no debris) is empty.
-extern const char* const kDebrisTextureNames[kDebrisTextureCount];
-
 // The largest size and life a debris particle takes; larger requests are cut to these so that its
 // growth and fade stay finite.
 constexpr float kDebrisMaxSize = 10000.0f;
