@@ -3,6 +3,7 @@
 #include "core/event.h"
 #include "core/mission.h"
 #include "core/modelBox.h"
+#include "core/propProperties.h"
 #include "core/set.h"
 #include "engine/C3DModel.h"
 
@@ -161,16 +162,16 @@ void CLever::exchangeProperties() {
     CBraskActor::exchangeProperties();
     if (propertyLoading()) {
         char modelName[kModelNameReadSize] = {};
-        propertyString(modelName, sizeof(modelName), "modelName");
+        propertyBoundedString(modelName, sizeof(modelName), "modelName");
         model.setName(modelName);
     } else {
         propertyString(model.modelName, sizeof(model.modelName), "modelName");
     }
     propertyInt(&leverType, "leverType");
     propertyFloat(&param, "param");
-    propertyString(onEvent, sizeof(onEvent), "onEvent");
-    propertyString(offEvent, sizeof(offEvent), "offEvent");
-    propertyString(sound, sizeof(sound), "sound");
+    propertyBoundedString(onEvent, sizeof(onEvent), "onEvent");
+    propertyBoundedString(offEvent, sizeof(offEvent), "offEvent");
+    propertyBoundedString(sound, sizeof(sound), "sound");
     if (version > 1) {
         propertyInt(&momentaryFlag, "momentaryFlag");
     }

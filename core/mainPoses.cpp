@@ -4,6 +4,7 @@
 #include "core/game.h"
 #include "core/gun.h"
 #include "core/mainchar.h"
+#include "core/rail.h"
 #include "support/angles.h"
 #include "support/fatal.h"
 

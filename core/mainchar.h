@@ -804,13 +804,6 @@ inline bool inRange(const int32_t s, const int32_t low, const int32_t high) {
     return s >= low && s <= high;
 }
 
-// The closest rail point within range, the rail's direction there and its friction; false when
-// none is in range. A stand-in that finds none until the rails land; tests may install a finder.
-bool findClosestRail(const CVector& point, float range, CVector& closest, CVector& direction, float& friction);
-using FRailFinder = bool (*)(const CVector& point, float range, CVector& closest, CVector& direction,
-                             float& friction);
-extern FRailFinder gRailFinder;
-
 // The feed anchor's offset from the heroine in her frame when a feed ends, zero when the way back
 // is blocked; one for all heroes. The process clears it each frame and adds it to her step.
 extern CVector gFeedReleaseOffset;

@@ -4,6 +4,7 @@
 #include "core/collision.h"
 #include "core/event.h"
 #include "core/portal.h"
+#include "core/propProperties.h"
 #include "core/set.h"
 #include "core/sound.h"
 #include "core/water.h"
@@ -331,13 +332,13 @@ void CPlatform::exchangeProperties() {
     }
     CBraskActor::exchangeProperties();
     propertyKeyFramedModel(&model, "modelName");
-    propertyString(toStartEvent, sizeof(toStartEvent), "toStartEvent");
-    propertyString(toEndEvent, sizeof(toEndEvent), "toEndEvent");
-    propertyString(stopEvent, sizeof(stopEvent), "stopEvent");
-    propertyString(startSound, sizeof(startSound), "startSound");
-    propertyString(stopSound, sizeof(stopSound), "stopSound");
-    propertyString(activeSound, sizeof(activeSound), "activeSound");
-    propertyString(courseFilename, sizeof(courseFilename), "courseFilename");
+    propertyBoundedString(toStartEvent, sizeof(toStartEvent), "toStartEvent");
+    propertyBoundedString(toEndEvent, sizeof(toEndEvent), "toEndEvent");
+    propertyBoundedString(stopEvent, sizeof(stopEvent), "stopEvent");
+    propertyBoundedString(startSound, sizeof(startSound), "startSound");
+    propertyBoundedString(stopSound, sizeof(stopSound), "stopSound");
+    propertyBoundedString(activeSound, sizeof(activeSound), "activeSound");
+    propertyBoundedString(courseFilename, sizeof(courseFilename), "courseFilename");
     if (courseFilename[0] == '\0') {
         propertyVector(&startPos, "startPos");
         propertyQuat(&origOrient, "origOrient");
@@ -393,7 +394,7 @@ void CPlatform::exchangeProperties() {
         propertyInt(&plotInShadowFlag, "plotInShadowFlag");
     }
     if (version >= 12) {
-        propertyString(movingEvent, sizeof(movingEvent), "movingEvent");
+        propertyBoundedString(movingEvent, sizeof(movingEvent), "movingEvent");
     }
     if (version >= 13) {
         propertyInt(&hasLight, "hasLight");
@@ -403,7 +404,7 @@ void CPlatform::exchangeProperties() {
         propertyFloat(&lightZoom, "lightZoom");
         propertyVector(&lightPosOffset, "lightPosOffset");
         propertyVector(&lightOrientOffset, "lightOrientOffset");
-        propertyString(lightTexture, sizeof(lightTexture), "lightTexture");
+        propertyBoundedString(lightTexture, sizeof(lightTexture), "lightTexture");
     }
     if (version >= 17) {
         propertyInt(&enableCollisionFlag, "enableCollisionFlag");
@@ -412,7 +413,7 @@ void CPlatform::exchangeProperties() {
         propertyInt(&goTransparentFlag, "goTransparentFlag");
     }
     if (version >= 19) {
-        propertyString(startEvent, sizeof(startEvent), "startEvent");
+        propertyBoundedString(startEvent, sizeof(startEvent), "startEvent");
     }
     if (version >= 21) {
         propertyFloat(&processRadius(), "processRadius");

@@ -6,6 +6,7 @@
 #include "core/event.h"
 #include "core/game.h"
 #include "core/mission.h"
+#include "core/propProperties.h"
 #include "core/set.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
@@ -367,12 +368,12 @@ void CTrigger::exchangeProperties() {
     propertyInt(&triggerState, "triggerState");
     propertyVector(&triggerSize, "triggerSize");
     propertyInt(&triggerType, "triggerType");
-    propertyString(onName, sizeof(onName), "onName");
-    propertyString(offName, sizeof(offName), "offName");
+    propertyBoundedString(onName, sizeof(onName), "onName");
+    propertyBoundedString(offName, sizeof(offName), "offName");
     if (version < 7) {
         if (version > 1) {
             propertyInt(&whoTriggers, "whoTriggers");
-            propertyString(actorTriggerName, sizeof(actorTriggerName), "actorTriggerName");
+            propertyBoundedString(actorTriggerName, sizeof(actorTriggerName), "actorTriggerName");
         }
         if (version > 2) {
             propertyFloat(&lightMin, "lightMin");
@@ -382,7 +383,7 @@ void CTrigger::exchangeProperties() {
             propertyInt(&laserType, "laserType");
         }
         if (version > 4 && whoTriggers == kTriggerByActor) {
-            propertyString(actorTriggerTypes, sizeof(actorTriggerTypes), "actorTriggerTypes");
+            propertyBoundedString(actorTriggerTypes, sizeof(actorTriggerTypes), "actorTriggerTypes");
         }
         if (version > 4 && whoTriggers == kTriggerByDamage) {
             propertyFloat(&hitPoints, "hitPoints");
@@ -392,8 +393,8 @@ void CTrigger::exchangeProperties() {
         }
     } else {
         propertyInt(&whoTriggers, "whoTriggers");
-        propertyString(actorTriggerName, sizeof(actorTriggerName), "actorTriggerName");
-        propertyString(actorTriggerTypes, sizeof(actorTriggerTypes), "actorTriggerTypes");
+        propertyBoundedString(actorTriggerName, sizeof(actorTriggerName), "actorTriggerName");
+        propertyBoundedString(actorTriggerTypes, sizeof(actorTriggerTypes), "actorTriggerTypes");
         propertyFloat(&lightMin, "lightMin");
         propertyFloat(&lightMax, "lightMax");
         propertyInt(&laserType, "laserType");
@@ -416,7 +417,7 @@ void CTrigger::exchangeProperties() {
             propertyInt(&shape, "shape");
         }
         if (version > 10) {
-            propertyString(damageActorWildcard, sizeof(damageActorWildcard), "damageActorWildcard");
+            propertyBoundedString(damageActorWildcard, sizeof(damageActorWildcard), "damageActorWildcard");
         }
         if (version > 11) {
             propertyActorHandle(&hiliteActor, "hiliteActor");

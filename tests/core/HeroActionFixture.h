@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/mainchar.h"
 #include "core/portal.h"
+#include "core/rail.h"
 #include "core/sound.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"

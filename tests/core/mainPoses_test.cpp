@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/gun.h"
 #include "core/mainchar.h"
+#include "core/rail.h"
 #include "core/sound.h"
 #include "tools/heroine/heroinerig.h"
 

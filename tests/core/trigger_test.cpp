@@ -1,12 +1,17 @@
 #include "LoopFixture.h"
 #include "PropFixture.h"
 #include "core/collision.h"
+#include "core/healthItem.h"
 #include "core/hero.h"
 #include "core/lever.h"
 #include "core/mainchar.h"
+#include "core/platform.h"
+#include "core/rail.h"
 #include "core/trigger.h"
 #include "support/fatal.h"
+#include "TestSounds.h"
 #include "tools/mission/sensorwriter.h"
+#include "tools/models/modelwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +275,19 @@ TEST_F(TriggerTest, PressurePlateTestsTheFeetOfCharactersOnTheGround) {
     CTrigger& plain = trigger(props);
     walker.onGround = 1;
     EXPECT_FALSE(plain.containsActor(&walker)) << "the centre is above the plate";
+}
+
+TEST_F(TriggerTest, OverLongTextsAreCutToTheirFields) {
+    missionwriter::STriggerProps props = counting(0, kTriggerByDamage);
+    props.onName = std::string(300, 'n');
+    props.actorTriggerName = std::string(200, 'a');
+    props.damageActorWildcard = std::string(500, '*');
+    CTrigger& t = trigger(props);
+    EXPECT_EQ(std::string(t.onName), std::string(kTriggerCommandSize - 1, 'n'));
+    EXPECT_STREQ(t.offName, "incCounter(offCount)") << "the next field is untouched";
+    EXPECT_EQ(std::string(t.actorTriggerName), std::string(kTriggerNameSize - 1, 'a'));
+    EXPECT_EQ(std::string(t.damageActorWildcard), std::string(kTriggerCommandSize - 1, '*'));
+    EXPECT_EQ(t.whoTriggers, kTriggerByDamage);
 }
 
 TEST_F(TriggerTest, InvalidShapeIsFatal) {
@@ -586,10 +604,12 @@ TEST_F(TriggerTest, DrawsOnlyInTheEditorOrWithTheDebugDisplay) {
 }
 
 // A generated mission run by the game loop: the heroine walks into a hero trigger that raises
-// "liftUp", two linked levers are thrown, and a damage trigger is shot.
-missionwriter::CBlock sceneBase(const float x, const float z) {
+// "liftUp", which sends a lift carrying a crate up; two linked levers are thrown, a damage trigger
+// is shot, and a spline rail runs beside her path.
+missionwriter::CBlock sceneBase(const float x, const float z, const float y = 0.0f) {
     missionwriter::SBaseProps base;
     base.x = x;
+    base.y = y;
     base.z = z;
     missionwriter::CBlock block;
     missionwriter::baseProps(block, kActorVersion, base);
@@ -636,7 +656,49 @@ std::string sceneMissionText() {
     leverBProps.linkedLever = "leverA";
     missionwriter::leverProps(leverB, CLever::kVersion, leverBProps);
     missionwriter::addActor(mission, "CLever", "leverB", leverB);
+
+    // The lift rises 10 units in 2 seconds beside the path.
+    missionwriter::CBlock lift = sceneBase(10.0f, 10.0f);
+    missionwriter::SPlatformProps liftProps;
+    liftProps.modelName = "lift.smf";
+    liftProps.toEndEvent = "liftUp";
+    liftProps.startSound = "lift-start.wav";
+    liftProps.stopSound = "lift-stop.wav";
+    liftProps.activeSound = "lift-hum.wav";
+    liftProps.startPos[0] = 10.0f;
+    liftProps.startPos[1] = 1.0f;
+    liftProps.startPos[2] = 10.0f;
+    liftProps.endPos[0] = 10.0f;
+    liftProps.endPos[1] = 11.0f;
+    liftProps.endPos[2] = 10.0f;
+    liftProps.travelTimeToEnd = 2.0f;
+    missionwriter::platformProps(lift, kPlatformVersion, liftProps);
+    missionwriter::addActor(mission, "CPlatform", "lift", lift);
+
+    missionwriter::CBlock crate = sceneBase(10.0f, 10.0f, 2.0f);
+    missionwriter::healthItemProps(crate, CHealthItem::kVersion, {});
+    missionwriter::addActor(mission, "CHealthItem", "crate", crate);
+
+    // A straight spline along z at x 1, its travelled part from z -5 to 25.
+    missionwriter::CBlock rail = sceneBase(1.0f, 10.0f);
+    missionwriter::SRailProps railProps;
+    railProps.type = 1;
+    for (int32_t i = 0; i < 9; ++i) {
+        railProps.points.push_back({0.0f, 2.0f, -20.0f + 5.0f * static_cast<float>(i)});
+    }
+    railProps.pointCount = static_cast<int32_t>(railProps.points.size());
+    railProps.friction = 0.25f;
+    missionwriter::railProps(rail, CRail::kVersion, railProps);
+    missionwriter::addActor(mission, "CRail", "rail", rail);
     return missionwriter::missionText(mission);
+}
+
+// The lift's drawn part and the part collision queries meet.
+modelwriter::SModelDesc sceneLiftModel() {
+    modelwriter::SModelDesc model;
+    model.parts.push_back({"lift_intact", 1, modelwriter::boxMesh(1.0f, "white")});
+    model.parts.push_back({"lift_collision", 1, modelwriter::boxMesh(1.5f, "white")});
+    return model;
 }
 
 class SensorSceneTest : public loopfixture::LoopFixture {
@@ -645,6 +707,9 @@ protected:
         LoopFixture::SetUp();
         addColourTexture("white", 0x80FFFFFF);
         folder.write("models/question.smb", modelwriter::smbBinary(gunfixture::boxModel()));
+        folder.write("models/lift.smb", modelwriter::smbBinary(sceneLiftModel()));
+        CPlatform::lastStopState = 0;
+        gRailFinder = nullptr;
         freeEventMission();
         text = sceneMissionText();
         loadMission(text);
@@ -670,20 +735,35 @@ protected:
     std::string text;
 };
 
-TEST_F(SensorSceneTest, HeroTriggerLeversAndDamageTriggerThroughTheLoop) {
+TEST_F(SensorSceneTest, HeroTriggerLiftLeversDamageTriggerAndRailThroughTheLoop) {
     CTrigger* const door = prop<CTrigger>("door");
     CTrigger* const target = prop<CTrigger>("target");
     CLever* const leverA = prop<CLever>("leverA");
     CLever* const leverB = prop<CLever>("leverB");
+    CPlatform* const lift = prop<CPlatform>("lift");
+    CBraskActor* const crate = gMission.findActor("crate");
     CCharacter* const heroine = kessa();
     ASSERT_TRUE(door != nullptr && target != nullptr && leverA != nullptr && leverB != nullptr && heroine != nullptr);
+    ASSERT_TRUE(lift != nullptr && crate != nullptr && gMission.findActor("rail") != nullptr);
     EXPECT_EQ(leverB->linkedLever.get(), leverA);
 
+    CSoundCallLog sounds;
     std::string inside;
     std::string states;
     std::string lifts;
     std::string targetStates;
-    loadScript("wait(0.4)\nend\n");
+    std::string liftStates;
+    std::vector<float> liftParams;
+    std::vector<float> crateHeights;
+    struct SRailSample {
+        CVector at;
+        bool found = false;
+        CVector point;
+        CVector direction;
+        float friction = 0.0f;
+    };
+    std::vector<SRailSample> railSamples;
+    loadScript("attachActorToPlatform(crate, lift)\nwait(2.5)\nend\n");
     loopfixture::gAt = [&](const std::string& name, const int32_t frame) {
         if (name == "worldUpdate") {
             if (frame == 2) {
@@ -707,14 +787,22 @@ TEST_F(SensorSceneTest, HeroTriggerLeversAndDamageTriggerThroughTheLoop) {
             states += door->triggerState != 0 ? '1' : '0';
             lifts += raised("liftUp") ? '1' : '0';
             targetStates += target->triggerState != 0 ? '1' : '0';
+            liftStates += static_cast<char>('0' + lift->state);
+            liftParams.push_back(lift->param);
+            crateHeights.push_back(crate->position.y);
+            SRailSample sample;
+            sample.at = heroine->position + CVector{0.0f, 2.0f, 0.0f};
+            sample.found = findClosestRail(sample.at, 3.5f, sample.point, sample.direction, sample.friction);
+            railSamples.push_back(sample);
         }
     };
     gGame->gameLoop();
 
-    ASSERT_GE(states.size(), 8u);
+    ASSERT_GE(states.size(), 70u);
     EXPECT_EQ(states, inside) << "the door follows the heroine frame by frame";
     EXPECT_EQ(lifts, states) << "liftUp is raised in each frame the door is on";
-    EXPECT_NE(states.find('1'), std::string::npos);
+    const size_t firstOn = states.find('1');
+    ASSERT_NE(firstOn, std::string::npos);
     EXPECT_EQ(gEventList->getCounter("doorOn"), static_cast<int32_t>(std::count(states.begin(), states.end(), '1')));
     EXPECT_EQ(std::count(targetStates.begin(), targetStates.end(), '1'), 1) << targetStates;
     EXPECT_EQ(gEventList->getCounter("targetOn"), 1);
@@ -723,6 +811,46 @@ TEST_F(SensorSceneTest, HeroTriggerLeversAndDamageTriggerThroughTheLoop) {
     EXPECT_EQ(leverB->param, 1.0f);
     EXPECT_EQ(gEventList->getCounter("leverAOn"), 1);
     EXPECT_EQ(gEventList->getCounter("leverBOn"), 1);
+
+    // The lift waits at the start until the frame after liftUp is first raised, then rises half a
+    // frame time a frame until it stops at the end.
+    const size_t firstMove = liftStates.find('3');
+    ASSERT_NE(firstMove, std::string::npos) << liftStates;
+    EXPECT_EQ(firstMove, firstOn + 1) << liftStates << " / " << states;
+    EXPECT_EQ(liftStates.find_first_not_of('0'), firstMove) << liftStates;
+    const size_t arrived = liftStates.find('1');
+    ASSERT_NE(arrived, std::string::npos) << liftStates;
+    EXPECT_EQ(liftStates.find_first_not_of('3', firstMove), arrived) << liftStates;
+    EXPECT_EQ(liftStates.find_first_not_of('1', arrived), std::string::npos) << liftStates;
+    const float step = 0.5f * static_cast<float>(loopfixture::kTicksPerFrame) / 1179648.0f;
+    for (size_t i = firstMove + 1; i < arrived; ++i) {
+        EXPECT_NEAR(liftParams[i] - liftParams[i - 1], step, 1e-4f) << "frame " << i;
+    }
+    EXPECT_EQ(liftParams.back(), 1.0f);
+    EXPECT_TRUE(vectorNear(lift->position, CVector{10.0f, 11.0f, 10.0f}, 1e-4f));
+    for (size_t i = 0; i < liftParams.size(); ++i) {
+        EXPECT_NEAR(crateHeights[i], 2.0f + 10.0f * liftParams[i], 1e-3f) << "the crate rides along, frame " << i;
+    }
+    ASSERT_GE(sounds.played.size(), 2u);
+    EXPECT_EQ(sounds.played[0], "lift-start.wav");
+    EXPECT_EQ(sounds.played[1], "lift-hum.wav");
+    EXPECT_EQ(sounds.killed.size(), 1u) << "the hum stops on arrival";
+    EXPECT_EQ(lift->activeSoundHandle, 0);
+
+    // The rail beside her path: one unit to her side, two up, running along z.
+    ASSERT_EQ(railSamples.size(), states.size());
+    for (size_t i = 0; i < railSamples.size(); ++i) {
+        const SRailSample& sample = railSamples[i];
+        ASSERT_TRUE(sample.found) << "frame " << i;
+        EXPECT_TRUE(vectorNear(sample.point, CVector{1.0f, 2.0f, sample.at.z}, 1e-2f)) << "frame " << i;
+        EXPECT_NEAR(std::fabs(sample.direction.z), 1.0f, 1e-3f) << "frame " << i;
+        EXPECT_FLOAT_EQ(sample.friction, 0.25f);
+    }
+    CVector point;
+    CVector direction;
+    float friction = -1.0f;
+    EXPECT_FALSE(findClosestRail(CVector{-10.0f, 2.0f, 10.0f}, 3.5f, point, direction, friction));
+    EXPECT_EQ(friction, -1.0f);
 }
 
 }  // namespace
