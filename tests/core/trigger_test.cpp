@@ -831,9 +831,16 @@ TEST_F(SensorSceneTest, HeroTriggerLiftLeversDamageTriggerAndRailThroughTheLoop)
     for (size_t i = 0; i < liftParams.size(); ++i) {
         EXPECT_NEAR(crateHeights[i], 2.0f + 10.0f * liftParams[i], 1e-3f) << "the crate rides along, frame " << i;
     }
-    ASSERT_GE(sounds.played.size(), 2u);
-    EXPECT_EQ(sounds.played[0], "lift-start.wav");
-    EXPECT_EQ(sounds.played[1], "lift-hum.wav");
+    // The levers play their own sounds in between; the lift's come in this order.
+    std::vector<std::string> liftSounds;
+    for (const std::string& name : sounds.played) {
+        if (name.rfind("lift-", 0) == 0) {
+            liftSounds.push_back(name);
+        }
+    }
+    ASSERT_GE(liftSounds.size(), 2u);
+    EXPECT_EQ(liftSounds[0], "lift-start.wav");
+    EXPECT_EQ(liftSounds[1], "lift-hum.wav");
     EXPECT_EQ(sounds.killed.size(), 1u) << "the hum stops on arrival";
     EXPECT_EQ(lift->activeSoundHandle, 0);
 
@@ -842,7 +849,10 @@ TEST_F(SensorSceneTest, HeroTriggerLiftLeversDamageTriggerAndRailThroughTheLoop)
     for (size_t i = 0; i < railSamples.size(); ++i) {
         const SRailSample& sample = railSamples[i];
         ASSERT_TRUE(sample.found) << "frame " << i;
-        EXPECT_TRUE(vectorNear(sample.point, CVector{1.0f, 2.0f, sample.at.z}, 1e-2f)) << "frame " << i;
+        // Within the closest-point search's resolution: it stops splitting pieces of 0.01 units
+        // and answers its best sample.
+        EXPECT_TRUE(vectorNear(sample.point, CVector{1.0f, 2.0f, sample.at.z}, 0.025f))
+            << "frame " << i;
         EXPECT_NEAR(std::fabs(sample.direction.z), 1.0f, 1e-3f) << "frame " << i;
         EXPECT_FLOAT_EQ(sample.friction, 0.25f);
     }
