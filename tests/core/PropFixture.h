@@ -7,6 +7,7 @@
 #include "GunFixture.h"
 #include "MathsExpect.h"
 #include "Mini3DDefaults.h"
+#include "PropMission.h"
 #include "TestActors.h"
 #include "TestMissionActors.h"
 #include "core/actorProperty.h"
@@ -21,18 +22,6 @@
 
 #include <memory>
 #include <string>
-
-// Base lines of an actor at the point.
-inline missionwriter::CBlock propBaseLines(const float x, const float y, const float z, const float heading = 0.0f) {
-    missionwriter::SBaseProps base;
-    base.x = x;
-    base.y = y;
-    base.z = z;
-    base.heading = heading;
-    missionwriter::CBlock block;
-    missionwriter::baseProps(block, kActorVersion, base);
-    return block;
-}
 
 // The frog's test rig: the rig skeleton, state 0 resting and state 1 hopping, each motion free to
 // start the other at once.

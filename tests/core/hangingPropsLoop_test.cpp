@@ -1,6 +1,7 @@
 // A lamp, a rope ladder and a pendulum in one generated mission: loaded by the mission loader,
 // stepped by the game loop through the set's passes and saved back unchanged.
 #include "LoopFixture.h"
+#include "PropMission.h"
 #include "MathsExpect.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
@@ -21,29 +22,13 @@ namespace {
 using namespace loopfixture;
 
 missionwriter::CBlock baseAt(const float x, const float y, const float z) {
-    missionwriter::SBaseProps base;
-    base.x = x;
-    base.y = y;
-    base.z = z;
-    missionwriter::CBlock block;
-    missionwriter::baseProps(block, kActorVersion, base);
-    return block;
+    return propBaseLines(x, y, z);
 }
 
 // The heroine "kessa" at the origin; a bulb switched on by "lampOn", a ladder and a pendulum
 // 8 units tall with a decay of 1 in front of her.
 std::string hangingMissionText() {
-    missionwriter::SMission mission;
-    mission.rootName = "hanging";
-    mission.sets = {"hall"};
-    for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-        mission.classes.emplace_back(gActorRegistry.getType(i)->name, gActorRegistry.getType(i)->currentVersion);
-    }
-    missionwriter::CBlock heroine = baseAt(0.0f, 0.0f, 0.0f);
-    missionwriter::characterProps(heroine, CCharacter::actorType.currentVersion, {});
-    missionwriter::heroProps(heroine, "\"stand\",0", {}, 0);
-    heroine.intValue(kHeroHeroine, "heroType");
-    missionwriter::addActor(mission, "TestHeroine", "kessa", heroine);
+    missionwriter::SMission mission = heroineMission("hanging", 0.0f, 0.0f, 0.0f);
 
     missionwriter::CBlock bulb = baseAt(0.0f, 3.0f, 6.0f);
     bulb.string("lampglass.smf", "modelName").string("", "loopWavName").intValue(0, "groundType")

@@ -1,6 +1,7 @@
 // The spinner, the spot light, the tank and the temple eye in one generated mission with the
 // heroine walking past: loaded by the mission loader, stepped by the game loop and saved back.
 #include "LoopFixture.h"
+#include "PropMission.h"
 #include "MathsExpect.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
@@ -33,13 +34,7 @@ constexpr uint32_t kEyeGlow = 0xFF1EC832u;
 const CVector kEyeAt = {0.0f, 0.0f, 10.0f};
 
 missionwriter::CBlock baseAt(const CVector& at) {
-    missionwriter::SBaseProps base;
-    base.x = at.x;
-    base.y = at.y;
-    base.z = at.z;
-    missionwriter::CBlock block;
-    missionwriter::baseProps(block, kActorVersion, base);
-    return block;
+    return propBaseLines(at.x, at.y, at.z);
 }
 
 // The eye's rig: "bip eye" 3 above the root; states 0..5 open and free to jump to 0..6, 6 closing
@@ -86,17 +81,7 @@ deformablewriter::SDeformableDesc eyeModel() {
 // The heroine "kessa"; a spinner at 60 rpm with its light, a spot light, a tank and a closed
 // temple eye.
 std::string sceneMissionText() {
-    missionwriter::SMission mission;
-    mission.rootName = "scene";
-    mission.sets = {"hall"};
-    for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-        mission.classes.emplace_back(gActorRegistry.getType(i)->name, gActorRegistry.getType(i)->currentVersion);
-    }
-    missionwriter::CBlock heroine = baseAt({-45.0f, 0.0f, 0.0f});
-    missionwriter::characterProps(heroine, CCharacter::actorType.currentVersion, {});
-    missionwriter::heroProps(heroine, "\"stand\",0", {}, 0);
-    heroine.intValue(kHeroHeroine, "heroType");
-    missionwriter::addActor(mission, "TestHeroine", "kessa", heroine);
+    missionwriter::SMission mission = heroineMission("scene", -45.0f, 0.0f, 0.0f);
 
     missionwriter::SSpinnerProps spin;
     spin.modelName = "spinner.smf";

@@ -2,6 +2,7 @@
 // loop through the set's passes and saved back unchanged.
 #include "GunFixture.h"
 #include "LoopFixture.h"
+#include "PropMission.h"
 #include "PropFixture.h"
 #include "TestMissionActors.h"
 #include "core/actorType.h"
@@ -23,27 +24,12 @@ namespace {
 using namespace loopfixture;
 
 missionwriter::CBlock baseAt(const float x, const float z) {
-    missionwriter::SBaseProps base;
-    base.x = x;
-    base.z = z;
-    missionwriter::CBlock block;
-    missionwriter::baseProps(block, kActorVersion, base);
-    return block;
+    return propBaseLines(x, 0.0f, z);
 }
 
 // The heroine "kessa" at the origin and one prop of each class a few units before her.
 std::string propsMissionText() {
-    missionwriter::SMission mission;
-    mission.rootName = "props";
-    mission.sets = {"hall"};
-    for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-        mission.classes.emplace_back(gActorRegistry.getType(i)->name, gActorRegistry.getType(i)->currentVersion);
-    }
-    missionwriter::CBlock heroine = baseAt(0.0f, 0.0f);
-    missionwriter::characterProps(heroine, CCharacter::actorType.currentVersion, {});
-    missionwriter::heroProps(heroine, "\"stand\",0", {}, 0);
-    heroine.intValue(kHeroHeroine, "heroType");
-    missionwriter::addActor(mission, "TestHeroine", "kessa", heroine);
+    missionwriter::SMission mission = heroineMission("props", 0.0f, 0.0f, 0.0f);
 
     missionwriter::CBlock ammo = baseAt(2.0f, 6.0f);
     missionwriter::ammoProps(ammo, {});

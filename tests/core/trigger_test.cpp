@@ -1,4 +1,5 @@
 #include "LoopFixture.h"
+#include "PropMission.h"
 #include "PropFixture.h"
 #include "core/collision.h"
 #include "core/healthItem.h"
@@ -607,27 +608,11 @@ TEST_F(TriggerTest, DrawsOnlyInTheEditorOrWithTheDebugDisplay) {
 // "liftUp", which sends a lift carrying a crate up; two linked levers are thrown, a damage trigger
 // is shot, and a spline rail runs beside her path.
 missionwriter::CBlock sceneBase(const float x, const float z, const float y = 0.0f) {
-    missionwriter::SBaseProps base;
-    base.x = x;
-    base.y = y;
-    base.z = z;
-    missionwriter::CBlock block;
-    missionwriter::baseProps(block, kActorVersion, base);
-    return block;
+    return propBaseLines(x, y, z);
 }
 
 std::string sceneMissionText() {
-    missionwriter::SMission mission;
-    mission.rootName = "sensors";
-    mission.sets = {"hall"};
-    for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-        mission.classes.emplace_back(gActorRegistry.getType(i)->name, gActorRegistry.getType(i)->currentVersion);
-    }
-    missionwriter::CBlock heroine = sceneBase(0.0f, 0.0f);
-    missionwriter::characterProps(heroine, CCharacter::actorType.currentVersion, {});
-    missionwriter::heroProps(heroine, "\"stand\",0", {}, 0);
-    heroine.intValue(kHeroHeroine, "heroType");
-    missionwriter::addActor(mission, "TestHeroine", "kessa", heroine);
+    missionwriter::SMission mission = heroineMission("sensors", 0.0f, 0.0f, 0.0f);
 
     missionwriter::CBlock door = sceneBase(0.0f, 20.0f);
     missionwriter::STriggerProps doorProps;
