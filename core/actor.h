@@ -224,14 +224,4 @@ extern CBraskActor* gProcessingActor;
 
 // Actor classes the drawing order singles out.
 class CWaterActor;
-class CGlass : public CBraskActor {
-public:
-    // Read by the event condition isBroken.
-    int32_t brokenFlag = 0;
-    // Width (local x, centred), height (local y, up from the position) and thickness (local z).
-    CVector glassSize = {4.0f, 4.0f, 0.1f};
-    // Nonzero: the world pass draws the reflection in the pane before the rest of the world.
-    int32_t mirrorFlag = 0;
-    // The pane itself; false when it is out of view.
-    bool drawPane();
-};
+class CGlass;

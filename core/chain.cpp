@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+// The record is filled in and registered with the chain's own module.
+SActorType CChain::actorType;
+int32_t CChain::loadedVersion = 4;
+
 namespace {
 
 constexpr float kChainGravity = 32.0f;

@@ -18,6 +18,9 @@ struct SChainVertex {
 // this part keeps the links and their simulation that the heroine's harpoon drives.
 class CChain : public CBraskActor {
 public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+
     int32_t vertexCount = 11;
     float chainLength = 5.0f;
     float linkLength = 0.5f;

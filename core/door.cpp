@@ -5,16 +5,12 @@
 
 SActorType CDoor::actorType;
 int32_t CDoor::loadedVersion = 21;
-SActorType CBoxActor::actorType;
-int32_t CBoxActor::loadedVersion = 36;
 
 namespace {
 
 // Their own module adds what they load and do; these are the calls level logic makes.
 const SActorTypeRegistrar registerDoor(CDoor::actorType, "CDoor", newActorOfClass<CDoor>, &CDoor::loadedVersion, 21,
                                        &CBraskActor::actorType, sizeof(CDoor));
-const SActorTypeRegistrar registerBoxActor(CBoxActor::actorType, "CBoxActor", newActorOfClass<CBoxActor>, &CBoxActor::loadedVersion, 36,
-                                           &CBraskActor::actorType, sizeof(CBoxActor));
 }  // namespace
 
 // Moving the door to the state's place comes with the door itself.

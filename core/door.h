@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-// ---- the doors and box actors as far as level logic reaches them; their own module
-// fills in the rest ----
+// ---- the door as far as level logic reaches it; its own module fills in the rest ----
 
 class CDoor : public CBraskActor {
 public:
@@ -29,16 +28,3 @@ public:
     virtual void getOpenStandPos(CVector& out, const CVector& offset, const CVector& from);
 };
 
-class CBoxActor : public CBraskActor {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    int32_t lightState = 0;
-};
-
-// ---- breakables as far as the heroine's melee targeting reaches them ----
-// A breakable's hit points: above 0 while it can still be broken. Until the breakables land a
-// stand-in (core/mainRules.cpp) counts every one as intact.
-float breakableHitPoints(const CBraskActor* breakable);

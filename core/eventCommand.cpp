@@ -1,5 +1,6 @@
 #include "core/actor.h"
 #include "core/actorType.h"
+#include "core/boxActor.h"
 #include "core/character.h"
 #include "core/creature.h"
 #include "core/damage.h"

@@ -3,6 +3,7 @@
 #include "core/character.h"
 #include "core/event.h"
 #include "core/game.h"
+#include "core/glass.h"
 #include "core/mission.h"
 #include "core/portal.h"
 #include "core/set.h"

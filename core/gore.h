@@ -1,4 +1,5 @@
 #pragma once
+#include "core/bodyPart.h"
 #include "core/particle.h"
 #include "support/CVector.h"
 
@@ -14,24 +15,6 @@ class CDeformableModelInstance;
 // The gore and blood pools.
 void initGorePools();
 void freeGorePools();
-
-// A severed part of a skinned model flying free.
-class CBodyPart {
-public:
-    // Copies one part of the instance's model and its current bone matrices.
-    static void dismemberFrom(CBodyPart* bodyPart, CDeformableModelInstance* instance, int32_t part);
-    static void launch(CBodyPart* bodyPart);
-    // The sound of the handle follows the flying part from now on.
-    static void attachSound(CBodyPart* bodyPart, int32_t handle);
-};
-
-// A body part from the pool placed at the position, or null.
-CBodyPart* spawnBodyPart(const CVector& position, const CVector& orientation, const CVector* velocity,
-                         CBraskActor* owner, int32_t flags);
-// What spawnBodyPart hands out while installed (tests watch the severing through it); null: the pool.
-using FBodyPartSpawner = CBodyPart* (*)(const CVector& position, const CVector& orientation, const CVector* velocity,
-                                       CBraskActor* owner, int32_t flags);
-void setBodyPartSpawner(FBodyPartSpawner spawner);
 
 // ---- splats and blood pools: the stores ----
 constexpr int32_t kMaxSplats = 1024;
@@ -90,8 +73,6 @@ using FSplatArrayAlloc = void* (*)(size_t bytes);
 using FSplatArrayFree = void (*)(void* block);
 void setSplatArrayAllocator(FSplatArrayAlloc alloc, FSplatArrayFree release);
 
-// Draws every live body part (the body-part pool's drawing).
-void renderBodyParts();
 // ---- gore particles ----
 constexpr int32_t kGoreBloodParticles = 200;
 constexpr int32_t kGoreBloodMists = 200;
@@ -106,14 +87,6 @@ constexpr int32_t kGoreBloodParticleVertices = kGoreBloodParticles * 4 * 4;
 constexpr int32_t kGoreBloodMistVertices = kGoreMistRing * 4;
 constexpr int32_t kGoreLifeForceVertices = kGoreLifeForceParticles * 4;
 
-// The body-part pool's reset and frame update.
-void resetBodyParts();
-void updateBodyParts(float dt);
-// Loose body parts within the radius of a blast fly away from its centre.
-void blastBodyParts(const CVector& centre, float radius);
-// What blastBodyParts runs while installed (tests watch the blasts through it); null: the pool.
-using FBodyPartBlast = void (*)(const CVector& centre, float radius);
-void setBodyPartBlast(FBodyPartBlast blast);
 
 // A blood droplet: ends on the first surface it reaches, leaving a splat.
 class CBloodParticle : public CBraskParticle {

@@ -110,10 +110,6 @@ void setSplatArrayAllocator(const FSplatArrayAlloc alloc, const FSplatArrayFree 
     splatArrayFree = release != nullptr ? release : heapFree;
 }
 
-// Stand-in until the body-part pool is built: there are no body parts to draw.
-void renderBodyParts() {
-}
-
 void CGore::initSplatBuffers() {
     SSplatStore& store = gSplatStore;
     if (store.poolVertices == nullptr) {

@@ -1,6 +1,7 @@
 // The heroine's small rules: what Dorid Ored changes, the view modes she may enter, the time
 // effect her move asks for, the two screen prompts, the HUD's queries, and the choice of a melee
 // target, a taunt target and the spiral kick's landing.
+#include "core/breakable.h"
 #include "core/door.h"
 #include "core/event.h"
 #include "core/game.h"
@@ -118,10 +119,6 @@ void showPrompt(const char* const key) {
 }
 
 }  // namespace
-
-float breakableHitPoints(const CBraskActor*) {
-    return 1.0f;
-}
 
 void CMainCharacter::clearRuleState() {
     zoomAvailable = 0;

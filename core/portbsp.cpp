@@ -1,4 +1,5 @@
 #include "core/actor.h"
+#include "core/glass.h"
 #include "core/portal.h"
 #include "core/wateract.h"
 #include "engine/CMini3D.h"

@@ -2,10 +2,19 @@
 
 #include "core/ammo.h"
 #include "core/barrier.h"
+#include "core/boxActor.h"
+#include "core/breakable.h"
+#include "core/cameraPath.h"
+#include "core/chain.h"
 #include "core/conveyor.h"
+#include "core/curtain.h"
 #include "core/decal.h"
+#include "core/door.h"
+#include "core/emitter.h"
+#include "core/flame.h"
 #include "core/flies.h"
 #include "core/frog.h"
+#include "core/glass.h"
 #include "core/healthItem.h"
 #include "core/lever.h"
 #include "core/liteBulb.h"
@@ -40,4 +49,13 @@ void linkPropClasses() {
     (void)CHealthItem::actorType;
     (void)CLever::actorType;
     (void)CRail::actorType;
+    (void)CBoxActor::actorType;
+    (void)CBreakable::actorType;
+    (void)CCameraPathActor::actorType;
+    (void)CChain::actorType;
+    (void)CCurtain::actorType;
+    (void)CDoor::actorType;
+    (void)CEmitter::actorType;
+    (void)CFlame::actorType;
+    (void)CGlass::actorType;
 }

@@ -1,5 +1,6 @@
 #include "core/actor.h"
 #include "core/character.h"
+#include "core/glass.h"
 #include "core/mission.h"
 #include "core/portal.h"
 #include "core/set.h"

@@ -1,6 +1,7 @@
 #include "EventMission.h"
 
 #include "core/actorType.h"
+#include "core/boxActor.h"
 #include "core/cameraPath.h"
 #include "core/door.h"
 #include "core/damage.h"

@@ -2,6 +2,7 @@
 #include "TestModels.h"
 #include "core/actor.h"
 #include "core/actorType.h"
+#include "core/glass.h"
 #include "core/portal.h"
 #include "core/set.h"
 #include "engine/CMini3D.h"

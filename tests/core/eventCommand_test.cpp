@@ -2,6 +2,7 @@
 #include "PlayableSamples.h"
 #include "TestFolder.h"
 #include "TestModels.h"
+#include "core/boxActor.h"
 #include "core/character.h"
 #include "core/creature.h"
 #include "core/door.h"

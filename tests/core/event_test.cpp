@@ -7,6 +7,7 @@
 #include "core/character.h"
 #include "core/dfont.h"
 #include "core/game.h"
+#include "core/glass.h"
 #include "core/mission.h"
 #include "core/set.h"
 #include "engine/CBitFont.h"

@@ -1,6 +1,7 @@
 #include "LevelFixture.h"
 #include "core/actor.h"
 #include "core/collision.h"
+#include "core/glass.h"
 #include "core/groundType.h"
 #include "core/portal.h"
 #include "core/wateract.h"
