@@ -183,7 +183,7 @@ int32_t isBroken(const char* const text, int32_t& position) {
         return reportEventError("Actor \"%s\" is of type %s, this command requires an actor of type %s.", argument1,
                                 actorClassName(actor), "CGlass") - 1;
     }
-    return glass->brokenFlag != 0 ? 1 : 0;
+    return glass->shattered != 0 ? 1 : 0;
 }
 
 int32_t isCurrentRoom(const char* const text, int32_t& position) {

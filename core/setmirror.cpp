@@ -168,11 +168,6 @@ bool isMirrorGlass(const CBraskActor* const glass) {
     return pane != nullptr && pane->mirrorFlag != 0;
 }
 
-// Until the glass module lands the pane itself draws nothing.
-bool CGlass::drawPane() {
-    return false;
-}
-
 bool CBraskSet::renderMirror(CBraskActor* const actor) {
     CGlass* const glass = dynamic_cast<CGlass*>(actor);
     if (glass == nullptr || !(glass->glassSize.x > 0.0f) || !(glass->glassSize.y > 0.0f)) {

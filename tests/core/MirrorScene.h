@@ -76,6 +76,8 @@ public:
         glassSize = CVector{16.0f, 16.0f, 0.1f};
         box = {{-8.0f, 0.0f, -0.05f}, {8.0f, 16.0f, 0.05f}};
         mirrorFlag = 1;
+        // The pane drawn over the reflection leaves its colours as they are.
+        opacity = 0.0f;
     }
     const SActorType* getActorType() const override { return &glassType; }
 };
@@ -125,6 +127,7 @@ inline void addTextures() {
     addColourTexture("east.tga", kEastColour);
     addColourTexture("white.tga", 0xFFFFFFFFu);
     addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
+    addColourTexture("HEADLITE.RAW", 0xFFFFFFFFu);
 }
 
 // The set's camera at a point looking along a heading (radians about y; 1.5708 is +x), and the

@@ -655,7 +655,7 @@ TEST_F(EventTest, ActorPredicatesAskTheirActors) {
     heroine.drawn = true;
     heroine.inSunlight = 1;
     EXPECT_TRUE(gEventList->testCondition("isWeaponDrawn(kessa) & isInSunlight(door1)"));
-    glass.brokenFlag = 1;
+    glass.shattered = 1;
     EXPECT_TRUE(gEventList->testCondition("isBroken(window)"));
     gMission.setCurrentSetName("Castle");
     EXPECT_TRUE(gEventList->testCondition("isCurrentSet(world/castle.bst)"));

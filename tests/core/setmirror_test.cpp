@@ -138,7 +138,7 @@ TEST_F(MirrorTest, TheReflectionDrawsBehindItsMaskFromTheMirroredCameraAndRestor
     EXPECT_EQ(std::memcmp(&gSet->cameraOrientation, &orientation, sizeof(CMatrix)), 0);
     EXPECT_TRUE(sameBits(CMini3D::cameraPosition, camera)) << "the 3D layer's camera too";
     EXPECT_EQ(CMini3D::cullMode, kCullCounterClockwise);
-    EXPECT_EQ(CMini3D::alphaBlendEnabled, 1);
+    EXPECT_EQ(CMini3D::alphaBlendEnabled, 0) << "the pane drawn last leaves blending off";
     EXPECT_EQ(CMini3D::fogEnabled, 0);
     EXPECT_EQ(CMini3D::destBlend, 0);
     EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);

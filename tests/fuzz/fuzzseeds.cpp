@@ -13,6 +13,7 @@
 #include "tools/events/eventstatewriter.h"
 #include "tools/fontmaker/fontmaker.h"
 #include "tools/mission/missionwriter.h"
+#include "tools/mission/glasswriter.h"
 #include "tools/mission/sensorwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/mp3/mp3writer.h"
@@ -1016,6 +1017,22 @@ int main(const int argc, char** const argv) {
                 std::string(1, static_cast<char>(version)) + missionwriter::actorBlock("CGun", "Gun", lines);
             ok &= writeSeed(guns, ("v" + std::to_string(version) + "t" + std::to_string(type)).c_str(), seed);
         }
+    }
+
+    // Glass blocks at every class version, one of them loaded broken.
+    const std::filesystem::path panes = base / "glass_props_seeds";
+    for (int32_t version = 1; version <= 12; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::SGlassProps props;
+        props.shattered = version == 5 ? 1 : 0;
+        props.breakEvent = version == 10 ? "true" : "";
+        props.mirrorFlag = version == 11 ? 1 : 0;
+        props.glowTexture = version >= 8 ? "glow.tif" : "";
+        missionwriter::glassProps(lines, version, props);
+        const std::string seed =
+            std::string(1, static_cast<char>(version)) + missionwriter::actorBlock("CGlass", "Pane", lines);
+        ok &= writeSeed(panes, ("v" + std::to_string(version)).c_str(), seed);
     }
 
     // Characters at the versions whose layouts differ, heroes at the refused and the current
