@@ -1,3 +1,4 @@
+#include "LoopFixture.h"
 #include "PropFixture.h"
 #include "TestSounds.h"
 #include "core/event.h"
@@ -5,6 +6,7 @@
 #include "core/game.h"
 #include "core/glass.h"
 #include "core/glassShard.h"
+#include "core/mission.h"
 #include "core/set.h"
 #include "core/setcolid.h"
 #include "engine/CMini3D.h"
@@ -660,6 +662,112 @@ TEST_F(GlassTest, AFifthBreakingPaneSharesTheOldestBlock) {
     panes[0]->process(kStep);
     panes[4]->process(kStep);
     EXPECT_FLOAT_EQ(panes[0]->shardTimer, panes[4]->shardTimer + 0.0f);
+}
+
+// ---- the panes in a generated mission run by the game loop ----
+
+// The heroine "kessa" at the origin facing +z; two windows and a mirror ahead of her, their bases
+// 2 above the floor.
+std::string paneMissionText() {
+    missionwriter::SMission mission = heroineMission("panes", 0.0f, 0.0f, 0.0f);
+    const struct {
+        const char* name;
+        float x;
+        int32_t mirror;
+    } panes[] = {{"window", 0.0f, 0}, {"grenadeWindow", -6.0f, 0}, {"mirror", 6.0f, 1}};
+    for (const auto& pane : panes) {
+        missionwriter::CBlock block = propBaseLines(pane.x, 2.0f, 12.0f);
+        missionwriter::SGlassProps props;
+        props.mirrorFlag = pane.mirror;
+        missionwriter::glassProps(block, CGlass::kVersion, props);
+        missionwriter::addActor(mission, "CGlass", pane.name, block);
+    }
+    return missionwriter::missionText(mission);
+}
+
+class GlassLoopTest : public loopfixture::LoopFixture {
+protected:
+    void SetUp() override {
+        LoopFixture::SetUp();
+        for (const char* texture : {"HEADLITE.RAW", "reflect.tif", "white"}) {
+            addColourTexture(texture, 0x80FFFFFF);
+        }
+        glassShardCursor = 0;
+        seedRandom(5);
+        freeEventMission();
+        loadMission(paneMissionText());
+        for (CBraskActor* actor = gMission.actorList; actor != nullptr; actor = actor->nextInMission) {
+            if (actor != gHeroes[0]) {
+                actor->setup();
+            }
+        }
+    }
+    static CGlass* pane(const char* name) { return castActor<CGlass>(gMission.findActor(name)); }
+    // Whether a movement query along z through the pane's middle meets it.
+    static bool blocks(CGlass* glass) {
+        CCollisionInfo query;
+        const CVector middle = glass->position + CVector{0.0f, 2.0f, 0.0f};
+        query.setSegment(middle - CVector{0.0f, 0.0f, 2.0f}, middle + CVector{0.0f, 0.0f, 2.0f});
+        return gSet->collide(query) && query.hitActor == glass;
+    }
+};
+
+TEST_F(GlassLoopTest, PanesBreakOnAHitAndOnAGrenadeAndTheirShardsReachTheFloor) {
+    CSoundCallLog sounds;
+    CGlass* const window = pane("window");
+    CGlass* const grenadeWindow = pane("grenadeWindow");
+    CGlass* const mirror = pane("mirror");
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(grenadeWindow, nullptr);
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_TRUE(blocks(window));
+    EXPECT_EQ(window->processOff, 1) << "asleep without a break event";
+
+    std::vector<float> lowest(kGlassShardBlockSize, 1e9f);
+    int32_t grenadeFrame = -1;
+    int32_t grenadeBrokenFrame = -1;
+    loadScript("wait(3.0)\nend\n");
+    loopfixture::gAt = [&](const std::string& name, const int32_t frame) {
+        if (name != "worldUpdate") {
+            return;
+        }
+        if (frame == 2) {
+            SDamageInfo hit;
+            hit.amount = 5.0f;
+            window->takeDamage(hit);
+            mirror->takeDamage(hit);
+            gFire->createGrenade(grenadeWindow->position + CVector{0.0f, 3.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f},
+                                 nullptr, 10.0f, 0);
+            grenadeFrame = frame;
+        }
+        if (grenadeBrokenFrame < 0 && grenadeWindow->shattered != 0) {
+            grenadeBrokenFrame = frame;
+        }
+        if (window->shardBlock != nullptr && window->shardTimer > 0.0f) {
+            for (int32_t k = 0; k < kGlassShardBlockSize; ++k) {
+                lowest[k] = std::min(lowest[k], window->shardBlock[k].position.y);
+            }
+        }
+    };
+    gGame->gameLoop();
+
+    EXPECT_EQ(window->shattered, 1);
+    EXPECT_EQ(mirror->shattered, 1);
+    ASSERT_EQ(grenadeWindow->shattered, 1) << "the grenade inside it broke it in its second pass";
+    EXPECT_GT(grenadeBrokenFrame, grenadeFrame);
+    EXPECT_LE(grenadeBrokenFrame, grenadeFrame + 2);
+    EXPECT_EQ(sounds.played, std::vector<std::string>(3, "shat_glass??.wav@2.0"));
+    EXPECT_NE(window->shardBlock, grenadeWindow->shardBlock);
+    for (int32_t k = 0; k < kGlassShardBlockSize; ++k) {
+        EXPECT_FLOAT_EQ(window->shardBlock[k].floorHeight, 0.0f);
+        EXPECT_FLOAT_EQ(lowest[k], 0.0f) << "shard " << k << " reached the floor";
+    }
+    for (CGlass* const glass : {window, grenadeWindow, mirror}) {
+        EXPECT_LE(glass->keptCount, 8);
+        EXPECT_EQ(glass->processOff, 1) << "asleep again once the shards are down";
+    }
+    EXPECT_FALSE(blocks(window)) << "a broken window no longer blocks";
+    EXPECT_TRUE(blocks(mirror)) << "a broken mirror stays solid";
 }
 
 }  // namespace
