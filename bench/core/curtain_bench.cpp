@@ -1,6 +1,8 @@
+#include "BenchOpenGL.h"
 #include "core/character.h"
 #include "core/curtain.h"
 #include "core/set.h"
+#include "engine/texture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,8 @@ CVector characterPlace(const int32_t i) {
 }
 
 void BM_CurtainStep(benchmark::State& state) {
+    initTextureCache(16);
+    addWhiteBenchTexture("SGLASS.RAW");
     std::vector<std::unique_ptr<CCharacter>> characters;
     gSet->characterCount = 0;
     for (int32_t i = 0; i < kCharacters; ++i) {
@@ -43,6 +47,7 @@ void BM_CurtainStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * curtain.vertexCount);
     state.counters["vertices"] = static_cast<double>(curtain.vertexCount);
     gSet->characterCount = 0;
+    killTextureCache();
 }
 BENCHMARK(BM_CurtainStep);
 
