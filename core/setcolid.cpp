@@ -2,6 +2,7 @@
 
 #include "core/actor.h"
 #include "core/actorType.h"
+#include "core/curtain.h"
 #include "core/portal.h"
 #include "core/set.h"
 #include "support/fatal.h"
@@ -18,7 +19,8 @@ constexpr float kWaterBelow = 100.0f;
 constexpr float kWaterAbove = 5.0f;
 
 CVector cross(const CVector& a, const CVector& b) {
-    return CVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    CVector out;
+    return crossProduct(a, out, b);
 }
 
 float lengthSquared(const CVector& v) {
