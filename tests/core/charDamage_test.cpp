@@ -173,6 +173,10 @@ protected:
         *gEventList = CEventList();
         setBodyPartSpawner(recordSpawn);
         gSpawns.clear();
+        // The pieces must not keep a model of an earlier test's rig.
+        for (CBodyPart& piece : gBodyParts) {
+            piece.clear();
+        }
         savedGodMode = gGame->godMode;
         savedPlayer = gGame->playerControl.character;
         gProcessingActor = nullptr;
@@ -183,6 +187,9 @@ protected:
         gGame->playerControl.character = savedPlayer;
         gGame->godMode = savedGodMode;
         setBodyPartSpawner(nullptr);
+        for (CBodyPart& piece : gBodyParts) {
+            piece.clear();
+        }
         *gEventList = CEventList();
         gScript->whoIsSpeaking = nullptr;
         gPortalSet.free();
