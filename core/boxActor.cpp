@@ -162,6 +162,11 @@ void CBoxActor::resetSimBox() {
 }
 
 void CBoxActor::wakeSimBox() {
+    // A box without weight or extent is never stepped; an awake word on it would mean nothing.
+    const CVector& size = simBox.size;
+    if (!(weightInPounds > 0.0f && simBox.mass > 0.0f && size.x > 0.0f && size.y > 0.0f && size.z > 0.0f)) {
+        return;
+    }
     simBox.awake = 1;
     simBox.setVelocities(&appliedVelocity, &appliedAngVel);
 }

@@ -1,4 +1,5 @@
 #include "FireEffectsFixture.h"
+#include "LoopFixture.h"
 #include "PropFixture.h"
 #include "core/boxActor.h"
 #include "core/event.h"
@@ -405,7 +406,7 @@ TEST_F(BoxActorTest, BreakExplodesThrowsThePiecesRunsItsCommandAndSpraysDebris) 
         EXPECT_GE(d.position.x, 9.0f);
         EXPECT_LE(d.position.x, 11.0f);
     }
-    EXPECT_EQ(b.simBox.awake, 1) << "anchored 0 wakes on every hit";
+    EXPECT_EQ(b.simBox.awake, 0) << "a box without weight is never woken";
 }
 
 TEST_F(BoxActorTest, AHitToExactlyZeroShowsBrokenButRunsNoBreak) {
@@ -434,8 +435,12 @@ TEST_F(BoxActorTest, RegrowingBoxBreaksAgainOnceItsDelayRunsOut) {
     p.breakEvent = "smashIt";
     p.setVelocity = {0.0f, 3.0f, 0.0f};
     p.anchored = 2;
+    p.weightInPounds = 5.0f;
     CBoxActor& b = box(p);
-    b.process(kStep);
+    for (int32_t i = 0; i < 30 && b.simBox.awake != 0; ++i) {
+        b.process(kStep);
+    }
+    ASSERT_EQ(b.simBox.awake, 0) << "settled on the floor";
     EXPECT_TRUE(fire.chunkCalls.empty());
     gEventList->setPersistentEvent("smashIt", true);
     b.process(kStep);
@@ -831,4 +836,84 @@ TEST_F(BoxActorTest, EditingStopsOnATextureItCannotLoad) {
     EXPECT_EXIT(b.setup(), ::testing::ExitedWithCode(1), ::testing::HasSubstr("Can't load white: "));
 }
 
+// ---- in the game loop ----
+
+// A weighted crate dropped above the floor and a light bulb switched by an event, loaded by the
+// mission loader and stepped by the game loop for four seconds.
+class BoxActorLoopTest : public loopfixture::LoopFixture {
+protected:
+    void SetUp() override {
+        LoopFixture::SetUp();
+        for (const char* texture : {"white", "streetlite.tif", "slit.tif", "crateIntact.tga", "crateBroken.tga"}) {
+            addColourTexture(texture, 0xFFFFFFFF);
+        }
+        folder.write("models/crate.smb", modelwriter::smbBinary(crateModel()));
+        folder.write("models/question.smb", modelwriter::smbBinary(namedParts({"lamp"})));
+        freeEventMission();
+        missionwriter::SMission mission = heroineMission("crates", 32.0f, 0.0f, 32.0f);
+        SBoxActorProps crate;
+        crate.modelName = "crate.smf";
+        crate.weightInPounds = 20.0f;
+        crate.anchored = 0;
+        crate.hitSound = "thud.wav";
+        missionwriter::CBlock crateLines = propBaseLines(36.0f, 12.0f, 36.0f);
+        missionwriter::boxActorProps(crateLines, CBoxActor::kVersion, crate);
+        missionwriter::addActor(mission, "CBoxActor", "crate", crateLines);
+        SBoxActorProps bulb;
+        bulb.litebulbFlag = 1;
+        bulb.liteOnEvent = "lampOn";
+        bulb.liteOnWavName = "on.wav";
+        missionwriter::CBlock bulbLines = propBaseLines(30.0f, 4.0f, 36.0f);
+        missionwriter::boxActorProps(bulbLines, CBoxActor::kVersion, bulb);
+        missionwriter::addActor(mission, "CBoxActor", "bulb", bulbLines);
+        loadMission(missionwriter::missionText(mission));
+        for (CBraskActor* actor = gMission.actorList; actor != nullptr; actor = actor->nextInMission) {
+            if (actor != gHeroes[0]) {
+                actor->setup();
+            }
+        }
+    }
+};
+
+TEST_F(BoxActorLoopTest, CrateFallsToRestWithImpactSoundsAndTheBulbSwitchesOn) {
+    EffectSoundLog sounds;
+    CBoxActor* const crate = castActor<CBoxActor>(gMission.findActor("crate"));
+    CBoxActor* const bulb = castActor<CBoxActor>(gMission.findActor("bulb"));
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(bulb, nullptr);
+    ASSERT_EQ(crate->simBox.awake, 1);
+    int32_t bulbBefore = -1;
+    loadScript("wait(4)\nend\n");
+    loopfixture::gAt = [&](const std::string& name, const int32_t frame) {
+        if (name == "worldUpdate" && frame == 5) {
+            bulbBefore = bulb->lightState;
+            gEventList->setPersistentEvent("lampOn", true);
+        }
+    };
+    gGame->gameLoop();
+
+    EXPECT_EQ(bulbBefore, 0);
+    EXPECT_EQ(bulb->lightState, 1) << "the bulb was processed and took its event";
+    EXPECT_EQ(crate->simBox.awake, 0) << "the crate came to rest";
+    EXPECT_NEAR(crate->position.y + crate->box.min.y, 0.0f, 0.11f) << "on the floor";
+    std::vector<std::string> thuds;
+    int32_t switches = 0;
+    for (const SPlayedSound& s : sounds.played) {
+        if (s.owner == crate) {
+            thuds.push_back(s.sound);
+        }
+        if (s.owner == bulb && s.sound == "on.wav") {
+            ++switches;
+        }
+    }
+    ASSERT_FALSE(thuds.empty());
+    EXPECT_LE(thuds.size(), 4u);
+    for (const std::string& thud : thuds) {
+        float volume = -1.0f;
+        EXPECT_EQ(std::sscanf(thud.c_str(), "thud.wav @ %f", &volume), 1) << thud;
+    }
+    EXPECT_EQ(switches, 1);
+}
+
 }  // namespace
+
