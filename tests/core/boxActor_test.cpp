@@ -7,6 +7,7 @@
 #include "core/mission.h"
 #include "core/set.h"
 #include "engine/CMini3D.h"
+#include "engine/vertexFormats.h"
 #include "support/angles.h"
 #include "support/random.h"
 #include "tools/hud/hudart.h"
@@ -85,7 +86,7 @@ protected:
 
     void SetUp() override {
         PropFixture::SetUp();
-        for (const char* texture : {"streetlite.tif", "slit.tif", "crateIntact.tga", "crateBroken.tga"}) {
+        for (const char* texture : {"streetlite.tif", "slit.tif", "crateIntact.tga", "crateBroken.tga", "BBWHITE.RAW"}) {
             addColourTexture(texture, 0xFFFFFFFF);
         }
         folder.write("models/crate.smb", modelwriter::smbBinary(crateModel()));
@@ -322,6 +323,10 @@ TEST_F(BoxActorTest, HitsAreFilteredBeforeTheyCount) {
     SDamageInfo third = hitOf(6.0f);
     b.takeDamage(third);
     EXPECT_FLOAT_EQ(third.dealtAmount, 0.0f) << "a broken box ignores hits";
+
+    CBoxActor& hitByCall = box(crate());
+    hitByCall.damage(&b, 3.0f);
+    EXPECT_FLOAT_EQ(hitByCall.hitPoints, 7.0f) << "damage sends a generic hit";
 
     SBoxActorProps p = crate();
     p.ignoreDamageThreshold = 3.0f;
@@ -810,6 +815,25 @@ TEST_F(BoxActorTest, TransparentBoxesDrawInTheSecondPass) {
     EXPECT_FALSE(vyxnull::lists().empty());
     b.setPositionAndOrientation({0.0f, 0.0f, -20.0f}, {0.0f, 0.0f, 0.0f});
     EXPECT_EQ(b.renderSecondPass(), 0) << "behind the camera";
+}
+
+TEST_F(BoxActorTest, LightConeIsAPyramidAsWideAsItsFieldOfView) {
+    SBoxActorProps p;
+    p.lightFOVinDegrees = 90.0f;
+    CBoxActor& b = box(p, {0.0f, 0.0f, 20.0f});
+    vyxnull::clearCalls();
+    b.drawLightCone();
+    ASSERT_EQ(vyxnull::lists().size(), 1u);
+    const vyxnull::SListCall& cone = vyxnull::lists()[0];
+    EXPECT_EQ(cone.count, 5);
+    EXPECT_EQ(cone.triangles, 6);
+    const SVertexD3DL apex = cone.vertex<SVertexD3DL>(0);
+    EXPECT_FLOAT_EQ(apex.z, 0.0f);
+    for (int32_t i = 1; i < 5; ++i) {
+        const SVertexD3DL corner = cone.vertex<SVertexD3DL>(i);
+        EXPECT_FLOAT_EQ(corner.z, 255.0f) << i;
+        EXPECT_NEAR(std::fabs(corner.x), 255.0f, 1e-2f) << "tan(45 degrees) x 255; corner " << i;
+    }
 }
 
 TEST_F(BoxActorTest, EditingMeasuresTheDebrisColourFromTheShownPartsTexture) {
