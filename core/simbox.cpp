@@ -68,7 +68,7 @@ void CSimBox::setVelocities(const CVector* const linear, const CVector* const an
 }
 
 void CSimBox::simulate(const float dt, CCollisionInfo& query) {
-    if (awake == 0 || !(dt > 0.0f)) {
+    if (awake <= 0 || !(dt > 0.0f)) {
         return;
     }
     if (!(dot(position, position) <= kFarLimit * kFarLimit) || !bodyIsSound()) {
@@ -237,8 +237,9 @@ bool CSimBox::loadState(CInStream& in) {
     const int32_t sound = awake;
     bodyVelocity = body;
     angularVelocity = spin;
-    // A box that cannot be stepped stays asleep whatever the text says.
-    awake = sound != 0 ? newAwake : 0;
+    // A box that cannot be stepped stays asleep whatever the text says; a box never set up keeps
+    // its negative word so that its owner sets it up.
+    awake = newAwake < 0 ? -1 : (sound != 0 ? newAwake : 0);
     orientation.transform(velocity, bodyVelocity);
     return true;
 }

@@ -24,6 +24,7 @@
 #include "tools/physics/clothwriter.h"
 #include "tools/physics/jugwriter.h"
 #include "tools/physics/simboxwriter.h"
+#include "tools/mission/boxactorwriter.h"
 #include "tools/textures/texwriter.h"
 #include "tools/course/coursewriter.h"
 #include "tools/lipsync/lipwriter.h"
@@ -1033,6 +1034,27 @@ int main(const int argc, char** const argv) {
         const std::string seed =
             std::string(1, static_cast<char>(version)) + missionwriter::actorBlock("CGlass", "Pane", lines);
         ok &= writeSeed(panes, ("v" + std::to_string(version)).c_str(), seed);
+    }
+
+    // Box actor blocks at the versions whose layouts differ; the first byte is the version - 1.
+    const std::filesystem::path boxes = base / "boxactor_props_seeds";
+    for (const int32_t version : {1, 4, 6, 9, 20, 24, 35, 36}) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::SBoxActorProps props;
+        props.modelName = "crate.smf";
+        props.weightInPounds = 10.0f;
+        props.anchored = 0;
+        props.canBreak = 2;
+        props.hitSound = "thud.wav";
+        props.fps = -30.0f;
+        props.litebulbFlag = 1;
+        props.liteOnEvent = "true";
+        props.explosiveForce = 5.0f;
+        missionwriter::boxActorProps(lines, version, props);
+        const std::string seed =
+            std::string(1, static_cast<char>(version - 1)) + missionwriter::actorBlock("CBoxActor", "Crate", lines);
+        ok &= writeSeed(boxes, ("v" + std::to_string(version)).c_str(), seed);
     }
 
     // Characters at the versions whose layouts differ, heroes at the refused and the current
