@@ -7,7 +7,6 @@
 #include "core/damage.h"
 #include "core/set.h"
 #include "support/CInStreamMemory.h"
-#include "tools/mission/camerapathwriter.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/sensorwriter.h"
 
@@ -187,7 +186,8 @@ std::string eventMissionText() {
             missionwriter::leverProps(block, CLever::kVersion, {});
         }
         if (actor.type == &CCameraPathActor::actorType) {
-            missionwriter::cameraPathProps(block, {});
+            // A path without keys.
+            block.intValue(0, "keyCount");
         }
         missionwriter::addActor(mission, actor.type->name, actor.name, block);
     }
