@@ -189,6 +189,10 @@ std::string eventMissionText() {
         if (actor.type == &CBoxActor::actorType) {
             missionwriter::boxActorProps(block, CBoxActor::kVersion, {});
         }
+        if (actor.type == &CCameraPathActor::actorType) {
+            // A path without keys.
+            block.intValue(0, "keyCount");
+        }
         missionwriter::addActor(mission, actor.type->name, actor.name, block);
     }
     return missionwriter::missionText(mission);
