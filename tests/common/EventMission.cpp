@@ -7,6 +7,7 @@
 #include "core/damage.h"
 #include "core/set.h"
 #include "support/CInStreamMemory.h"
+#include "tools/mission/doorwriter.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/sensorwriter.h"
 
@@ -184,6 +185,9 @@ std::string eventMissionText() {
         }
         if (actor.type == &CLever::actorType) {
             missionwriter::leverProps(block, CLever::kVersion, {});
+        }
+        if (actor.type == &CDoor::actorType) {
+            missionwriter::doorProps(block, CDoor::kVersion, {});
         }
         missionwriter::addActor(mission, actor.type->name, actor.name, block);
     }
