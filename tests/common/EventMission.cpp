@@ -8,6 +8,7 @@
 #include "core/set.h"
 #include "support/CInStreamMemory.h"
 #include "tools/mission/boxactorwriter.h"
+#include "tools/mission/doorwriter.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/sensorwriter.h"
 
@@ -192,6 +193,9 @@ std::string eventMissionText() {
         if (actor.type == &CCameraPathActor::actorType) {
             // A path without keys.
             block.intValue(0, "keyCount");
+        }
+        if (actor.type == &CDoor::actorType) {
+            missionwriter::doorProps(block, CDoor::kVersion, {});
         }
         missionwriter::addActor(mission, actor.type->name, actor.name, block);
     }
