@@ -360,8 +360,8 @@ int32_t CBraskActor::spareQuery() {
     return -1;
 }
 
-int32_t CBraskActor::grabAt(const CVector&, int32_t) {
-    return 0;
+CBraskActor* CBraskActor::grabAt(const CVector&, int32_t) {
+    return nullptr;
 }
 
 void CBraskActor::releaseGrab() {

@@ -237,8 +237,9 @@ bool CSimBox::loadState(CInStream& in) {
     const int32_t sound = awake;
     bodyVelocity = body;
     angularVelocity = spin;
-    // A box that cannot be stepped stays asleep whatever the text says.
-    awake = sound != 0 ? newAwake : 0;
+    // A box that cannot be stepped stays asleep whatever the text says; one its owner has not set
+    // up yet keeps saying so.
+    awake = sound != 0 || newAwake < 0 ? newAwake : 0;
     orientation.transform(velocity, bodyVelocity);
     return true;
 }
