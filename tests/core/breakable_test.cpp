@@ -6,6 +6,7 @@
 #include "core/fire.h"
 #include "core/gore.h"
 #include "platform/ui.h"
+#include "support/random.h"
 #include "tools/mission/breakablewriter.h"
 #include "tools/models/modelwriter.h"
 
