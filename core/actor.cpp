@@ -360,8 +360,8 @@ int32_t CBraskActor::spareQuery() {
     return -1;
 }
 
-CBraskActor* CBraskActor::grabAt(const CVector&, int32_t) {
-    return nullptr;
+int32_t CBraskActor::grabAt(const CVector&, int32_t) {
+    return 0;
 }
 
 void CBraskActor::releaseGrab() {

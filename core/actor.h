@@ -173,8 +173,7 @@ public:
     virtual void exchangeProperties();
     virtual bool isAimTarget() const;
     virtual int32_t spareQuery();
-    // The actor that takes the hold, or null.
-    virtual CBraskActor* grabAt(const CVector& point, int32_t value);
+    virtual int32_t grabAt(const CVector& point, int32_t value);
     virtual void releaseGrab();
     // Stops the actor's sounds, leaves every list and marks the actor destroyed.
     virtual ~CBraskActor();

@@ -665,7 +665,7 @@ bool CBreakable::hitTest(CCollisionInfo& query) {
 
 // ---- holding and carrying ----
 
-CBraskActor* CBreakable::grabAt(const CVector& point, const int32_t value) {
+int32_t CBreakable::grabAt(const CVector& point, const int32_t value) {
     if (anchored == 2 && hitPoints < kGrabDamage) {
         SDamageInfo hit;
         hit.damageType = kDamageGeneric;
@@ -676,9 +676,9 @@ CBraskActor* CBreakable::grabAt(const CVector& point, const int32_t value) {
     if (anchored == 0 || (anchored == 2 && hitPoints <= kBrokenForGrab)) {
         grabVelocity = point;
         grabValue = value;
-        return this;
+        return 1;
     }
-    return nullptr;
+    return 0;
 }
 
 void CBreakable::releaseGrab() {

@@ -109,8 +109,9 @@ public:
     void onDropped(const CVector* throwVector) override;
     void exchangeProperties() override;
     bool isAimTarget() const override;
-    // point is the velocity the prop takes while held; the prop when it may be held, else null.
-    CBraskActor* grabAt(const CVector& point, int32_t value) override;
+    // point is the velocity the prop takes while held. Non-zero (this prop takes the hold) when it
+    // may be held, else 0.
+    int32_t grabAt(const CVector& point, int32_t value) override;
     void releaseGrab() override;
 
     bool isLiveAimTarget() const;

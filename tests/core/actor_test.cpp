@@ -164,7 +164,7 @@ TEST(ActorTest, BaseOperationsAnswerTheirDefaults) {
     EXPECT_FALSE(actor.isPooled());
     EXPECT_FALSE(actor.isAimTarget());
     EXPECT_EQ(actor.spareQuery(), -1);
-    EXPECT_EQ(actor.grabAt(out, 5), nullptr);
+    EXPECT_EQ(actor.grabAt(out, 5), 0);
     EXPECT_EQ(actor.getCarrier(), nullptr);
     EXPECT_EQ(actor.getCarryType(), 0);
     EXPECT_EQ(actor.getInteractionType(&actor), 0);

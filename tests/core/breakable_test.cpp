@@ -728,12 +728,12 @@ TEST_F(BreakableTest, GrabTakesOnlyFreeOrBrokenProps) {
     missionwriter::SBreakableProps p = crateProps();
     CBreakable& fixed = breakable(p);
     const CVector pull = {0.0f, 0.0f, 3.0f};
-    EXPECT_EQ(fixed.grabAt(pull, 1), nullptr) << "anchored 1 is never held";
+    EXPECT_EQ(fixed.grabAt(pull, 1), 0) << "anchored 1 is never held";
 
     p.anchored = 2;
     p.hitPoints = 3.0f;
     CBreakable& loose = breakable(p);
-    EXPECT_EQ(loose.grabAt(pull, 7), &loose) << "the 5 damage breaks it first";
+    EXPECT_NE(loose.grabAt(pull, 7), 0) << "the 5 damage breaks it first";
     EXPECT_EQ(loose.hitPoints, 0.0f);
     EXPECT_EQ(loose.grabValue, 7);
     EXPECT_EQ(loose.grabVelocity.z, 3.0f);
@@ -745,12 +745,12 @@ TEST_F(BreakableTest, GrabTakesOnlyFreeOrBrokenProps) {
 
     p.hitPoints = 30.0f;
     CBreakable& tough = breakable(p);
-    EXPECT_EQ(tough.grabAt(pull, 1), nullptr);
+    EXPECT_EQ(tough.grabAt(pull, 1), 0);
     EXPECT_EQ(tough.hitPoints, 30.0f);
 
     p.anchored = 0;
     CBreakable& unanchored = breakable(p);
-    EXPECT_EQ(unanchored.grabAt(pull, 2), &unanchored);
+    EXPECT_NE(unanchored.grabAt(pull, 2), 0);
     unanchored.onPickedUp(nullptr);
     EXPECT_EQ(unanchored.simActive, 0);
     unanchored.onDropped(nullptr);
