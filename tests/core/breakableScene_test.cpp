@@ -35,7 +35,7 @@ std::string sceneMissionText() {
 
     missionwriter::CBlock crate = propBaseLines(4.0f, 2.0f, 8.0f);
     missionwriter::SBreakableProps crateProps;
-    crateProps.modelName = "crate.smf";
+    crateProps.modelName = "brk_scene.smf";
     crateProps.groundType = GROUND_WOOD;
     crateProps.canBreak = 1;
     crateProps.breakEvent = "smashCrate";
@@ -45,7 +45,7 @@ std::string sceneMissionText() {
 
     missionwriter::CBlock barrel = propBaseLines(-6.0f, 2.0f, 10.0f);
     missionwriter::SBreakableProps barrelProps;
-    barrelProps.modelName = "crate.smf";
+    barrelProps.modelName = "brk_scene.smf";
     barrelProps.groundType = GROUND_METAL;
     barrelProps.canBreak = 1;
     barrelProps.hitPoints = 5.0f;
@@ -69,7 +69,7 @@ protected:
         crate.parts.push_back({"crate_broken", 1, movedBox(1.0f, 0.0f)});
         crate.parts.push_back({"plank", 1, movedBox(0.5f, -1.5f)});
         crate.parts.push_back({"plank", 1, movedBox(0.5f, 1.5f)});
-        folder.write("models/crate.smb", modelwriter::smbBinary(crate));
+        folder.write("models/brk_scene.smb", modelwriter::smbBinary(crate));
         freeEventMission();
         loadMission(sceneMissionText());
         for (CBraskActor* actor = gMission.actorList; actor != nullptr; actor = actor->nextInMission) {

@@ -51,8 +51,7 @@ modelwriter::SModelDesc crateModel() {
     return model;
 }
 
-// Four bricks in a row along x and a hull part kept with its mesh lists, wound to be met from
-// outside.
+// Four bricks in a row along x and a hull part kept with its mesh lists.
 modelwriter::SModelDesc wallModel(const bool withHull) {
     modelwriter::SModelDesc model;
     for (int32_t i = 0; i < 4; ++i) {
@@ -60,9 +59,6 @@ modelwriter::SModelDesc wallModel(const bool withHull) {
     }
     if (withHull) {
         modelwriter::SMeshDesc hull = movedBox(1.0f, 0.0f, 0.0f, 0.0f);
-        for (modelwriter::SFace& face : hull.faces) {
-            std::swap(face[1], face[2]);
-        }
         hull.isCollision = 1;
         model.parts.push_back({"hull", 1, hull});
     }
@@ -142,13 +138,10 @@ public:
     std::vector<int32_t> mists;
 };
 
+// Whether a command raised the event: it holds for the update interval after the next update.
 bool raised(const char* const event) {
-    for (int32_t i = 0; i < gEventList->raisedEventCount; ++i) {
-        if (std::strcmp(gEventList->raisedEvents[i], event) == 0) {
-            return true;
-        }
-    }
-    return false;
+    gEventList->update();
+    return gEventList->testCondition(event);
 }
 
 class BreakableTest : public PropFixture {
@@ -156,18 +149,18 @@ protected:
     void SetUp() override {
         PropFixture::SetUp();
         gEventList->clearMissionState();
-        folder.write("models/crate.smb", modelwriter::smbBinary(crateModel()));
-        folder.write("models/wall.smb", modelwriter::smbBinary(wallModel(false)));
-        folder.write("models/hullwall.smb", modelwriter::smbBinary(wallModel(true)));
+        folder.write("models/brk_crate.smb", modelwriter::smbBinary(crateModel()));
+        folder.write("models/brk_wall.smb", modelwriter::smbBinary(wallModel(false)));
+        folder.write("models/brk_hullwall.smb", modelwriter::smbBinary(wallModel(true)));
         modelwriter::SModelDesc pillar;
         pillar.parts.push_back({"column_broken", 1, movedBox(1.0f, 0.0f, 0.0f, 0.0f)});
-        folder.write("models/pillar.smb", modelwriter::smbBinary(pillar));
+        folder.write("models/brk_pillar.smb", modelwriter::smbBinary(pillar));
         modelwriter::SModelDesc heap;
         for (int32_t i = 0; i < 101; ++i) {
             heap.parts.push_back({"stone" + std::to_string(i), 1, movedBox(0.25f, 0.0f, 0.0f, 0.0f)});
         }
         heap.parts.push_back({"heap_intact", 1, movedBox(1.0f, 0.0f, 0.0f, 0.0f)});
-        folder.write("models/heap.smb", modelwriter::smbBinary(heap));
+        folder.write("models/brk_heap.smb", modelwriter::smbBinary(heap));
         breakSoundRing = SBreakSoundRing{};
         gProcessingActor = nullptr;
         seedRandom(7);
@@ -183,7 +176,7 @@ protected:
 
     static missionwriter::SBreakableProps crateProps() {
         missionwriter::SBreakableProps p;
-        p.modelName = "crate.smf";
+        p.modelName = "brk_crate.smf";
         p.groundType = GROUND_WOOD;
         p.canBreak = 1;
         return p;
@@ -286,13 +279,13 @@ TEST_F(BreakableTest, PartsAreSortedByName) {
         int32_t pieces;
     };
     const SCase cases[] = {
-        {"crate.smf", 0, 1, 2, -1, 2},
-        {"wall.smf", -1, -1, -1, -1, 4},
-        {"hullwall.smf", -1, -1, -1, 4, 4},
+        {"brk_crate.smf", 0, 1, 2, -1, 2},
+        {"brk_wall.smf", -1, -1, -1, -1, 4},
+        {"brk_hullwall.smf", -1, -1, -1, 4, 4},
         // One part is the intact look whatever its name says.
-        {"pillar.smf", 0, -1, -1, -1, 0},
+        {"brk_pillar.smf", 0, -1, -1, -1, 0},
         // Piece flags end at part 99: the scan stops at the 101st stone.
-        {"heap.smf", -1, -1, -1, -1, 100},
+        {"brk_heap.smf", -1, -1, -1, -1, 100},
     };
     for (const SCase& c : cases) {
         gBreakDebug.clear();
@@ -304,8 +297,8 @@ TEST_F(BreakableTest, PartsAreSortedByName) {
         EXPECT_EQ(b.brokenPart, c.broken) << c.model;
         EXPECT_EQ(b.collisionPart, c.collision) << c.model;
         EXPECT_EQ(b.pieceCount, c.pieces) << c.model;
-        const bool warned = gBreakDebug.find("Too many chunks in heap.smf") != std::string::npos;
-        EXPECT_EQ(warned, std::strcmp(c.model, "heap.smf") == 0) << gBreakDebug;
+        const bool warned = gBreakDebug.find("Too many chunks in brk_heap.smf") != std::string::npos;
+        EXPECT_EQ(warned, std::strcmp(c.model, "brk_heap.smf") == 0) << gBreakDebug;
     }
 }
 
@@ -321,14 +314,14 @@ TEST_F(BreakableTest, TheShownPartFollowsTheHitPoints) {
     EXPECT_FLOAT_EQ(crate.box.max.x, 1.0f);
 
     missionwriter::SBreakableProps p = crateProps();
-    p.modelName = "wall.smf";
+    p.modelName = "brk_wall.smf";
     CBreakable& wall = breakable(p);
     EXPECT_EQ(wall.currentPart(), 0) << "no intact part: part 0";
     wall.hitPoints = 0.0f;
     EXPECT_EQ(wall.currentPart(), -1) << "broken with pieces and no broken part shows nothing";
     EXPECT_EQ(wall.render(), 0);
 
-    p.modelName = "pillar.smf";
+    p.modelName = "brk_pillar.smf";
     CBreakable& pillar = breakable(p);
     pillar.hitPoints = 0.0f;
     EXPECT_EQ(pillar.currentPart(), 0) << "broken without pieces still shows part 0";
@@ -442,7 +435,6 @@ TEST_F(BreakableTest, HitsWearTheCrateDownAndTheBreakThrowsChunksAndDebris) {
     }
     EXPECT_EQ(fire.countDebris(11), 2) << "dust per plank";
     EXPECT_TRUE(fire.blasts.empty());
-    gEventList->update();
     EXPECT_TRUE(raised("CRATEBROKEN"));
     const std::vector<std::string> tail(sounds.played.end() - 2, sounds.played.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"shat_wood?.wav", "hit-wood?.wav @1.000000"}));
@@ -468,7 +460,6 @@ TEST_F(BreakableTest, CanBreakZeroIgnoresEveryHit) {
     EXPECT_EQ(crate.hitPoints, 10.0f);
     EXPECT_TRUE(sounds.played.empty());
     EXPECT_TRUE(fire.debris.empty());
-    gEventList->update();
     EXPECT_FALSE(raised("NEVER"));
 }
 
@@ -537,7 +528,7 @@ TEST_F(BreakableTest, CanBreakTwoRegrowsAfterEachBreak) {
 TEST_F(BreakableTest, BreakByPieceKnocksOffOnePiecePerHit) {
     BreakFire fire;
     missionwriter::SBreakableProps p = crateProps();
-    p.modelName = "wall.smf";
+    p.modelName = "brk_wall.smf";
     p.breakByPiece = 1;
     p.collisionFlag = 2;
     p.hitPoints = 100.0f;
@@ -597,7 +588,6 @@ TEST_F(BreakableTest, RequiresKickTakesOnlyBlastsAndCloseCombat) {
     SDamageInfo herShot = hit(3.0f);
     herShot.owner = &heroine;
     b.takeDamage(herShot);
-    gEventList->update();
     EXPECT_TRUE(raised("MUSTKICK"));
     EXPECT_EQ(b.hitPoints, 10.0f);
     EXPECT_TRUE(sounds.played.empty());
@@ -606,7 +596,6 @@ TEST_F(BreakableTest, RequiresKickTakesOnlyBlastsAndCloseCombat) {
     SDamageInfo theirShot = hit(3.0f);
     theirShot.source = &enemy;
     b.takeDamage(theirShot);
-    gEventList->update();
     EXPECT_FALSE(raised("MUSTKICK"));
     EXPECT_EQ(b.hitPoints, 10.0f);
 
@@ -629,7 +618,6 @@ TEST_F(BreakableTest, ABreakEventShattersThePropInProcess) {
     b.process(1.0f / 30.0f);
     EXPECT_EQ(b.hitPoints, 0.0f);
     ASSERT_EQ(fire.chunks.size(), 2u);
-    gEventList->update();
     EXPECT_TRUE(raised("SMASHED"));
 }
 
@@ -671,7 +659,7 @@ TEST_F(BreakableTest, HitTestAnswersByPurpose) {
 
 TEST_F(BreakableTest, SegmentsFindThePieceTheyMeetAndHullsTheirMeshLists) {
     missionwriter::SBreakableProps p = crateProps();
-    p.modelName = "wall.smf";
+    p.modelName = "brk_wall.smf";
     p.breakByPiece = 1;
     CBreakable& wall = breakable(p);
     CCollisionInfo query;
@@ -685,7 +673,7 @@ TEST_F(BreakableTest, SegmentsFindThePieceTheyMeetAndHullsTheirMeshLists) {
     query.resetResults(kNoHitFraction);
     EXPECT_FALSE(wall.hitTest(query));
 
-    p.modelName = "hullwall.smf";
+    p.modelName = "brk_hullwall.smf";
     CBreakable& hulled = breakable(p);
     query.setSegment(kAt + CVector{0.0f, 0.0f, -10.0f}, kAt + CVector{0.0f, 0.0f, 10.0f});
     query.resetResults(kNoHitFraction);
