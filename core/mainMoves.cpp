@@ -1,6 +1,7 @@
 // The heroine's controls and moves: the control block becomes locomotion, attacks with their
 // combos and power moves, strikes, weapon fire and grenades, quick turns, bites and harpoon throws.
 #include "core/actorType.h"
+#include "core/breakable.h"
 #include "core/damage.h"
 #include "core/event.h"
 #include "core/fire.h"
@@ -726,8 +727,8 @@ int32_t CMainCharacter::targetKind(CBraskActor* const actor) {
     if (character != nullptr) {
         return character->deathState() == 0 && dispositionToward(actor) < 0 ? 2 : 0;
     }
-    static const uint32_t breakable = hashActorTypeName("CBreakable");
-    if (isActorOfType(actor, breakable) && actor->isAimTarget()) {
+    const CBreakable* const breakable = castActor<CBreakable>(actor);
+    if (breakable != nullptr && breakable->isLiveAimTarget()) {
         return 1;
     }
     return 0;

@@ -34,7 +34,6 @@ constexpr float kKickBoxInset = 0.5f;
 constexpr int32_t kHopBackState = 50;
 constexpr int32_t kTimeEffectHeld = 9;
 constexpr int32_t kRageModeGrab = 5;
-constexpr uint32_t kBreakableHash = hashActorTypeName("CBreakable");
 
 // The harpoon throws from the ground and the feeding states keep the zoom out.
 bool locksZoom(const int32_t s) {
@@ -284,7 +283,8 @@ void CMainCharacter::chooseMeleeTarget(const int32_t attackKind) {
         CCharacter* const character = castActor<CCharacter>(actor);
         const bool hostileOrThing =
             character == nullptr || (character->deathState() == 0 && character->dispositionToward(this) < 0);
-        const bool intact = castActor(actor, kBreakableHash) == nullptr || breakableHitPoints(actor) > 0.0f;
+        const CBreakable* const breakable = castActor<CBreakable>(actor);
+        const bool intact = breakable == nullptr || breakable->hitPoints > 0.0f;
         if (!hostileOrThing || !intact || !(c.y >= -1.0f && c.y <= 6.0f)) {
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "core/actor.h"
 #include "core/actorType.h"
+#include "core/breakable.h"
 #include "core/curtain.h"
 #include "core/portal.h"
 #include "core/set.h"
@@ -107,12 +108,7 @@ void computeTriangleNormal(SCollisionTriangle& triangle) {
     const CVector b = secondCorner(triangle);
     const CVector c = thirdCorner(triangle);
     CVector n = cross(b - a, c - b);
-    const float length = n.length();
-    if (length > 0.0f) {
-        n = n * (1.0f / length);
-    } else {
-        n.zero();
-    }
+    normalizeVector(n);
     triangle.a[3] = n.x;
     triangle.b[3] = n.y;
     triangle.c[3] = n.z;

@@ -5,6 +5,7 @@
 #include "HeroineRigFixture.h"
 #include "TestActors.h"
 #include "TestSounds.h"
+#include "core/breakable.h"
 #include "core/damage.h"
 #include "core/event.h"
 #include "core/fire.h"
@@ -118,12 +119,10 @@ public:
     std::vector<uint8_t> fromBehind;
 };
 
-const SActorType breakableType = unregisteredTypeRecord("CBreakable", &CBraskActor::actorType);
-class AimBreakable : public CBraskActor {
+// A breakable the heroine may aim at while it is intact.
+class AimBreakable : public CBreakable {
 public:
-    const SActorType* getActorType() const override { return &breakableType; }
-    bool isAimTarget() const override { return aimTarget; }
-    bool aimTarget = true;
+    AimBreakable() { aimAtMe = 1; }
 };
 
 class MovesTest : public HeroineRigFixture {
@@ -315,7 +314,9 @@ TEST(MainMoves, TargetKinds) {
     CMainCharacter ally;
     AimBreakable breakable;
     AimBreakable plainBreakable;
-    plainBreakable.aimTarget = false;
+    plainBreakable.aimAtMe = 0;
+    AimBreakable brokenBreakable;
+    brokenBreakable.hitPoints = 0.0f;
     TestDoor door;
     struct SCase {
         const char* name;
@@ -330,6 +331,7 @@ TEST(MainMoves, TargetKinds) {
         {"hero she does not dislike", &ally, 0},
         {"breakable aim target", &breakable, 1},
         {"breakable that is no aim target", &plainBreakable, 0},
+        {"broken breakable", &brokenBreakable, 0},
         {"anything else", &door, 0},
     };
     for (const SCase& c : cases) {

@@ -4,6 +4,7 @@
 #include "GameData.h"
 #include "HeroineRoomFixture.h"
 #include "TestActors.h"
+#include "core/breakable.h"
 #include "core/event.h"
 #include "core/game.h"
 #include "core/mainchar.h"
@@ -35,12 +36,11 @@ public:
     const SActorType* getActorType() const override { return &kPropRecord; }
 };
 
-const SActorType kBreakableRecord = unregisteredTypeRecord("CBreakable", &CBraskActor::actorType);
-// A breakable as the melee search's class filter names it.
-class TestBreakableProp : public TestProp {
+// A breakable as the melee search's class filter names it; never set up, so it has no model.
+class TestBreakableProp : public CBreakable {
 public:
     TestBreakableProp() { box = {{-1.0f, 0.0f, -1.0f}, {1.0f, 10.0f, 1.0f}}; }
-    const SActorType* getActorType() const override { return &kBreakableRecord; }
+    ~TestBreakableProp() override { unlinkFromWorld(); }
     void placeAt(const CVector& at) {
         setPositionAndOrientation(at, CVector{0.0f, 0.0f, 0.0f});
         linkIntoWorld();
@@ -366,6 +366,9 @@ TEST_F(RulesTest, MeleeTargetScoresModesAndGrabReactions) {
     EXPECT_EQ(hero.aimTarget, &crate);
     EXPECT_EQ(hero.aimTargetKind, 1);
     EXPECT_TRUE(a.grabs.empty());
+    crate.hitPoints = 0.0f;
+    hero.chooseMeleeTarget(1);
+    EXPECT_NE(hero.aimTarget, &crate) << "a broken breakable is no melee target";
     crate.unlinkFromWorld();
 
     // No target at all in the airborne and harpoon states.
