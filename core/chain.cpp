@@ -1,19 +1,66 @@
 #include "core/chain.h"
 
+#include "core/actorProperty.h"
 #include "core/character.h"
+#include "core/propProperties.h"
+#include "core/set.h"
+#include "engine/CConsole.h"
+#include "engine/CMini3D.h"
+#include "engine/vertexFormats.h"
+#include "support/CMatrix.h"
+#include "support/fatal.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
-// The record is filled in and registered with the chain's own module.
 SActorType CChain::actorType;
-int32_t CChain::loadedVersion = 4;
+int32_t CChain::loadedVersion = CChain::kVersion;
 
 namespace {
 
-constexpr float kChainGravity = 32.0f;
+const SActorTypeRegistrar registerChain(CChain::actorType, "CChain", newActorOfClass<CChain>, &CChain::loadedVersion,
+                                        CChain::kVersion, &CBraskActor::actorType, sizeof(CChain));
+
+// -weight / (weight / 32): the weight cancels, so every chain falls alike (a weight of 0 or less
+// too, which would give no number).
+constexpr float kFallAcceleration = -32.0f;
 constexpr int32_t kRelaxRounds = 3;
 // A longer step is simulated as this long: one huge step would throw the links to infinity.
 constexpr float kMaxChainStep = 0.1f;
+// The ground height before it is measured; anything below the second has not been measured.
+constexpr float kUnmeasuredGround = -9999.9f;
+constexpr float kMeasuredGroundFloor = -9900.0f;
+
+constexpr float kLinkScale = 0.075f;
+constexpr float kNearUV = 0.03125f;
+constexpr float kFarUV = 0.96875f;
+constexpr int32_t kLinkVertices = 8;
+constexpr int32_t kLinkIndices = 12;
+constexpr int32_t kMaxLinks = kMaxChainVertices - 1;
+
+constexpr std::array<uint16_t, kMaxLinks * kLinkIndices> makeLinkIndices() {
+    constexpr uint16_t kTriangles[kLinkIndices] = {0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6};
+    std::array<uint16_t, kMaxLinks * kLinkIndices> indices = {};
+    for (int32_t link = 0; link < kMaxLinks; ++link) {
+        for (int32_t i = 0; i < kLinkIndices; ++i) {
+            indices[static_cast<size_t>(link * kLinkIndices + i)] =
+                static_cast<uint16_t>(link * kLinkVertices + kTriangles[i]);
+        }
+    }
+    return indices;
+}
+
+std::array<uint16_t, kMaxLinks * kLinkIndices> linkIndices = makeLinkIndices();
+SVertex linkVertices[kMaxLinks * kLinkVertices];
+
+int32_t heldVertexCount(const int32_t count) {
+    return std::clamp(count, 2, kMaxChainVertices);
+}
+
+bool isFinite(const CVector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -26,114 +73,269 @@ CChain::~CChain() = default;
 
 void CChain::updateLinkCount() {
     int32_t n = 2;
-    // Also false for a NaN length.
+    // Also false for a length that is not a number.
     if (chainLength > linkLength && linkLength > 0.0f) {
         const float links = chainLength / linkLength + 0.5f;
         n = links >= static_cast<float>(kMaxChainVertices) ? kMaxChainVertices : static_cast<int32_t>(links) + 1;
-        n = n < 2 ? 2 : (n > kMaxChainVertices ? kMaxChainVertices : n);
+        n = heldVertexCount(n);
     }
-    const int32_t used = vertexCount < 1 ? 1 : (vertexCount > kMaxChainVertices ? kMaxChainVertices : vertexCount);
+    const int32_t used = std::clamp(vertexCount, 1, kMaxChainVertices);
     for (int32_t i = used; i < n; ++i) {
         vertices[i] = vertices[used - 1];
     }
     vertexCount = n;
 }
 
+CCharacter* CChain::getTargetCharacter() const {
+    CCharacter* const character = castActor<CCharacter>(target.get());
+    if (character == nullptr) {
+        return nullptr;
+    }
+    const CDeformableModelInstance* const model = character->getModelInstance();
+    if (model == nullptr || !model->hasModel() || model->boneMatrices == nullptr || targetBone < 0 ||
+        targetBone >= model->boneCount) {
+        return nullptr;
+    }
+    return character;
+}
+
+bool CChain::isRefusedTarget() const {
+    CBraskActor* const actor = target.get();
+    if (actor == nullptr) {
+        return false;
+    }
+    CCharacter* const character = castActor<CCharacter>(actor);
+    if (character == nullptr) {
+        return true;
+    }
+    // A character whose model is not bound yet may still get the bone.
+    const CDeformableModelInstance* const model = character->getModelInstance();
+    return model != nullptr && model->hasModel() && (targetBone < 0 || targetBone >= model->boneCount);
+}
+
 CVector& CChain::getTargetPoint(CVector& out) {
-    if (target == nullptr) {
+    CCharacter* const character = getTargetCharacter();
+    if (character == nullptr) {
         out = position;
         return out;
     }
-    out = target->position;
-    CCharacter* const character = castActor<CCharacter>(target);
-    if (character != nullptr && character->hasModel() && targetBone >= 0) {
-        CVector local;
-        character->motion.getBoneAbsolutePosition(local, targetBone);
-        character->localToWorld(out, local);
-    }
-    return out;
+    CVector local;
+    character->getModelInstance()->getBoneAbsolutePosition(local, targetBone);
+    return character->localToWorld(out, local);
 }
 
-void CChain::setup() {
-    CBraskActor::setup();
-    if (vertexCount < 2 || vertexCount > kMaxChainVertices) {
-        vertexCount = vertexCount < 2 ? 2 : kMaxChainVertices;
-    }
-    CVector end = position;
-    if (target != nullptr) {
-        getTargetPoint(end);
-    }
+void CChain::placeOnLine() {
+    vertexCount = heldVertexCount(vertexCount);
+    CVector end;
+    getTargetPoint(end);
     const float last = static_cast<float>(vertexCount - 1);
     for (int32_t i = 0; i < vertexCount; ++i) {
-        const float f = static_cast<float>(i) / last;
         SChainVertex& v = vertices[i];
-        v.position = {position.x + f * (end.x - position.x), position.y + f * (end.y - position.y),
-                      position.z + f * (end.z - position.z)};
-        v.velocity = {0.0f, 0.0f, 0.0f};
+        v.position = position + (end - position) * (static_cast<float>(i) / last);
+        v.velocity = CVector{0.0f, 0.0f, 0.0f};
         v.lastPosition = v.position;
     }
 }
 
-void CChain::pinEnds() {
-    SChainVertex& first = vertices[0];
-    SChainVertex& last = vertices[vertexCount - 1];
-    getTargetPoint(last.position);
-    last.velocity = {0.0f, 0.0f, 0.0f};
-    first.position = position;
-    first.velocity = {0.0f, 0.0f, 0.0f};
+void CChain::setup() {
+    CBraskActor::setup();
+    if (!targetRefused && isRefusedTarget()) {
+        targetRefused = true;
+        debugPrintf("**WARNING** %s: target %s bone %d is no character's bone; the chain hangs free\n", name,
+                    target.get()->name, targetBone);
+        if (gConsole != nullptr) {
+            gConsole->printf("%s: target %s bone %d is no character's bone", name, target.get()->name, targetBone);
+        }
+    }
+    placeOnLine();
+    groundHeight = kUnmeasuredGround;
+    selectTexture(&texture, 0);
 }
 
-void CChain::satisfyLink(const int32_t a, const int32_t b, const float inverseStep) {
+void CChain::pinEnds(const bool targeted) {
+    if (targeted) {
+        SChainVertex& last = vertices[vertexCount - 1];
+        getTargetPoint(last.position);
+        last.velocity = CVector{0.0f, 0.0f, 0.0f};
+    }
+    SChainVertex& first = vertices[0];
+    first.position = position;
+    first.velocity = CVector{0.0f, 0.0f, 0.0f};
+}
+
+void CChain::satisfyLink(const int32_t a, const int32_t b) {
     SChainVertex& va = vertices[a];
     SChainVertex& vb = vertices[b];
-    const CVector d = {va.position.x - vb.position.x, va.position.y - vb.position.y, va.position.z - vb.position.z};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (groundCollideFlag != 0 && va.position.y < groundHeight) {
+        va.velocity = CVector{0.0f, 0.0f, 0.0f};
+        va.position.y = groundHeight;
+    }
+    const CVector d = va.position - vb.position;
+    const float length = fastSqrt(dot(d, d));
+    // Links only pull; also false for a length that is not a number.
     if (!(length > linkLength)) {
         return;
     }
-    const float s = (length - linkLength) / length;
-    const CVector m = {d.x * s, d.y * s, d.z * s};
-    va.position = {va.position.x - m.x, va.position.y - m.y, va.position.z - m.z};
-    vb.position = {vb.position.x + m.x, vb.position.y + m.y, vb.position.z + m.z};
-    va.velocity = {va.velocity.x - m.x * inverseStep, va.velocity.y - m.y * inverseStep,
-                   va.velocity.z - m.z * inverseStep};
-    vb.velocity = {vb.velocity.x + m.x * inverseStep, vb.velocity.y + m.y * inverseStep,
-                   vb.velocity.z + m.z * inverseStep};
+    const CVector m = d * ((length - linkLength) / length);
+    va.position = va.position - m;
+    va.velocity = va.velocity - m * inverseStep;
+    vb.position = vb.position + m;
+    vb.velocity = vb.velocity + m * inverseStep;
+}
+
+void CChain::relaxLinks(const int32_t lastMoved) {
+    for (int32_t i = 1; i <= lastMoved; ++i) {
+        satisfyLink(i, i - 1);
+        if (i + 1 < vertexCount) {
+            satisfyLink(i, i + 1);
+        }
+    }
 }
 
 void CChain::process(const float step) {
-    if (vertexCount < 2 || vertexCount > kMaxChainVertices) {
-        return;
+    vertexCount = heldVertexCount(vertexCount);
+    if (groundCollideFlag != 0 && groundHeight < kMeasuredGroundFloor) {
+        groundHeight = getGroundHeight();
     }
-    // A step of 0 (or one that is not a number) moves the links but gives them no speed from it.
+    // A step of 0 or less (or not a number) moves no time: the links are pulled straight without
+    // gaining speed from it.
     const bool timed = step > 0.0f;
-    const float dt = timed ? std::fmin(step, kMaxChainStep) : 0.0f;
-    const float inverseStep = timed ? 1.0f / dt : 0.0f;
-    const float fall = weight > 0.0f ? -kChainGravity : 0.0f;
-    pinEnds();
-    for (int32_t i = 1; i < vertexCount - 1; ++i) {
+    const float dt = timed ? std::min(step, kMaxChainStep) : 0.0f;
+    inverseStep = timed ? 1.0f / dt : 0.0f;
+    // Without a usable target the last vertex hangs free like the middle ones.
+    const bool targeted = getTargetCharacter() != nullptr;
+    const int32_t lastMoved = targeted ? vertexCount - 2 : vertexCount - 1;
+
+    pinEnds(targeted);
+    for (int32_t i = 1; i <= lastMoved; ++i) {
         SChainVertex& v = vertices[i];
-        v.velocity = {v.velocity.x * dampen, v.velocity.y * dampen + fall * dt, v.velocity.z * dampen};
-        v.position = {v.position.x + v.velocity.x * dt, v.position.y + v.velocity.y * dt,
-                      v.position.z + v.velocity.z * dt};
-        satisfyLink(i, i - 1, inverseStep);
-        satisfyLink(i, i + 1, inverseStep);
+        v.velocity = v.velocity * dampen;
+        v.velocity.y += kFallAcceleration * dt;
+        v.position = v.position + v.velocity * dt;
+        satisfyLink(i, i - 1);
+        if (i + 1 < vertexCount) {
+            satisfyLink(i, i + 1);
+        }
     }
     for (int32_t round = 0; round < kRelaxRounds; ++round) {
-        pinEnds();
-        for (int32_t i = 1; i < vertexCount - 1; ++i) {
-            satisfyLink(i, i - 1, inverseStep);
-            satisfyLink(i, i + 1, inverseStep);
+        pinEnds(targeted);
+        relaxLinks(lastMoved);
+        pinEnds(targeted);
+    }
+
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        if (!isFinite(vertices[i].position) || !isFinite(vertices[i].velocity)) {
+            // Ends or data that are not numbers leave nothing to hang from: back on the line.
+            placeOnLine();
+            break;
         }
-        pinEnds();
     }
     for (int32_t i = 0; i < vertexCount; ++i) {
-        const CVector& p = vertices[i].position;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-            // Ends that are not numbers leave nothing to hang from: the links go back on the line.
-            setup();
-            return;
+        vertices[i].lastPosition = vertices[i].position;
+    }
+    updateBoundingBox();
+}
+
+void CChain::updateBoundingBox() {
+    // Each vertex goes into the actor's frame first, so a turned chain still gets a box that holds
+    // it with its corners in order.
+    CVector low = {0.0f, 0.0f, 0.0f};
+    CVector high = {0.0f, 0.0f, 0.0f};
+    const int32_t count = heldVertexCount(vertexCount);
+    for (int32_t i = 0; i < count; ++i) {
+        CVector local;
+        rotation.transformTransposed(local, vertices[i].position - position);
+        if (i == 0) {
+            low = local;
+            high = local;
+            continue;
         }
-        vertices[i].lastPosition = p;
+        low = CVector{std::min(low.x, local.x), std::min(low.y, local.y), std::min(low.z, local.z)};
+        high = CVector{std::max(high.x, local.x), std::max(high.y, local.y), std::max(high.z, local.z)};
+    }
+    setBoundingBox(low, high);
+}
+
+int32_t CChain::renderSecondPass() {
+    if (gSet->isRenderingToTexture() != 0) {
+        return 0;
+    }
+    pushModelMatrix();
+    const bool visible = gSet->isBoxVisible(box);
+    popModelMatrix();
+    if (!visible) {
+        return 0;
+    }
+    CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+    selectTexture(&texture, 0);
+    CVector cameraAngles;
+    CMini3D::getCameraAngles(cameraAngles);
+    cameraAngles.z = 0.0f;
+    CMatrix frame;
+    frame.setAngles(cameraAngles);
+    for (float& element : frame.m) {
+        element *= kLinkScale;
+    }
+    const CVector side = {frame.m[0], frame.m[3], frame.m[6]};
+    const CVector up = {frame.m[1], frame.m[4], frame.m[7]};
+
+    const int32_t links = heldVertexCount(vertexCount) - 1;
+    for (int32_t link = 0; link < links; ++link) {
+        const CVector& a = vertices[link].position;
+        const CVector& b = vertices[link + 1].position;
+        const CVector points[kLinkVertices] = {a + up, a - up, a + side, a - side, b + up, b - up, b + side, b - side};
+        const float uv[kLinkVertices][2] = {{kNearUV, kNearUV}, {kNearUV, kFarUV}, {kNearUV, kNearUV},
+                                            {kNearUV, kFarUV},  {kFarUV, kNearUV}, {kFarUV, kFarUV},
+                                            {kFarUV, kNearUV},  {kFarUV, kFarUV}};
+        SVertex* const out = linkVertices + link * kLinkVertices;
+        for (int32_t i = 0; i < kLinkVertices; ++i) {
+            out[i] = SVertex{points[i].x, points[i].y, points[i].z, 0.0f, 1.0f, 0.0f, uv[i][0], uv[i][1]};
+        }
+    }
+    CMini3D::enableAlphaBlend();
+    CMini3D::setDestBlend(1);
+    CMini3D::setAlpha(1.0f);
+    CMini3D::setCullMode(kCullNone);
+    CMini3D::polyList(linkVertices, links * kLinkVertices, linkIndices.data(), links * 4);
+    CMini3D::setCullMode(kCullCounterClockwise);
+    CMini3D::disableAlphaBlend();
+    CMini3D::setDestBlend(0);
+    return 1;
+}
+
+void CChain::exchangeProperties() {
+    const int32_t version = loadedVersion;
+    if (version < 1 || version > kVersion) {
+        reportPropertyError("CChain class version", "CChain");
+    }
+    CBraskActor::exchangeProperties();
+    propertyInt(&vertexCount, "vertexCount");
+    propertyFloat(&chainLength, "chainLength");
+    propertyActorHandle(&target, "target");
+    propertyInt(&targetBone, "targetBone");
+    propertyFloat(&weight, "weight");
+    propertyFloat(&dampen, "dampen");
+    propertyFloat(&friction, "friction");
+    propertyFloat(&gravity, "gravity");
+    if (version >= 2) {
+        propertyBoundedTextureName(&texture, "textureName");
+    }
+    if (version >= 3) {
+        propertyBoundedString(pullWavName, sizeof(pullWavName), "pullWavName");
+        propertyBoundedString(moveWavName, sizeof(moveWavName), "moveWavName");
+    }
+    if (version >= 4) {
+        propertyInt(&groundCollideFlag, "groundCollideFlag");
+    }
+    if (propertyLoading()) {
+        // The vertex array holds 25 vertices, and a chain needs its two ends.
+        const int32_t held = heldVertexCount(vertexCount);
+        if (held != vertexCount) {
+            debugPrintf("**WARNING** %s: vertexCount %d used as %d\n", name, vertexCount, held);
+            if (gConsole != nullptr) {
+                gConsole->printf("%s: vertexCount %d used as %d", name, vertexCount, held);
+            }
+            vertexCount = held;
+        }
     }
 }

@@ -3,6 +3,7 @@
 // victims; then advanceMotion on the generated heroes' rig.
 #include "HeroineRigFixture.h"
 #include "TestMissionActors.h"
+#include "TestModels.h"
 #include "core/chain.h"
 #include "core/damage.h"
 #include "core/event.h"
@@ -10,6 +11,7 @@
 #include "core/groundType.h"
 #include "core/mainchar.h"
 #include "core/sound.h"
+#include "engine/texture.h"
 #include "support/angles.h"
 #include "tools/heroine/heroinerig.h"
 
@@ -26,6 +28,15 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+
+// The harpoon chain's set-up caches its link texture.
+struct ChainTexture {
+    ChainTexture() {
+        initTextureCache(16);
+        addColourTexture("CHAINLINK.TIF", 0xFFFFFFFF);
+    }
+    ~ChainTexture() { killTextureCache(); }
+};
 
 // Every play, by sound string; handles count up from 1.
 class SoundRecorder : public CSoundCallListener {
@@ -112,6 +123,7 @@ public:
 
 TEST(MainEvents, SoundEventsPlayTheirSoundsIntoTheirHandles) {
     SoundRecorder sounds;
+    ChainTexture linkTexture;
     struct SCase {
         int32_t event;
         int32_t groundType;
@@ -169,6 +181,7 @@ TEST(MainEvents, FangsSoundPlaysAtTheHeadAndBootsFollowHer) {
 
 TEST(MainEvents, ChainEventsStopTheOldChainSoundAndSetTheHarpoonState) {
     SoundRecorder sounds;
+    ChainTexture linkTexture;
     struct SCase {
         int32_t event;
         int32_t state;

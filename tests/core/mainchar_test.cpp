@@ -143,7 +143,7 @@ TEST(MainCharacter, ConstructionSetsTheInitialValues) {
     EXPECT_EQ(hero.maxHitPoints, 1000.0f);
     EXPECT_EQ(hero.numCarryHands, kMaxCarryHand);
     ASSERT_NE(hero.harpoonChain, nullptr);
-    EXPECT_EQ(hero.harpoonChain->target, &hero);
+    EXPECT_EQ(hero.harpoonChain->target.get(), &hero);
     EXPECT_EQ(hero.harpoonChain->vertexCount, 25);
     EXPECT_EQ(hero.heroType, 1);
     EXPECT_EQ(hero.holsterHidden, 1);

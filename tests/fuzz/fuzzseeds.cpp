@@ -12,8 +12,10 @@
 #include "tools/datafile/datafilewriter.h"
 #include "tools/events/eventstatewriter.h"
 #include "tools/fontmaker/fontmaker.h"
-#include "tools/mission/missionwriter.h"
+#include "tools/mission/chainwriter.h"
+#include "tools/mission/flamewriter.h"
 #include "tools/mission/glasswriter.h"
+#include "tools/mission/missionwriter.h"
 #include "tools/mission/sensorwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/mp3/mp3writer.h"
@@ -1055,6 +1057,38 @@ int main(const int argc, char** const argv) {
         const std::string seed =
             std::string(1, static_cast<char>(version - 1)) + missionwriter::actorBlock("CBoxActor", "Crate", lines);
         ok &= writeSeed(boxes, ("v" + std::to_string(version)).c_str(), seed);
+    }
+
+    // Flame and chain blocks at every class version; the first byte is the version times two, plus
+    // one for the chain.
+    const std::filesystem::path flamesAndChains = base / "flame_chain_props_seeds";
+    for (int32_t version = 1; version <= 11; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::SFlameProps flame;
+        flame.globeScalar = 2.0f;
+        flame.onEvent = "true";
+        flame.offEvent = "none";
+        flame.playSound = 1;
+        missionwriter::flameProps(lines, version, flame);
+        const std::string seed =
+            std::string(1, static_cast<char>(version << 1)) + missionwriter::actorBlock("CFlame", "Torch", lines);
+        ok &= writeSeed(flamesAndChains, ("flame" + std::to_string(version)).c_str(), seed);
+    }
+    for (int32_t version = 1; version <= 4; ++version) {
+        for (const int32_t count : {11, 1, 26}) {
+            missionwriter::CBlock lines;
+            missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+            missionwriter::SChainProps chain;
+            chain.vertexCount = count;
+            chain.target = "Nobody";
+            chain.weight = count == 1 ? 0.0f : 1.0f;
+            missionwriter::chainProps(lines, version, chain);
+            const std::string seed = std::string(1, static_cast<char>(version << 1 | 1)) +
+                                     missionwriter::actorBlock("CChain", "Chain", lines);
+            ok &= writeSeed(flamesAndChains, ("chain" + std::to_string(version) + "n" + std::to_string(count)).c_str(),
+                            seed);
+        }
     }
 
     // Characters at the versions whose layouts differ, heroes at the refused and the current
