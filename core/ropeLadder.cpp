@@ -2,6 +2,7 @@
 
 #include "core/actorProperty.h"
 #include "core/event.h"
+#include "core/modelBox.h"
 #include "core/propProperties.h"
 #include "core/set.h"
 #include "engine/CConsole.h"
@@ -132,22 +133,7 @@ void CRopeLadder::simulate() {
 }
 
 void CRopeLadder::updateBox() {
-    // Each vertex goes into the actor's frame first, so a turned ladder still gets a box that
-    // holds it with its corners in order.
-    CVector low = {0.0f, 0.0f, 0.0f};
-    CVector high = {0.0f, 0.0f, 0.0f};
-    for (int32_t i = 0; i < vertexCount; ++i) {
-        CVector local;
-        rotation.transformTransposed(local, vertices[i].pos - position);
-        if (i == 0) {
-            low = local;
-            high = local;
-            continue;
-        }
-        low = CVector{std::min(low.x, local.x), std::min(low.y, local.y), std::min(low.z, local.z)};
-        high = CVector{std::max(high.x, local.x), std::max(high.y, local.y), std::max(high.z, local.z)};
-    }
-    setBoundingBox(low, high);
+    setBoxFromPoints(*this, vertexCount, [this](const int32_t i) { return vertices[i].pos; });
 }
 
 int32_t CRopeLadder::renderSecondPass() {
