@@ -6,6 +6,7 @@
 #include "LoopFixture.h"
 #include "MathsExpect.h"
 #include "PropMission.h"
+#include "PropModels.h"
 #include "TestEnemies.h"
 #include "TestMissionActors.h"
 #include "core/actorType.h"
@@ -31,22 +32,11 @@
 
 namespace {
 
+using propmodels::movedBox;
+
 using namespace loopfixture;
 
 constexpr int32_t kBlastDamage = 111;
-
-// A box mesh of the half size around the centre.
-modelwriter::SMeshDesc movedBox(const float half, const CVector& centre) {
-    modelwriter::SMeshDesc mesh = modelwriter::boxMesh(half, "white");
-    for (auto& frame : mesh.frames) {
-        for (modelwriter::SVertexDesc& v : frame) {
-            v.x += centre.x;
-            v.y += centre.y;
-            v.z += centre.z;
-        }
-    }
-    return mesh;
-}
 
 // The effects the pools are asked for, counted by kind and frame, then started as usual.
 class StoreroomFire : public CFire {
