@@ -1,6 +1,7 @@
 #include "FireEffectsFixture.h"
 #include "LoopFixture.h"
 #include "PropFixture.h"
+#include "PropModels.h"
 #include "core/boxActor.h"
 #include "core/event.h"
 #include "core/fire.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using propmodels::movedBox;
+
 using missionwriter::SBoxActorProps;
 
 struct SChunkCall {
@@ -46,20 +49,6 @@ public:
     }
     std::vector<SChunkCall> chunkCalls;
 };
-
-// A box mesh of the half size moved to the centre.
-modelwriter::SMeshDesc movedBox(const float half, const CVector& centre, const std::string& texture,
-                                const int32_t frames = 1) {
-    modelwriter::SMeshDesc mesh = modelwriter::boxMesh(half, texture, frames, 0.0f);
-    for (auto& frame : mesh.frames) {
-        for (auto& v : frame) {
-            v.x += centre.x;
-            v.y += centre.y;
-            v.z += centre.z;
-        }
-    }
-    return mesh;
-}
 
 // The crate: three looks and two loose pieces beside them, a plank left and a lid on top.
 modelwriter::SModelDesc crateModel() {

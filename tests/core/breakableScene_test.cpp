@@ -2,6 +2,7 @@
 // condition and an explosive barrel whose blast reaches a target beside it.
 #include "LoopFixture.h"
 #include "PropMission.h"
+#include "PropModels.h"
 #include "TestMissionActors.h"
 #include "core/actorType.h"
 #include "core/breakable.h"
@@ -16,19 +17,11 @@
 
 namespace {
 
+using propmodels::movedBox;
+
 using namespace loopfixture;
 
 constexpr int32_t kBlastDamage = 111;
-
-modelwriter::SMeshDesc movedBox(const float half, const float x) {
-    modelwriter::SMeshDesc mesh = modelwriter::boxMesh(half, "white");
-    for (auto& frame : mesh.frames) {
-        for (modelwriter::SVertexDesc& v : frame) {
-            v.x += x;
-        }
-    }
-    return mesh;
-}
 
 std::string sceneMissionText() {
     missionwriter::SMission mission = heroineMission("breakables", 0.0f, 0.0f, 0.0f);
@@ -65,10 +58,10 @@ protected:
         LoopFixture::SetUp();
         addColourTexture("white", 0xFFFFFFFF);
         modelwriter::SModelDesc crate;
-        crate.parts.push_back({"crate_intact", 1, movedBox(2.0f, 0.0f)});
-        crate.parts.push_back({"crate_broken", 1, movedBox(1.0f, 0.0f)});
-        crate.parts.push_back({"plank", 1, movedBox(0.5f, -1.5f)});
-        crate.parts.push_back({"plank", 1, movedBox(0.5f, 1.5f)});
+        crate.parts.push_back({"crate_intact", 1, movedBox(2.0f, {0.0f, 0.0f, 0.0f})});
+        crate.parts.push_back({"crate_broken", 1, movedBox(1.0f, {0.0f, 0.0f, 0.0f})});
+        crate.parts.push_back({"plank", 1, movedBox(0.5f, {-1.5f, 0.0f, 0.0f})});
+        crate.parts.push_back({"plank", 1, movedBox(0.5f, {1.5f, 0.0f, 0.0f})});
         folder.write("models/brk_scene.smb", modelwriter::smbBinary(crate));
         freeEventMission();
         loadMission(sceneMissionText());

@@ -1,4 +1,5 @@
 #include "PropFixture.h"
+#include "PropModels.h"
 #include "TestSounds.h"
 #include "core/breakable.h"
 #include "core/collision.h"
@@ -21,33 +22,22 @@
 
 namespace {
 
+using propmodels::movedBox;
+
 std::string gBreakDebug;
 
 constexpr int32_t kBlast = 111;
 constexpr int32_t kCloseCombat = 116;
 const CVector kAt = {32.0f, 2.0f, 40.0f};
 
-// A box mesh of the half size around the centre.
-modelwriter::SMeshDesc movedBox(const float half, const float x, const float y, const float z) {
-    modelwriter::SMeshDesc mesh = modelwriter::boxMesh(half, "white");
-    for (auto& frame : mesh.frames) {
-        for (modelwriter::SVertexDesc& v : frame) {
-            v.x += x;
-            v.y += y;
-            v.z += z;
-        }
-    }
-    return mesh;
-}
-
 // The three looks and two loose pieces at either side.
 modelwriter::SModelDesc crateModel() {
     modelwriter::SModelDesc model;
-    model.parts.push_back({"Crate_Intact", 1, movedBox(2.0f, 0.0f, 0.0f, 0.0f)});
-    model.parts.push_back({"crate_damaged", 1, movedBox(1.9f, 0.0f, 0.0f, 0.0f)});
-    model.parts.push_back({"crate_BROKEN", 1, movedBox(1.0f, 0.0f, -1.0f, 0.0f)});
-    model.parts.push_back({"plank_left", 1, movedBox(0.5f, -1.5f, 0.0f, 0.0f)});
-    model.parts.push_back({"plank_right", 1, movedBox(0.5f, 1.5f, 0.0f, 0.0f)});
+    model.parts.push_back({"Crate_Intact", 1, movedBox(2.0f, {0.0f, 0.0f, 0.0f})});
+    model.parts.push_back({"crate_damaged", 1, movedBox(1.9f, {0.0f, 0.0f, 0.0f})});
+    model.parts.push_back({"crate_BROKEN", 1, movedBox(1.0f, {0.0f, -1.0f, 0.0f})});
+    model.parts.push_back({"plank_left", 1, movedBox(0.5f, {-1.5f, 0.0f, 0.0f})});
+    model.parts.push_back({"plank_right", 1, movedBox(0.5f, {1.5f, 0.0f, 0.0f})});
     return model;
 }
 
@@ -55,10 +45,10 @@ modelwriter::SModelDesc crateModel() {
 modelwriter::SModelDesc wallModel(const bool withHull) {
     modelwriter::SModelDesc model;
     for (int32_t i = 0; i < 4; ++i) {
-        model.parts.push_back({"brick" + std::to_string(i), 1, movedBox(0.5f, -3.0f + 2.0f * i, 0.0f, 0.0f)});
+        model.parts.push_back({"brick" + std::to_string(i), 1, movedBox(0.5f, {-3.0f + 2.0f * i, 0.0f, 0.0f})});
     }
     if (withHull) {
-        modelwriter::SMeshDesc hull = movedBox(1.0f, 0.0f, 0.0f, 0.0f);
+        modelwriter::SMeshDesc hull = movedBox(1.0f, {0.0f, 0.0f, 0.0f});
         hull.isCollision = 1;
         model.parts.push_back({"hull", 1, hull});
     }
@@ -153,13 +143,13 @@ protected:
         folder.write("models/brk_wall.smb", modelwriter::smbBinary(wallModel(false)));
         folder.write("models/brk_hullwall.smb", modelwriter::smbBinary(wallModel(true)));
         modelwriter::SModelDesc pillar;
-        pillar.parts.push_back({"column_broken", 1, movedBox(1.0f, 0.0f, 0.0f, 0.0f)});
+        pillar.parts.push_back({"column_broken", 1, movedBox(1.0f, {0.0f, 0.0f, 0.0f})});
         folder.write("models/brk_pillar.smb", modelwriter::smbBinary(pillar));
         modelwriter::SModelDesc heap;
         for (int32_t i = 0; i < 101; ++i) {
-            heap.parts.push_back({"stone" + std::to_string(i), 1, movedBox(0.25f, 0.0f, 0.0f, 0.0f)});
+            heap.parts.push_back({"stone" + std::to_string(i), 1, movedBox(0.25f, {0.0f, 0.0f, 0.0f})});
         }
-        heap.parts.push_back({"heap_intact", 1, movedBox(1.0f, 0.0f, 0.0f, 0.0f)});
+        heap.parts.push_back({"heap_intact", 1, movedBox(1.0f, {0.0f, 0.0f, 0.0f})});
         folder.write("models/brk_heap.smb", modelwriter::smbBinary(heap));
         breakSoundRing = SBreakSoundRing{};
         gProcessingActor = nullptr;
