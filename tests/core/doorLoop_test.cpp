@@ -1,6 +1,7 @@
 // A swinging door in one generated mission, stepped by the game loop on the null back end: the
 // heroine walks into its locked side, a pacer opens it from the other side and holds it open while
 // alive, the heroine walks through, and the door closes by itself once the pacer is dead.
+#include "DoorPacer.h"
 #include "LoopFixture.h"
 #include "PropMission.h"
 #include "TestMissionActors.h"
@@ -19,31 +20,8 @@ namespace {
 
 using namespace loopfixture;
 
-constexpr float kPace = 0.3f;
+constexpr float kPace = kDoorPace;
 constexpr float kStepSeconds = 1.0f / 30.0f;
-
-// A walker that paces along +z while its goal lies ahead, and dies when told.
-class TestDoorPacer : public TestWalker {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-    int32_t deathState() override { return death; }
-    void process(const float) override {
-        if (death == 0 && position.z < goalZ) {
-            CVector move = {0.0f, 0.0f, kPace};
-            moveWithCollision(&move);
-        }
-    }
-    float goalZ = -1.0e9f;
-    int32_t death = 0;
-};
-
-SActorType TestDoorPacer::actorType;
-int32_t TestDoorPacer::loadedVersion = 1;
-const SActorTypeRegistrar registerPacer(TestDoorPacer::actorType, "TestDoorPacer", newActorOfClass<TestDoorPacer>,
-                                        &TestDoorPacer::loadedVersion, 1, &TestWalker::actorType,
-                                        sizeof(TestDoorPacer));
 
 // The heroine "kessa" in front of a door at (32, 0, 40) that opens only from behind (z below 40),
 // and the pacer behind it.
@@ -67,25 +45,12 @@ std::string doorMissionText() {
     return missionwriter::missionText(mission);
 }
 
-// A leaf 4 wide, 8 high and half a unit thick, hinged at its origin.
-modelwriter::SModelDesc leafModel() {
-    modelwriter::SMeshDesc mesh = modelwriter::boxMesh(1.0f, "white");
-    for (modelwriter::SVertexDesc& v : mesh.frames[0]) {
-        v.x = (v.x + 1.0f) * 2.0f;
-        v.y = (v.y + 1.0f) * 4.0f;
-        v.z *= 0.25f;
-    }
-    modelwriter::SModelDesc model;
-    model.parts.push_back({"leaf", 1, mesh});
-    return model;
-}
-
 class DoorLoopTest : public LoopFixture {
 protected:
     void SetUp() override {
         LoopFixture::SetUp();
         addColourTexture("white", 0xFFFFFFFF);
-        folder.write("models/door.smb", modelwriter::smbBinary(leafModel()));
+        folder.write("models/door.smb", modelwriter::smbBinary(doorLeafModel()));
         freeEventMission();
         text = doorMissionText();
         loadMission(text);
