@@ -1,5 +1,6 @@
 #include "TestMissionActors.h"
 
+#include "core/mission.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 
@@ -67,6 +68,12 @@ void TestPooled::enterSet() {
 std::string actorPropertyText(CBraskActor& actor) {
     COutStreamMemory out;
     CBraskActor::save(&actor, out);
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
+}
+
+std::string missionSavedText() {
+    COutStreamMemory out;
+    gMission.saveToStream(out);
     return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
 }
 

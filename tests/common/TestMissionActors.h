@@ -127,4 +127,6 @@ public:
 
 // An actor's property block as text, and loading one into an actor.
 std::string actorPropertyText(CBraskActor& actor);
+// The running mission saved as text.
+std::string missionSavedText();
 void loadActorPropertyText(CBraskActor& actor, const std::string& text);

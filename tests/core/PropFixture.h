@@ -78,9 +78,5 @@ protected:
         return place(std::move(prop));
     }
     // The block an actor saves.
-    static std::string savedBlock(CBraskActor& actor) {
-        COutStreamMemory out;
-        CBraskActor::save(&actor, out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
+    static std::string savedBlock(CBraskActor& actor) { return actorPropertyText(actor); }
 };

@@ -2,6 +2,7 @@
 // the game loop runs, lying on the level's floor for good, and saved back unchanged.
 #include "LoopFixture.h"
 #include "PropMission.h"
+#include "TestMissionActors.h"
 #include "core/actorType.h"
 #include "core/curtain.h"
 #include "core/mission.h"
@@ -43,18 +44,13 @@ protected:
         ASSERT_NE(drape, nullptr);
         drape->setup();
     }
-    static std::string savedText() {
-        COutStreamMemory out;
-        gMission.saveToStream(out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
     std::string text;
     CCurtain* drape = nullptr;
 };
 
 TEST_F(CurtainLoopTest, LetGoInTheLoopItFallsToTheFloorAndLiesStill) {
     const std::string block = "{ CCurtain \"drape\"";
-    const std::string saved = savedText();
+    const std::string saved = missionSavedText();
     ASSERT_NE(saved.find(block), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find(block)), text.substr(text.find(block)));
 

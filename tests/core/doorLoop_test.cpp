@@ -60,18 +60,13 @@ protected:
             }
         }
     }
-    static std::string savedText() {
-        COutStreamMemory out;
-        gMission.saveToStream(out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
     std::string text;
 };
 
 TEST_F(DoorLoopTest, LockedSideHeldOpenWhileAliveAndClosedOnceDead) {
     const std::string firstProp = "{ CDoor \"door\"";
     ASSERT_NE(text.find(firstProp), std::string::npos);
-    const std::string saved = savedText();
+    const std::string saved = missionSavedText();
     ASSERT_NE(saved.find(firstProp), std::string::npos);
     const std::string nextClass = "{ TestDoorPacer";
     EXPECT_EQ(saved.substr(saved.find(firstProp), saved.find(nextClass) - saved.find(firstProp)),

@@ -224,11 +224,6 @@ protected:
         resetBodyParts();
         LoopFixture::TearDown();
     }
-    static std::string savedText() {
-        COutStreamMemory out;
-        gMission.saveToStream(out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
     template <class T>
     static T* actorNamed(const char* const name) {
         return castActor<T>(gMission.findActor(name));
@@ -386,7 +381,7 @@ protected:
 TEST_F(DoorwaySceneTest, EveryPropsBlockComesBackAsWritten) {
     const std::string first = "{ CDoor \"door\"";
     ASSERT_NE(text.find(first), std::string::npos);
-    const std::string saved = savedText();
+    const std::string saved = missionSavedText();
     ASSERT_NE(saved.find(first), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find(first)), text.substr(text.find(first)));
 }

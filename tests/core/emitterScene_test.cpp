@@ -4,6 +4,7 @@
 #include "PropMission.h"
 #include "MathsExpect.h"
 #include "TestEnemies.h"
+#include "TestMissionActors.h"
 #include "core/cameraPath.h"
 #include "core/emitter.h"
 #include "core/fire.h"
@@ -132,11 +133,6 @@ protected:
     static T* prop(const char* name) {
         return castActor<T>(gMission.findActor(name));
     }
-    static std::string savedText() {
-        COutStreamMemory out;
-        gMission.saveToStream(out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
 
     std::string text;
 };
@@ -145,7 +141,7 @@ TEST_F(EmitterSceneTest, EmittersAnEnemyAndTheCinematicCameraRunThroughTheLoop) 
     // The emitters' and the path's blocks come back as written.
     const std::string firstBlock = "{ CEmitter \"sparks\"";
     const std::string pathBlock = "{ CCameraPathActor \"flyby\"";
-    const std::string saved = savedText();
+    const std::string saved = missionSavedText();
     ASSERT_NE(text.find(firstBlock), std::string::npos);
     ASSERT_NE(saved.find(firstBlock), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find(firstBlock), saved.find("{ TestStalker") - saved.find(firstBlock)),

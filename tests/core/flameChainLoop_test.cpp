@@ -87,11 +87,6 @@ protected:
             }
         }
     }
-    static std::string savedText() {
-        COutStreamMemory out;
-        gMission.saveToStream(out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
     std::string text;
     TestWalker* bearer = nullptr;
 };
@@ -99,7 +94,7 @@ protected:
 TEST_F(FlameChainLoopTest, TorchLightsSoundsAndFlickersWhileTheChainHangs) {
     const std::string firstProp = "{ CFlame \"torch\"";
     ASSERT_NE(text.find(firstProp), std::string::npos);
-    const std::string saved = savedText();
+    const std::string saved = missionSavedText();
     ASSERT_NE(saved.find(firstProp), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find(firstProp)), text.substr(text.find(firstProp)));
 

@@ -90,18 +90,13 @@ protected:
     static T* prop(const char* name) {
         return castActor<T>(gMission.findActor(name));
     }
-    static std::string savedText() {
-        COutStreamMemory out;
-        gMission.saveToStream(out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
     std::string text;
 };
 
 TEST_F(HangingPropsLoopTest, LampLadderAndPendulumRunThroughTheLoop) {
     const std::string firstProp = "{ CLiteBulb \"bulb\"";
     ASSERT_NE(text.find(firstProp), std::string::npos);
-    const std::string saved = savedText();
+    const std::string saved = missionSavedText();
     ASSERT_NE(saved.find(firstProp), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find(firstProp)), text.substr(text.find(firstProp)));
 

@@ -141,11 +141,6 @@ protected:
     static T* prop(const char* name) {
         return castActor<T>(gMission.findActor(name));
     }
-    static std::string savedText() {
-        COutStreamMemory out;
-        gMission.saveToStream(out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
     static CVector facing(const CSpinner& s) {
         CVector out;
         s.rotation.transform(out, CVector{0.0f, 0.0f, 1.0f});
@@ -157,7 +152,7 @@ protected:
 TEST_F(LightSwingPropsSceneTest, BlocksSaveBackUnchanged) {
     const std::string firstProp = "{ CSpinner \"spinner\"";
     ASSERT_NE(text.find(firstProp), std::string::npos);
-    const std::string saved = savedText();
+    const std::string saved = missionSavedText();
     ASSERT_NE(saved.find(firstProp), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find(firstProp)), text.substr(text.find(firstProp)));
 }

@@ -111,12 +111,6 @@ void loadText(const std::string& text) {
     gMission.loadFromStream(in, true);
 }
 
-std::string savedText() {
-    COutStreamMemory out;
-    gMission.saveToStream(out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
-
 std::vector<std::string> missionNames() {
     std::vector<std::string> names;
     for (const CBraskActor* actor = gMission.actorList; actor != nullptr; actor = actor->nextInMission) {
@@ -221,10 +215,10 @@ TEST_F(MissionTest, NamelessEntryOfTheNameListGetsAGeneratedName) {
 TEST_F(MissionTest, SaveGivesTheWritersBytesAndRoundTripsUnchanged) {
     const std::string written = missionwriter::missionText(twoSetMission());
     loadText(written);
-    const std::string first = savedText();
+    const std::string first = missionSavedText();
     EXPECT_EQ(first, written);
     loadText(first);
-    EXPECT_EQ(savedText(), first);
+    EXPECT_EQ(missionSavedText(), first);
 }
 
 TEST_F(MissionTest, FilesAreWrittenToWorldAndReadBack) {
@@ -234,7 +228,7 @@ TEST_F(MissionTest, FilesAreWrittenToWorldAndReadBack) {
     EXPECT_NE(onDisk.find("// setList\r\n2\r\nhall\r\n"), std::string::npos);
     gMission.load("saved.msn", false);
     EXPECT_EQ(missionNames(), (std::vector<std::string>{"Thing1", "Gate", "Start", "Sleeper"}));
-    EXPECT_EQ(savedText(), missionwriter::missionText(twoSetMission()));
+    EXPECT_EQ(missionSavedText(), missionwriter::missionText(twoSetMission()));
 }
 
 TEST_F(MissionTest, FileErrorsAreFatal) {

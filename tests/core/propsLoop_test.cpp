@@ -97,11 +97,6 @@ protected:
     static T* prop(const char* name) {
         return castActor<T>(gMission.findActor(name));
     }
-    static std::string savedText() {
-        COutStreamMemory out;
-        gMission.saveToStream(out);
-        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-    }
 
     std::string text;
 };
@@ -122,7 +117,7 @@ TEST_F(PropsLoopTest, SixPropsLoadRunThroughTheLoopAndSaveBackUnchanged) {
     // The props' blocks come back as written (the test heroine carries no model to save).
     const std::string firstProp = "{ CAmmo \"ammo\"";
     ASSERT_NE(text.find(firstProp), std::string::npos);
-    const std::string saved = savedText();
+    const std::string saved = missionSavedText();
     ASSERT_NE(saved.find(firstProp), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find(firstProp)), text.substr(text.find(firstProp)));
 

@@ -1,5 +1,6 @@
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
+#include "TestMissionActors.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
 #include "core/actorProperty.h"
@@ -100,12 +101,6 @@ void loadPool(CWaterActor& pool, const std::string& text, const int32_t version)
     CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
     CBraskActor::load(&pool, in);
     resetLoadedVersions();
-}
-
-std::string savedText(CWaterActor& pool) {
-    COutStreamMemory out;
-    CBraskActor::save(&pool, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
 }
 
 class WaterActorTest : public ::testing::Test {
@@ -209,7 +204,7 @@ TEST_F(WaterActorTest, EachVersionReadsItsOwnLinesAndSavesTheCurrentOnes) {
     }
     CWaterActor pool;
     loadPool(pool, poolBlock(p, 12), 12);
-    EXPECT_EQ(savedText(pool), poolBlock(p, 12));
+    EXPECT_EQ(actorPropertyText(pool), poolBlock(p, 12));
 }
 
 TEST_F(WaterActorTest, VersionsBeforeEightAreRefused) {
