@@ -1,7 +1,7 @@
 // A box actor's property block on any input: the first byte picks the class version (1 to 36), the
 // rest is the block. What loads is set up and stepped a few frames with a break condition true,
 // then saved; loading what was saved and saving again gives the same text.
-#include "tests/fuzz/fuzzfatal.h"
+#include "tests/fuzz/propsfuzz.h"
 
 #include "tests/common/TestModels.h"
 #include "core/actorProperty.h"
@@ -18,12 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string savedText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
 
 void loadModels() {
     static const bool loaded = [] {
@@ -72,13 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
             return;
         }
         resetLoadedVersions();
-        const std::string saved = savedText(box);
-        CInStreamMemory again(saved.data(), static_cast<int32_t>(saved.size()));
-        CBoxActor second;
-        CBraskActor::load(&second, again);
-        if (savedText(second) != saved) {
-            fuzzCheckFailed("loading the saved block gave other values");
-        }
+        checkSavedBlockReloads(box);
     });
     setPropertyState(SPropertyState{});
     resetLoadedVersions();

@@ -3,7 +3,7 @@
 // rest is the block. What loads is set up, hit (with part indices from the input), grabbed, tested
 // against a segment and stepped a few frames; loading what was saved and saving again gives the
 // same text.
-#include "tests/fuzz/fuzzfatal.h"
+#include "tests/fuzz/propsfuzz.h"
 
 #include "tests/common/TestModels.h"
 #include "core/actorProperty.h"
@@ -72,12 +72,6 @@ void loadModels() {
     (void)loaded;
 }
 
-std::string savedText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {
@@ -93,13 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
         CBreakable prop;
         CBraskActor::load(&prop, in);
         resetLoadedVersions();
-        const std::string saved = savedText(prop);
-        CInStreamMemory again(saved.data(), static_cast<int32_t>(saved.size()));
-        CBreakable second;
-        CBraskActor::load(&second, again);
-        if (savedText(second) != saved) {
-            fuzzCheckFailed("loading the saved block gave other values");
-        }
+        checkSavedBlockReloads(prop);
         // A model name the cache lacks is the model table's fatal error, tested with it.
         prop.model.setName(kModels[(data[0] / CBreakable::kVersion) % 4]);
         prop.setup();

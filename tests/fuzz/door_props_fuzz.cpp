@@ -1,7 +1,7 @@
 // A door's property block on any input: the first byte picks the class version (1 to 21), the rest
 // is the block. What loads is set up, walked into by a character and run for a few frames; its
 // saved block loads back to the same text.
-#include "tests/fuzz/fuzzfatal.h"
+#include "tests/fuzz/propsfuzz.h"
 
 #include "tests/common/TestMissionActors.h"
 #include "tests/common/TestModels.h"
@@ -34,12 +34,6 @@ void loadModel() {
     (void)loaded;
 }
 
-std::string savedText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {
@@ -55,13 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
         CDoor door;
         CBraskActor::load(&door, in);
         resetLoadedVersions();
-        const std::string saved = savedText(door);
-        CInStreamMemory again(saved.data(), static_cast<int32_t>(saved.size()));
-        CDoor second;
-        CBraskActor::load(&second, again);
-        if (savedText(second) != saved) {
-            fuzzCheckFailed("loading the saved block gave other values");
-        }
+        checkSavedBlockReloads(door);
         // The file's model name is the model cache's business; its own tests cover it.
         door.model.setName("door.smf");
         door.setup();

@@ -1,7 +1,7 @@
 // An enemy's property block on any input: the first byte picks the class version (1 to 19), the
 // rest is the block. What loads is set up and saved; loading what was saved and saving again gives
 // the same text.
-#include "tests/fuzz/fuzzfatal.h"
+#include "tests/fuzz/propsfuzz.h"
 
 #include "core/actorProperty.h"
 #include "core/actorType.h"
@@ -11,16 +11,6 @@
 
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-std::string savedText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {
     if (size < 1 || size > (1u << 16)) {
@@ -38,13 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
             return;
         }
         resetLoadedVersions();
-        const std::string saved = savedText(first);
-        CInStreamMemory again(saved.data(), static_cast<int32_t>(saved.size()));
-        TestStalker second;
-        CBraskActor::load(&second, again);
-        if (savedText(second) != saved) {
-            fuzzCheckFailed("loading the saved block gave other values");
-        }
+        checkSavedBlockReloads(first);
     });
     setPropertyState(SPropertyState{});
     resetLoadedVersions();
