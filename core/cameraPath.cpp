@@ -2,7 +2,6 @@
 
 #include "core/actorProperty.h"
 #include "core/propProperties.h"
-#include "engine/CConsole.h"
 #include "support/fatal.h"
 
 #include <cmath>
@@ -37,12 +36,7 @@ void exchangeKey(CCameraPath::SKey& key) {
 }
 
 void warnKeyCount(const char* const owner, const int32_t count) {
-    debugPrintf("**WARNING** %s: keyCount %d outside 0..%d; the keys beyond are dropped\n", owner, count,
-                kMaxCameraKeys);
-    if (gConsole != nullptr) {
-        gConsole->printf("**WARNING** %s: keyCount %d outside 0..%d; the keys beyond are dropped", owner, count,
-                         kMaxCameraKeys);
-    }
+    propWarning("%s: keyCount %d outside 0..%d; the keys beyond are dropped", owner, count, kMaxCameraKeys);
 }
 
 }  // namespace

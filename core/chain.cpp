@@ -2,17 +2,15 @@
 
 #include "core/actorProperty.h"
 #include "core/character.h"
+#include "core/crossedStrip.h"
 #include "core/modelBox.h"
 #include "core/propProperties.h"
 #include "core/set.h"
-#include "engine/CConsole.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
-#include "support/CMatrix.h"
 #include "support/fatal.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 SActorType CChain::actorType;
@@ -34,26 +32,20 @@ constexpr float kUnmeasuredGround = -9999.9f;
 constexpr float kMeasuredGroundFloor = -9900.0f;
 
 constexpr float kLinkScale = 0.075f;
-constexpr float kNearUV = 0.03125f;
-constexpr float kFarUV = 0.96875f;
-constexpr int32_t kLinkVertices = 8;
-constexpr int32_t kLinkIndices = 12;
 constexpr int32_t kMaxLinks = kMaxChainVertices - 1;
 
-constexpr std::array<uint16_t, kMaxLinks * kLinkIndices> makeLinkIndices() {
-    constexpr uint16_t kTriangles[kLinkIndices] = {0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6};
-    std::array<uint16_t, kMaxLinks * kLinkIndices> indices = {};
-    for (int32_t link = 0; link < kMaxLinks; ++link) {
-        for (int32_t i = 0; i < kLinkIndices; ++i) {
-            indices[static_cast<size_t>(link * kLinkIndices + i)] =
-                static_cast<uint16_t>(link * kLinkVertices + kTriangles[i]);
+// The fixed index list: every link's four triangles, made once.
+struct SLinkIndices {
+    uint16_t entries[kMaxLinks * kCrossedStripIndices];
+    SLinkIndices() {
+        for (int32_t link = 0; link < kMaxLinks; ++link) {
+            writeCrossedStripIndices(entries + link * kCrossedStripIndices,
+                                     static_cast<uint16_t>(link * kCrossedStripVertices));
         }
     }
-    return indices;
-}
-
-std::array<uint16_t, kMaxLinks * kLinkIndices> linkIndices = makeLinkIndices();
-SVertex linkVertices[kMaxLinks * kLinkVertices];
+};
+SLinkIndices linkIndices;
+SVertex linkVertices[kMaxLinks * kCrossedStripVertices];
 
 int32_t heldVertexCount(const int32_t count) {
     return std::clamp(count, 2, kMaxChainVertices);
@@ -142,11 +134,8 @@ void CChain::setup() {
     CBraskActor::setup();
     if (!targetRefused && isRefusedTarget()) {
         targetRefused = true;
-        debugPrintf("**WARNING** %s: target %s bone %d is no character's bone; the chain hangs free\n", name,
-                    target.get()->name, targetBone);
-        if (gConsole != nullptr) {
-            gConsole->printf("%s: target %s bone %d is no character's bone", name, target.get()->name, targetBone);
-        }
+        propWarning("%s: target %s bone %d is no character's bone; the chain hangs free", name, target.get()->name,
+                    targetBone);
     }
     placeOnLine();
     groundHeight = kUnmeasuredGround;
@@ -253,35 +242,19 @@ int32_t CChain::renderSecondPass() {
     }
     CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
     selectTexture(&texture, 0);
-    CVector cameraAngles;
-    CMini3D::getCameraAngles(cameraAngles);
-    cameraAngles.z = 0.0f;
-    CMatrix frame;
-    frame.setAngles(cameraAngles);
-    for (float& element : frame.m) {
-        element *= kLinkScale;
-    }
-    const CVector side = {frame.m[0], frame.m[3], frame.m[6]};
-    const CVector up = {frame.m[1], frame.m[4], frame.m[7]};
-
+    CVector side;
+    CVector up;
+    crossedStripAxes(kLinkScale, side, up);
     const int32_t links = heldVertexCount(vertexCount) - 1;
     for (int32_t link = 0; link < links; ++link) {
-        const CVector& a = vertices[link].position;
-        const CVector& b = vertices[link + 1].position;
-        const CVector points[kLinkVertices] = {a + up, a - up, a + side, a - side, b + up, b - up, b + side, b - side};
-        const float uv[kLinkVertices][2] = {{kNearUV, kNearUV}, {kNearUV, kFarUV}, {kNearUV, kNearUV},
-                                            {kNearUV, kFarUV},  {kFarUV, kNearUV}, {kFarUV, kFarUV},
-                                            {kFarUV, kNearUV},  {kFarUV, kFarUV}};
-        SVertex* const out = linkVertices + link * kLinkVertices;
-        for (int32_t i = 0; i < kLinkVertices; ++i) {
-            out[i] = SVertex{points[i].x, points[i].y, points[i].z, 0.0f, 1.0f, 0.0f, uv[i][0], uv[i][1]};
-        }
+        writeCrossedStripVertices(linkVertices + link * kCrossedStripVertices, vertices[link].position,
+                                  vertices[link + 1].position, side, up, CVector{0.0f, 1.0f, 0.0f});
     }
     CMini3D::enableAlphaBlend();
     CMini3D::setDestBlend(1);
     CMini3D::setAlpha(1.0f);
     CMini3D::setCullMode(kCullNone);
-    CMini3D::polyList(linkVertices, links * kLinkVertices, linkIndices.data(), links * 4);
+    CMini3D::polyList(linkVertices, links * kCrossedStripVertices, linkIndices.entries, links * 4);
     CMini3D::setCullMode(kCullCounterClockwise);
     CMini3D::disableAlphaBlend();
     CMini3D::setDestBlend(0);
@@ -316,10 +289,7 @@ void CChain::exchangeProperties() {
         // The vertex array holds 25 vertices, and a chain needs its two ends.
         const int32_t held = heldVertexCount(vertexCount);
         if (held != vertexCount) {
-            debugPrintf("**WARNING** %s: vertexCount %d used as %d\n", name, vertexCount, held);
-            if (gConsole != nullptr) {
-                gConsole->printf("%s: vertexCount %d used as %d", name, vertexCount, held);
-            }
+            propWarning("%s: vertexCount %d used as %d", name, vertexCount, held);
             vertexCount = held;
         }
     }

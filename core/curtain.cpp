@@ -8,7 +8,6 @@
 #include "core/propProperties.h"
 #include "core/set.h"
 #include "core/setcolid.h"
-#include "engine/CConsole.h"
 #include "engine/CMini3D.h"
 #include "support/fatal.h"
 
@@ -72,10 +71,7 @@ int64_t gridVertexCount(const double across, const double down) {
 }
 
 void warn(const char* const text, const char* const actorName) {
-    debugPrintf("**WARNING** CCurtain::setup - %s: %s\n", actorName, text);
-    if (gConsole != nullptr) {
-        gConsole->printf("**WARNING** CCurtain::setup - %s: %s", actorName, text);
-    }
+    propWarning("CCurtain::setup - %s: %s", actorName, text);
 }
 
 }  // namespace

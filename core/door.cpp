@@ -6,7 +6,6 @@
 #include "core/propProperties.h"
 #include "core/set.h"
 #include "core/setcolid.h"
-#include "engine/CConsole.h"
 #include "engine/CMini3D.h"
 #include "support/angles.h"
 #include "support/fatal.h"
@@ -50,10 +49,7 @@ void nameDefaultEvent(char* const event, const char* const defaultName, const ch
     }
     const int written = std::snprintf(event, kDoorTextSize, "%s%s", actorName, suffix);
     if (written >= kDoorTextSize) {
-        debugPrintf("**WARNING** CDoor %s: event name cut to %d characters\n", actorName, kDoorTextSize - 1);
-        if (gConsole != nullptr) {
-            gConsole->printf("**WARNING** CDoor %s: event name cut to %d characters", actorName, kDoorTextSize - 1);
-        }
+        propWarning("CDoor %s: event name cut to %d characters", actorName, kDoorTextSize - 1);
     }
 }
 

@@ -9,7 +9,6 @@
 #include "core/sound.h"
 #include "core/water.h"
 #include "engine/C3DModel.h"
-#include "engine/CConsole.h"
 #include "shape/CEditorTools.h"
 #include "support/fatal.h"
 #include "support/stringops.h"
@@ -159,12 +158,7 @@ float CPlatform::travelRate(const float travelTime) {
     }
     if (!travelTimeWarned) {
         travelTimeWarned = true;
-        debugPrintf("**WARNING** CPlatform %s: travel time %g, arriving at once\n", name,
-                    static_cast<double>(travelTime));
-        if (gConsole != nullptr) {
-            gConsole->printf("**WARNING** CPlatform %s: travel time %g, arriving at once\n", name,
-                             static_cast<double>(travelTime));
-        }
+        propWarning("CPlatform %s: travel time %g, arriving at once", name, static_cast<double>(travelTime));
     }
     return kArriveAtOnceRate;
 }

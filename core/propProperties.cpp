@@ -7,6 +7,7 @@
 #include "support/fatal.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,18 @@ void propertyTextureName(STextureRef* const texture, const char* const descripti
     }
 }
 
+void propWarning(const char* const format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    debugPrintf("**WARNING** %s\n", text);
+    if (gConsole != nullptr) {
+        gConsole->printf("**WARNING** %s", text);
+    }
+}
+
 namespace {
 
 bool isBlank(const int32_t c) {
@@ -52,10 +65,7 @@ void warnCutString(const char* const description, const int32_t kept) {
     const CBraskActor* const actor = propertyState().actor;
     const char* const owner = actor != nullptr ? actor->name : "(unknown)";
     const char* const key = description != nullptr ? description : "(unknown)";
-    debugPrintf("**WARNING** %s: property %s cut to %d characters\n", owner, key, kept);
-    if (gConsole != nullptr) {
-        gConsole->printf("**WARNING** %s: property %s cut to %d characters", owner, key, kept);
-    }
+    propWarning("%s: property %s cut to %d characters", owner, key, kept);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ void requireSizeVector(const CVector& value, const char* description);
 void requireFiniteVector(const CVector& value, const char* description);
 void requireFiniteFloat(float value, const char* description);
 
+// A warning about a prop's data, printf-style: "**WARNING** " and the text go to the debug output
+// and the console.
+void propWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // A texture reference's name as a string property; a newly loaded name is resolved again.
 void propertyTextureName(STextureRef* texture, const char* description);
 

@@ -5,7 +5,6 @@
 #include "core/propProperties.h"
 #include "core/set.h"
 #include "core/spline.h"
-#include "engine/CConsole.h"
 #include "engine/vertexFormats.h"
 #include "support/fatal.h"
 
@@ -47,10 +46,7 @@ const CVector kTubeOffsets[3] = {{0.0f, 1.0f, 0.0f}, {-0.867f, -0.5f, 0.0f}, {0.
 const float kTubeV[3] = {0.0f, 0.5f, 1.0f};
 
 void railWarning(const char* const name, const char* const what, const double value, const double used) {
-    debugPrintf("**WARNING** CRail %s: %s %g used as %g\n", name, what, value, used);
-    if (gConsole != nullptr) {
-        gConsole->printf("**WARNING** CRail %s: %s %g used as %g\n", name, what, value, used);
-    }
+    propWarning("CRail %s: %s %g used as %g", name, what, value, used);
 }
 
 CVector normalised(const CVector& v) {

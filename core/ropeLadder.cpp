@@ -1,11 +1,11 @@
 #include "core/ropeLadder.h"
 
 #include "core/actorProperty.h"
+#include "core/crossedStrip.h"
 #include "core/event.h"
 #include "core/modelBox.h"
 #include "core/propProperties.h"
 #include "core/set.h"
-#include "engine/CConsole.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
 #include "support/fastroot.h"
@@ -29,10 +29,8 @@ constexpr float kStepsPerSecond = 30.0f;
 // Gravity over mass: the same for every weight, so a weight of 0 falls like any other.
 constexpr float kFallAcceleration = -32.0f;
 constexpr float kStrandScale = 0.075f;
-constexpr float kNearUV = 0.03125f;
-constexpr float kFarUV = 0.96875f;
-constexpr int32_t kStrandVertices = 8;
-constexpr int32_t kStrandIndices = 12;
+constexpr int32_t kStrandVertices = kCrossedStripVertices;
+constexpr int32_t kStrandIndices = kCrossedStripIndices;
 constexpr int32_t kStrandBufferIndices = 960;
 constexpr int32_t kMaxStrands = kStrandBufferIndices / kStrandIndices;
 static_assert(3 * (kRopeLadderMaxSegments - 1) <= kMaxStrands);
@@ -43,19 +41,8 @@ uint16_t strandIndices[kStrandBufferIndices];
 
 // Two crossed quads from a to b: one across the up offset u, one across the side offset s.
 void addStrand(const int32_t strand, const CVector& a, const CVector& b, const CVector& s, const CVector& u) {
-    const CVector points[kStrandVertices] = {a + u, a - u, a + s, a - s, b + u, b - u, b + s, b - s};
-    const float uv[kStrandVertices][2] = {{kNearUV, kNearUV}, {kNearUV, kFarUV}, {kNearUV, kNearUV},
-                                          {kNearUV, kFarUV},  {kFarUV, kNearUV}, {kFarUV, kFarUV},
-                                          {kFarUV, kNearUV},  {kFarUV, kFarUV}};
-    SVertex* const out = strandVertices + strand * kStrandVertices;
-    for (int32_t i = 0; i < kStrandVertices; ++i) {
-        out[i] = SVertex{points[i].x, points[i].y, points[i].z, 0.0f, 0.0f, 0.0f, uv[i][0], uv[i][1]};
-    }
-    constexpr uint16_t kTriangles[kStrandIndices] = {0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6};
-    const uint16_t first = static_cast<uint16_t>(strand * kStrandVertices);
-    for (int32_t i = 0; i < kStrandIndices; ++i) {
-        strandIndices[strand * kStrandIndices + i] = static_cast<uint16_t>(first + kTriangles[i]);
-    }
+    writeCrossedStripVertices(strandVertices + strand * kStrandVertices, a, b, s, u, CVector{0.0f, 0.0f, 0.0f});
+    writeCrossedStripIndices(strandIndices + strand * kStrandIndices, static_cast<uint16_t>(strand * kStrandVertices));
 }
 
 }  // namespace
@@ -148,13 +135,9 @@ int32_t CRopeLadder::renderSecondPass() {
     }
     CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
     selectTexture(&texture, 0);
-    CVector cameraAngles;
-    CMini3D::getCameraAngles(cameraAngles);
-    cameraAngles.z = 0.0f;
-    CMatrix frame;
-    frame.setAngles(cameraAngles);
-    const CVector side = CVector{frame.m[0], frame.m[3], frame.m[6]} * kStrandScale;
-    const CVector up = CVector{frame.m[1], frame.m[4], frame.m[7]} * kStrandScale;
+    CVector side;
+    CVector up;
+    crossedStripAxes(kStrandScale, side, up);
     int32_t strands = 0;
     for (int32_t k = 0; k + 1 < segmentCount && strands + 3 <= kMaxStrands; ++k) {
         const SRopeLadderVertex* const rung = vertices + 2 * k;
@@ -201,10 +184,7 @@ void CRopeLadder::exchangeProperties() {
         // The vertex array and the strand buffer hold this many rungs.
         const int32_t held = std::clamp(segmentCount, 1, kRopeLadderMaxSegments);
         if (held != segmentCount) {
-            debugPrintf("**WARNING** %s: segmentCount %d used as %d\n", name, segmentCount, held);
-            if (gConsole != nullptr) {
-                gConsole->printf("%s: segmentCount %d used as %d", name, segmentCount, held);
-            }
+            propWarning("%s: segmentCount %d used as %d", name, segmentCount, held);
             segmentCount = held;
         }
     }
