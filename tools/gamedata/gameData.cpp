@@ -1,0 +1,32 @@
+#include "tools/gamedata/gameData.h"
+
+#include "tools/gamedata/effectArt.h"
+#include "tools/gamedata/hudArt.h"
+#include "tools/gamedata/menuArt.h"
+#include "tools/gamedata/messages.h"
+#include "tools/gamedata/music.h"
+#include "tools/gamedata/sounds.h"
+#include "tools/gamedata/worldArt.h"
+
+std::vector<SGeneratedFile> makeFixedName(const SFixedName& row, const SGenOptions& options, std::string& error) {
+    switch (row.family) {
+        case EDataFamily::menuArt:
+            return makeMenuArt(row, options, error);
+        case EDataFamily::hudArt:
+            return makeHudArt(row, options, error);
+        case EDataFamily::worldArt:
+            return makeWorldArt(row, options, error);
+        case EDataFamily::effectArt:
+            return makeEffectArt(row, options, error);
+        case EDataFamily::sound:
+            return makeSounds(row, options, error);
+        case EDataFamily::music:
+            return makeMusic(row, options, error);
+        case EDataFamily::text:
+            return makeMessages(row, options, error);
+        case EDataFamily::derived:
+            break;
+    }
+    error = row.name + " is made from the other rows, not by a maker";
+    return {};
+}
