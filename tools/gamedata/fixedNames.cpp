@@ -47,7 +47,16 @@ void addTexts(std::vector<SFixedName>& rows) {
 
 // Made by the writer from the rows above: sample tables, archives.
 void addDerived(std::vector<SFixedName>& rows) {
-    (void)rows;
+    // Every sound the rows make, for the sound strings to match against.
+    add(rows, "sound", "samplelist.txt", "core/sound.cpp: CSound::init", EDataFamily::derived, "sample table");
+    // There are no recorded voices: a valid table without rows.
+    add(rows, "sound", "voxsamplelist.txt", "core/sound.cpp: CSound::init", EDataFamily::derived,
+        "empty sample table");
+    // The language archive with its message list; the voice archive, empty.
+    add(rows, "", "ENGLISH.POD", "core/podmain.cpp: CBraskPod::mountDefaultPodFiles", EDataFamily::derived,
+        "language archive");
+    add(rows, "", "PCENGVOX.POD", "core/podmain.cpp: CBraskPod::mountDefaultPodFiles", EDataFamily::derived,
+        "archive");
 }
 
 }  // namespace

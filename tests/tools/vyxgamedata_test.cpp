@@ -1,0 +1,89 @@
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(VyxGameData, WritesTheFolderSaysWhatItKeptAndFallsBackToWaveMusic) {
+    TestFolder folder;
+    const std::string game = folder.file("game");
+    folder.write("game/sound/voxsamplelist.txt", "the player's own table");
+    ProgramRun run = runProgram({VYX_GAMEDATA_EXE, game, "--small", "--no-encoder"}, {}, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "vyxgamedata: no MPEG audio encoder: music is written as WAV\n"), 1u) << run.output;
+    EXPECT_NE(run.output.find("vyxgamedata: keeping sound/voxsamplelist.txt (not made by this generator)\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(" kept"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(game + "/sound/voxsamplelist.txt"), "the player's own table");
+    EXPECT_TRUE(fileExists(game + "/ENGLISH.POD"));
+    EXPECT_TRUE(fileExists(game + "/PCENGVOX.POD"));
+    EXPECT_TRUE(fileExists(game + "/sound/samplelist.txt"));
+
+    run = runProgram({VYX_GAMEDATA_EXE, game, "--small", "--no-encoder"}, {}, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("vyxgamedata: 0 files written"), std::string::npos) << run.output;
+}
+
+TEST(VyxGameData, ListsTheTableWithItsLoaders) {
+    const ProgramRun run = runProgram({VYX_GAMEDATA_EXE, "--list"}, {}, fs::temp_directory_path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* const part : {"samplelist.txt", "voxsamplelist.txt", "PCENGVOX.POD", "ENGLISH.POD",
+                                   "core/podmain.cpp: CBraskPod::mountDefaultPodFiles", "core/sound.cpp: CSound::init"}) {
+        EXPECT_NE(run.output.find(part), std::string::npos) << part << " in\n" << run.output;
+    }
+}
+
+TEST(VyxGameData, RefusesBadArgumentsAndReportsAFailedWrite) {
+    TestFolder folder;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"--frobnicate", "x"}, {"one", "two"}}) {
+        std::vector<std::string> argv = {VYX_GAMEDATA_EXE};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const ProgramRun run = runProgram(argv, {}, folder.path());
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("usage: vyxgamedata"), std::string::npos) << run.output;
+    }
+    // A game folder below a regular file cannot be made.
+    folder.write("plain", "a file");
+    const ProgramRun run = runProgram({VYX_GAMEDATA_EXE, folder.file("plain/game")}, {}, folder.path());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("vyxgamedata: cannot make the game folder"), std::string::npos) << run.output;
+}
+
+// The game as built, run headless in a copy of its folder: nothing it asks for at start-up is
+// missing.
+TEST(GameFolder, TheBuiltGameFindsEveryFileItAsksFor) {
+    TestFolder folder;
+    const std::string game = folder.file("game");
+    fs::copy(VYX_GAME_DIR, game, fs::copy_options::recursive);
+    for (const char* const log : {"stderr.txt", "errorlog.txt"}) {
+        fs::remove(game + "/" + log);
+    }
+    const std::string exe = game + "/" + fs::path(VYX_GAME_EXE).filename().string();
+    const ProgramRun run = runProgram({exe},
+                                      {"XDG_RUNTIME_DIR=" + folder.path(), "SDL_VIDEODRIVER=dummy",
+                                       "SDL_AUDIODRIVER=dummy", "VYX_NONINTERACTIVE=1"},
+                                      folder.path());
+    const std::string log = run.output + readFile(game + "/stderr.txt") + readFile(game + "/errorlog.txt");
+    EXPECT_EQ(run.exitCode, 0) << log;
+    for (const char* const complaint : {"FAILED: File not found", "Can't find sample", "Can't open sample table"}) {
+        EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << " in\n" << log;
+    }
+}
+
+}  // namespace
