@@ -256,6 +256,24 @@ TEST_F(GameDataWriterTest, KeepsAForeignFileFoundBeforeTheFirstRunAndAdoptsAnIde
     EXPECT_EQ(report.kept.size(), 1u) << "still kept on the next run";
 }
 
+TEST_F(GameDataWriterTest, AReplacementNamedInOtherLetterCaseIsKept) {
+    // The game finds "art\\menu_overlay_title.tif" in either spelling, the exact one first.
+    folder.write("game/Art/MENU_Overlay_Title.TIF", "the player's own picture");
+    SGameDataReport report = run();
+    EXPECT_EQ(report.kept, std::vector<std::string>{"Art/MENU_Overlay_Title.TIF"});
+    EXPECT_FALSE(fs::exists(file("art/menu_overlay_title.tif"))) << "the generator's would hide the player's";
+    report = run();
+    EXPECT_EQ(report.kept.size(), 1u);
+    EXPECT_EQ(report.written, 0);
+    // Another file of that folder goes into the player's spelling of it, where the game looks.
+    rows.push_back({"art", "second.tif", "", "core/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""});
+    report = run();
+    EXPECT_EQ(report.written, 1);
+    EXPECT_TRUE(fileExists(file("Art/second.tif")));
+    EXPECT_FALSE(fs::exists(file("art")));
+    EXPECT_EQ(run().written, 0);
+}
+
 TEST_F(GameDataWriterTest, ReplacesThePlaceholdersOfEarlierBuilds) {
     // Earlier builds wrote flat placeholder pictures and copied the repository's credits.
     const std::string art = file("art");
@@ -340,6 +358,8 @@ TEST_F(GameDataWriterTest, RefusesBadRowsOutput) {
         {"a path leaving the folder", {"../outside.tif", "", "x", {}}, "not a path inside the game folder"},
         {"an absolute path", {"/tmp/x.tif", "", "x", {}}, "not a path inside the game folder"},
         {"the manifest's name", {kGameDataManifest, "", "x", {}}, "not a path inside the game folder"},
+        {"a line break in a name", {"art/a\nb.tif", "", "x", {}}, "not a path inside the game folder"},
+        {"an empty folder name", {"art//b.tif", "", "x", {}}, "not a path inside the game folder"},
         {"an archive outside the table", {"x.txt", "OTHER.POD", "x", {}}, "not an archive of the table"},
         {"a sample name with a folder", {"sound/a.wav", "", "x", STableRow{"sub/a"}}, "not a valid sample name"},
     };

@@ -6,6 +6,7 @@
 #include "tools/gamedata/earlierOutput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +139,9 @@ bool isOwned(const OwnedFiles& owned, const std::string& path, const std::string
 bool isPlainRelativePath(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.back() == '/' || path.find('\\') != std::string::npos ||
         path == kGameDataManifest) {
+        return false;
+    }
+    if (std::any_of(path.begin(), path.end(), [](const char c) { return static_cast<unsigned char>(c) < 0x20; })) {
         return false;
     }
     size_t start = 0;
@@ -300,6 +304,43 @@ bool makeDerivedRows(const std::vector<SFixedName>& rows, SMadeData& made, std::
     return true;
 }
 
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const char x, const char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The game finds files ignoring letter case, the exact name first: a file or folder differing from
+// the path only in case stands where the exact one is absent. The path as it stands on disk: each
+// part as it is found, the given spelling from the first part that is not there at all.
+std::string pathOnDisk(const std::string& gameFolder, const std::string& path) {
+    std::string found;
+    bool present = true;
+    size_t start = 0;
+    while (start < path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        std::string part = path.substr(start, end - start);
+        if (present) {
+            const std::string folder = found.empty() ? gameFolder : gameFolder + "/" + found;
+            std::error_code code;
+            if (!fs::exists(folder + "/" + part, code)) {
+                present = false;
+                for (fs::directory_iterator it(folder, code), last; !code && it != last; it.increment(code)) {
+                    const std::string name = it->path().filename().string();
+                    if (equalIgnoringCase(name, part)) {
+                        part = name;
+                        present = true;
+                        break;
+                    }
+                }
+            }
+        }
+        found += (found.empty() ? "" : "/") + part;
+        start = end + 1;
+    }
+    return found;
+}
+
 enum class EAction { write, unchanged, keep };
 
 struct SPlanned {
@@ -311,7 +352,8 @@ struct SPlanned {
 // Decides for each file whether it is written, already right, or someone else's and kept.
 bool planFiles(const std::string& gameFolder, const SMadeData& made, const OwnedFiles& owned,
                std::vector<SPlanned>& plan, std::string& error) {
-    for (const auto& [path, bytes] : made.loose) {
+    for (const auto& [name, bytes] : made.loose) {
+        const std::string path = pathOnDisk(gameFolder, name);
         SPlanned planned{path, &bytes, EAction::write};
         const std::string host = gameFolder + "/" + path;
         std::error_code code;
@@ -391,8 +433,12 @@ bool writeGameData(const std::string& gameFolder, const std::vector<SFixedName>&
         changes = changes || planned.action == EAction::write || owned.count(planned.path) == 0 ||
                   owned.at(planned.path) != after[planned.path];
     }
+    std::set<std::string> planned;
+    for (const SPlanned& file : plan) {
+        planned.insert(file.path);
+    }
     for (const auto& [path, versions] : owned) {
-        changes = changes || made.loose.count(path) == 0;
+        changes = changes || planned.count(path) == 0;
     }
     if (!changes) {
         report.unchanged = static_cast<int32_t>(plan.size() - report.kept.size());
@@ -424,7 +470,7 @@ bool writeGameData(const std::string& gameFolder, const std::vector<SFixedName>&
     // Own files that no row makes any more (a renamed row, music in its other form) go; a file
     // someone changed since is theirs and stays.
     for (const auto& [path, versions] : owned) {
-        if (made.loose.count(path) != 0) {
+        if (planned.count(path) != 0) {
             continue;
         }
         const std::string host = gameFolder + "/" + path;
