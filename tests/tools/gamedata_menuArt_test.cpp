@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -166,11 +165,18 @@ TEST(GameDataMenuArt, EveryRowReadsBackAsATextureTheCacheTakes) {
 }
 
 TEST(GameDataMenuArt, TableCoversTheRosterAndTheMissionsOnceEach) {
-    std::set<std::string> lowered;
-    for (const SFixedName& row : fixedNames()) {
+    // The game finds files whatever their letter case: a menu picture listed twice would be written twice.
+    const auto lowered = [](const SFixedName& row) {
         std::string name = row.folder + "/" + row.name;
         std::transform(name.begin(), name.end(), name.begin(), [](const char c) { return std::tolower(c); });
-        EXPECT_TRUE(lowered.insert(name).second) << row.name << " is in the table twice (letter case ignored)";
+        return name;
+    };
+    for (const SFixedName& mine : menuRows()) {
+        int32_t listed = 0;
+        for (const SFixedName& row : fixedNames()) {
+            listed += lowered(row) == lowered(mine) ? 1 : 0;
+        }
+        EXPECT_EQ(listed, 1) << mine.name << " is in the table more than once (letter case ignored)";
     }
     initOfficerRoster();
     for (const SOfficer& officer : gOfficerRoster) {
