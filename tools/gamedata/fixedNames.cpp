@@ -1,5 +1,9 @@
 #include "tools/gamedata/gameData.h"
 
+#include "core/game.h"
+#include "core/officerRoster.h"
+#include "tools/gamedata/menuArt.h"
+
 // Every file the game loads at a fixed name, with the code that loads it. A name added to the
 // game is added here, in its group, and nowhere else.
 
@@ -12,7 +16,32 @@ namespace {
 
 // Front end, menus, pause pages, loading screens, roster and target files.
 void addMenuArt(std::vector<SFixedName>& rows) {
-    (void)rows;
+    constexpr const char* kTitleCache = "core/gameRequests.cpp: cacheMenuTextures";
+    constexpr const char* kInGameCache = "core/gameRequests.cpp: cacheInGameMenuTextures";
+    constexpr const char* kPagePictures = "core/menu.cpp: switchMenuPictures";
+    const EDataFamily menu = EDataFamily::menuArt;
+    add(rows, "art", "menu_background_title_pc.tif", kTitleCache, menu, "title background");
+    add(rows, "art", "menu_overlay_title.tif", kTitleCache, menu, "title overlay");
+    add(rows, "art", "menu_background_ingame.tif", kInGameCache, menu, "in-game background");
+    add(rows, "art", "menu_overlay_ingame.tif", kInGameCache, menu, "in-game overlay");
+    add(rows, "art", "eax_logo.tif", kPagePictures, menu, "sound logo");
+    add(rows, "art", "ob_LA_newtown_Map.tif", kPagePictures, menu, "town map");
+    add(rows, "art", "ob_LA_newtown_Map_tazrelo.tif", kPagePictures, menu, "town map later");
+    add(rows, "art", "ob_AR_targetfile.tif", kPagePictures, menu, "target list 2");
+    add(rows, "art", "ob_DE_targetfile.tif", kPagePictures, menu, "target list 3");
+    add(rows, "art", "ob_stamp.tif", kPagePictures, menu, "stamp");
+    // One file page per officer of the roster: "ob_%s_%s.tif" with the act's "ar" or "de".
+    initOfficerRoster();
+    for (int32_t i = 0; i < kOfficerRosterSize; ++i) {
+        const SOfficer& officer = gOfficerRoster[i];
+        add(rows, "art", std::string("ob_") + (officer.act == 2 ? "ar" : "de") + "_" + officer.pictureKey + ".tif",
+            kPagePictures, menu, "officer " + std::to_string(i));
+    }
+    // "loadscreen_%s.tif" for every mission the code names.
+    for (const SLoadingPlace& place : loadingPlaces()) {
+        add(rows, "art", std::string("loadscreen_") + place.stem + ".tif", "core/loadingBar.cpp: chooseLoadingPicture",
+            menu, std::string("loading ") + place.stem);
+    }
 }
 
 // Heads-up display, compass, weapon panel, faces, controller icons.
