@@ -325,6 +325,22 @@ TEST(GameDataHudArt, ControllerIconSheetHoldsEachButton) {
     expectInkedAndDistinct("controller_icons.tif", cells, 0.1f, 1.0f);
 }
 
+TEST(GameDataHudArt, AnOutsideReaderSeesTheSameSizes) {
+    // The build script installs ImageMagick.
+    const std::string identify = "/usr/bin/identify";
+    if (!fileExists(identify)) {
+        GTEST_SKIP() << "ImageMagick's identify is not installed";
+    }
+    for (const auto& [name, size] : {std::pair<const char*, const char*>{"HUDfixed3.tif", "256x256"},
+                                     {"kessaface2.tif", "128x128"}, {"visions.tif", "64x64"},
+                                     {"hud_face_queen.tif", "64x64"}}) {
+        const ProgramRun run = runProgram({identify, "-format", "[%wx%h]", std::string("art/") + name}, {},
+                                          hud().folder.path());
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.output;
+        EXPECT_NE(run.output.find(std::string("[") + size + "]"), std::string::npos) << name << ": " << run.output;
+    }
+}
+
 TEST(GameDataHudArt, AnUnknownRecipeIsRefused) {
     SFixedName row{"art", "nothing.tif", "", "core/overlay.cpp: COverlay::cacheTextures", EDataFamily::hudArt, "nothing"};
     std::string error;

@@ -16,8 +16,8 @@
 
 namespace {
 
-// Every world row made once, written into a game folder and read back through the engine's
-// image reader (the RAW one finds its palette and opacity files beside it).
+// The world's rows, each made on first use, written into a game folder and read back through the
+// engine's image reader (the RAW one finds its palette and opacity files beside it).
 struct SWorldPictures {
     TestFolder folder;
     std::vector<SFixedName> rows;
@@ -26,43 +26,53 @@ struct SWorldPictures {
     std::map<std::string, std::string> failures;
 
     SWorldPictures() {
-        const ScopedCurrentDir inFolder(folder.path());
         for (const SFixedName& row : fixedNames()) {
-            if (row.family != EDataFamily::worldArt) {
-                continue;
+            if (row.family == EDataFamily::worldArt) {
+                rows.push_back(row);
             }
-            rows.push_back(row);
-            std::string error;
-            const std::vector<SGeneratedFile> files = makeFixedName(row, SGenOptions{}, error);
-            if (files.empty()) {
-                failures[row.name] = "not made: " + error;
-                continue;
-            }
-            for (const SGeneratedFile& file : files) {
-                folder.write(file.path, file.bytes);
-                paths[row.name].push_back(file.path);
-            }
-            auto image = std::make_unique<CImageFile>();
-            image->setFileName(row.folder.c_str(), row.name.c_str());
-            char message[256] = {};
-            if (image->load(message, sizeof message) != 1) {
-                failures[row.name] = std::string("not read back: ") + message;
-                continue;
-            }
-            images[row.name] = std::move(image);
         }
+    }
+
+    const CImageFile* make(const std::string& name) {
+        const auto made = images.find(name);
+        if (made != images.end()) {
+            return made->second.get();
+        }
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const SFixedName& r) { return r.name == name; });
+        if (row == rows.end() || failures.count(name) != 0) {
+            return nullptr;
+        }
+        const ScopedCurrentDir inFolder(folder.path());
+        std::string error;
+        const std::vector<SGeneratedFile> files = makeFixedName(*row, SGenOptions{}, error);
+        if (files.empty()) {
+            failures[name] = "not made: " + error;
+            return nullptr;
+        }
+        for (const SGeneratedFile& file : files) {
+            folder.write(file.path, file.bytes);
+            paths[name].push_back(file.path);
+        }
+        auto image = std::make_unique<CImageFile>();
+        image->setFileName(row->folder.c_str(), row->name.c_str());
+        char message[256] = {};
+        if (image->load(message, sizeof message) != 1) {
+            failures[name] = std::string("not read back: ") + message;
+            return nullptr;
+        }
+        return (images[name] = std::move(image)).get();
     }
 };
 
-const SWorldPictures& world() {
-    static const SWorldPictures pictures;
+SWorldPictures& world() {
+    static SWorldPictures pictures;
     return pictures;
 }
 
 const CImageFile& picture(const std::string& name) {
     static const CImageFile empty;
-    const auto found = world().images.find(name);
-    return found != world().images.end() ? *found->second : empty;
+    const CImageFile* const made = world().make(name);
+    return made != nullptr ? *made : empty;
 }
 
 std::string frameName(const char* const stem, const int32_t frame) {
@@ -84,36 +94,27 @@ uint32_t brightness(const uint32_t p) {
     return static_cast<uint32_t>(std::max({channelOf(p, 16), channelOf(p, 8), channelOf(p, 0)}));
 }
 
-// Mean colour step between neighbouring texels inside the picture and across its wrapped edges.
-void neighbourSteps(const CImageFile& image, float& inside, float& acrossEdges) {
-    double sumInside = 0.0;
-    double sumEdges = 0.0;
-    int32_t countInside = 0;
-    int32_t countEdges = 0;
+// The mean colour step across each line between neighbouring columns (and rows), the last line
+// being the one across the wrapped edge; a seam steps further than any line inside.
+void lineSteps(const CImageFile& image, float& largestInside, float& acrossEdges) {
     const int32_t w = image.width;
     const int32_t h = image.height;
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t right = colourDistance(image.getPixel(x, y), image.getPixel((x + 1) % w, y));
-            const int32_t down = colourDistance(image.getPixel(x, y), image.getPixel(x, (y + 1) % h));
-            if (x == w - 1) {
-                sumEdges += right;
-                ++countEdges;
-            } else {
-                sumInside += right;
-                ++countInside;
-            }
-            if (y == h - 1) {
-                sumEdges += down;
-                ++countEdges;
-            } else {
-                sumInside += down;
-                ++countInside;
-            }
+    largestInside = 0.0f;
+    acrossEdges = 0.0f;
+    for (int32_t line = 0; line < w; ++line) {
+        double across = 0.0;
+        double down = 0.0;
+        for (int32_t i = 0; i < h; ++i) {
+            across += colourDistance(image.getPixel(line, i), image.getPixel((line + 1) % w, i));
+            down += colourDistance(image.getPixel(i, line), image.getPixel(i, (line + 1) % h));
+        }
+        const float step = static_cast<float>(std::max(across, down) / h);
+        if (line == w - 1) {
+            acrossEdges = step;
+        } else {
+            largestInside = std::max(largestInside, step);
         }
     }
-    inside = static_cast<float>(sumInside / std::max(countInside, 1));
-    acrossEdges = static_cast<float>(sumEdges / std::max(countEdges, 1));
 }
 
 float meanDifference(const CImageFile& a, const CImageFile& b) {
@@ -134,8 +135,9 @@ void expectTilingLoop(const char* const stem, const int32_t loopLength) {
         ASSERT_EQ(image.width, 256) << frameName(stem, f);
         float inside = 0.0f;
         float edges = 0.0f;
-        neighbourSteps(image, inside, edges);
-        EXPECT_LE(edges, inside * 1.5f + 1.0f) << frameName(stem, f) << " shows a seam when tiled";
+        lineSteps(image, inside, edges);
+        EXPECT_GT(inside, 0.0f) << frameName(stem, f) << " is flat";
+        EXPECT_LE(edges, inside) << frameName(stem, f) << " shows a seam when tiled";
         if (f > 0 && f < loopLength) {
             steps.push_back(meanDifference(picture(frameName(stem, f - 1)), image));
             EXPECT_GT(steps.back(), 2.0f) << frameName(stem, f) << " does not move on from the frame before";
@@ -148,11 +150,12 @@ void expectTilingLoop(const char* const stem, const int32_t loopLength) {
 
 TEST(GameDataWorldArt, EveryRowIsMadeAndReadsBackAsATexture) {
     ASSERT_FALSE(world().rows.empty());
-    for (const auto& [name, why] : world().failures) {
-        ADD_FAILURE() << name << ": " << why;
-    }
     for (const SFixedName& row : world().rows) {
         const CImageFile& image = picture(row.name);
+        if (world().failures.count(row.name) != 0) {
+            ADD_FAILURE() << row.name << ": " << world().failures[row.name];
+            continue;
+        }
         EXPECT_EQ(image.width, 256) << row.name;
         EXPECT_EQ(image.height, 256) << row.name;
         EXPECT_TRUE(isValidTextureImage(image)) << row.name;
@@ -162,12 +165,12 @@ TEST(GameDataWorldArt, EveryRowIsMadeAndReadsBackAsATexture) {
     }
     for (const char* const stem : {"water", "auraTexture"}) {
         for (int32_t f = 0; f < 16; ++f) {
-            EXPECT_EQ(world().images.count(frameName(stem, f)), 1u) << frameName(stem, f);
+            EXPECT_EQ(picture(frameName(stem, f)).width, 256) << frameName(stem, f);
         }
     }
 }
 
-TEST(GameDataWorldArt, EveryLoaderIsAFunctionThatNamesThePicture) {
+TEST(GameDataWorldArt, EveryLoaderIsAFunctionOfTheGame) {
     for (const SFixedName& row : world().rows) {
         const size_t colon = row.loader.find(": ");
         ASSERT_NE(colon, std::string::npos) << row.name << ": " << row.loader;
@@ -286,7 +289,7 @@ TEST(GameDataWorldArt, BoltRunsFromTheTopEdgeToTheBottomClearOfTheSides) {
 
 TEST(GameDataWorldArt, HeadlightRawReadsWithItsPaletteAndOpacityFiles) {
     const CImageFile& glow = picture("HEADLITE.RAW");
-    ASSERT_EQ(glow.width, 256);
+    ASSERT_EQ(glow.width, 256) << world().failures["HEADLITE.RAW"];
     EXPECT_EQ(glow.bitsPerPixel, 8);
     EXPECT_EQ(glow.alphaKind, CImageFile::kOpacityPlane);
     const std::vector<std::string>& files = world().paths.at("HEADLITE.RAW");

@@ -321,10 +321,10 @@ CCanvas visions() {
                 }
                 break;
             case 2:
-                designEllipseRing(canvas, view, 13.0f, 13.0f, 7.5f, 7.5f, 3.0f, 0xFFFFFFFFu);
-                designLine(canvas, view, 18.5f, 18.5f, 27.0f, 27.0f, 4.0f, 0xFFFFFFFFu);
-                designLine(canvas, view, 10.0f, 13.0f, 16.0f, 13.0f, 1.5f, 0xFFFFFFFFu);
-                designLine(canvas, view, 13.0f, 10.0f, 13.0f, 16.0f, 1.5f, 0xFFFFFFFFu);
+                designEllipseRing(canvas, view, 14.0f, 14.0f, 7.0f, 7.0f, 3.0f, 0xFFFFFFFFu);
+                designLine(canvas, view, 19.0f, 19.0f, 24.5f, 24.5f, 4.0f, 0xFFFFFFFFu);
+                designLine(canvas, view, 11.0f, 14.0f, 17.0f, 14.0f, 1.5f, 0xFFFFFFFFu);
+                designLine(canvas, view, 14.0f, 11.0f, 14.0f, 17.0f, 1.5f, 0xFFFFFFFFu);
                 break;
             default:
                 designRect(canvas, view, 7.0f, 4.0f, 25.0f, 6.5f, 0xFFFFFFFFu);
