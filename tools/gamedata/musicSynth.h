@@ -38,9 +38,10 @@ private:
 struct SStateFilter {
     float low = 0.0f;
     float band = 0.0f;
+    float high = 0.0f;
+
     // One step at a cutoff (Hz) and damping (2: none, small: sharp resonance); the band output.
     float step(float input, float cutoff, float damping, int32_t rate);
-    float high = 0.0f;
 };
 
 // One note of a pitched instrument: start and length in seconds, pitch as a MIDI note number.

@@ -437,8 +437,8 @@ SLoopBuffer renderAmbientBed(const std::string& bed, const int32_t rate, const i
         }
     } else if (bed == "lou") {
         addWind(loop, 51, 180.0, 420.0, 1.0f, 0.7f, 0.35, 2);
-        addCricket(loop, 4700.0, 0.55, 3, 0.11, 0.05f);
-        addCricket(loop, 5300.0, 0.8, 4, 0.37, 0.035f);
+        addCricket(loop, 4700.0, 0.55, 3, 0.11, 0.09f);
+        addCricket(loop, 5300.0, 0.8, 4, 0.37, 0.06f);
     }
     normaliseLoop(loop, 0.7f);
     return loop;
