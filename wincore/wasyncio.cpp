@@ -144,6 +144,10 @@ void killAsyncIO() {
     gLastServed = 0;
 }
 
+bool isAsyncIORunning() {
+    return gAsyncMutex != nullptr;
+}
+
 int32_t submitAsyncRead(const SFileInfo* const info, const int64_t offset, const int64_t size, void* const buffer) {
     if (info == nullptr || gAsyncMutex == nullptr || offset < 0 || size < 0 || offset > info->size ||
         size > info->size - offset || (size > 0 && buffer == nullptr)) {

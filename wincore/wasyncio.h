@@ -19,6 +19,8 @@ constexpr int32_t kAsyncFailed = -1;
 void initAsyncIO();
 // Frees every slot (waiting for a read in progress) and stops the worker.
 void killAsyncIO();
+// True between initAsyncIO and killAsyncIO.
+bool isAsyncIORunning();
 
 // Queues a read of size bytes at offset in the file; the slot 1..31, or 0 when the range is not
 // inside the file or every slot is in use.

@@ -102,7 +102,20 @@ void addSounds(std::vector<SFixedName>& rows) {
 
 // Music and ambient loops.
 void addMusic(std::vector<SFixedName>& rows) {
-    (void)rows;
+    // Recipes: "music <piece>" or "ambient <bed> [resident]"; a resident bed is made resident by
+    // the code that plays it, which only a WAV can be.
+    add(rows, "sound", "music_splash-44.wav", "core/soundMusic.cpp: CSound::playMenuMusic", EDataFamily::music,
+        "music title");
+    add(rows, "sound", "music_daembeatv2.wav", "core/soundMusic.cpp: CSound::startMusic", EDataFamily::music,
+        "music level");
+    add(rows, "sound", "music_butcheress-boss.wav", "core/credits.cpp: CGame::rollCredits", EDataFamily::music,
+        "music boss");
+    add(rows, "sound", "rain.wav", "core/weather.cpp: CWeather::update", EDataFamily::music, "ambient rain");
+    add(rows, "sound", "wind-germany.wav", "core/weather.cpp: CWeather::selectAmbientSound", EDataFamily::music,
+        "ambient germany resident");
+    add(rows, "sound", "wind-eerie.wav", "core/weather.cpp: CWeather::update", EDataFamily::music, "ambient eerie");
+    add(rows, "sound", "wind-lou.wav", "core/weather.cpp: CWeather::selectAmbientSound", EDataFamily::music,
+        "ambient lou resident");
 }
 
 // Texts: message list, credits.
