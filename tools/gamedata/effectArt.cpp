@@ -153,8 +153,8 @@ void drawDust(CCanvas& canvas) {
         const float radius = 0.3f + 0.6f * t;
         const float d = std::sqrt(x * x + y * y) / radius;
         const float n = fractalNoise(x * 4.0f + static_cast<float>(frame) * 1.7f, y * 4.0f, 31u);
-        const float glow = clamp01(1.0f - d) * (0.55f + 0.45f * n);
-        return light(0.95f, 0.92f, 0.85f, glow * glow * 1.4f);
+        const float glow = clamp01(1.0f - d) * (0.6f + 0.5f * n);
+        return light(0.95f, 0.92f, 0.85f, clamp01(glow * 1.6f));
     });
 }
 
@@ -171,7 +171,7 @@ void drawSteam(CCanvas& canvas) {
         const float oy = 0.08f * std::sin(phase);
         const float d = std::sqrt((x - ox) * (x - ox) + (y - oy) * (y - oy)) / grown;
         const float n = fractalNoise(x * 3.0f + 4.0f * std::cos(phase), y * 3.0f + 4.0f * std::sin(phase), 57u);
-        const float body = clamp01(1.0f - d) * (0.5f + 0.6f * n);
+        const float body = clamp01((1.0f - d) * 1.6f) * (0.55f + 0.6f * n);
         const float fade = frame < kLoopStart ? 0.6f + 0.4f * static_cast<float>(frame) / kLoopStart : 1.0f;
         return light(0.9f, 0.93f, 0.97f, body * fade);
     });
@@ -237,9 +237,10 @@ void drawStumpFire(CCanvas& canvas) {
     });
 }
 
-// Tongues of flame rising from the foot of each cell; the pattern scrolls up one noise period over
-// the strip, so the last frame runs into the first (additive). gap: rows at each cell's foot kept
-// black, where the drawing code leaves the cell's lower edge out.
+// Tongues of flame rising from the foot of each cell, swaying and splitting at the top; the
+// pattern scrolls up one noise period over the strip, so the last frame runs into the first
+// (additive). gap: rows at each cell's foot kept black, where the drawing code leaves the cell's
+// lower edge out.
 void drawFlameStrip(CCanvas& canvas, const SGrid& grid, const uint32_t seed, const float gap) {
     const int32_t frames = grid.frames();
     constexpr int32_t kPeriod = 4;
@@ -250,10 +251,13 @@ void drawFlameStrip(CCanvas& canvas, const SGrid& grid, const uint32_t seed, con
             return light(0.0f, 0.0f, 0.0f, 0.0f);
         }
         const float scroll = static_cast<float>(kPeriod) * static_cast<float>(frame) / static_cast<float>(frames);
-        const float n = fractalNoise(x * 1.5f + 2.0f, (height * 2.0f + scroll), seed, kPeriod);
-        const float width = 0.85f * (1.0f - height) * (0.7f + 0.6f * n);
-        const float across = 1.0f - smoothStep(width * 0.6f, width, std::fabs(x));
-        const float heat = across * (1.0f - height) * (0.6f + 0.8f * n) * 1.4f;
+        // The whole flame sways with a slow noise; its body is torn by a faster one.
+        const float sway = (valueNoise(height * 1.5f + scroll, 0.5f, seed + 1u, kPeriod) - 0.5f) * 0.9f * height;
+        const float n = fractalNoise(x * 2.5f + 2.0f, height * 3.0f + scroll * 2.0f, seed, kPeriod * 2);
+        const float width = 0.8f * std::pow(1.0f - height, 0.7f) * (0.75f + 0.5f * n);
+        const float across = 1.0f - smoothStep(width * 0.4f, width, std::fabs(x - sway));
+        const float torn = clamp01((n - 0.25f * height) * 2.2f);
+        const float heat = across * torn * (1.0f - 0.7f * height) * 1.05f;
         return fireColour(heat);
     });
 }
@@ -298,14 +302,14 @@ void drawSplash(CCanvas& canvas) {
             const float rise = 2.4f - 0.5f * std::fabs(spread);
             const float dx = spread * t;
             const float dy = std::min(0.8f - (rise * t - 2.4f * t * t), 0.8f);
-            const float r = 0.09f * (1.0f - 0.3f * t);
+            const float r = 0.13f * (1.0f - 0.3f * t);
             const float dd = std::sqrt((x - dx) * (x - dx) + (y - dy) * (y - dy));
-            i = std::max(i, clamp01(1.0f - dd / r));
+            i = std::max(i, clamp01((1.0f - dd / r) * 2.0f));
         }
         // The ring on the water where the drops came from.
         const float ring = 0.15f + 0.8f * t;
         const float rd = std::sqrt(x * x + (y - 0.8f) * (y - 0.8f) * 16.0f);
-        i = std::max(i, clamp01(1.0f - std::fabs(rd - ring) / 0.06f) * (1.0f - 0.6f * t));
+        i = std::max(i, clamp01((1.0f - std::fabs(rd - ring) / 0.08f) * 1.5f) * (1.0f - 0.6f * t));
         return light(0.8f, 0.9f, 1.0f, i);
     });
 }
