@@ -4,17 +4,16 @@
 #include "TestFolder.h"
 #include "core/fire.h"
 #include "engine/texture.h"
-#include "tools/models/modelwriter.h"
+#include "tools/gamedata/effectArtModels.h"
 
 #include <string>
 
 void writeFireModels(const TestFolder& folder) {
-    modelwriter::SModelDesc model;
-    model.parts.push_back({"body", 1, modelwriter::boxMesh(0.5f, "BBWHITE.RAW")});
-    const std::string bytes = modelwriter::smbBinary(model);
-    for (const char* name : {"newflash", "bullet", "bullettrail", "pansc_missle", "tatermasher", "dynamite"}) {
-        folder.write(std::string("models/") + name + ".smb", bytes);
+    // The game's own effect models, skinned from a plain stand-in of their picture.
+    for (const std::string& name : effectmodels::modelNames()) {
+        folder.write("models/" + name, effectmodels::modelFile(name));
     }
+    writeArtPicture(effectmodels::kSkinName);
     folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
     // Every texture the pools select before play.
     for (const STextureRef& texture : CFire::debrisTextures) {

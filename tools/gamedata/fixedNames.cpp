@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "core/officerRoster.h"
+#include "tools/gamedata/effectArtModels.h"
 #include "tools/gamedata/menuArt.h"
 
 // Every file the game loads at a fixed name, with the code that loads it. A name added to the
@@ -92,7 +93,51 @@ void addWorldArt(std::vector<SFixedName>& rows) {
 
 // Fire, debris strips, sparks, blood, splats, glass, props.
 void addEffectArt(std::vector<SFixedName>& rows) {
-    (void)rows;
+    const EDataFamily f = EDataFamily::effectArt;
+    const char* const fire = "core/fire.cpp: CFire::cacheTextures";
+    // Debris sprites, a 4 x 4 grid of frames each (the file layer folds case: "gutstrip1.tif" and
+    // "GUTSTRIP1.TIF", "DUSTSTRIP1.TIF" and "duststrip1.TIF" are one file each).
+    add(rows, "art", "flak256.TIF", fire, f, "smoke");
+    add(rows, "art", "WOODSTRIP1.TIF", fire, f, "chips:wood");
+    add(rows, "art", "rockstrip1.tif", fire, f, "chips:rock");
+    add(rows, "art", "feathstrip1.tif", fire, f, "feathers");
+    add(rows, "art", "METALSTRIP1.TIF", fire, f, "chips:metal");
+    add(rows, "art", "GLASSSTRIP1.TIF", fire, f, "chips:glass");
+    add(rows, "art", "BRICKSTRIP1.TIF", fire, f, "chips:brick");
+    add(rows, "art", "GUTSTRIP1.TIF", "core/gore.cpp: CGore::cacheTextures", f, "guts");
+    add(rows, "art", "flameball.tif", fire, f, "flameball");
+    add(rows, "art", "flameball2.tif", fire, f, "flameburst");
+    add(rows, "art", "explosion4.tif", fire, f, "explosion");
+    add(rows, "art", "DUSTSTRIP1.TIF", "core/gore.cpp: CGore::cacheTextures", f, "dust");
+    add(rows, "art", "sparky.TIF", fire, f, "spark");
+    add(rows, "art", "eyefx.TIF", fire, f, "glint");
+    add(rows, "art", "stmpfstrip1.tif", fire, f, "stumpfire");
+    add(rows, "art", "flak4256.TIF", fire, f, "smoke:dark");
+    add(rows, "art", "fireball.tif", fire, f, "fireball");
+    add(rows, "art", "splash.TIF", fire, f, "splash");
+    add(rows, "art", "steamstrip1.TIF", fire, f, "steam");
+    add(rows, "art", "BLAST1.TIF", fire, f, "blast");
+    add(rows, "art", "BLASTCRACK.TIF", fire, f, "crack");
+    add(rows, "art", "LBOLT2.TIF", fire, f, "bolt");
+    // The flame prop's strips; the third is also the fire's debris strip "flamestrip3.tif".
+    add(rows, "art", "FLAMESTRIP1.TIF", "core/flame.cpp: CFlame::setup", f, "flames:8");
+    add(rows, "art", "FLAMESTRIP2.TIF", "core/flame.cpp: CFlame::setup", f, "flames:4a");
+    add(rows, "art", "FLAMESTRIP3.TIF", "core/flame.cpp: CFlame::setup", f, "flames:4b");
+    // Blood.
+    add(rows, "art", "BLOOD.TIF", "core/goreSplats.cpp: CGore::renderSplats", f, "splats");
+    add(rows, "art", "BLOOD_POOL.TIF", "core/goreSplats.cpp: CGore::renderSplats", f, "pool");
+    // Props' default pictures.
+    add(rows, "art", "CHAINLINK.TIF", "core/chain.cpp: CChain::setup", f, "chain");
+    add(rows, "art", "SGLASS.RAW", "core/curtain.cpp: CCurtain::setup", f, "pane");
+    add(rows, "art", "reflect.tif", "core/glass.cpp: CGlass::setup", f, "reflection");
+    add(rows, "art", "bzzzzt.tif", "core/flies.cpp: CFlies::setup", f, "fly");
+    add(rows, "art", "slit.tif", "core/boxActor.cpp: CBoxActor::setup", f, "slits");
+    add(rows, "art", "HARPOON.TIF", "core/mainchar.cpp: CMainCharacter::setup", f, "harpoon");
+    // The effects' models and the picture they are skinned from.
+    add(rows, "art", effectmodels::kSkinName, "engine/SMaterial.cpp: SMaterial::cacheTextures", f, "modelskin");
+    for (const std::string& name : effectmodels::modelNames()) {
+        add(rows, "models", name, "core/dmodel.cpp: getKeyFramedModel", f, "model");
+    }
 }
 
 // Interface and effect sounds.
