@@ -629,4 +629,18 @@ TEST(TextsRows, EachLoaderNamesAFunctionOfTheCode) {
     }
 }
 
+TEST(TextsRows, RefusesRowsItHasNoRecipeFor) {
+    const SFixedName rows[] = {
+        {"data", "poem.txt", "", "core/credits.cpp: CGame::rollCredits", EDataFamily::text, "poem"},
+        {"art", "zdfont.png", "", "engine/CBitFont.cpp: CBitFont::cacheTexture", EDataFamily::text,
+         "font DejaVuSans.ttf 16"},
+        {"data", "zdfont.fnt", "", "core/dfont.cpp: initFonts", EDataFamily::text, "font DejaVuSans.ttf"},
+    };
+    for (const SFixedName& row : rows) {
+        std::string error;
+        EXPECT_TRUE(makeFixedName(row, SGenOptions{}, error).empty()) << row.name << " " << row.recipe;
+        EXPECT_FALSE(error.empty()) << row.name << " " << row.recipe;
+    }
+}
+
 }  // namespace

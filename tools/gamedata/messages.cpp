@@ -19,6 +19,12 @@ bool hasExtension(const std::string& name, const std::string& extension) {
 }
 
 std::vector<SGeneratedFile> makeFont(const SFixedName& row, const std::string& recipe, std::string& error) {
+    // The descriptor and its page are two rows of the table; each takes its own file.
+    const bool descriptorRow = hasExtension(row.name, ".fnt");
+    if (!descriptorRow && !hasExtension(row.name, ".tif")) {
+        error = row.name + " is neither a font descriptor nor a font page";
+        return {};
+    }
     SGameFontRecipe font;
     std::string descriptor;
     std::string page;
@@ -26,15 +32,7 @@ std::vector<SGeneratedFile> makeFont(const SFixedName& row, const std::string& r
         error = row.name + ": " + error;
         return {};
     }
-    // The descriptor and its page are two rows of the table; each takes its own file.
-    if (hasExtension(row.name, ".fnt")) {
-        return {SGeneratedFile{rowPath(row), row.archive, descriptor, {}}};
-    }
-    if (hasExtension(row.name, ".tif")) {
-        return {SGeneratedFile{rowPath(row), row.archive, page, {}}};
-    }
-    error = row.name + " is neither a font descriptor nor a font page";
-    return {};
+    return {SGeneratedFile{rowPath(row), row.archive, descriptorRow ? descriptor : page, {}}};
 }
 
 }  // namespace
