@@ -163,9 +163,26 @@ void addMusic(std::vector<SFixedName>& rows) {
         "ambient lou resident");
 }
 
-// Texts: message list, credits.
+// Texts: message list, credits, the bitmap fonts (descriptor in "data", glyph page in "art").
 void addTexts(std::vector<SFixedName>& rows) {
-    (void)rows;
+    rows.push_back(SFixedName{"", "msglist.txt", "ENGLISH.POD", "core/main.cpp: initProgram", EDataFamily::text,
+                              "message list"});
+    add(rows, "data", "credits.txt", "core/credits.cpp: CGame::rollCredits", EDataFamily::text, "credits");
+    struct SFont {
+        const char* name;
+        const char* recipe;  // face file, pixel height, "mono" for ink without smoothing
+    };
+    static constexpr SFont kFonts[] = {
+        {"zdfont", "DejaVuSans.ttf 16"},
+        {"ZDBIGFont", "DejaVuSans-Bold.ttf 28"},
+        {"fnte_pfd", "DejaVuSansMono.ttf 11 mono"},
+    };
+    for (const SFont& font : kFonts) {
+        const std::string recipe = std::string("font ") + font.recipe;
+        add(rows, "data", std::string(font.name) + ".fnt", "core/dfont.cpp: initFonts", EDataFamily::text, recipe);
+        add(rows, "art", std::string(font.name) + ".tif", "engine/CBitFont.cpp: CBitFont::cacheTexture",
+            EDataFamily::text, recipe);
+    }
 }
 
 // Made by the writer from the rows above: sample tables, archives.
