@@ -23,6 +23,7 @@
 #include "platform/joystick.h"
 #include "sound/SfxOptions.h"
 #include "sound/sndmain.h"
+#include "support/CInStreamFile.h"
 #include "support/dosio.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
@@ -53,13 +54,13 @@ constexpr int32_t kLeft = 75;
 constexpr int32_t kRight = 77;
 constexpr int32_t kDown = 80;
 constexpr int32_t kEnd = 79;
-constexpr int32_t kBackspace = 14;
+constexpr int32_t kHome = 71;
 constexpr int32_t kExtended = 256;
-// Frames a page is shown before it is kept and the next input comes: the page-change flash
-// (0.15 s) has faded by then.
-constexpr int32_t kSettleFrames = 8;
-// A sixtieth of a second a clock read.
-constexpr int64_t kClockStep = 1179648 / 60;
+// Frames a page seen for the first time is shown before it is kept and the next input comes: the
+// page-change flash (0.15 s) has faded by then.
+constexpr int32_t kSettleFrames = 4;
+// A twentieth of a second a clock read.
+constexpr int64_t kClockStep = 1179648 / 20;
 // Pad buttons as the menus read them, and the hat's angles.
 constexpr int32_t kPadA = 0;
 constexpr int32_t kPadB = 1;
@@ -112,8 +113,8 @@ inline const std::vector<SMenuPage>& menuPages() {
         {kPageCheats, "cheats", nullptr},
         {kPageCodeEntry, "code-entry", nullptr},
         {kPageStorageNotice, "storage-notice",
-         "the front end raises it only while the save storage has under 64 KB free, and the page "
-         "leaves at once on its first frame when there is room"},
+         "nothing in the program raises the front end's request for it; raised, it gives way to the "
+         "title page on its first frame unless the save storage has under 64 KB free"},
     };
     return pages;
 }
@@ -271,6 +272,9 @@ public:
         gWalkNow = 0;
         setGameClock(walkClock);
         quitRequested = 0;
+        // The window has the focus, as a player's has: the pump does not wait in the background.
+        savedActive = appActive;
+        appActive = 1;
         frontEndAttractRequest = 0;
         menuInGameFlag = 0;
         actUnlockMask = 3;
@@ -298,6 +302,7 @@ public:
         menuInGameFlag = 0;
         frontEndAttractRequest = 1;
         quitRequested = 0;
+        appActive = savedActive;
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
         clearTypedKeys();
         setDebugLogFile(nullptr);
@@ -307,12 +312,13 @@ public:
 
     CBraskPod pods;
     CPod* savedPods = nullptr;
+    int32_t savedActive = 0;
     CGame savedGame;
     CPassingSoundListener sounds;
 };
 
-// Drives the menus: each menu frame it keeps the picture of a page seen for the first time once it
-// has settled, then gives the current step's input and checks the page the last step led to.
+// Drives the menus: each menu frame it checks the page the last step led to, keeps the picture of a
+// page seen for the first time once it has settled, then gives the current step's input.
 class CWalker {
 public:
     CWalker(FrameGrab grab, int32_t width, int32_t height, std::string folder)
@@ -407,7 +413,8 @@ private:
             quitRequested = 1;
             return handleMenuFrame();
         }
-        if (mFramesShown < kSettleFrames && menuPage != 0) {
+        // A page seen for the first time settles before it is kept.
+        if (menuPage != 0 && visited.count(menuPage) == 0 && mFramesShown < kSettleFrames) {
             return handleMenuFrame();
         }
         if (menuPage != 0 && visited.insert(menuPage).second) {
@@ -432,7 +439,6 @@ private:
             ++mNext;
             mChecking = true;
         }
-        mFramesShown = 0;
         return handleMenuFrame();
     }
 
@@ -530,12 +536,19 @@ public:
             return true;
         };
     }
+    // The hat pushed on one frame and centred on the next, before the menus' key repeat starts.
     std::function<bool()> hat(const uint32_t angle) {
-        return [this, angle] {
+        return [this, angle, pushed = false]() mutable {
+            if (!pushed) {
+                release();
+                plat::joystick::setVirtualHat(id, 0, angle);
+                pumpMessages();
+                mHatHeld = true;
+                pushed = true;
+                return false;
+            }
             release();
-            plat::joystick::setVirtualHat(id, 0, angle);
-            pumpMessages();
-            mHatHeld = true;
+            pushed = false;
             return true;
         };
     }
@@ -560,14 +573,21 @@ public:
             return true;
         };
     }
-    // The hat up or down until the selected row runs the command.
+    // The hat up or down, one push at a time, until the selected row runs the command.
     std::function<bool()> selectRow(const int32_t command) {
-        return [this, command] {
+        return [this, command, push = std::function<bool()>()]() mutable {
+            if (push) {
+                if (push()) {
+                    push = nullptr;
+                }
+                return false;
+            }
             const int32_t direction = directionToRow(command);
             if (direction == 0) {
                 return true;
             }
-            hat(direction < 0 ? kHatUp : kHatDown)();
+            push = hat(direction < 0 ? kHatUp : kHatDown);
+            push();
             return false;
         };
     }
@@ -606,15 +626,15 @@ private:
 
 // ---- the walks ----
 
-// The options dialog: to "Texture detail" and back, then "Play" (the last row).
+// The options dialog, which opens on "Play": to the top, down to "Texture detail" (switched to
+// high), then down to "Play" again.
 inline std::vector<InputDriver::Step> optionsDialogKeys() {
-    std::vector<InputDriver::Step> steps = {{}};
+    std::vector<InputDriver::Step> steps = {{}, InputDriver::press(kHome + kExtended)};
     for (int32_t i = 0; i < 4; ++i) {
         steps.push_back(InputDriver::press(kDown + kExtended));
     }
     steps.push_back(InputDriver::press(kEnter));
     steps.push_back({});
-    steps.push_back(InputDriver::press(kEnter));
     steps.push_back({});
     for (int32_t i = 0; i < 5; ++i) {
         steps.push_back(InputDriver::press(kDown + kExtended));
@@ -771,8 +791,7 @@ inline std::vector<SWalkStep> frontEndPadSteps(CWalkPad& pad) {
         {"hat right to Options", pad.hat(kHatRight), kPageTitle},
         {"A on Options", pad.button(kPadA), kPageOptions},
         {"A on Control Options", pad.button(kPadA), kPageControls},
-        {"A on Controls: the pad, not calibrated", pad.button(kPadA), kPageMessage},
-        {"B", pad.button(kPadB), kPageControls},
+        {"A on Controls: the pad", pad.button(kPadA), kPageControls},
         {"hat down to Calibrate gamepad", pad.selectRow(143), kPageControls},
         {"A on Calibrate gamepad", pad.button(kPadA), kPageCalibrate1},
         {"the stick to one side", pad.allAxes(-20000), kPageCalibrate1},

@@ -1,5 +1,6 @@
 #include "../shape/ToolkitFixture.h"
 #include "FrontEndWalk.h"
+#include "engine/drawSettings.h"
 #include "platform/video.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
         gGame->gamePIXY = kModeHeight;
     }
     void TearDown() override {
+        textureDetail = 0;
         gPlay = nullptr;
         program.reset();
         ToolkitTest::TearDown();
@@ -76,6 +78,7 @@ TEST_F(FrontEndWalkTest, KeysWalkEveryFrontEndAndPausePageWithTheirPicturesTexts
         }
     });
     EXPECT_EQ(modeWidth, kModeWidth) << "Play set the dialog's mode";
+    EXPECT_EQ(textureDetail, 1) << "the dialog's keys switched the texture detail";
     EXPECT_TRUE(front);
     EXPECT_TRUE(pause);
     EXPECT_TRUE(walk.failures.empty()) << ::testing::PrintToString(walk.failures);
