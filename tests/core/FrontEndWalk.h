@@ -148,8 +148,7 @@ public:
     std::vector<std::string> plays;
     int32_t play(const void* owner, const char* sound, const CVector& position, const CVector*, float) override {
         plays.emplace_back(sound);
-        const float at[3] = {position.x, position.y, position.z};
-        return gSound.playString(owner, sound, at[0], at[1], at[2], nullptr, 0);
+        return gSound.playString(owner, sound, position.x, position.y, position.z, nullptr, 0);
     }
     int32_t playWithoutPosition(const void* owner, const char* sound) override {
         plays.emplace_back(sound);

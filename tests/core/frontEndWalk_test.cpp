@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The options dialog, then every page of the front end and of the pause menu walked with keys and
 // with a pad on the display-less back end, in a copy of the game folder the build made.
@@ -51,10 +52,19 @@ protected:
         setFrontEndLoop(nullptr);
     }
 
-    static CWalker walker(const std::string& pass) {
+    // Keeps the back buffer of each page and how many lists the back end was given since the
+    // last page was kept (it draws no triangles: the lists show that the page drew).
+    CWalker walker(const std::string& pass) {
         const std::string folder = keptFramesFolder("null", pass);
         std::printf("The frames kept of each page: %s\n", folder.c_str());
-        return CWalker([] { return vyxnull::backBuffer(); }, kModeWidth, kModeHeight, folder);
+        vyxnull::clearCalls();
+        return CWalker(
+            [this] {
+                listsPerPage.push_back(vyxnull::lists().size());
+                vyxnull::clearCalls();
+                return vyxnull::backBuffer();
+            },
+            kModeWidth, kModeHeight, folder);
     }
 
     void expectNoMissingFiles() const {
@@ -62,6 +72,7 @@ protected:
     }
 
     std::unique_ptr<CWalkProgram> program;
+    std::vector<size_t> listsPerPage;
 };
 
 TEST_F(FrontEndWalkTest, KeysWalkEveryFrontEndAndPausePageWithTheirPicturesTextsAndSounds) {
@@ -93,7 +104,10 @@ TEST_F(FrontEndWalkTest, KeysWalkEveryFrontEndAndPausePageWithTheirPicturesTexts
             EXPECT_TRUE(seen) << page.name << " (" << page.page << ") was not shown";
         }
     }
-    EXPECT_EQ(walk.kept.size(), walk.visited.size()) << "one frame kept of each page shown";
+    ASSERT_EQ(walk.kept.size(), walk.visited.size()) << "one frame kept of each page shown";
+    for (size_t i = 0; i < walk.kept.size(); ++i) {
+        EXPECT_GT(listsPerPage[i], 0u) << walk.kept[i] << " drew nothing";
+    }
 
     expectNoMissingFiles();
     for (const char* sound : {"ui-confirm.wav", "ui-cancel.wav", "ui-slider.wav"}) {
