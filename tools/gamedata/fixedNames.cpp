@@ -69,21 +69,26 @@ std::vector<std::string> groundSoundCodes() {
     return codes;
 }
 
-// How a gun type's shot sounds, from the gun's own type groups.
+// How a gun type's shot sounds, from the gun's own type groups and stats: launchers, shotguns
+// (the short-range types), automatics by their fire rate, one-handed guns, rifles.
 std::string gunSoundKind(const int32_t type) {
+    const SGunStats& stats = gunStats(type);
     if (CGun::isExplosiveType(type)) {
         return "launcher";
     }
-    if (CGun::isAutomaticSoundType(type)) {
-        return CGun::isRifleType(type) ? "heavy" : "auto";
+    if (stats.range > 0.0f && stats.range < 100.0f) {
+        return "shotgun";
     }
-    if (CGun::isRifleType(type)) {
-        return "rifle";
+    if (stats.fireRate >= 12.0f) {
+        return "heavy";
     }
-    if (CGun::isSmallArmType(type)) {
+    if (stats.fireRate >= 4.0f && stats.carryKind != 4) {
+        return "auto";
+    }
+    if (stats.carryKind == 1 || stats.carryKind == 4) {
         return "pistol";
     }
-    return "shotgun";
+    return "rifle";
 }
 
 // The taunt kinds the heroine's victims report (CCharacter::tauntSoundCode covers 0..23).
@@ -281,7 +286,7 @@ void addSounds(std::vector<SFixedName>& rows) {
             for (int32_t category = 1; category <= CEnemy::kSpeechCategoryCount; ++category) {
                 const std::string word = std::string(letter) + CEnemy::speechCategoryWord(category);
                 addSound(rows, std::string(voice) + "-" + word + "-a-??.wav", "core/enemySpeech.cpp: CEnemy::playSpeech",
-                         std::string("voice ") + voice + " " + word, 2);
+                         std::string("voice ") + voice + " " + word);
             }
         }
     }

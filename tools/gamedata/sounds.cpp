@@ -837,6 +837,20 @@ void describeUse(const EUse use, STableRow& row) {
     }
 }
 
+// Drops the inaudible tail after the last sound, keeping a few milliseconds of it.
+void trimSilence(CSynthBuffer& buffer) {
+    std::vector<float>& samples = buffer.samples();
+    float peak = 0.0f;
+    for (const float sample : samples) {
+        peak = std::max(peak, std::fabs(sample));
+    }
+    size_t last = samples.size();
+    while (last > 1 && std::fabs(samples[last - 1]) <= peak * 0.002f) {
+        --last;
+    }
+    samples.resize(std::min(samples.size(), last + static_cast<size_t>(buffer.rate() / 100)));
+}
+
 std::string stem(const std::string& name) {
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
@@ -853,6 +867,7 @@ std::vector<SGeneratedFile> makeSounds(const SFixedName& row, const SGenOptions&
         return {};
     }
     if (!made.loop) {
+        trimSilence(made.buffer);
         // A short fade keeps the last sample at rest, so nothing clicks when the sound ends.
         fadeOut(made.buffer, 0.004f);
     }
