@@ -195,9 +195,6 @@ public:
     // Category 1..19 (24 and 25 only cut other lines off); variant 1 prefixes the word with g,
     // 2 with o. The class name is not used.
     void playSpeech(int32_t category, const char* prefix, const char* className, int32_t variant);
-    static constexpr int32_t kSpeechCategoryCount = 19;
-    // The word a category puts into speech file names; null outside 1..kSpeechCategoryCount.
-    static const char* speechCategoryWord(int32_t category);
 
     // ---- allies and patrol points (core/enemyAllies.cpp) ----
     // Rebuilds the ally list from the enemies near by that match the class filter.

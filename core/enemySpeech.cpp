@@ -25,7 +25,6 @@ constexpr const char* kCategoryWords[] = {
     "feedresponse",
 };
 constexpr int32_t kCategoryWordCount = static_cast<int32_t>(sizeof(kCategoryWords) / sizeof(kCategoryWords[0]));
-static_assert(kCategoryWordCount == CEnemy::kSpeechCategoryCount);
 
 // The ambient lines all enemies share: at most four play at once.
 struct SAmbientSlot {
@@ -65,10 +64,6 @@ void resetAmbientSpeechSlots() {
 
 int32_t ambientSpeechSlotHandle(const int32_t slot) {
     return slot >= 0 && slot < kAmbientSlotCount ? gAmbientSlots[slot].handle : 0;
-}
-
-const char* CEnemy::speechCategoryWord(const int32_t category) {
-    return category >= 1 && category <= kCategoryWordCount ? kCategoryWords[category - 1] : nullptr;
 }
 
 void CEnemy::playSpeech(const int32_t category, const char* const prefix, const char* const className,

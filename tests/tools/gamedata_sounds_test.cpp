@@ -3,7 +3,6 @@
 #include "tools/gamedata/synth.h"
 
 #include "core/character.h"
-#include "core/enemy.h"
 #include "core/groundType.h"
 #include "core/gun.h"
 #include "core/sound.h"
@@ -70,6 +69,23 @@ std::string sourceText(const std::string& relative) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The category words of the enemies' speech, read from the speech player's own table.
+std::vector<std::string> speechCategoryWords() {
+    const std::string text = sourceText("core/enemySpeech.cpp");
+    const size_t start = text.find("kCategoryWords[] = {");
+    const size_t end = text.find("};", start);
+    std::vector<std::string> words;
+    if (start == std::string::npos || end == std::string::npos) {
+        return words;
+    }
+    const std::string block = text.substr(start, end - start);
+    const std::regex quoted("\"([A-Za-z]+)\"");
+    for (auto it = std::sregex_iterator(block.begin(), block.end(), quoted); it != std::sregex_iterator(); ++it) {
+        words.push_back((*it)[1]);
+    }
+    return words;
 }
 
 std::string gLog;
@@ -303,9 +319,11 @@ std::vector<std::vector<std::string>> codeSoundStrings() {
         groups.push_back({std::string(gun.getSoundStem()) + "-single.wav"});
         groups.push_back({std::string(gun.getSoundStem()) + "-load.wav"});
     }
+    const std::vector<std::string> categories = speechCategoryWords();
+    EXPECT_EQ(categories.size(), 19u) << "the speech player's category words";
     for (const char* const voice : {"soldier", "daemite", "warrior", "twin", "maraisreq", "mutant", "queen"}) {
-        for (int32_t category = 1; category <= CEnemy::kSpeechCategoryCount; ++category) {
-            groups.push_back({std::string(voice) + "-" + CEnemy::speechCategoryWord(category) + "-a-??.wav @ 3"});
+        for (const std::string& category : categories) {
+            groups.push_back({std::string(voice) + "-" + category + "-a-??.wav @ 3"});
         }
     }
     for (const char* const variant : {"g", "o"}) {

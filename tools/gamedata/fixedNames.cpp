@@ -1,7 +1,6 @@
 #include "tools/gamedata/gameData.h"
 
 #include "core/character.h"
-#include "core/enemy.h"
 #include "core/groundType.h"
 #include "core/gun.h"
 
@@ -97,8 +96,14 @@ constexpr int32_t kTauntKindCount = 24;
 // The voices of the heroes (CMainCharacter::speakLine and the hero table).
 constexpr const char* kHeroVoices[][2] = {{"Kessa", "kessa"}, {"Mentor", "mentor"}, {"Butcheress", "butcheress"}};
 
-// The words the creatures give CEnemy::playSpeech as their voice, and the soldiers' category
-// prefixes ("" plain, "g" and "o" for the variants).
+// The words the creatures give CEnemy::playSpeech as their voice; soldiers also speak the
+// variants whose category words start with "g" and "o".
+// The category words CEnemy::playSpeech puts into speech file names, categories 1 to 19 in order.
+constexpr const char* kSpeechCategoryWords[] = {
+    "ambient", "ambientresponse", "alert", "alertresponse", "attacksuccess", "attacksuccessresponse", "missed",
+    "attackfailresponse", "hurt", "hurtresponse", "die", "dieresponse", "curious", "curiousresponse", "panic",
+    "panicresponse", "lostBodyPart", "fedon", "feedresponse",
+};
 constexpr const char* kCreatureVoices[] = {"soldier", "daemite", "warrior", "twin", "maraisreq",
                                            "mutant",  "queen",   "batcreature"};
 
@@ -283,8 +288,8 @@ void addSounds(std::vector<SFixedName>& rows) {
             if (!soldier && letter[0] != '\0') {
                 continue;
             }
-            for (int32_t category = 1; category <= CEnemy::kSpeechCategoryCount; ++category) {
-                const std::string word = std::string(letter) + CEnemy::speechCategoryWord(category);
+            for (const char* const category : kSpeechCategoryWords) {
+                const std::string word = std::string(letter) + category;
                 addSound(rows, std::string(voice) + "-" + word + "-a-??.wav", "core/enemySpeech.cpp: CEnemy::playSpeech",
                          std::string("voice ") + voice + " " + word);
             }

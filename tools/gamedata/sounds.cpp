@@ -198,7 +198,6 @@ SMadeSound interfaceSound(const std::string& kind, const uint32_t seed) {
     howl.rasp = 0.02f;
     howl.seed = seed;
     addFormantTone(made.buffer, howl);
-    (void)rng;
     return made;
 }
 
