@@ -64,6 +64,18 @@ size_t frameCount(const std::string& wave) {
     return wave.size() >= 44 ? (wave.size() - 44) / 2 : 0;
 }
 
+// Whether a loop joins without a click: the jump from its last sample to its first is no bigger
+// than the signal's ordinary steps.
+bool loopsSmoothly(const std::string& wave) {
+    const size_t frames = frameCount(wave);
+    double step = 0.0;
+    for (size_t i = 1; i < frames; ++i) {
+        step += std::abs(pcmAt(wave, i) - pcmAt(wave, i - 1));
+    }
+    step /= static_cast<double>(frames - 1);
+    return std::abs(pcmAt(wave, 0) - pcmAt(wave, frames - 1)) <= 4.0 * step + 64.0;
+}
+
 std::string sourceText(const std::string& relative) {
     std::ifstream in(std::string(VYX_SOURCE_DIR) + "/" + relative, std::ios::binary);
     std::ostringstream out;
@@ -150,6 +162,26 @@ TEST(GameDataSounds, LoadersNameFunctionsOfTheCode) {
     }
 }
 
+TEST(GameDataSounds, SmallRunOnlyShortensTheLongSounds) {
+    SGenOptions small;
+    small.small = true;
+    for (const SMadeRow& made : madeSounds()) {
+        std::string error;
+        const std::vector<SGeneratedFile> files = makeFixedName(made.row, small, error);
+        ASSERT_EQ(files.size(), 1u) << made.row.name << ": " << error;
+        const STableRow& full = *made.file.sample;
+        const STableRow& quick = *files[0].sample;
+        EXPECT_LE(quick.length, full.length) << made.row.name;
+        EXPECT_EQ(quick.loop, full.loop) << made.row.name;
+        if (made.row.name == "ui-slider.wav") {
+            EXPECT_EQ(quick.length, full.length) << "the slider's move tick is at a fixed time";
+        }
+        if (quick.loop != 0) {
+            EXPECT_TRUE(loopsSmoothly(files[0].bytes)) << made.row.name << ": the loop clicks at the seam";
+        }
+    }
+}
+
 TEST(GameDataSounds, RefusesAnUnknownRecipe) {
     SFixedName row{"sound", "odd.wav", "", "core/sound.cpp: playString", EDataFamily::sound, "kazoo"};
     std::string error;
@@ -230,13 +262,7 @@ TEST(GameDataSounds, LoopsAreSeamlessAndOnlyLoopsLoop) {
             continue;
         }
         ++found;
-        double step = 0.0;
-        for (size_t i = 1; i < frames; ++i) {
-            step += std::abs(pcmAt(wave, i) - pcmAt(wave, i - 1));
-        }
-        step /= static_cast<double>(frames - 1);
-        const int32_t seam = std::abs(pcmAt(wave, 0) - pcmAt(wave, frames - 1));
-        EXPECT_LE(seam, 4.0 * step + 64.0) << sample.name << ": the loop clicks at the seam";
+        EXPECT_TRUE(loopsSmoothly(wave)) << sample.name << ": the loop clicks at the seam";
     }
     EXPECT_EQ(found, static_cast<int32_t>(loops.size()));
 }

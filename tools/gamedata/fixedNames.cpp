@@ -96,14 +96,14 @@ constexpr int32_t kTauntKindCount = 24;
 // The voices of the heroes (CMainCharacter::speakLine and the hero table).
 constexpr const char* kHeroVoices[][2] = {{"Kessa", "kessa"}, {"Mentor", "mentor"}, {"Butcheress", "butcheress"}};
 
-// The words the creatures give CEnemy::playSpeech as their voice; soldiers also speak the
-// variants whose category words start with "g" and "o".
 // The category words CEnemy::playSpeech puts into speech file names, categories 1 to 19 in order.
 constexpr const char* kSpeechCategoryWords[] = {
     "ambient", "ambientresponse", "alert", "alertresponse", "attacksuccess", "attacksuccessresponse", "missed",
     "attackfailresponse", "hurt", "hurtresponse", "die", "dieresponse", "curious", "curiousresponse", "panic",
     "panicresponse", "lostBodyPart", "fedon", "feedresponse",
 };
+// The words the creatures give CEnemy::playSpeech as their voice; soldiers also speak the
+// variants whose category words start with "g" and "o".
 constexpr const char* kCreatureVoices[] = {"soldier", "daemite", "warrior", "twin", "maraisreq",
                                            "mutant",  "queen",   "batcreature"};
 
