@@ -1,16 +1,21 @@
 #include "tools/gamedata/gameData.h"
 
+#include "core/character.h"
 #include "core/game.h"
+#include "core/groundType.h"
+#include "core/gun.h"
 #include "core/officerRoster.h"
 #include "tools/gamedata/effectArtModels.h"
 #include "tools/gamedata/menuArt.h"
+
+#include <algorithm>
 
 // Every file the game loads at a fixed name, with the code that loads it. A name added to the
 // game is added here, in its group, and nowhere else.
 
 namespace {
 
-[[maybe_unused]] void add(std::vector<SFixedName>& rows, const char* folder, const std::string& name, const char* loader,
+void add(std::vector<SFixedName>& rows, const char* folder, const std::string& name, const char* loader,
          const EDataFamily family, const std::string& recipe = {}) {
     rows.push_back(SFixedName{folder, name, "", loader, family, recipe});
 }
@@ -140,9 +145,307 @@ void addEffectArt(std::vector<SFixedName>& rows) {
     }
 }
 
+// A sound name with its run of '?' wildcards filled by the variant number, zero-padded.
+std::string soundVariant(const std::string& pattern, const int32_t variant) {
+    const size_t first = pattern.find('?');
+    if (first == std::string::npos) {
+        return pattern;
+    }
+    const size_t marks = pattern.find_first_not_of('?', first) - first;
+    std::string digits = std::to_string(variant);
+    digits.insert(0, marks > digits.size() ? marks - digits.size() : 0, '0');
+    return pattern.substr(0, first) + digits + pattern.substr(first + marks);
+}
+
+// A sound of the game, with variants 1..count where its name holds '?' wildcards.
+void addSound(std::vector<SFixedName>& rows, const std::string& pattern, const char* loader, const std::string& recipe,
+              const int32_t count = 1) {
+    for (int32_t variant = 1; variant <= (pattern.find('?') == std::string::npos ? 1 : count); ++variant) {
+        add(rows, "sound", soundVariant(pattern, variant), loader, EDataFamily::sound, recipe);
+    }
+}
+
+// The ground codes the surface sounds are named by, in the order of the ground types.
+std::vector<std::string> groundSoundCodes() {
+    std::vector<std::string> codes;
+    for (int32_t type = 0; type <= kGroundTypeCount; ++type) {
+        const std::string code = groundTypeSoundCode(type);
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+            codes.push_back(code);
+        }
+    }
+    return codes;
+}
+
+// How a gun type's shot sounds, from the gun's own type groups and stats: launchers, shotguns
+// (the short-range types), automatics by their fire rate, one-handed guns, rifles.
+std::string gunSoundKind(const int32_t type) {
+    const SGunStats& stats = gunStats(type);
+    if (CGun::isExplosiveType(type)) {
+        return "launcher";
+    }
+    if (stats.range > 0.0f && stats.range < 100.0f) {
+        return "shotgun";
+    }
+    if (stats.fireRate >= 12.0f) {
+        return "heavy";
+    }
+    if (stats.fireRate >= 4.0f && stats.carryKind != 4) {
+        return "auto";
+    }
+    if (stats.carryKind == 1 || stats.carryKind == 4) {
+        return "pistol";
+    }
+    return "rifle";
+}
+
+// The taunt kinds the heroine's victims report (CCharacter::tauntSoundCode covers 0..23).
+constexpr int32_t kTauntKindCount = 24;
+
+// The voices of the heroes (CMainCharacter::speakLine and the hero table).
+constexpr const char* kHeroVoices[][2] = {{"Kessa", "kessa"}, {"Mentor", "mentor"}, {"Butcheress", "butcheress"}};
+
+// The category words CEnemy::playSpeech puts into speech file names, categories 1 to 19 in order.
+constexpr const char* kSpeechCategoryWords[] = {
+    "ambient", "ambientresponse", "alert", "alertresponse", "attacksuccess", "attacksuccessresponse", "missed",
+    "attackfailresponse", "hurt", "hurtresponse", "die", "dieresponse", "curious", "curiousresponse", "panic",
+    "panicresponse", "lostBodyPart", "fedon", "feedresponse",
+};
+// The words the creatures give CEnemy::playSpeech as their voice; soldiers also speak the
+// variants whose category words start with "g" and "o".
+constexpr const char* kCreatureVoices[] = {"soldier", "daemite", "warrior", "twin", "maraisreq",
+                                           "mutant",  "queen",   "batcreature"};
+
+// The creatures' own sounds; their modules play them through the actor's sound calls.
+void addCreatureSounds(std::vector<SFixedName>& rows, const std::vector<std::string>& grounds) {
+    constexpr const char* kPlay = "core/actor.cpp: CBraskActor::playSound";
+    struct SCreatureSound {
+        const char* name;
+        const char* recipe;
+        int32_t variants;
+    };
+    static constexpr SCreatureSound kSounds[] = {
+        // Beliar
+        {"beliar-walk?.wav", "surface step dt", 2}, {"beliar-attack?.wav", "voice beliar attack", 2},
+        {"beliar-fall-dead.wav", "surface jump dt", 1}, {"beliar-stomp.wav", "surface jump ct", 1},
+        {"beliar-die.wav", "voice beliar die", 1}, {"beliar-hurt?.wav", "voice beliar hurt", 2},
+        {"beliar-yell?.wav", "voice beliar alert", 2}, {"beliar-grows.wav", "mode bloodrage", 1},
+        {"batcreature-attack-a-?.wav", "voice batcreature alert", 2},
+        // Daemites and their warriors
+        {"daemite-move.wav", "surface step gr", 1}, {"daemite-out?.wav", "hit limb", 2},
+        {"infest?.wav", "hit dismember", 2}, {"warrior-move.wav", "surface roll gr", 1},
+        {"warrior-attack?.wav", "voice warrior alert", 2},
+        // The twins and their discs
+        {"blade-loop1.wav", "loop disc", 1}, {"blade-rico.wav", "surface ric mt", 1},
+        {"twin-throw.wav", "swish 0.4 800 3000", 1}, {"glaives-ripping?.wav", "swish 0.5 1500 4500", 2},
+        {"sigmund-hurt?.wav", "voice twin hurt", 2}, {"simon-hurt?.wav", "voice twin hurt", 2},
+        // Melee moves and blows
+        {"kick.wav", "hit punch", 1}, {"soldier-punch?.wav", "hit punch", 2}, {"box-punch?.wav", "hit punch", 2},
+        {"block?.wav", "hit blade", 2}, {"kick_lev2_N.wav", "swish 0.3 700 2500", 1},
+        {"backhand_lev1H_N.wav", "swish 0.25 900 3000", 1}, {"elbo_lev1H_N.wav", "swish 0.2 600 2000", 1},
+        {"flipleg_lev2_N.wav", "swish 0.45 500 2200", 1}, {"flipsmash_lev3H_N.wav", "swish 0.5 400 1800", 1},
+        {"kickpunch_lev3_N.wav", "swish 0.4 800 3500", 1}, {"bodyfall-conc.wav", "surface jump ct", 1},
+        // Heinrich, the mauler, the priest and the vampire
+        {"heinrich-firebreath.wav", "blast rocket", 1}, {"Heinrich-hurt?.wav", "voice heinrich hurt", 2},
+        {"Heinrich-Die-impale.wav", "voice heinrich die", 1}, {"mauler_hit?.wav", "hit punch", 2},
+        {"bust-door.wav", "thing splinter", 1}, {"light1.wav", "thing glass", 1},
+        {"stone_wall.wav", "thing splinter", 1}, {"slow_attack.wav", "swish 0.8 300 1200", 1},
+        {"mauler_laugh.wav", "voice mauler taunt", 1}, {"priest_die?.wav", "voice priest die", 2},
+        {"priest_hurt?.wav", "voice priest hurt", 2}, {"priest_laugh1.wav", "voice priest taunt", 1},
+        {"pulpit-slide1.wav", "thing servo", 1}, {"pulpit-stop.wav", "thing lever", 1},
+        {"vamp-foot?.wav", "surface step ct", 2}, {"vamp-hit?.wav", "hit flesh", 2},
+        {"vamp-leap?.wav", "swish 0.3 500 2000", 2}, {"vamp-limb.wav", "hit limb", 1},
+        // The maraisreq, the queen, the nest and the mutants
+        {"mar_birth-scream?.wav", "voice maraisreq die", 2}, {"mar_attack?.wav", "voice maraisreq alert", 2},
+        {"mar-limb.wav", "hit limb", 1}, {"mar-out?.wav", "hit limb", 2}, {"mar-cut?.wav", "hit cut", 2},
+        {"queen-birth?.wav", "voice queen alert", 2}, {"queen-limb.wav", "hit limb", 1},
+        {"queen-foot-mud?.wav", "surface step dt", 2}, {"queen-foot-water?.wav", "surface step wt", 2},
+        {"queen_attack?.wav", "voice queen alert", 2}, {"mutant-s??.wav", "voice mutant hurt", 2},
+        {"nest-die.wav", "voice nest die", 1}, {"nest_birth?.wav", "hit dismember", 2},
+        {"nest_sak.wav", "hit limb", 1}, {"cut-nest?.wav", "hit cut", 2},
+        // Soldiers' gear
+        {"soldier-gas-mask1.wav", "voice soldier ambient", 1}, {"soldier-gas-mask2.wav", "voice soldier curious", 1},
+        {"soldier-gas-mask3.wav", "voice soldier ambientresponse", 1},
+        {"soldier-grenade-?.wav", "voice soldier alert", 2}, {"soldier-ggrenade-?.wav", "voice soldier galert", 2},
+        {"harpoon-scream?.wav", "voice soldier die", 2}, {"chain-feed.wav", "thing chain-pull", 1},
+        {"jet_start.wav", "blast rocket", 1}, {"jet_loop.wav", "loop rocket", 1},
+        {"jet_off.wav", "thing powerdown", 1}, {"jetPack-damage.wav", "thing sizzle", 1},
+        // The mech
+        {"mech-foot-??.wav", "surface jump mt", 2}, {"mech-leg-?.wav", "thing lever", 2},
+        {"mech-engine-loop.wav", "loop engine", 1}, {"mech-engine-off.wav", "thing powerdown", 1},
+        {"mech-rotate-torso.wav", "thing servo", 1}, {"cattle-prod.wav", "thing zap", 1},
+        {"mech-grenade-launcher.wav", "gun launcher shot", 1}, {"rocket2-single.wav", "gun launcher shot", 1},
+        {"chaingun-start.wav", "gun heavy shot", 1}, {"chaingun-loop.wav", "loop chaingun", 1},
+        {"chaingun-end.wav", "gun heavy tail", 1}, {"P38-load.wav", "gun pistol load", 1},
+        {"MP34-LOAD.WAV", "gun auto load", 1}, {"rocket-load.wav", "gun launcher load", 1},
+        {"sg44-load.wav", "gun auto load", 1},
+    };
+    for (const SCreatureSound& sound : kSounds) {
+        addSound(rows, sound.name, kPlay, sound.recipe, sound.variants);
+    }
+    // The maraisreq's steps, by ground code.
+    for (const std::string& code : grounds) {
+        addSound(rows, "mar-" + code + "-f?.wav", kPlay, "surface step " + code, 2);
+    }
+}
+
 // Interface and effect sounds.
 void addSounds(std::vector<SFixedName>& rows) {
-    (void)rows;
+    // Menus, the roster's stamp and typewriter, cheats.
+    addSound(rows, "ui-confirm.wav", "core/menuInput.cpp: playMenuSound", "ui confirm");
+    addSound(rows, "ui-cancel.wav", "core/menuInput.cpp: playMenuSound", "ui cancel");
+    addSound(rows, "ui-slider.wav", "core/menuInput.cpp: playMenuSound", "ui slider");
+    addSound(rows, "taget-type.wav", "core/officerRoster.cpp: updateTypingSound", "typing");
+    addSound(rows, "target-whoosh.wav", "core/menuCommands.cpp: handleMenuFrame", "whoosh");
+    addSound(rows, "cheat-1.wav", "core/cheatCodes.cpp: play", "ui cheat");
+    addSound(rows, "were1.wav", "core/cheatCodes.cpp: onCode", "ui were");
+
+    // View modes: the activations and the loops kept playing while a mode lasts.
+    addSound(rows, "normal_activate.wav", "core/viewModes.cpp: updateViewModeSounds", "mode normal");
+    addSound(rows, "aura_activate.wav", "core/viewModes.cpp: activationSound", "mode aura");
+    addSound(rows, "zoom_activate.wav", "core/viewModes.cpp: activationSound", "mode zoom");
+    addSound(rows, "slowMo_activate.wav", "core/viewModes.cpp: activationSound", "mode slowmo");
+    addSound(rows, "bloodrage_activate.wav", "core/mainProcess.cpp: CMainCharacter::process", "mode bloodrage");
+    addSound(rows, "auraVision.wav", "core/viewModes.cpp: updateViewModeSounds", "modeloop aura");
+    addSound(rows, "slowMo.wav", "core/viewModes.cpp: updateViewModeSounds", "modeloop slowmo");
+    addSound(rows, "bloodrage-loop.wav", "core/viewModes.cpp: updateViewModeSounds", "modeloop bloodrage");
+
+    // Surfaces, by ground code.
+    const std::vector<std::string> grounds = groundSoundCodes();
+    for (const std::string& code : grounds) {
+        addSound(rows, "footstep-str-0-" + code + "-?.wav", "core/actor.cpp: CBraskActor::playFootstepSound",
+                 "surface step " + code, 3);
+        addSound(rows, "jump-" + code + ".wav", "core/mainStates.cpp: fallRule", "surface jump " + code);
+        addSound(rows, "bodyroll-" + code + ".wav", "core/mainStates.cpp: fallRule", "surface roll " + code);
+    }
+    for (const char* const code : {"ct", "dt", "mt", "wd", "mb", "gr"}) {
+        addSound(rows, std::string("bodypart-") + code + ".wav", "core/bodyPart.cpp: CBodyPart::onHit",
+                 std::string("surface part ") + code);
+    }
+    for (const char* const code : {"ct", "dt", "mt", "wd", "gl"}) {
+        addSound(rows, std::string("ric-") + code + "0?.wav", "core/bullet.cpp: createBulletImpact",
+                 std::string("surface ric ") + code, 3);
+    }
+    for (const char* const code : {"ct", "dt", "mt", "wd"}) {
+        addSound(rows, std::string("harpoon-") + code + "?.wav", "core/mainHarpoon.cpp: CMainCharacter::flyHarpoon",
+                 std::string("surface harpoon ") + code, 2);
+    }
+    addSound(rows, "grend-bounce-ct-?.wav", "core/grenade.cpp: CGrenade::onHit", "surface bounce ct", 3);
+    addSound(rows, "water-splash.wav", "core/charMove.cpp: CCharacter::moveWithCollision", "thing splash");
+
+    // The heroes' moves and blows.
+    addSound(rows, "swipe?.wav", "core/mainMoves.cpp: strikeRow", "swish 0.25 900 4000", 3);
+    for (const char* const name : {"kessa-attack-n2.wav", "kessa-attack-n4.wav", "kessa-attack-n5.wav"}) {
+        addSound(rows, name, "core/mainMoves.cpp: strikeRow", "voice kessa attack");
+    }
+    for (int32_t n = 1; n <= 5; ++n) {
+        addSound(rows, "brage-attack" + std::to_string(n) + ".wav", "core/mainMoves.cpp: strikeRow",
+                 "swish 0.4 500 2500");
+    }
+    addSound(rows, "powermove-high.wav", "core/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 1200 5000");
+    addSound(rows, "powermove-mid.wav", "core/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 600 3000");
+    addSound(rows, "quickturn-ground.wav", "core/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.2 700 1800");
+    addSound(rows, "quickturn-air.wav", "core/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.3 1500 3500");
+    addSound(rows, "spiral_kick.wav", "core/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.6 500 3000");
+    addSound(rows, "cartwheel.wav", "core/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.5 400 1500");
+    addSound(rows, "swing?.wav", "core/mainHarpoon.cpp: CMainCharacter::updateHarpoon", "swish 0.35 400 1600", 2);
+    addSound(rows, "blade-hit?.wav", "core/mainStrikes.cpp: CMainCharacter::limbStrike", "hit blade", 3);
+    addSound(rows, "hit-cloth??.wav", "core/mainStrikes.cpp: CMainCharacter::limbStrike", "hit cloth", 2);
+    addSound(rows, "bodyhit-boot?.wav", "core/mainStrikes.cpp: CMainCharacter::limbStrike", "hit punch", 3);
+    addSound(rows, "blade-cut??.wav", "core/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit cut", 3);
+    addSound(rows, "blade-dismember??.wav", "core/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit dismember", 2);
+    addSound(rows, "bodyhit-bullet?.wav", "core/charDamage.cpp: CCharacter::takeDamage", "hit flesh", 3);
+    addSound(rows, "bodyhit-mangler?.wav", "core/charSever.cpp: CCharacter::burstIntoParts", "hit dismember", 2);
+    addSound(rows, "bodyhit-fangs?.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit flesh", 2);
+    addSound(rows, "kick1.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit punch");
+    addSound(rows, "chain-out.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-out");
+    addSound(rows, "chain-in.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-in");
+    addSound(rows, "grenade-cook.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing cook");
+    addSound(rows, "kessa-scissor.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing scissor");
+    addSound(rows, "limb?.wav", "core/gameMission.cpp: CGame::cacheTextures", "hit limb", 3);
+    addSound(rows, "glass-1.wav", "core/charDamage.cpp: CCharacter::takeDamage", "thing glass");
+    addSound(rows, "sizzle5.wav", "core/charDamage.cpp: CCharacter::applyWaterDamage", "thing sizzle");
+
+    // The heroes' voices.
+    for (const auto& voice : kHeroVoices) {
+        const std::string prefix = voice[0];
+        const std::string speaker = voice[1];
+        for (const char* const mood : {"grunt", "hurt", "die"}) {
+            addSound(rows, prefix + "-" + mood + "_??.wav", "core/mainEvents.cpp: CMainCharacter::speakLine",
+                     "voice " + speaker + " " + mood, 3);
+        }
+    }
+    std::vector<std::string> taunts;
+    for (int32_t kind = 0; kind < kTauntKindCount; ++kind) {
+        const std::string code = CCharacter::tauntSoundCode(kind);
+        if (std::find(taunts.begin(), taunts.end(), code) == taunts.end()) {
+            taunts.push_back(code);
+            addSound(rows, "Kessa_taunt_" + code + "_??.wav", "core/mainProcess.cpp: CMainCharacter::process",
+                     "voice kessa taunt", 2);
+        }
+    }
+    addSound(rows, "kessa-feed_??.wav", "core/mainStates.cpp: CMainCharacter::playFeedSound", "voice kessa feed", 2);
+    addSound(rows, "kessa-surprise.wav", "core/mainStates.cpp: surpriseAttackRule", "voice kessa surprise");
+    addSound(rows, "a2s12_Butcheress19.wav", "core/mainFight.cpp: CMainCharacter::updateScriptedFight",
+             "voice butcheress taunt");
+
+    // The creatures' speech: voice word, category word (soldiers' with their variant letter),
+    // voice letter 'a'.
+    for (const char* const voice : kCreatureVoices) {
+        const bool soldier = std::string(voice) == "soldier";
+        for (const char* const letter : {"", "g", "o"}) {
+            if (!soldier && letter[0] != '\0') {
+                continue;
+            }
+            for (const char* const category : kSpeechCategoryWords) {
+                const std::string word = std::string(letter) + category;
+                addSound(rows, std::string(voice) + "-" + word + "-a-??.wav", "core/enemySpeech.cpp: CEnemy::playSpeech",
+                         std::string("voice ") + voice + " " + word);
+            }
+        }
+    }
+
+    // Guns: every stem of the gun table, its shot and its load, and the empty click.
+    std::vector<std::string> stems;
+    for (int32_t type = 0; type < kGunTypeCount; ++type) {
+        CGun gun;
+        gun.gunType = type;
+        const std::string stem = gun.getSoundStem();
+        if (std::find(stems.begin(), stems.end(), stem) != stems.end()) {
+            continue;
+        }
+        stems.push_back(stem);
+        addSound(rows, stem + "-single.wav", "core/gun.cpp: CGun::playSound", "gun " + gunSoundKind(type) + " shot");
+        addSound(rows, stem + "-load.wav", "core/gun.cpp: CGun::playSound", "gun " + gunSoundKind(type) + " load");
+    }
+    addSound(rows, "45-dry-0.wav", "core/gun.cpp: CGun::fire", "gun pistol dry");
+    addSound(rows, "44-sh?c.wav", "core/shell.cpp: CShell::onHit", "thing clink", 3);
+    addSound(rows, "bullet-by?.wav", "core/bullet.cpp: CBullet::startFlyBy", "surface ric no", 3);
+    addSound(rows, "rocket-loop.wav", "core/bullet.cpp: CBullet::updateMissile", "loop rocket");
+    addSound(rows, "dynomite-fuse.wav", "core/grenade.cpp: CGrenade::update", "thing fuse");
+    addSound(rows, "explode?.wav", "core/explosion.cpp: CFire::createExplosion", "blast explode", 3);
+    // The sound test screen's buttons.
+    addSound(rows, "grease-end.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun auto tail");
+    addSound(rows, "45.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun pistol shot");
+    addSound(rows, "mp34-end.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun auto tail");
+    addSound(rows, "sg44-end.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun heavy tail");
+    addSound(rows, "shotgun-x3.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun shotgun shot");
+    addSound(rows, "rocket?.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "blast rocket", 2);
+
+    // Weather, fire and props.
+    addSound(rows, "light-thunder?.wav", "core/weather.cpp: CWeather::strike", "blast thunder", 3);
+    addSound(rows, "torch.wav", "core/flame.cpp: CFlame::startTorchSound", "loop torch");
+    addSound(rows, "hit-metal??.wav", "core/breakable.cpp: groundSounds", "hit metal", 3);
+    addSound(rows, "hit-wood?.wav", "core/breakable.cpp: groundSounds", "hit wood", 3);
+    addSound(rows, "shat_wood?.wav", "core/breakable.cpp: groundSounds", "thing splinter", 2);
+    addSound(rows, "shat_glass??.wav", "core/glass.cpp: CGlass::shatter", "thing shatter", 3);
+    addSound(rows, "lever-metal.wav", "core/lever.cpp: CLever::setParam", "thing lever");
+    addSound(rows, "chain-pull.wav", "core/chain.cpp: CChain::exchangeProperties", "thing chain-pull");
+    addSound(rows, "chain-move.wav", "core/chain.cpp: CChain::exchangeProperties", "thing chain-move");
+    addSound(rows, "frog1.wav", "core/frog.cpp: CFrog::process", "thing frog");
+    addSound(rows, "temple-eye-alert?.wav", "core/templeDetail.cpp: CTempleDetail::watchAsEye", "ui alert", 2);
+
+    addCreatureSounds(rows, grounds);
 }
 
 // Music and ambient loops.
