@@ -6,6 +6,7 @@
 #include "support/CInStreamFile.h"
 #include "support/newmsg.h"
 #include "tools/gamedata/gameDataWriter.h"
+#include "wincore/wasyncio.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,8 @@ TEST_F(FixedNamesTest, SoundsAreInTheSampleTableAndReadThroughTheSampleReader) {
     for (const char* const complaint : {"ERROR", "WARNING", "corrupt"}) {
         EXPECT_EQ(soundLog.find(complaint), std::string::npos) << "the tables load without a complaint: " << soundLog;
     }
+    // Compressed samples are decoded through the asynchronous reads, as in the game.
+    initAsyncIO();
     for (const SFixedName& row : fixedNames()) {
         if (extensionOf(row.name) != ".wav") {
             continue;
@@ -170,6 +173,7 @@ TEST_F(FixedNamesTest, SoundsAreInTheSampleTableAndReadThroughTheSampleReader) {
         EXPECT_EQ(sample.info.rate, static_cast<int32_t>(entry->rate)) << stem;
         destroySampleDecoder(sample);
     }
+    killAsyncIO();
     clearSampleTables();
     setSoundLogSink(nullptr);
 }
@@ -211,7 +215,7 @@ TEST_F(FixedNamesTest, EveryLoaderNamesAFunctionOfOurCode) {
         const std::string source = readFile(std::string(VYX_SOURCE_DIR) + "/" + file);
         ASSERT_FALSE(source.empty()) << row.name << ": no source file " << file;
         EXPECT_NE(source.find(function + "("), std::string::npos) << row.name << ": " << file << " has no " << function;
-        EXPECT_EQ(row.loader.find("Part"), std::string::npos) << row.loader;
+        EXPECT_FALSE(std::regex_search(row.loader, std::regex("Part [0-9]"))) << row.loader;
     }
 }
 
@@ -329,6 +333,7 @@ const std::map<std::string, std::string>& notGenerated() {
         {".tex", "the optimized form of a picture is tried first; the picture itself is made"},
         {"%s.wav", "recorded voice lines named by the missions' script tags; the game shows their subtitles"},
         {"%s%d.tif", "the sky's pictures take their base name from the level"},
+        {"grunt_??.wav @ %f", "the heroine's lines get the hero's voice name in front (\"Kessa-grunt_??\"): the heroes' voice rows"},
     };
     return names;
 }

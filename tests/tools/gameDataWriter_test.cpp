@@ -281,7 +281,32 @@ TEST_F(GameDataWriterTest, ReplacesThePlaceholdersOfEarlierBuilds) {
     char message[256] = {};
     ASSERT_TRUE(hudart::writePicture(hudart::menuPictures()[1], art.c_str(), message, sizeof message)) << message;
     ASSERT_EQ(hudart::menuPictures()[1].name, "menu_overlay_title.tif");
-    folder.write("game/data/credits.txt", readFile(std::string(VYX_SOURCE_DIR) + "/data/data/credits.txt"));
+    // The credits the repository held then.
+    const std::string earlierCredits = R"(/bVeltmoor
+/
+/iA game of the old town and its long nights
+/
+/bEngine
+Renderers, the room streamer and the sound mixer
+Models, skeletons and the bones that bend them
+/
+/bWorld
+The streets, the rooftops and the docks
+The lights that swing in the rain
+/
+/bMusic and sound
+Footsteps, gunfire and the ringing of bells
+/
+/bTesting
+Every key, every pad and every page
+/
+/bThanks
+To everyone who played the first night through
+/
+/
+/bThe end
+)";
+    folder.write("game/data/credits.txt", earlierCredits);
     rows.push_back({"data", "credits.txt", "", "core/credits.cpp: CGame::rollCredits", EDataFamily::menuArt, ""});
     // The language archive they made held a message list of no entries.
     SPodWriterOptions archive;
