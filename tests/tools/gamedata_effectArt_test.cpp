@@ -4,7 +4,6 @@
 #include "engine/C3DModel.h"
 #include "engine/CImageFile.h"
 #include "engine/CSimpleModel.h"
-#include "engine/drawSettings.h"
 #include "engine/texture.h"
 #include "tools/gamedata/effectArt.h"
 #include "tools/gamedata/effectArtModels.h"
@@ -114,6 +113,7 @@ protected:
     static void SetUpTestSuite() {
         folder = new TestFolder();
         made = new std::map<std::string, std::vector<SGeneratedFile>>();
+        errors = new std::map<std::string, std::string>();
         for (const SFixedName& row : effectRows()) {
             std::string error;
             std::vector<SGeneratedFile> files = makeFixedName(row, SGenOptions{true, false}, error);
@@ -127,6 +127,8 @@ protected:
     static void TearDownTestSuite() {
         delete made;
         made = nullptr;
+        delete errors;
+        errors = nullptr;
         delete folder;
         folder = nullptr;
     }
@@ -150,7 +152,7 @@ protected:
 
 TestFolder* EffectArtTest::folder = nullptr;
 std::map<std::string, std::vector<SGeneratedFile>>* EffectArtTest::made = nullptr;
-std::map<std::string, std::string>* EffectArtTest::errors = new std::map<std::string, std::string>();
+std::map<std::string, std::string>* EffectArtTest::errors = nullptr;
 
 TEST_F(EffectArtTest, EveryRowIsMadeAsOneLooseFileInItsFolder) {
     ASSERT_FALSE(made->empty());
