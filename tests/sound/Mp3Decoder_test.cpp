@@ -6,6 +6,8 @@
 #include "tools/mp3/mp3writer.h"
 #include "wincore/wasyncio.h"
 
+#include "Mpg123Reference.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <lame/lame.h>
@@ -100,37 +102,6 @@ std::string encodeLame(const std::vector<int16_t>& pcm, const SLameCase& c) {
         return {};
     }
     return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(written));
-}
-
-// The reference decode: gapless trimming off, the stream's own rate and channels.
-std::vector<int16_t> decodeReference(const std::string& path, const int32_t rate, const int32_t channels) {
-    static const bool initialised = [] {
-        mpg123_init();
-        return true;
-    }();
-    (void)initialised;
-    int error = 0;
-    mpg123_handle* const handle = mpg123_new(nullptr, &error);
-    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_format_none(handle);
-    mpg123_format(handle, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    std::vector<int16_t> pcm;
-    if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
-        std::vector<unsigned char> buffer(65536);
-        for (;;) {
-            size_t done = 0;
-            const int result = mpg123_read(handle, buffer.data(), buffer.size(), &done);
-            const auto* const samples = reinterpret_cast<const int16_t*>(buffer.data());
-            pcm.insert(pcm.end(), samples, samples + done / 2);
-            if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-                break;
-            }
-        }
-        mpg123_close(handle);
-    }
-    mpg123_delete(handle);
-    return pcm;
 }
 
 SFileInfo hostFile(const std::string& hostPath) {

@@ -65,6 +65,18 @@ std::string bytesOf(COutStreamMemory& out) {
     return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.length()));
 }
 
+// The image's file bytes in the format of the name's extension.
+std::string saveImage(CImageFile& image, const std::string& name, std::string& error) {
+    image.setFileNameKeepImage(name.c_str());
+    COutStreamMemory out;
+    char message[256] = {};
+    if (image.saveTo(&out, message, sizeof message) != 1) {
+        error = name + ": " + message;
+        return {};
+    }
+    return bytesOf(out);
+}
+
 bool endsWithRaw(const std::string& name) {
     if (name.size() < 4) {
         return false;
@@ -395,14 +407,7 @@ std::string CCanvas::encode(const std::string& name, std::string& error) const {
             image.setPixel(x, y, pixel(x, y));
         }
     }
-    image.setFileNameKeepImage(name.c_str());
-    COutStreamMemory out;
-    char message[256] = {};
-    if (image.saveTo(&out, message, sizeof message) != 1) {
-        error = name + ": " + message;
-        return {};
-    }
-    return bytesOf(out);
+    return saveImage(image, name, error);
 }
 
 std::string CCanvas::encodePalettised(const std::string& name, const std::vector<uint32_t>& palette,
@@ -441,14 +446,7 @@ std::string CCanvas::encodePalettised(const std::string& name, const std::vector
             }
         }
     }
-    image.setFileNameKeepImage(name.c_str());
-    COutStreamMemory out;
-    char message[256] = {};
-    if (image.saveTo(&out, message, sizeof message) != 1) {
-        error = name + ": " + message;
-        return {};
-    }
-    return bytesOf(out);
+    return saveImage(image, name, error);
 }
 
 std::string CCanvas::paletteFile(const std::vector<uint32_t>& palette) {

@@ -730,9 +730,5 @@ std::vector<SGeneratedFile> makeEffectArt(const SFixedName& row, const SGenOptio
     }
     CCanvas canvas(kSize, kSize, 0xFF000000u);
     found->second(canvas);
-    std::string bytes = canvas.encode(row.name, error);
-    if (bytes.empty()) {
-        return {};
-    }
-    return {SGeneratedFile{row.folder + "/" + row.name, "", std::move(bytes), std::nullopt}};
+    return pictureFile(row, canvas, error);
 }

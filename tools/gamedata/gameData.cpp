@@ -1,5 +1,6 @@
 #include "tools/gamedata/gameData.h"
 
+#include "tools/gamedata/canvas.h"
 #include "tools/gamedata/effectArt.h"
 #include "tools/gamedata/hudArt.h"
 #include "tools/gamedata/menuArt.h"
@@ -29,4 +30,16 @@ std::vector<SGeneratedFile> makeFixedName(const SFixedName& row, const SGenOptio
     }
     error = row.name + " is made from the other rows, not by a maker";
     return {};
+}
+
+std::string rowPath(const SFixedName& row) {
+    return row.folder.empty() ? row.name : row.folder + "/" + row.name;
+}
+
+std::vector<SGeneratedFile> pictureFile(const SFixedName& row, const CCanvas& canvas, std::string& error) {
+    std::string bytes = canvas.encode(row.name, error);
+    if (bytes.empty()) {
+        return {};
+    }
+    return {SGeneratedFile{rowPath(row), row.archive, std::move(bytes), std::nullopt}};
 }

@@ -47,5 +47,12 @@ struct SGenOptions {
 // The table of every fixed name, patterns expanded, in a stable order.
 const std::vector<SFixedName>& fixedNames();
 
+class CCanvas;
+
+// A row's path in the game folder ("art/x.tif", or the name alone at the top).
+std::string rowPath(const SFixedName& row);
+// The row's one file: the canvas encoded in the format of the row's name; empty on failure.
+std::vector<SGeneratedFile> pictureFile(const SFixedName& row, const CCanvas& canvas, std::string& error);
+
 // Makes a row's files through its family's maker; empty with the reason in error on failure.
 std::vector<SGeneratedFile> makeFixedName(const SFixedName& row, const SGenOptions& options, std::string& error);

@@ -24,14 +24,6 @@ constexpr uint32_t kPanelTop = 0xD8FFFFFFu;
 constexpr uint32_t kPanelBottom = 0xC8C8C8C8u;
 constexpr uint32_t kEmblem = 0xFF707070u;
 
-std::vector<SGeneratedFile> onePicture(const SFixedName& row, const CCanvas& canvas, std::string& error) {
-    std::string bytes = canvas.encode(row.name, error);
-    if (bytes.empty()) {
-        return {};
-    }
-    return {SGeneratedFile{row.folder + "/" + row.name, row.archive, std::move(bytes), std::nullopt}};
-}
-
 // Right and bottom exclusive.
 void metalPlate(CCanvas& canvas, const int32_t left, const int32_t top, const int32_t right, const int32_t bottom,
                 const uint32_t seed) {
@@ -507,10 +499,10 @@ CCanvas controllerIcons() {
 std::vector<SGeneratedFile> makeHudArt(const SFixedName& row, const SGenOptions& /*options*/, std::string& error) {
     const std::string& recipe = row.recipe;
     if (recipe == "atlas") {
-        return onePicture(row, hudAtlas(), error);
+        return pictureFile(row, hudAtlas(), error);
     }
     if (recipe == "faceSheet") {
-        return onePicture(row, heroineFaceSheet(), error);
+        return pictureFile(row, heroineFaceSheet(), error);
     }
     if (recipe.rfind("face:", 0) == 0) {
         CCanvas canvas(64, 64);
@@ -518,26 +510,26 @@ std::vector<SGeneratedFile> makeHudArt(const SFixedName& row, const SGenOptions&
             error = row.name + ": no face for '" + recipe.substr(5) + "'";
             return {};
         }
-        return onePicture(row, canvas, error);
+        return pictureFile(row, canvas, error);
     }
     if (recipe == "visions") {
-        return onePicture(row, visions(), error);
+        return pictureFile(row, visions(), error);
     }
     if (recipe == "objectives") {
-        return onePicture(row, objectives(), error);
+        return pictureFile(row, objectives(), error);
     }
     if (recipe == "compass") {
-        return onePicture(row, compass(), error);
+        return pictureFile(row, compass(), error);
     }
     if (recipe == "arrow") {
-        return onePicture(row, arrow(), error);
+        return pictureFile(row, arrow(), error);
     }
     if (recipe == "controllerIcons") {
-        return onePicture(row, controllerIcons(), error);
+        return pictureFile(row, controllerIcons(), error);
     }
     if (recipe == "white") {
         // Plain white, 256 square: the display samples it up to texel 159.
-        return onePicture(row, CCanvas(256, 256, 0xFFFFFFFFu), error);
+        return pictureFile(row, CCanvas(256, 256, 0xFFFFFFFFu), error);
     }
     error = row.name + ": no heads-up display picture is made by '" + recipe + "'";
     return {};

@@ -65,10 +65,5 @@ std::vector<SGeneratedFile> makeMenuArt(const SFixedName& row, const SGenOptions
         error = row.name + ": unknown menu picture recipe \"" + row.recipe + "\"";
         return {};
     }
-    std::string bytes = picture->encode(row.name, error);
-    if (bytes.empty()) {
-        return {};
-    }
-    const std::string path = row.folder.empty() ? row.name : row.folder + "/" + row.name;
-    return {SGeneratedFile{path, row.archive, std::move(bytes), std::nullopt}};
+    return pictureFile(row, *picture, error);
 }

@@ -10,10 +10,6 @@ namespace {
 
 constexpr const char* kFontFace = "DejaVu Sans";
 
-std::string rowPath(const SFixedName& row) {
-    return row.folder.empty() ? row.name : row.folder + "/" + row.name;
-}
-
 bool hasExtension(const std::string& name, const std::string& extension) {
     return name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }

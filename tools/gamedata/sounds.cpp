@@ -891,7 +891,7 @@ std::vector<SGeneratedFile> makeSounds(const SFixedName& row, const SGenOptions&
     describeUse(made.use, sample);
 
     SGeneratedFile file;
-    file.path = (row.folder.empty() ? std::string() : row.folder + "/") + row.name;
+    file.path = rowPath(row);
     file.archive = row.archive;
     file.bytes = makeWave(wave);
     file.sample = sample;

@@ -14,14 +14,6 @@ constexpr uint32_t kClear = 0x00000000u;
 constexpr float kTwoPi = 6.2831853f;
 constexpr int32_t kSide = 256;
 
-std::vector<SGeneratedFile> onePicture(const SFixedName& row, const CCanvas& canvas, std::string& error) {
-    std::string bytes = canvas.encode(row.name, error);
-    if (bytes.empty()) {
-        return {};
-    }
-    return {SGeneratedFile{row.folder + "/" + row.name, row.archive, std::move(bytes), std::nullopt}};
-}
-
 float clamp01(const float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
@@ -354,7 +346,7 @@ std::vector<SGeneratedFile> headlight(const SFixedName& row, std::string& error)
     // The reader finds the palette and opacity files by the picture's name with another extension.
     const std::string stem = row.folder + "/" + row.name.substr(0, row.name.rfind('.'));
     return {
-        SGeneratedFile{row.folder + "/" + row.name, row.archive, std::move(indices), std::nullopt},
+        SGeneratedFile{rowPath(row), row.archive, std::move(indices), std::nullopt},
         SGeneratedFile{stem + ".act", row.archive, CCanvas::paletteFile(palette), std::nullopt},
         SGeneratedFile{stem + ".opa", row.archive, canvas.opacityFile(), std::nullopt},
     };
@@ -375,31 +367,31 @@ int32_t frameOf(const std::string& recipe, const size_t prefix) {
 std::vector<SGeneratedFile> makeWorldArt(const SFixedName& row, const SGenOptions& /*options*/, std::string& error) {
     const std::string& recipe = row.recipe;
     if (recipe.rfind("water:", 0) == 0 && frameOf(recipe, 6) >= 0) {
-        return onePicture(row, water(frameOf(recipe, 6)), error);
+        return pictureFile(row, water(frameOf(recipe, 6)), error);
     }
     if (recipe.rfind("aura:", 0) == 0 && frameOf(recipe, 5) >= 0) {
-        return onePicture(row, aura(frameOf(recipe, 5)), error);
+        return pictureFile(row, aura(frameOf(recipe, 5)), error);
     }
     if (recipe == "moon") {
-        return onePicture(row, moon(), error);
+        return pictureFile(row, moon(), error);
     }
     if (recipe == "fog") {
-        return onePicture(row, fog(), error);
+        return pictureFile(row, fog(), error);
     }
     if (recipe == "rain") {
-        return onePicture(row, rain(), error);
+        return pictureFile(row, rain(), error);
     }
     if (recipe == "snow") {
-        return onePicture(row, snow(), error);
+        return pictureFile(row, snow(), error);
     }
     if (recipe == "bolt") {
-        return onePicture(row, bolt(), error);
+        return pictureFile(row, bolt(), error);
     }
     if (recipe == "halo") {
-        return onePicture(row, halo(), error);
+        return pictureFile(row, halo(), error);
     }
     if (recipe == "spot") {
-        return onePicture(row, spot(), error);
+        return pictureFile(row, spot(), error);
     }
     if (recipe == "headlight") {
         return headlight(row, error);
