@@ -90,9 +90,11 @@ CSoundCallLog::~CSoundCallLog() {
     setSoundCallListener(nullptr);
 }
 
-int32_t CSoundCallLog::play(const void*, const char* const sound, const CVector&, const CVector* const follow,
-                            float) {
+int32_t CSoundCallLog::play(const void* const owner, const char* const sound, const CVector& position,
+                            const CVector* const follow, float) {
     played.emplace_back(sound);
+    owners.push_back(owner);
+    positions.push_back(position);
     followed.push_back(follow != nullptr);
     return ++lastHandle;
 }

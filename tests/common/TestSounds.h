@@ -57,7 +57,8 @@ public:
 };
 
 // Installed as the sound front end's call listener while it lives: every play by its sound string,
-// whether it follows a position, and every stopped handle; handles count up from 1.
+// its owner and position, whether it follows a position, and every stopped handle; handles count
+// up from 1.
 class CSoundCallLog : public CSoundCallListener {
 public:
     CSoundCallLog();
@@ -74,6 +75,8 @@ public:
     void unlock() override {}
 
     std::vector<std::string> played;
+    std::vector<const void*> owners;
+    std::vector<CVector> positions;
     std::vector<bool> followed;
     std::vector<int32_t> killed;
     int32_t lastHandle = 0;

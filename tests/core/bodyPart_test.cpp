@@ -2,6 +2,7 @@
 // the launch, flight on a generated floor with its thuds and rest, falling off a face switched off
 // by an event, blasts, the game's dorvelFlag, drawing and the reset.
 #include "RigFixture.h"
+#include "TestSounds.h"
 #include "TestActors.h"
 #include "core/CDeformableModelInstance.h"
 #include "core/bodyPart.h"
@@ -49,30 +50,6 @@ constexpr float kLedgeY = 6.0f;
 const CVector kOverGrass{16.0f, 10.0f, 16.0f};
 const CVector kOverWater{48.0f, 10.0f, 16.0f};
 const CVector kOverLedge{16.0f, 12.0f, 48.0f};
-
-struct SPlay {
-    const void* owner;
-    std::string sound;
-    CVector at;
-};
-
-// Every play by its sound string, owner and place, and every stopped handle; handles count from 1.
-class SoundLog : public CSoundCallListener {
-public:
-    SoundLog() { setSoundCallListener(this); }
-    ~SoundLog() override { setSoundCallListener(nullptr); }
-    int32_t play(const void* owner, const char* sound, const CVector& at, const CVector*, float) override {
-        plays.push_back({owner, sound, at});
-        return static_cast<int32_t>(plays.size());
-    }
-    void stopOwnerSounds(const void*) override {}
-    void killSfx(const int32_t handle) override { killed.push_back(handle); }
-    bool isNearListener(const CVector&, float) override { return true; }
-    void lock() override {}
-    void unlock() override {}
-    std::vector<SPlay> plays;
-    std::vector<int32_t> killed;
-};
 
 struct SDrop {
     CVector at;
@@ -441,7 +418,7 @@ TEST_F(BodyPartTest, LaunchCentresThePiecesPartsAndThrowsIt) {
 // Flight, thuds and rest
 
 TEST_F(BodyPartTest, AFlyingPieceThudsOnGrassBleedsAndComesToRest) {
-    SoundLog sounds;
+    CSoundCallLog sounds;
     BloodLog blood;
     CBodyPart* const torso = cut(kTorso, kOverGrass, {0.0f, 4.0f, 0.0f});
     const int32_t frames = flyUntilRest(*torso);
@@ -451,13 +428,13 @@ TEST_F(BodyPartTest, AFlyingPieceThudsOnGrassBleedsAndComesToRest) {
     EXPECT_GT(torso->restTime, kBodyPartRestSeconds);
     EXPECT_GT(torso->position.y, kGrassY - 0.01f) << "on the grass, not through it";
     EXPECT_LT(torso->position.y, kGrassY + 3.0f);
-    ASSERT_FALSE(sounds.plays.empty()) << "the landing thuds";
+    ASSERT_FALSE(sounds.played.empty()) << "the landing thuds";
     // The torso's box is 2 x 4 x 2: any landing over 20 / 16 = 1.25 in speed plays at the cap.
-    EXPECT_EQ(sounds.plays[0].sound, "bodypart-dt.wav @ 1.500000");
-    EXPECT_EQ(sounds.plays[0].owner, torso);
-    EXPECT_NEAR(sounds.plays[0].at.y, kGrassY, 0.05f) << "where it hit";
-    for (const SPlay& play : sounds.plays) {
-        EXPECT_EQ(play.sound.rfind("bodypart-dt.wav @ ", 0), 0u) << play.sound;
+    EXPECT_EQ(sounds.played[0], "bodypart-dt.wav @ 1.500000");
+    EXPECT_EQ(sounds.owners[0], torso);
+    EXPECT_NEAR(sounds.positions[0].y, kGrassY, 0.05f) << "where it hit";
+    for (const std::string& play : sounds.played) {
+        EXPECT_EQ(play.rfind("bodypart-dt.wav @ ", 0), 0u) << play;
     }
     ASSERT_FALSE(blood.drops.empty()) << "a fast piece drips";
     for (const SDrop& drop : blood.drops) {
@@ -500,13 +477,13 @@ TEST_F(BodyPartTest, ImpactSoundsByGroundTypeAndStrength) {
         return piece;
     };
     for (const SCase& c : cases) {
-        SoundLog sounds;
+        CSoundCallLog sounds;
         hit(c.groundType, 1, 100.0f);
         if (c.code == nullptr) {
-            EXPECT_TRUE(sounds.plays.empty()) << c.groundType;
+            EXPECT_TRUE(sounds.played.empty()) << c.groundType;
         } else {
-            ASSERT_EQ(sounds.plays.size(), 1u) << c.groundType;
-            EXPECT_EQ(sounds.plays[0].sound, std::string("bodypart-") + c.code + ".wav @ 1.500000") << c.groundType;
+            ASSERT_EQ(sounds.played.size(), 1u) << c.groundType;
+            EXPECT_EQ(sounds.played[0], std::string("bodypart-") + c.code + ".wav @ 1.500000") << c.groundType;
         }
     }
     struct SStrength {
@@ -522,21 +499,21 @@ TEST_F(BodyPartTest, ImpactSoundsByGroundTypeAndStrength) {
         {0, 100.0f, nullptr},
     };
     for (const SStrength& s : strengths) {
-        SoundLog sounds;
+        CSoundCallLog sounds;
         CBodyPart* const piece = hit(GROUND_GRASS, s.bloodType, s.speed);
         EXPECT_EQ(piece->restTime, 0.0f);
         EXPECT_EQ(piece->lastHitPosition.y, piece->position.y);
         if (s.sound == nullptr) {
-            EXPECT_TRUE(sounds.plays.empty()) << s.bloodType << " at " << s.speed;
+            EXPECT_TRUE(sounds.played.empty()) << s.bloodType << " at " << s.speed;
         } else {
-            ASSERT_EQ(sounds.plays.size(), 1u);
-            EXPECT_EQ(sounds.plays[0].sound, s.sound);
+            ASSERT_EQ(sounds.played.size(), 1u);
+            EXPECT_EQ(sounds.played[0], s.sound);
         }
     }
 }
 
 TEST_F(BodyPartTest, AFifthImpactSoundStopsTheFirst) {
-    SoundLog sounds;
+    CSoundCallLog sounds;
     const CVector up{0.0f, 1.0f, 0.0f};
     CBodyPart* const piece = spawnBodyPart(kOverGrass, {}, nullptr, nullptr, 1);
     piece->bounds.min.set(-1.0f, -1.0f, -1.0f);
@@ -547,12 +524,12 @@ TEST_F(BodyPartTest, AFifthImpactSoundStopsTheFirst) {
         piece->position.y = static_cast<float>(i) * 2.0f;
         piece->onHit(up);
     }
-    ASSERT_EQ(sounds.plays.size(), 6u);
+    ASSERT_EQ(sounds.played.size(), 6u);
     EXPECT_EQ(sounds.killed, (std::vector<int32_t>{1, 2})) << "the fifth and sixth stop the first and second";
 }
 
 TEST_F(BodyPartTest, HitsInPlaceHalveTheSpinAndStopThePieceAfterTwoThirdsOfASecond) {
-    SoundLog sounds;
+    CSoundCallLog sounds;
     const CVector up{0.0f, 1.0f, 0.0f};
     CBodyPart* const piece = spawnBodyPart(kOverGrass, {}, nullptr, nullptr, 1);
     piece->moving = true;
@@ -566,7 +543,7 @@ TEST_F(BodyPartTest, HitsInPlaceHalveTheSpinAndStopThePieceAfterTwoThirdsOfASeco
     }
     EXPECT_FLOAT_EQ(piece->spin.x, 8.0f / 1048576.0f);
     EXPECT_FLOAT_EQ(piece->spin.z, -32.0f / 1048576.0f);
-    EXPECT_TRUE(sounds.plays.empty()) << "hits within 1.0 of the last make no sound";
+    EXPECT_TRUE(sounds.played.empty()) << "hits within 1.0 of the last make no sound";
     // A hit 1.0 away starts the count again.
     piece->position.x += 1.0f;
     piece->onHit(up);
@@ -574,11 +551,11 @@ TEST_F(BodyPartTest, HitsInPlaceHalveTheSpinAndStopThePieceAfterTwoThirdsOfASeco
 }
 
 TEST_F(BodyPartTest, WaterIsSilentAndAPieceOnAFaceSwitchedOffFalls) {
-    SoundLog sounds;
+    CSoundCallLog sounds;
     CBodyPart* const head = cut(kHead, kOverWater, {0.0f, 2.0f, 0.0f});
     ASSERT_GT(flyUntilRest(*head), 0);
     EXPECT_NEAR(head->position.y, kWaterY + 0.5f, 0.6f);
-    EXPECT_TRUE(sounds.plays.empty()) << "water makes no sound";
+    EXPECT_TRUE(sounds.played.empty()) << "water makes no sound";
 
     CBodyPart* const arm = cut(kLeftArm, kOverLedge, {0.0f, 1.0f, 0.0f});
     ASSERT_GT(flyUntilRest(*arm), 0);
@@ -716,7 +693,7 @@ TEST_F(BodyPartTest, DrawsOnlyPiecesInAVisibleRoomInViewAndLargeEnough) {
 // The scene: a character's arm cut off by the game's own calls, flying through the gore update
 
 TEST_F(BodyPartTest, ASeveredLimbFliesThudsAndRestsThroughTheGoreUpdate) {
-    SoundLog sounds;
+    CSoundCallLog sounds;
     Victim victim;
     victim.position = CVector{16.0f, kGrassY, 16.0f};
     victim.motion.setModelName("biped");
@@ -754,8 +731,8 @@ TEST_F(BodyPartTest, ASeveredLimbFliesThudsAndRestsThroughTheGoreUpdate) {
     EXPECT_GT(arm.position.y, kGrassY - 0.01f);
     EXPECT_LT(arm.position.y, kGrassY + 2.0f);
     bool thudded = false;
-    for (const SPlay& play : sounds.plays) {
-        thudded = thudded || (play.owner == &arm && play.sound.rfind("bodypart-dt.wav @ ", 0) == 0);
+    for (size_t i = 0; i < sounds.played.size(); ++i) {
+        thudded = thudded || (sounds.owners[i] == &arm && sounds.played[i].rfind("bodypart-dt.wav @ ", 0) == 0);
     }
     EXPECT_TRUE(thudded) << "the arm thuds on the grass";
     gGore->reset();

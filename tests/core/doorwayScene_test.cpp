@@ -10,6 +10,7 @@
 #include "RigFixture.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
+#include "TorchChainMission.h"
 #include "core/actorType.h"
 #include "core/bodyPart.h"
 #include "core/chain.h"
@@ -106,28 +107,7 @@ std::string doorwayMissionText() {
         missionwriter::addActor(mission, "CGlass", pane.name, block);
     }
 
-    missionwriter::CBlock torch = propBaseLines(kFlameAt.x, kFlameAt.y, kFlameAt.z);
-    missionwriter::SFlameProps flame;
-    flame.flameState = 0;
-    flame.onEvent = "torchOn";
-    flame.globeScalar = 2.0f;
-    flame.playSound = 1;
-    flame.perpetual = true;
-    missionwriter::flameProps(torch, CFlame::kVersion, flame);
-    missionwriter::addActor(mission, "CFlame", "torch", torch);
-
-    missionwriter::CBlock bearer = propBaseLines(kBearerAt.x, kBearerAt.y, kBearerAt.z);
-    missionwriter::characterProps(bearer, CCharacter::actorType.currentVersion, {});
-    missionwriter::addActor(mission, "TestWalker", "bearer", bearer);
-
-    missionwriter::CBlock links = propBaseLines(kPinAt.x, kPinAt.y, kPinAt.z);
-    missionwriter::SChainProps chain;
-    chain.vertexCount = 15;
-    chain.chainLength = 7.0f;
-    chain.target = "bearer";
-    chain.targetBone = 2;
-    missionwriter::chainProps(links, CChain::kVersion, chain);
-    missionwriter::addActor(mission, "CChain", "chain", links);
+    addTorchAndChain(mission, kFlameAt, kBearerAt, kPinAt);
 
     // A sheet 6 wide and 4 high hanging 0.5 above the floor across the heroine's way.
     missionwriter::CBlock drape = propBaseLines(kCurtainAt.x, kCurtainAt.y, kCurtainAt.z);

@@ -6,6 +6,7 @@
 #include "RigFixture.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
+#include "TorchChainMission.h"
 #include "core/actorType.h"
 #include "core/chain.h"
 #include "core/flame.h"
@@ -32,29 +33,7 @@ const CVector kBearerAt = {10.0f, 0.0f, 8.0f};
 // lit by "torchOn" with a light and its sound; a chain from a pin 8 up to the bearer's bone.
 std::string flameChainMissionText() {
     missionwriter::SMission mission = heroineMission("flamechain", 0.0f, 0.0f, 0.0f);
-
-    missionwriter::CBlock bearer = propBaseLines(kBearerAt.x, kBearerAt.y, kBearerAt.z);
-    missionwriter::characterProps(bearer, CCharacter::actorType.currentVersion, {});
-    missionwriter::addActor(mission, "TestWalker", "bearer", bearer);
-
-    missionwriter::CBlock torch = propBaseLines(kFlameAt.x, kFlameAt.y, kFlameAt.z);
-    missionwriter::SFlameProps flame;
-    flame.flameState = 0;
-    flame.onEvent = "torchOn";
-    flame.globeScalar = 2.0f;
-    flame.playSound = 1;
-    flame.perpetual = true;
-    missionwriter::flameProps(torch, CFlame::kVersion, flame);
-    missionwriter::addActor(mission, "CFlame", "torch", torch);
-
-    missionwriter::CBlock links = propBaseLines(kPinAt.x, kPinAt.y, kPinAt.z);
-    missionwriter::SChainProps chain;
-    chain.vertexCount = 15;
-    chain.chainLength = 7.0f;
-    chain.target = "bearer";
-    chain.targetBone = 2;
-    missionwriter::chainProps(links, CChain::kVersion, chain);
-    missionwriter::addActor(mission, "CChain", "chain", links);
+    addTorchAndChain(mission, kFlameAt, kBearerAt, kPinAt);
     return missionwriter::missionText(mission);
 }
 
