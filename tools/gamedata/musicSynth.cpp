@@ -102,15 +102,8 @@ int64_t SLoopBuffer::frameAt(const double seconds) const {
     return static_cast<int64_t>(std::llround(seconds * rate));
 }
 
-float CMusicNoise::next() {
-    mState ^= mState << 13;
-    mState ^= mState >> 17;
-    mState ^= mState << 5;
-    return static_cast<float>(static_cast<double>(mState) / 2147483648.0 - 1.0);
-}
-
-double CMusicNoise::uniform() {
-    return (static_cast<double>(next()) + 1.0) * 0.5;
+CSynthNoise musicNoise(const uint32_t seed) {
+    return CSynthNoise(seed * 2654435761u + 1u);
 }
 
 float SStateFilter::step(const float input, const float cutoff, const float damping, const int32_t rate) {
@@ -151,8 +144,8 @@ void addPadNote(SLoopBuffer& loop, const SNote& note, const float cutoff) {
     const int64_t count = loop.frameAt(note.length + release);
     const double hz = midiToHz(note.pitch);
     const double detune[3] = {0.0, 0.11, -0.13};
-    CMusicNoise noise(noteSeed(note.start, note.pitch));
-    double phases[3] = {noise.uniform(), noise.uniform(), noise.uniform()};
+    CSynthNoise noise = musicNoise(noteSeed(note.start, note.pitch));
+    double phases[3] = {static_cast<double>(noise.range(0.0f, 1.0f)), static_cast<double>(noise.range(0.0f, 1.0f)), static_cast<double>(noise.range(0.0f, 1.0f))};
     double steps[3];
     for (int32_t v = 0; v < 3; ++v) {
         steps[v] = hz * std::pow(2.0, detune[v] / 12.0) / loop.rate;
@@ -339,7 +332,7 @@ void addSnare(SLoopBuffer& loop, const double start, const float velocity, const
     const float toneFall = static_cast<float>(std::exp(-25.0 / loop.rate));
     float rattleLevel = 1.0f;
     float toneLevel = 1.0f;
-    CMusicNoise noise(noteSeed(start, 38.0));
+    CSynthNoise noise = musicNoise(noteSeed(start, 38.0));
     SStateFilter filter;
     float gains[2];
     SLoopBuffer::panGains(pan, gains);
@@ -347,7 +340,7 @@ void addSnare(SLoopBuffer& loop, const double start, const float velocity, const
         const double t = static_cast<double>(i) / loop.rate;
         rattleLevel *= rattleFall;
         toneLevel *= toneFall;
-        filter.step(noise.next(), 3500.0f, 1.1f, loop.rate);
+        filter.step(noise.white(), 3500.0f, 1.1f, loop.rate);
         const float tone = sineOfCycles(185.0 * t) * toneLevel;
         loop.add(first + i, (filter.band * rattleLevel * 0.9f + tone * 0.5f) * velocity * 0.5f, gains);
     }
@@ -358,13 +351,13 @@ void addHat(SLoopBuffer& loop, const double start, const float velocity, const b
     const float fall = static_cast<float>(std::exp(-(open ? 9.0 : 45.0) / loop.rate));
     const int64_t count = loop.frameAt(open ? 0.4 : 0.08);
     float decay = 1.0f;
-    CMusicNoise noise(noteSeed(start, 42.0));
+    CSynthNoise noise = musicNoise(noteSeed(start, 42.0));
     SStateFilter filter;
     float gains[2];
     SLoopBuffer::panGains(pan, gains);
     for (int64_t i = 0; i < count; ++i) {
         decay *= fall;
-        filter.step(noise.next(), 7000.0f, 1.4f, loop.rate);
+        filter.step(noise.white(), 7000.0f, 1.4f, loop.rate);
         loop.add(first + i, filter.high * decay * velocity * 0.16f, gains);
     }
 }
@@ -379,7 +372,7 @@ void addTom(SLoopBuffer& loop, const double start, const float velocity, const d
     float bend = 1.0f;
     float skinLevel = 1.0f;
     float hitLevel = 1.0f;
-    CMusicNoise noise(noteSeed(start, pitch));
+    CSynthNoise noise = musicNoise(noteSeed(start, pitch));
     double phase = 0.0;
     float gains[2];
     SLoopBuffer::panGains(pan, gains);
@@ -389,7 +382,7 @@ void addTom(SLoopBuffer& loop, const double start, const float velocity, const d
         hitLevel *= hitFall;
         phase += hz * (1.0 + 0.5 * bend) / loop.rate;
         const float skin = sineOfCycles(phase) * skinLevel;
-        const float hit = noise.next() * hitLevel * 0.3f;
+        const float hit = noise.white() * hitLevel * 0.3f;
         loop.add(first + i, (skin + hit) * velocity * 0.5f, gains);
     }
 }
@@ -399,7 +392,7 @@ void addCrash(SLoopBuffer& loop, const double start, const float velocity) {
     const int64_t count = loop.frameAt(2.0);
     const float fall = static_cast<float>(std::exp(-2.2 / loop.rate));
     float decay = 1.0f;
-    CMusicNoise noise(noteSeed(start, 49.0));
+    CSynthNoise noise = musicNoise(noteSeed(start, 49.0));
     SStateFilter filter;
     float gains[2] = {1.0f, 1.0f};
     for (int64_t i = 0; i < count; ++i) {
@@ -408,7 +401,7 @@ void addCrash(SLoopBuffer& loop, const double start, const float velocity) {
             SLoopBuffer::panGains(static_cast<float>(std::sin(t * 3.0)) * 0.5f, gains);
         }
         decay *= fall;
-        filter.step(noise.next(), 5200.0f, 1.6f, loop.rate);
+        filter.step(noise.white(), 5200.0f, 1.6f, loop.rate);
         loop.add(first + i, filter.high * decay * velocity * 0.14f, gains);
     }
 }

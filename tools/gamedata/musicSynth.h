@@ -1,4 +1,6 @@
 #pragma once
+#include "tools/gamedata/synth.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -22,17 +24,8 @@ struct SLoopBuffer {
     double seconds() const { return static_cast<double>(frames) / rate; }
 };
 
-// A fixed-seed source of white noise in -1..1.
-class CMusicNoise {
-public:
-    explicit CMusicNoise(uint32_t seed) : mState(seed * 2654435761u + 1u) {}
-    float next();
-    // 0..1.
-    double uniform();
-
-private:
-    uint32_t mState;
-};
+// The synthesizer's noise from a small seed (a note's, a track's), spread over the generator's state.
+CSynthNoise musicNoise(uint32_t seed);
 
 // A state-variable filter (low, band and high pass at once).
 struct SStateFilter {

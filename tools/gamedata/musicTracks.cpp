@@ -70,7 +70,7 @@ void composeTitle(SLoopBuffer& loop, const SGrid& grid) {
     const SChord chords[8] = {{2, true}, {10, false}, {7, true}, {9, false},
                               {2, true}, {5, false},  {7, true}, {9, false}};
     const double rhythm[4] = {0.0, 1.5, 2.0, 3.0};
-    CMusicNoise pick(11);
+    CSynthNoise pick = musicNoise(11);
     for (int32_t bar = 0; bar < grid.bars(); ++bar) {
         const SChord& chord = chords[bar % 8];
         const double first = bar * 4.0;
@@ -93,7 +93,7 @@ void composeTitle(SLoopBuffer& loop, const SGrid& grid) {
             addTom(loop, grid.at(first + 3.0), 0.5f, inOctave(chord.root, 38), 0.2f);
         }
         for (int32_t k = 0; k < 4; ++k) {
-            const int32_t tone = static_cast<int32_t>(pick.uniform() * 4.0) % 4;
+            const int32_t tone = static_cast<int32_t>(static_cast<double>(pick.range(0.0f, 1.0f)) * 4.0) % 4;
             if (rhythm[k] >= beats || (bar < 2 && k % 2 == 1)) {
                 continue;
             }
@@ -260,10 +260,10 @@ double sweep(const double phase, const int32_t cycles, const double offset, cons
 }
 
 std::vector<float> whiteNoise(const int32_t frames, const uint32_t seed) {
-    CMusicNoise noise(seed);
+    CSynthNoise noise = musicNoise(seed);
     std::vector<float> out(static_cast<size_t>(frames));
     for (float& value : out) {
-        value = noise.next();
+        value = noise.white();
     }
     return out;
 }
@@ -327,13 +327,13 @@ void renderRain(SLoopBuffer& loop) {
         }
     });
     // Drops on roofs and leaves.
-    CMusicNoise drops(23);
+    CSynthNoise drops = musicNoise(23);
     const int32_t count = static_cast<int32_t>(loop.seconds() * 70.0);
     for (int32_t d = 0; d < count; ++d) {
-        const int64_t start = static_cast<int64_t>(drops.uniform() * loop.frames);
-        const double hz = 1200.0 + 4000.0 * drops.uniform();
-        const double decay = 200.0 + 400.0 * drops.uniform();
-        const float amplitude = static_cast<float>(0.1 + 0.3 * drops.uniform());
+        const int64_t start = static_cast<int64_t>(static_cast<double>(drops.range(0.0f, 1.0f)) * loop.frames);
+        const double hz = 1200.0 + 4000.0 * static_cast<double>(drops.range(0.0f, 1.0f));
+        const double decay = 200.0 + 400.0 * static_cast<double>(drops.range(0.0f, 1.0f));
+        const float amplitude = static_cast<float>(0.1 + 0.3 * static_cast<double>(drops.range(0.0f, 1.0f)));
         const int64_t length = loop.frameAt(5.0 / decay);
         for (int64_t k = 0; k < length; ++k) {
             const double t = static_cast<double>(k) / loop.rate;
