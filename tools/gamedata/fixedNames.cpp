@@ -96,6 +96,14 @@ void addWorldArt(std::vector<SFixedName>& rows) {
     add(rows, "art", "HEADLITE.RAW", "core/decal.cpp: CDecal::setup", world, "headlight");
 }
 
+// The heroine: skeleton and motions, model, hair, skin.
+void addHeroine(std::vector<SFixedName>& rows) {
+    constexpr auto hero = EDataFamily::heroine;
+    add(rows, "data", "kessa.skb", "core/skeleton.cpp: getSkeleton", hero, "skeleton");
+    add(rows, "models", "kessa.bfm", "core/mainchar.cpp: CMainCharacter::setup", hero, "model");
+    add(rows, "models", "kessa.jug", "core/bonesim.cpp: cacheJugFile", hero, "hair");
+}
+
 // Fire, debris strips, sparks, blood, splats, glass, props.
 void addEffectArt(std::vector<SFixedName>& rows) {
     const EDataFamily f = EDataFamily::effectArt;
@@ -489,6 +497,12 @@ void addTexts(std::vector<SFixedName>& rows) {
 }
 
 // Made by the writer from the rows above: sample tables, archives.
+// The training mission's pictures and props' models.
+void addTrainingArt(std::vector<SFixedName>&) {}
+
+// The training mission: level, mission file, script, texts.
+void addTraining(std::vector<SFixedName>&) {}
+
 void addDerived(std::vector<SFixedName>& rows) {
     // Every sound the rows make, for the sound strings to match against.
     add(rows, "sound", "samplelist.txt", "core/sound.cpp: CSound::init", EDataFamily::derived, "sample table");
@@ -511,6 +525,9 @@ const std::vector<SFixedName>& fixedNames() {
         addHudArt(all);
         addWorldArt(all);
         addEffectArt(all);
+        addHeroine(all);
+        addTrainingArt(all);
+        addTraining(all);
         addSounds(all);
         addMusic(all);
         addTexts(all);

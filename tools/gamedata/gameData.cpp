@@ -2,11 +2,14 @@
 
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/effectArt.h"
+#include "tools/gamedata/heroineData.h"
 #include "tools/gamedata/hudArt.h"
 #include "tools/gamedata/menuArt.h"
 #include "tools/gamedata/messages.h"
 #include "tools/gamedata/music.h"
 #include "tools/gamedata/sounds.h"
+#include "tools/gamedata/training.h"
+#include "tools/gamedata/trainingArt.h"
 #include "tools/gamedata/worldArt.h"
 
 std::vector<SGeneratedFile> makeFixedName(const SFixedName& row, const SGenOptions& options, std::string& error) {
@@ -25,6 +28,12 @@ std::vector<SGeneratedFile> makeFixedName(const SFixedName& row, const SGenOptio
             return makeMusic(row, options, error);
         case EDataFamily::text:
             return makeMessages(row, options, error);
+        case EDataFamily::heroine:
+            return makeHeroine(row, options, error);
+        case EDataFamily::trainingArt:
+            return makeTrainingArt(row, options, error);
+        case EDataFamily::training:
+            return makeTraining(row, options, error);
         case EDataFamily::derived:
             break;
     }

@@ -18,12 +18,15 @@ enum class EDataFamily {
     sound,      // interface and effect sounds
     music,      // music and ambient loops
     text,       // message list, credits and the other texts
+    heroine,    // the heroine's skeleton and motions, model, hair and skin
+    trainingArt,// the training mission's pictures and props' models
+    training,   // the training mission's level, mission file, script and texts
     derived     // made by the writer from the other rows: sample tables, archives
 };
 
 // One fixed name: where it lives, which code loads it, who makes it and how.
 struct SFixedName {
-    std::string folder;   // "art", "sound", "data", or "" for the game folder itself
+    std::string folder;   // "art", "sound", "data", "models", "world", or "" for the game folder itself
     std::string name;     // the file name as the game asks for it ("menu_overlay_title.tif")
     std::string archive;  // "" for a loose file, else the archive holding it ("ENGLISH.POD")
     std::string loader;   // the code that loads it ("menu pages: cacheMenuTextures")
