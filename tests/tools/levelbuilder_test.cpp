@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +112,31 @@ SLevelPlan trainingRooms() {
         plan.openings.push_back(opening(r, r + 1, 12.0f, 20.0f, bottom, bottom + 10.0f));
     }
     return plan;
+}
+
+CVector cross(const CVector& a, const CVector& b) {
+    return CVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+struct Vertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+// The plain 32-byte vertices of a render packet, little-endian floats.
+std::vector<Vertex> decodeVertices(const std::string& bytes) {
+    std::vector<Vertex> out;
+    for (size_t at = 0; at + 32 <= bytes.size(); at += 32) {
+        float f[8];
+        for (int32_t k = 0; k < 8; ++k) {
+            uint32_t word = 0;
+            for (int32_t b = 3; b >= 0; --b) {
+                word = (word << 8) | static_cast<uint8_t>(bytes[at + 4 * k + b]);
+            }
+            std::memcpy(&f[k], &word, sizeof(float));
+        }
+        out.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+    }
+    return out;
 }
 
 class LevelBuilderTest : public LevelTest {
@@ -247,6 +274,37 @@ TEST_F(LevelBuilderTest, RenderPartsMatchTheCollisionFaces) {
         }
         EXPECT_EQ(renderTriangles, collisionTriangles) << desc.name;
         EXPECT_EQ(gPortalSet.rooms[r]->renderPartCount, static_cast<int32_t>(desc.renderParts.size()));
+    }
+    // Every render triangle is wound to face along its vertices' normal, floors and walls face into
+    // the room, and texture coordinates run with world positions at texelsPerUnit.
+    const float texels = fourRooms().texelsPerUnit;
+    for (size_t r = 0; r < level.rooms.size(); ++r) {
+        const levelwriter::SRoomDesc& desc = level.rooms[r];
+        const levelwriter::Vec3& o = desc.origin;
+        const CRoom& loaded = *gPortalSet.rooms[r];
+        const CVector centre = (loaded.box.min + loaded.box.max) * 0.5f;
+        for (const auto& part : desc.renderParts) {
+            const std::vector<Vertex> vertices = decodeVertices(part.packet.vertexBytes);
+            for (const Vertex& v : vertices) {
+                const CVector world{v.x + o[0], v.y + o[1], v.z + o[2]};
+                const CVector normal{v.nx, v.ny, v.nz};
+                if (part.name != "side") {
+                    EXPECT_GT(dot(normal, centre - world), 0.0f) << desc.name << " " << part.name;
+                }
+                const bool flat = std::fabs(v.ny) > 0.5f;
+                const bool acrossX = std::fabs(v.nx) > 0.5f;
+                EXPECT_FLOAT_EQ(v.u, (acrossX ? world.z : world.x) * texels) << desc.name << " " << part.name;
+                EXPECT_FLOAT_EQ(v.v, (flat ? world.z : -world.y) * texels) << desc.name << " " << part.name;
+            }
+            for (const auto& face : part.packet.faces) {
+                const Vertex& a = vertices[face[0]];
+                const Vertex& b = vertices[face[1]];
+                const Vertex& c = vertices[face[2]];
+                const CVector winding = cross(CVector{b.x - a.x, b.y - a.y, b.z - a.z},
+                                              CVector{c.x - b.x, c.y - b.y, c.z - b.z});
+                EXPECT_GT(dot(winding, CVector{a.nx, a.ny, a.nz}), 0.0f) << desc.name << " " << part.name;
+            }
+        }
     }
     // The outdoor hall has no ceiling; the start has one, facing down.
     const auto named = [](const levelwriter::SRoomDesc& desc, const std::string& name) {
