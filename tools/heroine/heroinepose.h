@@ -43,10 +43,11 @@ enum EJoint : int32_t {
 // The skeleton's bone of each joint.
 extern const char* const kJointBones[kJointCount];
 
-// The figure the hip drops and lifts are measured on (she stands about 6 units tall).
-constexpr float kHipHeight = 3.2f;
-constexpr float kThighLength = 1.5f;
-constexpr float kCalfLength = 1.5f;
+// Her figure's hip height and leg bones (rest offsets of the pelvis, calves and feet), on which the
+// hip drops of bent knees and of lying down are measured.
+constexpr float kHipHeight = 3.25f;
+constexpr float kThighLength = 1.45f;
+constexpr float kCalfLength = 1.35f;
 
 struct SAngles {
     float pitch = 0.0f;
