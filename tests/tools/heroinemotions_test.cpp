@@ -11,6 +11,7 @@
 #include "engine/texture.h"
 #include "renderers/null/vyxnull.h"
 #include "support/xform.h"
+#include "tools/heroine/heroinebody.h"
 #include "tools/heroine/heroinegame.h"
 #include "tools/heroine/heroinemotions.h"
 #include "tools/heroine/heroinepose.h"
@@ -36,45 +37,6 @@ const skeletonwriter::SSkeletonDesc& generatedSkeleton() {
     return skeleton;
 }
 
-// Her model with a T-pose of known proportions (hips 3.2 up, legs of two 1.5 segments, arms along
-// x), so that where her hands and feet go can be checked whatever the shipped body looks like.
-deformablewriter::SDeformableDesc measuredModel(const skeletonwriter::SSkeletonDesc& skeleton) {
-    deformablewriter::SDeformableDesc model = heroinegame::gameHeroModel(skeleton);
-    model.skeletonName = "kessa.skl";
-    struct SOffset {
-        const char* bone;
-        deformablewriter::SVec offset;
-    };
-    const SOffset offsets[] = {
-        {"Bip01 Pelvis", {0.0f, 3.2f, 0.0f}},       {"Bip01 Spine", {0.0f, 0.3f, 0.0f}},
-        {"Bip01 Spine1", {0.0f, 0.5f, 0.0f}},       {"Bip01 Spine2", {0.0f, 0.5f, 0.0f}},
-        {"Bip01 Neck", {0.0f, 0.6f, 0.0f}},         {"Bip01 head", {0.0f, 0.3f, 0.0f}},
-        {"Bip01 L Clavicle", {-0.2f, 0.45f, 0.0f}}, {"Bip01 R Clavicle", {0.2f, 0.45f, 0.0f}},
-        {"Bip01 L UpperArm", {-0.45f, 0.0f, 0.0f}}, {"Bip01 R UpperArm", {0.45f, 0.0f, 0.0f}},
-        {"Bip01 L ForeArm", {-1.1f, 0.0f, 0.0f}},   {"Bip01 R ForeArm", {1.1f, 0.0f, 0.0f}},
-        {"Bip01 L Hand", {-1.0f, 0.0f, 0.0f}},      {"Bip01 R Hand", {1.0f, 0.0f, 0.0f}},
-        {"Bip01 L Thigh", {-0.4f, -0.1f, 0.0f}},    {"Bip01 R Thigh", {0.4f, -0.1f, 0.0f}},
-        {"Bip01 L Calf", {0.0f, -1.5f, 0.0f}},      {"Bip01 R Calf", {0.0f, -1.5f, 0.0f}},
-        {"Bip01 L Foot", {0.0f, -1.5f, 0.0f}},      {"Bip01 R Foot", {0.0f, -1.5f, 0.0f}},
-        {"Bip01 L Toe0", {0.0f, -0.1f, 0.4f}},      {"Bip01 R Toe0", {0.0f, -0.1f, 0.4f}},
-    };
-    model.boneOffsets.assign(skeleton.bones.size(), {0.0f, 0.2f, 0.0f});
-    for (size_t b = 0; b < skeleton.bones.size(); ++b) {
-        const std::string& name = skeleton.bones[b].name;
-        if (name.find(" L ") != std::string::npos) {
-            model.boneOffsets[b] = {-0.2f, 0.0f, 0.0f};
-        } else if (name.find(" R ") != std::string::npos) {
-            model.boneOffsets[b] = {0.2f, 0.0f, 0.0f};
-        }
-        for (const SOffset& o : offsets) {
-            if (name == o.bone) {
-                model.boneOffsets[b] = o.offset;
-            }
-        }
-    }
-    return model;
-}
-
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](const char a, const char b) {
@@ -94,7 +56,7 @@ protected:
         const skeletonwriter::SSkeletonDesc& skeleton = generatedSkeleton();
         const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(skeleton);
         folder.write("data/kessa.skb", std::string(skb.begin(), skb.end()));
-        const deformablewriter::SDeformableDesc model = measuredModel(skeleton);
+        const deformablewriter::SDeformableDesc model = heroinegame::gameHeroModel(skeleton);
         folder.write("models/kessa.bfm", deformablewriter::deformableFile(model));
         addColourTexture(model.material.baseTexture, 0xFFFFFFFF);
         inFolder = std::make_unique<ScopedCurrentDir>(folder.path());
@@ -176,6 +138,15 @@ const SMotionTransition* transitionTo(const SMotion& m, const int32_t state) {
 }
 
 }  // namespace
+
+TEST(HeroineMotionKeys, HipDropsAreMeasuredOnHerFigure) {
+    const auto rest = [](const char* const bone) {
+        return heroinegame::heroBones().at(static_cast<size_t>(heroinegame::heroBoneIndex(bone))).offset;
+    };
+    EXPECT_FLOAT_EQ(rest("Bip01 Pelvis")[1], heroinegame::kHipHeight);
+    EXPECT_FLOAT_EQ(-rest("Bip01 L Calf")[1], heroinegame::kThighLength);
+    EXPECT_FLOAT_EQ(-rest("Bip01 L Foot")[1], heroinegame::kCalfLength);
+}
 
 TEST(HeroineMotionKeys, AngleWordsDecodeToTheRotationTheyName) {
     initSkeletonTrigTables();
@@ -501,17 +472,17 @@ TEST_F(HeroineMotionsTest, BladesSweepAcrossTheFrontAndKicksReachAhead) {
     const CVector cockedL = at(10, static_cast<float>(left.phaseFrames[0]), "Bip01 L Hand");
     const CVector cutL = at(10, static_cast<float>(left.phaseFrames[1]), "Bip01 L Hand");
     EXPECT_LT(cockedL.z, 0.0f);
-    EXPECT_GT(cutL.z, 1.0f);
+    EXPECT_GT(cutL.z, 0.8f);
     EXPECT_GT(cutL.x, cockedL.x);
     const SMotion& right = *list->motion(11);
     const CVector cockedR = at(11, static_cast<float>(right.phaseFrames[0]), "Bip01 R Hand");
     const CVector cutR = at(11, static_cast<float>(right.phaseFrames[1]), "Bip01 R Hand");
     EXPECT_LT(cockedR.z, 0.0f);
-    EXPECT_GT(cutR.z, 1.0f);
+    EXPECT_GT(cutR.z, 0.8f);
     EXPECT_LT(cutR.x, cockedR.x);
     // Halfway through the cut a blade is ahead of her.
     const float midL = 0.5f * static_cast<float>(left.phaseFrames[0] + left.phaseFrames[1]);
-    EXPECT_GT(at(10, midL, "Bip01 L Hand").z, 1.0f);
+    EXPECT_GT(at(10, midL, "Bip01 L Hand").z, 0.8f);
 
     // The front kick's foot is well ahead at its height of the cut.
     const SMotion& kick = *list->motion(16);
@@ -523,14 +494,14 @@ TEST_F(HeroineMotionsTest, BladesSweepAcrossTheFrontAndKicksReachAhead) {
 }
 
 TEST_F(HeroineMotionsTest, FeetStayOnTheGroundWhileSheStandsAndRuns) {
+    const float ankle = heroinegame::heroRestPoint(heroinegame::heroBoneIndex("Bip01 L Foot"))[1];
     for (const int32_t s : {0, 9, 81, 82, 83, 45}) {
         const SMotion& m = *list->motion(s);
         for (int32_t f = 0; f < m.frameCount; f += 3) {
             const float low = std::min(at(s, static_cast<float>(f), "Bip01 L Foot").y,
                                        at(s, static_cast<float>(f), "Bip01 R Foot").y);
-            // The ankles stand 0.1 above the ground in the rest pose.
-            EXPECT_GT(low, -0.3f) << m.name << " frame " << f;
-            EXPECT_LT(low, 0.6f) << m.name << " frame " << f;
+            EXPECT_GT(low, ankle - 0.3f) << m.name << " frame " << f;
+            EXPECT_LT(low, ankle + 0.45f) << m.name << " frame " << f;
         }
     }
     // Dying leaves her lying down.

@@ -43,10 +43,11 @@ enum EJoint : int32_t {
 // The skeleton's bone of each joint.
 extern const char* const kJointBones[kJointCount];
 
-// The figure the hip drops and lifts are measured on (she stands about 6 units tall).
-constexpr float kHipHeight = 3.2f;
-constexpr float kThighLength = 1.5f;
-constexpr float kCalfLength = 1.5f;
+// Her figure's hip height and leg bones (rest offsets of the pelvis, calves and feet), on which the
+// hip drops of bent knees and of lying down are measured.
+constexpr float kHipHeight = 3.25f;
+constexpr float kThighLength = 1.45f;
+constexpr float kCalfLength = 1.35f;
 
 struct SAngles {
     float pitch = 0.0f;
@@ -115,9 +116,10 @@ struct SRootMove {
 };
 
 // Keys a clip onto the skeleton's bones: one rotation track per animated joint (one key when the
-// joint never moves), the pelvis's translation, and the root track. Keys every keyStep frames and
-// at the last frame; cyclic clips also get a key at frameCount equal to frame 0.
-void keyClip(skeletonwriter::SAnimationDesc& animation, const skeletonwriter::SSkeletonDesc& skeleton, const FClip& clip,
-             const std::vector<int32_t>& phases, bool cyclic, const SRootMove& root);
+// joint never moves), the pelvis's translation, and the root track. Keys every 2 frames (3 in
+// motions over 40 frames) and at the last frame; cyclic clips also get a key at frameCount equal
+// to frame 0.
+void keyClip(skeletonwriter::SAnimationDesc& animation, const skeletonwriter::SSkeletonDesc& skeleton,
+             const FClip& clip, const std::vector<int32_t>& phases, bool cyclic, const SRootMove& root);
 
 }  // namespace heroinegame
