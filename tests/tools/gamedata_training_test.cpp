@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,44 @@ TEST(TrainingData, TheTextDatabaseHoldsEveryTagTheScriptNamesAndNoOther) {
     EXPECT_EQ(used, database);
     for (const char* const objective : {kObjectiveHall, kObjectiveLever, kObjectiveExit}) {
         EXPECT_EQ(used.count(objective), 1u) << objective;
+    }
+}
+
+// The row of the table for a file name the game asks for, letter case ignored.
+bool isRow(const std::string& name) {
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    const std::string wanted = lower(name);
+    return std::any_of(fixedNames().begin(), fixedNames().end(),
+                       [&](const SFixedName& row) { return lower(row.name) == wanted; });
+}
+
+TEST(TrainingData, EveryFileTheMissionNamesIsARowOfTheTable) {
+    std::set<std::string> names;
+    // Quoted model, picture and sound names of the mission's actors.
+    const std::string mission = training::missionText();
+    const std::regex quoted(R"re("([^"]+\.(smf|tif|wav))")re", std::regex::icase);
+    for (auto it = std::sregex_iterator(mission.begin(), mission.end(), quoted); it != std::sregex_iterator(); ++it) {
+        names.insert((*it)[1]);
+    }
+    // The script's music, ambience and the sky's five faces.
+    const std::string script = training::scriptSource();
+    const std::regex argument(R"(\(([^()]+\.wav)\))");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), argument); it != std::sregex_iterator(); ++it) {
+        names.insert((*it)[1]);
+    }
+    for (int32_t face = 0; face < 5; ++face) {
+        names.insert(std::string(trainingart::kSkyBase) + std::to_string(face) + ".tif");
+    }
+    // The level's materials.
+    for (const modelwriter::SMaterialDesc& material : training::levelPlan().materials) {
+        names.insert(material.baseTexture);
+    }
+    EXPECT_GE(names.size(), 12u);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(isRow(name)) << name;
     }
 }
 
