@@ -18,11 +18,13 @@
 #include "core/set.h"
 #include "core/trigger.h"
 #include "engine/scratch.h"
+#include "support/CInStreamMemory.h"
 #include "support/fatal.h"
 #include "tools/gamedata/gameData.h"
 #include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/gamedata/trainingLayout.h"
+#include "tools/script/scriptwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,20 @@
 namespace {
 
 using namespace traininglayout;
+
+// The text's lines, carriage returns dropped.
+std::vector<std::string> logLines(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
 
 std::vector<SFixedName> trainingRows() {
     std::vector<SFixedName> rows;
@@ -161,6 +177,44 @@ TEST(TrainingData, TheLevelPlanFollowsTheLayout) {
     for (const modelwriter::SMaterialDesc& material : plan.materials) {
         EXPECT_EQ(pictures.count(material.baseTexture), 1u) << material.baseTexture;
     }
+}
+
+// The check pass the game runs before the first frame, over the script and database as written
+// (the database less the tags named), with the mission's actors loaded: its complaints.
+std::string checkPassComplaints(const std::set<std::string>& leftOut) {
+    TestFolder folder;
+    const ScopedCurrentDir inFolder(folder.path());
+    std::vector<scriptdata::SDbLine> lines = training::textLines();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const scriptdata::SDbLine& line) { return leftOut.count(line.tag) != 0; }),
+                lines.end());
+    folder.write("world/la_training.scb", scriptwriter::compile(training::scriptSource()));
+    folder.write("world/la_training.txt", scriptdata::writeDatabase(lines));
+    const std::string mission = training::missionText();
+    CInStreamMemory in(mission.data(), static_cast<int32_t>(mission.size()));
+    gMission.loadFromStream(in, true);
+    setDebugLogFile("debug.log");
+    gScript->load("la_training.scr");
+    gScript->precache();
+    setDebugLogFile(nullptr);
+    gScript->clear();
+    gScript->restart();
+    gMission.freeMemory();
+    std::string complaints;
+    for (const std::string& line : logLines(readFile(folder.file("debug.log")))) {
+        if (line.rfind("SCRIPT: ", 0) == 0 && line.find("SCRIPT: restart") == std::string::npos &&
+            line.find("SCRIPT: Loaded") == std::string::npos) {
+            complaints += line + "\n";
+        }
+    }
+    return complaints;
+}
+
+TEST(TrainingData, TheScriptPassesTheGamesCheckAgainstItsDatabaseAndActors) {
+    EXPECT_EQ(checkPassComplaints({}), "");
+    // The same check finds an objective the database lacks.
+    const std::string missing = checkPassComplaints({kObjectiveLever});
+    EXPECT_NE(missing.find(kObjectiveLever), std::string::npos) << missing;
 }
 
 // ---- the mission played from a folder of generated rows ----
@@ -298,16 +352,10 @@ protected:
     // The log's lines holding the text.
     static std::vector<std::string> logLinesWith(const std::string& part) {
         std::vector<std::string> lines;
-        const std::string text = log();
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            end = end == std::string::npos ? text.size() : end;
-            const std::string line = text.substr(at, end - at);
+        for (const std::string& line : logLines(readFile(shared->file("debug.log")))) {
             if (line.find(part) != std::string::npos) {
                 lines.push_back(line);
             }
-            at = end + 1;
         }
         return lines;
     }
