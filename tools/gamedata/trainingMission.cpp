@@ -125,8 +125,8 @@ std::string missionText() {
     {
         CBlock block = placedAt(kGun);
         missionwriter::SWeaponProps weapon;
-        // A gun's model follows its type.
-        weapon.modelName.clear();
+        // The gun code names the model by the type again at setup.
+        weapon.modelName = trainingart::kGunModel;
         weapon.ammoCount = kGunAmmo;
         missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
         missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
