@@ -221,6 +221,8 @@ TEST(TrainingData, TheScriptPassesTheGamesCheckAgainstItsDatabaseAndActors) {
 
 // The families and single rows a mission start loads: the training's own, the heroine, the
 // level's shared pictures, the effects, the heads-up display, the fonts and the in-game menu.
+// Sounds are found through the sample table read at start-up, which the tests do not install:
+// their names are checked against the table's rows instead.
 bool startNeeds(const SFixedName& row) {
     if (!row.archive.empty()) {
         return false;
@@ -469,7 +471,11 @@ TEST_F(TrainingMissionTest, StartsFromTheGeneratedFilesWithEveryPropInPlace) {
 
     // The check pass before the first frame found nothing wrong, and nothing was missing.
     EXPECT_EQ(logLinesWith("SCRIPT: line"), std::vector<std::string>{});
-    EXPECT_EQ(logLinesWith("WARNING"), std::vector<std::string>{});
+    std::vector<std::string> warnings = logLinesWith("WARNING");
+    warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
+                                  [](const std::string& line) { return line.rfind("SOUND:", 0) == 0; }),
+                   warnings.end());
+    EXPECT_EQ(warnings, std::vector<std::string>{});
     EXPECT_EQ(logLinesWith("Can't"), std::vector<std::string>{});
     EXPECT_FALSE(fileExists(shared->file("errorlog.txt")));
 }
@@ -500,6 +506,9 @@ TEST_F(TrainingMissionTest, TheScriptWalksTheObjectivesFromTheCratesToTheExitAnd
             }
             boxesCleared = actorNamed<CBreakable>(kBoxNames[0])->collisionFlag == 0 &&
                            actorNamed<CBreakable>(kBoxNames[1])->collisionFlag == 0;
+        } else if (frame == 18) {
+            // Up the ramp to the lever: props beyond her reach are not processed.
+            heroine->setPositionAndOrientation(CVector(kRouteX, kLever[1], kLever[2] - 5.0f), heroine->angles);
         } else if (frame == 20) {
             // A strike on the trigger around the lever.
             SDamageInfo hit;
@@ -540,6 +549,40 @@ TEST_F(TrainingMissionTest, TheScriptWalksTheObjectivesFromTheCratesToTheExitAnd
     EXPECT_TRUE(shown("The gate is open"));
     EXPECT_TRUE(shown("Training complete"));
     EXPECT_FALSE(shown("The gate is shut")) << "no try at the shut gate, no hint";
+}
+
+TEST_F(TrainingMissionTest, TheGateStaysShutUntilTheLeverAndTheScriptHintsAtIt) {
+    int32_t stateAfterTry = -1;
+    std::string hint;
+    bool hintCleared = false;
+    gOnFrame = [&](const int32_t frame) {
+        CMainCharacter* const heroine = castActor<CMainCharacter>(gHeroes[0]);
+        ASSERT_NE(heroine, nullptr);
+        CDoor* const gate = actorNamed<CDoor>(kDoorName);
+        if (frame == 2) {
+            heroine->setPositionAndOrientation(CVector(kRouteX, 0.0f, 38.0f), heroine->angles);
+        } else if (frame == 4) {
+            for (int32_t i = 0; i < 2; ++i) {
+                actorNamed<CBreakable>(kBoxNames[i])->damage(kCloseCombatStrike, 100.0f);
+            }
+        } else if (frame == 8) {
+            heroine->setPositionAndOrientation(CVector(kRouteX, kLever[1], kLever[2] - 5.0f), heroine->angles);
+        } else if (frame == 10) {
+            // What a character working the door does.
+            gate->raiseOpenEvent();
+        } else if (frame == 40) {
+            stateAfterTry = gate->doorState;
+            hint = gGame->messageText;
+            hintCleared = !gEventList->isSet("doorTried");
+            gScript->ended = 1;
+        }
+    };
+
+    gGame->startMission(kMissionFile);
+
+    EXPECT_EQ(stateAfterTry, kDoorClosed);
+    EXPECT_NE(hint.find("The gate is shut"), std::string::npos) << hint;
+    EXPECT_TRUE(hintCleared) << "the hint is given once per try";
 }
 
 }  // namespace
