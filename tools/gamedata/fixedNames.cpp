@@ -526,7 +526,13 @@ void addTrainingArt(std::vector<SFixedName>& rows) {
 }
 
 // The training mission: level, mission file, script, texts.
-void addTraining(std::vector<SFixedName>&) {}
+void addTraining(std::vector<SFixedName>& rows) {
+    constexpr auto training = EDataFamily::training;
+    add(rows, "models", "la_training.bst", "core/portal.cpp: CPortalSet::load", training, "level");
+    add(rows, "world", "la_training.msn", "core/mission.cpp: CBraskMission::load", training, "mission");
+    add(rows, "world", "la_training.scb", "core/script.cpp: CScript::load", training, "script");
+    add(rows, "world", "la_training.txt", "core/scriptText.cpp: CScript::dbLoad", training, "texts");
+}
 
 void addDerived(std::vector<SFixedName>& rows) {
     // Every sound the rows make, for the sound strings to match against.
