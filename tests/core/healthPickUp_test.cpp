@@ -7,6 +7,7 @@
 #include "core/healthItem.h"
 #include "core/mainchar.h"
 #include "core/mission.h"
+#include "core/set.h"
 #include "engine/CMini3D.h"
 #include "support/CInStreamMemory.h"
 #include "tools/mission/missionwriter.h"
@@ -121,9 +122,8 @@ TEST_F(HealthPickUpTest, AHurtHeroineTakesWhatSheNeedsUpToHerMaximum) {
         if (!row.live) {
             // Off the world: nothing finds it any more.
             CBraskActor* found[4] = {};
-            EXPECT_EQ(gSet->findActorsInSphere(item.position, 1.0f, found, 4,
-                                               [](const CBraskActor* a) { return a->getActorType() == &CHealthItem::actorType; }),
-                      0);
+            const auto isItem = [](const CBraskActor* a) { return a->getActorType() == &CHealthItem::actorType; };
+            EXPECT_EQ(gSet->findActorsInSphere(item.position, 1.0f, found, 4, isItem), 0);
         }
     }
 }
