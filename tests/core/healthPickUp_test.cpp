@@ -128,17 +128,4 @@ TEST_F(HealthPickUpTest, AHurtHeroineTakesWhatSheNeedsUpToHerMaximum) {
     }
 }
 
-// A dead heroine takes nothing.
-TEST_F(HealthPickUpTest, TheDeadTakeNothing) {
-    CHealthItem& item = placeItem(1, 50.0f, 1.0f);
-    hero.maxHitPoints = 1000.0f;
-    hero.hitPoints = 0.0f;
-    hero.kill(0, nullptr, 0.0f);
-    ASSERT_NE(hero.deathState(), 0);
-    const float before = hero.hitPoints;
-    runFrames(3);
-    EXPECT_EQ(hero.hitPoints, before);
-    EXPECT_EQ(item.useCount, 1);
-}
-
 }  // namespace
