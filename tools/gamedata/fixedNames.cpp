@@ -102,6 +102,7 @@ void addHeroine(std::vector<SFixedName>& rows) {
     add(rows, "data", "kessa.skb", "core/skeleton.cpp: getSkeleton", hero, "skeleton");
     add(rows, "models", "kessa.bfm", "core/mainchar.cpp: CMainCharacter::setup", hero, "model");
     add(rows, "models", "kessa.jug", "core/bonesim.cpp: cacheJugFile", hero, "hair");
+    add(rows, "art", "kessa_body.tif", "core/skeleton.cpp: CDeformableModel::bindSkeleton", hero, "skin");
 }
 
 // Fire, debris strips, sparks, blood, splats, glass, props.
