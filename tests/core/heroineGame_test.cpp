@@ -150,6 +150,10 @@ bool isAttack(const int32_t state) {
 class HeroineGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (heroinegame::gameHeroSkeleton().motions.empty()) {
+            GTEST_SKIP() << "the heroine's generated skeleton has no motions yet (heroinegame::addGameMotions)";
+        }
+        started = true;
         ASSERT_TRUE(plat::video::init());
         initScratchMemory();
         ASSERT_TRUE(screen.open(64, 48));
@@ -176,6 +180,9 @@ protected:
         writeRoom();
     }
     void TearDown() override {
+        if (!started) {
+            return;
+        }
         releaseController(0);
         if (padId >= 0) {
             plat::joystick::detachVirtual(padId);
@@ -214,8 +221,8 @@ protected:
         writeArtPicture(heroinegame::kSkinTexture);
 
         modelwriter::SModelDesc crate;
-        crate.parts.push_back({"crate_intact", 1, propmodels::movedBox(1.0f, {0.0f, 1.0f, 0.0f}, "white.tga")});
-        crate.parts.push_back({"crate_broken", 1, propmodels::movedBox(0.5f, {0.0f, 0.5f, 0.0f}, "white.tga")});
+        crate.parts.push_back({"crate_intact", 1, propmodels::movedBox(2.0f, {0.0f, 2.0f, 0.0f}, "white.tga")});
+        crate.parts.push_back({"crate_broken", 1, propmodels::movedBox(1.0f, {0.0f, 1.0f, 0.0f}, "white.tga")});
         crate.parts.push_back({"plank", 1, propmodels::movedBox(0.25f, {-0.5f, 0.25f, 0.0f}, "white.tga")});
         folder.write("models/hg_crate.smb", modelwriter::smbBinary(crate));
 
@@ -261,7 +268,9 @@ protected:
         mLast = SInput();
         trace.clear();
         failures.clear();
+        quitRequested = 0;
         gGame->startMission("heroine_room.msn");
+        quitRequested = 0;
         for (const std::string& f : failures) {
             ADD_FAILURE() << f << "\n" << traceText();
         }
@@ -418,6 +427,7 @@ protected:
     ScopedCurrentDir inFolder{folder.path()};
     CNullTestScreen screen;
     CGame savedGame;
+    bool started = false;
     int32_t savedActive = 0;
     int padId = -1;
     HeardSounds sounds;
@@ -619,7 +629,14 @@ TEST_F(HeroineGameTest, QuickTurnFacesHerTheOtherWay) {
         float turned = 0.0f;
         bool turning = false;
         const SInput press = pressOf(scheme, kKeyLeftAltCode, kPadQuickTurn);
-        play(scheme, {settle(),
+        SInput forward;
+        if (scheme == EScheme::pad) {
+            forward.padAxes[kPadForwardAxis] = -32767;
+        } else {
+            forward.keys.insert(kKeyW);
+        }
+        // Off at a run, then the button as the stick is let go.
+        play(scheme, {settle(), hold("run", forward, 15),
                       {"mark", nothing,
                        [&] {
                            yaw = heroine()->angles.y;

@@ -6,6 +6,7 @@
 #include "FrontEndWalk.h"
 #include "core/actorType.h"
 #include "core/mainchar.h"
+#include "engine/drawSettings.h"
 #include "platform/video.h"
 
 #include <gtest/gtest.h>
