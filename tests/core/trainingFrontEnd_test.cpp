@@ -7,6 +7,7 @@
 #include "core/actorType.h"
 #include "core/mainchar.h"
 #include "engine/drawSettings.h"
+#include "engine/scratch.h"
 #include "platform/video.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ protected:
         registerNullRenderer("vyxgl.dll");
         std::strcpy(rendererDLLPath, "vyxgl.dll");
         ASSERT_NO_FATAL_FAILURE(copyGameFolder(folder));
+        initScratchMemory();
+        started = true;
         program = std::make_unique<CWalkProgram>();
         gGame->gamePIXX = kModeWidth;
         gGame->gamePIXY = kModeHeight;
@@ -98,6 +101,9 @@ protected:
         textureDetail = 0;
         gPlay = nullptr;
         program.reset();
+        if (started) {
+            freeScratchMemory();
+        }
         ToolkitTest::TearDown();
     }
 
@@ -112,6 +118,7 @@ protected:
     }
 
     std::unique_ptr<CWalkProgram> program;
+    bool started = false;
 };
 
 TEST_F(TrainingFrontEndTest, NewGameTrainingAndADifficultyStartTheMissionAndLeavingReturnsToTheTitle) {
