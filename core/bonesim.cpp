@@ -229,6 +229,7 @@ void CBoneSim::clear() {
 void CBoneSim::load(const char* const name) {
     CInStreamMemory in;
     cacheJugFile(name, &in);
+    const CFatalFileScope reading("models", name);
     loadStream(&in, name);
     in.close();
 }

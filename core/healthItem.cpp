@@ -56,8 +56,9 @@ int32_t CHealthItem::getInteractionType(CBraskActor* const other) {
 int32_t CHealthItem::use(CCharacter* const character) {
     if (useCount > 0 && character != nullptr) {
         const float healed = character->hitPoints + hpRestored;
-        // A character already above the cap keeps what it has.
-        character->hitPoints = std::max(std::min(healed, kMaxHitPoints), std::min(character->hitPoints, healed));
+        // Capped at the character's own maximum; one already above it keeps what it has.
+        character->hitPoints =
+            std::max(std::min(healed, character->maxHitPoints), std::min(character->hitPoints, healed));
         --useCount;
     }
     return std::max(useCount, 0);

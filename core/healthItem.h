@@ -12,9 +12,6 @@ public:
     static SActorType actorType;
     static int32_t loadedVersion;
     static constexpr int32_t kVersion = 3;
-    // No use raises hit points above this.
-    static constexpr float kMaxHitPoints = 100.0f;
-
     CKeyFramedModelInstance model;
     // Uses left.
     int32_t useCount = 1;
@@ -31,6 +28,7 @@ public:
     int32_t getInteractionType(CBraskActor* other) override;
     void exchangeProperties() override;
 
-    // Heals the character by one use; the uses left.
+    // Heals the character by one use, never above its maximum hit points nor below what it has;
+    // the uses left.
     int32_t use(CCharacter* character);
 };

@@ -17,9 +17,6 @@
 namespace {
 
 constexpr int32_t kBodyPelvis = 22;
-constexpr float kPickUpRadius = 7.0711f;
-// 4.9 squared: how far away, heights ignored, a gun may lie.
-constexpr float kPickUpReachSq = 24.01f;
 constexpr int32_t kCarryTypeBits = 0xF;
 constexpr int32_t kCarryTypeBackTop = 4;
 constexpr int32_t kButtonWeaponModeForward = 11;

@@ -460,6 +460,7 @@ void CMainCharacter::process(const float dt) {
         weaponAttack(s, frame.requestedState);
         meleeAttack(s, frame.requestedState);
         pickUpGuns();
+        pickUpHealth();
         updateHarpoon(dt, frame.requestedState);
         cycleWeaponMode();
         quickTurn();

@@ -38,6 +38,10 @@ const SHeroTypeInfo* findHeroType(int32_t type);
 constexpr int32_t kMaxCarryHand = 15;
 constexpr int32_t kAttachPointCount = 11;
 constexpr int32_t kTargetListSize = 512;
+// How near a gun or health item must be for her to take it: the sphere around her pelvis, then
+// the reach with heights ignored (4.9 squared).
+constexpr float kPickUpRadius = 7.0711f;
+constexpr float kPickUpReachSq = 24.01f;
 constexpr int32_t kGunLayerTransitions = 28;
 constexpr int32_t kBodyBoneCount = 32;
 constexpr int32_t kArmChainLength = 14;
@@ -609,6 +613,9 @@ public:
     void updateScriptedFight();
     virtual bool setFightState(int32_t state);
     void pickUpGuns();
+    // While hurt, takes one use of a health item she walks over; an item with no uses left is
+    // switched off.
+    void pickUpHealth();
     // Puts a gun into a carry hand; over blendTime it eases from where it is into the hand's grip.
     void carryGun(int32_t hand, CBraskActor* gun, float blendTime);
     // A gun's placement relative to a carry hand's bone: the fixed grip for a thrown weapon in a

@@ -662,6 +662,7 @@ void CPortalSet::load(const char* const name) {
     }
     debugPrintf("Binary file found - loading %s\n", fileName);
     setLevelFileName(fileName);
+    const CFatalFileScope reading("models", fileName);
     loadBinary(&in);
     setLevelFileName(nullptr);
 }

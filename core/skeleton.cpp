@@ -383,6 +383,7 @@ void CSkeleton::load(const char* const fileName) {
         FATAL_ERROR("CSkeleton::load - Can't open %s", path);
     }
     debugPrintf("SKELETON: loading %s\n", path);
+    const CFatalFileScope reading("data", path);
     loadStreamBinary(&in, fileName);
 }
 
@@ -635,6 +636,7 @@ void CDeformableModel::load(const char* const fileName) {
     if (in.open("models", path, 0) == 0) {
         FATAL_ERROR("CDeformableModel::load - Can't open %s", path);
     }
+    const CFatalFileScope reading("models", path);
     loadStreamBinary(&in, fileName);
 }
 
@@ -1174,6 +1176,7 @@ int packageHandler__skl(const uint32_t tag, const char* const name, CInStream* c
         FATAL_ERROR("packageHandler__skl - Out of memory");
     }
     gSkeletonTable[slot] = created;
+    const CFatalFileScope reading(nullptr, name);
     created->loadStreamBinary(stream, name);
     return 0;
 }
@@ -1191,6 +1194,7 @@ int packageHandler__dfm(const uint32_t tag, const char* const name, CInStream* c
             FATAL_ERROR("packageHandler__dfm - Out of memory");
         }
         gModelTable[slot] = model;
+        const CFatalFileScope reading(nullptr, name);
         model->loadStreamBinary(stream, name);
     }
     model->bindSkeleton();

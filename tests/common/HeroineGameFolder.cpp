@@ -9,6 +9,7 @@
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"
 #include "tools/mission/missionwriter.h"
+#include "tools/mission/placeholderwriter.h"
 #include "tools/script/scriptwriter.h"
 
 #include <cstdio>
@@ -76,7 +77,9 @@ void writeHeroineMission(const TestFolder& folder, const std::string& root, cons
     base.z = 32.0f;
     missionwriter::CBlock block;
     missionwriter::baseProps(block, kActorVersion, base);
-    block.intValue(0, "index").string("Hero", "heroName").intValue(0, nullptr).intValue(kHeroHeroine, "heroType");
+    missionwriter::SHeroPlaceholderProps placeholder;
+    placeholder.heroType = kHeroHeroine;
+    missionwriter::heroPlaceholderProps(block, placeholder);
     missionwriter::addActor(mission, "CHeroPlaceholder", "Start", block);
     folder.write("world/" + root + ".msn", missionwriter::missionText(mission));
     folder.write("world/" + root + ".scb", scriptwriter::compile(scriptSource));

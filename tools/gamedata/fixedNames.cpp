@@ -102,6 +102,7 @@ void addHeroine(std::vector<SFixedName>& rows) {
     add(rows, "data", "kessa.skb", "core/skeleton.cpp: getSkeleton", hero, "skeleton");
     add(rows, "models", "kessa.bfm", "core/mainchar.cpp: CMainCharacter::setup", hero, "model");
     add(rows, "models", "kessa.jug", "core/bonesim.cpp: cacheJugFile", hero, "hair");
+    add(rows, "art", "kessa_body.tif", "core/skeleton.cpp: CDeformableModel::bindSkeleton", hero, "skin");
 }
 
 // Fire, debris strips, sparks, blood, splats, glass, props.
@@ -501,7 +502,13 @@ void addTexts(std::vector<SFixedName>& rows) {
 void addTrainingArt(std::vector<SFixedName>&) {}
 
 // The training mission: level, mission file, script, texts.
-void addTraining(std::vector<SFixedName>&) {}
+void addTraining(std::vector<SFixedName>& rows) {
+    constexpr auto training = EDataFamily::training;
+    add(rows, "models", "la_training.bst", "core/portal.cpp: CPortalSet::load", training, "level");
+    add(rows, "world", "la_training.msn", "core/mission.cpp: CBraskMission::load", training, "mission");
+    add(rows, "world", "la_training.scb", "core/script.cpp: CScript::load", training, "script");
+    add(rows, "world", "la_training.txt", "core/scriptText.cpp: CScript::dbLoad", training, "texts");
+}
 
 void addDerived(std::vector<SFixedName>& rows) {
     // Every sound the rows make, for the sound strings to match against.

@@ -1,6 +1,27 @@
 #include "tools/gamedata/training.h"
 
+#include "tools/level/levelwriter.h"
+#include "tools/script/scriptwriter.h"
+
+// The row's recipe names the file: "level", "mission", "script" or "texts".
 std::vector<SGeneratedFile> makeTraining(const SFixedName& row, const SGenOptions&, std::string& error) {
-    error = "no training file " + row.name;
-    return {};
+    std::string bytes;
+    if (row.recipe == "level") {
+        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(training::levelPlan(), error);
+        if (!error.empty()) {
+            error = row.name + ": " + error;
+            return {};
+        }
+        bytes = levelwriter::levelBinary(level);
+    } else if (row.recipe == "mission") {
+        bytes = training::missionText();
+    } else if (row.recipe == "script") {
+        bytes = scriptwriter::compile(training::scriptSource());
+    } else if (row.recipe == "texts") {
+        bytes = scriptdata::writeDatabase(training::textLines());
+    } else {
+        error = "no training file " + row.name + " (recipe \"" + row.recipe + "\")";
+        return {};
+    }
+    return {SGeneratedFile{rowPath(row), "", std::move(bytes), std::nullopt}};
 }

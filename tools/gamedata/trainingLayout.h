@@ -26,15 +26,62 @@ constexpr Point kLever = {16.0f, 8.0f, 244.0f};
 constexpr Point kDoor = {16.0f, 8.0f, 256.0f};
 constexpr Point kExit = {16.0f, 8.0f, 276.0f};
 
+// The rooms in route order, by name and world box: x and z spans, floor (the lowest floor piece)
+// and ceiling heights. Neighbours share a wall; the openings between them lie on the route.
+struct SRoomPlace {
+    const char* name;
+    float x0, x1, z0, z1;
+    float floor, ceiling;
+};
+constexpr SRoomPlace kRooms[] = {
+    {"tr_start", 0.0f, 32.0f, 0.0f, 32.0f, 0.0f, 16.0f},
+    {"tr_corridor", 12.0f, 20.0f, 32.0f, 72.0f, 0.0f, 12.0f},
+    {"tr_hall", -16.0f, 48.0f, 72.0f, 136.0f, -4.0f, 24.0f},
+    {"tr_passage", 12.0f, 20.0f, 136.0f, 160.0f, 0.0f, 12.0f},
+    {"tr_ramp", 0.0f, 32.0f, 160.0f, 224.0f, 0.0f, 20.0f},
+    {"tr_lever", 0.0f, 32.0f, 224.0f, 256.0f, 8.0f, 24.0f},
+    {"tr_exit", 0.0f, 32.0f, 256.0f, 288.0f, 8.0f, 24.0f},
+};
+constexpr int32_t kRoomCount = static_cast<int32_t>(sizeof kRooms / sizeof kRooms[0]);
+
+// Every opening is this wide across the route and this high above the lower room's floor.
+constexpr float kOpeningWidth = 8.0f;
+constexpr float kOpeningHeight = 10.0f;
+
+// The ramp room: flat at 0 up to kRampStartZ, a ramp (and steps beside it) up to kRampEndZ, flat
+// at kUpperFloor beyond.
+constexpr float kRampStartZ = 176.0f;
+constexpr float kRampEndZ = 200.0f;
+constexpr float kUpperFloor = 8.0f;
+
+// The hall's sunken pool: the basin's span, its floor, and the water's surface.
+constexpr float kPoolX0 = -12.0f;
+constexpr float kPoolX1 = 6.0f;
+constexpr float kPoolZ0 = 84.0f;
+constexpr float kPoolZ1 = 124.0f;
+constexpr float kPoolFloor = -4.0f;
+constexpr float kPoolSurface = -0.5f;
+
 // Actor names the script and the tests use.
 constexpr const char* kBoxNames[] = {"box1", "box2", "box3"};
 constexpr const char* kLeverName = "lever";
 constexpr const char* kDoorName = "gate";
 constexpr const char* kExitTrigger = "trgExit";
+constexpr const char* kLeverTrigger = "trgLever";
+constexpr const char* kCorridorTrigger = "trgCorridor";
+constexpr const char* kPoolName = "pool";
+constexpr const char* kStartName = "Start";
+
+// The exit trigger's box: kExit is the middle of its floor.
+constexpr Point kExitSize = {16.0f, 10.0f, 12.0f};
 
 // The script's objectives in order, by their text database tags.
 constexpr const char* kObjectiveHall = "obj_hall";
 constexpr const char* kObjectiveLever = "obj_lever";
 constexpr const char* kObjectiveExit = "obj_exit";
+
+// The event flags the props raise and the script waits for.
+constexpr const char* kLeverFlag = "leverPulled";
+constexpr const char* kExitFlag = "exitReached";
 
 }  // namespace traininglayout

@@ -1,33 +1,31 @@
 #include "tools/heroine/heroinegame.h"
 
+#include "tools/heroine/heroinebody.h"
 #include "tools/heroine/heroinemotions.h"
-#include "tools/heroine/heroinerig.h"
 
 namespace heroinegame {
 
 skeletonwriter::SSkeletonDesc gameHeroSkeleton() {
-    heroinerig::SHeroRigOptions options;
-    options.stateMachine = true;
-    skeletonwriter::SSkeletonDesc skeleton = heroinerig::heroSkeleton(options);
+    skeletonwriter::SSkeletonDesc skeleton;
+    skeleton.bones = heroSkeletonBones();
     addGameMotions(skeleton);
     return skeleton;
 }
 
 deformablewriter::SDeformableDesc gameHeroModel(const skeletonwriter::SSkeletonDesc&) {
-    heroinerig::SHeroRigOptions options;
-    options.texture = kSkinTexture;
-    return heroinerig::heroModel("kessa.skl", options);
+    return heroBodyModel("kessa.skl", kSkinTexture);
 }
 
 jugwriter::SJugDesc gameHeroJug(const skeletonwriter::SSkeletonDesc& skeleton) {
-    return heroinerig::heroJug(skeleton);
+    return heroHair(skeleton);
 }
 
 std::vector<std::pair<std::string, std::string>> gameHeroFiles(const std::string& base) {
-    heroinerig::SHeroRigOptions options;
-    options.stateMachine = true;
-    options.texture = kSkinTexture;
-    return heroinerig::heroFiles(base, options);
+    const skeletonwriter::SSkeletonDesc skeleton = gameHeroSkeleton();
+    const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(skeleton);
+    return {{"data/" + base + ".skb", std::string(skb.begin(), skb.end())},
+            {"models/" + base + ".bfm", deformablewriter::deformableFile(heroBodyModel(base + ".skl", kSkinTexture))},
+            {"models/" + base + ".jug", jugwriter::jugFile(heroHair(skeleton))}};
 }
 
 }  // namespace heroinegame

@@ -1,0 +1,497 @@
+// The training mission as the game data writes it: its four rows, the script against its text
+// database, and the mission loaded from a folder holding only generated rows and played on the
+// null back end with the props struck and the heroine moved by the test.
+#include "Mini3DDefaults.h"
+#include "TestFolder.h"
+#include "core/breakable.h"
+#include "core/damage.h"
+#include "core/door.h"
+#include "core/event.h"
+#include "core/game.h"
+#include "core/lever.h"
+#include "core/mainchar.h"
+#include "core/menu.h"
+#include "core/mission.h"
+#include "core/portal.h"
+#include "core/saveGames.h"
+#include "core/script.h"
+#include "core/set.h"
+#include "core/trigger.h"
+#include "engine/scratch.h"
+#include "support/fatal.h"
+#include "tools/gamedata/gameData.h"
+#include "tools/gamedata/training.h"
+#include "tools/gamedata/trainingArtNames.h"
+#include "tools/gamedata/trainingLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace traininglayout;
+
+std::vector<SFixedName> trainingRows() {
+    std::vector<SFixedName> rows;
+    for (const SFixedName& row : fixedNames()) {
+        if (row.family == EDataFamily::training) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+TEST(TrainingData, MakesItsFourFilesAtTheNamesTheGameAsksFor) {
+    const std::vector<SFixedName> rows = trainingRows();
+    std::vector<std::string> paths;
+    for (const SFixedName& row : rows) {
+        std::string error;
+        const std::vector<SGeneratedFile> files = makeFixedName(row, SGenOptions{}, error);
+        ASSERT_EQ(files.size(), 1u) << row.name << ": " << error;
+        EXPECT_EQ(files[0].archive, "");
+        EXPECT_FALSE(files[0].bytes.empty()) << row.name;
+        paths.push_back(files[0].path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"models/la_training.bst", "world/la_training.msn",
+                                               "world/la_training.scb", "world/la_training.txt"}));
+}
+
+TEST(TrainingData, AnUnknownRecipeIsRefusedByName) {
+    SFixedName row{"world", "la_other.msn", "", "nowhere", EDataFamily::training, "movie"};
+    std::string error;
+    EXPECT_TRUE(makeFixedName(row, SGenOptions{}, error).empty());
+    EXPECT_NE(error.find("la_other.msn"), std::string::npos) << error;
+}
+
+// Every database tag the script names, from the commands that take one.
+std::set<std::string> scriptTags(const std::string& source) {
+    std::set<std::string> tags;
+    const std::regex command(R"((addObjective|removeObjective|dbTimedDisplay|setMissionDescription)\(([^),]+)\))");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), command); it != std::sregex_iterator(); ++it) {
+        tags.insert((*it)[2]);
+    }
+    return tags;
+}
+
+TEST(TrainingData, TheTextDatabaseHoldsEveryTagTheScriptNamesAndNoOther) {
+    std::set<std::string> database;
+    for (const scriptdata::SDbLine& line : training::textLines()) {
+        EXPECT_TRUE(database.insert(line.tag).second) << "tag twice: " << line.tag;
+        EXPECT_FALSE(line.text.empty()) << line.tag;
+    }
+    // The hint shown at the shut gate is the one tag reached only through a gosub.
+    std::set<std::string> used = scriptTags(training::scriptSource());
+    EXPECT_EQ(used, database);
+    for (const char* const objective : {kObjectiveHall, kObjectiveLever, kObjectiveExit}) {
+        EXPECT_EQ(used.count(objective), 1u) << objective;
+    }
+}
+
+// The row of the table for a file name the game asks for, letter case ignored.
+bool isRow(const std::string& name) {
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    const std::string wanted = lower(name);
+    return std::any_of(fixedNames().begin(), fixedNames().end(),
+                       [&](const SFixedName& row) { return lower(row.name) == wanted; });
+}
+
+TEST(TrainingData, EveryFileTheMissionNamesIsARowOfTheTable) {
+    std::set<std::string> names;
+    // Quoted model, picture and sound names of the mission's actors.
+    const std::string mission = training::missionText();
+    const std::regex quoted(R"re("([^"]+\.(smf|tif|wav))")re", std::regex::icase);
+    for (auto it = std::sregex_iterator(mission.begin(), mission.end(), quoted); it != std::sregex_iterator(); ++it) {
+        names.insert((*it)[1]);
+    }
+    // The script's music, ambience and the sky's five faces.
+    const std::string script = training::scriptSource();
+    const std::regex argument(R"(\(([^()]+\.wav)\))");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), argument); it != std::sregex_iterator(); ++it) {
+        names.insert((*it)[1]);
+    }
+    for (int32_t face = 0; face < 5; ++face) {
+        names.insert(std::string(trainingart::kSkyBase) + std::to_string(face) + ".tif");
+    }
+    // The level's materials.
+    for (const modelwriter::SMaterialDesc& material : training::levelPlan().materials) {
+        names.insert(material.baseTexture);
+    }
+    EXPECT_GE(names.size(), 12u);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(isRow(name)) << name;
+    }
+}
+
+TEST(TrainingData, TheLevelPlanFollowsTheLayout) {
+    const levelbuilder::SLevelPlan plan = training::levelPlan();
+    ASSERT_EQ(plan.rooms.size(), static_cast<size_t>(kRoomCount));
+    for (int32_t i = 0; i < kRoomCount; ++i) {
+        EXPECT_EQ(plan.rooms[i].name, kRooms[i].name);
+        EXPECT_EQ(plan.rooms[i].outdoors, std::strcmp(kRooms[i].name, "tr_hall") == 0) << kRooms[i].name;
+        EXPECT_FALSE(plan.rooms[i].lights.empty()) << kRooms[i].name;
+    }
+    // One opening between each room and the next, on the route, as wide and high as the layout says.
+    ASSERT_EQ(plan.openings.size(), static_cast<size_t>(kRoomCount - 1));
+    for (size_t i = 0; i < plan.openings.size(); ++i) {
+        const levelbuilder::SOpening& hole = plan.openings[i];
+        EXPECT_EQ(hole.roomA, static_cast<int32_t>(i));
+        EXPECT_EQ(hole.roomB, static_cast<int32_t>(i + 1));
+        EXPECT_LT(hole.from, kRouteX);
+        EXPECT_GT(hole.to, kRouteX);
+        EXPECT_FLOAT_EQ(hole.to - hole.from, kOpeningWidth);
+        EXPECT_FLOAT_EQ(hole.top - hole.bottom, kOpeningHeight);
+    }
+    // Every material names one of the training's own pictures.
+    const std::set<std::string> pictures = {trainingart::kFloorTexture, trainingart::kWallTexture,
+                                            trainingart::kCeilingTexture, trainingart::kWoodTexture,
+                                            trainingart::kBasinTexture};
+    for (const modelwriter::SMaterialDesc& material : plan.materials) {
+        EXPECT_EQ(pictures.count(material.baseTexture), 1u) << material.baseTexture;
+    }
+}
+
+// ---- the mission played from a folder of generated rows ----
+
+// The families and single rows a mission start loads: the training's own, the heroine, the
+// level's shared pictures, the effects, the heads-up display, the fonts and the in-game menu.
+bool startNeeds(const SFixedName& row) {
+    if (!row.archive.empty()) {
+        return false;
+    }
+    switch (row.family) {
+        case EDataFamily::training:
+        case EDataFamily::trainingArt:
+        case EDataFamily::heroine:
+        case EDataFamily::worldArt:
+        case EDataFamily::effectArt:
+        case EDataFamily::hudArt:
+        case EDataFamily::text:
+            return true;
+        case EDataFamily::menuArt:
+            return row.name == "menu_background_ingame.tif" || row.name == "menu_overlay_ingame.tif" ||
+                   row.name == "loadscreen_la_training.tif";
+        default:
+            return false;
+    }
+}
+
+// One frame of 1/30 s on every read of the clock.
+constexpr int64_t kClockTicksPerFrame = int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
+int64_t gNow = 0;
+int64_t testClock() {
+    gNow += kClockTicksPerFrame;
+    return gNow;
+}
+int32_t quitMenus() {
+    return 6;
+}
+
+// What the test does at a frame of the mission and what it saw.
+std::function<void(int32_t)> gOnFrame;
+int32_t gFrame = 0;
+int32_t gLoopResult = -99;
+void observeLoop(const char* const step) {
+    if (std::strcmp(step, "worldUpdate") == 0) {
+        ++gFrame;
+        if (gOnFrame) {
+            gOnFrame(gFrame);
+        }
+    } else if (std::strcmp(step, "missionEnd") == 0 && gScript->ended != 0 && gLoopResult == -99) {
+        gLoopResult = gFrame;
+    }
+}
+
+// The damage type of the heroine's close-combat strikes.
+constexpr int32_t kCloseCombatStrike = 116;
+
+template <class T>
+T* actorNamed(const char* const name) {
+    return castActor<T>(gMission.findActor(name));
+}
+
+std::vector<std::string> objectives() {
+    std::vector<std::string> tags;
+    for (int32_t i = 0; i < gScript->objectiveCount; ++i) {
+        tags.emplace_back(gScript->objectives[i]);
+    }
+    return tags;
+}
+
+class TrainingMissionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shared = new TestFolder();
+        const ScopedCurrentDir inFolder(shared->path());
+        for (const SFixedName& row : fixedNames()) {
+            if (!startNeeds(row)) {
+                continue;
+            }
+            std::string error;
+            const std::vector<SGeneratedFile> files = makeFixedName(row, SGenOptions{true, false}, error);
+            if (files.empty()) {
+                makeErrors += row.name + ": " + error + "\n";
+            }
+            for (const SGeneratedFile& file : files) {
+                shared->write(file.path, file.bytes);
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(makeErrors, "");
+        initScratchMemory();
+        ASSERT_TRUE(screen.open(64, 48));
+        savedGame = *gGame;
+        gNow = 0;
+        setGameClock(testClock);
+        setMenuFrameFunction(quitMenus);
+        lastMissionFile[0] = '\0';
+        gGame->savedRecord = SSaveRecord();
+        gFrame = 0;
+        gLoopResult = -99;
+        gOnFrame = nullptr;
+        std::remove("debug.log");
+        setDebugLogFile("debug.log");
+        setGameLoopStepObserver(observeLoop);
+    }
+    void TearDown() override {
+        setGameLoopStepObserver(nullptr);
+        setDebugLogFile(nullptr);
+        setMenuFrameFunction(nullptr);
+        setGameClock(nullptr);
+        gOnFrame = nullptr;
+        gMission.freeMemory();
+        releaseKeyFramedModels();
+        gScript->clear();
+        gScript->restart();
+        gSet->free();
+        lastMissionFile[0] = '\0';
+        gLoadingBar = SLoadingBar();
+        *gGame = savedGame;
+        menuPage = 0;
+        freeScratchMemory();
+        screen.close();
+    }
+
+    static std::string log() {
+        std::string text = readFile(shared->file("debug.log"));
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
+    // The log's lines holding the text.
+    static std::vector<std::string> logLinesWith(const std::string& part) {
+        std::vector<std::string> lines;
+        const std::string text = log();
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end;
+            const std::string line = text.substr(at, end - at);
+            if (line.find(part) != std::string::npos) {
+                lines.push_back(line);
+            }
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    static TestFolder* shared;
+    static std::string makeErrors;
+    ScopedCurrentDir inFolder{shared->path()};
+    CNullTestScreen screen;
+    CGame savedGame;
+};
+
+TestFolder* TrainingMissionTest::shared = nullptr;
+std::string TrainingMissionTest::makeErrors;
+
+// What the first frame of the mission shows of its world.
+struct SFirstLook {
+    bool seen = false;
+    std::vector<std::string> roomsFound;
+    bool heroineAtStart = false;
+    int32_t doorState = -1;
+    float leverParam = -1.0f;
+    std::vector<std::string> withoutModel;
+    CVector exitAt;
+    CVector exitSize;
+    int32_t exitKind = -1;
+    std::string exitRoom;
+};
+
+// The name of the room holding the point, or "" outside every room.
+std::string roomAt(const CVector& point) {
+    const int32_t index = gPortalSet.findRoom(point);
+    return index >= 0 && index < gPortalSet.roomCount ? gPortalSet.rooms[index]->name : "";
+}
+
+SFirstLook firstLook() {
+    SFirstLook look;
+    look.seen = true;
+    for (const SRoomPlace& place : kRooms) {
+        // The middle of the room, a unit above its highest floor.
+        const float floor = std::strcmp(place.name, "tr_ramp") == 0 ? kUpperFloor : std::max(place.floor, 0.0f);
+        look.roomsFound.push_back(
+            roomAt(CVector((place.x0 + place.x1) / 2.0f, floor + 1.0f, (place.z0 + place.z1) / 2.0f)));
+    }
+    const CMainCharacter* const heroine = castActor<CMainCharacter>(gHeroes[0]);
+    look.heroineAtStart = heroine != nullptr && std::fabs(heroine->position.x - kStart[0]) < 0.5f &&
+                          std::fabs(heroine->position.z - kStart[2]) < 0.5f;
+    if (const CDoor* const door = actorNamed<CDoor>(kDoorName)) {
+        look.doorState = door->doorState;
+        if (door->model.modelPtr == nullptr) {
+            look.withoutModel.emplace_back(kDoorName);
+        }
+    }
+    if (const CLever* const lever = actorNamed<CLever>(kLeverName)) {
+        look.leverParam = lever->param;
+        if (lever->model.modelPtr == nullptr) {
+            look.withoutModel.emplace_back(kLeverName);
+        }
+    }
+    for (const char* const name : kBoxNames) {
+        const CBreakable* const box = actorNamed<CBreakable>(name);
+        if (box == nullptr || box->model.modelPtr == nullptr) {
+            look.withoutModel.emplace_back(name);
+        }
+    }
+    if (const CTrigger* const exit = actorNamed<CTrigger>(kExitTrigger)) {
+        look.exitAt = exit->position;
+        look.exitSize = exit->triggerSize;
+        look.exitKind = exit->whoTriggers;
+        look.exitRoom = roomAt(CVector(exit->position.x, exit->position.y + 1.0f, exit->position.z));
+    }
+    return look;
+}
+
+TEST_F(TrainingMissionTest, StartsFromTheGeneratedFilesWithEveryPropInPlace) {
+    SFirstLook look;
+    std::vector<std::string> objectivesAtFrame5;
+    std::string messageAtFrame5;
+    gOnFrame = [&](const int32_t frame) {
+        if (frame == 1) {
+            look = firstLook();
+        } else if (frame == 5) {
+            objectivesAtFrame5 = objectives();
+            messageAtFrame5 = gGame->messageText;
+        } else if (frame == 8) {
+            gScript->ended = 1;
+        }
+    };
+
+    gGame->startMission(kMissionFile);
+
+    EXPECT_STREQ(lastMissionFile, kMissionFile);
+    ASSERT_TRUE(look.seen) << log();
+    std::vector<std::string> names;
+    for (const SRoomPlace& place : kRooms) {
+        names.emplace_back(place.name);
+    }
+    EXPECT_EQ(look.roomsFound, names);
+    EXPECT_TRUE(look.heroineAtStart);
+    EXPECT_EQ(look.doorState, kDoorClosed) << "the gate is shut until the lever";
+    EXPECT_EQ(look.leverParam, 0.0f) << "the lever starts off";
+    EXPECT_EQ(look.withoutModel, std::vector<std::string>{});
+    // The exit trigger: a hero trigger on the route line at the north end of the last room.
+    EXPECT_EQ(look.exitKind, 0);
+    EXPECT_FLOAT_EQ(look.exitAt.x, kRouteX);
+    EXPECT_FLOAT_EQ(look.exitAt.z, kExit[2]);
+    EXPECT_EQ(look.exitRoom, "tr_exit");
+    EXPECT_GE(look.exitAt.z + look.exitSize.z / 2.0f, kRooms[kRoomCount - 1].z1 - 8.0f);
+
+    EXPECT_EQ(objectivesAtFrame5, std::vector<std::string>{kObjectiveHall});
+    EXPECT_NE(messageAtFrame5.find("Welcome"), std::string::npos) << messageAtFrame5;
+
+    // The check pass before the first frame found nothing wrong, and nothing was missing.
+    EXPECT_EQ(logLinesWith("SCRIPT: line"), std::vector<std::string>{});
+    EXPECT_EQ(logLinesWith("WARNING"), std::vector<std::string>{});
+    EXPECT_EQ(logLinesWith("Can't"), std::vector<std::string>{});
+    EXPECT_FALSE(fileExists(shared->file("errorlog.txt")));
+}
+
+TEST_F(TrainingMissionTest, TheScriptWalksTheObjectivesFromTheCratesToTheExitAndEnds) {
+    std::vector<std::vector<std::string>> objectiveSteps;
+    std::vector<std::string> messages;
+    int32_t doorStateAfterLever = -1;
+    float leverParamAfterStrike = -1.0f;
+    bool boxesCleared = false;
+    gOnFrame = [&](const int32_t frame) {
+        const std::vector<std::string> now = objectives();
+        if (objectiveSteps.empty() || objectiveSteps.back() != now) {
+            objectiveSteps.push_back(now);
+        }
+        if (messages.empty() || messages.back() != gGame->messageText) {
+            messages.emplace_back(gGame->messageText);
+        }
+        CMainCharacter* const heroine = castActor<CMainCharacter>(gHeroes[0]);
+        ASSERT_NE(heroine, nullptr);
+        if (frame == 3) {
+            // Into the corridor's trigger.
+            heroine->setPositionAndOrientation(CVector(kRouteX, 0.0f, 38.0f), heroine->angles);
+        } else if (frame == 10) {
+            // The heroine's strikes break both crates on the route.
+            for (int32_t i = 0; i < 2; ++i) {
+                actorNamed<CBreakable>(kBoxNames[i])->damage(kCloseCombatStrike, 100.0f);
+            }
+            boxesCleared = actorNamed<CBreakable>(kBoxNames[0])->collisionFlag == 0 &&
+                           actorNamed<CBreakable>(kBoxNames[1])->collisionFlag == 0;
+        } else if (frame == 20) {
+            // A strike on the trigger around the lever.
+            SDamageInfo hit;
+            hit.damageType = kCloseCombatStrike;
+            hit.amount = 10.0f;
+            hit.source = heroine;
+            actorNamed<CTrigger>(kLeverTrigger)->takeDamage(hit);
+        } else if (frame == 24) {
+            leverParamAfterStrike = actorNamed<CLever>(kLeverName)->param;
+        } else if (frame == 90) {
+            doorStateAfterLever = actorNamed<CDoor>(kDoorName)->doorState;
+            heroine->setPositionAndOrientation(CVector(kExit[0], kExit[1], kExit[2]), heroine->angles);
+        } else if (frame > 400) {
+            gScript->ended = 1;
+        }
+    };
+
+    gGame->startMission(kMissionFile);
+
+    EXPECT_TRUE(boxesCleared) << "broken crates no longer block the way";
+    EXPECT_EQ(leverParamAfterStrike, 1.0f);
+    EXPECT_EQ(doorStateAfterLever, kDoorOpen);
+    // Before the script's first step the list may still be empty.
+    if (!objectiveSteps.empty() && objectiveSteps.front().empty()) {
+        objectiveSteps.erase(objectiveSteps.begin());
+    }
+    EXPECT_EQ(objectiveSteps, (std::vector<std::vector<std::string>>{
+                                  {kObjectiveHall}, {kObjectiveLever}, {kObjectiveExit}, {}}));
+    // The script ended the mission itself, two seconds after the exit.
+    EXPECT_GT(gLoopResult, 90);
+    EXPECT_LT(gLoopResult, 200);
+    const auto shown = [&](const char* const part) {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& m) { return m.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(shown("Walk over the pistol"));
+    EXPECT_TRUE(shown("The way is clear"));
+    EXPECT_TRUE(shown("The gate is open"));
+    EXPECT_TRUE(shown("Training complete"));
+    EXPECT_FALSE(shown("The gate is shut")) << "no try at the shut gate, no hint";
+}
+
+}  // namespace
