@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace training {
+namespace trainingplay {
 
 namespace layout = traininglayout;
 
@@ -419,4 +419,4 @@ private:
     CGame savedGame;
 };
 
-}  // namespace training
+}  // namespace trainingplay

@@ -46,7 +46,7 @@ protected:
         GLScreenFixture::TearDown();
     }
 
-    training::CTrainingRun run;
+    trainingplay::CTrainingRun run;
 };
 
 // The distinct colours of a picture, up to a bound.
@@ -61,7 +61,7 @@ size_t colourCount(const CImageFile& image, const size_t bound) {
 }
 
 TEST_F(TrainingPlaythroughGLTest, TheRoutePlaysToTheExitAndItsScreenShotsAreRealPictures) {
-    const training::STrainingWatch& w = run.play();
+    const trainingplay::STrainingWatch& w = run.play();
     const std::string where = run.checkpointTable(w);
     ASSERT_TRUE(w.routeStarted) << run.log();
     EXPECT_TRUE(w.endedByScript) << "the mission did not end by its script\n" << where;

@@ -30,12 +30,12 @@ protected:
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
     CNullTestScreen screen;
-    training::CTrainingRun run;
+    trainingplay::CTrainingRun run;
 };
 
 TEST_F(TrainingPlaythroughTest, TheRouteTakesTheHeroineThroughTheDoorAndTheScriptEndsTheMission) {
     const int32_t framesBefore = vyxnull::frameCount();
-    const training::STrainingWatch& w = run.play();
+    const trainingplay::STrainingWatch& w = run.play();
     const std::string where = run.checkpointTable(w);
 
     ASSERT_TRUE(w.routeStarted) << "the game loop never started:\n" << run.log();
