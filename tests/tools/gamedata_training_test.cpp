@@ -18,11 +18,13 @@
 #include "core/set.h"
 #include "core/trigger.h"
 #include "engine/scratch.h"
+#include "support/CInStreamMemory.h"
 #include "support/fatal.h"
 #include "tools/gamedata/gameData.h"
 #include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/gamedata/trainingLayout.h"
+#include "tools/script/scriptwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,20 @@
 namespace {
 
 using namespace traininglayout;
+
+// The text's lines, carriage returns dropped.
+std::vector<std::string> logLines(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
 
 std::vector<SFixedName> trainingRows() {
     std::vector<SFixedName> rows;
@@ -163,10 +179,50 @@ TEST(TrainingData, TheLevelPlanFollowsTheLayout) {
     }
 }
 
+// The check pass the game runs before the first frame, over the script and database as written
+// (the database less the tags named), with the mission's actors loaded: its complaints.
+std::string checkPassComplaints(const std::set<std::string>& leftOut) {
+    TestFolder folder;
+    const ScopedCurrentDir inFolder(folder.path());
+    std::vector<scriptdata::SDbLine> lines = training::textLines();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const scriptdata::SDbLine& line) { return leftOut.count(line.tag) != 0; }),
+                lines.end());
+    folder.write("world/la_training.scb", scriptwriter::compile(training::scriptSource()));
+    folder.write("world/la_training.txt", scriptdata::writeDatabase(lines));
+    const std::string mission = training::missionText();
+    CInStreamMemory in(mission.data(), static_cast<int32_t>(mission.size()));
+    gMission.loadFromStream(in, true);
+    setDebugLogFile("debug.log");
+    gScript->load("la_training.scr");
+    gScript->precache();
+    setDebugLogFile(nullptr);
+    gScript->clear();
+    gScript->restart();
+    gMission.freeMemory();
+    std::string complaints;
+    for (const std::string& line : logLines(readFile(folder.file("debug.log")))) {
+        if (line.rfind("SCRIPT: ", 0) == 0 && line.find("SCRIPT: restart") == std::string::npos &&
+            line.find("SCRIPT: Loaded") == std::string::npos) {
+            complaints += line + "\n";
+        }
+    }
+    return complaints;
+}
+
+TEST(TrainingData, TheScriptPassesTheGamesCheckAgainstItsDatabaseAndActors) {
+    EXPECT_EQ(checkPassComplaints({}), "");
+    // The same check finds an objective the database lacks.
+    const std::string missing = checkPassComplaints({kObjectiveLever});
+    EXPECT_NE(missing.find(kObjectiveLever), std::string::npos) << missing;
+}
+
 // ---- the mission played from a folder of generated rows ----
 
 // The families and single rows a mission start loads: the training's own, the heroine, the
 // level's shared pictures, the effects, the heads-up display, the fonts and the in-game menu.
+// Sounds are found through the sample table read at start-up, which the tests do not install:
+// their names are checked against the table's rows instead.
 bool startNeeds(const SFixedName& row) {
     if (!row.archive.empty()) {
         return false;
@@ -298,16 +354,10 @@ protected:
     // The log's lines holding the text.
     static std::vector<std::string> logLinesWith(const std::string& part) {
         std::vector<std::string> lines;
-        const std::string text = log();
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            end = end == std::string::npos ? text.size() : end;
-            const std::string line = text.substr(at, end - at);
+        for (const std::string& line : logLines(readFile(shared->file("debug.log")))) {
             if (line.find(part) != std::string::npos) {
                 lines.push_back(line);
             }
-            at = end + 1;
         }
         return lines;
     }
@@ -421,7 +471,11 @@ TEST_F(TrainingMissionTest, StartsFromTheGeneratedFilesWithEveryPropInPlace) {
 
     // The check pass before the first frame found nothing wrong, and nothing was missing.
     EXPECT_EQ(logLinesWith("SCRIPT: line"), std::vector<std::string>{});
-    EXPECT_EQ(logLinesWith("WARNING"), std::vector<std::string>{});
+    std::vector<std::string> warnings = logLinesWith("WARNING");
+    warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
+                                  [](const std::string& line) { return line.rfind("SOUND:", 0) == 0; }),
+                   warnings.end());
+    EXPECT_EQ(warnings, std::vector<std::string>{});
     EXPECT_EQ(logLinesWith("Can't"), std::vector<std::string>{});
     EXPECT_FALSE(fileExists(shared->file("errorlog.txt")));
 }
@@ -452,6 +506,9 @@ TEST_F(TrainingMissionTest, TheScriptWalksTheObjectivesFromTheCratesToTheExitAnd
             }
             boxesCleared = actorNamed<CBreakable>(kBoxNames[0])->collisionFlag == 0 &&
                            actorNamed<CBreakable>(kBoxNames[1])->collisionFlag == 0;
+        } else if (frame == 18) {
+            // Up the ramp to the lever: props beyond her reach are not processed.
+            heroine->setPositionAndOrientation(CVector(kRouteX, kLever[1], kLever[2] - 5.0f), heroine->angles);
         } else if (frame == 20) {
             // A strike on the trigger around the lever.
             SDamageInfo hit;
@@ -492,6 +549,40 @@ TEST_F(TrainingMissionTest, TheScriptWalksTheObjectivesFromTheCratesToTheExitAnd
     EXPECT_TRUE(shown("The gate is open"));
     EXPECT_TRUE(shown("Training complete"));
     EXPECT_FALSE(shown("The gate is shut")) << "no try at the shut gate, no hint";
+}
+
+TEST_F(TrainingMissionTest, TheGateStaysShutUntilTheLeverAndTheScriptHintsAtIt) {
+    int32_t stateAfterTry = -1;
+    std::string hint;
+    bool hintCleared = false;
+    gOnFrame = [&](const int32_t frame) {
+        CMainCharacter* const heroine = castActor<CMainCharacter>(gHeroes[0]);
+        ASSERT_NE(heroine, nullptr);
+        CDoor* const gate = actorNamed<CDoor>(kDoorName);
+        if (frame == 2) {
+            heroine->setPositionAndOrientation(CVector(kRouteX, 0.0f, 38.0f), heroine->angles);
+        } else if (frame == 4) {
+            for (int32_t i = 0; i < 2; ++i) {
+                actorNamed<CBreakable>(kBoxNames[i])->damage(kCloseCombatStrike, 100.0f);
+            }
+        } else if (frame == 8) {
+            heroine->setPositionAndOrientation(CVector(kRouteX, kLever[1], kLever[2] - 5.0f), heroine->angles);
+        } else if (frame == 10) {
+            // What a character working the door does.
+            gate->raiseOpenEvent();
+        } else if (frame == 40) {
+            stateAfterTry = gate->doorState;
+            hint = gGame->messageText;
+            hintCleared = !gEventList->isSet("doorTried");
+            gScript->ended = 1;
+        }
+    };
+
+    gGame->startMission(kMissionFile);
+
+    EXPECT_EQ(stateAfterTry, kDoorClosed);
+    EXPECT_NE(hint.find("The gate is shut"), std::string::npos) << hint;
+    EXPECT_TRUE(hintCleared) << "the hint is given once per try";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "core/officerRoster.h"
 #include "tools/gamedata/effectArtModels.h"
 #include "tools/gamedata/menuArt.h"
+#include "tools/gamedata/trainingArtModels.h"
+#include "tools/gamedata/trainingArtNames.h"
 
 #include <algorithm>
 
@@ -499,7 +501,29 @@ void addTexts(std::vector<SFixedName>& rows) {
 
 // Made by the writer from the rows above: sample tables, archives.
 // The training mission's pictures and props' models.
-void addTrainingArt(std::vector<SFixedName>&) {}
+void addTrainingArt(std::vector<SFixedName>& rows) {
+    constexpr auto art = EDataFamily::trainingArt;
+    constexpr const char* kLevel = "core/portal.cpp: CPortalSet::cacheTextures";
+    constexpr const char* kModels = "engine/SMaterial.cpp: SMaterial::cacheTextures";
+    add(rows, "art", trainingart::kFloorTexture, kLevel, art, "floor");
+    add(rows, "art", trainingart::kWallTexture, kLevel, art, "wall");
+    add(rows, "art", trainingart::kCeilingTexture, kLevel, art, "ceiling");
+    add(rows, "art", trainingart::kWoodTexture, kLevel, art, "wood");
+    add(rows, "art", trainingart::kBasinTexture, kLevel, art, "basin");
+    // The sky box's faces, "%s%d.tif" of the base name the script sets.
+    for (int32_t face = 0; face < trainingart::kSkyPictureCount; ++face) {
+        add(rows, "art", std::string(trainingart::kSkyBase) + std::to_string(face) + ".tif", kLevel, art,
+            "sky:" + std::to_string(face));
+    }
+    add(rows, "art", trainingart::kCrateTexture, kModels, art, "crate");
+    add(rows, "art", trainingart::kLeverTexture, kModels, art, "lever");
+    add(rows, "art", trainingart::kDoorTexture, kModels, art, "door");
+    add(rows, "art", trainingart::kHealthTexture, kModels, art, "health");
+    add(rows, "art", trainingart::kGunTexture, kModels, art, "gun");
+    for (const std::string& name : trainingmodels::modelNames()) {
+        add(rows, "models", name, "core/dmodel.cpp: getKeyFramedModel", art, "model");
+    }
+}
 
 // The training mission: level, mission file, script, texts.
 void addTraining(std::vector<SFixedName>& rows) {

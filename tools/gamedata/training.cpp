@@ -9,7 +9,6 @@ std::vector<SGeneratedFile> makeTraining(const SFixedName& row, const SGenOption
     if (row.recipe == "level") {
         const levelwriter::SLevelDesc level = levelbuilder::buildLevel(training::levelPlan(), error);
         if (!error.empty()) {
-            error = row.name + ": " + error;
             return {};
         }
         bytes = levelwriter::levelBinary(level);

@@ -23,7 +23,8 @@ constexpr Point kBox1 = {16.0f, 0.0f, 92.0f};
 constexpr Point kBox2 = {16.0f, 0.0f, 104.0f};
 constexpr Point kBox3 = {26.0f, 0.0f, 100.0f};
 constexpr Point kLever = {16.0f, 8.0f, 244.0f};
-constexpr Point kDoor = {16.0f, 8.0f, 256.0f};
+// The gate's hinge: the west edge of the lever room's north opening, at its floor.
+constexpr Point kDoor = {12.0f, 8.0f, 256.0f};
 constexpr Point kExit = {16.0f, 8.0f, 276.0f};
 
 // The rooms in route order, by name and world box: x and z spans, floor (the lowest floor piece)

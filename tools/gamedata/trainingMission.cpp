@@ -125,8 +125,8 @@ std::string missionText() {
     {
         CBlock block = placedAt(kGun);
         missionwriter::SWeaponProps weapon;
-        // A gun's model follows its type.
-        weapon.modelName.clear();
+        // The gun code names the model by the type again at setup.
+        weapon.modelName = trainingart::kGunModel;
         weapon.ammoCount = kGunAmmo;
         missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
         missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
@@ -155,6 +155,13 @@ std::string missionText() {
         water.size[0] = kPoolX1 - kPoolX0;
         water.size[1] = 0.1f;
         water.size[2] = kPoolZ1 - kPoolZ0;
+        // A grid point every two units, a pale blue tint, still water that never rises.
+        water.maxWaterX = 10;
+        water.maxWaterZ = 21;
+        water.opacity = 0.6f;
+        water.waterR = 170;
+        water.waterG = 210;
+        water.waterB = 230;
         missionwriter::waterActorProps(block, CWaterActor::actorType.currentVersion, water);
         missionwriter::addActor(mission, "CWaterActor", kPoolName, block);
     }

@@ -365,9 +365,11 @@ std::vector<SPiece> waist() {
         // Hips in the coat.
         vertical(2.95f, 3.55f, {-0.64f, 0.64f, -0.36f, 0.38f}, {-0.55f, 0.55f, -0.31f, 0.33f},
                  only("Bip01 Pelvis"), blend("Bip01 Spine", 0.5f, "Bip01 Pelvis"), kCoat),
-        // Belt.
-        vertical(3.5f, 3.72f, {-0.57f, 0.57f, -0.33f, 0.35f}, {-0.54f, 0.54f, -0.31f, 0.33f},
-                 blend("Bip01 Spine", 0.5f, "Bip01 Pelvis"), only("Bip01 Spine"), kBelt),
+        // Belt, its buckle in front.
+        withFront(vertical(3.5f, 3.72f, {-0.57f, 0.57f, -0.33f, 0.35f}, {-0.54f, 0.54f, -0.31f, 0.33f},
+                           blend("Bip01 Spine", 0.5f, "Bip01 Pelvis"), only("Bip01 Spine"),
+                           SSkinRect{ESkinCell::belt, 0.0f, 0.0f, 0.3f, 1.0f}),
+                  kBelt),
     };
 }
 
@@ -406,9 +408,9 @@ std::vector<SPiece> head() {
         // Neck.
         vertical(4.95f, 5.32f, {-0.13f, 0.13f, -0.13f, 0.11f}, {-0.12f, 0.12f, -0.12f, 0.1f}, only("Bip01 Neck"),
                  only("Bip01 head"), kSkinRect),
-        // Chin and cheeks: the chin drops with the jaw.
+        // Chin and cheeks framed by her hair: the chin drops with the jaw.
         withFront(vertical(faceBottom, faceSplit, {-0.19f, 0.19f, -0.18f, 0.24f}, {-0.29f, 0.29f, -0.3f, 0.3f},
-                           only("Bip01 Jaw"), only("Bip01 head"), kSkinRect),
+                           only("Bip01 Jaw"), only("Bip01 head"), kHair),
                   SSkinRect{ESkinCell::face, 0.0f, split, 1.0f, 1.0f}),
         // Brow and skull, its hair all round the face.
         withFront(vertical(faceSplit, faceTop, {-0.29f, 0.29f, -0.3f, 0.3f}, {-0.26f, 0.26f, -0.28f, 0.26f},

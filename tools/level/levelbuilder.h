@@ -38,8 +38,11 @@ struct SRoomPlan {
     int32_t wallMaterial = 0;
     int32_t ceilingMaterial = 0;
     int32_t groundType = 0;
-    // Empty: one flat floor at box.min[1] over the whole room.
+    // Where no piece lies the floor is flat at box.min[1]; empty: one flat floor over the whole
+    // room. Pieces must not overlap; they may sink below box.min[1] (a basin) but stay under the
+    // ceiling.
     std::vector<SFloorPiece> floor;
+    // Empty: one light under the middle of the ceiling reaching the farthest floor corner.
     std::vector<SRoomLight> lights;
 };
 
@@ -61,8 +64,13 @@ struct SLevelPlan {
     float texelsPerUnit = 0.125f;  // texture repeats per world unit on walls and floors
 };
 
-// The level for the plan; on a plan it cannot build (rooms overlapping, an opening on no shared
-// wall, a room too large for the collision coordinates) an empty level and the reason in error.
+// The level for the plan. Each room's origin is its box's minimum corner; its faces look into
+// it; a render part per kind of face (floor, side, wall, ceiling) and material, a collision part
+// per kind and ground type. A doorway per opening (its index), with the opening's hole as the
+// polygon. On a plan it cannot build (rooms overlapping, an opening on no wall its rooms share or
+// outside it, a floor piece outside its room, a material out of range, a room too large for the
+// collision coordinates, more than the game's reader holds) an empty level and the reason in
+// error.
 levelwriter::SLevelDesc buildLevel(const SLevelPlan& plan, std::string& error);
 
 }  // namespace levelbuilder
