@@ -6,6 +6,7 @@
 #include "core/script.h"
 #include "core/set.h"
 #include "core/vcr.h"
+#include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
