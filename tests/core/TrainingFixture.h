@@ -14,6 +14,7 @@
 #include "core/mission.h"
 #include "core/script.h"
 #include "core/set.h"
+#include "core/trigger.h"
 #include "core/vcr.h"
 #include "engine/scratch.h"
 #include "support/fatal.h"
@@ -156,23 +157,31 @@ inline CRouteBuilder trainingRoute(const bool shots) {
     if (shots) {
         r.shot();
     }
+    // On through the second corridor with a jump, up the ramp to stand before the lever.
     r.run(40);
     r.jump(20);
-    r.run(40);
-    r.check("on the ramp's top", {layout::kRouteX, 8.0f, 212.0f}, 12.0f);
-    r.run(40);
-    r.check("at the lever", {layout::kLever[0], layout::kLever[1], layout::kLever[2] - 3.0f}, 3.0f);
+    r.run(80);
+    r.check("up the ramp", {layout::kRouteX, layout::kUpperFloor, 212.0f}, 12.0f);
+    // The lever's handle stops her right before it; a step to the right and one forward put her
+    // beside its post, where her blade sweeps through the trigger around it.
+    r.run(35);
+    r.rest(8);
+    r.check("at the lever", {layout::kLever[0], layout::kLever[1], layout::kLever[2] - 3.5f}, 1.5f);
+    r.strafe(3, 1.0f);
+    r.rest(6);
+    r.run(3);
+    r.rest(8);
+    r.check("beside the lever", {layout::kLever[0] + 2.0f, layout::kLever[1], layout::kLever[2] - 1.0f}, 1.5f);
     r.strike(25);
     r.strike(25);
     if (shots) {
         r.shot();
     }
-    // Around the pedestal: right, on past it, back onto the line, through the door.
-    r.strafe(12, 1.0f);
-    r.run(12);
-    r.strafe(12, -1.0f);
-    r.run(40);
-    r.check("in the exit room", {layout::kExit[0], layout::kExit[1], layout::kExit[2]}, 10.0f);
+    // On past the post, back onto the line and through the opened door.
+    r.run(10);
+    r.strafe(3, -1.0f);
+    r.run(26);
+    r.check("in the exit room", {layout::kExit[0], layout::kExit[1], layout::kExit[2]}, layout::kExitSize[2] * 0.5f);
     if (shots) {
         r.shot();
     }
@@ -197,6 +206,7 @@ struct STrainingWatch {
     int32_t boxBroken[3] = {-1, -1, -1};
     int32_t leverPulled = -1;
     int32_t doorOpen = -1;
+    float leverTriggerHitPoints = -1.0f;  // the lever's strike trigger, at the last frame
     int32_t snapshots = 0;  // frames on which the capture was asked for
     std::vector<layout::Point> path;  // where she stood after each frame's update
     float lowestHealth = 1e30f;
@@ -224,7 +234,7 @@ inline void recordFrame() {
     if (hero != nullptr) {
         w.heroSeen = true;
         w.path.push_back({hero->position.x, hero->position.y, hero->position.z});
-        w.lowestHealth = std::min(w.lowestHealth, hero->hitPoints);
+        w.lowestHealth = std::min(w.lowestHealth, static_cast<const CCharacter*>(hero)->hitPoints);
     } else {
         w.path.push_back({0.0f, -1000.0f, 0.0f});
     }
@@ -242,6 +252,9 @@ inline void recordFrame() {
     const CLever* const lever = actorNamed<CLever>(layout::kLeverName);
     if (w.leverPulled < 0 && lever != nullptr && lever->param >= 1.0f) {
         w.leverPulled = frame;
+    }
+    if (const CTrigger* const trigger = actorNamed<CTrigger>(layout::kLeverTrigger)) {
+        w.leverTriggerHitPoints = trigger->hitPoints;
     }
     const CDoor* const door = actorNamed<CDoor>(layout::kDoorName);
     if (w.doorOpen < 0 && door != nullptr && door->doorState == kDoorOpen) {
@@ -408,7 +421,7 @@ public:
                 << w.path.size() << " frames";
         }
         out << "\n  boxes broken at " << w.boxBroken[0] << ", " << w.boxBroken[1] << ", " << w.boxBroken[2]
-            << "; lever at " << w.leverPulled << "; door open at " << w.doorOpen << "\n";
+            << "; lever at " << w.leverPulled << " (its trigger's hit points " << w.leverTriggerHitPoints << "); door open at " << w.doorOpen << "\n";
         return out.str();
     }
 

@@ -78,9 +78,15 @@ TEST_F(TrainingPlaythroughTest, TheRouteTakesTheHeroineThroughTheDoorAndTheScrip
     EXPECT_EQ(w.presented, w.frames);
     EXPECT_GE(vyxnull::frameCount() - framesBefore, w.presented + 5);
 
-    // Nothing missing or refused while loading or playing.
-    EXPECT_EQ(run.logLinesWith({"Can't", "**WARNING**", "**ERROR**", "Error processing script"}),
-              std::vector<std::string>{});
+    // Nothing missing or refused while loading or playing. The test's sound system has no sample
+    // table, so the sounds the game plays find no file; every other warning counts.
+    std::vector<std::string> complaints;
+    for (const std::string& line : run.logLinesWith({"Can't", "**WARNING**", "**ERROR**", "Error processing script"})) {
+        if (line.rfind("SOUND: **WARNING** No sound files found matching", 0) != 0) {
+            complaints.push_back(line);
+        }
+    }
+    EXPECT_EQ(complaints, std::vector<std::string>{});
     EXPECT_FALSE(fileExists(folder.file("errorlog.txt")));
 }
 
