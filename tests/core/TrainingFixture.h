@@ -103,6 +103,7 @@ class CRouteBuilder {
 public:
     std::vector<vcrwriter::SRouteLeg> legs;
     std::vector<SCheckpoint> checkpoints;
+    int32_t shots = 0;
 
     void run(const int32_t frames) { legs.push_back({frames, 1.0f, 0.0f, 0.0f, 0.0f, 0}); }
     void strafe(const int32_t frames, const float side) { legs.push_back({frames, 0.0f, 0.0f, 0.0f, side, 0}); }
@@ -123,6 +124,7 @@ public:
         leg.frames = 1;
         leg.buttons = kScreenShot;
         legs.push_back(leg);
+        ++shots;
         leg.buttons = 0;
         legs.push_back(leg);
     }

@@ -77,7 +77,7 @@ TEST_F(TrainingPlaythroughGLTest, TheRoutePlaysToTheExitAndItsScreenShotsAreReal
     }
     std::sort(shots.begin(), shots.end());
     ASSERT_EQ(static_cast<int32_t>(shots.size()), w.snapshots);
-    EXPECT_EQ(w.snapshots, 6) << "a shot at each of the route's moments";
+    EXPECT_EQ(w.snapshots, run.route.shots) << "a shot at each of the route's moments";
     const fs::path kept = fs::path(VYX_GAME_DIR).parent_path() / "playthrough";
     fs::create_directories(kept);
     for (const fs::path& shot : shots) {
