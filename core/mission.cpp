@@ -179,6 +179,7 @@ void CBraskMission::freeMemory() {
     for (CBraskActor*& hero : gHeroes) {
         hero = nullptr;
     }
+    gGame->playerControl.character = nullptr;
     gSet->actorListChanged();
     setCount = 0;
     rootName[0] = '\0';
@@ -509,6 +510,13 @@ bool CBraskMission::createOneHero(const int32_t index, CBraskActor* const charac
     addActor(hero);
     gHeroes[index] = hero;
     setCharacterPlayer(hero, index);
+    // Hero 0 is the character the player's input drives.
+    if (index == 0) {
+        gGame->playerControl.character = hero;
+        if (actorIsA(hero, "CCharacter")) {
+            static_cast<CCharacter*>(hero)->playerControl = &gGame->playerControl;
+        }
+    }
     return true;
 }
 

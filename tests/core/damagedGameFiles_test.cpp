@@ -126,7 +126,7 @@ skeletonwriter::SSkeletonDesc smallSkeleton() {
 
 class DamagedSkeletonTest : public ::testing::Test {
 protected:
-    void TearDown() override { resetModelManager(); }
+    void TearDown() override { resetSkeletonAndModelManagers(); }
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
 };
@@ -138,7 +138,7 @@ TEST_F(DamagedSkeletonTest, EveryRefusalNamesTheSkeletonFile) {
     CSkeleton* const loaded = getSkeleton("kessa.skl");
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->motionCount, 2) << "the undamaged skeleton loads";
-    resetModelManager();
+    resetSkeletonAndModelManagers();
 
     // Section offsets: the state count follows the bones, the motion count the states, and the
     // second motion's record ends the file.

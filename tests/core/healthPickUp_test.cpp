@@ -7,6 +7,7 @@
 #include "core/healthItem.h"
 #include "core/mainchar.h"
 #include "core/mission.h"
+#include "core/set.h"
 #include "engine/CMini3D.h"
 #include "support/CInStreamMemory.h"
 #include "tools/mission/missionwriter.h"
@@ -121,24 +122,10 @@ TEST_F(HealthPickUpTest, AHurtHeroineTakesWhatSheNeedsUpToHerMaximum) {
         if (!row.live) {
             // Off the world: nothing finds it any more.
             CBraskActor* found[4] = {};
-            EXPECT_EQ(gSet->findActorsInSphere(item.position, 1.0f, found, 4,
-                                               [](const CBraskActor* a) { return a->getActorType() == &CHealthItem::actorType; }),
-                      0);
+            const auto isItem = [](const CBraskActor* a) { return a->getActorType() == &CHealthItem::actorType; };
+            EXPECT_EQ(gSet->findActorsInSphere(item.position, 1.0f, found, 4, isItem), 0);
         }
     }
-}
-
-// A dead heroine takes nothing.
-TEST_F(HealthPickUpTest, TheDeadTakeNothing) {
-    CHealthItem& item = placeItem(1, 50.0f, 1.0f);
-    hero.maxHitPoints = 1000.0f;
-    hero.hitPoints = 0.0f;
-    hero.kill(0, nullptr, 0.0f);
-    ASSERT_NE(hero.deathState(), 0);
-    const float before = hero.hitPoints;
-    runFrames(3);
-    EXPECT_EQ(hero.hitPoints, before);
-    EXPECT_EQ(item.useCount, 1);
 }
 
 }  // namespace

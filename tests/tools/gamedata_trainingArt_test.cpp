@@ -369,6 +369,8 @@ TEST_F(TrainingArtTest, PropsHaveTheSizesTheLevelIsPlannedFor) {
     const C3DModel* const gun = getKeyFramedModel(trainingart::kGunModel);
     EXPECT_NEAR(gun->boundsMax[2], 0.83f, 1e-4f) << "the Mauz fires from (0, 0.2, 0.83)";
     EXPECT_LT(gun->boundsMin[1], 0.0f) << "the grip hangs below the barrel";
+    EXPECT_LE(-gun->boundsMin[1], trainingart::kGunRestHeight) << "laid out at its rest height it clears the floor";
+    EXPECT_GT(-gun->boundsMin[1], trainingart::kGunRestHeight - 0.05f) << "and does not float above it";
 }
 
 // The props of the training set up in a small mission on a grid level, each with its model.

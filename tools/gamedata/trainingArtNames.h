@@ -41,5 +41,8 @@ constexpr const char* kHealthModel = "tr_health.smf";
 // gun code's fixed names.
 constexpr int32_t kGunType = 1;
 constexpr const char* kGunModel = "MAUSER.SMF";
+// The pistol's origin is its grip, where a hand holds it; the grip reaches this far below it, so
+// a gun laid out upright stands this high above the floor.
+constexpr float kGunRestHeight = 0.44f;
 
 }  // namespace trainingart

@@ -79,9 +79,10 @@ SPose cutPose(const float s, const SStrikeStyle& style) {
             setBoth(p, kLForeArm, {0.0f, 0.15f, 0.0f});
         }
         if (kicks) {
-            const EJoint leg = (style.limbs & kStrikeRightKick) != 0 && (stroke % 2 == 1 || (style.limbs & kStrikeLeftKick) == 0)
-                                   ? kRThigh
-                                   : kLThigh;
+            const bool leftKicks = (style.limbs & kStrikeLeftKick) != 0;
+            const bool rightKicks = (style.limbs & kStrikeRightKick) != 0;
+            // Both legs take turns, stroke by stroke.
+            const EJoint leg = rightKicks && (stroke % 2 == 1 || !leftKicks) ? kRThigh : kLThigh;
             kickLeg(p, leg, q, false);
         }
         return p;
@@ -91,7 +92,8 @@ SPose cutPose(const float s, const SStrikeStyle& style) {
         // Forehand on even strokes, backhand on odd ones.
         const float eased = ramp(q, 0.0f, 1.0f);
         const float pos = stroke % 2 == 0 ? eased : 1.0f - eased;
-        const SAngles arm = {0.0f, lerp(-0.8f, 2.0f, pos), style.rising ? lerp(0.9f, -0.7f, pos) : lerp(0.25f, 0.05f, pos)};
+        const float roll = style.rising ? lerp(0.9f, -0.7f, pos) : lerp(0.25f, 0.05f, pos);
+        const SAngles arm = {0.0f, lerp(-0.8f, 2.0f, pos), roll};
         const SAngles forearm = {0.0f, 0.1f, 0.0f};
         const bool left = (style.limbs & kStrikeLeftBlade) != 0;
         const bool right = (style.limbs & kStrikeRightBlade) != 0;
@@ -104,7 +106,10 @@ SPose cutPose(const float s, const SStrikeStyle& style) {
             p.joint[kRForeArm] = mirrored(forearm);
         }
         // One blade turns the shoulders with it; two cross in front of a steady body.
-        const float twist = left && !right ? lerp(-0.3f, 0.35f, pos) : (right && !left ? lerp(0.3f, -0.35f, pos) : 0.0f);
+        float twist = 0.0f;
+        if (left != right) {
+            twist = left ? lerp(-0.3f, 0.35f, pos) : lerp(0.3f, -0.35f, pos);
+        }
         p.joint[kSpine1].yaw += twist;
         p.joint[kSpine2].yaw += twist;
         p.joint[kHead].yaw -= 0.5f * twist;

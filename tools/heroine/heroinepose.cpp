@@ -232,8 +232,9 @@ void keyClip(skeletonwriter::SAnimationDesc& animation, const skeletonwriter::SS
             animation.root.push_back({std::min(f, frameCount - 1), root.x * k, 0.0f, root.z * k});
         }
         // A cyclic clip's extra key would repeat the last frame's number.
-        while (animation.root.size() > 1 && animation.root.back().frame == animation.root[animation.root.size() - 2].frame) {
-            animation.root.pop_back();
+        std::vector<skeletonwriter::SVectorKeyDesc>& keys = animation.root;
+        while (keys.size() > 1 && keys.back().frame == keys[keys.size() - 2].frame) {
+            keys.pop_back();
         }
     }
 }

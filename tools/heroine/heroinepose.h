@@ -116,9 +116,10 @@ struct SRootMove {
 };
 
 // Keys a clip onto the skeleton's bones: one rotation track per animated joint (one key when the
-// joint never moves), the pelvis's translation, and the root track. Keys every keyStep frames and
-// at the last frame; cyclic clips also get a key at frameCount equal to frame 0.
-void keyClip(skeletonwriter::SAnimationDesc& animation, const skeletonwriter::SSkeletonDesc& skeleton, const FClip& clip,
-             const std::vector<int32_t>& phases, bool cyclic, const SRootMove& root);
+// joint never moves), the pelvis's translation, and the root track. Keys every 2 frames (3 in
+// motions over 40 frames) and at the last frame; cyclic clips also get a key at frameCount equal
+// to frame 0.
+void keyClip(skeletonwriter::SAnimationDesc& animation, const skeletonwriter::SSkeletonDesc& skeleton,
+             const FClip& clip, const std::vector<int32_t>& phases, bool cyclic, const SRootMove& root);
 
 }  // namespace heroinegame

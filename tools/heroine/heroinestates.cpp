@@ -219,7 +219,8 @@ std::vector<SStateRow> buildStateTable() {
     t.push_back(row(16, "ATTACK_2N", "attack_2n", 20, {7, 13}, EEnd::hold, S, {{7, kKickRight}, {10, kKickSound}},
                     strike(KR, 1)));
     t.push_back(row(17, "ATTACK_2S", "attack_2s", 20, {6, 14}, EEnd::hold, S,
-                    {{6, kKickLeft}, {8, kKickSound}, {10, kKickRight}, {12, kKickSound}}, strike(KLR, 2, false, true)));
+                    {{6, kKickLeft}, {8, kKickSound}, {10, kKickRight}, {12, kKickSound}},
+                    strike(KLR, 2, false, true)));
     t.push_back(row(18, "ATTACK_2HS", "attack_2hs", 30, {8, 24}, EEnd::hold, S,
                     {{8, kKickLeft},
                      {10, kKickSound},

@@ -40,7 +40,7 @@ enum class ETransitions {
     tween,        // to any state at once, blended over kTweenSeconds
     atEnd,        // plays to its end first, but for the urgent states
     atEndStrike,  // as atEnd; the strike recoil is urgent too
-    air,          // at once to the air and landing states and the urgent ones, otherwise at its end
+    air,          // at once to the air and landing states and to dying, otherwise at its end
     closed,       // no way out
 };
 
