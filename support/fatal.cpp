@@ -33,8 +33,6 @@ int32_t gTeardownStepCount = 0;
 
 SDebuggerHooks gDebuggerHooks = {plat::ui::debuggerAttached, plat::ui::debugBreak};
 
-thread_local const CFatalFileScope* gFileScope = nullptr;
-
 // The file name without any folder; both separators count.
 const char* bareFileName(const char* path) {
     if (path == nullptr) {
@@ -78,9 +76,10 @@ void fatalError(const char* const format, ...) {
     va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    if (gFileScope != nullptr && std::strstr(message, gFileScope->file()) == nullptr) {
+    const CFatalFileScope* const reading = currentFatalFileScope();
+    if (reading != nullptr && std::strstr(message, reading->file()) == nullptr) {
         const size_t used = std::strlen(message);
-        std::snprintf(message + used, sizeof(message) - used, " (reading %s)", gFileScope->path());
+        std::snprintf(message + used, sizeof(message) - used, " (reading %s)", reading->path());
     }
 
     currentSourceFile = bareFileName(currentSourceFile);
@@ -95,21 +94,6 @@ void fatalError(const char* const format, ...) {
     fatalErrorBox(message);
     // Only reached after the debugger's break: the caller cannot go on from here.
     plat::process::exitNow(1);
-}
-
-CFatalFileScope::CFatalFileScope(const char* const folder, const char* const file) : mOuter(gFileScope) {
-    const char* const name = file != nullptr ? file : "";
-    if (folder != nullptr && folder[0] != '\0') {
-        std::snprintf(mPath, sizeof(mPath), "%s/%s", folder, name);
-    } else {
-        std::snprintf(mPath, sizeof(mPath), "%s", name);
-    }
-    mFile = bareFileName(mPath);
-    gFileScope = this;
-}
-
-CFatalFileScope::~CFatalFileScope() {
-    gFileScope = mOuter;
 }
 
 void setFatalErrorTeardown(const FatalTeardownStep* const steps, const int32_t count) {

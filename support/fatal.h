@@ -1,4 +1,6 @@
 #pragma once
+#include "support/fatalFileScope.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -30,26 +32,6 @@ struct SDebuggerHooks {
     bool (*breakIn)();
 };
 void setDebuggerHooks(const SDebuggerHooks& hooks);
-
-// While one lives, a fatal error raised on this thread whose message does not already name the
-// file gains " (reading <folder>/<file>)": what a loader refuses says which file it was reading.
-// Scopes nest; the innermost file is named.
-class CFatalFileScope {
-public:
-    CFatalFileScope(const char* folder, const char* file);
-    ~CFatalFileScope();
-    CFatalFileScope(const CFatalFileScope&) = delete;
-    CFatalFileScope& operator=(const CFatalFileScope&) = delete;
-    const char* path() const { return mPath; }
-    // The bare file name, without the folder.
-    const char* file() const { return mFile; }
-
-private:
-    static constexpr int32_t kNameSize = 272;
-    char mPath[kNameSize];
-    const char* mFile;
-    const CFatalFileScope* mOuter;
-};
 
 // Stores the source location and raises a fatal error.
 #define FATAL_ERROR(...) \
