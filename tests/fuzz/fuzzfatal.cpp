@@ -52,15 +52,6 @@ void setDebuggerHooks(const SDebuggerHooks& hooks) {
     (void)hooks;
 }
 
-// A fuzz run's fatal errors carry no message, so the file being read is not kept.
-CFatalFileScope::CFatalFileScope(const char* const folder, const char* const file) : mOuter(nullptr) {
-    (void)folder;
-    std::snprintf(mPath, sizeof(mPath), "%s", file != nullptr ? file : "");
-    mFile = mPath;
-}
-
-CFatalFileScope::~CFatalFileScope() = default;
-
 void fuzzCheckFailed(const char* const what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
