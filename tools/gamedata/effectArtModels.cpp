@@ -1,5 +1,7 @@
 #include "tools/gamedata/effectArtModels.h"
 
+#include "tools/gamedata/solidShapes.h"
+
 #include <cmath>
 
 namespace effectmodels {
@@ -13,61 +15,16 @@ constexpr float kPi = 3.14159265f;
 // Texels kept clear inside each cell so that filtering never reaches the next one.
 constexpr float kCellInset = 2.0f / static_cast<float>(kSkinSize);
 
-struct SVec {
-    float x, y, z;
-};
-
-SVec operator+(const SVec a, const SVec b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-SVec operator-(const SVec a, const SVec b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-SVec operator*(const SVec a, const float k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-SVec cross(const SVec a, const SVec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float dot(const SVec a, const SVec b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-SVec unit(const SVec a) {
-    const float length = std::sqrt(dot(a, a));
-    return length > 0.0f ? a * (1.0f / length) : a;
-}
-
-// The texture rectangle of a skin cell, inset.
-struct SCellUv {
-    float u0, v0, u1, v1;
-};
+using solidshapes::SVec;
+using SCellUv = solidshapes::SUvRect;
 
 SCellUv cellUv(const int32_t cell) {
-    const float size = 1.0f / static_cast<float>(kSkinCells);
-    const float u = static_cast<float>(cell % kSkinCells) * size;
-    const float v = static_cast<float>(cell / kSkinCells) * size;
-    return {u + kCellInset, v + kCellInset, u + size - kCellInset, v + size - kCellInset};
+    return solidshapes::cellUv(cell, kSkinCells, kCellInset);
 }
 
 // One flat four-sided face: centre c, half-extent axes a (along u) and b (along v), facing n.
-// Wound as the model writer's boxes are: clockwise seen from the side it faces.
-void addQuad(SMeshDesc& mesh, const SVec c, SVec a, const SVec b, const SVec n, const int32_t cell) {
-    if (dot(cross(a, b), n) > 0.0f) {
-        a = a * -1.0f;
-    }
-    const SVec normal = unit(n);
-    const SCellUv uv = cellUv(cell);
-    std::vector<SVertexDesc>& vertices = mesh.frames[0];
-    const auto base = static_cast<int32_t>(vertices.size());
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& k : corners) {
-        const SVec p = c + a * k[0] + b * k[1];
-        const float u = k[0] < 0 ? uv.u0 : uv.u1;
-        const float v = k[1] < 0 ? uv.v1 : uv.v0;
-        vertices.push_back(SVertexDesc{p.x, p.y, p.z, normal.x, normal.y, normal.z, u, v});
-    }
-    mesh.faces.push_back({base, base + 3, base + 2});
-    mesh.faces.push_back({base, base + 2, base + 1});
+void addQuad(SMeshDesc& mesh, const SVec c, const SVec a, const SVec b, const SVec n, const int32_t cell) {
+    solidshapes::addQuad(mesh.frames[0], mesh.faces, c, a, b, n, cellUv(cell));
 }
 
 // A quad seen from both sides.

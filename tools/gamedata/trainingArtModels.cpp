@@ -1,5 +1,6 @@
 #include "tools/gamedata/trainingArtModels.h"
 
+#include "tools/gamedata/solidShapes.h"
 #include "tools/gamedata/trainingArtNames.h"
 
 #include <array>
@@ -17,40 +18,11 @@ constexpr float kDegrees = kPi / 180.0f;
 // Texels kept clear inside each 64-texel cell so that filtering never reaches the next one.
 constexpr float kCellInset = 1.5f / 128.0f;
 
-struct SVec {
-    float x, y, z;
-};
-
-SVec operator+(const SVec a, const SVec b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-SVec operator-(const SVec a, const SVec b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-SVec operator*(const SVec a, const float k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-SVec cross(const SVec a, const SVec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float dot(const SVec a, const SVec b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-SVec unit(const SVec a) {
-    const float length = std::sqrt(dot(a, a));
-    return length > 0.0f ? a * (1.0f / length) : a;
-}
-
-// A rectangle of the skin: u across, v down the picture.
-struct SUvRect {
-    float u0, v0, u1, v1;
-};
+using solidshapes::SUvRect;
+using solidshapes::SVec;
 
 SUvRect cellUv(const int32_t cell) {
-    const float size = 1.0f / static_cast<float>(kSkinCells);
-    const float u = static_cast<float>(cell % kSkinCells) * size;
-    const float v = static_cast<float>(cell / kSkinCells) * size;
-    return {u + kCellInset, v + kCellInset, u + size - kCellInset, v + size - kCellInset};
+    return solidshapes::cellUv(cell, kSkinCells, kCellInset);
 }
 
 // The six sides of a block in the order -z, +z, -x, +x, +y, -y.
@@ -65,22 +37,8 @@ class CMeshBuilder {
 public:
     // One flat four-sided face: centre c, half-extent axes a (along u) and b (up the picture),
     // facing n; wound clockwise seen from the side it faces, as the model writer's boxes are.
-    void quad(const SVec c, SVec a, const SVec b, const SVec n, const SUvRect uv) {
-        if (dot(cross(a, b), n) > 0.0f) {
-            a = a * -1.0f;
-        }
-        const SVec normal = unit(n);
-        const auto base = static_cast<int32_t>(vertices.size());
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& k : corners) {
-            const SVec p = c + a * k[0] + b * k[1];
-            // Along a the picture reads left to right as seen from outside.
-            const float u = k[0] < 0 ? uv.u0 : uv.u1;
-            const float v = k[1] < 0 ? uv.v1 : uv.v0;
-            vertices.push_back(SVertexDesc{p.x, p.y, p.z, normal.x, normal.y, normal.z, u, v});
-        }
-        faces.push_back({base, base + 3, base + 2});
-        faces.push_back({base, base + 2, base + 1});
+    void quad(const SVec c, const SVec a, const SVec b, const SVec n, const SUvRect uv) {
+        solidshapes::addQuad(vertices, faces, c, a, b, n, uv);
     }
 
     // A block about its centre with three orthogonal half-extent axes.
