@@ -1,4 +1,5 @@
 #include "EventMission.h"
+#include "MadeRows.h"
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "core/actorType.h"
@@ -79,17 +80,9 @@ class TrainingArtTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new TestFolder();
-        made = new std::map<std::string, std::vector<SGeneratedFile>>();
-        errors = new std::map<std::string, std::string>();
-        for (const SFixedName& row : trainingArtRows()) {
-            std::string error;
-            std::vector<SGeneratedFile> files = makeFixedName(row, SGenOptions{true, false}, error);
-            for (const SGeneratedFile& file : files) {
-                folder->write(file.path, file.bytes);
-            }
-            (*made)[row.name] = std::move(files);
-            (*errors)[row.name] = error;
-        }
+        SMadeRows rows = makeRowsInto(*folder, trainingArtRows(), SGenOptions{true, false});
+        made = new std::map<std::string, std::vector<SGeneratedFile>>(std::move(rows.files));
+        errors = new std::map<std::string, std::string>(std::move(rows.errors));
     }
     static void TearDownTestSuite() {
         delete made;

@@ -2,6 +2,7 @@
 // database, and the mission loaded from a folder holding only generated rows and played on the
 // null back end with the props struck and the heroine moved by the test.
 #include "Mini3DDefaults.h"
+#include "MadeRows.h"
 #include "TestFolder.h"
 #include "core/breakable.h"
 #include "core/damage.h"
@@ -291,17 +292,15 @@ protected:
     static void SetUpTestSuite() {
         shared = new TestFolder();
         const ScopedCurrentDir inFolder(shared->path());
+        std::vector<SFixedName> needed;
         for (const SFixedName& row : fixedNames()) {
-            if (!startNeeds(row)) {
-                continue;
+            if (startNeeds(row)) {
+                needed.push_back(row);
             }
-            std::string error;
-            const std::vector<SGeneratedFile> files = makeFixedName(row, SGenOptions{true, false}, error);
-            if (files.empty()) {
-                makeErrors += row.name + ": " + error + "\n";
-            }
-            for (const SGeneratedFile& file : files) {
-                shared->write(file.path, file.bytes);
+        }
+        for (const auto& [name, error] : makeRowsInto(*shared, needed, SGenOptions{true, false}).errors) {
+            if (!error.empty()) {
+                makeErrors += name + ": " + error + "\n";
             }
         }
     }
