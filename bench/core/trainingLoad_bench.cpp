@@ -15,6 +15,7 @@
 #include "support/fatal.h"
 #include "tools/gamedata/gameData.h"
 #include "tools/gamedata/gameDataWriter.h"
+#include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingLayout.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
@@ -39,26 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The rows the mission's start loads.
-bool isTrainingRow(const SFixedName& row) {
-    switch (row.family) {
-        case EDataFamily::training:
-        case EDataFamily::trainingArt:
-        case EDataFamily::heroine:
-        case EDataFamily::hudArt:
-        case EDataFamily::worldArt:
-        case EDataFamily::effectArt:
-        case EDataFamily::text:
-            return true;
-        case EDataFamily::menuArt:
-            return row.name == "menu_background_ingame.tif" || row.name == "menu_overlay_ingame.tif" ||
-                   row.name == std::string("loadscreen_") + traininglayout::kRootName + ".tif";
-        case EDataFamily::derived:
-            return row.recipe == "language archive";
-        default:
-            return false;
-    }
-}
 
 // One frame of 1/30 s on every read of the clock: no waiting for real time.
 int64_t gNow = 0;
@@ -90,7 +71,7 @@ public:
         folder = pattern;
         std::vector<SFixedName> rows;
         for (const SFixedName& row : fixedNames()) {
-            if (isTrainingRow(row)) {
+            if (training::startNeeds(row)) {
                 rows.push_back(row);
             }
         }

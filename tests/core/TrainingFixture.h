@@ -20,6 +20,7 @@
 #include "support/fatal.h"
 #include "tools/gamedata/gameData.h"
 #include "tools/gamedata/gameDataWriter.h"
+#include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingLayout.h"
 #include "tools/vcr/route.h"
 #include "wincore/keyboard.h"
@@ -49,34 +50,11 @@ constexpr uint32_t kScreenShot = 1u << 13;
 
 // ---- the game data ----
 
-// The rows the mission's start and play load: the training mission and its art, the heroine, the
-// heads-up display, the world's and effects' pictures, the fonts and message list, and the in-game
-// menu and loading pictures.
-inline bool isTrainingRow(const SFixedName& row) {
-    switch (row.family) {
-        case EDataFamily::training:
-        case EDataFamily::trainingArt:
-        case EDataFamily::heroine:
-        case EDataFamily::hudArt:
-        case EDataFamily::worldArt:
-        case EDataFamily::effectArt:
-        case EDataFamily::text:
-            return true;
-        case EDataFamily::menuArt:
-            return row.name == "menu_background_ingame.tif" || row.name == "menu_overlay_ingame.tif" ||
-                   row.name == std::string("loadscreen_") + layout::kRootName + ".tif";
-        case EDataFamily::derived:
-            return row.recipe == "language archive";
-        default:
-            return false;
-    }
-}
-
 // Writes those rows through their makers into the folder, as the build writes the game folder.
 inline void writeTrainingGame(const std::string& gameFolder) {
     std::vector<SFixedName> rows;
     for (const SFixedName& row : fixedNames()) {
-        if (isTrainingRow(row)) {
+        if (training::startNeeds(row)) {
             rows.push_back(row);
         }
     }

@@ -220,31 +220,6 @@ TEST(TrainingData, TheScriptPassesTheGamesCheckAgainstItsDatabaseAndActors) {
 
 // ---- the mission played from a folder of generated rows ----
 
-// The families and single rows a mission start loads: the training's own, the heroine, the
-// level's shared pictures, the effects, the heads-up display, the fonts and the in-game menu.
-// Sounds are found through the sample table read at start-up, which the tests do not install:
-// their names are checked against the table's rows instead.
-bool startNeeds(const SFixedName& row) {
-    if (!row.archive.empty()) {
-        return false;
-    }
-    switch (row.family) {
-        case EDataFamily::training:
-        case EDataFamily::trainingArt:
-        case EDataFamily::heroine:
-        case EDataFamily::worldArt:
-        case EDataFamily::effectArt:
-        case EDataFamily::hudArt:
-        case EDataFamily::text:
-            return true;
-        case EDataFamily::menuArt:
-            return row.name == "menu_background_ingame.tif" || row.name == "menu_overlay_ingame.tif" ||
-                   row.name == "loadscreen_la_training.tif";
-        default:
-            return false;
-    }
-}
-
 // One frame of 1/30 s on every read of the clock.
 constexpr int64_t kClockTicksPerFrame = int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
 int64_t gNow = 0;
@@ -294,7 +269,10 @@ protected:
         const ScopedCurrentDir inFolder(shared->path());
         std::vector<SFixedName> needed;
         for (const SFixedName& row : fixedNames()) {
-            if (startNeeds(row)) {
+            // Loose files the mission start loads. Sounds are found through the sample table read
+            // at start-up, which these tests do not install: their names are checked against the
+            // table's rows instead.
+            if (row.archive.empty() && row.family != EDataFamily::derived && training::startNeeds(row)) {
                 needed.push_back(row);
             }
         }

@@ -1,5 +1,6 @@
 #include "tools/gamedata/training.h"
 
+#include "tools/gamedata/trainingLayout.h"
 #include "tools/level/levelwriter.h"
 #include "tools/script/scriptwriter.h"
 
@@ -23,4 +24,24 @@ std::vector<SGeneratedFile> makeTraining(const SFixedName& row, const SGenOption
         return {};
     }
     return {SGeneratedFile{rowPath(row), "", std::move(bytes), std::nullopt}};
+}
+
+bool training::startNeeds(const SFixedName& row) {
+    switch (row.family) {
+        case EDataFamily::training:
+        case EDataFamily::trainingArt:
+        case EDataFamily::heroine:
+        case EDataFamily::hudArt:
+        case EDataFamily::worldArt:
+        case EDataFamily::effectArt:
+        case EDataFamily::text:
+            return true;
+        case EDataFamily::menuArt:
+            return row.name == "menu_background_ingame.tif" || row.name == "menu_overlay_ingame.tif" ||
+                   row.name == std::string("loadscreen_") + traininglayout::kRootName + ".tif";
+        case EDataFamily::derived:
+            return row.recipe == "language archive";
+        default:
+            return false;
+    }
 }

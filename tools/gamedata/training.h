@@ -20,4 +20,9 @@ std::string scriptSource();
 // The text database: every tag the script shows or sets as an objective.
 std::vector<scriptdata::SDbLine> textLines();
 
+// Whether the mission's start and play load a row: the training mission and its art, the heroine,
+// the heads-up display, the world's and effects' pictures, the fonts and message list with its
+// archive, and the in-game menu and loading pictures.
+bool startNeeds(const SFixedName& row);
+
 }  // namespace training
