@@ -23,6 +23,7 @@
 #include "platform/joystick.h"
 #include "platform/video.h"
 #include "tools/heroine/heroinegame.h"
+#include "tools/level/levelwriter.h"
 #include "tools/mission/breakablewriter.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/placeholderwriter.h"
@@ -213,8 +214,18 @@ protected:
 
     // The game folder: a grid level, the heroine's files from the game's generator with her skin
     // picture, a crate model and a mission placing her and the crate.
-    void writeRoom() {
+    void writeRoom(const CVector& crateAt = kCrateAt) {
         writeHeroineGameFolder(folder);
+        // Her room's floor gets a ground she makes footsteps on (the grid's first room has none).
+        levelwriter::SGridOptions grid;
+        grid.rooms = 4;
+        levelwriter::SLevelDesc level = levelwriter::generateGridLevel(grid);
+        for (auto& part : level.rooms[0].collisionParts) {
+            if (part.name == "floor") {
+                part.groundType = GROUND_CONCRETE;
+            }
+        }
+        folder.write("models/grid.bst", levelwriter::levelBinary(level));
         for (const auto& [path, bytes] : heroinegame::gameHeroFiles("kessa")) {
             folder.write(path, bytes);
         }
@@ -242,9 +253,9 @@ protected:
         missionwriter::addActor(mission, "CHeroPlaceholder", "Start", hero);
 
         missionwriter::SBaseProps crateBase;
-        crateBase.x = kCrateAt.x;
-        crateBase.y = kCrateAt.y;
-        crateBase.z = kCrateAt.z;
+        crateBase.x = crateAt.x;
+        crateBase.y = crateAt.y;
+        crateBase.z = crateAt.z;
         missionwriter::CBlock box;
         missionwriter::baseProps(box, kActorVersion, crateBase);
         missionwriter::SBreakableProps props;
@@ -456,6 +467,8 @@ TEST_F(HeroineGameTest, WalksAndRunsForwardWithTheRunStateAndItsFootsteps) {
     runKeys.keys = {kKeyW};
     SInput stick;
     stick.padAxes[kPadForwardAxis] = -32767;
+    // The crate off her line: she runs past it.
+    writeRoom({kCrateAt.x + 8.0f, kCrateAt.y, kCrateAt.z});
     const SCase cases[] = {
         {"W with Shift walks", EScheme::keyboard, walkKeys, false},
         {"W runs", EScheme::keyboard, runKeys, true},
