@@ -68,8 +68,8 @@ constexpr int32_t kQuickTurnGround = 92;
 constexpr float kPi = 3.14159265f;
 constexpr float kFloorY = 0.0f;
 const CVector kStart = {32.0f, 1.0f, 16.0f};
-// The crate stands on her line, a step ahead of her.
-const CVector kCrateAt = {32.0f, 0.0f, 20.0f};
+// The crate stands on her line, just before her, within her reach (its near face 1.25 ahead).
+const CVector kCrateAt = {32.0f, 0.0f, 19.25f};
 
 // One frame of 1/30 s on every read of the clock.
 constexpr int64_t kTicksPerFrame = int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
@@ -144,8 +144,9 @@ SInput nothing(int32_t) {
     return {};
 }
 
+// Her attack states: the blade strikes, the knee at close range and the rage blows.
 bool isAttack(const int32_t state) {
-    return state >= 10 && state <= 27;
+    return (state >= 10 && state <= 27) || state == 85 || state == 110 || state == 120;
 }
 
 class HeroineGameTest : public ::testing::Test {
