@@ -23,6 +23,7 @@
 #include "platform/joystick.h"
 #include "platform/video.h"
 #include "tools/heroine/heroinegame.h"
+#include "tools/level/levelwriter.h"
 #include "tools/mission/breakablewriter.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/placeholderwriter.h"
@@ -67,8 +68,8 @@ constexpr int32_t kQuickTurnGround = 92;
 constexpr float kPi = 3.14159265f;
 constexpr float kFloorY = 0.0f;
 const CVector kStart = {32.0f, 1.0f, 16.0f};
-// The crate stands on her line, a step ahead of her.
-const CVector kCrateAt = {32.0f, 0.0f, 20.0f};
+// The crate stands on her line, just before her, within her reach (its near face 1.25 ahead).
+const CVector kCrateAt = {32.0f, 0.0f, 19.25f};
 
 // One frame of 1/30 s on every read of the clock.
 constexpr int64_t kTicksPerFrame = int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
@@ -143,8 +144,9 @@ SInput nothing(int32_t) {
     return {};
 }
 
+// Her attack states: the blade strikes, the knee at close range and the rage blows.
 bool isAttack(const int32_t state) {
-    return state >= 10 && state <= 27;
+    return (state >= 10 && state <= 27) || state == 85 || state == 110 || state == 120;
 }
 
 class HeroineGameTest : public ::testing::Test {
@@ -213,8 +215,18 @@ protected:
 
     // The game folder: a grid level, the heroine's files from the game's generator with her skin
     // picture, a crate model and a mission placing her and the crate.
-    void writeRoom() {
+    void writeRoom(const CVector& crateAt = kCrateAt) {
         writeHeroineGameFolder(folder);
+        // Her room's floor gets a ground she makes footsteps on (the grid's first room has none).
+        levelwriter::SGridOptions grid;
+        grid.rooms = 4;
+        levelwriter::SLevelDesc level = levelwriter::generateGridLevel(grid);
+        for (auto& part : level.rooms[0].collisionParts) {
+            if (part.name == "floor") {
+                part.groundType = GROUND_CONCRETE;
+            }
+        }
+        folder.write("models/grid.bst", levelwriter::levelBinary(level));
         for (const auto& [path, bytes] : heroinegame::gameHeroFiles("kessa")) {
             folder.write(path, bytes);
         }
@@ -242,9 +254,9 @@ protected:
         missionwriter::addActor(mission, "CHeroPlaceholder", "Start", hero);
 
         missionwriter::SBaseProps crateBase;
-        crateBase.x = kCrateAt.x;
-        crateBase.y = kCrateAt.y;
-        crateBase.z = kCrateAt.z;
+        crateBase.x = crateAt.x;
+        crateBase.y = crateAt.y;
+        crateBase.z = crateAt.z;
         missionwriter::CBlock box;
         missionwriter::baseProps(box, kActorVersion, crateBase);
         missionwriter::SBreakableProps props;
@@ -456,6 +468,8 @@ TEST_F(HeroineGameTest, WalksAndRunsForwardWithTheRunStateAndItsFootsteps) {
     runKeys.keys = {kKeyW};
     SInput stick;
     stick.padAxes[kPadForwardAxis] = -32767;
+    // The crate off her line: she runs past it.
+    writeRoom({kCrateAt.x + 8.0f, kCrateAt.y, kCrateAt.z});
     const SCase cases[] = {
         {"W with Shift walks", EScheme::keyboard, walkKeys, false},
         {"W runs", EScheme::keyboard, runKeys, true},
