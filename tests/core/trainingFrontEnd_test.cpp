@@ -8,6 +8,7 @@
 #include "core/mainchar.h"
 #include "engine/drawSettings.h"
 #include "engine/scratch.h"
+#include "platform/events.h"
 #include "platform/video.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ constexpr int32_t kModeWidth = 640;
 constexpr int32_t kModeHeight = 480;
 // Frames of play with the heroine before Escape.
 constexpr int32_t kPlayFrames = 30;
+// Frames after Escape in which the pause page must have opened.
+constexpr int32_t kPauseFrames = 300;
 
 // What a start of the training mission reads from the game folder.
 const char* const kTrainingFiles[] = {
@@ -63,9 +66,18 @@ void observePlay(const char* const name) {
                          static_cast<CMainCharacter*>(hero)->heroType == kHeroHeroine &&
                          static_cast<CMainCharacter*>(hero)->currentMotionState() >= 0;
     ++(heroine ? gSeen.framesWithHeroine : gSeen.framesWithoutHeroine);
+    // A pause page that never opens ends the program rather than playing on forever.
+    if (gSeen.framesWithHeroine + gSeen.framesWithoutHeroine > kPlayFrames + kPauseFrames) {
+        quitRequested = 1;
+        return;
+    }
     if (gSeen.framesWithHeroine >= kPlayFrames && !gSeen.escapeSent) {
         gSeen.escapeSent = true;
-        key(kEscape)();
+        // Queued only: the loop's own message pump delivers the press before its menus read the
+        // keys; pumping here would clear the released key before they look.
+        for (const plat::events::Event& e : InputDriver::press(kEscape)) {
+            plat::events::inject(e);
+        }
     }
 }
 
