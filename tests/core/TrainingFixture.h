@@ -14,6 +14,7 @@
 #include "core/mission.h"
 #include "core/script.h"
 #include "core/set.h"
+#include "core/skeleton.h"
 #include "core/trigger.h"
 #include "core/vcr.h"
 #include "engine/scratch.h"
@@ -297,6 +298,8 @@ public:
     void begin(const TestFolder& gameFolder, const bool shots) {
         folder = &gameFolder;
         initScratchMemory();
+        // Start-up fills the tables the motions' rotation keys decode through.
+        initSkeletonTrigTables();
         savedGame = *gGame;
         gTrainingNow = 0;
         setGameClock(trainingClock);
