@@ -1,3 +1,4 @@
+#include "core/skeleton.h"
 #include "core/character.h"
 #include "core/dmodel.h"
 #include "core/game.h"
@@ -104,6 +105,7 @@ public:
         screenWidth = 64;
         screenHeight = 48;
         initScratchMemory();
+        initSkeletonTrigTables();
         savedGame = *gGame;
         setGameClock(benchClock);
         setMenuFrameFunction(leaveMenu);

@@ -8,6 +8,7 @@
 #include "Mini3DDefaults.h"
 #include "PropModels.h"
 #include "TestFolder.h"
+#include "core/skeleton.h"
 #include "core/actorType.h"
 #include "core/breakable.h"
 #include "core/game.h"
@@ -158,6 +159,7 @@ protected:
         started = true;
         ASSERT_TRUE(plat::video::init());
         initScratchMemory();
+        initSkeletonTrigTables();
         ASSERT_TRUE(screen.open(64, 48));
         savedGame = *gGame;
         gGame->setDefaultControls();

@@ -4,6 +4,7 @@
 // title.
 #include "../shape/ToolkitFixture.h"
 #include "FrontEndWalk.h"
+#include "core/skeleton.h"
 #include "core/actorType.h"
 #include "core/mainchar.h"
 #include "engine/drawSettings.h"
@@ -101,6 +102,7 @@ protected:
         std::strcpy(rendererDLLPath, "vyxgl.dll");
         ASSERT_NO_FATAL_FAILURE(copyGameFolder(folder));
         initScratchMemory();
+        initSkeletonTrigTables();
         started = true;
         program = std::make_unique<CWalkProgram>();
         gGame->gamePIXX = kModeWidth;

@@ -4,6 +4,7 @@
 #include "Mini3DDefaults.h"
 #include "MadeRows.h"
 #include "TestFolder.h"
+#include "core/skeleton.h"
 #include "core/breakable.h"
 #include "core/damage.h"
 #include "core/door.h"
@@ -290,6 +291,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(makeErrors, "");
         initScratchMemory();
+        initSkeletonTrigTables();
         ASSERT_TRUE(screen.open(64, 48));
         savedGame = *gGame;
         gNow = 0;
