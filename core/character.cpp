@@ -4,6 +4,7 @@
 #include "core/actorType.h"
 #include "core/damage.h"
 #include "core/door.h"
+#include "core/game.h"
 #include "core/script.h"
 #include "core/skeleton.h"
 #include "support/fatal.h"
@@ -432,6 +433,20 @@ CBraskActor* const kNoVictim = reinterpret_cast<CBraskActor*>(&noVictimMarker);
 
 // The character's set-up as a hero comes with the characters.
 void prepareCharacterAsHero(CBraskActor*) {
+}
+
+void makeHero(CCharacter* const character) {
+    if (gHeroes[0] != nullptr && actorIsA(gHeroes[0], "CCharacter")) {
+        CCharacter* const previous = static_cast<CCharacter*>(gHeroes[0]);
+        if (previous->playerIndex == 0) {
+            previous->playerIndex = -1;
+        }
+        previous->playerControl = nullptr;
+    }
+    gGame->playerControl.character = character;
+    character->playerIndex = 0;
+    character->playerControl = &gGame->playerControl;
+    gHeroes[0] = character;
 }
 
 void setCharacterPlayer(CBraskActor* const character, const int32_t player) {

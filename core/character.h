@@ -494,6 +494,8 @@ int32_t isHeroNear(const CVector* point, float radius);
 void prepareCharacterAsHero(CBraskActor* character);
 // Sets the player word of a character.
 void setCharacterPlayer(CBraskActor* character, int32_t player);
+// The character becomes hero 0, the one the player's input drives.
+void makeHero(CCharacter* character);
 // ---- end of the mission's block ----
 
 // The heroes' classes, for the callers that name them beside the characters.

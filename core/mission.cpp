@@ -510,12 +510,9 @@ bool CBraskMission::createOneHero(const int32_t index, CBraskActor* const charac
     addActor(hero);
     gHeroes[index] = hero;
     setCharacterPlayer(hero, index);
-    // Hero 0 is the character the player's input drives.
-    if (index == 0) {
-        gGame->playerControl.character = hero;
-        if (actorIsA(hero, "CCharacter")) {
-            static_cast<CCharacter*>(hero)->playerControl = &gGame->playerControl;
-        }
+    // Hero 0 is the character the player's input drives, as the script's "setHero" makes it.
+    if (index == 0 && actorIsA(hero, "CCharacter")) {
+        makeHero(static_cast<CCharacter*>(hero));
     }
     return true;
 }

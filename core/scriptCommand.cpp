@@ -869,21 +869,6 @@ bool hSetMouth(CScript&, const SScriptLine&) {
     return true;
 }
 
-// The character becomes the one the player drives.
-void makeHero(CCharacter* const character) {
-    if (gHeroes[0] != nullptr && actorIsA(gHeroes[0], "CCharacter")) {
-        CCharacter* const previous = asCharacter(gHeroes[0]);
-        if (previous->playerIndex == 0) {
-            previous->playerIndex = -1;
-        }
-        previous->playerControl = nullptr;
-    }
-    gGame->playerControl.character = character;
-    character->playerIndex = 0;
-    character->playerControl = &gGame->playerControl;
-    gHeroes[0] = character;
-}
-
 bool hSetHero(CScript&, const SScriptLine&) {
     char name[100];
     if (readScriptArgument(name, sizeof name) == 0) {
