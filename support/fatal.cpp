@@ -33,17 +33,6 @@ int32_t gTeardownStepCount = 0;
 
 SDebuggerHooks gDebuggerHooks = {plat::ui::debuggerAttached, plat::ui::debugBreak};
 
-// The file name without any folder; both separators count.
-const char* bareFileName(const char* path) {
-    if (path == nullptr) {
-        return "";
-    }
-    while (const char* const separator = std::strpbrk(path, "\\/")) {
-        path = separator + 1;
-    }
-    return path;
-}
-
 void writeErrorLog(const char* const message, const int savedErrno) {
     COutStreamFile log;
     if (log.openPath("errorlog.txt", "at") == 0) {

@@ -7,6 +7,16 @@ namespace {
 thread_local const CFatalFileScope* gFileScope = nullptr;
 }  // namespace
 
+const char* bareFileName(const char* path) {
+    if (path == nullptr) {
+        return "";
+    }
+    while (const char* const separator = std::strpbrk(path, "\\/")) {
+        path = separator + 1;
+    }
+    return path;
+}
+
 CFatalFileScope::CFatalFileScope(const char* const folder, const char* const file) : mOuter(gFileScope) {
     const char* const name = file != nullptr ? file : "";
     if (folder != nullptr && folder[0] != '\0') {
@@ -14,11 +24,7 @@ CFatalFileScope::CFatalFileScope(const char* const folder, const char* const fil
     } else {
         std::snprintf(mPath, sizeof(mPath), "%s", name);
     }
-    const char* bare = mPath;
-    while (const char* const separator = std::strpbrk(bare, "\\/")) {
-        bare = separator + 1;
-    }
-    mFile = bare;
+    mFile = bareFileName(mPath);
     gFileScope = this;
 }
 

@@ -23,3 +23,6 @@ private:
 
 // The innermost living scope of this thread; null when none.
 const CFatalFileScope* currentFatalFileScope();
+
+// The file name without any folder; both separators count. "" for none.
+const char* bareFileName(const char* path);
