@@ -12,7 +12,7 @@ fi
 packages=(cmake ninja-build g++ pkg-config ccache libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
           libgl-dev libegl1 libegl-mesa0 libgl1-mesa-dri zlib1g-dev
           libfreetype-dev libfontconfig-dev fonts-dejavu-core imagemagick libtiff-tools
-          libmpg123-dev libmp3lame-dev)
+          libmpg123-dev libmp3lame-dev xvfb xdotool libglx-mesa0)
 if [ $sanitize -eq 1 ]; then
   # Only here: with clang present the fuzz targets become libFuzzer programs.
   packages+=(clang libclang-rt-14-dev)

@@ -1,5 +1,6 @@
 #include "core/main.h"
 
+#include "core/actorClasses.h"
 #include "core/dfont.h"
 #include "core/dmodel.h"
 #include "core/game.h"
@@ -8,8 +9,6 @@
 #include "core/layerLinks.h"
 #include "core/lipsync.h"
 #include "core/mission.h"
-#include "core/npc.h"
-#include "core/props.h"
 #include "core/podmain.h"
 #include "core/portal.h"
 #include "core/setupdlg.h"
@@ -228,9 +227,8 @@ void initProgram(const int wordCount, char** const words) {
     (void)wordCount;
     (void)words;
     installLayerLinks();
-    // Classes that no code names would otherwise be left out of the program and their missions.
-    linkNpcClass();
-    linkPropClasses();
+    // Every actor class is in the program, whatever else it names, so missions can create them.
+    linkActorClasses();
     runStep("redirectErrorStream", redirectErrorStream);
     runStep("initMathModule", initMathModule);
     runStep("initScratchMemory", initScratchMemory);

@@ -83,11 +83,6 @@ constexpr SCarryHandEntry kDefaultHands[] = {
 
 }  // namespace
 
-void linkNpcClass() {
-    // Referencing the record is enough: the registrar above comes with it.
-    (void)CNPC::actorType;
-}
-
 CNPC::CNPC() {
     speed = randomFloat(0.9f, 1.1f);
     motion.setModelName("generic.dfm");

@@ -101,5 +101,3 @@ private:
 
 // The death state of a hit whose source lies in the direction (the person's own frame).
 int32_t npcDeathState(const CVector& direction);
-// Keeps the class in the program so that missions can create it by name.
-void linkNpcClass();

@@ -391,7 +391,9 @@ bool Window::makeGLContext() {
     // The context lives while a window draws with it.
     takeGLWindow(replacement, std::shared_ptr<void>(context, [](void* const made) { SDL_GL_DeleteContext(made); }),
                  blit);
-    return true;
+    // Destroying the old window releases whatever context SDL showed its surface with, and leaves
+    // no context current.
+    return SDL_GL_MakeCurrent(replacement, context) == 0;
 }
 
 bool Window::shareGLContext(RendererHost& owner) {
@@ -414,7 +416,7 @@ bool Window::shareGLContext(RendererHost& owner) {
         return false;
     }
     takeGLWindow(replacement, source->mContext, blit);
-    return true;
+    return SDL_GL_MakeCurrent(replacement, mGLContext) == 0;
 }
 
 void Window::swap() {

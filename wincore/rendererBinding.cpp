@@ -129,10 +129,12 @@ int32_t bindRememberedRenderer() {
     }
     gLibrary = openRendererLibrary(*library);
     if (gLibrary == nullptr) {
+        debugPrintf("bindRenderer - %s did not load: drawing in software\n", rendererDLLPath);
         useDirect3D = 0;
         return 0;
     }
     if (!bindExports(gLibrary)) {
+        debugPrintf("bindRenderer - %s lacks a required export: drawing in software\n", rendererDLLPath);
         clearRendererBinding();
         useDirect3D = 0;
         return 0;
@@ -141,6 +143,7 @@ int32_t bindRememberedRenderer() {
     fillInitRecord();
     plat::RendererHost* const host = gRememberedWindow != nullptr ? gRememberedWindow->rendererHost() : nullptr;
     if (APIDLLinit(host, &gInitRecord) == 0) {
+        debugPrintf("bindRenderer - %s could not start on this display: drawing in software\n", rendererDLLPath);
         useDirect3D = 0;
         return 0;
     }
@@ -251,6 +254,7 @@ int32_t setRendererVideoMode(const int32_t width, const int32_t height, int32_t 
         APIDLLsetWindowMode(windowModeFlag);
     }
     if (APIDLLsetVideoMode2(width, height, bits, frameRows, backEndWindow) == 0) {
+        debugPrintf("setRendererVideoMode - %s refused %d x %d at %d bits\n", rendererDLLPath, width, height, bits);
         hardwareActive = 0;
         return 0;
     }
@@ -364,11 +368,21 @@ int32_t setDisplayMode(const int32_t width, const int32_t height, const int32_t 
     return 1;
 }
 
+// The back end refused the mode: drawing goes on in software. A full-screen frame buffer is a plain
+// block nothing shows, so the main window makes its own picture again.
+void fallBackToSoftware() {
+    useDirect3D = 0;
+    hardwareActive = 0;
+    if (windowModeFlag == 0) {
+        gMainWindow.setFullScreenMode(screenWidth, screenHeight, bitsPerPixel);
+        gMainWindow.setResolution(screenWidth, screenHeight, bitsPerPixel);
+    }
+}
+
 void applyDisplayMode() {
     displayModeSet = 1;
     if (useDirect3D != 0 && setRendererVideoMode(screenWidth, screenHeight, bitsPerPixel, nullptr) == 0) {
-        useDirect3D = 0;
-        hardwareActive = 0;
+        fallBackToSoftware();
     }
 }
 
@@ -421,12 +435,7 @@ void videoRestore() {
         return;
     }
     if (!isOpenGLRenderer() && setRendererVideoMode(screenWidth, screenHeight, bitsPerPixel, nullptr) == 0) {
-        useDirect3D = 0;
-        hardwareActive = 0;
-        if (windowModeFlag == 0) {
-            gMainWindow.setFullScreenMode(screenWidth, screenHeight, bitsPerPixel);
-            gMainWindow.setResolution(screenWidth, screenHeight, bitsPerPixel);
-        }
+        fallBackToSoftware();
     }
     if (gMainWindow.window != nullptr) {
         gMainWindow.window->raiseAndFocus();

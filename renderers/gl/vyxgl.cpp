@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,6 +88,8 @@ struct SState {
     int32_t windowMode = -1;  // -1 until the program tells
     int32_t card = 0;
     GLint maxTextureSize = 0;
+    // The card's name, read while the context is current.
+    std::string cardName;
     int32_t stages = 1;
     GLuint stageTexture[kMaxStages] = {};
     std::vector<GLuint> textures;
@@ -858,11 +861,19 @@ VYX_EXPORT int32_t APIDLLinit(plat::RendererHost* const window, SRendererInitRec
     if (!gl.load(*window) || !gl.loadFramebuffers(*window)) {
         return 0;
     }
+    // Without a current context every query answers nothing: no back end then.
+    const GLubyte* const version = gl.getString(GL_VERSION);
+    GLint maxTextureSize = 0;
+    gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    if (version == nullptr || maxTextureSize <= 0) {
+        return 0;
+    }
+    const GLubyte* const renderer = gl.getString(GL_RENDERER);
     gState.host = window;
     gState.record = *record;
     gState.gl = gl;
-    gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &gState.maxTextureSize);
-    gState.maxTextureSize = glbackend::limitTextureSize(gState.maxTextureSize);
+    gState.cardName = renderer != nullptr && renderer[0] != 0 ? reinterpret_cast<const char*>(renderer) : "OpenGL";
+    gState.maxTextureSize = glbackend::limitTextureSize(maxTextureSize);
     if (gl.activeTexture != nullptr) {
         GLint units = 1;
         gl.getIntegerv(GL_MAX_TEXTURE_UNITS, &units);
@@ -1174,9 +1185,7 @@ VYX_EXPORT int32_t APIDLLbuildCardList(int32_t* const cardCount, char* const nam
         nameCapacity <= 0) {
         return 1;
     }
-    const GLubyte* const renderer = gState.gl.getString(GL_RENDERER);
-    std::snprintf(nameBuffer, static_cast<size_t>(nameBufferBytes), "%s",
-                  renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "OpenGL");
+    std::snprintf(nameBuffer, static_cast<size_t>(nameBufferBytes), "%s", gState.cardName.c_str());
     names[0] = nameBuffer;
     *cardCount = 1;
     return 1;

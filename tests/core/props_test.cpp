@@ -5,7 +5,7 @@
 #include "core/decal.h"
 #include "core/flies.h"
 #include "core/frog.h"
-#include "core/props.h"
+#include "core/actorClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ protected:
 };
 
 TEST(PropClassesTest, RegisteredWithTheirParentsAndVersions) {
-    linkPropClasses();
+    linkActorClasses();
     const struct {
         const char* name;
         const char* parent;

@@ -2,12 +2,10 @@
 // that loads saves again.
 #include "tests/fuzz/fuzzfatal.h"
 
+#include "core/actorClasses.h"
 #include "core/actorProperty.h"
 #include "core/actorType.h"
 #include "core/mission.h"
-#include "core/gun.h"
-#include "core/npc.h"
-#include "core/props.h"
 #include "support/COutStreamCount.h"
 #include "support/CInStreamMemory.h"
 
@@ -19,13 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     }
     // Warnings about missing actors are printed, never shown.
     setenv("VYX_NONINTERACTIVE", "1", 0);
-    // Missions may hold non-combat people.
-    linkNpcClass();
-    // And weapons: naming the gun's class record pulls its module, and its registration, in.
-    static const SActorType* volatile linkedGun = &CGun::actorType;
-    (void)linkedGun;
-    // And the small props.
-    linkPropClasses();
+    // Every class the game has, so each seed reaches its class's reader.
+    linkActorClasses();
     runGuarded([&] {
         CInStreamMemory in(data, static_cast<int32_t>(size));
         gMission.loadFromStream(in, true);

@@ -511,6 +511,21 @@ TEST_F(RendererBindingTest, DisplayModeGlue) {
     EXPECT_EQ(hardwareActive, 0);
 }
 
+// "Play" asks for full screen before the mode is set; a refused mode must leave a picture the window
+// shows, not a full-screen block nobody presents.
+TEST_F(RendererBindingTest, ModeRefusedInFullScreenFallsBackToTheWindowsOwnPicture) {
+    ASSERT_EQ(bindNullRenderer(), 1);
+    windowModeFlag = 0;
+    vyxnull::options().videoModeResult = 0;
+    applyDisplayMode();
+    EXPECT_EQ(useDirect3D, 0);
+    EXPECT_EQ(hardwareActive, 0);
+    EXPECT_EQ(windowModeFlag, 1) << "the main window shows its own picture";
+    EXPECT_NE(gMainWindow.bitmap, nullptr);
+    EXPECT_EQ(gMainWindow.fullScreenWidth, kWidth);
+    gMainWindow.freeBuffers();
+}
+
 // The display mode is set, the program goes to the background and comes back.
 class ActivationTest : public RendererBindingTest {
 protected:

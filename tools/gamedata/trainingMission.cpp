@@ -1,4 +1,5 @@
 #include "core/actor.h"
+#include "core/actorClasses.h"
 #include "core/actorType.h"
 #include "core/breakable.h"
 #include "core/door.h"
@@ -93,20 +94,10 @@ std::string missionText() {
     missionwriter::SMission mission;
     mission.rootName = kRootName;
     mission.sets = {kSetName};
-    // The classes this mission places, registered before the list is taken.
-    const SActorType* const used[] = {&CHeroPlaceholder::actorType, &CWeapon::actorType,   &CGun::actorType,
-                                      &CHealthItem::actorType,      &CBreakable::actorType, &CWaterActor::actorType,
-                                      &CLever::actorType,           &CTrigger::actorType,   &CDoor::actorType,
-                                      &CWayPoint::actorType};
-    for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-        mission.classes.emplace_back(gActorRegistry.getType(i)->name, gActorRegistry.getType(i)->currentVersion);
-    }
-    for (const SActorType* const type : used) {
-        const bool listed = std::any_of(mission.classes.begin(), mission.classes.end(),
-                                        [&](const auto& entry) { return entry.first == type->name; });
-        if (!listed) {
-            mission.classes.emplace_back(type->name, type->currentVersion);
-        }
+    // Every class of the game at its current version, as the game writes its missions.
+    for (int32_t i = 0; i < actorClassCount(); ++i) {
+        const SActorType* const type = actorClassRecord(i);
+        mission.classes.emplace_back(type->name, type->currentVersion);
     }
 
     // The heroine's start, facing north along the route.

@@ -1,0 +1,397 @@
+#!/usr/bin/env bash
+# Plays the built game as a player does, on a real X server (Xvfb, GLX): a copy of the game folder
+# with the shipped settings, "Play" in the set-up dialog, "New", "Training", "Normal", the training
+# mission run through to its exit with held keys and mouse clicks, the title page again, and "Quit".
+# Then once more without the OpenGL back end (software drawing) to the title page.
+#
+#   playTraining.sh GAME_DIR SOURCE_DIR OUT_DIR
+#
+# OUT_DIR keeps what a person can look at afterwards: the game's own screenshots of the way
+# (training-*.png, taken with the screenshot key), captures of the screen (screen-*.png) and the
+# program's output of each run.
+set -euo pipefail
+
+game_dir=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+out_dir=$3
+
+for tool in Xvfb xdotool convert compare; do
+    command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (the build installs it)"; exit 1; }
+done
+
+mkdir -p "$out_dir"
+rm -f "$out_dir"/*.png "$out_dir"/*.txt
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+
+stop_all() {
+    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2> /dev/null; then
+        kill -9 "$game_pid" 2> /dev/null || true
+        wait "$game_pid" 2> /dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2> /dev/null || true
+        wait "$xvfb_pid" 2> /dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap stop_all EXIT
+
+run_name=
+log=
+
+fail() {
+    echo "FAIL ($run_name): $*"
+    if [ -n "$log" ] && [ -f "$log" ]; then
+        cp "$log" "$out_dir/$run_name-output.txt"
+        echo "--- the program's last output:"
+        grep -v "^TEXTURE: Loading\|^SOUND: Loading\|initial fill" "$log" | tail -n 25
+    fi
+    if [ -n "${folder:-}" ] && [ -f "$folder/errorlog.txt" ]; then
+        echo "--- errorlog.txt:"
+        cat "$folder/errorlog.txt"
+    fi
+    screen "failed" || true
+    exit 1
+}
+
+# ---- the X server: Xvfb picks a free display number and tells it ----
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.txt" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.txt"; echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+echo "X server on $DISPLAY"
+
+# ---- helpers ----
+
+alive() {
+    kill -0 "$game_pid" 2> /dev/null
+}
+
+# A capture of the X screen.
+screen() {
+    import -window root "$out_dir/screen-$run_name-$1.png" 2> /dev/null
+}
+
+# Number of times the program's output holds the text.
+log_count() {
+    grep -c -F -- "$1" "$log" || true
+}
+
+# Waits until the program's output holds the text at least N times (default once).
+wait_log() {
+    local text=$1 seconds=$2 times=${3:-1}
+    local tries=$((seconds * 10))
+    for _ in $(seq "$tries"); do
+        [ "$(log_count "$text")" -ge "$times" ] && return 0
+        alive || fail "the program ended while waiting for \"$text\""
+        sleep 0.1
+    done
+    return 1
+}
+
+# Mean of an expression over a region of an image (0..1).
+region_mean() {
+    local image=$1 geometry=$2 expression=$3
+    convert "$image" -crop "$geometry" +repage -fx "$expression" -format "%[fx:mean]" info:
+}
+
+# How far two pictures differ (0 same .. 1).
+difference() {
+    { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+
+at_least() {
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'
+}
+
+# Waits until the screen shows something other than black, then lets it settle.
+wait_screen_drawn() {
+    local name=$1 seconds=$2
+    for _ in $(seq $((seconds * 2))); do
+        alive || fail "the program ended before drawing $name"
+        if import -window root "$work/probe.png" 2> /dev/null &&
+            at_least "$(convert "$work/probe.png" -format "%[fx:mean]" info:)" 0.02; then
+            sleep 1
+            screen "$name"
+            return 0
+        fi
+        sleep 0.5
+    done
+    fail "nothing was drawn for $name in $seconds s"
+}
+
+# Waits until the screen differs from a picture.
+wait_screen_changes() {
+    local name=$1 seconds=$2 from=$3
+    for _ in $(seq $((seconds * 2))); do
+        alive || fail "the program ended before $name"
+        if import -window root "$work/probe.png" 2> /dev/null &&
+            at_least "$(difference "$work/probe.png" "$from")" 0.05; then
+            sleep 1
+            screen "$name"
+            return 0
+        fi
+        sleep 0.5
+    done
+    fail "the screen did not change to $name in $seconds s"
+}
+
+key() {
+    xdotool key --delay 100 "$@"
+    sleep 0.3
+}
+
+hold() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+
+# A key held with Shift: she walks.
+walk() {
+    xdotool keydown Shift_L keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1" keyup Shift_L
+    sleep 0.3
+}
+
+# A blade attack, played out.
+strike() {
+    xdotool click 1
+    sleep 0.9
+}
+
+# Starts a copy of $game_dir with the shipped settings; arguments are extra environment entries.
+start_game() {
+    folder="$work/$run_name"
+    cp -r "$game_dir" "$folder"
+    rm -rf "$folder/sshot" "$folder/savegame" "$folder/errorlog.txt" "$folder/stderr.txt" "$folder/.instance.lock"
+    cp "$source_dir/data/system/kessa.ini" "$folder/system/kessa.ini"
+    log="$work/$run_name-output.txt"
+    (cd "$folder" && exec env -u SDL_VIDEODRIVER -u VYX_NONINTERACTIVE -u VELTMOOR_DEBUG SDL_AUDIODRIVER=dummy "$@" \
+        ./veltmoor > "$log" 2>&1) &
+    game_pid=$!
+}
+
+# "Quit" on the title page shown in the picture, "Yes": the program ends with 0 and leaves no error
+# log.
+quit_from_title() {
+    key Escape
+    wait_screen_changes "quit-page" 10 "$1"
+    key Return
+    local code=0
+    for _ in $(seq 100); do
+        alive || break
+        sleep 0.1
+    done
+    alive && fail "the program did not end after Quit"
+    wait "$game_pid" || code=$?
+    game_pid=
+    [ "$code" -eq 0 ] || fail "the program ended with $code"
+    [ -f "$folder/errorlog.txt" ] && fail "errorlog.txt was written"
+    cp "$log" "$out_dir/$run_name-output.txt"
+}
+
+# ---- the game's own screenshot key ----
+
+shots=0
+
+# Arms the screenshot key as the game lets a player: the debug code typed during play, then the
+# movie set-up's code in the code prompt (F10), its questions answered with their defaults and the
+# file prefix "training".
+arm_screenshots() {
+    xdotool type --delay 80 "$(stored_text CheatPlayDebug)"
+    wait_log "Buy Quellorn today" 5 || true
+    sleep 0.5
+    key F10
+    xdotool type --delay 80 "$(stored_text CheatPlayMovie)"
+    key Return
+    for _ in 1 2 3 4; do
+        key Return
+    done
+    xdotool type --delay 80 "training"
+    key Return
+    key Return
+}
+
+# A code's plain text, from the list the build enciphers.
+stored_text() {
+    sed -n "s/^$1 \"\(.*\)\"$/\1/p" "$source_dir/tools/storedtexts/storedtexts.txt"
+}
+
+# The screenshot key; the game writes sshot/trainingNNNNN.tga.
+shot() {
+    local name=$1
+    local before
+    before=$(log_count "Taking snapshot")
+    key F11
+    wait_log "Taking snapshot" 5 $((before + 1)) || fail "the screenshot key took no picture ($name)"
+    local file
+    file=$(printf "%s/sshot/training%05d.tga" "$folder" "$shots")
+    for _ in $(seq 50); do
+        [ -s "$file" ] && break
+        sleep 0.1
+    done
+    [ -s "$file" ] || fail "no $file"
+    sleep 0.3
+    convert "$file" "$out_dir/training-$(printf %02d "$shots")-$name.png"
+    shots=$((shots + 1))
+}
+
+# The game drew this frame: not one colour, neither black nor white.
+check_drawn() {
+    local image=$1
+    local mean deviation
+    mean=$(convert "$image" -colorspace Gray -format "%[fx:mean]" info:)
+    deviation=$(convert "$image" -colorspace Gray -format "%[fx:standard_deviation]" info:)
+    at_least "$mean" 0.04 || fail "$image is black (mean $mean)"
+    at_least 0.96 "$mean" || fail "$image is white (mean $mean)"
+    at_least "$deviation" 0.04 || fail "$image is one colour (deviation $deviation)"
+}
+
+# The heads-up display's health bar (green, left) and the heroine's coat (dark red) in the
+# middle of the lower half.
+check_play_frame() {
+    local image=$1
+    check_drawn "$image"
+    local bar coat
+    bar=$(region_mean "$image" 20x60+50+370 "(g>0.5 && r<0.3) ? 1 : 0")
+    at_least "$bar" 0.15 || fail "$image shows no health bar ($bar)"
+    coat=$(region_mean "$image" 120x180+260+300 "(r>g+0.02 && r<0.6) ? 1 : 0")
+    at_least "$coat" 0.25 || fail "$image does not show the heroine ($coat)"
+}
+
+# ==== 1: OpenGL, through the training mission ====
+run_name=opengl
+start_game
+wait_screen_drawn "setup" 60
+key Return
+wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
+check_drawn "$out_dir/screen-$run_name-title.png"
+grep -q "could not start\|refused" "$log" && fail "the back end was not used: $(grep "could not start\|refused" "$log")"
+key Return
+wait_screen_changes "new-game" 10 "$out_dir/screen-$run_name-title.png"
+key Return
+wait_screen_changes "difficulty" 10 "$out_dir/screen-$run_name-new-game.png"
+key Return
+wait_log "Added objective 'obj_hall'" 60 || fail "the training mission did not start"
+sleep 2
+screen "mission"
+
+arm_screenshots
+shot start
+check_play_frame "$out_dir/training-00-start.png"
+
+# Up the corridor, over the pistol, to the first crate, which stops her.
+hold w 3.5
+shot box1
+check_play_frame "$out_dir/training-01-box1.png"
+for _ in 1 2 3; do strike; done
+# On to the second crate.
+hold w 1.5
+for _ in 1 2 3; do strike; done
+for _ in 1 2 3; do
+    wait_log "Added objective 'obj_lever'" 2 && break
+    hold w 0.5
+    strike
+    strike
+done
+wait_log "Added objective 'obj_lever'" 2 || fail "the crates were not broken"
+shot hall
+check_play_frame "$out_dir/training-02-hall.png"
+
+# A running jump into the second corridor; there a strafe to the right puts her against its east
+# wall, and along that line she runs up the ramp, past the lever's right side, until the shut gate
+# stops her.
+xdotool keydown w
+sleep 1.0
+xdotool key space
+sleep 0.8
+xdotool keyup w
+hold d 1.0
+hold w 8
+shot lever-room
+check_play_frame "$out_dir/training-03-lever-room.png"
+
+# Back toward the lever in small walking steps, striking at each, until a strike pulls it.
+pulled=0
+for attempt in $(seq 14); do
+    [ "$attempt" -gt 1 ] && walk s 0.25
+    strike
+    strike
+    if wait_log "Added objective 'obj_exit'" 2; then
+        pulled=1
+        break
+    fi
+done
+[ $pulled -eq 1 ] || fail "the lever was not pulled"
+sleep 1.5
+shot gate
+check_play_frame "$out_dir/training-04-gate.png"
+
+# Through the open gate into the exit.
+ended=0
+for _ in 1 2 3; do
+    hold w 2
+    if wait_log "} CGame::gameLoop()" 3; then
+        ended=1
+        break
+    fi
+    walk a 0.3
+done
+[ $ended -eq 1 ] || fail "the mission did not end at the exit"
+
+# The title page comes back and still answers.
+wait_log "music_splash-44" 30 2 || fail "the title music did not start again"
+sleep 3
+screen "title-again"
+# Below the titles: once the debug code was typed the title page names the debug build at its top.
+convert "$out_dir/screen-$run_name-title.png" -crop 640x240+0+240 +repage "$work/title-low.png"
+convert "$out_dir/screen-$run_name-title-again.png" -crop 640x240+0+240 +repage "$work/title-again-low.png"
+title_change=$(difference "$work/title-again-low.png" "$work/title-low.png")
+at_least 0.08 "$title_change" || fail "the title page did not come back (difference $title_change)"
+quit_from_title "$out_dir/screen-$run_name-title-again.png"
+echo "OpenGL: the training mission played to its exit; $shots screenshots in $out_dir"
+
+# ==== 2 and 3: software drawing to the title page ====
+
+# Starts the game folder made ready in $game_dir with the environment entries given, checks the
+# title page looks as in the OpenGL run and quits.
+software_title_run() {
+    start_game "$@"
+    wait_screen_drawn "setup" 60
+    key Return
+    wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
+    check_drawn "$out_dir/screen-$run_name-title.png"
+    # The picture and the menu's words as in the OpenGL run.
+    convert "$out_dir/screen-$run_name-title.png" -crop 640x240+0+240 +repage "$work/$run_name-low.png"
+    local change
+    change=$(difference "$work/$run_name-low.png" "$work/title-low.png")
+    at_least 0.1 "$change" || fail "the title page differs from the OpenGL one ($change)"
+    quit_from_title "$out_dir/screen-$run_name-title.png"
+}
+
+# Without the OpenGL back end in the game folder.
+run_name=software
+game_dir_gl=$game_dir
+game_dir="$work/no-back-end"
+cp -r "$game_dir_gl" "$game_dir"
+rm -f "$game_dir"/libvyxgl.so "$game_dir"/libvyxdx8tl.so
+software_title_run
+echo "Software: the title page was drawn"
+
+# With a back end that refuses the mode (its largest texture smaller than the screen): it says so
+# and the frames are drawn in software and shown.
+run_name=refused
+game_dir=$game_dir_gl
+software_title_run VYX_GL_MAX_TEXTURE_SIZE=256
+grep -q "refused 640 x 480 at 32 bits" "$out_dir/$run_name-output.txt" ||
+    fail "the refused mode was not reported"
+echo "Refused mode: the title page was drawn in software"
+echo "PASS"
