@@ -12,6 +12,7 @@
 #include "core/lever.h"
 #include "core/menu.h"
 #include "core/mission.h"
+#include "core/portal.h"
 #include "core/script.h"
 #include "core/set.h"
 #include "core/skeleton.h"
@@ -322,6 +323,8 @@ public:
         gVcr.resetCache();
         gMission.freeMemory();
         releaseKeyFramedModels();
+        // The script named the training sky.
+        gPortalSet.setSky(nullptr);
         gScript->clear();
         gScript->restart();
         gSet->free();
