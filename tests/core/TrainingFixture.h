@@ -12,6 +12,7 @@
 #include "core/lever.h"
 #include "core/menu.h"
 #include "core/mission.h"
+#include "core/portal.h"
 #include "core/script.h"
 #include "core/set.h"
 #include "core/skeleton.h"
@@ -191,6 +192,8 @@ struct STrainingWatch {
     int32_t snapshots = 0;  // frames on which the capture was asked for
     std::vector<layout::Point> path;  // where she stood after each frame's update
     float lowestHealth = 1e30f;
+    bool placeAtStart = false;  // put her at startPlace, facing north, as the route starts
+    layout::Point startPlace = {};
 };
 inline STrainingWatch gTrainingWatch;
 
@@ -253,6 +256,10 @@ inline void watchTraining(const char* const step) {
     }
     if (std::strcmp(step, "startTiming") == 0 && !w.routeStarted) {
         w.routeStarted = true;
+        if (w.placeAtStart && gHeroes[0] != nullptr) {
+            gHeroes[0]->setPositionAndOrientation(CVector{w.startPlace[0], w.startPlace[1], w.startPlace[2]},
+                                                  CVector{0.0f, 0.0f, 0.0f});
+        }
         gVcr.cache(kRouteFile);
         gVcr.play(kRouteFile);
         gVcr.drivenActor = gHeroes[0];
@@ -284,10 +291,11 @@ inline int32_t leaveMenuFrame() {
     return 6;
 }
 
-// One frame of 1/30 s on every read of the clock.
+// One frame (1/30 s unless a run asks for another rate) on every read of the clock.
 inline int64_t gTrainingNow = 0;
+inline int64_t gTrainingFrameTicks = kDefaultFrameTicks;
 inline int64_t trainingClock() {
-    gTrainingNow += int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
+    gTrainingNow += gTrainingFrameTicks * kClockTicksPerFrameTick;
     return gTrainingNow;
 }
 
@@ -295,13 +303,16 @@ inline int64_t trainingClock() {
 class CTrainingRun {
 public:
     // Call with the screen open and the folder current.
-    void begin(const TestFolder& gameFolder, const bool shots) {
+    void begin(const TestFolder& gameFolder, const bool shots) { begin(gameFolder, trainingRoute(shots)); }
+    // The same with a route of the test's own.
+    void begin(const TestFolder& gameFolder, const CRouteBuilder& legs) {
         folder = &gameFolder;
         initScratchMemory();
         // Start-up fills the tables the motions' rotation keys decode through.
         initSkeletonTrigTables();
         savedGame = *gGame;
         gTrainingNow = 0;
+        gTrainingFrameTicks = kDefaultFrameTicks;
         setGameClock(trainingClock);
         setMenuFrameFunction(leaveMenuFrame);
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
@@ -310,7 +321,7 @@ public:
         gGame->savedRecord = SSaveRecord();
         gVcr.resetCache();
         writeTrainingGame(gameFolder.path());
-        route = trainingRoute(shots);
+        route = legs;
         gameFolder.write(std::string("data/") + kRouteFile, vcrwriter::vcrBinary(vcrwriter::routeFrames(route.legs)));
         setDebugLogFile("debug.log");
     }
@@ -319,9 +330,12 @@ public:
         setDebugLogFile(nullptr);
         setMenuFrameFunction(nullptr);
         setGameClock(nullptr);
+        gTrainingFrameTicks = kDefaultFrameTicks;
         gVcr.resetCache();
         gMission.freeMemory();
         releaseKeyFramedModels();
+        // The script named the training sky.
+        gPortalSet.setSky(nullptr);
         gScript->clear();
         gScript->restart();
         gSet->free();
@@ -333,10 +347,24 @@ public:
         freeScratchMemory();
     }
 
+    // Frames of 1/rate s instead of 1/30 s; the route's legs keep their lengths in time, while the
+    // checkpoints still count frames of 1/30 s.
+    void setFrameRate(const int32_t rate) {
+        framesPerSecond = rate;
+        gTrainingFrameTicks = kFrameTicksPerSecond / rate;
+    }
+    // The route starts with her at the place, facing north, instead of at the mission's start.
+    void startAt(const layout::Point& place) {
+        placeAtStart = true;
+        startPlace = place;
+    }
+
     // Starts the training as "New Game", "Training" does and plays it to its end (or the limit).
     const STrainingWatch& play() {
         gTrainingWatch = STrainingWatch();
-        gTrainingWatch.frameLimit = route.length() + 150;
+        gTrainingWatch.frameLimit = route.length() * framesPerSecond / 30 + 150;
+        gTrainingWatch.placeAtStart = placeAtStart;
+        gTrainingWatch.startPlace = startPlace;
         setGameLoopStepObserver(watchTraining);
         gGame->startMission(layout::kMissionFile);
         setGameLoopStepObserver(nullptr);
@@ -413,6 +441,9 @@ public:
 private:
     const TestFolder* folder = nullptr;
     CGame savedGame;
+    int32_t framesPerSecond = 30;
+    bool placeAtStart = false;
+    layout::Point startPlace = {};
 };
 
 }  // namespace trainingplay

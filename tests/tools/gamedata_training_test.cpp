@@ -358,6 +358,9 @@ struct SFirstLook {
     bool heroineAtStart = false;
     int32_t doorState = -1;
     float leverParam = -1.0f;
+    float leverStopZ = 0.0f;  // her centre where the lever's box stops her running north at it
+    CVector leverTriggerMin;  // the lever's strike trigger's box in the world
+    CVector leverTriggerMax;
     std::vector<std::string> withoutModel;
     CVector exitAt;
     CVector exitSize;
@@ -391,6 +394,7 @@ SFirstLook firstLook() {
     }
     if (const CLever* const lever = actorNamed<CLever>(kLeverName)) {
         look.leverParam = lever->param;
+        look.leverStopZ = lever->position.z + lever->box.min.z - (heroine != nullptr ? heroine->radius : 0.0f);
         if (lever->model.modelPtr == nullptr) {
             look.withoutModel.emplace_back(kLeverName);
         }
@@ -400,6 +404,10 @@ SFirstLook firstLook() {
         if (box == nullptr || box->model.modelPtr == nullptr) {
             look.withoutModel.emplace_back(name);
         }
+    }
+    if (const CTrigger* const trigger = actorNamed<CTrigger>(kLeverTrigger)) {
+        look.leverTriggerMin = trigger->position + trigger->box.min;
+        look.leverTriggerMax = trigger->position + trigger->box.max;
     }
     if (const CTrigger* const exit = actorNamed<CTrigger>(kExitTrigger)) {
         look.exitAt = exit->position;
@@ -437,6 +445,11 @@ TEST_F(TrainingMissionTest, StartsFromTheGeneratedFilesWithEveryPropInPlace) {
     EXPECT_TRUE(look.heroineAtStart);
     EXPECT_EQ(look.doorState, kDoorClosed) << "the gate is shut until the lever";
     EXPECT_EQ(look.leverParam, 0.0f) << "the lever starts off";
+    // Where the lever stops her on the route line, her strikes start inside its trigger.
+    EXPECT_GT(look.leverStopZ, kRooms[kRoomCount - 2].z0);
+    EXPECT_LT(look.leverTriggerMin.z, look.leverStopZ - 0.5f) << "her centre stops at z " << look.leverStopZ;
+    EXPECT_LT(look.leverTriggerMin.x, kRouteX - 1.0f);
+    EXPECT_GT(look.leverTriggerMax.x, kRouteX + 1.0f);
     EXPECT_EQ(look.withoutModel, std::vector<std::string>{});
     // The exit trigger: a hero trigger on the route line at the north end of the last room.
     EXPECT_EQ(look.exitKind, 0);

@@ -76,6 +76,11 @@ constexpr const char* kStartName = "Start";
 // The exit trigger's box: kExit is the middle of its floor.
 constexpr Point kExitSize = {16.0f, 10.0f, 12.0f};
 
+// The strike trigger's box around the lever, standing on kLever. Its depth along the route holds
+// the heroine where the lever's handle stops her, 3.5 before the post, so every blade sweep she
+// makes there starts inside the box and crosses its side.
+constexpr Point kLeverTriggerSize = {4.0f, 6.0f, 10.0f};
+
 // The script's objectives in order, by their text database tags.
 constexpr const char* kObjectiveHall = "obj_hall";
 constexpr const char* kObjectiveLever = "obj_lever";

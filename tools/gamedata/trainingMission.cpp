@@ -170,9 +170,9 @@ std::string missionText() {
     }
     {
         missionwriter::STriggerProps trigger;
-        trigger.triggerSize[0] = 4.0f;
-        trigger.triggerSize[1] = 6.0f;
-        trigger.triggerSize[2] = 4.0f;
+        trigger.triggerSize[0] = kLeverTriggerSize[0];
+        trigger.triggerSize[1] = kLeverTriggerSize[1];
+        trigger.triggerSize[2] = kLeverTriggerSize[2];
         trigger.whoTriggers = 7;
         trigger.triggerType = 1;
         // One strike does; no kick flag, so the box stops blades and bullets but not her feet.
