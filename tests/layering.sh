@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a folder above its own. The folders, bottom up:
+# Fails when a source file includes a header of a folder above its own, or a module lies directly in
+# core/ rather than in the folder of its subsystem. The folders, bottom up:
 # platform, support, engine and wincore (one level: they call each other), shape, sound, core.
 # Back ends see only their own folder, the platform and the back-end interface headers.
 set -euo pipefail
@@ -61,6 +62,12 @@ for header in "${backend_interface[@]}"; do
         in_backend_interface "$included" || report "$header" "$included" "(the back-end interface must stand alone)"
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$header")
 done
+
+# The game's modules live in the folders of core/, one per subsystem; none directly in core/.
+while IFS= read -r -d '' file; do
+    echo "$file: a module directly in core/ (it belongs in the folder of its subsystem)" >&2
+    failures=$((failures + 1))
+done < <(find core -maxdepth 1 -type f -print0)
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures include(s) against the layering" >&2

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/character.h"
-#include "core/creature.h"
-#include "core/motion.h"
-#include "core/motionController.h"
-#include "core/mission.h"
+#include "core/characters/character.h"
+#include "core/creatures/creature.h"
+#include "core/anim/motion.h"
+#include "core/anim/motionController.h"
+#include "core/actors/mission.h"
 #include "support/xform.h"
 
 #include <cstdio>

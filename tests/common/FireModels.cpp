@@ -2,7 +2,7 @@
 
 #include "HeroineGameFolder.h"
 #include "TestFolder.h"
-#include "core/fire.h"
+#include "core/effects/fire.h"
 #include "engine/texture.h"
 #include "tools/gamedata/effectArtModels.h"
 

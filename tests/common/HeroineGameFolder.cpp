@@ -2,9 +2,9 @@
 
 #include "FireModels.h"
 #include "HudPictures.h"
-#include "core/actor.h"
-#include "core/actorType.h"
-#include "core/mainchar.h"
+#include "core/actors/actor.h"
+#include "core/actors/actorType.h"
+#include "core/characters/mainchar.h"
 #include "engine/CImageFile.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"

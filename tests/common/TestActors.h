@@ -1,6 +1,6 @@
 #pragma once
-#include "core/actor.h"
-#include "core/actorType.h"
+#include "core/actors/actor.h"
+#include "core/actors/actorType.h"
 
 // Actor classes registered only in the test programs, under names no game class uses. They
 // mirror the game's chains for the class filters:

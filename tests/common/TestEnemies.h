@@ -1,7 +1,7 @@
 #pragma once
-#include "core/creature.h"
-#include "core/enemy.h"
-#include "core/sound.h"
+#include "core/creatures/creature.h"
+#include "core/characters/enemy.h"
+#include "core/game/sound.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "TestMissionActors.h"
 
-#include "core/mission.h"
+#include "core/actors/mission.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 

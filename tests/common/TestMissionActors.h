@@ -1,10 +1,10 @@
 #pragma once
-#include "core/CKeyFramedModelInstance.h"
-#include "core/actor.h"
-#include "core/actorProperty.h"
-#include "core/actorType.h"
-#include "core/character.h"
-#include "core/damage.h"
+#include "core/anim/CKeyFramedModelInstance.h"
+#include "core/actors/actor.h"
+#include "core/actors/actorProperty.h"
+#include "core/actors/actorType.h"
+#include "core/characters/character.h"
+#include "core/actors/damage.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/sound.h"
+#include "core/game/sound.h"
 #include "sound/sndmain.h"
 
 #include <cstdint>

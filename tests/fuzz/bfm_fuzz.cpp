@@ -2,8 +2,8 @@
 // and every model that loads and binds can be posed, bounded, drawn, skinned and hit.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/CDeformableModelInstance.h"
-#include "core/skeleton.h"
+#include "core/anim/CDeformableModelInstance.h"
+#include "core/anim/skeleton.h"
 #include "engine/boneSkinning.h"
 #include "engine/scratch.h"
 #include "support/CInStreamMemory.h"

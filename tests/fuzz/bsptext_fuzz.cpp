@@ -1,7 +1,7 @@
 // The BSP text reader on any input: no fault, and a tree it accepts locates points inside it.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/portal.h"
+#include "core/world/portal.h"
 #include "support/CInStreamMemory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {

@@ -1,6 +1,6 @@
 // Class filters on any text: no fault, no read past the text and no deep recursion, whatever the
 // nesting, the operators or the bytes; and an answer that agrees with the same text in a group.
-#include "core/actorType.h"
+#include "core/actors/actorType.h"
 
 #include <cstdio>
 #include <cstdlib>

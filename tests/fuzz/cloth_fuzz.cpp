@@ -2,7 +2,7 @@
 // vertices and connections inside its arrays and steps to finite positions.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/cloth.h"
+#include "core/anim/cloth.h"
 #include "support/CInStreamMemory.h"
 
 #include <cmath>

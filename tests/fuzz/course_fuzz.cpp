@@ -3,7 +3,7 @@
 // hull along its key segment.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/course.h"
+#include "core/actors/course.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // and every row's shown text inside its own line.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/credits.h"
+#include "core/game/credits.h"
 #include "support/CInStreamMemory.h"
 
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // index inside the vertices and every vertex within its capacity.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/actorProperty.h"
-#include "core/actorType.h"
-#include "core/curtain.h"
-#include "core/damage.h"
+#include "core/actors/actorProperty.h"
+#include "core/actors/actorType.h"
+#include "core/props/curtain.h"
+#include "core/actors/damage.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 

@@ -3,8 +3,8 @@
 // the same text.
 #include "tests/fuzz/propsfuzz.h"
 
-#include "core/actorProperty.h"
-#include "core/actorType.h"
+#include "core/actors/actorProperty.h"
+#include "core/actors/actorType.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 #include "tests/common/TestEnemies.h"

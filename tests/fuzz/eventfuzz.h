@@ -1,8 +1,8 @@
 #pragma once
-#include "core/character.h"
-#include "core/event.h"
-#include "core/mission.h"
-#include "core/set.h"
+#include "core/characters/character.h"
+#include "core/actors/event.h"
+#include "core/actors/mission.h"
+#include "core/world/set.h"
 #include "tests/common/EventMission.h"
 
 // The event fixture mission for the event fuzz targets, with the soldier after the guard and

@@ -4,11 +4,11 @@
 // first one on the actor, the flame's strips stay on a frame of their animation.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/actorProperty.h"
-#include "core/actorType.h"
-#include "core/chain.h"
-#include "core/flame.h"
-#include "core/sound.h"
+#include "core/actors/actorProperty.h"
+#include "core/actors/actorType.h"
+#include "core/props/chain.h"
+#include "core/props/flame.h"
+#include "core/game/sound.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 

@@ -1,7 +1,7 @@
 // Writes the seed inputs of the fuzz targets into <folder>/<target>_seeds, made by the project's
 // own writers.
-#include "core/game.h"
-#include "core/saveGames.h"
+#include "core/game/game.h"
+#include "core/game/saveGames.h"
 #include "engine/CImageFile.h"
 #include "engine/podwriter.h"
 #include "platform/sysstore.h"

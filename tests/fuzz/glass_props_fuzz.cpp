@@ -3,11 +3,11 @@
 // its shards' fall.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/actorProperty.h"
-#include "core/actorType.h"
-#include "core/game.h"
-#include "core/glass.h"
-#include "core/setcolid.h"
+#include "core/actors/actorProperty.h"
+#include "core/actors/actorType.h"
+#include "core/game/game.h"
+#include "core/props/glass.h"
+#include "core/world/setcolid.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 

@@ -1,7 +1,7 @@
 // The ".jug" bone-simulation reader on any input: no fault, and what loads stays in its bounds.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/bonesim.h"
+#include "core/anim/bonesim.h"
 #include "support/CInStreamMemory.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 // segment queries.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/actor.h"
-#include "core/collision.h"
-#include "core/portal.h"
+#include "core/actors/actor.h"
+#include "core/world/collision.h"
+#include "core/world/portal.h"
 #include "support/CInStreamMemory.h"
 
 namespace {

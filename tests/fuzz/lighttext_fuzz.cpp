@@ -2,7 +2,7 @@
 // name inside their fields.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/portal.h"
+#include "core/world/portal.h"
 #include "support/CInStreamMemory.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // and a track it accepts answers mouth values in 0..15 everywhere.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/lipsync.h"
+#include "core/anim/lipsync.h"
 #include "support/CInStreamMemory.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 // the slot-list row builder: rows stay within the page, every text is terminated within its field.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/game.h"
-#include "core/menu.h"
+#include "core/game/game.h"
+#include "core/game/menu.h"
 #include "wincore/savegame.h"
 
 #include <cstring>

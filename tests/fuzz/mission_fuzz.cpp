@@ -2,10 +2,10 @@
 // that loads saves again.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/actorClasses.h"
-#include "core/actorProperty.h"
-#include "core/actorType.h"
-#include "core/mission.h"
+#include "core/actors/actorClasses.h"
+#include "core/actors/actorProperty.h"
+#include "core/actors/actorType.h"
+#include "core/actors/mission.h"
 #include "support/COutStreamCount.h"
 #include "support/CInStreamMemory.h"
 

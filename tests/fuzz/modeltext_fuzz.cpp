@@ -2,7 +2,7 @@
 // input: no fault, and every mesh or packet that loads has its triangles inside its vertices.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/inivar.h"
+#include "core/game/inivar.h"
 #include "engine/C3DModel.h"
 #include "engine/CRenderPacket.h"
 #include "engine/CSimpleModel.h"

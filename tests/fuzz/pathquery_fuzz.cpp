@@ -3,8 +3,8 @@
 // destination and a probe point (9 floats) and a cell mask.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/portal.h"
-#include "core/portpath.h"
+#include "core/world/portal.h"
+#include "core/world/portpath.h"
 #include "support/CInStreamMemory.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // cells whose neighbours lie below the count.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/portpath.h"
+#include "core/world/portpath.h"
 #include "support/CInStreamMemory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {

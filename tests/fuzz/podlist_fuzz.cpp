@@ -3,7 +3,7 @@
 // in the folder.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/podmain.h"
+#include "core/game/podmain.h"
 #include "engine/podwriter.h"
 #include "support/CInStreamFile.h"
 

@@ -2,7 +2,7 @@
 // Shared by the property-block fuzz targets.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/actor.h"
+#include "core/actors/actor.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 

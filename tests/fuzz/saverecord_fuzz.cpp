@@ -4,10 +4,10 @@
 // even, the rest is a record text the target wraps with a valid check word; odd, a raw blob.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/event.h"
-#include "core/game.h"
-#include "core/gun.h"
-#include "core/saveGames.h"
+#include "core/actors/event.h"
+#include "core/game/game.h"
+#include "core/characters/gun.h"
+#include "core/game/saveGames.h"
 #include "support/COutStreamMemory.h"
 #include "support/endian.h"
 #include "wincore/savegame.h"

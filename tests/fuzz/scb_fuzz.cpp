@@ -2,7 +2,7 @@
 // inside its text block.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/script.h"
+#include "core/actors/script.h"
 #include "support/CInStreamMemory.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // fields, and every tag (given with an extension) found again at or before its own record.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/script.h"
+#include "core/actors/script.h"
 #include "support/CInStreamMemory.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // skeleton that loads can be posed at any frame of any motion without reading outside its keys.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/motion.h"
-#include "core/skeleton.h"
+#include "core/anim/motion.h"
+#include "core/anim/skeleton.h"
 #include "support/CInStreamMemory.h"
 
 #include <initializer_list>

@@ -2,7 +2,7 @@
 // accepts has its triangles inside its vertices.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/inivar.h"
+#include "core/game/inivar.h"
 #include "engine/C3DModel.h"
 #include "engine/CRenderPacket.h"
 #include "support/CInStreamMemory.h"

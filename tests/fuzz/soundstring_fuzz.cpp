@@ -2,7 +2,7 @@
 // sound lock come back as they were, and the match list never passes its 40 names.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/sound.h"
+#include "core/game/sound.h"
 #include "sound/sndmain.h"
 #include "tools/sound/CSoundWriter.h"
 

@@ -1,8 +1,8 @@
 // The recorded-input reader on any input: no fault, and a recording it accepts plays to its end.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/character.h"
-#include "core/vcr.h"
+#include "core/characters/character.h"
+#include "core/world/vcr.h"
 #include "support/CInStreamMemory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {

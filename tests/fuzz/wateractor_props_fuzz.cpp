@@ -3,9 +3,9 @@
 // and vertices and every triangle inside the grid.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/actorProperty.h"
-#include "core/actorType.h"
-#include "core/wateract.h"
+#include "core/actors/actorProperty.h"
+#include "core/actors/actorType.h"
+#include "core/world/wateract.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 

@@ -201,7 +201,7 @@ TEST_F(FixedNamesTest, ArchivesMountAndTheMessageListLoads) {
     freeMessages();
 }
 
-// "core/menuPages.cpp: cacheMenuTextures" names a function that file defines or calls.
+// "core/game/menuPages.cpp: cacheMenuTextures" names a function that file defines or calls.
 TEST_F(FixedNamesTest, EveryLoaderNamesAFunctionOfOurCode) {
     for (const SFixedName& row : fixedNames()) {
         const size_t colon = row.loader.find(": ");

@@ -82,10 +82,10 @@ struct STestMaker {
 
 std::vector<SFixedName> testTable() {
     std::vector<SFixedName> rows = {
-        {"art", "menu_overlay_title.tif", "", "core/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""},
-        {"sound", "ui-test.wav", "", "core/menuInput.cpp: playMenuSound", EDataFamily::sound, ""},
-        {"sound", "music_test.wav", "", "core/soundMusic.cpp: playMusic", EDataFamily::music, ""},
-        {"", "msglist.txt", "ENGLISH.POD", "core/main.cpp: initProgram", EDataFamily::text, ""},
+        {"art", "menu_overlay_title.tif", "", "core/game/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""},
+        {"sound", "ui-test.wav", "", "core/game/menuInput.cpp: playMenuSound", EDataFamily::sound, ""},
+        {"sound", "music_test.wav", "", "core/game/soundMusic.cpp: playMusic", EDataFamily::music, ""},
+        {"", "msglist.txt", "ENGLISH.POD", "core/game/main.cpp: initProgram", EDataFamily::text, ""},
     };
     for (const SFixedName& row : fixedNames()) {
         if (row.family == EDataFamily::derived) {
@@ -266,7 +266,7 @@ TEST_F(GameDataWriterTest, AReplacementNamedInOtherLetterCaseIsKept) {
     EXPECT_EQ(report.kept.size(), 1u);
     EXPECT_EQ(report.written, 0);
     // Another file of that folder goes into the player's spelling of it, where the game looks.
-    rows.push_back({"art", "second.tif", "", "core/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""});
+    rows.push_back({"art", "second.tif", "", "core/game/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""});
     report = run();
     EXPECT_EQ(report.written, 1);
     EXPECT_TRUE(fileExists(file("Art/second.tif")));
@@ -307,7 +307,7 @@ To everyone who played the first night through
 /bThe end
 )";
     folder.write("game/data/credits.txt", earlierCredits);
-    rows.push_back({"data", "credits.txt", "", "core/credits.cpp: CGame::rollCredits", EDataFamily::menuArt, ""});
+    rows.push_back({"data", "credits.txt", "", "core/game/credits.cpp: CGame::rollCredits", EDataFamily::menuArt, ""});
     // The language archive they made held a message list of no entries.
     SPodWriterOptions archive;
     archive.comment = "Veltmoor English";
@@ -351,8 +351,8 @@ TEST_F(GameDataWriterTest, MusicSwitchesFormWithoutLeavingTheOther) {
 }
 
 TEST_F(GameDataWriterTest, RemovesOwnFilesOfARemovedRowButNotAChangedOne) {
-    rows.push_back({"art", "old_name.tif", "", "core/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""});
-    rows.push_back({"art", "edited.tif", "", "core/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""});
+    rows.push_back({"art", "old_name.tif", "", "core/game/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""});
+    rows.push_back({"art", "edited.tif", "", "core/game/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""});
     run();
     folder.write("game/art/edited.tif", "edited by hand");
     rows.resize(rows.size() - 2);
@@ -390,8 +390,8 @@ TEST_F(GameDataWriterTest, RefusesBadRowsOutput) {
     };
     for (const SCase& c : cases) {
         const std::vector<SFixedName> one = {
-            {"art", "x", "", "core/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""},
-            {"sound", "samplelist.txt", "", "core/sound.cpp: CSound::init", EDataFamily::derived, "sample table"}};
+            {"art", "x", "", "core/game/menuPages.cpp: cacheMenuTextures", EDataFamily::menuArt, ""},
+            {"sound", "samplelist.txt", "", "core/game/sound.cpp: CSound::init", EDataFamily::derived, "sample table"}};
         const SGeneratedFile made = c.file;
         const FFixedNameMaker bad = [made](const SFixedName&, const SGenOptions&, std::string&) {
             return std::vector<SGeneratedFile>{made};

@@ -1,7 +1,7 @@
 #include "MadeRows.h"
 #include "TestFolder.h"
 #include "TestRenderers.h"
-#include "core/dmodel.h"
+#include "core/anim/dmodel.h"
 #include "engine/C3DModel.h"
 #include "engine/CImageFile.h"
 #include "engine/CSimpleModel.h"
@@ -402,7 +402,7 @@ TEST(EffectArt, MakingAgainGivesTheSameBytes) {
 
 TEST(EffectArt, AnUnknownRecipeOrModelIsAnErrorWithNoFiles) {
     std::string error;
-    SFixedName row{"art", "mystery.tif", "", "core/fire.cpp: CFire::cacheTextures", EDataFamily::effectArt, "nope"};
+    SFixedName row{"art", "mystery.tif", "", "core/effects/fire.cpp: CFire::cacheTextures", EDataFamily::effectArt, "nope"};
     EXPECT_TRUE(makeEffectArt(row, SGenOptions{}, error).empty());
     EXPECT_NE(error.find("mystery.tif"), std::string::npos) << error;
     error.clear();

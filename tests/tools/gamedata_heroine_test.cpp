@@ -1,8 +1,8 @@
 // The heroine's rows of the game data: her skeleton, model, hair and skin made by the maker,
 // written into a game folder and read back by the engine's own loaders.
-#include "../core/RigFixture.h"
+#include "tests/core/anim/RigFixture.h"
 #include "TestFolder.h"
-#include "core/skeleton.h"
+#include "core/anim/skeleton.h"
 #include "engine/CImageFile.h"
 #include "engine/texture.h"
 #include "tools/gamedata/gameData.h"

@@ -342,7 +342,7 @@ TEST(GameDataHudArt, AnOutsideReaderSeesTheSameSizes) {
 }
 
 TEST(GameDataHudArt, AnUnknownRecipeIsRefused) {
-    SFixedName row{"art", "nothing.tif", "", "core/overlay.cpp: COverlay::cacheTextures", EDataFamily::hudArt, "nothing"};
+    SFixedName row{"art", "nothing.tif", "", "core/game/overlay.cpp: COverlay::cacheTextures", EDataFamily::hudArt, "nothing"};
     std::string error;
     EXPECT_TRUE(makeFixedName(row, SGenOptions{}, error).empty());
     EXPECT_NE(error.find("nothing"), std::string::npos);

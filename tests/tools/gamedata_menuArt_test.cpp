@@ -2,8 +2,8 @@
 
 #include "ImageTools.h"
 #include "TestFolder.h"
-#include "core/game.h"
-#include "core/officerRoster.h"
+#include "core/game/game.h"
+#include "core/game/officerRoster.h"
 #include "engine/CImageFile.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
@@ -191,12 +191,12 @@ TEST(GameDataMenuArt, TableCoversTheRosterAndTheMissionsOnceEach) {
 }
 
 TEST(GameDataMenuArt, UnknownRecipeIsRefusedWithItsName) {
-    const SFixedName row{"art", "strange.tif", "", "core/menu.cpp: switchMenuPictures", EDataFamily::menuArt,
+    const SFixedName row{"art", "strange.tif", "", "core/game/menu.cpp: switchMenuPictures", EDataFamily::menuArt,
                          "no such picture"};
     std::string error;
     EXPECT_TRUE(makeMenuArt(row, SGenOptions{}, error).empty());
     EXPECT_NE(error.find("strange.tif"), std::string::npos) << error;
-    const SFixedName officer{"art", "ob_de_x.tif", "", "core/menu.cpp: switchMenuPictures", EDataFamily::menuArt,
+    const SFixedName officer{"art", "ob_de_x.tif", "", "core/game/menu.cpp: switchMenuPictures", EDataFamily::menuArt,
                              "officer 31"};
     error.clear();
     EXPECT_TRUE(makeMenuArt(officer, SGenOptions{}, error).empty()) << "an officer past the roster";

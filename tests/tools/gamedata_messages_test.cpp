@@ -1,6 +1,6 @@
 #include "TestFolder.h"
-#include "core/charControl.h"
-#include "core/credits.h"
+#include "core/characters/charControl.h"
+#include "core/game/credits.h"
 #include "engine/CBitFont.h"
 #include "engine/CImageFile.h"
 #include "engine/texture.h"
@@ -178,14 +178,14 @@ struct SLookupCall {
 constexpr SLookupCall kLookupCalls[] = {
     {"", "translateMessage"},
     {"", "translateFormat"},
-    {"core/menuPages.cpp", "setTitle"},
-    {"core/menuPages.cpp", "addAction"},
-    {"core/menuPages.cpp", "addNoYes"},
-    {"core/menuPages.cpp", "buildYesNo"},
-    {"core/mainRules.cpp", "showPrompt"},
-    {"core/cheatCodes.cpp", "sayTranslated"},
-    {"core/cheatEntry.cpp", "replyTranslated"},
-    {"core/setupdlg.cpp", "addRow"},
+    {"core/game/menuPages.cpp", "setTitle"},
+    {"core/game/menuPages.cpp", "addAction"},
+    {"core/game/menuPages.cpp", "addNoYes"},
+    {"core/game/menuPages.cpp", "buildYesNo"},
+    {"core/characters/mainRules.cpp", "showPrompt"},
+    {"core/game/cheatCodes.cpp", "sayTranslated"},
+    {"core/game/cheatEntry.cpp", "replyTranslated"},
+    {"core/game/setupdlg.cpp", "addRow"},
     {"engine/CPod.cpp", "reportError"},
 };
 
@@ -196,16 +196,16 @@ struct SKeyTable {
     int32_t field;
 };
 constexpr SKeyTable kKeyTables[] = {
-    {"core/menuPages.cpp", "kAxisRows", -1},
-    {"core/remapping.cpp", "kAxisDirections", -1},
-    {"core/overlayPanels.cpp", "kModeNames", -1},
-    {"core/game.cpp", "kPadDpadNames", -1},
-    {"core/game.cpp", "kNamedCodes", 1},
-    {"core/gun.cpp", "kGunTypes", 0},
-    {"core/officerRoster.cpp", "kRoster", 4},
-    {"core/officerRoster.cpp", "kMapMarkers", 4},
-    {"core/iconText.cpp", "kTags", 3},
-    {"core/setupdlg.cpp", "kDisplayNames", -1},
+    {"core/game/menuPages.cpp", "kAxisRows", -1},
+    {"core/game/remapping.cpp", "kAxisDirections", -1},
+    {"core/game/overlayPanels.cpp", "kModeNames", -1},
+    {"core/game/game.cpp", "kPadDpadNames", -1},
+    {"core/game/game.cpp", "kNamedCodes", 1},
+    {"core/characters/gun.cpp", "kGunTypes", 0},
+    {"core/game/officerRoster.cpp", "kRoster", 4},
+    {"core/game/officerRoster.cpp", "kMapMarkers", 4},
+    {"core/actors/iconText.cpp", "kTags", 3},
+    {"core/game/setupdlg.cpp", "kDisplayNames", -1},
     {"wincore/keyboard.cpp", "kMouseNames", 1},
 };
 
@@ -215,8 +215,8 @@ struct SKeyConstant {
     const char* name;
 };
 constexpr SKeyConstant kKeyConstants[] = {
-    {"core/gun.cpp", "kFallbackName"},
-    {"core/officerRoster.cpp", "kNameUnknown"},
+    {"core/characters/gun.cpp", "kFallbackName"},
+    {"core/game/officerRoster.cpp", "kNameUnknown"},
     {"engine/CPodFile.cpp", "kFileNotFound"},
     {"engine/CPodFile.cpp", "kUnableToOpen"},
     {"engine/CPodFile.cpp", "kCorrupt"},
@@ -230,9 +230,10 @@ class CKeyHarvest {
 public:
     CKeyHarvest() {
         for (const char* const folder : kScannedFolders) {
-            for (const auto& entry : std::filesystem::directory_iterator(std::string(VYX_SOURCE_DIR) + "/" + folder)) {
+            const std::filesystem::path base = std::string(VYX_SOURCE_DIR) + "/" + folder;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
                 if (entry.path().extension() == ".cpp") {
-                    mSources[std::string(folder) + "/" + entry.path().filename().string()] =
+                    mSources[std::string(folder) + "/" + entry.path().lexically_relative(base).generic_string()] =
                         withoutComments(readFile(entry.path().string()));
                 }
             }
@@ -631,10 +632,10 @@ TEST(TextsRows, EachLoaderNamesAFunctionOfTheCode) {
 
 TEST(TextsRows, RefusesRowsItHasNoRecipeFor) {
     const SFixedName rows[] = {
-        {"data", "poem.txt", "", "core/credits.cpp: CGame::rollCredits", EDataFamily::text, "poem"},
+        {"data", "poem.txt", "", "core/game/credits.cpp: CGame::rollCredits", EDataFamily::text, "poem"},
         {"art", "zdfont.png", "", "engine/CBitFont.cpp: CBitFont::cacheTexture", EDataFamily::text,
          "font DejaVuSans.ttf 16"},
-        {"data", "zdfont.fnt", "", "core/dfont.cpp: initFonts", EDataFamily::text, "font DejaVuSans.ttf"},
+        {"data", "zdfont.fnt", "", "core/game/dfont.cpp: initFonts", EDataFamily::text, "font DejaVuSans.ttf"},
     };
     for (const SFixedName& row : rows) {
         std::string error;

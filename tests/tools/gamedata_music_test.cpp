@@ -411,7 +411,7 @@ TEST_F(GameDataMusic, SameBytesEveryTime) {
 
 TEST_F(GameDataMusic, RefusesARecipeItDoesNotKnow) {
     for (const char* recipe : {"music polka", "ambient snow", "music title resident", "ambient rain loud", ""}) {
-        SFixedName row{"sound", "odd.wav", "", "core/weather.cpp: CWeather::update", EDataFamily::music, recipe};
+        SFixedName row{"sound", "odd.wav", "", "core/world/weather.cpp: CWeather::update", EDataFamily::music, recipe};
         std::string error;
         EXPECT_TRUE(makeFixedName(row, SGenOptions{}, error).empty()) << recipe;
         EXPECT_NE(error.find("odd.wav"), std::string::npos) << recipe << ": " << error;

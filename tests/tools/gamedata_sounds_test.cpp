@@ -2,10 +2,10 @@
 #include "tools/gamedata/sounds.h"
 #include "tools/gamedata/synth.h"
 
-#include "core/character.h"
-#include "core/groundType.h"
-#include "core/gun.h"
-#include "core/sound.h"
+#include "core/characters/character.h"
+#include "core/world/groundType.h"
+#include "core/characters/gun.h"
+#include "core/game/sound.h"
 #include "sound/SfxOptions.h"
 #include "sound/sndmain.h"
 #include "PlayableSamples.h"
@@ -85,7 +85,7 @@ std::string sourceText(const std::string& relative) {
 
 // The category words of the enemies' speech, read from the speech player's own table.
 std::vector<std::string> speechCategoryWords() {
-    const std::string text = sourceText("core/enemySpeech.cpp");
+    const std::string text = sourceText("core/characters/enemySpeech.cpp");
     const size_t start = text.find("kCategoryWords[] = {");
     const size_t end = text.find("};", start);
     std::vector<std::string> words;
@@ -183,7 +183,7 @@ TEST(GameDataSounds, SmallRunOnlyShortensTheLongSounds) {
 }
 
 TEST(GameDataSounds, RefusesAnUnknownRecipe) {
-    SFixedName row{"sound", "odd.wav", "", "core/sound.cpp: playString", EDataFamily::sound, "kazoo"};
+    SFixedName row{"sound", "odd.wav", "", "core/game/sound.cpp: playString", EDataFamily::sound, "kazoo"};
     std::string error;
     EXPECT_TRUE(makeSounds(row, SGenOptions{}, error).empty());
     EXPECT_NE(error.find("kazoo"), std::string::npos) << error;
@@ -277,8 +277,12 @@ std::vector<std::vector<std::string>> codeSoundStrings() {
     const std::regex quoted("\"([^\"\\\\]*)\"");
     const std::regex wave("\\.wav", std::regex::icase);
     const std::regex withVolume("^[A-Za-z0-9_-]+[?!A-Za-z0-9_-]* ?@ ?[0-9.]+$");
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(VYX_SOURCE_DIR) + "/core")) {
-        std::istringstream text(sourceText("core/" + entry.path().filename().string()));
+    const std::filesystem::path base = std::string(VYX_SOURCE_DIR) + "/core";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        std::istringstream text(sourceText("core/" + entry.path().lexically_relative(base).generic_string()));
         std::string line;
         while (std::getline(text, line)) {
             for (auto it = std::sregex_iterator(line.begin(), line.end(), quoted); it != std::sregex_iterator(); ++it) {

@@ -324,7 +324,7 @@ TEST(GameDataWorldArt, MoonIsAPaleDiscWithAMarkedFace) {
 
 TEST(GameDataWorldArt, AnUnknownRecipeIsRefused) {
     for (const char* const recipe : {"nothing", "water:16", "aura:x", "water:"}) {
-        const SFixedName row{"art", "x.tif", "", "core/portal.cpp: CPortalSet::cacheTextures", EDataFamily::worldArt,
+        const SFixedName row{"art", "x.tif", "", "core/world/portal.cpp: CPortalSet::cacheTextures", EDataFamily::worldArt,
                              recipe};
         std::string error;
         EXPECT_TRUE(makeFixedName(row, SGenOptions{}, error).empty()) << recipe;

@@ -1,10 +1,10 @@
-#include "tests/core/LevelFixture.h"
+#include "tests/core/world/LevelFixture.h"
 
-#include "core/groundType.h"
-#include "core/portal.h"
-#include "core/portpath.h"
-#include "core/set.h"
-#include "core/setcolid.h"
+#include "core/world/groundType.h"
+#include "core/world/portal.h"
+#include "core/world/portpath.h"
+#include "core/world/set.h"
+#include "core/world/setcolid.h"
 #include "tools/level/levelbuilder.h"
 
 #include <gmock/gmock.h>

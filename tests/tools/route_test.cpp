@@ -1,8 +1,8 @@
 // A route of held controls, written as a recording and played by the game's own playback: each leg
 // drives exactly its own frames, at the route's step and at the game's fixed step.
-#include "core/character.h"
-#include "core/game.h"
-#include "core/vcr.h"
+#include "core/characters/character.h"
+#include "core/game/game.h"
+#include "core/world/vcr.h"
 #include "support/CInStreamMemory.h"
 #include "tools/vcr/route.h"
 

@@ -43,7 +43,7 @@ TEST(VyxGameData, ListsTheTableWithItsLoaders) {
     const ProgramRun run = runProgram({VYX_GAMEDATA_EXE, "--list"}, {}, fs::temp_directory_path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* const part : {"samplelist.txt", "voxsamplelist.txt", "PCENGVOX.POD", "ENGLISH.POD",
-                                   "core/podmain.cpp: CBraskPod::mountDefaultPodFiles", "core/sound.cpp: CSound::init"}) {
+                                   "core/game/podmain.cpp: CBraskPod::mountDefaultPodFiles", "core/game/sound.cpp: CSound::init"}) {
         EXPECT_NE(run.output.find(part), std::string::npos) << part << " in\n" << run.output;
     }
 }

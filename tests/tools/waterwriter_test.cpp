@@ -2,10 +2,10 @@
 // loader from a file in "world".
 #include "TestFolder.h"
 #include "TestMissionActors.h"
-#include "core/actor.h"
-#include "core/actorType.h"
-#include "core/mission.h"
-#include "core/wateract.h"
+#include "core/actors/actor.h"
+#include "core/actors/actorType.h"
+#include "core/actors/mission.h"
+#include "core/world/wateract.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/waterwriter.h"
 

@@ -1,7 +1,7 @@
 #include "tools/gamedata/earlierOutput.h"
 
-#include "core/game.h"
-#include "core/officerRoster.h"
+#include "core/game/game.h"
+#include "core/game/officerRoster.h"
 #include "engine/CImageFile.h"
 #include "engine/podwriter.h"
 #include "support/COutStreamMemory.h"

@@ -1,10 +1,10 @@
 #include "tools/gamedata/gameData.h"
 
-#include "core/character.h"
-#include "core/game.h"
-#include "core/groundType.h"
-#include "core/gun.h"
-#include "core/officerRoster.h"
+#include "core/characters/character.h"
+#include "core/game/game.h"
+#include "core/world/groundType.h"
+#include "core/characters/gun.h"
+#include "core/game/officerRoster.h"
 #include "tools/gamedata/effectArtModels.h"
 #include "tools/gamedata/menuArt.h"
 #include "tools/gamedata/trainingArtModels.h"
@@ -24,9 +24,9 @@ void add(std::vector<SFixedName>& rows, const char* folder, const std::string& n
 
 // Front end, menus, pause pages, loading screens, roster and target files.
 void addMenuArt(std::vector<SFixedName>& rows) {
-    constexpr const char* kTitleCache = "core/gameRequests.cpp: cacheMenuTextures";
-    constexpr const char* kInGameCache = "core/gameRequests.cpp: cacheInGameMenuTextures";
-    constexpr const char* kPagePictures = "core/menu.cpp: switchMenuPictures";
+    constexpr const char* kTitleCache = "core/game/gameRequests.cpp: cacheMenuTextures";
+    constexpr const char* kInGameCache = "core/game/gameRequests.cpp: cacheInGameMenuTextures";
+    constexpr const char* kPagePictures = "core/game/menu.cpp: switchMenuPictures";
     const EDataFamily menu = EDataFamily::menuArt;
     add(rows, "art", "menu_background_title_pc.tif", kTitleCache, menu, "title background");
     add(rows, "art", "menu_overlay_title.tif", kTitleCache, menu, "title overlay");
@@ -47,7 +47,7 @@ void addMenuArt(std::vector<SFixedName>& rows) {
     }
     // "loadscreen_%s.tif" for every mission the code names.
     for (const SLoadingPlace& place : loadingPlaces()) {
-        add(rows, "art", std::string("loadscreen_") + place.stem + ".tif", "core/loadingBar.cpp: chooseLoadingPicture",
+        add(rows, "art", std::string("loadscreen_") + place.stem + ".tif", "core/game/loadingBar.cpp: chooseLoadingPicture",
             menu, std::string("loading ") + place.stem);
     }
 }
@@ -55,7 +55,7 @@ void addMenuArt(std::vector<SFixedName>& rows) {
 // Heads-up display, compass, weapon panel, faces, controller icons.
 void addHudArt(std::vector<SFixedName>& rows) {
     constexpr auto hud = EDataFamily::hudArt;
-    constexpr const char* kCache = "core/overlay.cpp: COverlay::cacheTextures";
+    constexpr const char* kCache = "core/game/overlay.cpp: COverlay::cacheTextures";
     add(rows, "art", "HUDfixed3.tif", kCache, hud, "atlas");
     add(rows, "art", "kessaface2.tif", kCache, hud, "faceSheet");
     add(rows, "art", "visions.tif", kCache, hud, "visions");
@@ -64,12 +64,12 @@ void addHudArt(std::vector<SFixedName>& rows) {
     // The menus cache the same file as "hud_up_arrow.tif"; the file layer folds case.
     add(rows, "art", "Hud_up_arrow.tif", kCache, hud, "arrow");
     add(rows, "art", "BBWHITE.RAW", "engine/texture.cpp: deselectTexture", hud, "white");
-    add(rows, "art", "controller_icons.tif", "core/iconText.cpp: cacheControllerIcons", hud, "controllerIcons");
+    add(rows, "art", "controller_icons.tif", "core/actors/iconText.cpp: cacheControllerIcons", hud, "controllerIcons");
     // The health bars' faces, by the names the bar's face choice gives.
     for (const char* const who : {"mentor", "butcheress", "kessa_mech", "gosler", "queen", "priest", "mauler",
                                   "heinrich", "twin", "nest", "hedrox", "beliar", "daem_war", "daemite", "kommando",
                                   "officer"}) {
-        add(rows, "art", std::string("hud_face_") + who + ".tif", "core/overlay.cpp: COverlay::addHealthBar", hud,
+        add(rows, "art", std::string("hud_face_") + who + ".tif", "core/game/overlay.cpp: COverlay::addHealthBar", hud,
             std::string("face:") + who);
     }
 }
@@ -77,12 +77,12 @@ void addHudArt(std::vector<SFixedName>& rows) {
 // Water, sky, moon, fog, aura, weather, lights.
 void addWorldArt(std::vector<SFixedName>& rows) {
     constexpr auto world = EDataFamily::worldArt;
-    constexpr const char* kLevel = "core/portal.cpp: CPortalSet::cacheTextures";
-    constexpr const char* kWeather = "core/weather.cpp: CWeather::cache";
+    constexpr const char* kLevel = "core/world/portal.cpp: CPortalSet::cacheTextures";
+    constexpr const char* kWeather = "core/world/weather.cpp: CWeather::cache";
     // The frames' two-digit numbers, as the code's "%02d" makes them.
     const auto number = [](const int32_t frame) { return (frame < 10 ? "0" : "") + std::to_string(frame); };
     for (int32_t frame = 0; frame < 16; ++frame) {
-        add(rows, "art", "water" + number(frame) + ".tif", "core/wateract.cpp: CWaterActor::setup", world,
+        add(rows, "art", "water" + number(frame) + ".tif", "core/world/wateract.cpp: CWaterActor::setup", world,
             "water:" + std::to_string(frame));
     }
     add(rows, "art", "moonface.tif", kLevel, world, "moon");
@@ -93,24 +93,24 @@ void addWorldArt(std::vector<SFixedName>& rows) {
     add(rows, "art", "RAINDRP1.TIF", kWeather, world, "rain");
     add(rows, "art", "SNOWFLKE.TIF", kWeather, world, "snow");
     add(rows, "art", "LBOLT.TIF", kWeather, world, "bolt");
-    add(rows, "art", "streetlite.tif", "core/liteBulb.cpp: CLiteBulb::setup", world, "halo");
-    add(rows, "art", "default_light.tif", "core/spinner.cpp: CSpinner::setup", world, "spot");
-    add(rows, "art", "HEADLITE.RAW", "core/decal.cpp: CDecal::setup", world, "headlight");
+    add(rows, "art", "streetlite.tif", "core/props/liteBulb.cpp: CLiteBulb::setup", world, "halo");
+    add(rows, "art", "default_light.tif", "core/props/spinner.cpp: CSpinner::setup", world, "spot");
+    add(rows, "art", "HEADLITE.RAW", "core/props/decal.cpp: CDecal::setup", world, "headlight");
 }
 
 // The heroine: skeleton and motions, model, hair, skin.
 void addHeroine(std::vector<SFixedName>& rows) {
     constexpr auto hero = EDataFamily::heroine;
-    add(rows, "data", "kessa.skb", "core/skeleton.cpp: getSkeleton", hero, "skeleton");
-    add(rows, "models", "kessa.bfm", "core/mainchar.cpp: CMainCharacter::setup", hero, "model");
-    add(rows, "models", "kessa.jug", "core/bonesim.cpp: cacheJugFile", hero, "hair");
-    add(rows, "art", "kessa_body.tif", "core/skeleton.cpp: CDeformableModel::bindSkeleton", hero, "skin");
+    add(rows, "data", "kessa.skb", "core/anim/skeleton.cpp: getSkeleton", hero, "skeleton");
+    add(rows, "models", "kessa.bfm", "core/characters/mainchar.cpp: CMainCharacter::setup", hero, "model");
+    add(rows, "models", "kessa.jug", "core/anim/bonesim.cpp: cacheJugFile", hero, "hair");
+    add(rows, "art", "kessa_body.tif", "core/anim/skeleton.cpp: CDeformableModel::bindSkeleton", hero, "skin");
 }
 
 // Fire, debris strips, sparks, blood, splats, glass, props.
 void addEffectArt(std::vector<SFixedName>& rows) {
     const EDataFamily f = EDataFamily::effectArt;
-    const char* const fire = "core/fire.cpp: CFire::cacheTextures";
+    const char* const fire = "core/effects/fire.cpp: CFire::cacheTextures";
     // Debris sprites, a 4 x 4 grid of frames each (the file layer folds case: "gutstrip1.tif" and
     // "GUTSTRIP1.TIF", "DUSTSTRIP1.TIF" and "duststrip1.TIF" are one file each).
     add(rows, "art", "flak256.TIF", fire, f, "smoke");
@@ -120,11 +120,11 @@ void addEffectArt(std::vector<SFixedName>& rows) {
     add(rows, "art", "METALSTRIP1.TIF", fire, f, "chips:metal");
     add(rows, "art", "GLASSSTRIP1.TIF", fire, f, "chips:glass");
     add(rows, "art", "BRICKSTRIP1.TIF", fire, f, "chips:brick");
-    add(rows, "art", "GUTSTRIP1.TIF", "core/gore.cpp: CGore::cacheTextures", f, "guts");
+    add(rows, "art", "GUTSTRIP1.TIF", "core/effects/gore.cpp: CGore::cacheTextures", f, "guts");
     add(rows, "art", "flameball.tif", fire, f, "flameball");
     add(rows, "art", "flameball2.tif", fire, f, "flameburst");
     add(rows, "art", "explosion4.tif", fire, f, "explosion");
-    add(rows, "art", "DUSTSTRIP1.TIF", "core/gore.cpp: CGore::cacheTextures", f, "dust");
+    add(rows, "art", "DUSTSTRIP1.TIF", "core/effects/gore.cpp: CGore::cacheTextures", f, "dust");
     add(rows, "art", "sparky.TIF", fire, f, "spark");
     add(rows, "art", "eyefx.TIF", fire, f, "glint");
     add(rows, "art", "stmpfstrip1.tif", fire, f, "stumpfire");
@@ -136,23 +136,23 @@ void addEffectArt(std::vector<SFixedName>& rows) {
     add(rows, "art", "BLASTCRACK.TIF", fire, f, "crack");
     add(rows, "art", "LBOLT2.TIF", fire, f, "bolt");
     // The flame prop's strips; the third is also the fire's debris strip "flamestrip3.tif".
-    add(rows, "art", "FLAMESTRIP1.TIF", "core/flame.cpp: CFlame::setup", f, "flames:8");
-    add(rows, "art", "FLAMESTRIP2.TIF", "core/flame.cpp: CFlame::setup", f, "flames:4a");
-    add(rows, "art", "FLAMESTRIP3.TIF", "core/flame.cpp: CFlame::setup", f, "flames:4b");
+    add(rows, "art", "FLAMESTRIP1.TIF", "core/props/flame.cpp: CFlame::setup", f, "flames:8");
+    add(rows, "art", "FLAMESTRIP2.TIF", "core/props/flame.cpp: CFlame::setup", f, "flames:4a");
+    add(rows, "art", "FLAMESTRIP3.TIF", "core/props/flame.cpp: CFlame::setup", f, "flames:4b");
     // Blood.
-    add(rows, "art", "BLOOD.TIF", "core/goreSplats.cpp: CGore::renderSplats", f, "splats");
-    add(rows, "art", "BLOOD_POOL.TIF", "core/goreSplats.cpp: CGore::renderSplats", f, "pool");
+    add(rows, "art", "BLOOD.TIF", "core/effects/goreSplats.cpp: CGore::renderSplats", f, "splats");
+    add(rows, "art", "BLOOD_POOL.TIF", "core/effects/goreSplats.cpp: CGore::renderSplats", f, "pool");
     // Props' default pictures.
-    add(rows, "art", "CHAINLINK.TIF", "core/chain.cpp: CChain::setup", f, "chain");
-    add(rows, "art", "SGLASS.RAW", "core/curtain.cpp: CCurtain::setup", f, "pane");
-    add(rows, "art", "reflect.tif", "core/glass.cpp: CGlass::setup", f, "reflection");
-    add(rows, "art", "bzzzzt.tif", "core/flies.cpp: CFlies::setup", f, "fly");
-    add(rows, "art", "slit.tif", "core/boxActor.cpp: CBoxActor::setup", f, "slits");
-    add(rows, "art", "HARPOON.TIF", "core/mainchar.cpp: CMainCharacter::setup", f, "harpoon");
+    add(rows, "art", "CHAINLINK.TIF", "core/props/chain.cpp: CChain::setup", f, "chain");
+    add(rows, "art", "SGLASS.RAW", "core/props/curtain.cpp: CCurtain::setup", f, "pane");
+    add(rows, "art", "reflect.tif", "core/props/glass.cpp: CGlass::setup", f, "reflection");
+    add(rows, "art", "bzzzzt.tif", "core/props/flies.cpp: CFlies::setup", f, "fly");
+    add(rows, "art", "slit.tif", "core/props/boxActor.cpp: CBoxActor::setup", f, "slits");
+    add(rows, "art", "HARPOON.TIF", "core/characters/mainchar.cpp: CMainCharacter::setup", f, "harpoon");
     // The effects' models and the picture they are skinned from.
     add(rows, "art", effectmodels::kSkinName, "engine/SMaterial.cpp: SMaterial::cacheTextures", f, "modelskin");
     for (const std::string& name : effectmodels::modelNames()) {
-        add(rows, "models", name, "core/dmodel.cpp: getKeyFramedModel", f, "model");
+        add(rows, "models", name, "core/anim/dmodel.cpp: getKeyFramedModel", f, "model");
     }
 }
 
@@ -229,7 +229,7 @@ constexpr const char* kCreatureVoices[] = {"soldier", "daemite", "warrior", "twi
 
 // The creatures' own sounds; their modules play them through the actor's sound calls.
 void addCreatureSounds(std::vector<SFixedName>& rows, const std::vector<std::string>& grounds) {
-    constexpr const char* kPlay = "core/actor.cpp: CBraskActor::playSound";
+    constexpr const char* kPlay = "core/actors/actor.cpp: CBraskActor::playSound";
     struct SCreatureSound {
         const char* name;
         const char* recipe;
@@ -303,86 +303,86 @@ void addCreatureSounds(std::vector<SFixedName>& rows, const std::vector<std::str
 // Interface and effect sounds.
 void addSounds(std::vector<SFixedName>& rows) {
     // Menus, the roster's stamp and typewriter, cheats.
-    addSound(rows, "ui-confirm.wav", "core/menuInput.cpp: playMenuSound", "ui confirm");
-    addSound(rows, "ui-cancel.wav", "core/menuInput.cpp: playMenuSound", "ui cancel");
-    addSound(rows, "ui-slider.wav", "core/menuInput.cpp: playMenuSound", "ui slider");
-    addSound(rows, "taget-type.wav", "core/officerRoster.cpp: updateTypingSound", "typing");
-    addSound(rows, "target-whoosh.wav", "core/menuCommands.cpp: handleMenuFrame", "whoosh");
-    addSound(rows, "cheat-1.wav", "core/cheatCodes.cpp: play", "ui cheat");
-    addSound(rows, "were1.wav", "core/cheatCodes.cpp: onCode", "ui were");
+    addSound(rows, "ui-confirm.wav", "core/game/menuInput.cpp: playMenuSound", "ui confirm");
+    addSound(rows, "ui-cancel.wav", "core/game/menuInput.cpp: playMenuSound", "ui cancel");
+    addSound(rows, "ui-slider.wav", "core/game/menuInput.cpp: playMenuSound", "ui slider");
+    addSound(rows, "taget-type.wav", "core/game/officerRoster.cpp: updateTypingSound", "typing");
+    addSound(rows, "target-whoosh.wav", "core/game/menuCommands.cpp: handleMenuFrame", "whoosh");
+    addSound(rows, "cheat-1.wav", "core/game/cheatCodes.cpp: play", "ui cheat");
+    addSound(rows, "were1.wav", "core/game/cheatCodes.cpp: onCode", "ui were");
 
     // View modes: the activations and the loops kept playing while a mode lasts.
-    addSound(rows, "normal_activate.wav", "core/viewModes.cpp: updateViewModeSounds", "mode normal");
-    addSound(rows, "aura_activate.wav", "core/viewModes.cpp: activationSound", "mode aura");
-    addSound(rows, "zoom_activate.wav", "core/viewModes.cpp: activationSound", "mode zoom");
-    addSound(rows, "slowMo_activate.wav", "core/viewModes.cpp: activationSound", "mode slowmo");
-    addSound(rows, "bloodrage_activate.wav", "core/mainProcess.cpp: CMainCharacter::process", "mode bloodrage");
-    addSound(rows, "auraVision.wav", "core/viewModes.cpp: updateViewModeSounds", "modeloop aura");
-    addSound(rows, "slowMo.wav", "core/viewModes.cpp: updateViewModeSounds", "modeloop slowmo");
-    addSound(rows, "bloodrage-loop.wav", "core/viewModes.cpp: updateViewModeSounds", "modeloop bloodrage");
+    addSound(rows, "normal_activate.wav", "core/game/viewModes.cpp: updateViewModeSounds", "mode normal");
+    addSound(rows, "aura_activate.wav", "core/game/viewModes.cpp: activationSound", "mode aura");
+    addSound(rows, "zoom_activate.wav", "core/game/viewModes.cpp: activationSound", "mode zoom");
+    addSound(rows, "slowMo_activate.wav", "core/game/viewModes.cpp: activationSound", "mode slowmo");
+    addSound(rows, "bloodrage_activate.wav", "core/characters/mainProcess.cpp: CMainCharacter::process", "mode bloodrage");
+    addSound(rows, "auraVision.wav", "core/game/viewModes.cpp: updateViewModeSounds", "modeloop aura");
+    addSound(rows, "slowMo.wav", "core/game/viewModes.cpp: updateViewModeSounds", "modeloop slowmo");
+    addSound(rows, "bloodrage-loop.wav", "core/game/viewModes.cpp: updateViewModeSounds", "modeloop bloodrage");
 
     // Surfaces, by ground code.
     const std::vector<std::string> grounds = groundSoundCodes();
     for (const std::string& code : grounds) {
-        addSound(rows, "footstep-str-0-" + code + "-?.wav", "core/actor.cpp: CBraskActor::playFootstepSound",
+        addSound(rows, "footstep-str-0-" + code + "-?.wav", "core/actors/actor.cpp: CBraskActor::playFootstepSound",
                  "surface step " + code, 3);
-        addSound(rows, "jump-" + code + ".wav", "core/mainStates.cpp: fallRule", "surface jump " + code);
-        addSound(rows, "bodyroll-" + code + ".wav", "core/mainStates.cpp: fallRule", "surface roll " + code);
+        addSound(rows, "jump-" + code + ".wav", "core/characters/mainStates.cpp: fallRule", "surface jump " + code);
+        addSound(rows, "bodyroll-" + code + ".wav", "core/characters/mainStates.cpp: fallRule", "surface roll " + code);
     }
     for (const char* const code : {"ct", "dt", "mt", "wd", "mb", "gr"}) {
-        addSound(rows, std::string("bodypart-") + code + ".wav", "core/bodyPart.cpp: CBodyPart::onHit",
+        addSound(rows, std::string("bodypart-") + code + ".wav", "core/effects/bodyPart.cpp: CBodyPart::onHit",
                  std::string("surface part ") + code);
     }
     for (const char* const code : {"ct", "dt", "mt", "wd", "gl"}) {
-        addSound(rows, std::string("ric-") + code + "0?.wav", "core/bullet.cpp: createBulletImpact",
+        addSound(rows, std::string("ric-") + code + "0?.wav", "core/effects/bullet.cpp: createBulletImpact",
                  std::string("surface ric ") + code, 3);
     }
     for (const char* const code : {"ct", "dt", "mt", "wd"}) {
-        addSound(rows, std::string("harpoon-") + code + "?.wav", "core/mainHarpoon.cpp: CMainCharacter::flyHarpoon",
+        addSound(rows, std::string("harpoon-") + code + "?.wav", "core/characters/mainHarpoon.cpp: CMainCharacter::flyHarpoon",
                  std::string("surface harpoon ") + code, 2);
     }
-    addSound(rows, "grend-bounce-ct-?.wav", "core/grenade.cpp: CGrenade::onHit", "surface bounce ct", 3);
-    addSound(rows, "water-splash.wav", "core/charMove.cpp: CCharacter::moveWithCollision", "thing splash");
+    addSound(rows, "grend-bounce-ct-?.wav", "core/effects/grenade.cpp: CGrenade::onHit", "surface bounce ct", 3);
+    addSound(rows, "water-splash.wav", "core/characters/charMove.cpp: CCharacter::moveWithCollision", "thing splash");
 
     // The heroes' moves and blows.
-    addSound(rows, "swipe?.wav", "core/mainMoves.cpp: strikeRow", "swish 0.25 900 4000", 3);
+    addSound(rows, "swipe?.wav", "core/characters/mainMoves.cpp: strikeRow", "swish 0.25 900 4000", 3);
     for (const char* const name : {"kessa-attack-n2.wav", "kessa-attack-n4.wav", "kessa-attack-n5.wav"}) {
-        addSound(rows, name, "core/mainMoves.cpp: strikeRow", "voice kessa attack");
+        addSound(rows, name, "core/characters/mainMoves.cpp: strikeRow", "voice kessa attack");
     }
     for (int32_t n = 1; n <= 5; ++n) {
-        addSound(rows, "brage-attack" + std::to_string(n) + ".wav", "core/mainMoves.cpp: strikeRow",
+        addSound(rows, "brage-attack" + std::to_string(n) + ".wav", "core/characters/mainMoves.cpp: strikeRow",
                  "swish 0.4 500 2500");
     }
-    addSound(rows, "powermove-high.wav", "core/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 1200 5000");
-    addSound(rows, "powermove-mid.wav", "core/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 600 3000");
-    addSound(rows, "quickturn-ground.wav", "core/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.2 700 1800");
-    addSound(rows, "quickturn-air.wav", "core/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.3 1500 3500");
-    addSound(rows, "spiral_kick.wav", "core/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.6 500 3000");
-    addSound(rows, "cartwheel.wav", "core/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.5 400 1500");
-    addSound(rows, "swing?.wav", "core/mainHarpoon.cpp: CMainCharacter::updateHarpoon", "swish 0.35 400 1600", 2);
-    addSound(rows, "blade-hit?.wav", "core/mainStrikes.cpp: CMainCharacter::limbStrike", "hit blade", 3);
-    addSound(rows, "hit-cloth??.wav", "core/mainStrikes.cpp: CMainCharacter::limbStrike", "hit cloth", 2);
-    addSound(rows, "bodyhit-boot?.wav", "core/mainStrikes.cpp: CMainCharacter::limbStrike", "hit punch", 3);
-    addSound(rows, "blade-cut??.wav", "core/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit cut", 3);
-    addSound(rows, "blade-dismember??.wav", "core/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit dismember", 2);
-    addSound(rows, "bodyhit-bullet?.wav", "core/charDamage.cpp: CCharacter::takeDamage", "hit flesh", 3);
-    addSound(rows, "bodyhit-mangler?.wav", "core/charSever.cpp: CCharacter::burstIntoParts", "hit dismember", 2);
-    addSound(rows, "bodyhit-fangs?.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit flesh", 2);
-    addSound(rows, "kick1.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit punch");
-    addSound(rows, "chain-out.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-out");
-    addSound(rows, "chain-in.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-in");
-    addSound(rows, "grenade-cook.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing cook");
-    addSound(rows, "kessa-scissor.wav", "core/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing scissor");
-    addSound(rows, "limb?.wav", "core/gameMission.cpp: CGame::cacheTextures", "hit limb", 3);
-    addSound(rows, "glass-1.wav", "core/charDamage.cpp: CCharacter::takeDamage", "thing glass");
-    addSound(rows, "sizzle5.wav", "core/charDamage.cpp: CCharacter::applyWaterDamage", "thing sizzle");
+    addSound(rows, "powermove-high.wav", "core/characters/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 1200 5000");
+    addSound(rows, "powermove-mid.wav", "core/characters/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 600 3000");
+    addSound(rows, "quickturn-ground.wav", "core/characters/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.2 700 1800");
+    addSound(rows, "quickturn-air.wav", "core/characters/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.3 1500 3500");
+    addSound(rows, "spiral_kick.wav", "core/characters/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.6 500 3000");
+    addSound(rows, "cartwheel.wav", "core/characters/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.5 400 1500");
+    addSound(rows, "swing?.wav", "core/characters/mainHarpoon.cpp: CMainCharacter::updateHarpoon", "swish 0.35 400 1600", 2);
+    addSound(rows, "blade-hit?.wav", "core/characters/mainStrikes.cpp: CMainCharacter::limbStrike", "hit blade", 3);
+    addSound(rows, "hit-cloth??.wav", "core/characters/mainStrikes.cpp: CMainCharacter::limbStrike", "hit cloth", 2);
+    addSound(rows, "bodyhit-boot?.wav", "core/characters/mainStrikes.cpp: CMainCharacter::limbStrike", "hit punch", 3);
+    addSound(rows, "blade-cut??.wav", "core/characters/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit cut", 3);
+    addSound(rows, "blade-dismember??.wav", "core/characters/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit dismember", 2);
+    addSound(rows, "bodyhit-bullet?.wav", "core/characters/charDamage.cpp: CCharacter::takeDamage", "hit flesh", 3);
+    addSound(rows, "bodyhit-mangler?.wav", "core/characters/charSever.cpp: CCharacter::burstIntoParts", "hit dismember", 2);
+    addSound(rows, "bodyhit-fangs?.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit flesh", 2);
+    addSound(rows, "kick1.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit punch");
+    addSound(rows, "chain-out.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-out");
+    addSound(rows, "chain-in.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-in");
+    addSound(rows, "grenade-cook.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing cook");
+    addSound(rows, "kessa-scissor.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing scissor");
+    addSound(rows, "limb?.wav", "core/game/gameMission.cpp: CGame::cacheTextures", "hit limb", 3);
+    addSound(rows, "glass-1.wav", "core/characters/charDamage.cpp: CCharacter::takeDamage", "thing glass");
+    addSound(rows, "sizzle5.wav", "core/characters/charDamage.cpp: CCharacter::applyWaterDamage", "thing sizzle");
 
     // The heroes' voices.
     for (const auto& voice : kHeroVoices) {
         const std::string prefix = voice[0];
         const std::string speaker = voice[1];
         for (const char* const mood : {"grunt", "hurt", "die"}) {
-            addSound(rows, prefix + "-" + mood + "_??.wav", "core/mainEvents.cpp: CMainCharacter::speakLine",
+            addSound(rows, prefix + "-" + mood + "_??.wav", "core/characters/mainEvents.cpp: CMainCharacter::speakLine",
                      "voice " + speaker + " " + mood, 3);
         }
     }
@@ -391,13 +391,13 @@ void addSounds(std::vector<SFixedName>& rows) {
         const std::string code = CCharacter::tauntSoundCode(kind);
         if (std::find(taunts.begin(), taunts.end(), code) == taunts.end()) {
             taunts.push_back(code);
-            addSound(rows, "Kessa_taunt_" + code + "_??.wav", "core/mainProcess.cpp: CMainCharacter::process",
+            addSound(rows, "Kessa_taunt_" + code + "_??.wav", "core/characters/mainProcess.cpp: CMainCharacter::process",
                      "voice kessa taunt", 2);
         }
     }
-    addSound(rows, "kessa-feed_??.wav", "core/mainStates.cpp: CMainCharacter::playFeedSound", "voice kessa feed", 2);
-    addSound(rows, "kessa-surprise.wav", "core/mainStates.cpp: surpriseAttackRule", "voice kessa surprise");
-    addSound(rows, "a2s12_Butcheress19.wav", "core/mainFight.cpp: CMainCharacter::updateScriptedFight",
+    addSound(rows, "kessa-feed_??.wav", "core/characters/mainStates.cpp: CMainCharacter::playFeedSound", "voice kessa feed", 2);
+    addSound(rows, "kessa-surprise.wav", "core/characters/mainStates.cpp: surpriseAttackRule", "voice kessa surprise");
+    addSound(rows, "a2s12_Butcheress19.wav", "core/characters/mainFight.cpp: CMainCharacter::updateScriptedFight",
              "voice butcheress taunt");
 
     // The creatures' speech: voice word, category word (soldiers' with their variant letter),
@@ -410,7 +410,7 @@ void addSounds(std::vector<SFixedName>& rows) {
             }
             for (const char* const category : kSpeechCategoryWords) {
                 const std::string word = std::string(letter) + category;
-                addSound(rows, std::string(voice) + "-" + word + "-a-??.wav", "core/enemySpeech.cpp: CEnemy::playSpeech",
+                addSound(rows, std::string(voice) + "-" + word + "-a-??.wav", "core/characters/enemySpeech.cpp: CEnemy::playSpeech",
                          std::string("voice ") + voice + " " + word);
             }
         }
@@ -426,35 +426,35 @@ void addSounds(std::vector<SFixedName>& rows) {
             continue;
         }
         stems.push_back(stem);
-        addSound(rows, stem + "-single.wav", "core/gun.cpp: CGun::playSound", "gun " + gunSoundKind(type) + " shot");
-        addSound(rows, stem + "-load.wav", "core/gun.cpp: CGun::playSound", "gun " + gunSoundKind(type) + " load");
+        addSound(rows, stem + "-single.wav", "core/characters/gun.cpp: CGun::playSound", "gun " + gunSoundKind(type) + " shot");
+        addSound(rows, stem + "-load.wav", "core/characters/gun.cpp: CGun::playSound", "gun " + gunSoundKind(type) + " load");
     }
-    addSound(rows, "45-dry-0.wav", "core/gun.cpp: CGun::fire", "gun pistol dry");
-    addSound(rows, "44-sh?c.wav", "core/shell.cpp: CShell::onHit", "thing clink", 3);
-    addSound(rows, "bullet-by?.wav", "core/bullet.cpp: CBullet::startFlyBy", "surface ric no", 3);
-    addSound(rows, "rocket-loop.wav", "core/bullet.cpp: CBullet::updateMissile", "loop rocket");
-    addSound(rows, "dynomite-fuse.wav", "core/grenade.cpp: CGrenade::update", "thing fuse");
-    addSound(rows, "explode?.wav", "core/explosion.cpp: CFire::createExplosion", "blast explode", 3);
+    addSound(rows, "45-dry-0.wav", "core/characters/gun.cpp: CGun::fire", "gun pistol dry");
+    addSound(rows, "44-sh?c.wav", "core/effects/shell.cpp: CShell::onHit", "thing clink", 3);
+    addSound(rows, "bullet-by?.wav", "core/effects/bullet.cpp: CBullet::startFlyBy", "surface ric no", 3);
+    addSound(rows, "rocket-loop.wav", "core/effects/bullet.cpp: CBullet::updateMissile", "loop rocket");
+    addSound(rows, "dynomite-fuse.wav", "core/effects/grenade.cpp: CGrenade::update", "thing fuse");
+    addSound(rows, "explode?.wav", "core/effects/explosion.cpp: CFire::createExplosion", "blast explode", 3);
     // The sound test screen's buttons.
-    addSound(rows, "grease-end.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun auto tail");
-    addSound(rows, "45.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun pistol shot");
-    addSound(rows, "mp34-end.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun auto tail");
-    addSound(rows, "sg44-end.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun heavy tail");
-    addSound(rows, "shotgun-x3.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun shotgun shot");
-    addSound(rows, "rocket?.wav", "core/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "blast rocket", 2);
+    addSound(rows, "grease-end.wav", "core/game/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun auto tail");
+    addSound(rows, "45.wav", "core/game/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun pistol shot");
+    addSound(rows, "mp34-end.wav", "core/game/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun auto tail");
+    addSound(rows, "sg44-end.wav", "core/game/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun heavy tail");
+    addSound(rows, "shotgun-x3.wav", "core/game/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "gun shotgun shot");
+    addSound(rows, "rocket?.wav", "core/game/soundTest.cpp: CSoundTestScreen::takeButtonEvents", "blast rocket", 2);
 
     // Weather, fire and props.
-    addSound(rows, "light-thunder?.wav", "core/weather.cpp: CWeather::strike", "blast thunder", 3);
-    addSound(rows, "torch.wav", "core/flame.cpp: CFlame::startTorchSound", "loop torch");
-    addSound(rows, "hit-metal??.wav", "core/breakable.cpp: groundSounds", "hit metal", 3);
-    addSound(rows, "hit-wood?.wav", "core/breakable.cpp: groundSounds", "hit wood", 3);
-    addSound(rows, "shat_wood?.wav", "core/breakable.cpp: groundSounds", "thing splinter", 2);
-    addSound(rows, "shat_glass??.wav", "core/glass.cpp: CGlass::shatter", "thing shatter", 3);
-    addSound(rows, "lever-metal.wav", "core/lever.cpp: CLever::setParam", "thing lever");
-    addSound(rows, "chain-pull.wav", "core/chain.cpp: CChain::exchangeProperties", "thing chain-pull");
-    addSound(rows, "chain-move.wav", "core/chain.cpp: CChain::exchangeProperties", "thing chain-move");
-    addSound(rows, "frog1.wav", "core/frog.cpp: CFrog::process", "thing frog");
-    addSound(rows, "temple-eye-alert?.wav", "core/templeDetail.cpp: CTempleDetail::watchAsEye", "ui alert", 2);
+    addSound(rows, "light-thunder?.wav", "core/world/weather.cpp: CWeather::strike", "blast thunder", 3);
+    addSound(rows, "torch.wav", "core/props/flame.cpp: CFlame::startTorchSound", "loop torch");
+    addSound(rows, "hit-metal??.wav", "core/props/breakable.cpp: groundSounds", "hit metal", 3);
+    addSound(rows, "hit-wood?.wav", "core/props/breakable.cpp: groundSounds", "hit wood", 3);
+    addSound(rows, "shat_wood?.wav", "core/props/breakable.cpp: groundSounds", "thing splinter", 2);
+    addSound(rows, "shat_glass??.wav", "core/props/glass.cpp: CGlass::shatter", "thing shatter", 3);
+    addSound(rows, "lever-metal.wav", "core/props/lever.cpp: CLever::setParam", "thing lever");
+    addSound(rows, "chain-pull.wav", "core/props/chain.cpp: CChain::exchangeProperties", "thing chain-pull");
+    addSound(rows, "chain-move.wav", "core/props/chain.cpp: CChain::exchangeProperties", "thing chain-move");
+    addSound(rows, "frog1.wav", "core/props/frog.cpp: CFrog::process", "thing frog");
+    addSound(rows, "temple-eye-alert?.wav", "core/props/templeDetail.cpp: CTempleDetail::watchAsEye", "ui alert", 2);
 
     addCreatureSounds(rows, grounds);
 }
@@ -463,25 +463,25 @@ void addSounds(std::vector<SFixedName>& rows) {
 void addMusic(std::vector<SFixedName>& rows) {
     // Recipes: "music <piece>" or "ambient <bed> [resident]"; a resident bed is made resident by
     // the code that plays it, which only a WAV can be.
-    add(rows, "sound", "music_splash-44.wav", "core/soundMusic.cpp: CSound::playMenuMusic", EDataFamily::music,
+    add(rows, "sound", "music_splash-44.wav", "core/game/soundMusic.cpp: CSound::playMenuMusic", EDataFamily::music,
         "music title");
-    add(rows, "sound", "music_daembeatv2.wav", "core/soundMusic.cpp: CSound::startMusic", EDataFamily::music,
+    add(rows, "sound", "music_daembeatv2.wav", "core/game/soundMusic.cpp: CSound::startMusic", EDataFamily::music,
         "music level");
-    add(rows, "sound", "music_butcheress-boss.wav", "core/credits.cpp: CGame::rollCredits", EDataFamily::music,
+    add(rows, "sound", "music_butcheress-boss.wav", "core/game/credits.cpp: CGame::rollCredits", EDataFamily::music,
         "music boss");
-    add(rows, "sound", "rain.wav", "core/weather.cpp: CWeather::update", EDataFamily::music, "ambient rain");
-    add(rows, "sound", "wind-germany.wav", "core/weather.cpp: CWeather::selectAmbientSound", EDataFamily::music,
+    add(rows, "sound", "rain.wav", "core/world/weather.cpp: CWeather::update", EDataFamily::music, "ambient rain");
+    add(rows, "sound", "wind-germany.wav", "core/world/weather.cpp: CWeather::selectAmbientSound", EDataFamily::music,
         "ambient germany resident");
-    add(rows, "sound", "wind-eerie.wav", "core/weather.cpp: CWeather::update", EDataFamily::music, "ambient eerie");
-    add(rows, "sound", "wind-lou.wav", "core/weather.cpp: CWeather::selectAmbientSound", EDataFamily::music,
+    add(rows, "sound", "wind-eerie.wav", "core/world/weather.cpp: CWeather::update", EDataFamily::music, "ambient eerie");
+    add(rows, "sound", "wind-lou.wav", "core/world/weather.cpp: CWeather::selectAmbientSound", EDataFamily::music,
         "ambient lou resident");
 }
 
 // Texts: message list, credits, the bitmap fonts (descriptor in "data", glyph page in "art").
 void addTexts(std::vector<SFixedName>& rows) {
-    rows.push_back(SFixedName{"", "msglist.txt", "ENGLISH.POD", "core/main.cpp: initProgram", EDataFamily::text,
+    rows.push_back(SFixedName{"", "msglist.txt", "ENGLISH.POD", "core/game/main.cpp: initProgram", EDataFamily::text,
                               "message list"});
-    add(rows, "data", "credits.txt", "core/credits.cpp: CGame::rollCredits", EDataFamily::text, "credits");
+    add(rows, "data", "credits.txt", "core/game/credits.cpp: CGame::rollCredits", EDataFamily::text, "credits");
     struct SFont {
         const char* name;
         const char* recipe;  // face file, pixel height, "mono" for ink without smoothing
@@ -493,7 +493,7 @@ void addTexts(std::vector<SFixedName>& rows) {
     };
     for (const SFont& font : kFonts) {
         const std::string recipe = std::string("font ") + font.recipe;
-        add(rows, "data", std::string(font.name) + ".fnt", "core/dfont.cpp: initFonts", EDataFamily::text, recipe);
+        add(rows, "data", std::string(font.name) + ".fnt", "core/game/dfont.cpp: initFonts", EDataFamily::text, recipe);
         add(rows, "art", std::string(font.name) + ".tif", "engine/CBitFont.cpp: CBitFont::cacheTexture",
             EDataFamily::text, recipe);
     }
@@ -503,7 +503,7 @@ void addTexts(std::vector<SFixedName>& rows) {
 // The training mission's pictures and props' models.
 void addTrainingArt(std::vector<SFixedName>& rows) {
     constexpr auto art = EDataFamily::trainingArt;
-    constexpr const char* kLevel = "core/portal.cpp: CPortalSet::cacheTextures";
+    constexpr const char* kLevel = "core/world/portal.cpp: CPortalSet::cacheTextures";
     constexpr const char* kModels = "engine/SMaterial.cpp: SMaterial::cacheTextures";
     add(rows, "art", trainingart::kFloorTexture, kLevel, art, "floor");
     add(rows, "art", trainingart::kWallTexture, kLevel, art, "wall");
@@ -521,29 +521,29 @@ void addTrainingArt(std::vector<SFixedName>& rows) {
     add(rows, "art", trainingart::kHealthTexture, kModels, art, "health");
     add(rows, "art", trainingart::kGunTexture, kModels, art, "gun");
     for (const std::string& name : trainingmodels::modelNames()) {
-        add(rows, "models", name, "core/dmodel.cpp: getKeyFramedModel", art, "model");
+        add(rows, "models", name, "core/anim/dmodel.cpp: getKeyFramedModel", art, "model");
     }
 }
 
 // The training mission: level, mission file, script, texts.
 void addTraining(std::vector<SFixedName>& rows) {
     constexpr auto training = EDataFamily::training;
-    add(rows, "models", "la_training.bst", "core/portal.cpp: CPortalSet::load", training, "level");
-    add(rows, "world", "la_training.msn", "core/mission.cpp: CBraskMission::load", training, "mission");
-    add(rows, "world", "la_training.scb", "core/script.cpp: CScript::load", training, "script");
-    add(rows, "world", "la_training.txt", "core/scriptText.cpp: CScript::dbLoad", training, "texts");
+    add(rows, "models", "la_training.bst", "core/world/portal.cpp: CPortalSet::load", training, "level");
+    add(rows, "world", "la_training.msn", "core/actors/mission.cpp: CBraskMission::load", training, "mission");
+    add(rows, "world", "la_training.scb", "core/actors/script.cpp: CScript::load", training, "script");
+    add(rows, "world", "la_training.txt", "core/actors/scriptText.cpp: CScript::dbLoad", training, "texts");
 }
 
 void addDerived(std::vector<SFixedName>& rows) {
     // Every sound the rows make, for the sound strings to match against.
-    add(rows, "sound", "samplelist.txt", "core/sound.cpp: CSound::init", EDataFamily::derived, "sample table");
+    add(rows, "sound", "samplelist.txt", "core/game/sound.cpp: CSound::init", EDataFamily::derived, "sample table");
     // There are no recorded voices: a valid table without rows.
-    add(rows, "sound", "voxsamplelist.txt", "core/sound.cpp: CSound::init", EDataFamily::derived,
+    add(rows, "sound", "voxsamplelist.txt", "core/game/sound.cpp: CSound::init", EDataFamily::derived,
         "empty sample table");
     // The language archive with its message list; the voice archive, empty.
-    add(rows, "", "ENGLISH.POD", "core/podmain.cpp: CBraskPod::mountDefaultPodFiles", EDataFamily::derived,
+    add(rows, "", "ENGLISH.POD", "core/game/podmain.cpp: CBraskPod::mountDefaultPodFiles", EDataFamily::derived,
         "language archive");
-    add(rows, "", "PCENGVOX.POD", "core/podmain.cpp: CBraskPod::mountDefaultPodFiles", EDataFamily::derived,
+    add(rows, "", "PCENGVOX.POD", "core/game/podmain.cpp: CBraskPod::mountDefaultPodFiles", EDataFamily::derived,
         "archive");
 }
 

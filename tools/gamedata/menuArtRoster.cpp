@@ -1,5 +1,5 @@
-#include "core/game.h"
-#include "core/officerRoster.h"
+#include "core/game/game.h"
+#include "core/game/officerRoster.h"
 #include "tools/gamedata/menuArt.h"
 #include "tools/gamedata/menuArtDrawing.h"
 

@@ -1,4 +1,4 @@
-#include "core/groundType.h"
+#include "core/world/groundType.h"
 #include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/gamedata/trainingLayout.h"

@@ -1,0 +1,45 @@
+#pragma once
+#include "core/actors/damage.h"
+#include "support/CVector.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+// The harpoon's fields inside a request record's free room: what the heroine sends with a
+// harpoon request and what the actor answers beside the record's accept byte (handled).
+struct SHarpoonExchange {
+    // Unset points have an x of kHarpoonNoPoint.
+    static constexpr float kHarpoonNoPoint = 99999.9f;
+    // Answer: the world point where the harpoon holds the actor.
+    CVector point = {kHarpoonNoPoint, 0.0f, 0.0f};
+    // Request (kinds 1 and 6): the direction angles from that point to the heroine.
+    CVector angles = {0.0f, 0.0f, 0.0f};
+    // Request (kind 2): the move the chain asks of the held point, world axes.
+    CVector pull = {0.0f, 0.0f, 0.0f};
+    // Answer: 1 when the actor is to be held at attachPosition / attachAngles.
+    int32_t holdMode = 0;
+    CVector attachPosition = {0.0f, 0.0f, 0.0f};
+    CVector attachAngles = {0.0f, 0.0f, 0.0f};
+    // Answer: an object the chain throws toward her while it reels in (a torn-off part).
+    CBraskActor* object = nullptr;
+
+    // A point that was given and is a number.
+    bool hasPoint() const {
+        return point.x != kHarpoonNoPoint && std::isfinite(point.x) && std::isfinite(point.y) &&
+               std::isfinite(point.z);
+    }
+};
+static_assert(std::is_trivially_copyable_v<SHarpoonExchange>);
+static_assert(sizeof(SHarpoonExchange) <= kFeedDataSize);
+
+inline SHarpoonExchange readHarpoonExchange(const SFeedInfo& feed) {
+    SHarpoonExchange out;
+    std::memcpy(static_cast<void*>(&out), feed.feedData, sizeof out);
+    return out;
+}
+
+inline void writeHarpoonExchange(SFeedInfo& feed, const SHarpoonExchange& exchange) {
+    std::memcpy(feed.feedData, static_cast<const void*>(&exchange), sizeof exchange);
+}

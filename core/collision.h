@@ -1,3 +1,0 @@
-#pragma once
-// The collision query lives with the world collision module.
-#include "core/setcolid.h"

@@ -1,5 +1,0 @@
-#include "core/main.h"
-
-int main(int argc, char** argv) {
-    programMain(argc, argv);
-}

@@ -1,0 +1,5 @@
+#include "core/game/main.h"
+
+int main(int argc, char** argv) {
+    programMain(argc, argv);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The collision query lives with the world collision module.
+#include "core/world/setcolid.h"

@@ -1,0 +1,59 @@
+#pragma once
+#include "TestFolder.h"
+#include "TestModels.h"
+#include "TestRenderers.h"
+#include "engine/texture.h"
+#include "renderers/null/vyxnull.h"
+#include "wincore/rendererBinding.h"
+#include "core/anim/skeleton.h"
+#include "engine/scratch.h"
+#include "tools/deformable/deformablewriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A folder holding the test rig ("data/rig.skb", "models/rig.bfm"), made current, with the key
+// tables and the scratch stack ready; the managers are emptied afterwards.
+class RigFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(bindNullRenderer(), 1);
+        hardwareActive = 1;
+        initTextureCache(16);
+        addColourTexture("white", 0xFFFFFFFF);
+        initSkeletonTrigTables();
+        initScratchMemory();
+        writeRigFiles(folder);
+        inFolder = std::make_unique<ScopedCurrentDir>(folder.path());
+    }
+
+    void TearDown() override {
+        resetSkeletonAndModelManagers();
+        freeScratchMemory();
+        inFolder.reset();
+        killTextureCache();
+        hardwareActive = 0;
+        resetRendererBinding();
+    }
+
+public:
+    // "data/rig.skb" and "models/rig.bfm" in the folder.
+    static void writeRigFiles(const TestFolder& into) {
+        const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(deformablewriter::rigSkeleton());
+        into.write("data/rig.skb", std::string(skb.begin(), skb.end()));
+        into.write("models/rig.bfm", deformablewriter::deformableFile(deformablewriter::rigModel()));
+    }
+
+protected:
+    TestFolder folder;
+    std::unique_ptr<ScopedCurrentDir> inFolder;
+};
+
+inline CVector vec3(const float x, const float y, const float z) {
+    CVector v;
+    v.set(x, y, z);
+    return v;
+}
