@@ -12,6 +12,7 @@
 #include "core/lever.h"
 #include "core/menu.h"
 #include "core/mission.h"
+#include "core/portal.h"
 #include "core/script.h"
 #include "core/set.h"
 #include "core/skeleton.h"
@@ -322,9 +323,13 @@ public:
         gVcr.resetCache();
         gMission.freeMemory();
         releaseKeyFramedModels();
+        // Her model stays cached under its name, with textures from this run's folder.
+        resetSkeletonAndModelManagers();
         gScript->clear();
         gScript->restart();
         gSet->free();
+        // The sky an event set outlives the set; a later level would cache its pictures.
+        gPortalSet.setSky(nullptr);
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
         lastMissionFile[0] = '\0';
         gLoadingBar = SLoadingBar();
