@@ -1,0 +1,129 @@
+// The game camera and the heroine in the training mission, driven by routes of their own: a running
+// jump at the hall's north opening.
+#include "TrainingFixture.h"
+
+#include "Mini3DDefaults.h"
+#include "core/portal.h"
+#include "renderers/null/vyxnull.h"
+#include "support/CMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace layout = traininglayout;
+using trainingplay::CRouteBuilder;
+
+// What the heroine and the camera showed on one frame, after the camera was placed.
+struct SCameraFrame {
+    CVector position;
+    bool inWorld = false;  // linked to rooms, so the set runs and draws her
+    CVector head;
+    float height = 0.0f;
+    CVector eye;
+    CVector ahead;  // the direction the eye looks along
+    int32_t eyeRoom = -1;
+};
+std::vector<SCameraFrame> gCameraFrames;
+
+void watchCamera(const char* const step) {
+    trainingplay::watchTraining(step);
+    if (std::strcmp(step, "drawing") != 0 || menuPage != 0 || gHeroes[0] == nullptr) {
+        return;
+    }
+    CCharacter* const hero = castActor<CCharacter>(gHeroes[0]);
+    const SGameCameraView& view = gCameraViews[0];
+    SCameraFrame frame;
+    frame.position = hero->position;
+    frame.inWorld = hero->worldNode >= 0 && hero->roomCount > 0;
+    hero->getEyePosition(frame.head);
+    frame.height = hero->height;
+    frame.eye = CVector{view.position[0], view.position[1], view.position[2]};
+    CMatrix turn;
+    turn.setAngles(CVector{view.angles[0], view.angles[1], view.angles[2]});
+    turn.transform(frame.ahead, CVector{0.0f, 0.0f, 1.0f});
+    frame.eyeRoom = gPortalSet.findRoom(frame.eye);
+    gCameraFrames.push_back(frame);
+}
+
+std::string describe(const SCameraFrame& f) {
+    char line[256];
+    std::snprintf(line, sizeof line, "she stands at (%.2f, %.2f, %.2f), head (%.2f, %.2f, %.2f), eye (%.2f, %.2f, %.2f)",
+                  f.position.x, f.position.y, f.position.z, f.head.x, f.head.y, f.head.z, f.eye.x, f.eye.y, f.eye.z);
+    return line;
+}
+
+class TrainingCameraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.open(64, 48));
+        run.begin(folder, false);
+        gCameraFrames.clear();
+    }
+    void TearDown() override {
+        run.end();
+        screen.close();
+        gCameraFrames.clear();
+    }
+
+    // Plays the training from its start with the route in place of its own.
+    void play(const CRouteBuilder& route) {
+        run.route = route;
+        folder.write(std::string("data/") + trainingplay::kRouteFile,
+                     vcrwriter::vcrBinary(vcrwriter::routeFrames(route.legs)));
+        gCameraFrames.clear();
+        trainingplay::gTrainingWatch = trainingplay::STrainingWatch();
+        trainingplay::gTrainingWatch.frameLimit = route.length() + 10;
+        setGameLoopStepObserver(watchCamera);
+        gGame->startMission(layout::kMissionFile);
+        setGameLoopStepObserver(nullptr);
+    }
+
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    CNullTestScreen screen;
+    trainingplay::CTrainingRun run;
+};
+
+// Rising against the wall over the opening, her posed arms reach through it and her box's centre
+// leaves the rooms; she must stay in the world, come down and run on through the opening.
+TEST_F(TrainingCameraTest, ARunningJumpAtTheHallsNorthOpeningLandsAndRunsOn) {
+    const layout::SRoomPlace& passage = layout::kRooms[3];
+    ASSERT_STREQ(passage.name, "tr_passage");
+    for (const int32_t runUp : {20, 22, 24}) {
+        // The training's way to the second box, the boxes broken, then a run-up and the jump.
+        CRouteBuilder r;
+        r.rest(10);
+        r.run(110);
+        r.strike(25);
+        r.strike(25);
+        r.run(20);
+        r.strike(25);
+        r.strike(25);
+        r.run(runUp);
+        r.jump(20);
+        r.run(20);
+        r.rest(20);
+        play(r);
+        const std::string what = "run-up of " + std::to_string(runUp) + " frames";
+
+        ASSERT_FALSE(gCameraFrames.empty()) << what << "\n" << run.log();
+        int32_t outOfWorld = 0;
+        for (const SCameraFrame& f : gCameraFrames) {
+            outOfWorld += f.inWorld ? 0 : 1;
+        }
+        EXPECT_EQ(outOfWorld, 0) << what << ": frames on which no room held her";
+        const SCameraFrame& last = gCameraFrames.back();
+        EXPECT_GT(last.position.z, passage.z0) << what << ": " << describe(last);
+        EXPECT_NEAR(last.position.y, passage.floor, 0.1f) << what << ": " << describe(last);
+        // The camera came along behind her.
+        EXPECT_GT(last.eye.z, layout::kRooms[2].z1 - 12.0f) << what << ": " << describe(last);
+    }
+}
+
+}  // namespace
