@@ -1,5 +1,5 @@
 // The game camera and the heroine in the training mission, driven by routes of their own: a running
-// jump at the hall's north opening.
+// jump at the hall's north opening, and backing into the start room's corner.
 #include "TrainingFixture.h"
 
 #include "Mini3DDefaults.h"
@@ -123,6 +123,51 @@ TEST_F(TrainingCameraTest, ARunningJumpAtTheHallsNorthOpeningLandsAndRunsOn) {
         EXPECT_NEAR(last.position.y, passage.floor, 0.1f) << what << ": " << describe(last);
         // The camera came along behind her.
         EXPECT_GT(last.eye.z, layout::kRooms[2].z1 - 12.0f) << what << ": " << describe(last);
+    }
+}
+
+// Backed into a corner the eye stays in the room, out of her head, and looks at her.
+TEST_F(TrainingCameraTest, BackedIntoACornerTheEyeStaysOutOfHerHead) {
+    const struct {
+        const char* what;
+        int32_t turnFrames;  // turning before she backs off
+    } cases[] = {
+        {"backing straight to the south wall, then along it to the corner", 0},
+        {"backing aslant into the corner", 11},
+    };
+    for (const auto& c : cases) {
+        CRouteBuilder r;
+        r.rest(10);
+        if (c.turnFrames > 0) {
+            r.legs.push_back({c.turnFrames, 0.0f, 1.0f, 0.0f, 0.0f, 0});
+        }
+        r.legs.push_back({40, -1.0f, 0.0f, 0.0f, 0.0f, 0});
+        r.legs.push_back({60, -1.0f, 0.0f, 0.0f, -1.0f, 0});
+        r.rest(30);
+        play(r);
+
+        ASSERT_FALSE(gCameraFrames.empty()) << c.what << "\n" << run.log();
+        const SCameraFrame& last = gCameraFrames.back();
+        const layout::SRoomPlace& start = layout::kRooms[0];
+        EXPECT_LT(last.position.x - start.x0, 2.0f) << c.what << ": she reached the corner; " << describe(last);
+        EXPECT_LT(last.position.z - start.z0, 2.0f) << c.what << ": she reached the corner; " << describe(last);
+        int32_t behindWalls = 0;
+        int32_t inHerHead = 0;
+        int32_t lookingAway = 0;
+        const SCameraFrame* nearest = &gCameraFrames.front();
+        for (const SCameraFrame& f : gCameraFrames) {
+            behindWalls += f.eyeRoom < 0 ? 1 : 0;
+            const float toHead = (f.head - f.eye).length();
+            inHerHead += toHead < f.height * 0.5f ? 1 : 0;
+            lookingAway += dot(f.ahead, f.head - f.eye) > 0.0f ? 0 : 1;
+            if (toHead < (nearest->head - nearest->eye).length()) {
+                nearest = &f;
+            }
+        }
+        EXPECT_EQ(behindWalls, 0) << c.what << ": frames with the eye outside the room";
+        EXPECT_EQ(inHerHead, 0) << c.what << ": frames with the eye within half her height of her head; nearest: "
+                                << describe(*nearest);
+        EXPECT_EQ(lookingAway, 0) << c.what << ": frames with her head behind the eye";
     }
 }
 
