@@ -34,6 +34,12 @@ constexpr float kPositionHalfLife = 0.03f;
 constexpr float kAngleHalfLife = 0.0075f;
 constexpr float kWallMargin = 1.45f;
 constexpr float kNearestWallHit = 3.0f;
+// The nearest the eye comes to the focus point: any nearer and it looks out of the target's head.
+constexpr float kNearestEye = 3.0f;
+// A hit face whose normal rises less than this is a wall the eye may rise in front of.
+constexpr float kSteepestWallRise = 0.5f;
+// The least horizontal share of a raised line, so that it keeps a heading to look along.
+constexpr float kLeastRaisedFlat = 0.01f;
 constexpr float kListenerWallGap = 0.1f;
 constexpr float kWaterClearance = 0.5f;
 // Below this the water query has found no surface.
@@ -438,6 +444,29 @@ void keepAboveWater(SGameCameraView& view) {
     }
 }
 
+// The first thing the world puts in the way along a line from the focus point, the target
+// ignored: its distance and the face's normal.
+bool hitAlong(const CVector& focus, const CVector& direction, const float reach, CBraskActor* const actor, float& hit,
+              CVector& normal) {
+    CCollisionInfo query;
+    if (!testSegment(focus, focus + direction * reach, actor, query)) {
+        return false;
+    }
+    hit = std::clamp(query.fraction, 0.0f, 1.0f) * reach;
+    normal = query.hitNormal;
+    return true;
+}
+
+// The eye on the line from the focus point; the listener no farther than just before the hit.
+void placeOnLine(SGameCameraView& view, const CVector& focus, const CVector& direction, const float eyeDistance,
+                 const float hit, const bool follow) {
+    toArray(view.position, focus + direction * eyeDistance);
+    toArray(view.listener, focus + direction * std::min(eyeDistance, hit - kListenerWallGap));
+    if (follow) {
+        view.followDistance = eyeDistance;
+    }
+}
+
 // Keeps the eye in front of walls between it and the focus point; the listener a little nearer.
 void keepOutOfWalls(SGameCameraView& view, CBraskActor* const actor, const CVector& focus, const bool follow) {
     const CVector along = fromArray(view.position) - focus;
@@ -446,18 +475,35 @@ void keepOutOfWalls(SGameCameraView& view, CBraskActor* const actor, const CVect
         return;
     }
     const CVector direction = along * (1.0f / length);
-    const float reach = length + kWallMargin;
-    CCollisionInfo query;
-    if (!testSegment(focus, focus + direction * reach, actor, query)) {
+    float hit = 0.0f;
+    CVector normal;
+    if (!hitAlong(focus, direction, length + kWallMargin, actor, hit, normal)) {
         return;
     }
-    const float hit = std::clamp(query.fraction, 0.0f, 1.0f) * reach;
     const float eyeDistance = std::max(hit, kNearestWallHit) - kWallMargin;
-    toArray(view.position, focus + direction * eyeDistance);
-    toArray(view.listener, focus + direction * std::min(eyeDistance, hit - kListenerWallGap));
-    if (follow) {
-        view.followDistance = eyeDistance;
+    const float flat = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (eyeDistance >= kNearestEye || std::fabs(normal.y) >= kSteepestWallRise || !(flat > 0.0f)) {
+        placeOnLine(view, focus, direction, eyeDistance, hit, follow);
+        return;
     }
+    // On this line a wall this near would leave the eye in the target's head or past the wall: the
+    // line keeps its heading and turns up over the focus point until the wall is out of reach.
+    const float reach = kNearestEye + kWallMargin;
+    const float raisedFlat = std::max(std::min(flat, hit * flat / reach), kLeastRaisedFlat);
+    const float scale = raisedFlat / flat;
+    const CVector raised = {direction.x * scale, std::sqrt(1.0f - raisedFlat * raisedFlat), direction.z * scale};
+    float raisedHit = reach;
+    CVector raisedNormal;
+    hitAlong(focus, raised, reach, actor, raisedHit, raisedNormal);
+    const float raisedDistance = std::min(kNearestEye, raisedHit - kWallMargin);
+    // A low ceiling may leave less room up there than on the line.
+    if (!(raisedDistance > eyeDistance)) {
+        placeOnLine(view, focus, direction, eyeDistance, hit, follow);
+        return;
+    }
+    placeOnLine(view, focus, raised, raisedDistance, raisedHit, follow);
+    // Off its old line the eye has to look at the focus point again.
+    toArray(view.angles, lookAngles(fromArray(view.position), focus));
 }
 
 void applyShake(SGameCameraView& view) {

@@ -533,7 +533,15 @@ void CPortalSet::linkActor(CBraskActor* const actor) {
         index = dot(node.normal, actor->worldCenter) >= node.distance ? node.front : node.back;
     }
     if (!validNode(index)) {
-        actor->unlinkFromWorld();
+        // A centre outside every room while the box still reaches rooms (a limb through a wall):
+        // unlinking would stop the actor's processing and drawing for good, since nothing
+        // relinks an unlinked actor.
+        actor->room = -1;
+        actor->roomCount = 0;
+        collectActorRooms(linkNode, *actor);
+        if (actor->roomCount == 0) {
+            actor->unlinkFromWorld();
+        }
         return;
     }
     actor->room = bspNodes[index].leafRoom;

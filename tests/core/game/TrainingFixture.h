@@ -334,11 +334,13 @@ public:
         gVcr.resetCache();
         gMission.freeMemory();
         releaseKeyFramedModels();
-        // The script named the training sky.
-        gPortalSet.setSky(nullptr);
+        // Her model stays cached under its name, with textures from this run's folder.
+        resetSkeletonAndModelManagers();
         gScript->clear();
         gScript->restart();
         gSet->free();
+        // The sky an event set outlives the set; a later level would cache its pictures.
+        gPortalSet.setSky(nullptr);
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
         lastMissionFile[0] = '\0';
         gLoadingBar = SLoadingBar();

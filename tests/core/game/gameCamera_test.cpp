@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -55,6 +56,11 @@ CVector eyeOf(const SGameCameraView& view) {
 
 CVector anglesOf(const SGameCameraView& view) {
     return CVector{view.angles[0], view.angles[1], view.angles[2]};
+}
+
+CVector directionAngles(const CVector& direction) {
+    CVector angles;
+    return directionToAngles(angles, direction);
 }
 
 void place(CBraskActor& actor, const CVector& at, const float yaw = 0.0f) {
@@ -508,7 +514,8 @@ TEST_F(GameCameraTest, CenterViewCutsBackBehindTheHero) {
 
 TEST_F(GameCameraTest, WallsPullTheEyeIn) {
     // The hero stands at z 40; the eye wants to be 10 back at a 7 degree pitch. A hit h along the
-    // segment puts the eye at max(h, 3) - 1.45 and the listener at most 0.1 in front of the hit.
+    // segment that leaves the eye 3 or more from the focus puts it at h - 1.45 and the listener at
+    // most 0.1 in front of the hit.
     const struct {
         float wallZ;
         float eye;
@@ -517,8 +524,6 @@ TEST_F(GameCameraTest, WallsPullTheEyeIn) {
         {28.0f, 10.0f, 10.0f},  // beyond the segment's 1.45 margin
         {29.0f, 11.0f / std::cos(7.0f * kDegrees) - 1.45f, 11.0f / std::cos(7.0f * kDegrees) - 1.45f},
         {35.0f, 5.0f / std::cos(7.0f * kDegrees) - 1.45f, 5.0f / std::cos(7.0f * kDegrees) - 1.45f},
-        {38.0f, 1.55f, 1.55f},
-        {39.0f, 1.55f, 1.0f / std::cos(7.0f * kDegrees) - 0.1f},
     };
     for (const auto& c : cases) {
         level.rooms[0].environment = 1;
@@ -533,6 +538,57 @@ TEST_F(GameCameraTest, WallsPullTheEyeIn) {
         EXPECT_NEAR(view.followDistance, c.eye, kEps) << "wall at " << c.wallZ;
         const CVector listener = {view.listener[0], view.listener[1], view.listener[2]};
         EXPECT_NEAR((listener - focus).length(), c.listener, kEps) << "wall at " << c.wallZ;
+        gPortalSet.free();
+    }
+}
+
+TEST_F(GameCameraTest, AWallCloseBehindRaisesTheEyeOverTheFocus) {
+    // The hero stands at z 40 with the focus 4 above his feet; the eye wants to be 10 back at a 7
+    // degree pitch. A wall too near behind for the eye to stay 3 from the focus on that line turns
+    // the line up over the focus, in front of the wall; a ceiling too low for that leaves the line.
+    constexpr float kNearestEye = 3.0f;
+    const struct {
+        float wallZ;
+        float ceilingY;  // 0: none below the room's own
+        bool raised;
+    } cases[] = {
+        {36.0f, 0.0f, true},
+        {38.0f, 0.0f, true},
+        {39.0f, 0.0f, true},  // nearer than the eye's 1.45 margin
+        {38.0f, 7.0f, false},
+    };
+    for (const auto& c : cases) {
+        level.rooms[0].environment = 1;
+        level.rooms[0].collisionParts.resize(2);
+        level.rooms[0].collisionParts.push_back(wallAt(c.wallZ));
+        if (c.ceilingY > 0.0f) {
+            const float y = c.ceilingY;
+            level.rooms[0].collisionParts.push_back(
+                levelwriter::quadCollisionPart("ceiling", {{0, y, 30, 64, y, 30, 64, y, 40, 0, y, 40}}, 0));
+        }
+        loadLevel(level);
+        CameraHero hero;
+        place(hero, CVector{32.0f, 1.0f, 40.0f});
+        const SGameCameraView& view = cutTo(hero);
+        const CVector focus = hero.worldCenter;
+        const CVector eye = eyeOf(view);
+        const CVector listener = {view.listener[0], view.listener[1], view.listener[2]};
+        const std::string where = "wall at " + std::to_string(c.wallZ) + ", ceiling at " + std::to_string(c.ceilingY);
+        EXPECT_GT(eye.z, c.wallZ) << where << ": the eye stays in front of the wall";
+        EXPECT_GT(listener.z, c.wallZ) << where;
+        EXPECT_NEAR(eye.x, focus.x, kEps) << where << ": the eye keeps its heading";
+        EXPECT_LT(eye.z, focus.z) << where;
+        EXPECT_NEAR(view.followDistance, (eye - focus).length(), kEps) << where;
+        if (c.raised) {
+            EXPECT_NEAR((eye - focus).length(), kNearestEye, kEps) << where;
+            EXPECT_GT((eye.y - focus.y) / (focus.z - eye.z), std::tan(7.0f * kDegrees)) << where << ": raised";
+        } else {
+            EXPECT_LT(eye.y, c.ceilingY) << where;
+            EXPECT_NEAR((eye.y - focus.y) / (focus.z - eye.z), std::tan(7.0f * kDegrees), kEps) << where
+                                                                                                   << ": on its line";
+        }
+        // Wherever it went, it looks at the focus.
+        EXPECT_TRUE(vectorNear(anglesOf(view), directionAngles(focus - eye), kEps)) << where;
         gPortalSet.free();
     }
 }

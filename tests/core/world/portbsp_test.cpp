@@ -134,6 +134,40 @@ TEST_F(BspTest, ActorsLinkToTheDeepestNodeHoldingThem) {
     EXPECT_EQ(inside.worldNode, -1);
 }
 
+// An actor whose centre has left every room while its box still reaches into rooms (a raised arm
+// through the ceiling) stays linked to the rooms it reaches; only a box wholly outside unlinks it.
+TEST_F(BspTest, AnActorWhoseCentreLeavesTheRoomsStaysLinkedByItsBox) {
+    const struct {
+        const char* what;
+        CVector position;
+        std::vector<int32_t> rooms;
+    } cases[] = {
+        {"through the ceiling of room 0", {32.0f, 30.5f, 32.0f}, {0}},
+        {"through the ceiling over the wall of rooms 0 and 1", {64.0f, 30.5f, 32.0f}, {0, 1}},
+        {"wholly above the ceiling", {32.0f, 33.0f, 32.0f}, {}},
+    };
+    for (const auto& c : cases) {
+        BoxActor actor;
+        actor.position = c.position;
+        actor.box = {{-1.0f, 0.0f, -1.0f}, {1.0f, 4.0f, 1.0f}};
+        actor.updateBounds();
+        ASSERT_EQ(gPortalSet.findRoom(actor.worldCenter), -1) << c.what << ": the centre lies outside";
+        gPortalSet.linkActor(&actor);
+        EXPECT_EQ(actor.worldNode >= 0, !c.rooms.empty()) << c.what;
+        EXPECT_EQ(actor.room, -1) << c.what;
+        EXPECT_THAT(std::vector<int32_t>(actor.rooms, actor.rooms + actor.roomCount),
+                    ::testing::UnorderedElementsAreArray(c.rooms))
+            << c.what;
+        // Back in a room, the centre's room is its own again.
+        if (actor.worldNode >= 0) {
+            actor.position = centreOf(4);
+            actor.updateWorldCenter();
+            EXPECT_EQ(actor.room, 4) << c.what;
+        }
+        actor.unlinkFromWorld();
+    }
+}
+
 TEST_F(LevelTest, AnActorOverTwoLeavesOfOneRoomListsItOnce) {
     loadLevel(grid(4, true));
     BoxActor actor;
