@@ -6,7 +6,6 @@
 #include "core/game.h"
 #include "core/gun.h"
 #include "core/mainchar.h"
-#include "core/mission.h"
 #include "core/set.h"
 #include "engine/2d.h"
 #include "engine/C3DModel.h"
@@ -74,8 +73,9 @@ constexpr SBurstSpark kBurst[hud::kScreenParticles] = {
     {-0.1f, 1.0f, -50.0f, -kPi / 4.0f},
 };
 
+// Hero 0: the head of the mission's actor list is whatever the mission placed first.
 CMainCharacter* heroine() {
-    return castActor<CMainCharacter>(gMission.actorList);
+    return castActor<CMainCharacter>(gHeroes[0]);
 }
 
 }  // namespace
@@ -643,7 +643,7 @@ void COverlay::drawHeroPanel() {
 }
 
 void COverlay::drawCompass() {
-    CBraskActor* const hero = gMission.actorList;
+    CBraskActor* const hero = gHeroes[0];
     if (hero == nullptr) {
         return;
     }
@@ -687,7 +687,7 @@ void COverlay::drawCompass() {
 
 void COverlay::drawWeaponPanel() {
     setTextColour(10, 0, 0);
-    CCharacter* const holder = castActor<CCharacter>(gMission.actorList);
+    CCharacter* const holder = castActor<CCharacter>(gHeroes[0]);
     SWeaponHudInfo info;
     if (holder != nullptr) {
         holder->getWeaponHudInfo(&info);

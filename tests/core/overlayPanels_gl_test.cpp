@@ -4,7 +4,7 @@
 #include "TestActors.h"
 #include "TestFolder.h"
 #include "TestRenderers.h"
-#include "core/mission.h"
+#include "core/character.h"
 #include "core/overlayPanels.h"
 #include "core/set.h"
 #include "engine/2d.h"
@@ -36,7 +36,8 @@ protected:
 
 TEST_F(CompassGLTest, DialShowsItsPictureAndATargetAheadGlowsAtItsTop) {
     TestPlatform hero;
-    hero.linkToMissionList(&gMission.actorList);
+    CBraskActor* const savedHero = gHeroes[0];
+    gHeroes[0] = &hero;
     TestPlatform ahead;
     ahead.position = {0.0f, 0.0f, 5.0f};
     const int32_t savedCount = gSet->objectiveActorCount;
@@ -46,7 +47,7 @@ TEST_F(CompassGLTest, DialShowsItsPictureAndATargetAheadGlowsAtItsTop) {
     const std::vector<uint32_t> picture = frame([] { gOverlay->drawCompass(); });
     gSet->removeObjectiveActor(&ahead);
     gSet->objectiveActorCount = savedCount;
-    hero.unlinkFromMissionList();
+    gHeroes[0] = savedHero;
 
     // The dial: centre (53, 39.8), radius 5.
     const uint32_t centre = picture[40 * kWidth + 53];
