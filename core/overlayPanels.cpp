@@ -792,7 +792,8 @@ void COverlay::drawGunModel(const float w, const float h, const float x, const f
     if (model == nullptr || !gunPlacement(w, h, x, y, boundsMin, boundsMax, screenWidth, screenHeight, &place)) {
         return;
     }
-    // In camera space: no eye offset and no turn, only the projection's scales.
+    // In camera space: no eye offset, no turn and none of the camera's projection scales, which
+    // the placement already works out in the screen's half sizes.
     CMini3D::pushMatrix();
     SMatrixStackEntry* const entry = CMini3D::getMatrixEntry();
     for (int32_t row = 0; row < 3; ++row) {
@@ -801,8 +802,6 @@ void COverlay::drawGunModel(const float w, const float h, const float x, const f
             entry->rotation(row, column) = row == column ? 1.0f : 0.0f;
         }
     }
-    entry->rotation(0, 0) = CMini3D::projX;
-    entry->rotation(1, 1) = CMini3D::projY;
     CMini3D::updateMatrix();
     CMini3D::pushTransformAngles(CVector{0.0f, -kQuarterTurn, 0.0f},
                                  CVector{place.nx * place.depth, place.ny * place.depth, place.depth});
