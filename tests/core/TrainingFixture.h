@@ -12,6 +12,8 @@
 #include "core/lever.h"
 #include "core/menu.h"
 #include "core/mission.h"
+#include "core/overlay.h"
+#include "core/portal.h"
 #include "core/script.h"
 #include "core/set.h"
 #include "core/skeleton.h"
@@ -325,6 +327,14 @@ public:
         gScript->clear();
         gScript->restart();
         gSet->free();
+        // The script's sky stays with the portal set, which outlives the mission.
+        gPortalSet.setSky(nullptr);
+        // What the mission left on the display: objectives, pick-up lines, the weapon panel.
+        gOverlay->resetForMission();
+        hud::weaponPanelOn = 0;
+        hud::weaponPanelTime = 0.0f;
+        hud::modeBannerTime = 0.0f;
+        hud::objectiveRowY = hud::kObjectiveRowTop;
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
         lastMissionFile[0] = '\0';
         gLoadingBar = SLoadingBar();

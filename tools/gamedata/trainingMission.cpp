@@ -123,7 +123,9 @@ std::string missionText() {
     // The corridor: a pistol on the route, two flasks beside it, and a trigger that starts the
     // hint about them.
     {
-        CBlock block = placedAt(kGun);
+        // Its grip hangs below its origin: laid at the floor, its box's middle would be under the
+        // floor, in no room, where nothing draws it or finds it to pick up.
+        CBlock block = placedAt({kGun[0], kGun[1] + trainingart::kGunRestHeight, kGun[2]});
         missionwriter::SWeaponProps weapon;
         // The gun code names the model by the type again at setup.
         weapon.modelName = trainingart::kGunModel;
