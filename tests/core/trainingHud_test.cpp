@@ -1,5 +1,6 @@
 // The training mission as a player sees it, played from "New Game" on the display-less back end:
-// the pistol lying where she comes across it and named on the heads-up display once taken.
+// the corridor's hint while she is in the corridor at any frame rate, and the pistol lying where
+// she comes across it and named on the heads-up display once taken.
 #include "TrainingFixture.h"
 
 #include "Mini3DDefaults.h"
@@ -19,6 +20,9 @@
 namespace {
 
 namespace layout = traininglayout;
+
+// Along the route, about the reach within which she takes a gun.
+constexpr float kNearGun = 5.0f;
 
 // What the player had before them after one frame's update.
 struct SSeen {
@@ -74,6 +78,15 @@ int64_t frameClock() {
     return gNow;
 }
 
+std::string textOf(const char* const tag) {
+    for (const scriptdata::SDbLine& line : training::textLines()) {
+        if (line.tag == tag) {
+            return line.text;
+        }
+    }
+    return {};
+}
+
 class TrainingHudTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,6 +118,40 @@ protected:
     CNullTestScreen screen;
     trainingplay::CTrainingRun run;
 };
+
+// The hint starts when she enters the corridor and lasts while she passes the gun, also when each
+// frame carries her as far as the longest frame step allows.
+TEST_F(TrainingHudTest, TheCorridorHintShowsWhileSheIsInTheCorridorNearTheGun) {
+    const layout::SRoomPlace& corridor = layout::kRooms[layout::kCorridorRoom];
+    const std::string hint = textOf("tr_pickups");
+    ASSERT_FALSE(hint.empty());
+    const struct {
+        const char* name;
+        int32_t frameTicks;
+        int32_t frames;  // enough to run through the corridor
+    } cases[] = {
+        {"a thirtieth of a second a frame", kDefaultFrameTicks, 100},
+        {"the longest frame step", kMaxFrameTicks, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSeen.clear();
+        play(c.frames, c.frameTicks);
+        ASSERT_FALSE(gSeen.empty());
+        ASSERT_GE(gSeen.back().z, corridor.z1) << "she ran through the corridor";
+
+        const auto first = std::find_if(gSeen.begin(), gSeen.end(), [&](const SSeen& s) { return s.message == hint; });
+        ASSERT_TRUE(first != gSeen.end()) << "the hint never showed";
+        EXPECT_GE(first->z, corridor.z0) << "not before she is in the corridor";
+        EXPECT_LT(first->z, corridor.z1) << "not only after she has left it";
+        const bool nearGun = std::any_of(gSeen.begin(), gSeen.end(), [&](const SSeen& s) {
+            return s.message == hint && std::fabs(s.z - layout::kGun[2]) <= kNearGun;
+        });
+        EXPECT_TRUE(nearGun) << "the hint shows as she reaches the gun";
+        run.end();
+        run.begin(folder, false);
+    }
+}
 
 // The pistol lies in the corridor's room, where it is drawn and found; she takes it as she runs
 // over it, and the display names it and opens the weapon panel.
