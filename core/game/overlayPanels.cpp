@@ -6,7 +6,6 @@
 #include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
-#include "core/actors/mission.h"
 #include "core/world/set.h"
 #include "engine/2d.h"
 #include "engine/C3DModel.h"
@@ -74,8 +73,9 @@ constexpr SBurstSpark kBurst[hud::kScreenParticles] = {
     {-0.1f, 1.0f, -50.0f, -kPi / 4.0f},
 };
 
+// Hero 0: the head of the mission's actor list is whatever the mission placed first.
 CMainCharacter* heroine() {
-    return castActor<CMainCharacter>(gMission.actorList);
+    return castActor<CMainCharacter>(gHeroes[0]);
 }
 
 }  // namespace
@@ -643,7 +643,7 @@ void COverlay::drawHeroPanel() {
 }
 
 void COverlay::drawCompass() {
-    CBraskActor* const hero = gMission.actorList;
+    CBraskActor* const hero = gHeroes[0];
     if (hero == nullptr) {
         return;
     }
@@ -687,7 +687,7 @@ void COverlay::drawCompass() {
 
 void COverlay::drawWeaponPanel() {
     setTextColour(10, 0, 0);
-    CCharacter* const holder = castActor<CCharacter>(gMission.actorList);
+    CCharacter* const holder = castActor<CCharacter>(gHeroes[0]);
     SWeaponHudInfo info;
     if (holder != nullptr) {
         holder->getWeaponHudInfo(&info);
@@ -792,7 +792,8 @@ void COverlay::drawGunModel(const float w, const float h, const float x, const f
     if (model == nullptr || !gunPlacement(w, h, x, y, boundsMin, boundsMax, screenWidth, screenHeight, &place)) {
         return;
     }
-    // In camera space: no eye offset and no turn, only the projection's scales.
+    // In camera space: no eye offset, no turn and none of the camera's projection scales, which
+    // the placement already works out in the screen's half sizes.
     CMini3D::pushMatrix();
     SMatrixStackEntry* const entry = CMini3D::getMatrixEntry();
     for (int32_t row = 0; row < 3; ++row) {
@@ -801,8 +802,6 @@ void COverlay::drawGunModel(const float w, const float h, const float x, const f
             entry->rotation(row, column) = row == column ? 1.0f : 0.0f;
         }
     }
-    entry->rotation(0, 0) = CMini3D::projX;
-    entry->rotation(1, 1) = CMini3D::projY;
     CMini3D::updateMatrix();
     CMini3D::pushTransformAngles(CVector{0.0f, -kQuarterTurn, 0.0f},
                                  CVector{place.nx * place.depth, place.ny * place.depth, place.depth});

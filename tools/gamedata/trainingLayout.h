@@ -44,6 +44,8 @@ constexpr SRoomPlace kRooms[] = {
     {"tr_exit", 0.0f, 32.0f, 256.0f, 288.0f, 8.0f, 24.0f},
 };
 constexpr int32_t kRoomCount = static_cast<int32_t>(sizeof kRooms / sizeof kRooms[0]);
+// The corridor with the pistol and the flasks, in kRooms.
+constexpr int32_t kCorridorRoom = 1;
 
 // Every opening is this wide across the route and this high above the lower room's floor.
 constexpr float kOpeningWidth = 8.0f;

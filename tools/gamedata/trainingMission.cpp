@@ -36,6 +36,8 @@ using missionwriter::CBlock;
 constexpr float kCrateHitPoints = 8.0f;
 constexpr float kHealthRestored = 50.0f;
 constexpr int32_t kGunAmmo = 24;
+// How far into the corridor the hint's trigger begins.
+constexpr float kHintTriggerInset = 2.0f;
 
 // The base actor's lines for an actor standing at the point, facing +z.
 CBlock placedAt(const Point& at) {
@@ -114,7 +116,9 @@ std::string missionText() {
     // The corridor: a pistol on the route, two flasks beside it, and a trigger that starts the
     // hint about them.
     {
-        CBlock block = placedAt(kGun);
+        // Its grip hangs below its origin: laid at the floor, its box's middle would be under the
+        // floor, in no room, where nothing draws it or finds it to pick up.
+        CBlock block = placedAt({kGun[0], kGun[1] + trainingart::kGunRestHeight, kGun[2]});
         missionwriter::SWeaponProps weapon;
         // The gun code names the model by the type again at setup.
         weapon.modelName = trainingart::kGunModel;
@@ -129,11 +133,14 @@ std::string missionText() {
         missionwriter::STriggerProps trigger;
         trigger.triggerSize[0] = kOpeningWidth;
         trigger.triggerSize[1] = kOpeningHeight;
-        trigger.triggerSize[2] = 6.0f;
+        // From just inside the corridor to as far beyond the gun: far deeper than she runs in the
+        // longest frame step, so no frame carries her over it unseen.
+        const float entrance = kRooms[kCorridorRoom].z0 + kHintTriggerInset;
+        trigger.triggerSize[2] = 2.0f * (kGun[2] - entrance);
         trigger.whoTriggers = 0;
         trigger.triggerType = 2;
         trigger.onName = "flagOn(seenCorridor)";
-        addTrigger(mission, kCorridorTrigger, {kRouteX, 0.0f, 38.0f}, trigger);
+        addTrigger(mission, kCorridorTrigger, {kRouteX, 0.0f, kGun[2]}, trigger);
     }
 
     // The hall: two crates across the route, one aside, and the pool.

@@ -12,6 +12,7 @@
 #include "core/props/lever.h"
 #include "core/game/menu.h"
 #include "core/actors/mission.h"
+#include "core/game/overlay.h"
 #include "core/world/portal.h"
 #include "core/actors/script.h"
 #include "core/world/set.h"
@@ -339,8 +340,14 @@ public:
         gScript->clear();
         gScript->restart();
         gSet->free();
-        // The sky an event set outlives the set; a later level would cache its pictures.
+        // The script's sky stays with the portal set, which outlives the mission.
         gPortalSet.setSky(nullptr);
+        // What the mission left on the display: objectives, pick-up lines, the weapon panel.
+        gOverlay->resetForMission();
+        hud::weaponPanelOn = 0;
+        hud::weaponPanelTime = 0.0f;
+        hud::modeBannerTime = 0.0f;
+        hud::objectiveRowY = hud::kObjectiveRowTop;
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
         lastMissionFile[0] = '\0';
         gLoadingBar = SLoadingBar();

@@ -49,6 +49,12 @@ protected:
         WorldGLTest::TearDown();
     }
 
+    // The level, and the compass's picture: the hero's display draws it.
+    void load(const levelwriter::SLevelDesc& level) {
+        WorldGLTest::load(level);
+        addColourTexture("Hud_compass_64.tif", 0xFF808080u);
+    }
+
     std::vector<uint32_t> gameFrame() {
         CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
         CMini3D::setRGB(0x0000FF);

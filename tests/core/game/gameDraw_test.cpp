@@ -83,7 +83,8 @@ protected:
         savedBrightness = gameBrightness;
         gameBrightness = 0.0f;
         loadLevel(grid(2));
-        for (const char* name : {"floor.tga", "BBWHITE.RAW", "VOLFOG.TIF"}) {
+        // The level's pictures, and the compass's: the hero's display draws it.
+        for (const char* name : {"floor.tga", "BBWHITE.RAW", "VOLFOG.TIF", "Hud_compass_64.tif"}) {
             addColourTexture(name, 0xFF808080u);
         }
         gHeroes[0] = &hero;

@@ -56,14 +56,14 @@ uint32_t rgbOf(const uint32_t colour) {
     return colour & 0xFFFFFFu;
 }
 
-// Actor 0 for the length of a test.
+// Actor 0, the player's hero, for the length of a test.
 class ActorZero {
 public:
-    explicit ActorZero(CBraskActor* actor) : actor(actor) { actor->linkToMissionList(&gMission.actorList); }
-    ~ActorZero() { actor->unlinkFromMissionList(); }
+    explicit ActorZero(CBraskActor* actor) : saved(gHeroes[0]) { gHeroes[0] = actor; }
+    ~ActorZero() { gHeroes[0] = saved; }
     ActorZero(const ActorZero&) = delete;
     ActorZero& operator=(const ActorZero&) = delete;
-    CBraskActor* actor;
+    CBraskActor* saved;
 };
 
 TEST(HeroPanelTest, BurstArmsThroughBothArrangements) {
@@ -693,6 +693,43 @@ TEST_F(PanelDrawTest, CompassDrawsAMarkerOfEightPassesPerObjectiveActor) {
     EXPECT_NEAR((a0.sy + a3.sy) / 2.0f + 0.5f, dial.cy - dial.ry, 1e-3f);
     const SVertexD3DTL b0 = vyxnull::lists()[9].vertex<SVertexD3DTL>(0);
     EXPECT_EQ(b0.color >> 24, 64u) << "a far target's blip at the least alpha";
+}
+
+// A mission's actor list starts with whatever it placed first (in the training, a way point; the
+// heroine is added after): the panels are the player's heroine's all the same.
+TEST_F(PanelDrawTest, PanelsAreHeroZerosWhateverActorLeadsTheMission) {
+    TestPlatform first;
+    first.linkToMissionList(&gMission.actorList);
+    CMainCharacter hero;
+    hero.position = {100.0f, 0.0f, 0.0f};
+    ActorZero zero(&hero);
+    TestPlatform ahead;
+    ahead.position = {100.0f, 0.0f, 20.0f};
+    const int32_t savedCount = gSet->objectiveActorCount;
+    gSet->objectiveActorCount = 0;
+    ASSERT_TRUE(gSet->addObjectiveActor(&ahead, nullptr, 0));
+    const float savedPulse = hud::pulsePhase;
+    hud::weaponPanelTime = 0.0f;
+
+    gOverlay->drawHeroPanel();
+    EXPECT_EQ(vyxnull::lists().size(), 13u) << "her meter, ornament and diamond";
+    vyxnull::clearCalls();
+    gOverlay->drawWeaponPanel();
+    EXPECT_GE(vyxnull::lists().size(), 16u) << "her weapon panel's slots and frames";
+    hud::pulsePhase = savedPulse;
+    vyxnull::clearCalls();
+    hud::compassPhase = 0.0f;
+    gOverlay->drawCompass();
+    gSet->removeObjectiveActor(&ahead);
+    gSet->objectiveActorCount = savedCount;
+    first.unlinkFromMissionList();
+
+    ASSERT_EQ(vyxnull::lists().size(), 9u) << "the dial and eight passes";
+    const SCompassDial dial = compassDial(kFrame640);
+    const SVertexD3DTL b0 = vyxnull::lists()[1].vertex<SVertexD3DTL>(0);
+    const SVertexD3DTL b3 = vyxnull::lists()[1].vertex<SVertexD3DTL>(3);
+    EXPECT_NEAR((b0.sx + b3.sx) / 2.0f + 0.5f, dial.cx, 1e-3f) << "straight ahead of her: the top of the dial";
+    EXPECT_NEAR((b0.sy + b3.sy) / 2.0f + 0.5f, dial.cy - dial.ry, 1e-3f);
 }
 
 TEST_F(PanelDrawTest, CompassDrawsItsDialAsEightTrianglesWithClampedTexture) {
