@@ -669,7 +669,7 @@ void CBraskMission::loadBody(CInStream* const given, const bool keepCaches, cons
     if (given == nullptr) {
         debugPrintf("MISSION: load '%s' {\n", fileName);
         if (file.open("world", fileName, 0) == 0) {
-            FATAL_ERROR("CBraskMission::load - Unable to open file %s", fileName);
+            FATAL_ERROR("CBraskMission::load - Unable to open file world/%s", fileName);
         }
         inPointer = &file;
     }

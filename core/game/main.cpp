@@ -192,6 +192,8 @@ void programMain(const int argc, char** const argv) {
     // The lock stands in for looking up the running copy's window; it cannot be raised here.
     // One copy per game folder: settings, logs and saves live there.
     if (!plat::process::claimSingleInstance(plat::process::exeDir())) {
+        // Whoever started this copy learns why it stops.
+        std::fprintf(stderr, "Veltmoor: another copy is already running from %s\n", plat::process::exeDir().c_str());
         plat::process::exitNow(1);
     }
     seedRandom(plat::clock::millis());

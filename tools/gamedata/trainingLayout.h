@@ -88,6 +88,17 @@ constexpr const char* kObjectiveHall = "obj_hall";
 constexpr const char* kObjectiveLever = "obj_lever";
 constexpr const char* kObjectiveExit = "obj_exit";
 
+// The heads-up display's icon of each objective, by its image name in "displayObjective".
+struct SObjectiveIcon {
+    const char* tag;
+    const char* image;
+};
+constexpr SObjectiveIcon kObjectiveIcons[] = {
+    {kObjectiveHall, "Explosive"},
+    {kObjectiveLever, "Turnkey"},
+    {kObjectiveExit, "Document"},
+};
+
 // The event flags the props raise and the script waits for.
 constexpr const char* kLeverFlag = "leverPulled";
 constexpr const char* kExitFlag = "exitReached";

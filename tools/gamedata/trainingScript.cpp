@@ -10,18 +10,27 @@ std::string scriptSource() {
     using namespace traininglayout;
     std::string s;
     const auto line = [&s](const std::string& text) { s += text + "\n"; };
+    // An objective shows its icon on the heads-up display while it stands and marks it done after.
+    const auto objective = [&line](const char* const tag, const bool add) {
+        line(std::string(add ? "addObjective(" : "removeObjective(") + tag + ")");
+        for (const SObjectiveIcon& icon : kObjectiveIcons) {
+            if (std::string(icon.tag) == tag) {
+                line(std::string("displayObjective(") + icon.image + (add ? ", On)" : ", Done)"));
+            }
+        }
+    };
     line("// The training: walk north, break the crates, throw the lever, leave through the gate.");
     line(std::string("setSkyBoxTextureBaseName(") + trainingart::kSkyBase + ")");
     line("setMusic(music_daembeatv2.wav)");
     line("setAmbientSound(wind-lou.wav)");
     line("setMissionDescription(tr_title)");
     line("dbTimedDisplay(tr_welcome)");
-    line(std::string("addObjective(") + kObjectiveHall + ")");
+    objective(kObjectiveHall, true);
     line("waitFor(seenCorridor)");
     line("dbTimedDisplay(tr_pickups)");
     line("waitFor(box1Broken & box2Broken)");
-    line(std::string("removeObjective(") + kObjectiveHall + ")");
-    line(std::string("addObjective(") + kObjectiveLever + ")");
+    objective(kObjectiveHall, false);
+    objective(kObjectiveLever, true);
     line("dbTimedDisplay(tr_hall_done)");
     line("// Until the lever is thrown, a try at the shut gate earns a hint.");
     line(":waitLever");
@@ -32,11 +41,11 @@ std::string scriptSource() {
     line("idle");
     line("goto waitLever");
     line(":leverThrown");
-    line(std::string("removeObjective(") + kObjectiveLever + ")");
-    line(std::string("addObjective(") + kObjectiveExit + ")");
+    objective(kObjectiveLever, false);
+    objective(kObjectiveExit, true);
     line("dbTimedDisplay(tr_door_open)");
     line(std::string("waitFor(") + kExitFlag + ")");
-    line(std::string("removeObjective(") + kObjectiveExit + ")");
+    objective(kObjectiveExit, false);
     line("dbTimedDisplay(tr_done)");
     line("wait(2)");
     line("end");

@@ -233,7 +233,7 @@ TEST_F(MissionTest, FilesAreWrittenToWorldAndReadBack) {
 
 TEST_F(MissionTest, FileErrorsAreFatal) {
     EXPECT_EXIT(gMission.load("nothere.msn", true), ExitedWithCode(1),
-                HasSubstr("CBraskMission::load - Unable to open file nothere.msn"));
+                HasSubstr("CBraskMission::load - Unable to open file world/nothere.msn"));
     folder.write("world", "a file where the folder should be");
     EXPECT_EXIT(gMission.save("x.msn"), ExitedWithCode(1), HasSubstr("CBraskMission::save - Unable to open file"));
 }

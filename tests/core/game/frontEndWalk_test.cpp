@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,6 +136,26 @@ TEST_F(FrontEndWalkTest, APadWalksThePadPagesOfTheOptions) {
     }
     EXPECT_EQ(gGame->gamepadButton[0], 6) << "the first action is bound to the button pressed on its capture page";
     expectNoMissingFiles();
+}
+
+// "Act 1 - Louisiana" chosen while its mission file is missing stops the program with the mission
+// loader's fatal error, which names the file it looked for.
+TEST_F(FrontEndWalkTest, ActOneWithoutItsMissionFileStopsNamingTheMissingFile) {
+    std::filesystem::remove(folder.file("world/la_church.msn"));
+    EXPECT_EXIT(
+        {
+            CWalker walk(nullptr, kModeWidth, kModeHeight, "");
+            runFromOptionsDialog([&walk] {
+                walk.walk({{"Enter on New", key(kEnter), kPageNewGame},
+                           {"Down to Act 1", key(kDown), kPageNewGame},
+                           {"Enter on Act 1", key(kEnter), kPageDifficulty},
+                           {"Enter on Normal", key(kEnter), -1}},
+                          [] { frontEndLoop(); });
+            });
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "Veltmoor: CBraskMission::load - Unable to open file world/la_church\\.msn\n");
 }
 
 }  // namespace

@@ -363,7 +363,7 @@ TEST_F(ProgramTest, OverlongCommandLineIsCut) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
 }
 
-TEST_F(ProgramTest, SecondCopyExitsWithOne) {
+TEST_F(ProgramTest, SecondCopyExitsWithOneAndSaysWhy) {
     int ready[2];
     int release[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -390,6 +390,8 @@ TEST_F(ProgramTest, SecondCopyExitsWithOne) {
     int status = 0;
     waitpid(first, &status, 0);
     EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_THAT(second.output, HasSubstr("Veltmoor: another copy is already running from " +
+                                         std::filesystem::canonical(gameDir).string() + "\n"));
     EXPECT_FALSE(fileExists(gameDir + "/stderr.txt")) << "a refused copy must not start up";
 }
 

@@ -1,6 +1,7 @@
 // The training mission as a player sees it, played from "New Game" on the display-less back end:
-// the corridor's hint while she is in the corridor at any frame rate, and the pistol lying where
-// she comes across it and named on the heads-up display once taken.
+// the corridor's hint while she is in the corridor at any frame rate, the pistol lying where she
+// comes across it and named on the heads-up display once taken, and an objective icon for each
+// objective the script sets.
 #include "tests/core/game/TrainingFixture.h"
 
 #include "Mini3DDefaults.h"
@@ -168,6 +169,36 @@ TEST_F(TrainingHudTest, ThePistolLiesInTheCorridorAndTheDisplayNamesItOnceTaken)
     EXPECT_LT(taken->z, corridor.z1) << "taken in the corridor";
     EXPECT_EQ(taken->newestLine, taken->gunName) << "the pick-up line names the gun";
     EXPECT_TRUE(taken->weaponPanel) << "the pick-up opens the weapon panel";
+}
+
+// Each objective the script sets shows its icon; once the script drops it for the next one the
+// icon stays, marked done.
+TEST_F(TrainingHudTest, EachObjectiveOfTheScriptShowsItsIconAndLeavesItDone) {
+    play(0, kDefaultFrameTicks);
+    ASSERT_TRUE(trainingplay::gTrainingWatch.endedByScript) << run.checkpointTable(trainingplay::gTrainingWatch);
+
+    std::vector<std::string> met;
+    int32_t framesWithIcons = 0;
+    for (size_t frame = 0; frame < gSeen.size(); ++frame) {
+        const SSeen& s = gSeen[frame];
+        for (const std::string& tag : s.objectives) {
+            if (std::find(met.begin(), met.end(), tag) == met.end()) {
+                met.push_back(tag);
+            }
+        }
+        for (const layout::SObjectiveIcon& objective : layout::kObjectiveIcons) {
+            int32_t icon = -1;
+            ASSERT_NE(parseObjectiveImage(objective.image, &icon), 0) << objective.image;
+            const bool current =
+                std::find(s.objectives.begin(), s.objectives.end(), objective.tag) != s.objectives.end();
+            const bool earlier = std::find(met.begin(), met.end(), objective.tag) != met.end();
+            const int32_t expected = current ? 0 : earlier ? 1 : -1;
+            ASSERT_EQ(s.icons[icon], expected) << objective.tag << " at frame " << frame;
+        }
+        framesWithIcons += std::any_of(s.icons.begin(), s.icons.end(), [](const int32_t v) { return v == 0; }) ? 1 : 0;
+    }
+    EXPECT_EQ(met.size(), std::size(layout::kObjectiveIcons)) << "every objective was set";
+    EXPECT_GT(framesWithIcons, 0);
 }
 
 }  // namespace
