@@ -1,7 +1,7 @@
 // The actors' hit tests against their boxes, models, skinned models and hulls.
+#include "core/actors/actor.h"
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/CKeyFramedModelInstance.h"
-#include "core/actors/actor.h"
 #include "core/world/setcolid.h"
 
 #include <cmath>

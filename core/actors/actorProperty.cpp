@@ -1,7 +1,7 @@
 #include "core/actors/actorProperty.h"
 
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
+#include "core/anim/CKeyFramedModelInstance.h"
 #include "platform/ui.h"
 #include "support/fatal.h"
 

@@ -2,14 +2,14 @@
 
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
-#include "core/characters/character.h"
 #include "core/actors/event.h"
-#include "core/game/game.h"
 #include "core/actors/mission.h"
+#include "core/characters/character.h"
+#include "core/game/game.h"
 #include "core/game/sound.h"
 #include "shape/CEditorTools.h"
-#include "support/COutStreamFile.h"
 #include "support/CInStreamFile.h"
+#include "support/COutStreamFile.h"
 #include "support/fatal.h"
 
 #include <strings.h>

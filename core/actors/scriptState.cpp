@@ -4,9 +4,9 @@
 
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/mission.h"
 #include "core/characters/character.h"
 #include "core/game/game.h"
-#include "core/actors/mission.h"
 #include "support/CInStream.h"
 #include "support/COutStream.h"
 #include "support/fatal.h"

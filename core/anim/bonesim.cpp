@@ -1,5 +1,5 @@
-#include "core/anim/bonesim.h"
 #include "core/anim/CDeformableModelInstance.h"
+#include "core/anim/bonesim.h"
 #include "core/anim/skeleton.h"
 #include "support/CInStreamFile.h"
 #include "support/CInStreamMemory.h"

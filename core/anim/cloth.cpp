@@ -1,5 +1,5 @@
-#include "core/anim/cloth.h"
 #include "core/anim/CDeformableModelInstance.h"
+#include "core/anim/cloth.h"
 #include "core/anim/motion.h"
 #include "engine/CMini3D.h"
 #include "support/CInStreamFile.h"

@@ -1,8 +1,8 @@
 #include "core/anim/motionController.h"
 
 #include "core/actors/actor.h"
-#include "core/game/dfont.h"
 #include "core/actors/event.h"
+#include "core/game/dfont.h"
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
 #include "engine/SWorkVertex.h"

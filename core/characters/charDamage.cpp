@@ -2,16 +2,16 @@
 // sounds shared by all characters, and the damage a character takes under water.
 #include "core/characters/character.h"
 
-#include "core/world/collision.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
-#include "core/effects/fire.h"
-#include "core/game/game.h"
-#include "core/effects/gore.h"
 #include "core/actors/mission.h"
+#include "core/effects/fire.h"
+#include "core/effects/gore.h"
+#include "core/game/game.h"
 #include "core/game/overlay.h"
-#include "core/world/set.h"
 #include "core/game/sound.h"
+#include "core/world/collision.h"
+#include "core/world/set.h"
 #include "support/random.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // script's walks, follows, turns and door approaches; and the stick's direction codes.
 #include "core/characters/character.h"
 
-#include "core/props/door.h"
 #include "core/game/game.h"
+#include "core/props/door.h"
 #include "core/world/vcr.h"
 #include "engine/CConsole.h"
 #include "support/angles.h"

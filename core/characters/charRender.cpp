@@ -3,12 +3,12 @@
 // top of the evaluated motion.
 #include "core/characters/character.h"
 
-#include "core/world/collision.h"
-#include "core/props/door.h"
 #include "core/actors/event.h"
+#include "core/characters/layerAction.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
-#include "core/characters/layerAction.h"
+#include "core/props/door.h"
+#include "core/world/collision.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"

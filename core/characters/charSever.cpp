@@ -3,8 +3,8 @@
 #include "core/characters/character.h"
 
 #include "core/actors/event.h"
-#include "core/effects/gore.h"
 #include "core/actors/script.h"
+#include "core/effects/gore.h"
 #include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/random.h"

@@ -2,11 +2,11 @@
 // the splashes of wading feet and the heroine's taunt sound codes.
 #include "core/characters/character.h"
 
-#include "core/effects/fire.h"
-#include "core/world/groundType.h"
 #include "core/anim/lipsync.h"
 #include "core/anim/skeleton.h"
+#include "core/effects/fire.h"
 #include "core/game/sound.h"
+#include "core/world/groundType.h"
 #include "support/fatal.h"
 
 #include <strings.h>

@@ -3,10 +3,10 @@
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
-#include "core/props/door.h"
-#include "core/game/game.h"
 #include "core/actors/script.h"
 #include "core/anim/skeleton.h"
+#include "core/game/game.h"
+#include "core/props/door.h"
 #include "support/fatal.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/anim/CDeformableModelInstance.h"
 #include "core/actors/actor.h"
-#include "core/characters/charControl.h"
+#include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/cloth.h"
+#include "core/characters/charControl.h"
 #include "core/game/game.h"
 #include "core/world/portpath.h"
 #include "support/angles.h"
@@ -439,7 +439,8 @@ public:
     CVector* getPosition(CVector* out) const;
     bool hasModel() const { return motion.modelName[0] != '\0'; }
 
-    // ---- following, stick directions, speech and footsteps (core/characters/charFollow.cpp, core/characters/charSpeech.cpp) ----
+    // ---- following, stick directions, speech and footsteps (core/characters/charFollow.cpp,
+    // core/characters/charSpeech.cpp) ----
     // The control block's stick as a direction code: 0 centred, 1 / 2 turning left / right on the
     // spot; mode 1 gives 3 forward or 7 back, mode 3 the eight ways 3..10 clockwise from forward,
     // any other mode 3 for a pushed stick.

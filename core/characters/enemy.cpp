@@ -1,10 +1,10 @@
 #include "core/characters/enemy.h"
 
 #include "core/actors/actorProperty.h"
-#include "core/game/dfont.h"
 #include "core/actors/event.h"
-#include "core/game/game.h"
 #include "core/effects/gore.h"
+#include "core/game/dfont.h"
+#include "core/game/game.h"
 #include "core/world/set.h"
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"

@@ -1,8 +1,8 @@
 #include "core/characters/enemy.h"
 
 #include "core/creatures/creature.h"
-#include "core/world/set.h"
 #include "core/game/sound.h"
+#include "core/world/set.h"
 #include "support/fatal.h"
 #include "support/random.h"
 

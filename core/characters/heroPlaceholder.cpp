@@ -2,8 +2,8 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
-#include "core/characters/hero.h"
 #include "core/actors/mission.h"
+#include "core/characters/hero.h"
 #include "support/fatal.h"
 
 int32_t CHeroPlaceholder::loadedVersion = kHeroPlaceholderVersion;

@@ -1,7 +1,7 @@
 #include "core/characters/layerAction.h"
 
-#include "core/characters/character.h"
 #include "core/anim/motion.h"
+#include "core/characters/character.h"
 #include "support/fatal.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // The heroes' damage reactions: whether a hit counts, how much it takes, the hurt reaction by the
 // direction of the blow, the hurt and grunt lines and the controller's rumble.
-#include "core/anim/bonesim.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
-#include "core/game/game.h"
-#include "core/characters/mainchar.h"
+#include "core/anim/bonesim.h"
 #include "core/anim/motion.h"
+#include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/fatal.h"

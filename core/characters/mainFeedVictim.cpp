@@ -1,9 +1,9 @@
 // The heroine's feed victim: letting go of it, choosing the next one, the bite camera that follows
 // her while she feeds, the anchor and the turn while she holds it off the ground, the point the
 // cameras look at on her, and the root blend toward a stored feeding pose.
-#include "core/world/collision.h"
-#include "core/game/game.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
+#include "core/world/collision.h"
 #include "core/world/set.h"
 #include "support/angles.h"
 #include "support/random.h"

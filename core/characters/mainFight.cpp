@@ -1,7 +1,7 @@
 #include "core/actors/actorType.h"
-#include "core/world/collision.h"
 #include "core/actors/event.h"
 #include "core/characters/mainchar.h"
+#include "core/world/collision.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "support/angles.h"

@@ -2,9 +2,9 @@
 // (draw, holster, drop, aim, fire), the weapon mode decides which guns the hands hold, and the
 // arm layers are weighted onto her evaluated pose.
 #include "core/actors/actorType.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "core/game/overlay.h"
 #include "core/world/set.h"
 

@@ -1,9 +1,9 @@
 // The heroine's carried guns: their order, the weapon list the heads-up display shows, picking guns
 // up as she walks over them, the holster a gun goes to, dropping them all and hiding the holsters.
 #include "core/actors/actorType.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "core/game/overlay.h"
 #include "core/world/set.h"
 #include "support/fatal.h"

@@ -1,14 +1,14 @@
 // The heroine's harpoon: the throw with its auto-aim, the flight, the pull of a caught actor, the
 // chain's upkeep and the reel-in.
-#include "core/props/chain.h"
 #include "core/actors/damage.h"
-#include "core/game/game.h"
-#include "core/world/groundType.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
+#include "core/game/sound.h"
+#include "core/props/chain.h"
+#include "core/world/groundType.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
-#include "core/game/sound.h"
 #include "support/angles.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The heroine takes health items she walks over while she is hurt.
 #include "core/actors/actorType.h"
-#include "core/props/healthItem.h"
-#include "core/characters/mainchar.h"
 #include "core/actors/mission.h"
+#include "core/characters/mainchar.h"
+#include "core/props/healthItem.h"
 #include "core/world/set.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // The heroine's controls and moves: the control block becomes locomotion, attacks with their
 // combos and power moves, strikes, weapon fire and grenades, quick turns, bites and harpoon throws.
 #include "core/actors/actorType.h"
-#include "core/props/breakable.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
-#include "core/effects/fire.h"
-#include "core/game/game.h"
+#include "core/anim/motion.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
-#include "core/anim/motion.h"
+#include "core/effects/fire.h"
+#include "core/game/game.h"
 #include "core/game/overlay.h"
 #include "core/game/sound.h"
+#include "core/props/breakable.h"
 #include "support/fatal.h"
 
 #include <algorithm>

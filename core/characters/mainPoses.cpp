@@ -1,9 +1,9 @@
 // The heroine's procedural pose layers, her aim points, the thrown-weapon grips and the rail
 // balance and alignment.
-#include "core/props/chain.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
+#include "core/props/chain.h"
 #include "core/props/rail.h"
 #include "support/angles.h"
 #include "support/fatal.h"

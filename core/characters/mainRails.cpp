@@ -1,10 +1,10 @@
 // The heroine on rails: sliding, standing and walking along a rail, her balance on it, jumping off
 // it; and the Jump button's jumps, cartwheels and spiral kick.
-#include "core/effects/fire.h"
 #include "core/characters/mainchar.h"
+#include "core/effects/fire.h"
+#include "core/game/sound.h"
 #include "core/props/rail.h"
 #include "core/world/set.h"
-#include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/random.h"
 

@@ -1,11 +1,11 @@
 // The heroine's small rules: what Dorid Ored changes, the view modes she may enter, the time
 // effect her move asks for, the two screen prompts, the HUD's queries, and the choice of a melee
 // target, a taunt target and the spiral kick's landing.
+#include "core/actors/event.h"
+#include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "core/props/breakable.h"
 #include "core/props/door.h"
-#include "core/actors/event.h"
-#include "core/game/game.h"
-#include "core/characters/mainchar.h"
 #include "core/world/set.h"
 #include "support/angles.h"
 #include "support/fatal.h"

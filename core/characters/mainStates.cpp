@@ -1,12 +1,12 @@
 // The heroine's motion-state rules: what each state of her motion list asks of the frame.
 #include "core/actors/actorType.h"
-#include "core/props/chain.h"
 #include "core/actors/damage.h"
-#include "core/world/groundType.h"
-#include "core/characters/mainchar.h"
 #include "core/anim/motion.h"
-#include "core/world/set.h"
+#include "core/characters/mainchar.h"
 #include "core/game/sound.h"
+#include "core/props/chain.h"
+#include "core/world/groundType.h"
+#include "core/world/set.h"
 #include "support/angles.h"
 #include "support/random.h"
 

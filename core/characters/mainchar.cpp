@@ -2,9 +2,9 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
-#include "core/props/chain.h"
 #include "core/actors/event.h"
 #include "core/game/sound.h"
+#include "core/props/chain.h"
 #include "engine/texture.h"
 #include "support/fatal.h"
 

@@ -591,9 +591,10 @@ public:
     // (core/characters/mainGunHands.cpp).
     void assignHandWeapons(bool notify);
 
-    // ---- rules, rails, feeding victims and harpoon (core/characters/mainRules.cpp, core/characters/mainRails.cpp,
-    // core/characters/mainFeedVictim.cpp, core/characters/mainHarpoon.cpp); scripted fights (core/characters/mainFight.cpp), gun
-    // pick-up and hand targets (core/characters/mainGuns.cpp, core/characters/mainAim.cpp) and weapon hands
+    // ---- rules, rails, feeding victims and harpoon (core/characters/mainRules.cpp,
+    // core/characters/mainRails.cpp, core/characters/mainFeedVictim.cpp, core/characters/mainHarpoon.cpp);
+    // scripted fights (core/characters/mainFight.cpp), gun pick-up and hand targets
+    // (core/characters/mainGuns.cpp, core/characters/mainAim.cpp) and weapon hands
     // (core/characters/mainGunHands.cpp) ----
     CCharacter* findTauntTarget();
     // Sets aimTarget and aimTargetKind.
@@ -627,7 +628,8 @@ public:
     // The aim-target order: true when a comes before b.
     static bool aimTargetBefore(const STargetEntry& a, const STargetEntry& b);
 
-    // ---- targeting and gun aim (core/characters/mainAim.cpp); weapon list and gun pick-up (core/characters/mainGuns.cpp) ----
+    // ---- targeting and gun aim (core/characters/mainAim.cpp); weapon list and gun pick-up
+    // (core/characters/mainGuns.cpp) ----
     // The nearest living character within 60 that dislikes her; null for none.
     CCharacter* findNearestHostile();
     // Three-way order of two carried actors (negative: a ranks first).

@@ -1,7 +1,7 @@
 #pragma once
+#include "core/anim/skeleton.h"
 #include "core/effects/particle.h"
 #include "core/world/set.h"
-#include "core/anim/skeleton.h"
 #include "support/CBoundingBox3D.h"
 #include "support/CVector.h"
 #include "support/xform.h"

@@ -2,12 +2,12 @@
 
 #include "core/actors/actor.h"
 #include "core/effects/fire.h"
-#include "core/game/game.h"
 #include "core/effects/gore.h"
+#include "core/game/game.h"
+#include "core/game/sound.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
-#include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/random.h"
 

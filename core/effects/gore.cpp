@@ -1,7 +1,7 @@
 #include "core/effects/gore.h"
 
-#include "core/game/game.h"
 #include "core/effects/prelitVertex.h"
+#include "core/game/game.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "engine/vertexFormats.h"

@@ -1,9 +1,9 @@
 #include "core/effects/particle.h"
 
 #include "core/game/game.h"
+#include "core/game/sound.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
-#include "core/game/sound.h"
 #include "engine/scratch.h"
 #include "sound/sndmain.h"
 #include "support/angles.h"

@@ -1,7 +1,7 @@
 #include "core/game/remapping.h"
 
-#include "core/characters/character.h"
 #include "core/actors/event.h"
+#include "core/characters/character.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/sound.h"

@@ -1,7 +1,7 @@
 #include "core/game/game.h"
 
-#include "core/anim/motionController.h"
 #include "core/actors/script.h"
+#include "core/anim/motionController.h"
 #include "core/game/sound.h"
 #include "sound/sndmain.h"
 #include "wincore/CKeySource.h"

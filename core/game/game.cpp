@@ -1,21 +1,21 @@
 #include "core/game/game.h"
 
 #include "core/actors/actor.h"
-#include "core/characters/character.h"
 #include "core/actors/course.h"
-#include "core/game/dfont.h"
 #include "core/actors/iconText.h"
 #include "core/actors/script.h"
-#include "support/dosio.h"
-#include "support/newmsg.h"
-#include "wincore/inputidle.h"
-#include "wincore/keyboard.h"
-#include "wincore/winrun.h"
+#include "core/characters/character.h"
+#include "core/game/dfont.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
 #include "engine/CImageFile.h"
 #include "engine/CMini3D.h"
 #include "platform/clock.h"
+#include "support/dosio.h"
+#include "support/newmsg.h"
+#include "wincore/inputidle.h"
+#include "wincore/keyboard.h"
+#include "wincore/winrun.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "core/game/game.h"
 
+#include "core/actors/script.h"
 #include "core/characters/charControl.h"
 #include "core/game/menu.h"
-#include "core/actors/script.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"

@@ -2,8 +2,8 @@
 
 #include "core/game/game.h"
 #include "core/game/main.h"
-#include "core/world/set.h"
 #include "core/game/sound.h"
+#include "core/world/set.h"
 #include "engine/CConsole.h"
 #include "engine/CIniFile.h"
 #include "platform/fs.h"

@@ -1,7 +1,7 @@
 #include "core/game/game.h"
 
-#include "core/game/dfont.h"
 #include "core/actors/event.h"
+#include "core/game/dfont.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"

@@ -1,9 +1,9 @@
 #include "core/game/menu.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/event.h"
 #include "core/characters/character.h"
 #include "core/game/dfont.h"
-#include "core/actors/event.h"
 #include "core/game/filmEffects.h"
 #include "core/game/game.h"
 #include "core/game/officerRoster.h"

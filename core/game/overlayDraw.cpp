@@ -2,8 +2,8 @@
 
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"
-#include "core/game/dfont.h"
 #include "core/characters/mainchar.h"
+#include "core/game/dfont.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"

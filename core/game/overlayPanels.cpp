@@ -2,10 +2,10 @@
 
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"
-#include "core/game/dfont.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/game/dfont.h"
+#include "core/game/game.h"
 #include "core/world/set.h"
 #include "engine/2d.h"
 #include "engine/C3DModel.h"

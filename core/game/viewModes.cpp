@@ -1,10 +1,10 @@
 #include "core/game/game.h"
 
-#include "core/props/cameraPath.h"
-#include "core/characters/character.h"
 #include "core/actors/event.h"
+#include "core/characters/character.h"
 #include "core/characters/mainchar.h"
 #include "core/game/sound.h"
+#include "core/props/cameraPath.h"
 
 #include <algorithm>
 

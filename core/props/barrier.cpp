@@ -1,9 +1,9 @@
 #include "core/props/barrier.h"
 
 #include "core/actors/actorProperty.h"
-#include "core/world/collision.h"
 #include "core/actors/mission.h"
 #include "core/props/propProperties.h"
+#include "core/world/collision.h"
 #include "core/world/set.h"
 
 SActorType CBarrier::actorType;

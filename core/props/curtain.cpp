@@ -1,10 +1,10 @@
 #include "core/props/curtain.h"
 
 #include "core/actors/actorProperty.h"
+#include "core/actors/event.h"
 #include "core/anim/bonesim.h"
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
-#include "core/actors/event.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"

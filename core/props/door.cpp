@@ -1,7 +1,7 @@
 #include "core/props/door.h"
 
-#include "core/characters/character.h"
 #include "core/actors/event.h"
+#include "core/characters/character.h"
 #include "core/game/game.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"

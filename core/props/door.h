@@ -1,7 +1,7 @@
 #pragma once
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorProperty.h"
+#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/props/lever.h"
 #include "core/props/platform.h"
 #include "core/props/spotLight.h"

@@ -1,16 +1,16 @@
 #include "core/props/emitter.h"
 
 #include "core/actors/actorProperty.h"
-#include "core/characters/character.h"
-#include "core/characters/enemy.h"
 #include "core/actors/event.h"
-#include "core/effects/fire.h"
-#include "core/effects/gore.h"
 #include "core/actors/mission.h"
 #include "core/anim/motionController.h"
+#include "core/characters/character.h"
+#include "core/characters/enemy.h"
+#include "core/effects/fire.h"
+#include "core/effects/gore.h"
+#include "core/game/sound.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"
-#include "core/game/sound.h"
 #include "support/random.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorHandle.h"
+#include "core/anim/CKeyFramedModelInstance.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "core/props/flies.h"
 
 #include "core/actors/actorProperty.h"
+#include "core/game/sound.h"
 #include "core/props/propProperties.h"
 #include "core/props/spline.h"
-#include "core/game/sound.h"
 #include "engine/CConsole.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorHandle.h"
 #include "core/actors/actorProperty.h"
+#include "core/anim/CKeyFramedModelInstance.h"
 
 #include <cstdint>
 

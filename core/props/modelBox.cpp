@@ -1,7 +1,7 @@
 #include "core/props/modelBox.h"
 
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
+#include "core/anim/CKeyFramedModelInstance.h"
 #include "engine/C3DModel.h"
 #include "engine/CSimpleModel.h"
 

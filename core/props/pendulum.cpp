@@ -3,11 +3,11 @@
 #include "core/actors/actorProperty.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
+#include "core/game/sound.h"
 #include "core/props/modelBox.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
-#include "core/game/sound.h"
 #include "engine/C3DModel.h"
 #include "support/random.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
 #include "core/actors/course.h"
+#include "core/anim/CKeyFramedModelInstance.h"
 #include "support/xform.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "core/actors/actorProperty.h"
 #include "core/actors/mission.h"
 #include "core/props/propProperties.h"
-#include "core/world/set.h"
 #include "core/props/spline.h"
+#include "core/world/set.h"
 #include "engine/vertexFormats.h"
 #include "support/fatal.h"
 

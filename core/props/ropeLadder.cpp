@@ -1,8 +1,8 @@
 #include "core/props/ropeLadder.h"
 
 #include "core/actors/actorProperty.h"
-#include "core/props/crossedStrip.h"
 #include "core/actors/event.h"
+#include "core/props/crossedStrip.h"
 #include "core/props/modelBox.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"

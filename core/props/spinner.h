@@ -1,6 +1,6 @@
 #pragma once
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
+#include "core/anim/CKeyFramedModelInstance.h"
 #include "engine/texture.h"
 
 #include <cstdint>

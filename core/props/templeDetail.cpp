@@ -1,9 +1,9 @@
 #include "core/props/templeDetail.h"
 
 #include "core/actors/actorProperty.h"
+#include "core/game/sound.h"
 #include "core/world/collision.h"
 #include "core/world/set.h"
-#include "core/game/sound.h"
 #include "support/random.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The level environment: ambient light, fog and their fades, sky, stars, fog particles and the
 // level water.
-#include "core/game/game.h"
 #include "core/actors/mission.h"
+#include "core/game/game.h"
 #include "core/world/portal.h"
 #include "core/world/water.h"
 #include "engine/CMini3D.h"

@@ -1,7 +1,7 @@
 #include "core/actors/actor.h"
+#include "core/actors/mission.h"
 #include "core/characters/character.h"
 #include "core/props/glass.h"
-#include "core/actors/mission.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "core/world/water.h"

@@ -1,7 +1,7 @@
 #include "core/world/water.h"
 
-#include "core/characters/character.h"
 #include "core/actors/mission.h"
+#include "core/characters/character.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"

@@ -1,10 +1,10 @@
 #include "EventMission.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/damage.h"
 #include "core/props/boxActor.h"
 #include "core/props/cameraPath.h"
 #include "core/props/door.h"
-#include "core/actors/damage.h"
 #include "core/world/set.h"
 #include "support/CInStreamMemory.h"
 #include "tools/mission/boxactorwriter.h"

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/characters/character.h"
-#include "core/creatures/creature.h"
+#include "core/actors/mission.h"
 #include "core/anim/motion.h"
 #include "core/anim/motionController.h"
-#include "core/actors/mission.h"
+#include "core/characters/character.h"
+#include "core/creatures/creature.h"
 #include "support/xform.h"
 
 #include <cstdio>

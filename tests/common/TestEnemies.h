@@ -1,6 +1,6 @@
 #pragma once
-#include "core/creatures/creature.h"
 #include "core/characters/enemy.h"
+#include "core/creatures/creature.h"
 #include "core/game/sound.h"
 
 #include <algorithm>

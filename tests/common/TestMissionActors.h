@@ -1,10 +1,10 @@
 #pragma once
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
-#include "core/characters/character.h"
 #include "core/actors/damage.h"
+#include "core/anim/CKeyFramedModelInstance.h"
+#include "core/characters/character.h"
 
 #include <cstdio>
 #include <string>

@@ -3,15 +3,15 @@
 // then saved; loading what was saved and saving again gives the same text.
 #include "tests/fuzz/propsfuzz.h"
 
-#include "tests/common/TestModels.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
-#include "core/props/boxActor.h"
-#include "core/anim/dmodel.h"
 #include "core/actors/event.h"
+#include "core/anim/dmodel.h"
+#include "core/props/boxActor.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
+#include "tests/common/TestModels.h"
 #include "tools/models/modelwriter.h"
 
 #include <cstdlib>

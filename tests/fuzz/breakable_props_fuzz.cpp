@@ -5,15 +5,15 @@
 // same text.
 #include "tests/fuzz/propsfuzz.h"
 
-#include "tests/common/TestModels.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
-#include "core/props/breakable.h"
 #include "core/anim/dmodel.h"
+#include "core/props/breakable.h"
 #include "core/world/setcolid.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
+#include "tests/common/TestModels.h"
 #include "tools/models/modelwriter.h"
 
 #include <cstdlib>

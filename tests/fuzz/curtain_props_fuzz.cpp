@@ -5,8 +5,8 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
-#include "core/props/curtain.h"
 #include "core/actors/damage.h"
+#include "core/props/curtain.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 

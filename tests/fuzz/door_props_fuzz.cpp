@@ -3,8 +3,6 @@
 // saved block loads back to the same text.
 #include "tests/fuzz/propsfuzz.h"
 
-#include "tests/common/TestMissionActors.h"
-#include "tests/common/TestModels.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/anim/dmodel.h"
@@ -13,6 +11,8 @@
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
+#include "tests/common/TestMissionActors.h"
+#include "tests/common/TestModels.h"
 #include "tools/models/modelwriter.h"
 
 #include <cstdlib>

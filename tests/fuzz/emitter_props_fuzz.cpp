@@ -4,17 +4,17 @@
 // sampled across and beyond its length.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "tests/common/TestModels.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
-#include "core/props/cameraPath.h"
-#include "core/props/emitter.h"
+#include "core/anim/dmodel.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
-#include "core/anim/dmodel.h"
 #include "core/game/sound.h"
+#include "core/props/cameraPath.h"
+#include "core/props/emitter.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
+#include "tests/common/TestModels.h"
 #include "tools/models/modelwriter.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/characters/character.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
+#include "core/characters/character.h"
 #include "core/world/set.h"
 #include "tests/common/EventMission.h"
 

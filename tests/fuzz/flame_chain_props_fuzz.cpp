@@ -6,9 +6,9 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
+#include "core/game/sound.h"
 #include "core/props/chain.h"
 #include "core/props/flame.h"
-#include "core/game/sound.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 

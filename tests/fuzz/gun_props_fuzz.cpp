@@ -3,13 +3,13 @@
 // the model cache, so a typed gun of any type reaches its shot.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "tests/common/TestModels.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/anim/dmodel.h"
 #include "core/characters/gun.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
+#include "tests/common/TestModels.h"
 #include "tools/models/modelwriter.h"
 
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // runs given or -1 with an error text inside its buffer, and runs that align.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/game/game.h"
 #include "core/actors/iconText.h"
+#include "core/game/game.h"
 #include "engine/CBitFont.h"
 
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/actors/mission.h"
-#include "support/COutStreamCount.h"
 #include "support/CInStreamMemory.h"
+#include "support/COutStreamCount.h"
 
 #include <cstdlib>
 

@@ -5,8 +5,8 @@
 #include "tests/fuzz/fuzzfatal.h"
 
 #include "core/actors/event.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
+#include "core/game/game.h"
 #include "core/game/saveGames.h"
 #include "support/COutStreamMemory.h"
 #include "support/endian.h"

@@ -2,8 +2,8 @@
 // state lies inside the script and its tables, and it saves and reads back to the same text.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/game/game.h"
 #include "core/actors/script.h"
+#include "core/game/game.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 #include "tools/script/scriptwriter.h"

@@ -3,8 +3,8 @@
 #include "tests/fuzz/eventfuzz.h"
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/game/game.h"
 #include "core/actors/script.h"
+#include "core/game/game.h"
 #include "support/CInStreamMemory.h"
 #include "tools/script/scriptwriter.h"
 

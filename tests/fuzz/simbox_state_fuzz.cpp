@@ -1,8 +1,8 @@
 // The rigid box's state reader on any input: no fault, and a box it accepts steps to finite values.
 #include "tests/fuzz/fuzzfatal.h"
 
-#include "core/world/setcolid.h"
 #include "core/anim/simbox.h"
+#include "core/world/setcolid.h"
 #include "support/CInStreamMemory.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "tools/gamedata/synth.h"
 
 #include "core/characters/character.h"
-#include "core/world/groundType.h"
 #include "core/characters/gun.h"
 #include "core/game/sound.h"
+#include "core/world/groundType.h"
 #include "sound/SfxOptions.h"
 #include "sound/sndmain.h"
 #include "PlayableSamples.h"

@@ -1,10 +1,10 @@
 // The heroine's body as the game ships it: her generated skeleton, model and hair read back by the
 // engine's own loaders, and her real set-up run on them.
-#include "tests/core/characters/HeroineRoomFixture.h"
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/bonesim.h"
-#include "core/characters/mainchar.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/mainchar.h"
+#include "tests/core/characters/HeroineRoomFixture.h"
 #include "tools/heroine/heroinebody.h"
 #include "tools/heroine/heroinegame.h"
 

@@ -4,8 +4,8 @@
 #include "TestMissionActors.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
-#include "core/characters/heroPlaceholder.h"
 #include "core/actors/mission.h"
+#include "core/characters/heroPlaceholder.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/placeholderwriter.h"
 

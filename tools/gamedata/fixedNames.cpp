@@ -1,10 +1,10 @@
 #include "tools/gamedata/gameData.h"
 
 #include "core/characters/character.h"
-#include "core/game/game.h"
-#include "core/world/groundType.h"
 #include "core/characters/gun.h"
+#include "core/game/game.h"
 #include "core/game/officerRoster.h"
+#include "core/world/groundType.h"
 #include "tools/gamedata/effectArtModels.h"
 #include "tools/gamedata/menuArt.h"
 #include "tools/gamedata/trainingArtModels.h"

@@ -1,6 +1,6 @@
 #include "core/characters/character.h"
-#include "core/world/collision.h"
 #include "core/game/game.h"
+#include "core/world/collision.h"
 #include "core/world/portal.h"
 #include "engine/scratch.h"
 #include "sound/sndmain.h"

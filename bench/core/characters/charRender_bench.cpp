@@ -1,7 +1,7 @@
+#include "core/anim/skeleton.h"
 #include "core/characters/character.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
-#include "core/anim/skeleton.h"
 #include "engine/scratch.h"
 #include "support/CInStreamMemory.h"
 #include "tools/deformable/deformablewriter.h"

@@ -1,5 +1,5 @@
-#include "core/characters/mainchar.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/mainchar.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "BenchOpenGL.h"

@@ -1,6 +1,6 @@
 #include "core/effects/bodyPart.h"
-#include "core/game/game.h"
 #include "core/effects/gore.h"
+#include "core/game/game.h"
 #include "engine/scratch.h"
 #include "support/random.h"
 

@@ -1,7 +1,7 @@
 #include "BenchOpenGL.h"
+#include "core/actors/damage.h"
 #include "core/effects/bullet.h"
 #include "core/effects/chunk.h"
-#include "core/actors/damage.h"
 #include "core/effects/debris.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"

@@ -1,6 +1,6 @@
 #include "BenchOpenGL.h"
-#include "core/game/game.h"
 #include "core/effects/gore.h"
+#include "core/game/game.h"
 #include "core/world/portal.h"
 #include "engine/CMini3D.h"
 #include "engine/scratch.h"

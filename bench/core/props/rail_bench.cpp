@@ -1,5 +1,5 @@
-#include "core/world/portal.h"
 #include "core/props/rail.h"
+#include "core/world/portal.h"
 #include "support/CInStreamMemory.h"
 #include "tools/level/levelwriter.h"
 

@@ -1,6 +1,6 @@
 #include "core/actors/actor.h"
-#include "core/characters/character.h"
 #include "core/actors/mission.h"
+#include "core/characters/character.h"
 #include "core/props/trigger.h"
 
 #include <benchmark/benchmark.h>

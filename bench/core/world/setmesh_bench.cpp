@@ -1,6 +1,6 @@
 #include "BenchOpenGL.h"
-#include "core/world/set.h"
 #include "core/anim/skeleton.h"
+#include "core/world/set.h"
 #include "engine/CMini3D.h"
 #include "engine/SMaterial.h"
 #include "engine/drawSettings.h"

@@ -2,8 +2,8 @@
 #include "tests/core/anim/RigFixture.h"
 
 #include "MathsExpect.h"
-#include "core/anim/CDeformableModelInstance.h"
 #include "core/actors/actor.h"
+#include "core/anim/CDeformableModelInstance.h"
 #include "core/world/setcolid.h"
 
 namespace {

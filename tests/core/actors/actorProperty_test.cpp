@@ -1,8 +1,8 @@
 #include "TestMissionActors.h"
-#include "core/anim/CKeyFramedModelInstance.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
+#include "core/anim/CKeyFramedModelInstance.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 

@@ -1,10 +1,10 @@
 #include "core/actors/script.h"
 
 #include "TestActors.h"
-#include "core/characters/character.h"
 #include "core/actors/event.h"
-#include "core/game/game.h"
 #include "core/actors/mission.h"
+#include "core/characters/character.h"
+#include "core/game/game.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 #include "tools/script/scriptdata.h"

@@ -2,12 +2,12 @@
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
-#include "engine/texture.h"
-#include "renderers/null/vyxnull.h"
-#include "wincore/rendererBinding.h"
 #include "core/anim/skeleton.h"
 #include "engine/scratch.h"
+#include "engine/texture.h"
+#include "renderers/null/vyxnull.h"
 #include "tools/deformable/deformablewriter.h"
+#include "wincore/rendererBinding.h"
 
 #include <gtest/gtest.h>
 

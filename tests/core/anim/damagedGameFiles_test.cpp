@@ -1,9 +1,9 @@
 // Damaged files in the game folder, loaded the way the game loads them: the level by its set
 // name, the skeleton and the deformable model through the model manager, the bone simulation
 // through its cache. Each stops with the loader's fatal error naming the file, never a crash.
-#include "tests/core/world/LevelFixture.h"
 #include "core/anim/bonesim.h"
 #include "core/anim/skeleton.h"
+#include "tests/core/world/LevelFixture.h"
 #include "tools/deformable/deformablewriter.h"
 #include "tools/level/levelwriter.h"
 #include "tools/physics/jugwriter.h"

@@ -2,9 +2,9 @@
 // state text.
 #include "tests/core/world/LevelFixture.h"
 
+#include "core/anim/simbox.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
-#include "core/anim/simbox.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 #include "tools/physics/simboxwriter.h"

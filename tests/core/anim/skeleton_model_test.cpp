@@ -3,8 +3,8 @@
 
 #include "MathsExpect.h"
 #include "engine/package.h"
-#include "support/COutStreamMemory.h"
 #include "support/CInStreamMemory.h"
+#include "support/COutStreamMemory.h"
 
 #include <gmock/gmock.h>
 

@@ -2,8 +2,8 @@
 
 #include "TestFolder.h"
 #include "engine/package.h"
-#include "tools/package/CPackageWriter.h"
 #include "support/CInStreamMemory.h"
+#include "tools/package/CPackageWriter.h"
 #include "tools/skeleton/skeletonwriter.h"
 
 #include <gmock/gmock.h>

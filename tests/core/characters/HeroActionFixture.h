@@ -1,13 +1,13 @@
 #pragma once
 // The heroine on the state-machine rig (with her rail poses) in a one-room level whose walls the
 // test chooses, with her sounds, debris and rumble recorded.
-#include "tests/core/characters/HeroineRigFixture.h"
+#include "core/characters/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
-#include "core/characters/mainchar.h"
-#include "core/world/portal.h"
-#include "core/props/rail.h"
 #include "core/game/sound.h"
+#include "core/props/rail.h"
+#include "core/world/portal.h"
+#include "tests/core/characters/HeroineRigFixture.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"
 

@@ -5,9 +5,9 @@
 #include "tests/core/characters/HeroineRigFixture.h"
 #include "TestMissionActors.h"
 #include "core/actors/damage.h"
-#include "core/game/game.h"
-#include "core/characters/mainchar.h"
 #include "core/anim/motion.h"
+#include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "core/game/sound.h"
 #include "tools/heroine/heroinerig.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "tests/core/anim/RigFixture.h"
 #include "core/actors/actorType.h"
-#include "core/anim/bonesim.h"
 #include "core/actors/event.h"
+#include "core/anim/bonesim.h"
 #include "core/world/portal.h"
+#include "tests/core/anim/RigFixture.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"
 

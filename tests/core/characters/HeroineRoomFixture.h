@@ -1,9 +1,9 @@
 #pragma once
-#include "tests/core/characters/HeroineRigFixture.h"
+#include "core/anim/motion.h"
 #include "core/characters/character.h"
 #include "core/characters/mainchar.h"
-#include "core/anim/motion.h"
 #include "core/world/portal.h"
+#include "tests/core/characters/HeroineRigFixture.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"
 

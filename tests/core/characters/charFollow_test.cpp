@@ -1,11 +1,11 @@
-#include "tests/core/characters/EnemyFixture.h"
 #include "core/characters/character.h"
-#include "core/props/door.h"
 #include "core/game/game.h"
+#include "core/props/door.h"
 #include "core/world/vcr.h"
 #include "support/CInStreamMemory.h"
 #include "support/angles.h"
 #include "support/fatal.h"
+#include "tests/core/characters/EnemyFixture.h"
 #include "tools/vcr/vcrwriter.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // The heroine takes health items she walks over: real item records read from a mission lie at her
 // feet on the state-machine rig, and only her process frames apply them.
-#include "tests/core/characters/GunFixture.h"
-#include "tests/core/characters/HeroineRoomFixture.h"
 #include "core/actors/actor.h"
+#include "core/actors/mission.h"
+#include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/props/healthItem.h"
-#include "core/characters/mainchar.h"
-#include "core/actors/mission.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
 #include "support/CInStreamMemory.h"
+#include "tests/core/characters/GunFixture.h"
+#include "tests/core/characters/HeroineRoomFixture.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/sensorwriter.h"
 

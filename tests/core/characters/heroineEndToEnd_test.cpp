@@ -5,10 +5,10 @@
 #include "tests/core/characters/HeroineRoomFixture.h"
 #include "TestMissionActors.h"
 #include "core/actors/damage.h"
-#include "core/game/game.h"
-#include "core/world/groundType.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "core/game/sound.h"
+#include "core/world/groundType.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/skeleton/skeletonwriter.h"
 

@@ -2,17 +2,17 @@
 // state-machine rig, and only her process frames (with the guns' own process for the one that
 // lies free) pick them up, list them, switch what the hands draw by weapon mode, fire and drop the
 // emptied gun.
+#include "core/actors/actor.h"
+#include "core/actors/mission.h"
+#include "core/characters/enemy.h"
+#include "core/characters/gun.h"
+#include "core/characters/mainchar.h"
+#include "core/game/game.h"
+#include "engine/CMini3D.h"
+#include "support/CInStreamMemory.h"
 #include "tests/core/characters/GunFixture.h"
 #include "tests/core/characters/HeroineRoomFixture.h"
 #include "tests/core/characters/OverlayLog.h"
-#include "core/actors/actor.h"
-#include "core/characters/enemy.h"
-#include "core/game/game.h"
-#include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
-#include "core/actors/mission.h"
-#include "engine/CMini3D.h"
-#include "support/CInStreamMemory.h"
 #include "tools/mission/missionwriter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/characters/layerAction.h"
 
-#include "core/characters/character.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/character.h"
 #include "support/CInStreamMemory.h"
 #include "tools/skeleton/skeletonwriter.h"
 

@@ -3,8 +3,8 @@
 // state, the hold's turn and anchor, and the root blend toward a stored pose.
 #include "tests/core/characters/HeroineRoomFixture.h"
 #include "MathsExpect.h"
-#include "core/game/game.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "support/angles.h"
 #include "support/random.h"
 

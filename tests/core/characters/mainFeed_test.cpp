@@ -1,11 +1,11 @@
 // The heroine's feeding states on the state-machine rig, against a victim that answers feedOnMe
 // with the reply it is given: seize, hold, drink (drain, hit points, the mash rate, the feeding
 // voice, blood), the endings with the push back to where the grab began, and the release.
-#include "tests/core/characters/HeroStateFixture.h"
 #include "core/effects/gore.h"
 #include "core/world/groundType.h"
 #include "core/world/portal.h"
 #include "support/angles.h"
+#include "tests/core/characters/HeroStateFixture.h"
 #include "tools/level/levelwriter.h"
 
 #include <gmock/gmock.h>

@@ -1,12 +1,12 @@
 // Scripted hero fights on the state-machine hero rig: who a hero fights by the scripts' flags, the
 // steering toward a point, the fight states with their destinations and retries (seeded random),
 // the attack and fall-back rules, the butcheress's climb and the pit sequence.
-#include "tests/core/characters/HeroineRoomFixture.h"
 #include "core/actors/event.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "support/random.h"
+#include "tests/core/characters/HeroineRoomFixture.h"
 #include "tools/level/levelwriter.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "tests/core/characters/HeroineRoomFixture.h"
 #include "tests/core/characters/OverlayLog.h"
 #include "TestActors.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
 #include "support/newmsg.h"
 
 #include <gmock/gmock.h>

@@ -4,9 +4,9 @@
 // run of the state machine.
 #include "tests/core/characters/HeroActionFixture.h"
 #include "TestMissionActors.h"
+#include "core/characters/harpoonRequest.h"
 #include "core/props/chain.h"
 #include "core/world/groundType.h"
-#include "core/characters/harpoonRequest.h"
 #include "core/world/setcolid.h"
 
 #include <gmock/gmock.h>

@@ -2,13 +2,13 @@
 // body-scale cheat, the aim points, the thrown-weapon grips, the rail balance blend and the rail
 // alignment of her step.
 #include "MathsExpect.h"
-#include "tests/core/characters/HeroineRigFixture.h"
 #include "core/anim/bonesim.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
-#include "core/props/rail.h"
+#include "core/game/game.h"
 #include "core/game/sound.h"
+#include "core/props/rail.h"
+#include "tests/core/characters/HeroineRigFixture.h"
 #include "tools/heroine/heroinerig.h"
 
 #include <gtest/gtest.h>

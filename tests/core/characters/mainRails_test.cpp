@@ -1,9 +1,9 @@
 // The heroine on test rails served through the rail finder hook (level, sloped, ending, and bad
 // ones), her balance and falls, rail jumps, and the Jump button's jumps, cartwheels and spiral
 // kick, on the state-machine rig.
-#include "tests/core/characters/HeroActionFixture.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "tests/core/characters/HeroActionFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

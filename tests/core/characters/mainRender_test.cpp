@@ -1,19 +1,19 @@
 // The heroine's drawing on the state-machine hero rig through the null back end: her own zoom view,
 // the alpha into textures and under a camera fade, holster hiding, the trails, the Dorid Ored
 // wind-up spiral and release burst, and the debug text's lines and colours.
-#include "tests/core/characters/HeroineRoomFixture.h"
-#include "core/props/chain.h"
-#include "core/game/dfont.h"
-#include "core/effects/fire.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/effects/fire.h"
+#include "core/game/dfont.h"
+#include "core/game/game.h"
+#include "core/props/chain.h"
 #include "core/world/set.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
-#include "engine/COSFont.h"
 #include "engine/CMini3D.h"
+#include "engine/COSFont.h"
 #include "renderers/null/vyxnull.h"
+#include "tests/core/characters/HeroineRoomFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "GameData.h"
 #include "tests/core/characters/HeroineRoomFixture.h"
 #include "TestActors.h"
-#include "core/props/breakable.h"
 #include "core/actors/event.h"
-#include "core/game/game.h"
 #include "core/characters/mainchar.h"
+#include "core/game/game.h"
+#include "core/props/breakable.h"
 #include "core/world/set.h"
 #include "support/newmsg.h"
 

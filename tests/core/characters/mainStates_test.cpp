@@ -1,11 +1,11 @@
 // The heroine's motion-state rules on the state-machine rig: each state's rule read from the frame it
 // leaves (requested state, movement mode, body-turn mode, flags) and its side effects; the idle
 // fidget pick; the fall with its landings and their sounds.
-#include "tests/core/characters/HeroStateFixture.h"
 #include "core/props/chain.h"
 #include "core/world/groundType.h"
 #include "support/angles.h"
 #include "support/xform.h"
+#include "tests/core/characters/HeroStateFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,17 +4,17 @@
 // that notes the debris and explosions asked for; the sound front end's plays are noted with
 // their owner and position, and the handles listed in `playing` still play.
 #include "FireModels.h"
-#include "tests/core/props/PropFixture.h"
 #include "core/effects/chunk.h"
 #include "core/effects/fire.h"
-#include "core/game/game.h"
 #include "core/effects/grenade.h"
-#include "core/world/lightning.h"
 #include "core/effects/muzzleFlash.h"
 #include "core/effects/shell.h"
-#include "core/game/sound.h"
 #include "core/effects/steamJet.h"
+#include "core/game/game.h"
+#include "core/game/sound.h"
+#include "core/world/lightning.h"
 #include "support/random.h"
+#include "tests/core/props/PropFixture.h"
 
 #include <algorithm>
 #include <cmath>

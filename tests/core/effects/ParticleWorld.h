@@ -1,7 +1,7 @@
 #pragma once
-#include "tests/core/world/LevelFixture.h"
 #include "core/game/game.h"
 #include "engine/scratch.h"
+#include "tests/core/world/LevelFixture.h"
 
 #include <cmath>
 

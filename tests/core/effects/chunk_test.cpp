@@ -1,11 +1,11 @@
 // Flying chunks of broken props: settling or leaving by their size, their trails, their staggered
 // light look-ups, their drawing and their fall when the face under them is switched off.
-#include "tests/core/effects/FireEffectsFixture.h"
+#include "core/actors/event.h"
 #include "core/anim/CKeyFramedModelInstance.h"
 #include "core/anim/dmodel.h"
-#include "core/actors/event.h"
 #include "engine/C3DModel.h"
 #include "engine/CMini3D.h"
+#include "tests/core/effects/FireEffectsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "MathsExpect.h"
 #include "Mini3DDefaults.h"
-#include "tests/core/effects/ParticleWorld.h"
 #include "core/effects/debris.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
@@ -9,6 +8,7 @@
 #include "engine/CMini3D.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "tests/core/effects/ParticleWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "tests/core/effects/FireScene.h"
 #include "core/world/portal.h"
 #include "support/angles.h"
+#include "tests/core/effects/FireScene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

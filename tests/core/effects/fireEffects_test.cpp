@@ -1,10 +1,10 @@
 // Random create calls of the model, flash, steam and lightning effects over many frames, with odd
 // numbers among them: the pools stay within bounds and nothing that is not finite lives on.
-#include "tests/core/effects/FireEffectsFixture.h"
 #include "core/anim/CKeyFramedModelInstance.h"
 #include "core/anim/dmodel.h"
 #include "engine/C3DModel.h"
 #include "engine/CMini3D.h"
+#include "tests/core/effects/FireEffectsFixture.h"
 #include "tools/models/modelwriter.h"
 
 #include <gtest/gtest.h>

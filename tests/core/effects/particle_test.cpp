@@ -1,9 +1,9 @@
 #include "MathsExpect.h"
-#include "tests/core/effects/ParticleWorld.h"
 #include "core/effects/particle.h"
 #include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "tests/core/effects/ParticleWorld.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

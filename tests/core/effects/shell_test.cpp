@@ -1,10 +1,10 @@
 // Cartridge shells: made only near the camera, a clink at the first floor touch, spin that dies
 // down with the touches, three seconds of life, and their drawing.
-#include "tests/core/effects/FireEffectsFixture.h"
 #include "core/anim/dmodel.h"
 #include "engine/C3DModel.h"
 #include "engine/CMini3D.h"
 #include "support/angles.h"
+#include "tests/core/effects/FireEffectsFixture.h"
 
 #include <gtest/gtest.h>
 

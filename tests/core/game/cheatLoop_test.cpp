@@ -1,11 +1,11 @@
 // Codes typed in play and the debug keys, driven through the real game loop: typed characters
 // reach the code check in the world update, debug keys are read at the start of a frame and the
 // nudge keys after them.
-#include "tests/core/props/LoopFixture.h"
 #include "core/actors/damage.h"
 #include "engine/CIniFile.h"
 #include "support/newmsg.h"
 #include "support/storedtexts.h"
+#include "tests/core/props/LoopFixture.h"
 
 namespace {
 

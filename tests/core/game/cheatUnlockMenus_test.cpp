@@ -3,8 +3,8 @@
 #include "tests/core/game/MenuFixture.h"
 
 #include "InputDriver.h"
-#include "core/game/remapping.h"
 #include "core/actors/event.h"
+#include "core/game/remapping.h"
 #include "platform/events.h"
 #include "support/newmsg.h"
 #include "support/storedtexts.h"

@@ -1,7 +1,7 @@
-#include "tests/shape/ToolkitFixture.h"
-#include "tests/core/game/FrontEndWalk.h"
 #include "engine/drawSettings.h"
 #include "platform/video.h"
+#include "tests/core/game/FrontEndWalk.h"
+#include "tests/shape/ToolkitFixture.h"
 
 #include <gtest/gtest.h>
 

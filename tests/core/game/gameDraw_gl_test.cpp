@@ -1,8 +1,8 @@
 #include "BoxFilter.h"
-#include "tests/core/world/WorldGLFixture.h"
 #include "core/characters/character.h"
 #include "core/game/game.h"
 #include "engine/CImageFile.h"
+#include "tests/core/world/WorldGLFixture.h"
 
 #include <gtest/gtest.h>
 

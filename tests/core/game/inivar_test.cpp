@@ -6,8 +6,8 @@
 #include "engine/CConsole.h"
 #include "platform/ui.h"
 #include "wincore/rendererBinding.h"
-#include "wincore/winsys.h"
 #include "wincore/winstick.h"
+#include "wincore/winsys.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

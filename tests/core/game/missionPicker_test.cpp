@@ -2,9 +2,9 @@
 
 #include "HeroineGameFolder.h"
 #include "InputDriver.h"
-#include "core/anim/dmodel.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
+#include "core/anim/dmodel.h"
 #include "engine/scratch.h"
 #include "platform/ui.h"
 #include "shape/CEditorTools.h"

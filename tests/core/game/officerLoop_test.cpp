@@ -6,8 +6,8 @@
 #include "TestFonts.h"
 #include "TestSounds.h"
 #include "core/game/dfont.h"
-#include "engine/CBitFont.h"
 #include "core/game/officerRoster.h"
+#include "engine/CBitFont.h"
 #include "wincore/CKeySource.h"
 
 namespace {

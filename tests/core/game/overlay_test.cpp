@@ -4,11 +4,11 @@
 #include "HeroineGameFolder.h"
 #include "TestActors.h"
 #include "TestFolder.h"
+#include "core/actors/mission.h"
 #include "core/characters/character.h"
-#include "core/game/game.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
-#include "core/actors/mission.h"
+#include "core/game/game.h"
 #include "engine/texture.h"
 #include "support/fatal.h"
 

@@ -1,8 +1,8 @@
 #include "tests/shape/ToolkitFixture.h"
 #include "InputDriver.h"
 #include "core/game/game.h"
-#include "core/world/set.h"
 #include "core/game/setupdlg.h"
+#include "core/world/set.h"
 #include "engine/drawSettings.h"
 #include "platform/video.h"
 

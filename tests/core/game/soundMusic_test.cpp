@@ -3,8 +3,8 @@
 #include "TestSounds.h"
 #include "core/actors/event.h"
 #include "core/game/game.h"
-#include "core/world/set.h"
 #include "core/game/sound.h"
+#include "core/world/set.h"
 #include "sound/sndmain.h"
 
 #include <gmock/gmock.h>

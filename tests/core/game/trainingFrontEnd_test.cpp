@@ -2,15 +2,15 @@
 // a difficulty; the front end starts the mission from a copy of the game folder the build made,
 // the heroine plays a few frames, Escape opens the pause page and leaving the game returns to the
 // title.
-#include "tests/shape/ToolkitFixture.h"
-#include "tests/core/game/FrontEndWalk.h"
-#include "core/anim/skeleton.h"
 #include "core/actors/actorType.h"
+#include "core/anim/skeleton.h"
 #include "core/characters/mainchar.h"
 #include "engine/drawSettings.h"
 #include "engine/scratch.h"
 #include "platform/events.h"
 #include "platform/video.h"
+#include "tests/core/game/FrontEndWalk.h"
+#include "tests/shape/ToolkitFixture.h"
 
 #include <gtest/gtest.h>
 

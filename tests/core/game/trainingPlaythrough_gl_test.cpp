@@ -1,9 +1,9 @@
 // The training mission played from "New Game" through the OpenGL back end without a display: the
 // same recorded route, with the game's own screen shots taken on the way and kept as TGA files in
 // the build's "playthrough" folder for a person to look at.
+#include "engine/CImageFile.h"
 #include "tests/core/game/GLScreenFixture.h"
 #include "tests/core/game/TrainingFixture.h"
-#include "engine/CImageFile.h"
 
 #include <gtest/gtest.h>
 

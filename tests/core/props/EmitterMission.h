@@ -2,10 +2,10 @@
 // The emitters of the prop scenes: sparks switched by "go" and "stop", steam in half-second bursts,
 // a type-19 spawner for the pooled "TestStalker" waiting far off, and a three-key camera path
 // "flyby".
-#include "tests/core/props/PropMission.h"
 #include "core/characters/character.h"
-#include "core/props/emitter.h"
 #include "core/characters/enemy.h"
+#include "core/props/emitter.h"
+#include "tests/core/props/PropMission.h"
 #include "tools/mission/camerapathwriter.h"
 #include "tools/mission/emitterwriter.h"
 #include "tools/mission/missionwriter.h"

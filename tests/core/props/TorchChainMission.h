@@ -1,11 +1,11 @@
 #pragma once
 // The torch and the hung chain of the prop scenes: "torch", a flame lit by "torchOn" with its light
 // and sound; "bearer", a walker; "chain", 15 links from a pin to the bearer's bone 2.
-#include "tests/core/props/PropMission.h"
-#include "core/props/chain.h"
 #include "core/characters/character.h"
+#include "core/props/chain.h"
 #include "core/props/flame.h"
 #include "support/CVector.h"
+#include "tests/core/props/PropMission.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
 #include "tools/mission/missionwriter.h"

@@ -1,6 +1,6 @@
-#include "tests/core/props/PropFixture.h"
-#include "core/props/ammo.h"
 #include "core/characters/hero.h"
+#include "core/props/ammo.h"
+#include "tests/core/props/PropFixture.h"
 
 #include <gtest/gtest.h>
 

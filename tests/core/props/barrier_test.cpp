@@ -1,7 +1,7 @@
-#include "tests/core/props/PropFixture.h"
+#include "core/characters/hero.h"
 #include "core/props/barrier.h"
 #include "core/world/collision.h"
-#include "core/characters/hero.h"
+#include "tests/core/props/PropFixture.h"
 
 #include <gtest/gtest.h>
 

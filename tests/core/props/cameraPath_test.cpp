@@ -1,5 +1,5 @@
-#include "tests/core/props/PropFixture.h"
 #include "core/props/cameraPath.h"
+#include "tests/core/props/PropFixture.h"
 #include "tools/mission/camerapathwriter.h"
 
 #include <gtest/gtest.h>

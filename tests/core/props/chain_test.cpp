@@ -1,11 +1,11 @@
 // The chain: its block at every version, the quick square root it measures with, the link count
 // from its length, and the links hanging between the actor and a test character's bone on the
 // generated floor, drawn as crossed strips.
-#include "tests/core/props/PropFixture.h"
 #include "core/props/chain.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
+#include "tests/core/props/PropFixture.h"
 #include "tools/mission/chainwriter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "tests/core/props/PropFixture.h"
-#include "core/world/collision.h"
-#include "core/props/conveyor.h"
 #include "core/actors/event.h"
+#include "core/props/conveyor.h"
+#include "core/world/collision.h"
+#include "tests/core/props/PropFixture.h"
 
 #include <gtest/gtest.h>
 

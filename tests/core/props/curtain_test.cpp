@@ -1,12 +1,12 @@
-#include "tests/core/props/PropFixture.h"
+#include "core/actors/event.h"
 #include "core/characters/character.h"
 #include "core/props/curtain.h"
-#include "core/actors/event.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "engine/vertexFormats.h"
+#include "tests/core/props/PropFixture.h"
 #include "tools/mission/curtainwriter.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "tests/core/props/PropFixture.h"
 #include "core/props/decal.h"
 #include "core/world/portal.h"
 #include "core/world/water.h"
 #include "engine/CMini3D.h"
 #include "engine/scale2DMode.h"
+#include "tests/core/props/PropFixture.h"
 
 #include <gtest/gtest.h>
 

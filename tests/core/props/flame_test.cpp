@@ -2,9 +2,9 @@
 // putting out by conditions, and the three layers of strips it draws.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
-#include "core/props/flame.h"
-#include "core/game/game.h"
 #include "core/actors/mission.h"
+#include "core/game/game.h"
+#include "core/props/flame.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"

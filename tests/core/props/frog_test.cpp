@@ -1,7 +1,7 @@
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
-#include "core/world/collision.h"
 #include "core/props/frog.h"
+#include "core/world/collision.h"
 
 #include <gtest/gtest.h>
 

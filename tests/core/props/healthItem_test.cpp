@@ -1,6 +1,6 @@
-#include "tests/core/props/PropFixture.h"
-#include "core/props/healthItem.h"
 #include "core/characters/hero.h"
+#include "core/props/healthItem.h"
+#include "tests/core/props/PropFixture.h"
 #include "tools/mission/sensorwriter.h"
 
 #include <gtest/gtest.h>

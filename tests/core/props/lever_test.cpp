@@ -1,12 +1,12 @@
 #include "EventMission.h"
-#include "tests/core/props/PropFixture.h"
-#include "core/world/collision.h"
 #include "core/actors/event.h"
-#include "core/props/lever.h"
 #include "core/game/sound.h"
+#include "core/props/lever.h"
+#include "core/world/collision.h"
 #include "engine/C3DModel.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
+#include "tests/core/props/PropFixture.h"
 #include "tools/mission/sensorwriter.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "tests/core/props/PropFixture.h"
+#include "core/actors/actorClasses.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
 #include "core/props/conveyor.h"
 #include "core/props/decal.h"
 #include "core/props/flies.h"
 #include "core/props/frog.h"
-#include "core/actors/actorClasses.h"
+#include "tests/core/props/PropFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "tests/core/props/PropFixture.h"
 #include "core/actors/mission.h"
 #include "core/props/rail.h"
 #include "support/random.h"
+#include "tests/core/props/PropFixture.h"
 
 #include <gtest/gtest.h>
 

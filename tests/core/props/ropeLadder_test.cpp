@@ -1,10 +1,10 @@
-#include "tests/core/props/PropFixture.h"
 #include "core/props/ropeLadder.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
 #include "support/fastroot.h"
 #include "support/random.h"
+#include "tests/core/props/PropFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "tests/core/props/PropFixture.h"
-#include "core/world/set.h"
 #include "core/props/spotLight.h"
+#include "core/world/set.h"
 #include "support/angles.h"
+#include "tests/core/props/PropFixture.h"
 #include "tools/models/modelwriter.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // dropped to the floor, a light bulb, a crate broken by its event, a wall knocked down brick by
 // brick, an explosive barrel beside a target, emitters switched by event conditions, a spawner
 // bringing in a pooled enemy and a camera path taken by the cinematic camera.
-#include "tests/core/props/EmitterMission.h"
 #include "tests/core/effects/FireEffectsFixture.h"
+#include "tests/core/props/EmitterMission.h"
 #include "tests/core/props/LoopFixture.h"
 #include "MathsExpect.h"
 #include "tests/core/props/PropMission.h"
@@ -11,12 +11,12 @@
 #include "TestEnemies.h"
 #include "TestMissionActors.h"
 #include "core/actors/actorType.h"
+#include "core/actors/mission.h"
+#include "core/effects/fire.h"
 #include "core/props/boxActor.h"
 #include "core/props/breakable.h"
 #include "core/props/cameraPath.h"
 #include "core/props/emitter.h"
-#include "core/effects/fire.h"
-#include "core/actors/mission.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/breakablewriter.h"
 #include "tools/mission/camerapathwriter.h"

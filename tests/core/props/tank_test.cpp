@@ -1,8 +1,8 @@
-#include "tests/core/props/PropFixture.h"
+#include "core/props/tank.h"
 #include "core/world/collision.h"
 #include "core/world/set.h"
-#include "core/props/tank.h"
 #include "engine/CMini3D.h"
+#include "tests/core/props/PropFixture.h"
 #include "tools/models/modelwriter.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
+#include "core/props/templeDetail.h"
 #include "core/world/collision.h"
 #include "core/world/set.h"
-#include "core/props/templeDetail.h"
 #include "support/random.h"
 
 #include <gmock/gmock.h>

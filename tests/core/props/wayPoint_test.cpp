@@ -1,7 +1,7 @@
-#include "tests/core/props/PropFixture.h"
-#include "core/world/collision.h"
 #include "core/props/trigger.h"
 #include "core/props/wayPoint.h"
+#include "core/world/collision.h"
+#include "tests/core/props/PropFixture.h"
 #include "tools/mission/sensorwriter.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "renderers/null/vyxnull.h"
-#include "support/COutStreamMemory.h"
 #include "support/CInStreamMemory.h"
+#include "support/COutStreamMemory.h"
 #include "tools/level/levelwriter.h"
 #include "tools/mission/missionwriter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "tests/renderers/GLWindow.h"
 #include "tests/core/world/LevelFixture.h"
+#include "tests/renderers/GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestModels.h"
 #include "TestRenderers.h"

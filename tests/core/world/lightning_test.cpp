@@ -1,8 +1,8 @@
 // Lightning bolts: the flat quad turned to the camera, its random brightness and flips, and its
 // life.
-#include "tests/core/effects/FireEffectsFixture.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
+#include "tests/core/effects/FireEffectsFixture.h"
 
 #include <gtest/gtest.h>
 

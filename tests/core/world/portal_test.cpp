@@ -6,16 +6,16 @@
 #include "TestModels.h"
 #include "core/actors/actor.h"
 #include "core/actors/mission.h"
-#include "core/world/portpath.h"
 #include "core/world/portal.h"
+#include "core/world/portpath.h"
 #include "engine/CMini3D.h"
 #include "engine/CPod.h"
 #include "engine/CSimpleModel.h"
 #include "engine/podwriter.h"
 #include "renderers/null/vyxnull.h"
 #include "support/CInStreamFile.h"
-#include "wincore/rendererBinding.h"
 #include "support/dosio.h"
+#include "wincore/rendererBinding.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "tests/core/world/LevelFixture.h"
 #include "core/actors/actor.h"
-#include "core/world/collision.h"
 #include "core/props/glass.h"
+#include "core/world/collision.h"
 #include "core/world/groundType.h"
 #include "core/world/portal.h"
 #include "core/world/wateract.h"
 #include "engine/CMini3D.h"
 #include "support/CInStreamMemory.h"
+#include "tests/core/world/LevelFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

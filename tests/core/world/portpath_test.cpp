@@ -1,8 +1,8 @@
-#include "tests/core/world/LevelFixture.h"
 #include "core/world/collision.h"
 #include "core/world/portpath.h"
 #include "support/CInStreamMemory.h"
 #include "support/fatal.h"
+#include "tests/core/world/LevelFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "tests/core/world/LevelFixture.h"
 #include "core/world/groundType.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
+#include "tests/core/world/LevelFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "tests/core/world/LevelFixture.h"
 #include "core/actors/actor.h"
 #include "core/world/groundType.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
 #include "core/world/wateract.h"
+#include "tests/core/world/LevelFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-#include "tests/core/world/MirrorScene.h"
-#include "tests/core/world/WorldGLFixture.h"
 #include "core/actors/mission.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
@@ -8,6 +6,8 @@
 #include "engine/drawSettings.h"
 #include "engine/texture.h"
 #include "engine/vertexFormats.h"
+#include "tests/core/world/MirrorScene.h"
+#include "tests/core/world/WorldGLFixture.h"
 
 #include <gtest/gtest.h>
 

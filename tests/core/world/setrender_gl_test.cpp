@@ -1,7 +1,7 @@
-#include "tests/core/world/WorldGLFixture.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
+#include "tests/core/world/WorldGLFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "tests/core/world/WorldGLFixture.h"
 #include "core/game/game.h"
 #include "core/world/set.h"
+#include "tests/core/world/WorldGLFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "tests/core/world/WorldGLFixture.h"
 #include "core/actors/event.h"
-#include "core/world/wateract.h"
 #include "core/world/water.h"
+#include "core/world/wateract.h"
 #include "engine/drawSettings.h"
+#include "tests/core/world/WorldGLFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "tests/core/world/WorldGLFixture.h"
 #include "core/world/weather.h"
 #include "engine/drawSettings.h"
+#include "tests/core/world/WorldGLFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 #include "TestModels.h"
 #include "TestRenderers.h"
 #include "core/actors/event.h"
-#include "core/game/game.h"
 #include "core/actors/mission.h"
+#include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/weather.h"
 #include "engine/CMini3D.h"
 #include "engine/scratch.h"
+#include "engine/texture.h"
 #include "engine/vertexFormats.h"
 #include "renderers/null/vyxnull.h"
 #include "wincore/rendererBinding.h"
-#include "engine/texture.h"
 
 #include <gtest/gtest.h>
 
