@@ -21,6 +21,13 @@ SDL_Window* native(void* const handle) {
     return static_cast<SDL_Window*>(handle);
 }
 
+// SDL's offscreen driver gives an OpenGL window a drawing surface of the size it was made at, and
+// keeps it when the window changes size.
+bool hasFixedGLSurface() {
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+}
+
 struct Borders {
     int top = 0;
     int left = 0;
@@ -175,7 +182,24 @@ bool Window::isFullscreen() const {
 }
 
 void Window::setClientSize(const int width, const int height) {
-    SDL_SetWindowSize(native(mNative), std::max(width, 1), std::max(height, 1));
+    SDL_Window* const window = native(mNative);
+    int oldWidth = 0;
+    int oldHeight = 0;
+    SDL_GetWindowSize(window, &oldWidth, &oldHeight);
+    SDL_SetWindowSize(window, std::max(width, 1), std::max(height, 1));
+    int newWidth = 0;
+    int newHeight = 0;
+    SDL_GetWindowSize(window, &newWidth, &newHeight);
+    if (mGLContext == nullptr || (newWidth == oldWidth && newHeight == oldHeight) || !hasFixedGLSurface()) {
+        return;
+    }
+    // The window is made again at its new size around the same context.
+    SDL_Window* const replacement = native(remakeForGL());
+    if (replacement == nullptr) {
+        return;
+    }
+    takeGLWindow(replacement, mContext, mBlit);
+    SDL_GL_MakeCurrent(replacement, mGLContext);
 }
 
 void Window::setPosition(const int x, const int y) {

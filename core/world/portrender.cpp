@@ -26,8 +26,11 @@ namespace {
 const CVector kWorldOrigin{0.0f, 0.0f, 0.0f};
 // Stands for "no material selected yet": every part's material, -1 included, differs from it.
 constexpr int32_t kNoCurrentMaterial = INT32_MIN;
-constexpr uint16_t kSkyIndices[6] = {0, 2, 1, 0, 3, 2};
-constexpr uint16_t kBackdropIndices[6] = {0, 1, 2, 0, 2, 3};
+// The sky box's faces and the backdrop in their corner order, and the moon in its own, run
+// clockwise on the screen seen from the camera inside the box: the default cull mode keeps them,
+// and the mirror passes' reversed mode keeps them seen mirrored.
+constexpr uint16_t kSkyIndices[6] = {0, 1, 2, 0, 2, 3};
+constexpr uint16_t kMoonIndices[6] = {0, 2, 1, 0, 3, 2};
 constexpr float kSkyYaw = -0.51352954f;
 constexpr int32_t kFogParticleBatch = 100;
 
@@ -296,7 +299,7 @@ void CPortalSet::renderSky() {
         prelit(CVector{-2000.0f, -2000.0f, 1000.0f}, 0xFFFFFFFFu, 0.0f, 1.0f),
     };
     uint16_t indices[6];
-    std::memcpy(indices, kBackdropIndices, sizeof(indices));
+    std::memcpy(indices, kSkyIndices, sizeof(indices));
     CMini3D::polyList(quad, 4, indices, 2);
     CMini3D::disableClipping();
     CMini3D::popMatrix();
@@ -324,7 +327,7 @@ void CPortalSet::renderMoon(STextureRef* const texture, const float size, const 
     setTextureClamp(0, 0, 0);
     CMini3D::enableClipping();
     uint16_t indices[6];
-    std::memcpy(indices, kSkyIndices, sizeof(indices));
+    std::memcpy(indices, kMoonIndices, sizeof(indices));
     CMini3D::polyList(quad, 4, indices, 2);
     CMini3D::disableClipping();
     CMini3D::setDestBlend(0);

@@ -59,7 +59,6 @@ protected:
         CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
         CMini3D::setRGB(0x0000FF);
         CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
-        CMini3D::setCullMode(kCullNone);
         gGame->drawFrame();
         CMini3D::present();
         return readWindowPixels(kWidth, kHeight);

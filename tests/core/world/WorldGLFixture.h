@@ -29,6 +29,8 @@ constexpr int32_t kHeight = 48;
 constexpr uint32_t kWallA = 0xFF00C000u;
 constexpr uint32_t kWallB = 0xFFC00000u;
 
+// A wall across x facing -x, wound as the level builder winds its faces: clockwise on the screen
+// seen from its front.
 inline levelwriter::SRenderPartDesc wallPart(int32_t material, float x, float z0, float z1, float y0, float y1) {
     levelwriter::SRenderPartDesc part;
     part.material = material;
@@ -38,7 +40,7 @@ inline levelwriter::SRenderPartDesc wallPart(int32_t material, float x, float z0
                                                             {x, y1, z1, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
                                                             {x, y0, z1, -1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
                                                             {x, y0, z0, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f}});
-    part.packet.faces = {{0, 1, 2}, {0, 2, 3}};
+    part.packet.faces = {{0, 2, 1}, {0, 3, 2}};
     return part;
 }
 
@@ -108,12 +110,12 @@ protected:
         }
     }
 
-    // One frame of the set on a black frame, by default from (40, 16, 32) looking along +x.
+    // One frame of the set on a black frame, by default from (40, 16, 32) looking along +x, at the
+    // cull mode a freshly bound back end and the layer start with.
     std::vector<uint32_t> drawFrame(const CVector& camera = {40.0f, 16.0f, 32.0f},
                                     const CVector& angles = {0.0f, 1.5707964f, 0.0f}) {
         gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
         gSet->setCamera(camera, CMatrix().setAngles(angles), 18.0f, nullptr);
-        CMini3D::setCullMode(kCullNone);
         CMini3D::beginScene();
         CMini3D::setRGB(0);
         CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);

@@ -64,7 +64,6 @@ protected:
     // The rig 12 in front of the test camera with its feet 4 below the eye, fully lit, on black.
     static std::vector<uint32_t> drawRig(CDeformableModelInstance& instance) {
         useTestCamera();
-        CMini3D::setCullMode(kCullNone);
         CMini3D::beginScene();
         CMini3D::setRGB(0);
         CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
@@ -130,7 +129,6 @@ TEST_F(SetMeshGLTest, ASpotLightsTextureLandsWhereItsProjectorPoints) {
         lightSetTextures[0] = &spotTexture;
         lightSetWords[0] = 1;
         useTestCamera();
-        CMini3D::setCullMode(kCullNone);
         CMini3D::beginScene();
         CMini3D::setRGB(0);
         CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);

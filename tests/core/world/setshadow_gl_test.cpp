@@ -44,9 +44,12 @@ public:
                 v.z = p[2];
                 (axis == 0 ? v.nx : axis == 1 ? v.ny : v.nz) = side;
             }
+            // Clockwise on the screen seen from outside, as the game's models are wound.
             const uint16_t base = static_cast<uint16_t>(face * 4);
-            const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                      base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+            const uint16_t first = static_cast<uint16_t>(base + (side > 0.0f ? 1 : 3));
+            const uint16_t last = static_cast<uint16_t>(base + (side > 0.0f ? 3 : 1));
+            const uint16_t quad[6] = {base, first, static_cast<uint16_t>(base + 2), base, static_cast<uint16_t>(base + 2),
+                                      last};
             std::copy(quad, quad + 6, faces + face * 6);
         }
         position = kStand;
@@ -100,7 +103,6 @@ protected:
 
     std::vector<uint32_t> drawFrame(const int32_t shadows) {
         gameRenderShadows = shadows;
-        CMini3D::setCullMode(kCullNone);
         CMini3D::beginScene();
         CMini3D::setRGB(0);
         CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
