@@ -551,6 +551,81 @@ TEST_F(OpenGLListTest, EveryVertexFormatDrawsRealPixels) {
     }
 }
 
+// A lit model square, a pre-lit one and a screen-space one, each in its own colour.
+void drawThreeSquares() {
+    useFrontLight();
+    SVertex model[4];
+    std::vector<CVector> corners = squareAt(2, 16);
+    for (int32_t i = 0; i < 4; ++i) {
+        model[i] = SVertex{corners[i].x, corners[i].y, corners[i].z, 0, 0, -1, 0, 0};
+    }
+    CMini3D::polyList(model, 4, gSquareIndices, 2);
+    SVertexD3DL prelit[4];
+    corners = squareAt(24, 16);
+    for (int32_t i = 0; i < 4; ++i) {
+        prelit[i] = SVertexD3DL{corners[i].x, corners[i].y, corners[i].z, 0, 0xFF00FF00, 0, 0, 0};
+    }
+    CMini3D::polyList(prelit, 4, gSquareIndices, 2);
+    SVertexD3DTL screen[4] = {{46, 16, 5, 0.2f, 0xFFFF0000, 0, 0, 0}, {62, 16, 5, 0.2f, 0xFFFF0000, 0, 0, 0},
+                              {62, 32, 5, 0.2f, 0xFFFF0000, 0, 0, 0}, {46, 32, 5, 0.2f, 0xFFFF0000, 0, 0, 0}};
+    CMini3D::polyList(screen, 4, gSquareIndices, 2);
+}
+
+// Whatever one binding left set, down to a render-texture pass and a lent frame never given back,
+// the next binding draws as the first one did.
+TEST_F(OpenGLListTest, AFreshBindingDrawsAsTheFirstOneDid) {
+    drawThreeSquares();
+    const std::vector<uint32_t> first = show();
+    ASSERT_TRUE(near(at(first, 10, 24), kLitColour)) << std::hex << at(first, 10, 24);
+
+    CMini3D::beginScene();
+    CMini3D::setCullMode(kCullClockwise);
+    CMini3D::setFog(255, 0, 255, 0.0f, 1.0f);
+    CMini3D::enableFog();
+    CMini3D::setAlphaRef(250);
+    CMini3D::enableAlphaBlend();
+    CMini3D::setSrcBlend(1);
+    CMini3D::setDestBlend(5);
+    CMini3D::setStencilEnable(1);
+    CMini3D::setStencilFunc(1);
+    CMini3D::setStencilPass(2);
+    CMini3D::setGloss(1.0f);
+    CMini3D::setLightConstants(1.0f, 1.0f, 8.0f);
+    setMultiTextureBlend(17);
+    setTextureClamp(1, 1, 0);
+    CMini3D::setViewport(0.0f, 0.0f, 8.0f, 8.0f);
+    drawThreeSquares();
+    selectCubeTexture(0, 0);
+    CMini3D::setShadeFlags(-1);
+    drawThreeSquares();
+    beginRenderToTexture(0);
+    drawThreeSquares();
+    beginCubeMapRender(1, 2);
+    drawThreeSquares();
+    ASSERT_EQ(lockFrame(), 1);
+    resetRendererBinding();
+    setMultiTextureBlend(0);
+
+    ASSERT_TRUE(bindOpenGLRenderer());
+    setMode(32);
+    restoreLayerDefaults();
+    useTestCamera();
+    CMini3D::setCullMode(kCullNone);
+    CMini3D::setShadeFlags(kShadeVertexColour);
+    CMini3D::beginScene();
+    CMini3D::setRGB(0);
+    CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+    drawThreeSquares();
+    const std::vector<uint32_t> again = show();
+    int32_t different = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        different += first[i] != again[i] ? 1 : 0;
+    }
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(at(again, 32, 24), 0x0000FF00u);
+    EXPECT_EQ(at(again, 54, 24), 0x00FF0000u);
+}
+
 TEST_F(OpenGLListTest, LightingOffLeavesModelVerticesWhite) {
     CMini3D::enableLighting(0);
     SVertex model[4];

@@ -184,7 +184,14 @@ struct SaveCase {
     std::string buffer;
 };
 
-class SaveNameTest : public FileDialogTest, public ::testing::WithParamInterface<SaveCase> {};
+class SaveNameTest : public FileDialogTest, public ::testing::WithParamInterface<SaveCase> {
+protected:
+    // The prompt is given clipboard text to paste; the clipboard is left empty again.
+    void TearDown() override {
+        gEditorTools->setClipboardText(nullptr);
+        FileDialogTest::TearDown();
+    }
+};
 
 TEST_P(SaveNameTest, Prompt) {
     const SaveCase& c = GetParam();

@@ -288,7 +288,26 @@ struct PointerCase {
     int32_t expectedHeight, expectedWidth;
 };
 
-class PointerSizeTest : public ::testing::TestWithParam<PointerCase> {};
+// The pointer's type and size as a test found them, put back when it ends.
+class SavedPointer {
+public:
+    SavedPointer()
+        : type(gEditorTools->getMousePointerType()), height(gEditorTools->getMousePointerHeight()),
+          width(gEditorTools->getMousePointerWidth()) {}
+    ~SavedPointer() { gEditorTools->setMousePointerType(type, height, width); }
+    SavedPointer(const SavedPointer&) = delete;
+    SavedPointer& operator=(const SavedPointer&) = delete;
+
+private:
+    int32_t type;
+    int32_t height;
+    int32_t width;
+};
+
+class PointerSizeTest : public ::testing::TestWithParam<PointerCase> {
+protected:
+    SavedPointer savedPointer;
+};
 
 TEST_P(PointerSizeTest, DefaultsAndOddSizes) {
     const PointerCase c = GetParam();
@@ -311,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointerSizeTest,
                                            PointerCase{640, 480, 1, 8, 0, 8, 5}));
 
 TEST_F(WindowTest, PointerIsDrawnOnlyInFullScreenMode) {
+    const SavedPointer savedPointer;
     mouseX = 100;
     mouseY = 100;
     gEditorTools->setMousePointerType(kEdPointerCross, 5, 5);
@@ -353,6 +373,8 @@ TEST_F(WindowTest, DottedRectangleStartsWithTheSecondPixel) {
 }
 
 TEST(Clipboard, PrivateCopyServesWhenTheClipboardIsUnavailable) {
+    // Whatever other tests copied is emptied first.
+    gEditorTools->setClipboardText(nullptr);
     plat::clipboard::setCutOff(true);
     EXPECT_STREQ(gEditorTools->getClipboardText(), "");
     EXPECT_EQ(gEditorTools->setClipboardText("kept"), 5);
@@ -363,6 +385,7 @@ TEST(Clipboard, PrivateCopyServesWhenTheClipboardIsUnavailable) {
     EXPECT_EQ(gEditorTools->setClipboardText(big.c_str()), (1 << 20) + 1);
     EXPECT_EQ(std::strlen(gEditorTools->getClipboardText()), big.size());
     plat::clipboard::setCutOff(false);
+    gEditorTools->setClipboardText(nullptr);
 }
 
 TEST(Clipboard, SystemClipboardCarriesWindows1252Text) {
@@ -372,6 +395,7 @@ TEST(Clipboard, SystemClipboardCarriesWindows1252Text) {
     gEditorTools->setClipboardText("other");
     plat::clipboard::setCutOff(false);
     EXPECT_STREQ(gEditorTools->getClipboardText(), "caf\xe9 \x80") << "the system's text replaces the copy";
+    gEditorTools->setClipboardText(nullptr);
 }
 
 struct NavigationCase {

@@ -1,5 +1,6 @@
 #include "core/world/weather.h"
 #include "engine/drawSettings.h"
+#include "support/random.h"
 #include "tests/core/world/WorldGLFixture.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,9 @@ protected:
         gWeather->freeMemory();
         gWeather->clear();
         gWeather->centre = kEye;
+        // The drops fall where the shared generator puts them: the same places whatever ran before
+        // (a seed that puts a fair number of thin rain streaks in view).
+        seedRandom(2);
     }
     void TearDown() override {
         gWeather->freeMemory();
