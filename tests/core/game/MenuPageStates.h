@@ -58,6 +58,10 @@ public:
         savedGameControl = gGame->gameControl;
         savedDebug = gGame->debugEnabled;
         savedPlayTime = gGame->gameplayTime;
+        savedPulse = gMenuPulsePhase;
+        savedActs = actUnlockMask;
+        savedCheats = cheatUnlockMask;
+        savedOfficer = menuChosenOfficer;
         savedRecords = gScript->dbRecords;
         savedRecordCount = gScript->dbRecordCount;
         savedObjectiveCount = gScript->objectiveCount;
@@ -150,8 +154,10 @@ public:
         menuPromptText[0] = '\0';
         menuTypedText[0] = '\0';
         menuTypedLength = 0;
-        actUnlockMask = 3;
-        cheatUnlockMask = 0;
+        actUnlockMask = savedActs;
+        cheatUnlockMask = savedCheats;
+        menuChosenOfficer = savedOfficer;
+        gMenuPulsePhase = savedPulse;
     }
     CPageState(const CPageState&) = delete;
     CPageState& operator=(const CPageState&) = delete;
@@ -172,6 +178,10 @@ private:
 
     frontendwalk::CWalkHeroine heroine;
     std::unique_ptr<SScriptDbRecord[]> records;
+    float savedPulse = 0.0f;
+    uint8_t savedActs = 0;
+    uint32_t savedCheats = 0;
+    int32_t savedOfficer = 0;
     int32_t savedGameControl = 0;
     int32_t savedDebug = 0;
     float savedPlayTime = 0.0f;

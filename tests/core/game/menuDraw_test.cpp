@@ -4,6 +4,7 @@
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
 #include "core/world/set.h"
+#include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
 #include "renderers/null/vyxnull.h"
@@ -227,7 +228,10 @@ struct SReadText {
 
 std::vector<SReadText> readTexts(const CBitFont& font) {
     std::vector<SReadText> out;
-    for (const SLayoutText& t : readDrawnLayout(font.depth, 0x000000u).texts) {
+    // Drop shadows are drawn in palette colour 0.
+    const uint32_t shadow = static_cast<uint32_t>(vgaPalette[0]) << 16 | static_cast<uint32_t>(vgaPalette[1]) << 8 |
+                            vgaPalette[2];
+    for (const SLayoutText& t : readDrawnLayout(font.depth, shadow).texts) {
         SReadText read{"", t.colour & 0xFFFFFFu, t.bounds};
         for (const auto& [u, v] : t.texels) {
             char c = '?';
