@@ -6,9 +6,11 @@
 #include "tests/core/game/FrontEndWalk.h"
 
 #include "core/actors/script.h"
+#include "core/game/overlay.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +191,73 @@ private:
     int32_t savedRecordCount = 0;
     int32_t savedObjectiveCount = 0;
     char savedObjectives[kScriptMaxObjectives][kScriptTagSize] = {};
+};
+
+// The menu pictures' references, kept and put back; in between each is looked up afresh in the
+// texture cache the test made (a reference into an earlier cache names another picture or none).
+class CMenuPicturesState {
+public:
+    CMenuPicturesState() : saved(gMenuPictures) {
+        for (STextureRef* const ref : refs()) {
+            ref->index = 0;
+        }
+    }
+    ~CMenuPicturesState() { gMenuPictures = saved; }
+    CMenuPicturesState(const CMenuPicturesState&) = delete;
+    CMenuPicturesState& operator=(const CMenuPicturesState&) = delete;
+
+private:
+    static std::vector<STextureRef*> refs() {
+        SMenuPictures& p = gMenuPictures;
+        return {&p.backgroundInGame, &p.backgroundTitle, &p.overlayInGame, &p.overlayTitle, &p.white, &p.townMap,
+                &p.targetFileAR,     &p.targetFileDE,    &p.stamp,         &p.targetPicture, &p.logo};
+    }
+    SMenuPictures saved;
+};
+
+// The display's state one full draw with the weapon panel open changes, kept and put back: the
+// screen frame, the objective row, the animation values, its pictures' references and fonts.
+class CHudDrawState {
+public:
+    CHudDrawState()
+        : floats{hud::scaleX,    hud::scaleY,       hud::frameOffsetX, hud::frameRight,   hud::hudOpacity,
+                 hud::objectiveRowY, hud::heartValue, hud::heartShown, hud::rageFade,     hud::rageGlow,
+                 hud::lastFrameStep, hud::pulsePhase, hud::compassPhase},
+          ints{hud::objectiveShown, hud::heartPhase, hud::heartBeat, hud::burstState},
+          textures{hud::whiteTexture, hud::fixedTexture, hud::visionsTexture, hud::objectiveTexture,
+                   hud::faceTexture,  hud::dustTexture,  hud::compassTexture},
+          countFont(gOverlay->countFont),
+          lineFont(gOverlay->lineFont) {}
+    ~CHudDrawState() {
+        float* const floatsTo[] = {&hud::scaleX,        &hud::scaleY,     &hud::frameOffsetX, &hud::frameRight,
+                                   &hud::hudOpacity,    &hud::objectiveRowY, &hud::heartValue, &hud::heartShown,
+                                   &hud::rageFade,      &hud::rageGlow,   &hud::lastFrameStep, &hud::pulsePhase,
+                                   &hud::compassPhase};
+        for (size_t i = 0; i < std::size(floatsTo); ++i) {
+            *floatsTo[i] = floats[i];
+        }
+        int32_t* const intsTo[] = {&hud::objectiveShown, &hud::heartPhase, &hud::heartBeat, &hud::burstState};
+        for (size_t i = 0; i < std::size(intsTo); ++i) {
+            *intsTo[i] = ints[i];
+        }
+        STextureRef* const texturesTo[] = {&hud::whiteTexture, &hud::fixedTexture, &hud::visionsTexture,
+                                           &hud::objectiveTexture, &hud::faceTexture, &hud::dustTexture,
+                                           &hud::compassTexture};
+        for (size_t i = 0; i < std::size(texturesTo); ++i) {
+            *texturesTo[i] = textures[i];
+        }
+        gOverlay->countFont = countFont;
+        gOverlay->lineFont = lineFont;
+    }
+    CHudDrawState(const CHudDrawState&) = delete;
+    CHudDrawState& operator=(const CHudDrawState&) = delete;
+
+private:
+    float floats[13];
+    int32_t ints[4];
+    STextureRef textures[7];
+    CBitFont* countFont;
+    CBitFont* lineFont;
 };
 
 }  // namespace menupages

@@ -45,6 +45,7 @@ protected:
     void SetUp() override {
         GLScreenFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(frontendwalk::copyGameFolder(folder));
+        pictures = std::make_unique<menupages::CMenuPicturesState>();
         program = std::make_unique<frontendwalk::CWalkProgram>();
         // The palette start-up reads: texts drawn in palette colours take it.
         std::memcpy(savedPalette, vgaPalette, sizeof savedPalette);
@@ -55,10 +56,12 @@ protected:
     void TearDown() override {
         std::memcpy(vgaPalette, savedPalette, sizeof savedPalette);
         program.reset();
+        pictures.reset();
         GLScreenFixture::TearDown();
     }
 
     std::unique_ptr<frontendwalk::CWalkProgram> program;
+    std::unique_ptr<menupages::CMenuPicturesState> pictures;
     uint8_t savedPalette[sizeof vgaPalette] = {};
 };
 
@@ -76,6 +79,7 @@ TEST_F(MenuShotsGLTest, EveryPageAndTheDisplayAreKeptAsPictures) {
         EXPECT_GT(litShare(picture), 0.5) << view.name;
     }
 
+    const menupages::CHudDrawState kept;
     CMainCharacter hero;
     hero.weaponMode = 0;
     gHeroes[0] = &hero;

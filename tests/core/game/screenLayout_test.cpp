@@ -41,6 +41,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(frontendwalk::copyGameFolder(folder));
         ASSERT_TRUE(screen.open(GetParam().width, GetParam().height));
+        pictures = std::make_unique<menupages::CMenuPicturesState>();
         program = std::make_unique<frontendwalk::CWalkProgram>();
         // The palette start-up reads: texts drawn in palette colours take it.
         std::memcpy(savedPalette, vgaPalette, sizeof savedPalette);
@@ -52,6 +53,7 @@ protected:
     void TearDown() override {
         std::memcpy(vgaPalette, savedPalette, sizeof savedPalette);
         program.reset();
+        pictures.reset();
         screen.close();
     }
 
@@ -64,6 +66,7 @@ protected:
     ScopedCurrentDir inFolder{folder.path()};
     CNullTestScreen screen;
     std::unique_ptr<frontendwalk::CWalkProgram> program;
+    std::unique_ptr<menupages::CMenuPicturesState> pictures;
     uint8_t savedPalette[sizeof vgaPalette] = {};
 };
 
@@ -90,6 +93,7 @@ TEST_P(ScreenLayoutTest, EveryMenuPageKeepsItsTextsApartAndOnTheScreen) {
 // heroine's bar and panels: the banner stays clear of the icons.
 TEST_P(ScreenLayoutTest, TheDisplayKeepsTheWeaponBannerClearOfTheObjectives) {
     for (const int32_t mode : {0, 1, 2, 3}) {
+        const menupages::CHudDrawState kept;
         CMainCharacter hero;
         hero.weaponMode = mode;
         CBraskActor* const savedHero = gHeroes[0];
