@@ -6,13 +6,14 @@
 
 #include "core/characters/mainchar.h"
 #include "core/game/overlay.h"
-#include "engine/CBitFont.h"
 #include "engine/2d.h"
+#include "engine/CBitFont.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>

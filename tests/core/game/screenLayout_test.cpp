@@ -9,8 +9,8 @@
 #include "core/characters/mainchar.h"
 #include "core/game/overlay.h"
 #include "core/game/overlayPanels.h"
-#include "engine/CBitFont.h"
 #include "engine/2d.h"
+#include "engine/CBitFont.h"
 #include "renderers/null/vyxnull.h"
 
 #include <gtest/gtest.h>
