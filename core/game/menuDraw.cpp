@@ -147,8 +147,13 @@ void drawTitlePage(CBitFont& font, const SMenuLayout& l) {
     if (gGame->debugEnabled != 0) {
         const CDecipheredText leftText(kStoredTextTitleDebugLeft);
         const CDecipheredText rightText(kStoredTextTitleDebugRight);
-        font.printLeft(l.left, l.top, 255, 0, leftText.text());
-        font.printRight(l.w - l.left, l.top, 255, 0, rightText.text());
+        // Each keeps to its half of the line.
+        const int32_t half = std::max((l.w - 2 * l.left - l.w / 64) / 2, 1);
+        char text[kMenuTextSize];
+        font.truncateWithEllipsis(leftText.text(), text, sizeof text, half);
+        font.printLeft(l.left, l.top, 255, 0, text);
+        font.truncateWithEllipsis(rightText.text(), text, sizeof text, half);
+        font.printRight(l.w - l.left, l.top, 255, 0, text);
     }
 }
 
@@ -230,29 +235,49 @@ void formatPlayTime(char* const out, const size_t size, const int64_t total) {
                   static_cast<int32_t>(seconds / 60 % 60), static_cast<int32_t>(seconds % 60));
 }
 
-void drawChoices(CBitFont& font, const SMenuItem& item, const SMenuLayout& l, const int32_t y, const bool selected) {
-    const char* pieces[5] = {};
-    int32_t choiceOf[5] = {};
+// A choice row's value: its choices with " / " between them; the pieces and which choice each is
+// (-1 for a separator).
+struct SChoicePieces {
+    const char* text[5] = {};
+    int32_t choice[5] = {};
     int32_t count = 0;
+};
+
+SChoicePieces choicePieces(const SMenuItem& item) {
+    SChoicePieces p;
     const int32_t choices = item.choiceLabel[2][0] != '\0' ? 3 : 2;
     for (int32_t c = 0; c < choices; ++c) {
         if (c > 0) {
-            pieces[count] = " / ";
-            choiceOf[count++] = -1;
+            p.text[p.count] = " / ";
+            p.choice[p.count++] = -1;
         }
-        pieces[count] = item.choiceLabel[c];
-        choiceOf[count++] = c;
+        p.text[p.count] = item.choiceLabel[c];
+        p.choice[p.count++] = c;
     }
+    return p;
+}
+
+int32_t choicesWidth(CBitFont& font, const SMenuItem& item) {
+    const SChoicePieces p = choicePieces(item);
+    int32_t width = 0;
+    for (int32_t i = 0; i < p.count; ++i) {
+        width += font.getStringWidth(p.text[i]);
+    }
+    return width;
+}
+
+void drawChoices(CBitFont& font, const SMenuItem& item, const SMenuLayout& l, const int32_t y, const bool selected) {
+    const SChoicePieces p = choicePieces(item);
     int32_t x = l.valueEdge;
-    for (int32_t i = count - 1; i >= 0; --i) {
-        const bool current = choiceOf[i] == item.choice;
+    for (int32_t i = p.count - 1; i >= 0; --i) {
+        const bool current = p.choice[i] == item.choice;
         uint32_t colour = selected ? kChoiceDim : kChoiceGrey;
         if (current) {
             colour = selected ? pulseColour(kChoiceDim, kPulseLight) : kTextColour;
         }
         setTextColour(colour);
-        font.printRight(x, y, kFontTrueColour, 0, pieces[i]);
-        x -= font.getStringWidth(pieces[i]);
+        font.printRight(x, y, kFontTrueColour, 0, p.text[i]);
+        x -= font.getStringWidth(p.text[i]);
     }
 }
 
@@ -265,9 +290,40 @@ void drawSlider(const SMenuItem& item, const SMenuLayout& l, const int32_t y, co
             y + l.lineH - 3, selected ? pulseColour(kBarFill, kBarPulse) : kBarFill);
 }
 
+// A slot's save date as the list shows it; empty when it has none.
+void formatSaveDate(char* const out, const size_t size, const int32_t saveTime) {
+    out[0] = '\0';
+    if (saveTime == 0) {
+        return;
+    }
+    const time_t when = static_cast<time_t>(saveTime);
+    struct tm local = {};
+    if (localtime_r(&when, &local) != nullptr) {
+        std::strftime(out, size, "%d/%m %H:%M", &local);
+    }
+}
+
+// Width the row's value takes at the value edge, with the gap before it; 0 for none.
+int32_t valueRoom(CBitFont& font, const SMenuItem& item, const SMenuLayout& l, const bool slotList) {
+    const int32_t gap = l.w / 64;
+    if (item.kind == kMenuItemKindChoice) {
+        return gap + choicesWidth(font, item);
+    }
+    if (item.kind == kMenuItemKindSlider) {
+        return gap + l.w / 4 + 1;
+    }
+    if (slotList) {
+        char date[32];
+        formatSaveDate(date, sizeof date, item.saveTime);
+        return date[0] != '\0' ? gap + font.getStringWidth(date) : 0;
+    }
+    return item.valueText[0] != '\0' ? gap + item.valueWidth : 0;
+}
+
 // The shown rows; the y below the last.
 int32_t drawRows(CBitFont& font, const SMenuLayout& l) {
     const bool slotList = menuPage == kPageLoadList || menuPage == kPageSaveList;
+    const bool twoColumns = menuPage == kPagePause && std::min(l.visible, menuItemCount - menuScrollTop) > 4;
     int32_t x = l.left;
     int32_t y = l.listTop;
     for (int32_t r = 0; r < l.visible && menuScrollTop + r < menuItemCount; ++r) {
@@ -278,9 +334,11 @@ int32_t drawRows(CBitFont& font, const SMenuLayout& l) {
             x = l.w / 2;
             y = l.listTop;
         }
-        const bool hasValue = (item.kind == kMenuItemKindAction || item.kind == kMenuItemKindStepper) &&
-                              item.valueText[0] != '\0';
-        const int32_t labelWidth = std::max(l.right - x - (hasValue ? l.w / 64 + item.valueWidth : 0), 64);
+        // A label ends where its value begins (its choices, slider or value text), and a first column
+        // where the second begins.
+        const int32_t columnEdge = twoColumns && x < l.w / 2 ? l.w / 2 - l.w / 64 : l.valueEdge;
+        const int32_t room = columnEdge == l.valueEdge ? valueRoom(font, item, l, slotList) : 0;
+        const int32_t labelWidth = std::max(columnEdge - x - room, 64);
         char label[kMenuTextSize];
         font.truncateWithEllipsis(item.label, label, sizeof label, labelWidth);
         static char wrapped[kWrapBufferSize];
@@ -291,12 +349,8 @@ int32_t drawRows(CBitFont& font, const SMenuLayout& l) {
             setTextColour(kTextColour);
             if (slotList) {
                 if (item.saveTime != 0) {
-                    const time_t when = static_cast<time_t>(item.saveTime);
-                    struct tm local = {};
-                    char date[32] = {};
-                    if (localtime_r(&when, &local) != nullptr) {
-                        std::strftime(date, sizeof date, "%d/%m %H:%M", &local);
-                    }
+                    char date[32];
+                    formatSaveDate(date, sizeof date, item.saveTime);
                     font.printRight(l.valueEdge, y, kFontTrueColour, 0, date);
                     char played[48];
                     formatPlayTime(played, sizeof played, item.playSeconds);
@@ -316,6 +370,14 @@ int32_t drawRows(CBitFont& font, const SMenuLayout& l) {
     return y;
 }
 
+// The game's play-time counter as the pause and save pages show it.
+void formatGamePlayTime(char* const out, const size_t size) {
+    const float played = gGame->gameplayTime;
+    const int64_t seconds = played > 0.0f ? (played < 2.0e9f ? static_cast<int64_t>(played) : INT32_MAX) : 0;
+    formatPlayTime(out, size, seconds);
+}
+
+// The objectives leave the play time's column free at the right, and stop above the bottom margin.
 void drawObjectives(CBitFont& font, const SMenuLayout& l) {
     if (gScript == nullptr || gScript->objectiveCount <= 0) {
         return;
@@ -324,25 +386,32 @@ void drawObjectives(CBitFont& font, const SMenuLayout& l) {
     const int32_t width = l.w * 84 / 100;
     fillBox(l.left, y0 - l.lineH / 2, l.left + width, y0 - l.lineH / 2 + l.h * 2 / 480, kTextColour);
     setTextColour(kTextColour);
+    char played[48];
+    formatGamePlayTime(played, sizeof played);
+    const int32_t textWidth = std::min(width, l.valueEdge - l.left) - l.w / 64 - font.getStringWidth(played);
     int32_t y = y0;
     const int32_t count = std::min(gScript->objectiveCount, kScriptMaxObjectives);
+    static char wrapped[kWrapBufferSize];
     for (int32_t i = 0; i < count; ++i) {
         char text[512];
         gScript->getDbText(gScript->objectives[i], text, sizeof text);
-        const int32_t lines = drawWrapped(font, text, l.left, y, width, l.lineH);
+        if (y + wrappedLines(font, text, textWidth, wrapped, sizeof wrapped) * l.lineH > l.bottom) {
+            break;
+        }
+        const int32_t lines = drawWrapped(font, text, l.left, y, textWidth, l.lineH);
         y += (2 * lines + 1) * l.lineH / 2;
     }
 }
 
+// The mission's name is cut to the room the title leaves on its line.
 void drawMissionAndPlayTime(CBitFont& font, const SMenuLayout& l) {
     setTextColour(kTextColour);
     char name[kMissionNameSize];
-    copyMenuText(name, sizeof name, gMission.rootName);
+    const int32_t room = l.valueEdge - l.left - font.getStringWidth(menuTitle) - l.w / 64;
+    font.truncateWithEllipsis(gMission.rootName, name, sizeof name, std::max(room, 1));
     font.printRight(l.valueEdge, l.top, kFontTrueColour, 0, name);
-    const float played = gGame->gameplayTime;
-    const int64_t seconds = played > 0.0f ? (played < 2.0e9f ? static_cast<int64_t>(played) : INT32_MAX) : 0;
     char text[48];
-    formatPlayTime(text, sizeof text, seconds);
+    formatGamePlayTime(text, sizeof text);
     font.printRight(l.valueEdge, l.bottom - 2 * l.lineH, kFontTrueColour, 0, text);
 }
 

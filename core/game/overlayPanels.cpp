@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace hudpanels {
 
@@ -496,6 +497,43 @@ float bannerOpacity(const float alpha, const float bannerTime) {
     return clampFinite(alpha * std::min(bannerTime, 1.0f) / 255.0f, 0.0f, 1.0f);
 }
 
+float objectiveRowLeft(const SFrame& frame, const int32_t shown) {
+    if (shown <= 0) {
+        return frame.right;
+    }
+    const float os = 0.9f * frame.s;
+    const float x0 = 590.0f * frame.s + frame.offsetX;
+    const float n = static_cast<float>(shown);
+    return std::min(x0 - n * (35.0f * os + 2.0f), x0 - os - 37.0f * n * os);
+}
+
+SBannerPlace bannerPlacement(const SFrame& frame, const int32_t titleWidth, const int32_t mediumWidth,
+                             const int32_t iconsShown) {
+    SBannerPlace place;
+    place.centreX = frame.width / 2;
+    place.y = toInt(static_cast<float>(frame.height / 96) + 50.0f * frame.s, -1.0e9f, 1.0e9f);
+    if (iconsShown <= 0) {
+        return place;
+    }
+    // The text's right edge (drop shadow included) stays this far left of the icons.
+    const int32_t limit = toInt(objectiveRowLeft(frame, iconsShown) - 4.0f * frame.s, -1.0e9f, 1.0e9f);
+    const int32_t frameLeft = toInt(frame.offsetX, -1.0e9f, 1.0e9f);
+    const auto fit = [&](const int32_t width) {
+        // printCentered puts the text's left edge at centre - width / 2.
+        const int32_t centre = std::min(frame.width / 2, limit - width + width / 2);
+        return std::make_pair(centre, centre - width / 2 >= frameLeft);
+    };
+    const auto [titleCentre, titleFits] = fit(titleWidth);
+    if (titleFits) {
+        place.centreX = titleCentre;
+        return place;
+    }
+    place.mediumFont = true;
+    const auto [mediumCentre, mediumFits] = fit(mediumWidth);
+    place.centreX = mediumFits ? mediumCentre : frameLeft + mediumWidth / 2;
+    return place;
+}
+
 float advancePulse(const float phase, const float realStep) {
     const float next = phase + realStep * 1.5f;
     if (!std::isfinite(next)) {
@@ -753,10 +791,15 @@ void COverlay::drawWeaponPanel() {
     if (hud::modeBannerTime > 0.0f && gTitleFont != nullptr) {
         char text[kBannerTextSize];
         bannerText(mode, text, sizeof text);
+        int32_t shown = 0;
+        for (const int32_t state : objectiveState) {
+            shown += state != -1 ? 1 : 0;
+        }
+        CBitFont* const medium = gMediumFont != nullptr ? gMediumFont : gTitleFont;
+        const SBannerPlace place =
+            bannerPlacement(frame, gTitleFont->getStringWidth(text), medium->getStringWidth(text), shown);
         CMini3D::setAlpha(bannerOpacity(alpha, hud::modeBannerTime));
-        gTitleFont->printCentered(screenWidth / 2, toInt(static_cast<float>(screenHeight / 96) + 50.0f * frame.s,
-                                                         -1.0e9f, 1.0e9f),
-                                  255, 0, text);
+        (place.mediumFont ? medium : gTitleFont)->printCentered(place.centreX, place.y, 255, 0, text);
         CMini3D::setAlpha(1.0f);
     }
 

@@ -139,6 +139,20 @@ void bannerText(int32_t mode, char* out, size_t size);
 // The banner's opacity (0..1) for the panel alpha A and the banner's time left.
 float bannerOpacity(float alpha, float bannerTime);
 
+// Where the banner goes: centred on the screen in the title font, at the panel's foot. The
+// objective icons sit on the same band while the panel is open, and the title font is wider than
+// the frame was drawn for; so when that text would reach the shown icons it moves left of them,
+// and when it has no room there the medium font is used instead.
+struct SBannerPlace {
+    bool mediumFont = false;
+    int32_t centreX = 0;
+    int32_t y = 0;
+};
+// Left edge (pixels) of a row of shown objective icons and their frames; the frame's right edge
+// when none is shown.
+float objectiveRowLeft(const SFrame& frame, int32_t shown);
+SBannerPlace bannerPlacement(const SFrame& frame, int32_t titleWidth, int32_t mediumWidth, int32_t iconsShown);
+
 // pulsePhase after a real-time step, kept in 0..2.
 float advancePulse(float phase, float realStep);
 // The highlight colour 0xAARRGGBB at the pulse phase.

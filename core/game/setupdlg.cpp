@@ -100,13 +100,10 @@ void rebindRenderer(SCardList& cards) {
     }
 }
 
-// The largest frame the drawing layers' row and span tables take.
-constexpr int32_t kMaxFrameWidth = 1918;
-constexpr int32_t kMaxFrameHeight = 1440;
-
-// The settings file may hold any size: one the frame cannot take starts the cycle again.
+// The settings file may hold any size: one below 480 rows, or one the frame cannot take, starts the
+// cycle again. Full screen scales the frame to the desktop, so every size the frame holds is shown.
 bool isUsableMode(const int32_t width, const int32_t height) {
-    return height >= 480 && height <= kMaxFrameHeight && width >= 640 && width <= kMaxFrameWidth;
+    return height >= 480 && isOpenableFrameSize(width, height);
 }
 
 void play() {

@@ -517,6 +517,47 @@ TEST(WeaponPanelTest, BannerNamesTheModeWithinItsBufferForTwoSeconds) {
     EXPECT_FLOAT_EQ(bannerOpacity(kNaN, 1.0f), 0.0f);
 }
 
+// The banner stands centred at the panel's foot unless it would reach the shown objective icons:
+// then it ends left of them, in the medium font when the title font has no room there.
+TEST(WeaponPanelTest, TheBannerKeepsClearOfTheShownObjectiveIcons) {
+    const struct {
+        SFrame frame;
+        int32_t titleWidth;
+        int32_t mediumWidth;
+        int32_t icons;
+        bool medium;
+        bool centred;
+    } cases[] = {
+        {kScreens[0].frame, 481, 264, 0, false, true},   // no icons: where the panel puts it
+        {kScreens[0].frame, 200, 110, 1, false, true},   // short enough to stay centred
+        {kScreens[0].frame, 481, 264, 1, false, false},  // moved left of the one icon
+        {kScreens[0].frame, 481, 264, 5, true, false},   // no room for the title font
+        {kScreens[0].frame, 481, 264, 3, false, false},
+        {kScreens[1].frame, 481, 264, 5, false, false},
+        {kScreens[2].frame, 481, 264, 5, false, false},  // wide screen: the frame sits in the middle
+        {kScreens[3].frame, 481, 264, 2, false, true},
+    };
+    for (const auto& c : cases) {
+        const SBannerPlace place = bannerPlacement(c.frame, c.titleWidth, c.mediumWidth, c.icons);
+        const std::string which = std::to_string(c.frame.width) + "x" + std::to_string(c.frame.height) + " with " +
+                                  std::to_string(c.icons) + " icons";
+        EXPECT_EQ(place.mediumFont, c.medium) << which;
+        EXPECT_EQ(place.centreX == c.frame.width / 2, c.centred) << which;
+        EXPECT_EQ(place.y, static_cast<int32_t>(static_cast<float>(c.frame.height / 96) + 50.0f * c.frame.s)) << which;
+        const int32_t width = place.mediumFont ? c.mediumWidth : c.titleWidth;
+        const int32_t left = place.centreX - width / 2;
+        EXPECT_GE(static_cast<float>(left), c.frame.offsetX) << which << ": inside the frame";
+        if (c.icons > 0) {
+            EXPECT_LE(static_cast<float>(left + width), objectiveRowLeft(c.frame, c.icons) - 4.0f * c.frame.s)
+                << which << ": left of the icons";
+        }
+    }
+    // The row's left edge: the icons and their frames run right to left from 590 units.
+    EXPECT_FLOAT_EQ(objectiveRowLeft(kFrame640, 0), 640.0f);
+    EXPECT_NEAR(objectiveRowLeft(kFrame640, 1), 590.0f - 0.9f - 37.0f * 0.9f, 1e-3f);
+    EXPECT_NEAR(objectiveRowLeft(kFrame640, 5), 590.0f - 5.0f * (35.0f * 0.9f + 2.0f), 1e-3f);
+}
+
 TEST(WeaponPanelTest, HighlightPulsesDimBrightDimAndBoxesBecomePixels) {
     EXPECT_NEAR(advancePulse(1.0f, 0.5f), 1.75f, 1e-6f);
     EXPECT_NEAR(advancePulse(1.9f, 0.1f), 0.05f, 1e-5f) << "wraps at 2";

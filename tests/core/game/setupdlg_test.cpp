@@ -3,6 +3,7 @@
 #include "core/game/game.h"
 #include "core/game/setupdlg.h"
 #include "core/world/set.h"
+#include "engine/2d.h"
 #include "engine/drawSettings.h"
 #include "platform/video.h"
 
@@ -114,9 +115,35 @@ TEST_P(SetupResolutionTest, CyclesByHeight) {
 INSTANTIATE_TEST_SUITE_P(Cases, SetupResolutionTest,
                          ::testing::Values(ResolutionCase{640, 480, 1, 800, 600}, ResolutionCase{640, 480, 5, 1600, 1200},
                                            ResolutionCase{640, 480, 6, 640, 480}, ResolutionCase{1280, 720, 1, 640, 480},
-                                           // Sizes the frame cannot take, from the settings file.
-                                           ResolutionCase{640, 200, 0, 640, 480}, ResolutionCase{3840, 2160, 0, 640, 480},
+                                           // Sizes of wide and large displays, kept as the settings file holds them.
+                                           ResolutionCase{1920, 1080, 0, 1920, 1080},
+                                           ResolutionCase{2560, 1440, 0, 2560, 1440},
+                                           ResolutionCase{1920, 1200, 0, 1920, 1200},
+                                           ResolutionCase{3840, 2160, 0, 3840, 2160},
+                                           ResolutionCase{kFrameRowCapacity, kFrameRowCapacity, 0, kFrameRowCapacity,
+                                                          kFrameRowCapacity},
+                                           ResolutionCase{3840, 2160, 1, 640, 480},
+                                           // Sizes below 480 rows or beyond the frame, from the settings file.
+                                           ResolutionCase{640, 200, 0, 640, 480},
+                                           ResolutionCase{kFrameRowCapacity + 1, 2160, 0, 640, 480},
+                                           ResolutionCase{3840, kFrameRowCapacity + 1, 0, 640, 480},
                                            ResolutionCase{-5, 600, 1, 800, 600}));
+
+// A large mode from the settings file is the one "Play" sets.
+TEST_F(SetupDialogTest, PlaySetsALargeModeFromTheSettings) {
+    gGame->gamePIXX = 2560;
+    gGame->gamePIXY = 1440;
+    vyxnull::clearCalls();
+    InputDriver driver({{}, InputDriver::press(kEnter), {}});
+    runSetupOptions();
+    EXPECT_FALSE(driver.quitSent());
+    EXPECT_EQ(gFrontEndRuns, 1);
+    EXPECT_EQ(gGame->gamePIXX, 2560);
+    EXPECT_EQ(gGame->gamePIXY, 1440);
+    const std::vector<std::string>& calls = vyxnull::calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "setVideoMode2 2560 1440 " + std::to_string(gGame->gameBPP)),
+              calls.end());
+}
 
 TEST_F(SetupDialogTest, RendererPathIsMatchedWithoutCaseAndCycles) {
     std::strcpy(rendererDLLPath, "VYXGL.DLL");
