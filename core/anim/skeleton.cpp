@@ -19,15 +19,45 @@
 #include <numbers>
 #include <strings.h>
 
-float gKeySinTable[kKeyTableSize];
-float gKeyCosTable[kKeyTableSize];
+namespace {
+
+// sin x for x in 0..pi/2 by its series, in double precision.
+constexpr double quarterSin(const double x) {
+    double term = x;
+    double sum = x;
+    for (int32_t n = 1; n <= 12; ++n) {
+        term *= -x * x / ((2.0 * n) * (2.0 * n + 1.0));
+        sum += term;
+    }
+    return sum;
+}
+
+// sin and cos of k pi / 128 for k = 0..128: the tables' entries, reduced to the first quarter turn.
+constexpr double keyTableSin(const int32_t k) {
+    return quarterSin((k <= 64 ? k : 128 - k) * std::numbers::pi / 128.0);
+}
+
+constexpr double keyTableCos(const int32_t k) {
+    return k <= 64 ? quarterSin((64 - k) * std::numbers::pi / 128.0) : -quarterSin((k - 64) * std::numbers::pi / 128.0);
+}
+
+constexpr KeyTable makeKeyTable(double (*const entry)(int32_t)) {
+    KeyTable table{};
+    for (int32_t k = 0; k < kKeyTableSize; ++k) {
+        table[static_cast<size_t>(k)] = static_cast<float>(entry(k));
+    }
+    return table;
+}
+
+}  // namespace
+
+// Constant-initialised: right before any code runs, start-up or not.
+constinit KeyTable gKeySinTable = makeKeyTable(keyTableSin);
+constinit KeyTable gKeyCosTable = makeKeyTable(keyTableCos);
 
 void initSkeletonTrigTables() {
-    for (int32_t k = 0; k < kKeyTableSize; ++k) {
-        const double angle = k * std::numbers::pi / 128.0;
-        gKeySinTable[k] = static_cast<float>(std::sin(angle));
-        gKeyCosTable[k] = static_cast<float>(std::cos(angle));
-    }
+    gKeySinTable = makeKeyTable(keyTableSin);
+    gKeyCosTable = makeKeyTable(keyTableCos);
 }
 
 // ---- Compressed keys ----

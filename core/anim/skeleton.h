@@ -6,13 +6,15 @@
 #include "support/CVector.h"
 #include "support/xform.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 class CInStream;
 
 // Skeletons and deformable models.
-// Fills the key sine and cosine tables; called once at start-up before any key is decoded.
+// Start-up's step for the key sine and cosine tables. They hold their values from the program's
+// load on, so this only writes the same values again.
 void initSkeletonTrigTables();
 void resetModelManager();
 void resetSkeletonAndModelManagers();
@@ -26,9 +28,10 @@ constexpr int32_t kRotationKeySize = 8;
 constexpr int32_t kVectorKeySize = 16;
 constexpr int32_t kKeyTableSize = 129;
 
-// sin and cos of k pi / 128 for k = 0..128.
-extern float gKeySinTable[kKeyTableSize];
-extern float gKeyCosTable[kKeyTableSize];
+// sin and cos of k pi / 128 for k = 0..128, computed at compile time.
+using KeyTable = std::array<float, kKeyTableSize>;
+extern constinit KeyTable gKeySinTable;
+extern constinit KeyTable gKeyCosTable;
 
 struct SBone {
     char name[32];

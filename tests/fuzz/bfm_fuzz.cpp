@@ -15,7 +15,6 @@ namespace {
 
 CSkeleton* rigSkeleton() {
     static CSkeleton* skeleton = [] {
-        initSkeletonTrigTables();
         initScratchMemory();
         const std::vector<uint8_t> bytes = skeletonwriter::skeletonFile(deformablewriter::rigSkeleton());
         auto* const loaded = new CSkeleton;

@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     if (size < 1 || size > (1u << 20)) {
         return 0;
     }
-    initSkeletonTrigTables();
     // The first byte: bit 0 chooses the reader (skeleton, motion text).
     runGuarded([&] {
         CInStreamMemory in(data + 1, static_cast<int32_t>(size - 1));

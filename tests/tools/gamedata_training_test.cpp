@@ -291,7 +291,6 @@ protected:
     void SetUp() override {
         ASSERT_EQ(makeErrors, "");
         initScratchMemory();
-        initSkeletonTrigTables();
         ASSERT_TRUE(screen.open(64, 48));
         savedGame = *gGame;
         gNow = 0;

@@ -50,7 +50,6 @@ protected:
         ASSERT_EQ(bindNullRenderer(), 1);
         hardwareActive = 1;
         initTextureCache(16);
-        initSkeletonTrigTables();
         initScratchMemory();
         *gEventList = CEventList();
         const skeletonwriter::SSkeletonDesc& skeleton = generatedSkeleton();
@@ -149,7 +148,6 @@ TEST(HeroineMotionKeys, HipDropsAreMeasuredOnHerFigure) {
 }
 
 TEST(HeroineMotionKeys, AngleWordsDecodeToTheRotationTheyName) {
-    initSkeletonTrigTables();
     const heroinegame::SAngles cases[] = {
         {0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.0f, 1.2f, 0.0f}, {0.0f, 0.0f, -0.9f},
         {-0.45f, 0.3f, 0.95f}, {0.2f, -2.0f, 1.25f}, {1.0f, 3.0f, -0.4f},

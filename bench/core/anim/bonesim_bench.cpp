@@ -27,7 +27,6 @@ struct SSimRig {
     CBoneSim sim;
 
     SSimRig() {
-        initSkeletonTrigTables();
         initScratchMemory();
         skeletonwriter::SSkeletonDesc s;
         s.states = {"a"};

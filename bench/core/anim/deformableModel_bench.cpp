@@ -25,7 +25,6 @@ struct SRig {
     CDeformableModelInstance instance;
 
     SRig() {
-        initSkeletonTrigTables();
         initScratchMemory();
         skeletonwriter::SSkeletonDesc s;
         s.states = {"a"};

@@ -137,7 +137,6 @@ struct SClothRig {
     std::unique_ptr<CCloth> cloth = std::make_unique<CCloth>();
 
     SClothRig() {
-        initSkeletonTrigTables();
         initScratchMemory();
         initTextureCache(16);
         // The cape's texture, "white", as a 4 x 4 memory texture the cache owns.

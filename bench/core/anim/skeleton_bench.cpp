@@ -41,7 +41,6 @@ struct SDecodedTrack {
 };
 
 void BM_SkeletonPoseFrame(benchmark::State& state) {
-    initSkeletonTrigTables();
     const std::vector<uint8_t> bytes = skeletonwriter::skeletonFile(sixtyBones());
     CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
     CSkeleton skeleton;
@@ -58,7 +57,6 @@ BENCHMARK(BM_SkeletonPoseFrame);
 
 // The same work on keys decoded in advance: a linear key search, one slerp and two lerps per bone.
 void BM_PlainPoseFrame(benchmark::State& state) {
-    initSkeletonTrigTables();
     const skeletonwriter::SSkeletonDesc desc = sixtyBones();
     std::vector<SDecodedTrack> tracks;
     for (const skeletonwriter::STrackDesc& t : desc.motions[0].tracks) {
@@ -98,7 +96,6 @@ void BM_PlainPoseFrame(benchmark::State& state) {
 BENCHMARK(BM_PlainPoseFrame);
 
 void BM_DecodeRotationKey(benchmark::State& state) {
-    initSkeletonTrigTables();
     uint16_t word = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(decodeRotationKey({0, word, static_cast<uint16_t>(word * 3), static_cast<uint16_t>(word * 7)}));

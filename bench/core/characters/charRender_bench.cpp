@@ -34,7 +34,6 @@ void loadLevel() {
     CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
     gPortalSet.loadBinary(&in);
     initScratchMemory();
-    initSkeletonTrigTables();
 }
 
 // A root bone and a head 5 above it, enough to look around with.

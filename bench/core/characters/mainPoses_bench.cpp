@@ -39,7 +39,6 @@ struct SPoseScene {
         for (const char* const name : {"white", "CHAINLINK.TIF", "HARPOON.TIF"}) {
             addWhiteBenchTexture(name);
         }
-        initSkeletonTrigTables();
         initScratchMemory();
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);

@@ -105,7 +105,6 @@ public:
         screenWidth = 64;
         screenHeight = 48;
         initScratchMemory();
-        initSkeletonTrigTables();
         savedGame = *gGame;
         setGameClock(benchClock);
         setMenuFrameFunction(leaveMenu);

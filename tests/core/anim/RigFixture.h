@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-// A folder holding the test rig ("data/rig.skb", "models/rig.bfm"), made current, with the key
-// tables and the scratch stack ready; the managers are emptied afterwards.
+// A folder holding the test rig ("data/rig.skb", "models/rig.bfm"), made current, with the
+// scratch stack ready; the managers are emptied afterwards.
 class RigFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,7 +24,6 @@ protected:
         hardwareActive = 1;
         initTextureCache(16);
         addColourTexture("white", 0xFFFFFFFF);
-        initSkeletonTrigTables();
         initScratchMemory();
         writeRigFiles(folder);
         inFolder = std::make_unique<ScopedCurrentDir>(folder.path());

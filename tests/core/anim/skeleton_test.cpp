@@ -23,11 +23,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-class KeyTablesReady : public ::testing::Test {
-protected:
-    void SetUp() override { initSkeletonTrigTables(); }
-};
-
 // Root, spine (child of root), head (child of spine); a motion with keys on two bones and the
 // root track, and a motion with no keys.
 SSkeletonDesc sampleSkeleton() {
@@ -96,14 +91,24 @@ CVector vec(const float x, const float y, const float z) {
 
 }  // namespace
 
-using KeyTest = KeyTablesReady;
+// Decoded while the program loads, before main and before any start-up step: the tables must
+// already hold their values.
+const SQuat gHalfTurnDecodedAtLoad = decodeRotationKey({0, 32768, 0, 0});
+const SQuat gQuarterTurnsDecodedAtLoad = decodeRotationKey({0, 16384, 16384, 16384});
+
+using KeyTest = ::testing::Test;
 
 TEST_F(KeyTest, TablesHoldHalfATurnIn128Steps) {
     EXPECT_EQ(gKeySinTable[0], 0.0f);
     EXPECT_EQ(gKeyCosTable[0], 1.0f);
-    EXPECT_NEAR(gKeySinTable[64], 1.0f, 1e-7f);
-    EXPECT_NEAR(gKeyCosTable[128], -1.0f, 1e-7f);
-    EXPECT_NEAR(gKeySinTable[32], std::sin(kPi / 4.0f), 1e-6f);
+    EXPECT_EQ(gKeySinTable[64], 1.0f);
+    EXPECT_EQ(gKeyCosTable[128], -1.0f);
+    for (int32_t k = 0; k < kKeyTableSize; ++k) {
+        const double angle = k * std::numbers::pi / 128.0;
+        // Within a rounding step of float.
+        EXPECT_NEAR(gKeySinTable[static_cast<size_t>(k)], std::sin(angle), 6e-8) << k;
+        EXPECT_NEAR(gKeyCosTable[static_cast<size_t>(k)], std::cos(angle), 6e-8) << k;
+    }
     EXPECT_NEAR(keySin16(16384), 1.0f, 1e-6f);
     EXPECT_NEAR(keyCos16(8192 + 128), std::cos((8192.0f + 128.0f) * 2.0f * kPi / 65536.0f), 1e-4f);
 }
@@ -126,6 +131,14 @@ TEST_F(KeyTest, DecodeMatchesTheAnglesQuaternion) {
     const SQuat half = decodeRotationKey({0, 32768, 0, 0});
     EXPECT_NEAR(half.w, 0.0f, 1e-6f);
     EXPECT_NEAR(half.x, 1.0f, 1e-6f);
+}
+
+TEST_F(KeyTest, KeysDecodeBeforeAnyStartUp) {
+    // A half turn about the first axis.
+    expectQuat(gHalfTurnDecodedAtLoad, SQuat{0.0f, 1.0f, 0.0f, 0.0f}, 1e-6f, "half turn");
+    // A quarter turn about each axis, as the angles give it.
+    const float quarter = kPi / 2.0f;
+    expectQuat(gQuarterTurnsDecodedAtLoad, quatFromAngles(vec(quarter, quarter, quarter)), 1e-6f, "quarter turns");
 }
 
 TEST_F(KeyTest, TheLowestBitIsDropped) {
@@ -203,7 +216,7 @@ TEST_F(KeyTest, BlendMixesEveryPart) {
     EXPECT_FLOAT_EQ(out.translation.z, -4.0f);
 }
 
-using SkeletonTest = KeyTablesReady;
+using SkeletonTest = ::testing::Test;
 
 TEST_F(SkeletonTest, LoadsFromAFileWithItsBonesStatesAndMotions) {
     TestFolder folder;

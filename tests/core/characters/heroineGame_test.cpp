@@ -159,7 +159,6 @@ protected:
         started = true;
         ASSERT_TRUE(plat::video::init());
         initScratchMemory();
-        initSkeletonTrigTables();
         ASSERT_TRUE(screen.open(64, 48));
         savedGame = *gGame;
         gGame->setDefaultControls();

@@ -30,6 +30,7 @@
 #include "support/random.h"
 #include "wincore/CKeySource.h"
 #include "wincore/keyboard.h"
+#include "wincore/wasyncio.h"
 #include "wincore/winrun.h"
 #include "wincore/winstick.h"
 
@@ -37,12 +38,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace frontendwalk {
@@ -248,8 +252,8 @@ inline int64_t walkClock() {
 }
 
 // The program's start-up as far as the menus need it, in the current folder (a copy of the game
-// folder): the archives and the message list, the fonts, the sound layer with its sample tables,
-// the roster. The log goes to "walk.log" there.
+// folder): the archives and the message list, the asynchronous reads the music streams through,
+// the fonts, the sound layer with its sample tables, the roster. The log goes to "walk.log" there.
 class CWalkProgram {
 public:
     CWalkProgram() {
@@ -260,6 +264,7 @@ public:
         addGetFileInfoHook(getDiskFileInfo);
         pods.mountDefaultPodFiles();
         loadMessages("msglist.txt");
+        initAsyncIO();
         initFonts();
         gSound.init();
         initOfficerRoster();
@@ -288,6 +293,7 @@ public:
         setSoundCallListener(nullptr);
         gSound.shutdown();
         killFonts();
+        killAsyncIO();
         freeMessages();
         pods.dismountAll();
         gPods = savedPods;
@@ -815,6 +821,45 @@ inline std::vector<SWalkStep> frontEndPadSteps(CWalkPad& pad) {
 // The log so far.
 inline std::string walkLog() {
     return readFile("walk.log");
+}
+
+// The log's lines that tell of a stream that could not be read or decoded.
+inline std::vector<std::string> streamFailureLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        for (const char* needle : {"MP3: **ERROR**", "Error reading stream data", "holds no audio"}) {
+            if (line.find(needle) != std::string::npos) {
+                lines.push_back(line);
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// The frames the sounds on the music channel have streamed in so far; -1 while none plays.
+inline int32_t musicFramesStreamed() {
+    constexpr int32_t kMusicChannel = 1;
+    lockSound();
+    int32_t frames = -1;
+    for (uint32_t handle = firstActiveSfx(); handle != 0; handle = nextActiveSfx(handle)) {
+        const SfxSlot* const slot = findSfxSlot(handle, 0);
+        if (slot != nullptr && slot->sample != nullptr && slot->options.channel == kMusicChannel) {
+            frames = std::max(frames, slot->sample->readPos);
+        }
+    }
+    unlockSound();
+    return frames;
+}
+
+// The sound thread streams the music in while the game runs; this gives it up to ten seconds to
+// have some, and answers what it has then.
+inline int32_t waitForStreamedMusic() {
+    for (int32_t tries = 0; tries < 1000 && musicFramesStreamed() <= 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return musicFramesStreamed();
 }
 
 // The log's lines that tell of a file the program could not find or load.

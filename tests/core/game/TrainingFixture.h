@@ -309,8 +309,6 @@ public:
     void begin(const TestFolder& gameFolder, const CRouteBuilder& legs) {
         folder = &gameFolder;
         initScratchMemory();
-        // Start-up fills the tables the motions' rotation keys decode through.
-        initSkeletonTrigTables();
         savedGame = *gGame;
         gTrainingNow = 0;
         gTrainingFrameTicks = kDefaultFrameTicks;

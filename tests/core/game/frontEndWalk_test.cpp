@@ -68,8 +68,10 @@ protected:
             kModeWidth, kModeHeight, folder);
     }
 
-    void expectNoMissingFiles() const {
+    void expectFilesAndStreamsRead() const {
         EXPECT_TRUE(missingFileLines(walkLog()).empty()) << ::testing::PrintToString(missingFileLines(walkLog()));
+        // The menu music is read and decoded as it plays.
+        EXPECT_TRUE(streamFailureLines(walkLog()).empty()) << ::testing::PrintToString(streamFailureLines(walkLog()));
     }
 
     std::unique_ptr<CWalkProgram> program;
@@ -110,7 +112,7 @@ TEST_F(FrontEndWalkTest, KeysWalkEveryFrontEndAndPausePageWithTheirPicturesTexts
         EXPECT_GT(listsPerPage[i], 0u) << walk.kept[i] << " drew nothing";
     }
 
-    expectNoMissingFiles();
+    expectFilesAndStreamsRead();
     for (const char* sound : {"ui-confirm.wav", "ui-cancel.wav", "ui-slider.wav"}) {
         EXPECT_NE(std::find(program->sounds.plays.begin(), program->sounds.plays.end(), sound),
                   program->sounds.plays.end())
@@ -135,7 +137,7 @@ TEST_F(FrontEndWalkTest, APadWalksThePadPagesOfTheOptions) {
         }
     }
     EXPECT_EQ(gGame->gamepadButton[0], 6) << "the first action is bound to the button pressed on its capture page";
-    expectNoMissingFiles();
+    expectFilesAndStreamsRead();
 }
 
 // "Act 1 - Louisiana" chosen while its mission file is missing stops the program with the mission

@@ -3,7 +3,6 @@
 // the heroine plays a few frames, Escape opens the pause page and leaving the game returns to the
 // title.
 #include "core/actors/actorType.h"
-#include "core/anim/skeleton.h"
 #include "core/characters/mainchar.h"
 #include "engine/drawSettings.h"
 #include "engine/scratch.h"
@@ -48,6 +47,8 @@ struct SPlaySeen {
     int32_t framesWithHeroine = 0;
     int32_t framesWithoutHeroine = 0;
     bool escapeSent = false;
+    std::string music;  // the level music asked for
+    int32_t musicFrames = -1;  // what its stream held when Escape was pressed
 };
 SPlaySeen gSeen;
 
@@ -74,6 +75,8 @@ void observePlay(const char* const name) {
     }
     if (gSeen.framesWithHeroine >= kPlayFrames && !gSeen.escapeSent) {
         gSeen.escapeSent = true;
+        gSeen.music = gSound.musicName;
+        gSeen.musicFrames = waitForStreamedMusic();
         // Queued only: the loop's own message pump delivers the press before its menus read the
         // keys; pumping here would clear the released key before they look.
         for (const plat::events::Event& e : InputDriver::press(kEscape)) {
@@ -102,7 +105,6 @@ protected:
         std::strcpy(rendererDLLPath, "vyxgl.dll");
         ASSERT_NO_FATAL_FAILURE(copyGameFolder(folder));
         initScratchMemory();
-        initSkeletonTrigTables();
         started = true;
         program = std::make_unique<CWalkProgram>();
         gGame->gamePIXX = kModeWidth;
@@ -164,6 +166,10 @@ TEST_F(TrainingFrontEndTest, NewGameTrainingAndADifficultyStartTheMissionAndLeav
     EXPECT_GE(gSeen.framesWithHeroine, kPlayFrames);
     EXPECT_EQ(gSeen.framesWithoutHeroine, 0) << "every frame of play had the heroine";
     EXPECT_TRUE(missingFileLines(walkLog()).empty()) << ::testing::PrintToString(missingFileLines(walkLog()));
+    // The level's music plays: its stream is read and decoded while she runs.
+    EXPECT_FALSE(gSeen.music.empty()) << "the mission asked for no music";
+    EXPECT_GT(gSeen.musicFrames, 0) << "the music " << gSeen.music << " streamed nothing";
+    EXPECT_TRUE(streamFailureLines(walkLog()).empty()) << ::testing::PrintToString(streamFailureLines(walkLog()));
 }
 
 }  // namespace

@@ -45,7 +45,6 @@ protected:
         initTextureCache(16);
         // The rig's material names "white": drawn red here.
         addColourTexture("white", 0xFFFF0000u);
-        initSkeletonTrigTables();
         initScratchMemory();
         RigFixture::writeRigFiles(folder);
         inFolder = std::make_unique<ScopedCurrentDir>(folder.path());
