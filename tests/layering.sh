@@ -3,6 +3,9 @@
 # core/ rather than in the folder of its subsystem. The folders, bottom up:
 # platform, support, engine and wincore (one level: they call each other), shape, sound, core.
 # Back ends see only their own folder, the platform and the back-end interface headers.
+# Both include forms count: "..." always, <...> when it names a file of the tree (else it is a
+# system or library header). A path through "." or ".." is refused: includes name the file from
+# its top folder, so the folder a path starts with is the folder it reaches.
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root"
@@ -30,6 +33,30 @@ allowed_exception() {
     return 1
 }
 
+# Every include of a file, one a line, as "q PATH" ("...") or "a PATH" (<...>).
+includes_of() {
+    sed -n -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/q \1/p' \
+           -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/a \1/p' "$1"
+}
+
+# The headers of the tree that a file includes: every "..." path, and the <...> paths that name a
+# file of the tree or go through "." or "..".
+project_includes_of() {
+    local form path
+    while read -r form path; do
+        if [ "$form" = q ] || [ -f "$path" ] || through_dots "$path"; then
+            echo "$path"
+        fi
+    done < <(includes_of "$1")
+}
+
+through_dots() {
+    case "/$1/" in
+        */./* | */../*) return 0 ;;
+    esac
+    return 1
+}
+
 in_backend_interface() {
     local header
     for header in "${backend_interface[@]}"; do
@@ -41,6 +68,12 @@ in_backend_interface() {
 while IFS= read -r -d '' file; do
     own=${file%%/*}
     while IFS= read -r header; do
+        if through_dots "$header"; then
+            report "$file" "$header" "(a path through . or ..: name the header from its top folder)"
+            continue
+        fi
+        # A header beside the file.
+        [ "${header#*/}" != "$header" ] || continue
         folder=${header%%/*}
         allowed_exception "$file" "$header" && continue
         if [ "$own" = renderers ]; then
@@ -53,14 +86,14 @@ while IFS= read -r -d '' file; do
         elif [ "${rank[$folder]}" -gt "${rank[$own]}" ]; then
             report "$file" "$header" "(a folder above $own/)"
         fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
+    done < <(project_includes_of "$file")
 done < <(find platform support engine wincore shape sound core renderers -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 
 # The back-end interface headers themselves reach nothing beyond each other.
 for header in "${backend_interface[@]}"; do
     while IFS= read -r included; do
         in_backend_interface "$included" || report "$header" "$included" "(the back-end interface must stand alone)"
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$header")
+    done < <(project_includes_of "$header")
 done
 
 # The game's modules live in the folders of core/, one per subsystem; none directly in core/.
