@@ -39,15 +39,10 @@ includes_of() {
            -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/a \1/p' "$1"
 }
 
-# The headers of the tree that a file includes: every "..." path, and the <...> paths that name a
-# file of the tree or go through "." or "..".
-project_includes_of() {
-    local form path
-    while read -r form path; do
-        if [ "$form" = q ] || [ -f "$path" ] || through_dots "$path"; then
-            echo "$path"
-        fi
-    done < <(includes_of "$1")
+# A header of the tree: every "..." path, and the <...> paths that name a file of the tree or go
+# through "." or "..".
+of_the_tree() {
+    [ "$1" = q ] || [ -f "$2" ] || through_dots "$2"
 }
 
 through_dots() {
@@ -67,7 +62,8 @@ in_backend_interface() {
 
 while IFS= read -r -d '' file; do
     own=${file%%/*}
-    while IFS= read -r header; do
+    while read -r form header; do
+        of_the_tree "$form" "$header" || continue
         if through_dots "$header"; then
             report "$file" "$header" "(a path through . or ..: name the header from its top folder)"
             continue
@@ -86,14 +82,15 @@ while IFS= read -r -d '' file; do
         elif [ "${rank[$folder]}" -gt "${rank[$own]}" ]; then
             report "$file" "$header" "(a folder above $own/)"
         fi
-    done < <(project_includes_of "$file")
+    done < <(includes_of "$file")
 done < <(find platform support engine wincore shape sound core renderers -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 
 # The back-end interface headers themselves reach nothing beyond each other.
 for header in "${backend_interface[@]}"; do
-    while IFS= read -r included; do
+    while read -r form included; do
+        of_the_tree "$form" "$included" || continue
         in_backend_interface "$included" || report "$header" "$included" "(the back-end interface must stand alone)"
-    done < <(project_includes_of "$header")
+    done < <(includes_of "$header")
 done
 
 # The game's modules live in the folders of core/, one per subsystem; none directly in core/.
