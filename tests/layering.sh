@@ -3,6 +3,9 @@
 # core/ rather than in the folder of its subsystem. The folders, bottom up:
 # platform, support, engine and wincore (one level: they call each other), shape, sound, core.
 # Back ends see only their own folder, the platform and the back-end interface headers.
+# Both include forms count: "..." always, <...> when it names a file of the tree (else it is a
+# system or library header). A path through "." or ".." is refused: includes name the file from
+# its top folder, so the folder a path starts with is the folder it reaches.
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root"
@@ -30,6 +33,25 @@ allowed_exception() {
     return 1
 }
 
+# Every include of a file, one a line, as "q PATH" ("...") or "a PATH" (<...>).
+includes_of() {
+    sed -n -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/q \1/p' \
+           -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/a \1/p' "$1"
+}
+
+# A header of the tree: every "..." path, and the <...> paths that name a file of the tree or go
+# through "." or "..".
+of_the_tree() {
+    [ "$1" = q ] || [ -f "$2" ] || through_dots "$2"
+}
+
+through_dots() {
+    case "/$1/" in
+        */./* | */../*) return 0 ;;
+    esac
+    return 1
+}
+
 in_backend_interface() {
     local header
     for header in "${backend_interface[@]}"; do
@@ -40,7 +62,14 @@ in_backend_interface() {
 
 while IFS= read -r -d '' file; do
     own=${file%%/*}
-    while IFS= read -r header; do
+    while read -r form header; do
+        of_the_tree "$form" "$header" || continue
+        if through_dots "$header"; then
+            report "$file" "$header" "(a path through . or ..: name the header from its top folder)"
+            continue
+        fi
+        # A header beside the file.
+        [ "${header#*/}" != "$header" ] || continue
         folder=${header%%/*}
         allowed_exception "$file" "$header" && continue
         if [ "$own" = renderers ]; then
@@ -53,14 +82,15 @@ while IFS= read -r -d '' file; do
         elif [ "${rank[$folder]}" -gt "${rank[$own]}" ]; then
             report "$file" "$header" "(a folder above $own/)"
         fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
+    done < <(includes_of "$file")
 done < <(find platform support engine wincore shape sound core renderers -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 
 # The back-end interface headers themselves reach nothing beyond each other.
 for header in "${backend_interface[@]}"; do
-    while IFS= read -r included; do
+    while read -r form included; do
+        of_the_tree "$form" "$included" || continue
         in_backend_interface "$included" || report "$header" "$included" "(the back-end interface must stand alone)"
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$header")
+    done < <(includes_of "$header")
 done
 
 # The game's modules live in the folders of core/, one per subsystem; none directly in core/.

@@ -591,8 +591,9 @@ void CScript::update() {
         }
     }
     if (gScriptResetInput != 0) {
+        // The pads' latched button presses are kept.
         if (gGame != nullptr) {
-            gGame->resetInput(false);
+            gGame->resetInput(true);
         }
         gScriptResetInput = 0;
     }
@@ -631,8 +632,9 @@ void CScript::runInitSection() {
         }
     }
     if (gScriptResetInput != 0) {
+        // The pads' latched button presses are kept.
         if (gGame != nullptr) {
-            gGame->resetInput(false);
+            gGame->resetInput(true);
         }
         gScriptResetInput = 0;
     }

@@ -987,7 +987,7 @@ bool hTurnToFace(CScript&, const SScriptLine&) {
         static_cast<CSpotLight*>(actor)->trackedActor = goal;
     } else {
         CVector wanted;
-        directionToAngles(wanted, goal->position - actor->position);
+        directionToAngles(wanted, goal->worldCenter - actor->position);
         const float step = degrees >= 0.0f ? gGame->frameStep * degrees * 3.14159265f / 180.0f : 1.0e30f;
         CVector angles = actor->angles;
         angles.x += clampAngle(wanted.x - angles.x, step);

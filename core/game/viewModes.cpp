@@ -21,21 +21,21 @@ constexpr int32_t kViewModeDeath = 4;
 struct SRequestBlend {
     int32_t blendMode;
     float blendTime;
-    bool anglesWithPosition;  // the angles follow 3 x the position's factor, not their own half-life
+    bool anglesOwnHalfLife;  // false: the angles follow 3 x the position's factor
 };
 
 constexpr int32_t kRequestCodes = 10;
 constexpr SRequestBlend kRequestBlends[kRequestCodes] = {
-    {0, 0.0f, false},    // 0: not in the table; leaving uses the code left
-    {1, 0.0f, false},    // 1: cut
-    {2, 1.0f, true},     // 2: bite camera
-    {2, 0.5f, false},    // 3: bite camera
-    {2, 0.75f, false},   // 4: sidestep
-    {2, 0.0f, false},    // 5: look-at rise
-    {2, 0.75f, false},   // 6: look-at rise, blended only after a sidestep
-    {2, 0.33f, false},   // 7: yaw -30 degrees
-    {2, 0.33f, false},   // 8
-    {2, 0.75f, false},   // 9: circling
+    {0, 0.0f, false},   // 0: not in the table; leaving uses the code left
+    {1, 0.0f, false},   // 1: cut
+    {2, 1.0f, false},   // 2: bite camera
+    {2, 0.5f, true},    // 3: bite camera
+    {2, 0.75f, true},   // 4: sidestep
+    {2, 0.0f, true},    // 5: look-at rise
+    {2, 0.75f, true},   // 6: look-at rise, blended only after a sidestep
+    {2, 0.33f, true},   // 7: yaw -30 degrees
+    {2, 0.33f, true},   // 8
+    {2, 0.75f, true},   // 9: circling
 };
 constexpr int32_t kSidestepRequest = 4;
 constexpr int32_t kRiseAfterSidestepRequest = 6;
@@ -121,7 +121,7 @@ void applyCameraRequest(SGameCameraView* const record, const int32_t newCode) {
         view.blendMode = mode;
         if (mode == 2) {
             view.blendTime = blend.blendTime;
-            view.blendAnglesWithPosition = blend.anglesWithPosition ? 1 : 0;
+            view.blendAnglesWithPosition = blend.anglesOwnHalfLife ? 1 : 0;
         }
     }
     view.cameraRequest = newCode;

@@ -11,12 +11,6 @@ namespace {
 
 constexpr uint32_t kMMXBit = 0x00800000;
 
-TEST(ProcessorTest, ThisProcessorPassesTheStartUpCheck) {
-    hasMMX = 0;
-    detectProcessor();
-    EXPECT_EQ(hasMMX, 1) << "every processor this program runs on has the packed-integer unit";
-}
-
 TEST(ProcessorTest, InfoRecordFollowsTheIdentificationLeaf) {
     const plat::cpu::CpuInfo info = plat::cpu::cpuInfo();
     int32_t record[5] = {-1, -1, -1, -1, -1};
@@ -111,6 +105,49 @@ TEST_F(OtherProcessorTest, OnlyFeatureBit23CountsAsMMX) {
         EXPECT_EQ(hasMMX, c.mmx) << std::hex << c.edx;
         EXPECT_EQ(record[4], c.mmx) << std::hex << c.edx;
     }
+}
+
+// What real processors report in identification leaf 1 (family, model and stepping in EAX, the
+// feature bits in EDX), and whether start-up lets them play.
+TEST_F(OtherProcessorTest, RealProcessorsPassOnlyWithThePackedIntegerUnit) {
+    struct Case {
+        const char* name;
+        const char* vendor;
+        uint32_t eax;
+        uint32_t edx;
+        int32_t passes;
+    };
+    const Case cases[] = {
+        {"486 DX4", "GenuineIntel", 0x0480, 0x00000003, 0},
+        {"Pentium (P54C)", "GenuineIntel", 0x0525, 0x000001BF, 0},
+        {"Pentium MMX", "GenuineIntel", 0x0543, 0x008001BF, 1},
+        {"Pentium Pro", "GenuineIntel", 0x0619, 0x0000FBFF, 0},
+        {"Pentium II", "GenuineIntel", 0x0633, 0x0080FBFF, 1},
+        {"K5", "AuthenticAMD", 0x0501, 0x000003BF, 0},
+        {"K6", "AuthenticAMD", 0x0562, 0x008001BF, 1},
+        {"6x86MX", "CyrixInstead", 0x0600, 0x0080A135, 1},
+        {"Athlon 64", "AuthenticAMD", 0x0F4A, 0x078BFBFF, 1},
+        {"Core i7", "GenuineIntel", 0x206A7, 0xBFEBFBFF, 1},
+    };
+    for (const Case& c : cases) {
+        int32_t record[5];
+        detect(identifyingProcessor(c.vendor, 1, c.eax, c.edx), record);
+        EXPECT_EQ(hasMMX, c.passes) << c.name;
+        EXPECT_EQ(record[0], static_cast<int32_t>((c.eax >> 8) & 0xF)) << c.name << " family";
+        EXPECT_EQ(record[4], c.passes) << c.name;
+    }
+}
+
+// The check runs on the processor's own report again once a stand-in is taken away.
+TEST_F(OtherProcessorTest, RemovingTheStandInJudgesThisProcessorAgain) {
+    int32_t record[5];
+    detect(identifyingProcessor("GenuineIntel", 1, 0x0525, 0), record);
+    ASSERT_EQ(hasMMX, 0);
+    setProcessorInfoSource(nullptr);
+    detectProcessor();
+    const plat::cpu::CpuInfo own = plat::cpu::cpuInfo();
+    const int32_t expected = !own.hasCpuid || (own.highestLeaf >= 1 && (own.leaf1Edx & kMMXBit) != 0) ? 1 : 0;
+    EXPECT_EQ(hasMMX, expected);
 }
 
 TEST_F(OtherProcessorTest, AProbeForgetsTheProcessorBefore) {

@@ -152,11 +152,13 @@ TEST_F(VirtualPadTest, CalibrationFollowsTheStick) {
     EXPECT_FLOAT_EQ(gControllers[0].axes[0], 0.0f);
 }
 
-// The settings are read (start-up step 4) long before the input devices start (step 15).
+// The settings are read (start-up step 4) long before the input devices start (step 15). The pad
+// is plugged in before the program starts; whatever attaching it did, the program's own start of
+// the pads is undone before the settings are read, as it has not happened yet at that step.
 TEST(ControllerStartTest, PadReadFromTheSettingsBeforeInputStartsHasItsDpadAndAxes) {
-    killInputDevices();
     const int id = plat::joystick::attachVirtual(4, 12, 1);
     ASSERT_GE(id, 0) << "virtual joystick";
+    killInputDevices();
     for (SAxisCalibration& axis : axisCalibration[0]) {
         axis = {0, 65535, 32768};
     }

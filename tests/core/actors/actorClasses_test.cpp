@@ -4,14 +4,11 @@
 #include "core/actors/actor.h"
 #include "core/actors/actorClasses.h"
 #include "core/actors/actorType.h"
+#include "tests/common/GameClasses.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -55,21 +52,7 @@ TEST(ActorClassesTest, EveryListedClassIsRegisteredAndCreatable) {
 // A class whose module registers it but that the list leaves out exists only in the programs that
 // happen to link its module.
 TEST(ActorClassesTest, EveryClassTheSourcesRegisterIsListed) {
-    const std::regex registrar(R"(SActorTypeRegistrar\s+\w+\(\s*(\w+)::actorType)");
-    std::set<std::string> registered;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VYX_SOURCE_DIR) + "/core")) {
-        if (entry.path().extension() != ".cpp") {
-            continue;
-        }
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string source = text.str();
-        for (auto it = std::sregex_iterator(source.begin(), source.end(), registrar); it != std::sregex_iterator();
-             ++it) {
-            registered.insert((*it)[1].str());
-        }
-    }
+    std::set<std::string> registered = classesTheSourcesRegister(VYX_SOURCE_DIR);
     ASSERT_GT(registered.size(), 10u) << "the registrations were not found in the sources";
     const std::set<std::string> listed = listedNames();
     for (const std::string& name : registered) {

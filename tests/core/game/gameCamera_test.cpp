@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -493,6 +494,31 @@ TEST_F(GameCameraTest, TimedBlendCoversEqualSharesOfTheWayLeft) {
         EXPECT_TRUE(vectorNear(eyeOf(view), eye, kEps)) << "frame " << frame;
         EXPECT_NEAR(view.blendTime, left, 1e-5f);
         EXPECT_EQ(view.blendMode, 3);
+    }
+}
+
+// During a timed blend the angles turn by 3 x the eye's share of the way, or by their own
+// half-life when the view's angle flag is set.
+TEST_F(GameCameraTest, TimedBlendTurnsTheAnglesByTheFlagsChoice) {
+    loadLevel(level);
+    const float r = 0.1f;
+    gGame->frameStep = r;
+    gGame->realFrameStep = r;
+    for (const uint8_t ownHalfLife : {uint8_t{0}, uint8_t{1}}) {
+        CameraHero hero;
+        place(hero, roomCentre(0));
+        SGameCameraView& view = cutTo(hero);
+        ASSERT_NEAR(view.angles[1], 0.0f, kEps);
+        place(hero, roomCentre(0) + CVector{4.0f, 0.0f, 0.0f});
+        view.blendMode = 2;
+        view.blendTime = 2.0f;
+        view.blendAnglesWithPosition = ownHalfLife;
+        updateView(&view);
+        const CVector toFocus = hero.worldCenter - eyeOf(view);
+        const float wanted = std::atan2(toFocus.x, toFocus.z);
+        const float fa = ownHalfLife != 0 ? 1.0f - std::pow(0.5f, r / 0.0075f) : std::min(1.0f, 3.0f * r / 2.0f);
+        const float limit = std::min(1.0f, 4.0f * r) * kPi;
+        EXPECT_NEAR(view.angles[1], std::clamp(fa * wanted, -limit, limit), kEps) << int{ownHalfLife};
     }
 }
 

@@ -3,6 +3,7 @@
 #include "TestRenderers.h"
 #include "core/game/game.h"
 #include "core/game/main.h"
+#include "platform/joystick.h"
 #include "platform/process.h"
 #include "shape/CEditorTools.h"
 #include "support/CInStreamFile.h"
@@ -10,6 +11,7 @@
 #include "wincore/CWindow.h"
 #include "wincore/processor.h"
 #include "wincore/rendererBinding.h"
+#include "wincore/winstick.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -181,6 +184,43 @@ TEST_F(StartupTest, InstallsTheGameColourScheme) {
         },
         ExitedWithCode(0), "");
     EXPECT_EQ(readFile("result.txt"), "ff323c64 ffcdcdff ff9605ff ff645050");
+}
+
+FILE* gPadLog = nullptr;
+
+// Just before the input devices start: what controller 0 holds.
+void recordPadBeforeInput(const char* name) {
+    if (std::strcmp(name, "initInputDevices") == 0) {
+        const SControllerState& pad = gControllers[0];
+        std::fprintf(gPadLog, "connected %d dpad %d z %d r %d\n", pad.connected, pad.hasDpad, pad.axisPresent[2],
+                     pad.axisPresent[3]);
+        std::fflush(gPadLog);
+    }
+}
+
+// The main settings are read several steps before the input devices start: a pad the settings name
+// for the pad scheme answers with its d-pad and axes from then on.
+TEST_F(StartupTest, APadNamedInTheSettingsAnswersBeforeTheInputDevicesStart) {
+    EXPECT_EXIT(
+        {
+            // Plugged in before the program starts; whatever attaching did, the pads are not started.
+            const int id = plat::joystick::attachVirtual(4, 12, 1);
+            if (id < 0) {
+                _exit(3);
+            }
+            killInputDevices();
+            {
+                std::ofstream settings("system/kessa.ini", std::ios::app);
+                settings << "[Control]\r\ngameControl=1\r\nController_0_type=2\r\nController_0_pc_port=" << id << "\r\n";
+            }
+            gPadLog = std::fopen("pad.txt", "w");
+            setProgramStepObserver(recordPadBeforeInput);
+            initProgram(0, nullptr);
+            std::fclose(gPadLog);
+            _exit(0);
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(readFile("pad.txt"), "connected 1 dpad 1 z 1 r 1\n");
 }
 
 struct MemoryCase {

@@ -193,7 +193,9 @@ TEST_F(ViewModesTest, APathViewsTimeRunsWithinItsKeys) {
 }
 
 // Sequences of the heroine's time-effect codes on a view: the blend mode, time and angle choice
-// after the last code (blend time marker 9 when it is left unchanged).
+// after the last code (blend time marker 9 and angle marker 7 when they are left unchanged). The
+// angle choice is 1 where the angles keep their own half-life, 0 where they follow 3 x the
+// position's factor (code 2 alone).
 TEST_F(ViewModesTest, CameraRequestsStartTheirTransitions) {
     struct SCase {
         const char* name;
@@ -201,22 +203,22 @@ TEST_F(ViewModesTest, CameraRequestsStartTheirTransitions) {
         std::vector<int32_t> codes;
         int32_t blendMode;
         float blendTime;
-        int32_t anglesWithPosition;
+        int32_t anglesOwnHalfLife;
     } cases[] = {
         {"1 cuts", 0, {1}, 1, 9.0f, 7},
-        {"2 blends 1 s with the position's factor", 0, {2}, 2, 1.0f, 1},
-        {"3 blends 0.5 s", 0, {3}, 2, 0.5f, 0},
-        {"4 blends 0.75 s", 0, {4}, 2, 0.75f, 0},
-        {"5 settles through a 0 s blend", 0, {5}, 2, 0.0f, 0},
-        {"6 after 4 blends 0.75 s", 0, {4, 6}, 2, 0.75f, 0},
-        {"6 after 5 settles at once", 0, {5, 6}, 0, 0.0f, 0},
+        {"2 blends 1 s with the position's factor", 0, {2}, 2, 1.0f, 0},
+        {"3 blends 0.5 s", 0, {3}, 2, 0.5f, 1},
+        {"4 blends 0.75 s", 0, {4}, 2, 0.75f, 1},
+        {"5 settles through a 0 s blend", 0, {5}, 2, 0.0f, 1},
+        {"6 after 4 blends 0.75 s", 0, {4, 6}, 2, 0.75f, 1},
+        {"6 after 5 settles at once", 0, {5, 6}, 0, 0.0f, 1},
         {"6 first settles at once", 0, {6}, 0, 9.0f, 7},
-        {"7 blends 0.33 s", 0, {7}, 2, 0.33f, 0},
-        {"8 blends 0.33 s", 0, {8}, 2, 0.33f, 0},
-        {"9 blends 0.75 s", 0, {9}, 2, 0.75f, 0},
-        {"back to 0 uses the code left", 0, {3, 0}, 2, 0.5f, 0},
-        {"leaving 2 for 0", 0, {2, 0}, 2, 1.0f, 1},
-        {"view 0 leaving 6 settles", 0, {4, 6, 0}, 0, 0.75f, 0},
+        {"7 blends 0.33 s", 0, {7}, 2, 0.33f, 1},
+        {"8 blends 0.33 s", 0, {8}, 2, 0.33f, 1},
+        {"9 blends 0.75 s", 0, {9}, 2, 0.75f, 1},
+        {"back to 0 uses the code left", 0, {3, 0}, 2, 0.5f, 1},
+        {"leaving 2 for 0", 0, {2, 0}, 2, 1.0f, 0},
+        {"view 0 leaving 6 settles", 0, {4, 6, 0}, 0, 0.75f, 1},
         {"view 1 reads view 0's previous code", 1, {6}, 0, 9.0f, 7},
     };
     for (const SCase& c : cases) {
@@ -234,7 +236,7 @@ TEST_F(ViewModesTest, CameraRequestsStartTheirTransitions) {
         }
         EXPECT_EQ(view.blendMode, c.blendMode) << c.name;
         EXPECT_FLOAT_EQ(view.blendTime, c.blendTime) << c.name;
-        EXPECT_EQ(view.blendAnglesWithPosition, c.anglesWithPosition) << c.name;
+        EXPECT_EQ(view.blendAnglesWithPosition, c.anglesOwnHalfLife) << c.name;
     }
 }
 

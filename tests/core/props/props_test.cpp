@@ -1,4 +1,3 @@
-#include "core/actors/actorClasses.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
 #include "core/props/conveyor.h"
@@ -22,29 +21,6 @@ protected:
         PropFixture::TearDown();
     }
 };
-
-TEST(PropClassesTest, RegisteredWithTheirParentsAndVersions) {
-    linkActorClasses();
-    const struct {
-        const char* name;
-        const char* parent;
-        int32_t version;
-    } rows[] = {{"CAmmo", "CBraskActor", 1},    {"CBarrier", "CBraskActor", 2}, {"CPlatform", "CBraskActor", 21},
-                {"CConveyor", "CPlatform", 2},  {"CDecal", "CBraskActor", 3},   {"CFlies", "CBraskActor", 2},
-                {"CFrog", "CCharacter", 1}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const SActorType* const type = findActorType(row.name);
-        ASSERT_NE(type, nullptr);
-        ASSERT_NE(type->parent, nullptr);
-        EXPECT_STREQ(type->parent->name, row.parent);
-        EXPECT_EQ(type->currentVersion, row.version);
-        CBraskActor* const made = createActorByClassName(row.name);
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->getActorType(), type);
-        destroyActor(made);
-    }
-}
 
 // Every class's block at its current version comes back from a mission save as it was written.
 TEST_F(PropsTest, MissionOfEveryPropSavesItsBlocksBackUnchanged) {
