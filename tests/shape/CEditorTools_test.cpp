@@ -288,7 +288,10 @@ struct PointerCase {
     int32_t expectedHeight, expectedWidth;
 };
 
-class PointerSizeTest : public ::testing::TestWithParam<PointerCase> {};
+class PointerSizeTest : public ::testing::TestWithParam<PointerCase> {
+protected:
+    void TearDown() override { restoreDefaultPointer(); }
+};
 
 TEST_P(PointerSizeTest, DefaultsAndOddSizes) {
     const PointerCase c = GetParam();
@@ -352,7 +355,14 @@ TEST_F(WindowTest, DottedRectangleStartsWithTheSecondPixel) {
     EXPECT_EQ(right, ".#.#.");
 }
 
-TEST(Clipboard, PrivateCopyServesWhenTheClipboardIsUnavailable) {
+// Each test starts and ends with an empty clipboard that can be reached.
+class Clipboard : public ::testing::Test {
+protected:
+    void SetUp() override { clearClipboard(); }
+    void TearDown() override { clearClipboard(); }
+};
+
+TEST_F(Clipboard, PrivateCopyServesWhenTheClipboardIsUnavailable) {
     plat::clipboard::setCutOff(true);
     EXPECT_STREQ(gEditorTools->getClipboardText(), "");
     EXPECT_EQ(gEditorTools->setClipboardText("kept"), 5);
@@ -362,10 +372,9 @@ TEST(Clipboard, PrivateCopyServesWhenTheClipboardIsUnavailable) {
     const std::string big(1 << 20, 'b');
     EXPECT_EQ(gEditorTools->setClipboardText(big.c_str()), (1 << 20) + 1);
     EXPECT_EQ(std::strlen(gEditorTools->getClipboardText()), big.size());
-    plat::clipboard::setCutOff(false);
 }
 
-TEST(Clipboard, SystemClipboardCarriesWindows1252Text) {
+TEST_F(Clipboard, SystemClipboardCarriesWindows1252Text) {
     ASSERT_TRUE(plat::video::init());
     gEditorTools->setClipboardText("caf\xe9 \x80");
     plat::clipboard::setCutOff(true);
