@@ -219,6 +219,51 @@ TEST_F(NullBackEndCallTest, RenderTargetsAreKeptInTheRenderState) {
     EXPECT_EQ(APIDLLbeginRenderToTexture(0), 0) << "a back end that cannot make render textures";
 }
 
+TEST_F(NullBackEndCallTest, TheOmniLightIsKeptAsACopyOfTheCallersRecord) {
+    {
+        SOmniLight light{{1.0f, -2.0f, 3.5f}, 12.0f, 0x00204060u};
+        APIDLLsetOmniLight(&light, 3, 4);
+        light = SOmniLight{{9.0f, 9.0f, 9.0f}, 1.0f, 0x00FFFFFFu};
+    }
+    const vyxnull::SRenderState& state = vyxnull::renderState();
+    EXPECT_TRUE(state.omniLightOn);
+    EXPECT_THAT(state.omniLight.position, ElementsAre(1.0f, -2.0f, 3.5f)) << "as it was when handed over";
+    EXPECT_EQ(state.omniLight.range, 12.0f);
+    EXPECT_EQ(state.omniLight.colour, 0x00204060u);
+    EXPECT_THAT(state.omniLightValues, ElementsAre(3, 4));
+    APIDLLsetOmniLight(nullptr, 0, 0);
+    EXPECT_FALSE(state.omniLightOn) << "a null record switches it off";
+    EXPECT_EQ(state.omniLight.range, 0.0f);
+}
+
+struct SPassCase {
+    const char* name;
+    std::function<int32_t()> begin;
+};
+
+// Every pass needs the frame back from the program first, as on the OpenGL back end.
+TEST_F(NullBackEndCallTest, NoRenderPassBeginsWhileTheFrameIsLent) {
+    const std::vector<SPassCase> passes = {
+        {"beginRenderToTexture", [] { return APIDLLbeginRenderToTexture(3); }},
+        {"beginCubeMapRender", [] { return APIDLLbeginCubeMapRender(1, 2); }},
+        {"copyBackBufferToRenderTexture", [] { return APIDLLcopyBackBufferToRenderTexture(4); }},
+    };
+    uint8_t* rows[4] = {};
+    ASSERT_EQ(APIDLLsetVideoMode2(8, 4, 32, rows, nullptr), 1);
+    for (const auto& lock : {APIDLLlockFrame, APIDLLlockFrameForScreenshot}) {
+        for (const SPassCase& pass : passes) {
+            ASSERT_EQ(lock(), 1);
+            EXPECT_EQ(pass.begin(), 0) << pass.name;
+            EXPECT_EQ(vyxnull::renderState().renderTexture, -1) << pass.name;
+            EXPECT_EQ(vyxnull::renderState().cubeMap, -1) << pass.name;
+            ASSERT_EQ(APIDLLunlockFrame(0), 1);
+            EXPECT_EQ(pass.begin(), 1) << pass.name << " once the frame is back";
+            APIDLLendRenderToTexture();
+            APIDLLendCubeMapRender();
+        }
+    }
+}
+
 TEST_F(NullBackEndCallTest, PixelBlocksReachTheBackBufferWithoutTheKeyColour) {
     uint8_t* rows[4] = {};
     ASSERT_EQ(APIDLLsetVideoMode2(4, 2, 16, rows, nullptr), 1);
