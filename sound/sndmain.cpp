@@ -231,6 +231,11 @@ int32_t setSoundOutputMode(const int32_t bits, const int32_t channels, const int
 
 void setSoundClock(const SoundClock clock) {
     gClock = clock != nullptr ? clock : getTicks;
+    // Times read from the previous clock mean nothing on this one: the throttled passes start afresh.
+    gLastPassTicks = 0;
+    gPassRan = false;
+    gLastSlotPollTicks = 0;
+    gSlotPollRan = false;
 }
 
 int64_t soundTicks() {

@@ -431,7 +431,8 @@ void mixAudioDeviceVoices(uint8_t* out, int32_t frames, int32_t bits, int32_t ch
 void resetSfxListener();
 void sendSfxListener(SoundDevice& device);
 
-// The engine clock (1179648 ticks a second); tests drive their own.
+// The engine clock (1179648 ticks a second); tests drive their own. Setting one forgets when the
+// throttled passes last ran, so the next ones run at once.
 using SoundClock = int64_t (*)();
 void setSoundClock(SoundClock clock);
 int64_t soundTicks();

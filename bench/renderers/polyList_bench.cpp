@@ -78,6 +78,8 @@ bool openBackEnd() {
     return opened;
 }
 
+// submit draws one list; a null answer means it was drawn, else it names what failed, which ends
+// the run as an error rather than a time.
 template <typename Submit>
 void drawFrames(benchmark::State& state, const Submit& submit) {
     if (!openBackEnd()) {
@@ -85,37 +87,47 @@ void drawFrames(benchmark::State& state, const Submit& submit) {
         return;
     }
     SGrid grid = makeGrid();
-    const auto frame = [&grid, &submit] {
+    const auto frame = [&grid, &submit]() -> const char* {
         CMini3D::beginScene();
         CMini3D::clear(kClearColour | kClearDepth);
-        for (int32_t list = 0; list < kListsPerFrame; ++list) {
-            submit(grid);
+        const char* failure = nullptr;
+        for (int32_t list = 0; list < kListsPerFrame && failure == nullptr; ++list) {
+            failure = submit(grid);
         }
         CMini3D::endScene();
         CMini3D::present();
+        return failure;
     };
     // The first frame also sets the driver's state up.
-    frame();
+    if (const char* const failure = frame()) {
+        state.SkipWithError(failure);
+        return;
+    }
     for (auto _ : state) {
-        frame();
+        if (const char* const failure = frame()) {
+            state.SkipWithError(failure);
+            break;
+        }
     }
     state.counters["triangles/s"] =
         benchmark::Counter(static_cast<double>(kFrameTriangles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_PolyListStraightToBackEnd(benchmark::State& state) {
-    drawFrames(state, [](SGrid& grid) {
+    drawFrames(state, [](SGrid& grid) -> const char* {
         CMini3D::flushTransform();
         APIDLLpolyList(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()), grid.indices.data(),
                        kListTriangles, CMini3D::composeFlags());
+        return nullptr;
     });
 }
 BENCHMARK(BM_PolyListStraightToBackEnd)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_PolyListThroughTheLayer(benchmark::State& state) {
-    drawFrames(state, [](SGrid& grid) {
+    drawFrames(state, [](SGrid& grid) -> const char* {
         CMini3D::polyList(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()), grid.indices.data(),
                           kListTriangles);
+        return nullptr;
     });
 }
 BENCHMARK(BM_PolyListThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -153,9 +165,10 @@ void BM_TexturedPolyList(benchmark::State& state) {
     if (openBackEnd()) {
         useTextures(false);
     }
-    drawFrames(state, [](SGrid& grid) {
+    drawFrames(state, [](SGrid& grid) -> const char* {
         CMini3D::polyList(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()), grid.indices.data(),
                           kListTriangles);
+        return nullptr;
     });
     CMini3D::setShadeFlags(0x204);
 }
@@ -174,9 +187,10 @@ void BM_BumpPass(benchmark::State& state) {
     CMini3D::enableAlphaBlend();
     CMini3D::setDestBlend(1);
     setMultiTextureBlend(2);
-    drawFrames(state, [](SGrid& grid) {
+    drawFrames(state, [](SGrid& grid) -> const char* {
         CMini3D::polyList(grid.basis.data(), static_cast<int32_t>(grid.basis.size()), grid.indices.data(),
                           kListTriangles);
+        return nullptr;
     });
     setMultiTextureBlend(0);
     CMini3D::setDestBlend(0);
@@ -200,7 +214,10 @@ void BM_TexturedGridIntoTheFrame(benchmark::State& state) {
     if (openBackEnd() && gChecker == 0) {
         gChecker = selectBenchTexture(0, 0xFFFFFFFF, 0xFF4080C0);
     }
-    drawFrames(state, [](SGrid& grid) { drawTexturedGrid(grid); });
+    drawFrames(state, [](SGrid& grid) -> const char* {
+        drawTexturedGrid(grid);
+        return nullptr;
+    });
 }
 BENCHMARK(BM_TexturedGridIntoTheFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -209,22 +226,25 @@ void BM_TexturedGridThroughARenderTexture(benchmark::State& state) {
     if (openBackEnd() && gChecker == 0) {
         gChecker = selectBenchTexture(0, 0xFFFFFFFF, 0xFF4080C0);
     }
-    drawFrames(state, [](SGrid& grid) {
+    drawFrames(state, [](SGrid& grid) -> const char* {
         if (APIDLLbeginRenderToTexture(0) == 0) {
-            return;
+            return "the back end refused render texture 0";
         }
         APIDLLsetViewport(0.0f, 0.0f, 256.0f, 256.0f, 1.0f, 100.0f);
         APIDLLclear(kRendererClearColour | kRendererClearDepth, 0);
         drawTexturedGrid(grid);
         APIDLLendRenderToTexture();
         APIDLLsetViewport(0.0f, 0.0f, kWidth, kHeight, 1.0f, 100.0f);
-        APIDLLselectRenderTexture(0);
+        if (APIDLLselectRenderTexture(0) == 0) {
+            return "the back end could not select render texture 0";
+        }
         const SVertexD3DTL quad[4] = {{0, 0, 5, 0.2f, 0xFFFFFFFF, 0, 0, 0},
                                       {kWidth, 0, 5, 0.2f, 0xFFFFFFFF, 0, 1, 0},
                                       {kWidth, kHeight, 5, 0.2f, 0xFFFFFFFF, 0, 1, 1},
                                       {0, kHeight, 5, 0.2f, 0xFFFFFFFF, 0, 0, 1}};
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         APIDLLpolyListD3DTL(quad, 4, indices, 2, kRenderTextured);
+        return nullptr;
     });
 }
 BENCHMARK(BM_TexturedGridThroughARenderTexture)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -193,6 +193,12 @@ int32_t lendRows() {
     return 1;
 }
 
+// A pass needs a frame to come back to, and none while the program holds the frame's rows.
+bool canBeginPass() {
+    const SState& s = state();
+    return s.options.renderTargetResult != 0 && s.modeSet && !s.locked;
+}
+
 // Writes the back buffer as an uncompressed 24-bit TGA, top row first.
 void dumpFrame() {
     SState& s = state();
@@ -623,11 +629,15 @@ VYX_EXPORT void APIDLLenableLighting(const int32_t enabled) {
     state().render.lighting = enabled;
 }
 
-// The record belongs to the caller: only its address is kept, never read.
+// The caller's record is read at once and kept as a copy; null switches the light off.
 VYX_EXPORT void APIDLLsetOmniLight(const void* const light, const int32_t a, const int32_t b) {
     record("setOmniLight", {a, b});
     vyxnull::SRenderState& render = state().render;
-    render.omniLight = light;
+    render.omniLightOn = light != nullptr;
+    render.omniLight = SOmniLight{};
+    if (light != nullptr) {
+        std::memcpy(&render.omniLight, light, sizeof(render.omniLight));
+    }
     render.omniLightValues[0] = a;
     render.omniLightValues[1] = b;
 }
@@ -861,7 +871,7 @@ VYX_EXPORT void APIDLLdrawPixels(const int32_t x, const int32_t y, const int32_t
 VYX_EXPORT int32_t APIDLLbeginRenderToTexture(const int32_t target) {
     record("beginRenderToTexture", {target});
     SState& s = state();
-    if (target < 0 || target >= kRenderTextures || s.options.renderTargetResult == 0 || !s.modeSet) {
+    if (target < 0 || target >= kRenderTextures || !canBeginPass()) {
         return 0;
     }
     s.render.cubeMap = -1;
@@ -888,15 +898,13 @@ VYX_EXPORT int32_t APIDLLselectRenderTexture(const int32_t target) {
 
 VYX_EXPORT int32_t APIDLLcopyBackBufferToRenderTexture(const int32_t target) {
     record("copyBackBufferToRenderTexture", {target});
-    const SState& s = state();
-    return target >= 0 && target < kRenderTextures && s.options.renderTargetResult != 0 && s.modeSet ? 1 : 0;
+    return target >= 0 && target < kRenderTextures && canBeginPass() ? 1 : 0;
 }
 
 VYX_EXPORT int32_t APIDLLbeginCubeMapRender(const int32_t cube, const int32_t face) {
     record("beginCubeMapRender", {cube, face});
     SState& s = state();
-    if (cube < 0 || cube >= kCubeMaps || face < 0 || face >= kCubeFaces || s.options.renderTargetResult == 0 ||
-        !s.modeSet) {
+    if (cube < 0 || cube >= kCubeMaps || face < 0 || face >= kCubeFaces || !canBeginPass()) {
         return 0;
     }
     s.render.renderTexture = -1;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/SMatrixStackEntry.h"
+#include "wincore/rendererApi.h"
 
 #include <cstdint>
 #include <cstring>
@@ -74,7 +75,9 @@ struct SRenderState {
     float lightColours[3][3] = {};
     float ambient[3] = {};
     int32_t lighting = 0;
-    const void* omniLight = nullptr;
+    // A copy of the last omni light record; off after a null one.
+    bool omniLightOn = false;
+    SOmniLight omniLight = {};
     int32_t omniLightValues[2] = {};
     int32_t culling = 0;
     int32_t clipping = 0;

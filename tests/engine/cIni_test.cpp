@@ -1,3 +1,4 @@
+#include "FullDevice.h"
 #include "TestFolder.h"
 #include "engine/cIni.h"
 
@@ -165,9 +166,12 @@ TEST_F(SettingsFileTest, KeepsValuesOnTheirOwnLine) {
 }
 
 TEST_F(SettingsFileTest, AFailedWriteKeepsTheOriginal) {
+    if (const std::string why = fullDeviceUnavailable(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     setFile("[A]\r\nkey=1\r\n");
     // The temporary copy lands on a device that is always full.
-    ASSERT_EQ(::symlink("/dev/full", folder.file("system/settings.inx").c_str()), 0);
+    ASSERT_EQ(::symlink(kFullDevice, folder.file("system/settings.inx").c_str()), 0);
     EXPECT_EQ(writeProfileString("A", "key", "2", name), 0);
     EXPECT_EQ(file(), "[A]\r\nkey=1\r\n");
     EXPECT_FALSE(std::filesystem::is_symlink(folder.file("system/settings.inx"))) << "the temporary copy is removed";

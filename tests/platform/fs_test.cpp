@@ -1,3 +1,4 @@
+#include "FullDevice.h"
 #include "TestFolder.h"
 #include "platform/fs.h"
 
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -230,18 +232,23 @@ TEST(FileOperations, ReadAtLeavesThePositionAlone) {
     std::fclose(file);
 }
 
-TEST(FileOperations, DurableCloseReportsFailures) {
+TEST(FileOperations, DurableCloseWritesTextWithCarriageReturns) {
     TestFolder folder;
     FILE* const text = plat::fs::open(folder.file("t.txt"), "wt");
     std::fputs("a\nb\n", text);
     EXPECT_TRUE(plat::fs::closeDurably(text));
     EXPECT_EQ(readFile(folder.file("t.txt")), "a\r\nb\r\n");
+}
 
-    FILE* const full = plat::fs::open("/dev/full", "wb");
+TEST(FileOperations, DurableCloseReportsFailures) {
+    if (const std::string why = fullDeviceUnavailable(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    FILE* const full = plat::fs::open(kFullDevice, "wb");
     ASSERT_NE(full, nullptr);
     std::fputs("lost", full);
     EXPECT_FALSE(plat::fs::closeDurably(full));
-    FILE* const fullText = plat::fs::open("/dev/full", "wt");
+    FILE* const fullText = plat::fs::open(kFullDevice, "wt");
     ASSERT_NE(fullText, nullptr);
     std::fputs("lost\n", fullText);
     EXPECT_FALSE(plat::fs::closeDurably(fullText)) << "through the text-mode layer too";

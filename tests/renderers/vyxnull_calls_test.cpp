@@ -58,29 +58,29 @@ SArguments gArgs;
 std::vector<SCallCase> everyExport() {
     SArguments& a = gArgs;
     return {
-        {"APIDLLinit", [&a] { APIDLLinit(nullptr, &a.record); }, "init"},
+        {"APIDLLinit", [&] { APIDLLinit(nullptr, &a.record); }, "init"},
         {"APIDLLtoggle", [] { APIDLLtoggle(); }, "toggle"},
         {"APIDLLisInWindowMode", [] { APIDLLisInWindowMode(7); }, "isInWindowMode 7"},
         {"APIDLLsetDirtyRect", [] { APIDLLsetDirtyRect(1, 2, 3, 4); }, "setDirtyRect 1 2 3 4"},
         {"APIDLLsetWindowMode", [] { APIDLLsetWindowMode(1); }, "setWindowMode 1"},
-        {"APIDLLcreateWindow", [&a] { APIDLLcreateWindow(32, 16, 16, a.rows, nullptr); }, "createWindow 32 16 16"},
+        {"APIDLLcreateWindow", [&] { APIDLLcreateWindow(32, 16, 16, a.rows, nullptr); }, "createWindow 32 16 16"},
         {"APIDLLdestroyWindow", [] { APIDLLdestroyWindow(nullptr); }, "destroyWindow 0"},
-        {"APIDLLselectWindow", [&a] { APIDLLselectWindow(nullptr, a.rows); }, "selectWindow 0"},
-        {"APIDLLsetVideoMode2", [&a] { APIDLLsetVideoMode2(8, 4, 16, a.rows, nullptr); }, "setVideoMode2 8 4 16"},
+        {"APIDLLselectWindow", [&] { APIDLLselectWindow(nullptr, a.rows); }, "selectWindow 0"},
+        {"APIDLLsetVideoMode2", [&] { APIDLLsetVideoMode2(8, 4, 16, a.rows, nullptr); }, "setVideoMode2 8 4 16"},
         {"APIDLLbeginScene", [] { APIDLLbeginScene(); }, "beginScene"},
         {"APIDLLendScene", [] { APIDLLendScene(); }, "endScene"},
         {"APIDLLlockFrame", [] { APIDLLlockFrame(); }, "lockFrame"},
         {"APIDLLunlockFrame", [] { APIDLLunlockFrame(1); }, "unlockFrame 1"},
         {"APIDLLlockFrameForScreenshot", [] { APIDLLlockFrameForScreenshot(); }, "lockFrameForScreenshot"},
-        {"APIDLLallocateTexture", [&a] { APIDLLallocateTexture(&a.entry); }, "allocateTexture"},
+        {"APIDLLallocateTexture", [&] { APIDLLallocateTexture(&a.entry); }, "allocateTexture"},
         {"APIDLLselectTexture", [] { APIDLLselectTexture(5, 2); }, "selectTexture 5 2"},
-        {"APIDLLuploadTexture", [&a] { APIDLLuploadTexture(7, &a.entry); }, "uploadTexture 7"},
+        {"APIDLLuploadTexture", [&] { APIDLLuploadTexture(7, &a.entry); }, "uploadTexture 7"},
         {"APIDLLfreeTexture", [] { APIDLLfreeTexture(9); }, "freeTexture 9"},
         {"APIDLLclear", [] { APIDLLclear(3, 0x00112233); }, "clear 3 1122867"},
-        {"APIDLLsetColorTable16", [&a] { APIDLLsetColorTable16(a.palette, a.paletteTo16); }, "setColorTable16"},
+        {"APIDLLsetColorTable16", [&] { APIDLLsetColorTable16(a.palette, a.paletteTo16); }, "setColorTable16"},
         {"APIDLLselectCard", [] { APIDLLselectCard(2); }, "selectCard 2"},
         {"APIDLLbuildCardList",
-         [&a] {
+         [&] {
              APIDLLbuildCardList(&a.cardCount, a.names, sizeof(a.names), a.nameTable, kMaxRendererCards, nullptr, 0,
                                  nullptr, 0);
          },
@@ -88,34 +88,34 @@ std::vector<SCallCase> everyExport() {
         {"APIDLLgetTextureInfo", [] { APIDLLgetTextureInfo(1); }, "getTextureInfo 1"},
         {"APIDLLsetViewport", [] { APIDLLsetViewport(1, 2, 3, 4, 0.5f, 100); }, "setViewport 1 2 3 4 0.5 100"},
         {"APIDLLsetLightConstants", [] { APIDLLsetLightConstants(1, 2, 3, 0.5f); }, "setLightConstants 1 2 3 0.5"},
-        {"APIDLLsetLightVector", [&a] { APIDLLsetLightVector(a.direction, 2, 1); }, "setLightVector 1 0 0 2 1"},
+        {"APIDLLsetLightVector", [&] { APIDLLsetLightVector(a.direction, 2, 1); }, "setLightVector 1 0 0 2 1"},
         {"APIDLLsetAmbientLight", [] { APIDLLsetAmbientLight(0.25f); }, "setAmbientLight 0.25"},
         {"APIDLLsetAmbientLightColor", [] { APIDLLsetAmbientLightColor(0.5f, 0.25f, 1); },
          "setAmbientLightColor 0.5 0.25 1"},
         {"APIDLLsetLightColor", [] { APIDLLsetLightColor(1, 0.5f, 0, 2); }, "setLightColor 1 0.5 0 2"},
-        {"APIDLLsetTransform", [&a] { APIDLLsetTransform(&a.transform, 1.5f, 2); }, "setTransform 1.5 2"},
-        {"APIDLLsetTransformW2L", [&a] { APIDLLsetTransformW2L(a.matrix, 0.5f, 9); }, "setTransformW2L 0.5 9"},
-        {"APIDLLsetTransformO2W", [&a] { APIDLLsetTransformO2W(a.matrix); }, "setTransformO2W"},
-        {"APIDLLpolyList", [&a] { APIDLLpolyList(a.vertices, 4, a.indices, 2, 64); }, "polyList 4 2 64"},
-        {"APIDLLpolyListBasis", [&a] { APIDLLpolyListBasis(a.basis, 4, a.indices, 2, 65); }, "polyListBasis 4 2 65"},
-        {"APIDLLpolyListBone", [&a] { APIDLLpolyListBone(a.bone, 4, a.indices, 2, a.bones, 1, 66); },
+        {"APIDLLsetTransform", [&] { APIDLLsetTransform(&a.transform, 1.5f, 2); }, "setTransform 1.5 2"},
+        {"APIDLLsetTransformW2L", [&] { APIDLLsetTransformW2L(a.matrix, 0.5f, 9); }, "setTransformW2L 0.5 9"},
+        {"APIDLLsetTransformO2W", [&] { APIDLLsetTransformO2W(a.matrix); }, "setTransformO2W"},
+        {"APIDLLpolyList", [&] { APIDLLpolyList(a.vertices, 4, a.indices, 2, 64); }, "polyList 4 2 64"},
+        {"APIDLLpolyListBasis", [&] { APIDLLpolyListBasis(a.basis, 4, a.indices, 2, 65); }, "polyListBasis 4 2 65"},
+        {"APIDLLpolyListBone", [&] { APIDLLpolyListBone(a.bone, 4, a.indices, 2, a.bones, 1, 66); },
          "polyListBone 4 2 1 66"},
-        {"APIDLLpolyListD3DL", [&a] { APIDLLpolyListD3DL(a.prelit, 4, a.indices, 2, 67); }, "polyListD3DL 4 2 67"},
-        {"APIDLLpolyListD3DTL", [&a] { APIDLLpolyListD3DTL(a.screen, 4, a.indices, 2, 68); }, "polyListD3DTL 4 2 68"},
-        {"APIDLLpolyListTL", [&a] { APIDLLpolyListTL(a.work, 4, a.indices, 1, 69); }, "polyListTL 4 1 69"},
-        {"APIDLLdotListD3DL", [&a] { APIDLLdotListD3DL(a.prelit, 3, 32); }, "dotListD3DL 3 32"},
-        {"APIDLLlineListD3DL", [&a] { APIDLLlineListD3DL(a.prelit, 2, 33); }, "lineListD3DL 2 33"},
-        {"APIDLLdotListD3DTL", [&a] { APIDLLdotListD3DTL(a.screen, 4, 34); }, "dotListD3DTL 4 34"},
-        {"APIDLLlineListD3DTL", [&a] { APIDLLlineListD3DTL(a.screen, 3, 35); }, "lineListD3DTL 3 35"},
+        {"APIDLLpolyListD3DL", [&] { APIDLLpolyListD3DL(a.prelit, 4, a.indices, 2, 67); }, "polyListD3DL 4 2 67"},
+        {"APIDLLpolyListD3DTL", [&] { APIDLLpolyListD3DTL(a.screen, 4, a.indices, 2, 68); }, "polyListD3DTL 4 2 68"},
+        {"APIDLLpolyListTL", [&] { APIDLLpolyListTL(a.work, 4, a.indices, 1, 69); }, "polyListTL 4 1 69"},
+        {"APIDLLdotListD3DL", [&] { APIDLLdotListD3DL(a.prelit, 3, 32); }, "dotListD3DL 3 32"},
+        {"APIDLLlineListD3DL", [&] { APIDLLlineListD3DL(a.prelit, 2, 33); }, "lineListD3DL 2 33"},
+        {"APIDLLdotListD3DTL", [&] { APIDLLdotListD3DTL(a.screen, 4, 34); }, "dotListD3DTL 4 34"},
+        {"APIDLLlineListD3DTL", [&] { APIDLLlineListD3DTL(a.screen, 3, 35); }, "lineListD3DTL 3 35"},
         {"APIDLLresetTextureCache", [] { APIDLLresetTextureCache(); }, "resetTextureCache"},
         {"APIDLLenableCulling", [] { APIDLLenableCulling(2); }, "enableCulling 2"},
         {"APIDLLenableClipping", [] { APIDLLenableClipping(31); }, "enableClipping 31"},
         {"APIDLLsetTextureClamp", [] { APIDLLsetTextureClamp(1, 0, 1); }, "setTextureClamp 1 0 1"},
         {"APIDLLsetFog", [] { APIDLLsetFog(0.5f, 0, 0, 10, 100); }, "setFog 0.5 0 0 10 100"},
         {"APIDLLenableLighting", [] { APIDLLenableLighting(1); }, "enableLighting 1"},
-        {"APIDLLsetOmniLight", [&a] { APIDLLsetOmniLight(a.matrix, 3, 4); }, "setOmniLight 3 4"},
+        {"APIDLLsetOmniLight", [&] { APIDLLsetOmniLight(a.matrix, 3, 4); }, "setOmniLight 3 4"},
         {"APIDLLdrawPixels",
-         [&a] { APIDLLdrawPixels(1, 2, 3, 4, reinterpret_cast<const uint8_t*>(a.pixels), 12, 32); },
+         [&] { APIDLLdrawPixels(1, 2, 3, 4, reinterpret_cast<const uint8_t*>(a.pixels), 12, 32); },
          "drawPixels 1 2 3 4 12 32"},
         {"APIDLLvideoSave", [] { APIDLLvideoSave(); }, "videoSave"},
         {"APIDLLvideoRestore", [] { APIDLLvideoRestore(); }, "videoRestore"},
@@ -128,22 +128,22 @@ std::vector<SCallCase> everyExport() {
         {"APIDLLselectRenderTexture", [] { APIDLLselectRenderTexture(4); }, "selectRenderTexture 4"},
         {"APIDLLcopyBackBufferToRenderTexture", [] { APIDLLcopyBackBufferToRenderTexture(5); },
          "copyBackBufferToRenderTexture 5"},
-        {"APIDLLallocOptimizedMesh", [&a] { APIDLLallocOptimizedMesh(a.vertices, 4, a.indices, 2, &a.handle); },
+        {"APIDLLallocOptimizedMesh", [&] { APIDLLallocOptimizedMesh(a.vertices, 4, a.indices, 2, &a.handle); },
          "allocOptimizedMesh 4 2"},
         {"APIDLLfreeOptimizedMesh", [] { APIDLLfreeOptimizedMesh(6); }, "freeOptimizedMesh 6"},
         {"APIDLLrenderOptimizedMesh",
-         [&a] { APIDLLrenderOptimizedMesh(&a.handle, &a.state, a.vertices, 4, a.indices, 2, nullptr, 70); },
+         [&] { APIDLLrenderOptimizedMesh(&a.handle, &a.state, a.vertices, 4, a.indices, 2, nullptr, 70); },
          "renderOptimizedMesh 4 2 70"},
-        {"APIDLLallocVertexBuffer", [&a] { APIDLLallocVertexBuffer(a.vertices, 4, 32, &a.handle); },
+        {"APIDLLallocVertexBuffer", [&] { APIDLLallocVertexBuffer(a.vertices, 4, 32, &a.handle); },
          "allocVertexBuffer 4 32"},
         {"APIDLLfreeVertexBuffer", [] { APIDLLfreeVertexBuffer(7); }, "freeVertexBuffer 7"},
-        {"APIDLLrenderVertexBuffer", [&a] { APIDLLrenderVertexBuffer(7, 4, a.indices, 2, 71); },
+        {"APIDLLrenderVertexBuffer", [&] { APIDLLrenderVertexBuffer(7, 4, a.indices, 2, 71); },
          "renderVertexBuffer 7 4 2 71"},
-        {"APIDLLrenderVertexBufferPrelit", [&a] { APIDLLrenderVertexBufferPrelit(8, 4, a.indices, 2, 72); },
+        {"APIDLLrenderVertexBufferPrelit", [&] { APIDLLrenderVertexBufferPrelit(8, 4, a.indices, 2, 72); },
          "renderVertexBufferPrelit 8 4 2 72"},
-        {"APIDLLrenderVertexBufferBasis", [&a] { APIDLLrenderVertexBufferBasis(9, 4, a.indices, 2, 73); },
+        {"APIDLLrenderVertexBufferBasis", [&] { APIDLLrenderVertexBufferBasis(9, 4, a.indices, 2, 73); },
          "renderVertexBufferBasis 9 4 2 73"},
-        {"APIDLLrenderVertexBufferBone", [&a] { APIDLLrenderVertexBufferBone(10, 4, a.indices, 2, a.boneRows, 1, 74); },
+        {"APIDLLrenderVertexBufferBone", [&] { APIDLLrenderVertexBufferBone(10, 4, a.indices, 2, a.boneRows, 1, 74); },
          "renderVertexBufferBone 10 4 2 1 74"},
         {"APIDLLsetAlphaRef", [] { APIDLLsetAlphaRef(32); }, "setAlphaRef 32"},
         {"APIDLLsetStencilEnable", [] { APIDLLsetStencilEnable(1); }, "setStencilEnable 1"},
@@ -217,6 +217,51 @@ TEST_F(NullBackEndCallTest, RenderTargetsAreKeptInTheRenderState) {
     EXPECT_EQ(vyxnull::renderState().textureClamp[1], 1);
     vyxnull::options().renderTargetResult = 0;
     EXPECT_EQ(APIDLLbeginRenderToTexture(0), 0) << "a back end that cannot make render textures";
+}
+
+TEST_F(NullBackEndCallTest, TheOmniLightIsKeptAsACopyOfTheCallersRecord) {
+    {
+        SOmniLight light{{1.0f, -2.0f, 3.5f}, 12.0f, 0x00204060u};
+        APIDLLsetOmniLight(&light, 3, 4);
+        light = SOmniLight{{9.0f, 9.0f, 9.0f}, 1.0f, 0x00FFFFFFu};
+    }
+    const vyxnull::SRenderState& state = vyxnull::renderState();
+    EXPECT_TRUE(state.omniLightOn);
+    EXPECT_THAT(state.omniLight.position, ElementsAre(1.0f, -2.0f, 3.5f)) << "as it was when handed over";
+    EXPECT_EQ(state.omniLight.range, 12.0f);
+    EXPECT_EQ(state.omniLight.colour, 0x00204060u);
+    EXPECT_THAT(state.omniLightValues, ElementsAre(3, 4));
+    APIDLLsetOmniLight(nullptr, 0, 0);
+    EXPECT_FALSE(state.omniLightOn) << "a null record switches it off";
+    EXPECT_EQ(state.omniLight.range, 0.0f);
+}
+
+struct SPassCase {
+    const char* name;
+    std::function<int32_t()> begin;
+};
+
+// Every pass needs the frame back from the program first, as on the OpenGL back end.
+TEST_F(NullBackEndCallTest, NoRenderPassBeginsWhileTheFrameIsLent) {
+    const std::vector<SPassCase> passes = {
+        {"beginRenderToTexture", [] { return APIDLLbeginRenderToTexture(3); }},
+        {"beginCubeMapRender", [] { return APIDLLbeginCubeMapRender(1, 2); }},
+        {"copyBackBufferToRenderTexture", [] { return APIDLLcopyBackBufferToRenderTexture(4); }},
+    };
+    uint8_t* rows[4] = {};
+    ASSERT_EQ(APIDLLsetVideoMode2(8, 4, 32, rows, nullptr), 1);
+    for (const auto& lock : {APIDLLlockFrame, APIDLLlockFrameForScreenshot}) {
+        for (const SPassCase& pass : passes) {
+            ASSERT_EQ(lock(), 1);
+            EXPECT_EQ(pass.begin(), 0) << pass.name;
+            EXPECT_EQ(vyxnull::renderState().renderTexture, -1) << pass.name;
+            EXPECT_EQ(vyxnull::renderState().cubeMap, -1) << pass.name;
+            ASSERT_EQ(APIDLLunlockFrame(0), 1);
+            EXPECT_EQ(pass.begin(), 1) << pass.name << " once the frame is back";
+            APIDLLendRenderToTexture();
+            APIDLLendCubeMapRender();
+        }
+    }
 }
 
 TEST_F(NullBackEndCallTest, PixelBlocksReachTheBackBufferWithoutTheKeyColour) {

@@ -197,6 +197,7 @@ TEST_F(ScrollBarTest, ThumbIsDrawnAtItsComputedPlace) {
 }
 
 TEST(ScrollBarFatal, TooSmallBarsAreRefused) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     EXPECT_EXIT(
         {
             CEdScrollBar bar;

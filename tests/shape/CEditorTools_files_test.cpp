@@ -184,14 +184,7 @@ struct SaveCase {
     std::string buffer;
 };
 
-class SaveNameTest : public FileDialogTest, public ::testing::WithParamInterface<SaveCase> {
-protected:
-    // The prompt is given clipboard text to paste; the clipboard is left empty again.
-    void TearDown() override {
-        gEditorTools->setClipboardText(nullptr);
-        FileDialogTest::TearDown();
-    }
-};
+class SaveNameTest : public FileDialogTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveNameTest, Prompt) {
     const SaveCase& c = GetParam();

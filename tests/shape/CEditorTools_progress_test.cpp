@@ -206,6 +206,7 @@ TEST_F(ProgressWindowTest, UpdateWithoutAWindowIsFatal) {
 }
 
 TEST(ProgressNonInteractive, PrintsAndStillChecksForAWindow) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     ASSERT_TRUE(plat::ui::isNonInteractive()) << "VYX_NONINTERACTIVE=1 is set for the tests";
     gEditorTools->openPercentageWindow("Checking", 0);
     EXPECT_TRUE(gEditorTools->updatePercentageWindow(1, 2, nullptr));

@@ -288,25 +288,9 @@ struct PointerCase {
     int32_t expectedHeight, expectedWidth;
 };
 
-// The pointer's type and size as a test found them, put back when it ends.
-class SavedPointer {
-public:
-    SavedPointer()
-        : type(gEditorTools->getMousePointerType()), height(gEditorTools->getMousePointerHeight()),
-          width(gEditorTools->getMousePointerWidth()) {}
-    ~SavedPointer() { gEditorTools->setMousePointerType(type, height, width); }
-    SavedPointer(const SavedPointer&) = delete;
-    SavedPointer& operator=(const SavedPointer&) = delete;
-
-private:
-    int32_t type;
-    int32_t height;
-    int32_t width;
-};
-
 class PointerSizeTest : public ::testing::TestWithParam<PointerCase> {
 protected:
-    SavedPointer savedPointer;
+    void TearDown() override { restoreDefaultPointer(); }
 };
 
 TEST_P(PointerSizeTest, DefaultsAndOddSizes) {
@@ -330,7 +314,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointerSizeTest,
                                            PointerCase{640, 480, 1, 8, 0, 8, 5}));
 
 TEST_F(WindowTest, PointerIsDrawnOnlyInFullScreenMode) {
-    const SavedPointer savedPointer;
     mouseX = 100;
     mouseY = 100;
     gEditorTools->setMousePointerType(kEdPointerCross, 5, 5);
@@ -372,9 +355,14 @@ TEST_F(WindowTest, DottedRectangleStartsWithTheSecondPixel) {
     EXPECT_EQ(right, ".#.#.");
 }
 
-TEST(Clipboard, PrivateCopyServesWhenTheClipboardIsUnavailable) {
-    // Whatever other tests copied is emptied first.
-    gEditorTools->setClipboardText(nullptr);
+// Each test starts and ends with an empty clipboard that can be reached.
+class Clipboard : public ::testing::Test {
+protected:
+    void SetUp() override { clearClipboard(); }
+    void TearDown() override { clearClipboard(); }
+};
+
+TEST_F(Clipboard, PrivateCopyServesWhenTheClipboardIsUnavailable) {
     plat::clipboard::setCutOff(true);
     EXPECT_STREQ(gEditorTools->getClipboardText(), "");
     EXPECT_EQ(gEditorTools->setClipboardText("kept"), 5);
@@ -384,18 +372,15 @@ TEST(Clipboard, PrivateCopyServesWhenTheClipboardIsUnavailable) {
     const std::string big(1 << 20, 'b');
     EXPECT_EQ(gEditorTools->setClipboardText(big.c_str()), (1 << 20) + 1);
     EXPECT_EQ(std::strlen(gEditorTools->getClipboardText()), big.size());
-    plat::clipboard::setCutOff(false);
-    gEditorTools->setClipboardText(nullptr);
 }
 
-TEST(Clipboard, SystemClipboardCarriesWindows1252Text) {
+TEST_F(Clipboard, SystemClipboardCarriesWindows1252Text) {
     ASSERT_TRUE(plat::video::init());
     gEditorTools->setClipboardText("caf\xe9 \x80");
     plat::clipboard::setCutOff(true);
     gEditorTools->setClipboardText("other");
     plat::clipboard::setCutOff(false);
     EXPECT_STREQ(gEditorTools->getClipboardText(), "caf\xe9 \x80") << "the system's text replaces the copy";
-    gEditorTools->setClipboardText(nullptr);
 }
 
 struct NavigationCase {

@@ -465,6 +465,7 @@ struct PickFatalCase {
 class PickListFatalTest : public ::testing::TestWithParam<PickFatalCase> {};
 
 TEST_P(PickListFatalTest, MisuseIsFatal) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     EXPECT_EXIT(GetParam().misuse(), ::testing::ExitedWithCode(1), HasSubstr(GetParam().message));
 }
 

@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "shape/CEditorTools.h"
 #include "shape/CStrList.h"
 #include "platform/clipboard.h"
@@ -265,6 +266,7 @@ struct FatalCase {
 class StrListFatalTest : public ::testing::TestWithParam<FatalCase> {};
 
 TEST_P(StrListFatalTest, MisuseIsFatal) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     EXPECT_EXIT(GetParam().misuse(), ::testing::ExitedWithCode(1), HasSubstr(GetParam().message));
 }
 

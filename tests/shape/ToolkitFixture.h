@@ -8,6 +8,7 @@
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
+#include "platform/clipboard.h"
 #include "platform/ui.h"
 #include "renderers/null/vyxnull.h"
 #include "shape/CEditorTools.h"
@@ -48,6 +49,18 @@ inline bool near(const uint32_t colour, const uint32_t argb) {
     return true;
 }
 
+// The pointer a fresh program has: a cross of 9 x 9 pixels.
+inline void restoreDefaultPointer() {
+    gEditorTools->setMousePointerType(kEdPointerCross, 9, 9);
+}
+
+// The clipboard as a fresh program finds it: reachable, no text in the system's clipboard or in
+// the toolkit's own copy.
+inline void clearClipboard() {
+    plat::clipboard::setCutOff(false);
+    gEditorTools->setClipboardText(nullptr);
+}
+
 // The main window at the size, for fixtures drawing the toolkit through the OpenGL back end.
 inline void openToolkitGLWindow(const int32_t width, const int32_t height) {
     ASSERT_TRUE(openMainWindowAt(width, height));
@@ -63,6 +76,8 @@ inline void closeToolkitGL(CBitFont& font) {
     gEdActiveControl = nullptr;
     gEdFont = nullptr;
     gEditorTools->resetColors();
+    restoreDefaultPointer();
+    clearClipboard();
     windowModeFlag = 1;
     quitRequested = 0;
     font.release();
@@ -116,6 +131,8 @@ protected:
         gEdActiveControl = nullptr;
         gEdFont = nullptr;
         gEditorTools->resetColors();
+        restoreDefaultPointer();
+        clearClipboard();
         plat::ui::forceInteractive(false);
         quitRequested = 0;
         font.release();

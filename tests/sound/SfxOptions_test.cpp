@@ -1,5 +1,7 @@
 #include "sound/SfxOptions.h"
 
+#include "TestFolder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,7 @@ TEST(SfxOptions, FlagSettersAssignOrAndClear) {
 }
 
 TEST(SfxOptionsDeath, StackLimitsAndBadIndexesAreFatal) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     EXPECT_EXIT(
         {
             for (int i = 0; i < 7; ++i) {

@@ -209,6 +209,7 @@ TEST_F(SampleFiles, PositionConversionAndLoopTypes) {
 }
 
 TEST(SampleFilesDeath, FractionOfUnknownLengthIsFatal) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     SampleInfo info;
     std::strcpy(info.name, "x");
     EXPECT_EXIT(cvtPlaybackPos(info, 0.5f, SFX_POS_FRACTION, SFX_POS_SAMPLES), ::testing::ExitedWithCode(1),

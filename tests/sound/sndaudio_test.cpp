@@ -1,5 +1,6 @@
 #include "sound/sndmain.h"
 
+#include "TestFolder.h"
 #include "platform/audio.h"
 
 #include <gmock/gmock.h>
@@ -233,6 +234,7 @@ TEST_F(SoundVoices, LevelTwoChannelVolumeReachesPlacedVoices) {
 }
 
 TEST_F(SoundVoices, SampleBuffersLockInWholeThirtyTwoByteRuns) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     open(1);
     SoundDevice& device = *soundEngine().device;
     SampleInfo info;
@@ -284,6 +286,7 @@ TEST_F(SoundVoices, SampleBuffersLockInWholeThirtyTwoByteRuns) {
 }
 
 TEST_F(SoundVoices, TablesRefuseWhatTheyCannotHold) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     open(1);
     SoundDevice& device = *soundEngine().device;
     SampleInfo info;

@@ -353,6 +353,29 @@ TEST_F(SoundEngine, SlotPollRunsAtMostEveryTenthSecond) {
     setSoundDevice(nullptr);
 }
 
+int64_t lateClock() {
+    return 100 * kSoundTicksPerSecond;
+}
+
+TEST_F(SoundEngine, ANewClockForgetsTheLastSlotPoll) {
+    ASSERT_TRUE(makeUserSample("beep", 100));
+    setSoundClock(lateClock);
+    lockSound();
+    SfxSlot::pollSfx();
+    unlockSound();
+    const uint32_t h = startSfxNonSpatialized("beep");
+    fadeSfx(h, 0.0f, 0.05f, 1);
+    CRecordingSoundDevice device;
+    setSoundDevice(&device);
+    setSoundClock(testClock);
+    gNow = 10 * kSoundTicksPerSecond;
+    lockSound();
+    SfxSlot::pollSfx();
+    unlockSound();
+    EXPECT_EQ(isSfxPlaying(h), 0) << "a poll at a later time on the previous clock holds back no fade";
+    setSoundDevice(nullptr);
+}
+
 TEST_F(SoundEngine, DumpListsPlayingSounds) {
     ASSERT_TRUE(makeUserSample("beep", 100));
     startSfxNonSpatialized("beep");
@@ -372,6 +395,7 @@ TEST_F(SoundEngine, OutputModeRefusesFormatsTheMixerCannotUse) {
 }
 
 TEST(SoundLockDeath, ImbalanceAndMissingLockAreFatal) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     EXPECT_EXIT(
         {
             for (int i = 0; i < 100; ++i) {

@@ -1,5 +1,6 @@
 #include "sound/sndmain.h"
 
+#include "TestFolder.h"
 #include "platform/audio.h"
 #include "wincore/winrun.h"
 #include "wincore/winsys.h"
@@ -124,6 +125,7 @@ protected:
 };
 
 TEST_F(SoundOutput, DefaultChoiceFollowsTheOrderOfRules) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     struct SCase {
         std::vector<SoundDeviceInfo> devices;
         int32_t expected;
@@ -171,6 +173,7 @@ TEST_F(SoundOutput, DefaultChoiceFollowsTheOrderOfRules) {
 }
 
 TEST_F(SoundOutput, StartAndStopWriteTheirLinesAndMuteIsNotASuccess) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     EXPECT_EQ(startSoundOutput(), 0);
     EXPECT_EQ(gLog, "SOUND: Starting sound output...\nfailed - no device open\n");
     ASSERT_EQ(openSoundDevice(), 1);

@@ -1,5 +1,6 @@
 #include "sound/sndrecord.h"
 
+#include "TestFolder.h"
 #include "sound/sndmain.h"
 
 #include <gmock/gmock.h>
@@ -49,6 +50,7 @@ TEST(Recording, FormatStartsAtItsDefaultsAndStoresTheFlagAsOneBit) {
 }
 
 TEST(Recording, InfoOutsideTheListIsFatal) {
+    const DeathTestFolder inFolder;  // the fatal errors' log
     RecordingDeviceInfo info{};
     for (const int32_t index : {-1, 0}) {
         EXPECT_EXIT(getRecordingDeviceInfo(index, &info), ::testing::ExitedWithCode(1),

@@ -1,3 +1,4 @@
+#include "FullDevice.h"
 #include "TestFolder.h"
 #include "support/COutStreamFile.h"
 #include "support/fatal.h"
@@ -147,9 +148,12 @@ TEST_F(OutFileTest, ErrorAtCloseIsAWriteErrorToo) {
 }
 
 TEST_F(OutFileTest, WithoutFatalWriteErrorsTheResultsSayIt) {
+    if (const std::string why = fullDeviceUnavailable(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     writeErrorsFatal = 0;
     COutStreamFile out;
-    ASSERT_EQ(out.openPath("/dev/full", "wb"), 1);
+    ASSERT_EQ(out.openPath(kFullDevice, "wb"), 1);
     EXPECT_EQ(out.write("abc", 3), 3) << "buffered so far";
     EXPECT_EQ(out.close(), 0) << "the flush fails on a full device";
 }

@@ -85,8 +85,8 @@ protected:
     }
 
     std::vector<CWindow*> windows;
-    TestFolder folder;  // fatal errors write their log here
-    ScopedCurrentDir inFolder{folder.path()};
+    // Fatal errors write their log here, also in a death-test child that runs the test afresh.
+    DeathTestFolder folder;
 };
 
 TEST_F(CWindowTest, ClientAreaIsExactlyTheRecordSize) {

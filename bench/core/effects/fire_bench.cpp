@@ -52,6 +52,8 @@ public:
             }
         }
         addWhiteBenchTexture(CFire::steamTexture.name);
+        // What deselecting a stage selects, after the bullets.
+        addWhiteBenchTexture("BBWHITE.RAW");
         CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
         CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
         CMini3D::setCameraAngles(CVector{0.0f, 0.0f, 0.0f});

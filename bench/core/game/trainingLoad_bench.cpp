@@ -123,6 +123,8 @@ public:
             gScript->clear();
             gScript->restart();
             gSet->free();
+            // The mission's script named a sky; later level draws must not look for its pictures.
+            gPortalSet.setSky(nullptr);
             lastMissionFile[0] = '\0';
             gLoadingBar = SLoadingBar();
             *gGame = savedGame;

@@ -266,7 +266,7 @@ protected:
         const vyxnull::SRenderState& state = vyxnull::renderState();
         EXPECT_EQ(state.multiTextureBlend, 0);
         EXPECT_EQ(state.destBlend, 0);
-        EXPECT_EQ(state.omniLight, nullptr);
+        EXPECT_FALSE(state.omniLightOn);
         EXPECT_THAT(state.textureClamp, ElementsAre(0, 0, 0));
     }
 
