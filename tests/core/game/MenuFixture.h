@@ -1,5 +1,6 @@
 #pragma once
 #include "GameData.h"
+#include "GameStateReset.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFonts.h"
@@ -83,6 +84,7 @@ protected:
 
     void SetUp() override {
         savedGame = *gGame;
+        resetGameState();
         std::vector<SMessageListEntry> entries;
         for (const std::string& key : menuMessageKeys()) {
             entries.push_back({key, translated(key)});
@@ -140,6 +142,8 @@ protected:
         screen.close();
         freeMessages();
         gControllers[0] = SControllerState{};
+        // A mission started from the menus leaves its level, models and name.
+        resetGameState();
         *gGame = savedGame;
         gHeroes[0] = nullptr;
         lastSaveName[0] = '\0';
