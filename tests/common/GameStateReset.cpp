@@ -3,6 +3,8 @@
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
+#include "core/effects/fire.h"
+#include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/overlay.h"
 #include "core/world/portal.h"
@@ -11,6 +13,9 @@
 void resetGameState() {
     gMission.freeMemory();
     gMission.resetCaches();
+    // Blood, splats and effects stay in their pools until a mission start empties them.
+    gGore->reset();
+    gFire->reset();
     gOverlay->resetForMission();
     hud::weaponPanelOn = 0;
     hud::weaponPanelTime = 0.0f;
