@@ -1,6 +1,7 @@
 #pragma once
 #include "tests/core/anim/RigFixture.h"
 #include "TestEnemies.h"
+#include "tests/common/GameStateReset.h"
 #include "TestMissionActors.h"
 #include "core/actors/event.h"
 #include "core/game/game.h"
@@ -14,11 +15,14 @@
 #include <vector>
 
 // A one-room level (0..64 in x and z, floor at 0, 32 high) with a wall facing -z at z = 30 over
-// x 20..44, the test creatures and their prey placed in it. Enemies are set up when placed.
+// x 20..44, the test creatures and their prey placed in it. Enemies are set up when placed. No
+// mission or cached resource of an earlier test is left, and none of this one stays.
 class EnemyFixture : public RigFixture {
 protected:
     void SetUp() override {
         RigFixture::SetUp();
+        resetGameState();
+        addColourTexture("white", 0xFFFFFFFF);
         levelwriter::SGridOptions options;
         options.rooms = 1;
         levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
@@ -29,8 +33,8 @@ protected:
     }
     void TearDown() override {
         actors.clear();
-        gPortalSet.free();
         resetGameSwitches();
+        resetGameState();
         RigFixture::TearDown();
     }
 

@@ -3,24 +3,23 @@
 #include "core/actors/event.h"
 #include "core/anim/bonesim.h"
 #include "core/world/portal.h"
+#include "tests/common/GameStateReset.h"
 #include "tests/core/anim/RigFixture.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"
 
-// The rig folder with the heroine's resident textures, an empty bone-simulation cache and event
-// list; writeHeroes adds the three heroes' files.
+// The rig folder with the heroine's resident textures and no mission, level or cached resource
+// of an earlier test; writeHeroes adds the three heroes' files.
 class HeroineRigFixture : public RigFixture {
 protected:
     void SetUp() override {
         RigFixture::SetUp();
+        resetGameState();
         addHeroTextures();
-        flushJugCache();
         resetLoadedVersions();
-        *gEventList = CEventList();
     }
     void TearDown() override {
-        *gEventList = CEventList();
-        flushJugCache();
+        resetGameState();
         RigFixture::TearDown();
     }
 

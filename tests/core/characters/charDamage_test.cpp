@@ -53,7 +53,9 @@ public:
     std::vector<SDamageInfo> taken;
 };
 
-// Plays by sound string; a handle plays until it is killed or stopped here.
+// Plays by sound string; a handle plays until it is killed or stopped here. Handles go on counting
+// from recorder to recorder, as the sound system's generations do: the hit-sound handles all
+// characters share may still hold an earlier test's handle, which must count as stale.
 class SoundRecorder : public CSoundCallListener {
 public:
     SoundRecorder() { setSoundCallListener(this); }
@@ -61,7 +63,8 @@ public:
     int32_t play(const void*, const char* const sound, const CVector&, const CVector* const follow, float) override {
         played.emplace_back(sound);
         followed.push_back(follow != nullptr);
-        live.insert(++lastHandle);
+        lastHandle = ++issuedHandles();
+        live.insert(lastHandle);
         return lastHandle;
     }
     void stopOwnerSounds(const void*) override {}
@@ -79,7 +82,11 @@ public:
     std::vector<int32_t> killed;
     std::vector<std::pair<int32_t, float>> volumes;
     std::set<int32_t> live;
-    int32_t lastHandle = 1000;
+    static int32_t& issuedHandles() {
+        static int32_t count = 1000;
+        return count;
+    }
+    int32_t lastHandle = issuedHandles();
 };
 
 struct SSpray {

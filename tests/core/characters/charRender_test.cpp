@@ -169,6 +169,7 @@ protected:
         gFire = &glows;
         savedMode = gGameView.mode;
         gGameView.mode = 0;
+        savedGame = *gGame;
         gGame->showCollision = 0;
         gGame->frameStep = 1.0f / 30.0f;
         gSet->renderingToTexture = 0;
@@ -190,7 +191,8 @@ protected:
         gPortalSet.free();
         gFire = savedFire;
         gGameView.mode = savedMode;
-        gGame->showCollision = 0;
+        *gGame = savedGame;
+        gAuraGlowTimer = 0.0f;
         gSet->renderingToTexture = 0;
         CMini3D::matrixDepth = 0;
         RigFixture::TearDown();
@@ -260,6 +262,7 @@ protected:
     GlowRecorder glows;
     CFire* savedFire = nullptr;
     int32_t savedMode = 0;
+    CGame savedGame;
 };
 
 // ---------------------------------------------------------------------------------------------

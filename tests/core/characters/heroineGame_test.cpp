@@ -3,6 +3,7 @@
 // keys, the mouse and a pad through the program's own input layer: events go through the
 // platform's queue and pump, the pad through a virtual device, and the game's default bindings
 // turn them into her controls.
+#include "GameStateReset.h"
 #include "HeroineGameFolder.h"
 #include "InputDriver.h"
 #include "Mini3DDefaults.h"
@@ -161,6 +162,7 @@ protected:
         initScratchMemory();
         ASSERT_TRUE(screen.open(64, 48));
         savedGame = *gGame;
+        resetGameState();
         gGame->setDefaultControls();
         gGame->gameControl = 0;
         gGame->controllerIndex = 0;
@@ -195,17 +197,12 @@ protected:
         setMenuFrameFunction(nullptr);
         setGameClock(nullptr);
         sCurrent = nullptr;
-        gMission.freeMemory();
-        releaseKeyFramedModels();
-        gScript->clear();
-        gScript->restart();
-        gSet->free();
+        // Her game model stays cached under the name the rig tests load theirs by.
+        resetGameState();
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
         std::fill(std::begin(keyReleasedTable), std::end(keyReleasedTable), 0);
         clearTypedKeys();
         clearMouseMotion();
-        lastMissionFile[0] = '\0';
-        gLoadingBar = SLoadingBar();
         *gGame = savedGame;
         menuPage = 0;
         quitRequested = 0;

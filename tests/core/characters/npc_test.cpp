@@ -116,6 +116,7 @@ protected:
         setPropertyState(SPropertyState{});
         resetLoadedVersions();
         gSet->renderingToTexture = 0;
+        gConsole->setup(kConsoleDefaultColumns, kConsoleDefaultRows, 1, 1);
         EnemyFixture::TearDown();
     }
 

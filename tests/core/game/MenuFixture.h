@@ -1,5 +1,6 @@
 #pragma once
 #include "GameData.h"
+#include "GameStateReset.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFonts.h"
@@ -10,6 +11,7 @@
 #include "core/game/officerRoster.h"
 #include "core/game/saveGames.h"
 #include "core/game/sound.h"
+#include "core/world/set.h"
 #include "engine/CBitFont.h"
 #include "platform/joystick.h"
 #include "sound/SfxOptions.h"
@@ -83,6 +85,8 @@ protected:
 
     void SetUp() override {
         savedGame = *gGame;
+        savedBrightness = gameBrightness;
+        resetGameState();
         std::vector<SMessageListEntry> entries;
         for (const std::string& key : menuMessageKeys()) {
             entries.push_back({key, translated(key)});
@@ -140,7 +144,11 @@ protected:
         screen.close();
         freeMessages();
         gControllers[0] = SControllerState{};
+        // A mission started from the menus leaves its level, models and name.
+        resetGameState();
         *gGame = savedGame;
+        // The options page's slider sets it.
+        gameBrightness = savedBrightness;
         gHeroes[0] = nullptr;
         lastSaveName[0] = '\0';
         menuInGameFlag = 0;
@@ -196,6 +204,7 @@ protected:
     }
 
     CGame savedGame;
+    float savedBrightness = 0.0f;
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
     CNullTestScreen screen;

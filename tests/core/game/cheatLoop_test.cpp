@@ -5,6 +5,7 @@
 #include "engine/CIniFile.h"
 #include "support/newmsg.h"
 #include "support/storedtexts.h"
+#include "tests/common/GameStateReset.h"
 #include "tests/core/props/LoopFixture.h"
 
 namespace {
@@ -16,7 +17,15 @@ std::string storedCode(const EStoredText which) {
     return text.text();
 }
 
-using CheatLoopTest = LoopFixture;
+// The game loop caches the effects' models, named by this folder's textures: no later test may
+// find them.
+class CheatLoopTest : public LoopFixture {
+protected:
+    void TearDown() override {
+        resetGameState();
+        LoopFixture::TearDown();
+    }
+};
 
 TEST_F(CheatLoopTest, TypedGodModeKeepsTheHeroineAliveThroughRealDamage) {
     struct SCase {

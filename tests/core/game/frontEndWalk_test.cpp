@@ -1,5 +1,6 @@
 #include "engine/drawSettings.h"
 #include "platform/video.h"
+#include "tests/common/GameStateReset.h"
 #include "tests/core/game/FrontEndWalk.h"
 #include "tests/shape/ToolkitFixture.h"
 
@@ -40,6 +41,8 @@ protected:
         textureDetail = 0;
         gPlay = nullptr;
         program.reset();
+        // The pause pages' mission leaves its level, models and name.
+        resetGameState();
         ToolkitTest::TearDown();
     }
 

@@ -422,6 +422,8 @@ protected:
         CMini3D::statTriangles = 11;
         CMini3D::statVertices = 22;
         CMini3D::statCalls = 3;
+        // The sound page counts the cached samples: none of an earlier test's.
+        resetSampleCache();
     }
     void TearDown() override {
         std::snprintf(gSet->name, sizeof gSet->name, "%s", savedName.c_str());

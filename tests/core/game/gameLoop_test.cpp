@@ -1,6 +1,7 @@
 #include "core/game/game.h"
 
 #include "EventMission.h"
+#include "GameStateReset.h"
 #include "HudPictures.h"
 #include "tests/core/props/LoopFixture.h"
 #include "Mini3DDefaults.h"
@@ -71,6 +72,8 @@ protected:
         gGame->gameplayTime = 0.0f;
         gGame->letterboxMode = 0;
         gGame->fastForwardFlag = 0;
+        // The banner fills the program's console grid; other tests shrink it.
+        gConsole->setup(kConsoleDefaultColumns, kConsoleDefaultRows, 1, 1);
         unsetenv("VELTMOOR_DEBUG");
         setDebugLogFile("debug.log");
         startFrames = vyxnull::frameCount();
@@ -78,6 +81,8 @@ protected:
     void TearDown() override {
         setDebugLogFile(nullptr);
         unsetenv("VELTMOOR_DEBUG");
+        // The loop caches the effects' models, named by this folder's textures.
+        resetGameState();
         LoopFixture::TearDown();
     }
 

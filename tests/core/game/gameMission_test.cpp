@@ -1,6 +1,7 @@
 #include "core/game/game.h"
 
 #include "tests/core/characters/GunFixture.h"
+#include "GameStateReset.h"
 #include "HeroineGameFolder.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
@@ -94,7 +95,7 @@ protected:
         gMenuPagesSeen.clear();
         gOnMenuFrame = nullptr;
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
-        lastMissionFile[0] = '\0';
+        resetGameState();
         gGame->videoQueueCount = 0;
         gGame->savedRecord = SSaveRecord();
         setDebugLogFile("debug.log");
@@ -104,15 +105,9 @@ protected:
         setMenuFrameFunction(nullptr);
         setGameClock(nullptr);
         gOnMenuFrame = nullptr;
-        gMission.freeMemory();
-        // The gun models name this folder's textures: no later test may find them cached.
-        releaseKeyFramedModels();
-        gScript->clear();
-        gScript->restart();
-        gSet->free();
+        // The models name this folder's textures: no later test may find them cached.
+        resetGameState();
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
-        lastMissionFile[0] = '\0';
-        gLoadingBar = SLoadingBar();
         lastSaveName[0] = '\0';
         *gGame = savedGame;
         menuPage = 0;

@@ -2,6 +2,7 @@
 // menus, which type the officer's file and slam the stamp down as the display's timer runs, then
 // play goes on.
 #include "DrawnQuads.h"
+#include "GameStateReset.h"
 #include "tests/core/props/LoopFixture.h"
 #include "TestFonts.h"
 #include "TestSounds.h"
@@ -43,6 +44,8 @@ protected:
         eliminatedOfficerIndex = -1;
         gTitleFont = savedTitle;
         font.release();
+        // The loop caches the effects' models, named by this folder's textures.
+        resetGameState();
         LoopFixture::TearDown();
     }
     CTypingLog sounds;

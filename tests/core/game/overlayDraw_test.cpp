@@ -84,6 +84,8 @@ protected:
         gNumHeroes = 0;
         writeHudPictures();
         ASSERT_TRUE(screen.open(640, 480));
+        // The display's frame for this screen, not the one an earlier test left.
+        hud::computeScreenFrame();
         folder.write("data/known.fnt", knownDescriptor());
         folder.write("art/known.tif", blockPage());
         font.load("known.fnt");
@@ -100,6 +102,7 @@ protected:
         gDebugFont = savedDebugFont;
         gMediumFont = savedMediumFont;
         screen.close();
+        hud::computeScreenFrame();
         restoreLayerDefaults();
         gHeroes[0] = savedHero;
         gNumHeroes = savedHeroes;

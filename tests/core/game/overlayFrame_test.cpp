@@ -7,6 +7,7 @@
 #include "AllocationCount.h"
 #include "DrawnQuads.h"
 #include "EventMission.h"
+#include "GameStateReset.h"
 #include "tests/core/characters/GunFixture.h"
 #include "HeroineGameFolder.h"
 #include "HudPictures.h"
@@ -338,6 +339,7 @@ protected:
         initScratchMemory();
         ASSERT_TRUE(screen.open(640, 480));
         savedGame = *gGame;
+        resetGameState();
         gNow = 0;
         setGameClock(frameClock);
         gRecord = SFrameRecord();
@@ -345,11 +347,8 @@ protected:
     void TearDown() override {
         setGameLoopStepObserver(nullptr);
         setGameClock(nullptr);
-        gMission.freeMemory();
-        releaseKeyFramedModels();
-        gScript->clear();
-        gScript->restart();
-        gSet->free();
+        // The mission's models, level and objectives on the display stay otherwise.
+        resetGameState();
         *gGame = savedGame;
         freeScratchMemory();
         screen.close();

@@ -591,7 +591,9 @@ TEST_F(OverlayTest, TextRoutinesKeepColoursAndTheFontMetrics) {
         EXPECT_EQ(display.textBlue, p.rgb[2]);
     }
     display.setTextColour(1, 2, 3);
+    // Both fonts gone; a drawn display keeps the fonts of its last frame, which may be freed.
     display.countFont = nullptr;
+    display.lineFont = nullptr;
     display.countLineSpacing = 7;
     display.resetTextState();
     EXPECT_EQ(display.textRed, 255);

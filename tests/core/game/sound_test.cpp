@@ -25,6 +25,8 @@ STableRow tableRow(const std::string& name) {
 class SoundSettings : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The game's sound object as at program start: a level's ambient loop leaves its volume.
+        gSound = CSound();
         setSoundDevice(nullptr);
         setSoundOutputActive(0);
         setSoundMute(0);

@@ -8,6 +8,7 @@
 #include "engine/scratch.h"
 #include "platform/events.h"
 #include "platform/video.h"
+#include "tests/common/GameStateReset.h"
 #include "tests/core/game/FrontEndWalk.h"
 #include "tests/shape/ToolkitFixture.h"
 
@@ -118,6 +119,8 @@ protected:
         gPlay = nullptr;
         program.reset();
         if (started) {
+            // The training mission leaves its level, its sky, models and name.
+            resetGameState();
             freeScratchMemory();
         }
         ToolkitTest::TearDown();

@@ -1,0 +1,32 @@
+#include "GameStateReset.h"
+
+#include "core/actors/event.h"
+#include "core/actors/mission.h"
+#include "core/actors/script.h"
+#include "core/effects/fire.h"
+#include "core/effects/gore.h"
+#include "core/game/game.h"
+#include "core/game/overlay.h"
+#include "core/world/portal.h"
+#include "core/world/set.h"
+
+void resetGameState() {
+    gMission.freeMemory();
+    gMission.resetCaches();
+    // Blood, splats and effects stay in their pools until a mission start empties them.
+    gGore->reset();
+    gFire->reset();
+    gOverlay->resetForMission();
+    hud::weaponPanelOn = 0;
+    hud::weaponPanelTime = 0.0f;
+    hud::modeBannerTime = 0.0f;
+    hud::objectiveRowY = hud::kObjectiveRowTop;
+    gSet->free();
+    // A script's sky stays with the portal set, which outlives the level.
+    gPortalSet.setSky(nullptr);
+    gScript->clear();
+    gScript->restart();
+    *gEventList = CEventList();
+    gLoadingBar = SLoadingBar();
+    lastMissionFile[0] = '\0';
+}
