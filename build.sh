@@ -14,7 +14,7 @@ packages=(cmake ninja-build g++ pkg-config ccache libsdl2-dev libgtest-dev libgm
           libfreetype-dev libfontconfig-dev fonts-dejavu-core imagemagick libtiff-tools
           libmpg123-dev libmp3lame-dev xvfb xdotool libglx-mesa0)
 if [ $sanitize -eq 1 ]; then
-  # Only here: with clang present the fuzz targets become libFuzzer programs.
+  # Only here: the sanitizer build is a clang build, and its fuzz targets are libFuzzer programs.
   packages+=(clang libclang-rt-14-dev)
 fi
 

@@ -20,7 +20,7 @@ void fillGlyphs(CBitFont& font) {
         SFontGlyph& g = font.glyphs[c];
         g = SFontGlyph{(c % 16) * 8, (c / 16) * 16, 7, 12, 2, 0.0f, 0.0f, 0.1f, 0.1f};
     }
-    font.glyphs[' '].width = 4;
+    font.glyphs[static_cast<uint8_t>(' ')].width = 4;
     font.allocQuadBuffers();
     font.setDepth(1.1f);
 }

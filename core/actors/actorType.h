@@ -91,9 +91,11 @@ bool typeMatchesFilter(const SActorType* record, const char* filter);
 void resetLoadedVersions();
 void setLoadedVersionsToOne();
 
+// The class name decides, as for castActor by hash; an object that only carries the name without
+// being a T is not one.
 template <class T>
 T* castActor(CBraskActor* const actor) {
-    return static_cast<T*>(castActor(actor, T::actorType.hash));
+    return castActor(actor, T::actorType.hash) != nullptr ? dynamic_cast<T*>(actor) : nullptr;
 }
 
 template <class T>

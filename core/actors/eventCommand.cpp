@@ -954,9 +954,7 @@ int32_t displayBitmap(const SEventCommand& command, const char*& cursor) {
 }
 
 CMainCharacter* heroine() {
-    CBraskActor* const hero = gHeroes[0];
-    return hero != nullptr && isActorOfType(hero, CMainCharacter::actorType.hash) ? static_cast<CMainCharacter*>(hero)
-                                                                                   : nullptr;
+    return castActor<CMainCharacter>(gHeroes[0]);
 }
 
 int32_t setComboLevel(const SEventCommand& command, const char*& cursor) {
@@ -1811,8 +1809,7 @@ int32_t heinrichStrike(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (running() && actor != kUnboundActor && where != kUnboundActor) {
-        CCharacter* const victim =
-            isActorOfType(actor, CCharacter::actorType.hash) ? static_cast<CCharacter*>(actor) : nullptr;
+        CCharacter* const victim = castActor<CCharacter>(actor);
         static_cast<CHeinrich*>(heinrich)->strike(victim, where->position);
     }
     return 1;

@@ -358,8 +358,7 @@ bool hChainToMission(CScript& script, const SScriptLine&) {
     }
     if (gScriptExecute) {
         gScriptStepResult = 0;
-        CCharacter* const hero =
-            gHeroes[0] != nullptr && actorIsA(gHeroes[0], "CCharacter") ? static_cast<CCharacter*>(gHeroes[0]) : nullptr;
+        CCharacter* const hero = castActor<CCharacter>(gHeroes[0]);
         if (hero == nullptr || hero->deathState() == 0) {
             gGame->chainToMission(name);
             script.ended = 1;

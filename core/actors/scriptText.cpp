@@ -417,7 +417,7 @@ int32_t CScript::computeLetterboxHeight() const {
     if (gameWideScreenFlag != 0 || screenHeight <= 0) {
         return 0;
     }
-    const int32_t glyph = gMediumFont != nullptr ? gMediumFont->glyphs['X'].height : 0;
+    const int32_t glyph = gMediumFont != nullptr ? gMediumFont->glyphs[static_cast<uint8_t>('X')].height : 0;
     const int32_t margin = gGame != nullptr ? gGame->getSafeAreaMargin() : 0;
     const float bar = 3.0f * static_cast<float>(glyph) * static_cast<float>(screenHeight) / 480.0f +
                       static_cast<float>(margin);

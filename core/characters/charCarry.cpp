@@ -239,7 +239,7 @@ void CCharacter::dropCarriedObject(CBraskActor* const actor, const CVector* cons
 
 bool CCharacter::hasWeapon() const {
     for (int32_t i = 0; i < numCarryHands && carryHands != nullptr; ++i) {
-        if (castActor<CWeapon>(carryHands[i].carried) != nullptr) {
+        if (isActorOfType(carryHands[i].carried, CWeapon::actorType.hash)) {
             return true;
         }
     }

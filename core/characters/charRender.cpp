@@ -463,7 +463,8 @@ CBraskActor* CCharacter::searchLookAt(const SXform& toHeadSpace) {
         }
         CCharacter* const other = castActor<CCharacter>(actor);
         const bool pointOfInterest =
-            other == nullptr && castActor<CTrigger>(actor) != nullptr && strncasecmp(actor->name, "POI", 3) == 0;
+            other == nullptr && isActorOfType(actor, CTrigger::actorType.hash) &&
+            strncasecmp(actor->name, "POI", 3) == 0;
         if (other == nullptr && !pointOfInterest) {
             continue;
         }

@@ -87,6 +87,8 @@ public:
     static bool isAutomaticSoundType(int32_t type);
 
     enum ESoundRequest { kShotSound = 0, kLoadSound = 1 };
+    // Beside the actor's play by name, not in place of it.
+    using CWeapon::playSound;
     void playSound(ESoundRequest request);
     // Plays the name following the gun in the next slot of the player's ring of 4 or the ring of 5.
     int32_t playRinged(const char* name);

@@ -255,7 +255,7 @@ void CMainCharacter::onHandActionReached(SWeaponHand& hand, const int32_t code) 
         }
         if (hand.wieldedHand >= 0 && holsterAction(hand, hand.wieldedHand) == code) {
             const int32_t holster = hand.wieldedHand;
-            if (castActor<CWeapon>(handItem(holster)) == nullptr || handItem(hand.carryHand) != nullptr) {
+            if (!isActorOfType(handItem(holster), CWeapon::actorType.hash) || handItem(hand.carryHand) != nullptr) {
                 hand.wieldedHand = -1;
             } else {
                 moveCarriedGun(holster, hand.carryHand);
@@ -361,7 +361,7 @@ void CMainCharacter::storeHandWeapon(SWeaponHand& hand) {
     if (hand.reservedHand < 0) {
         return;
     }
-    if (castActor<CWeapon>(handItem(hand.carryHand)) == nullptr) {
+    if (!isActorOfType(handItem(hand.carryHand), CWeapon::actorType.hash)) {
         hand.reservedHand = -1;
         return;
     }
@@ -416,7 +416,7 @@ void CMainCharacter::bindArmLayer(SWeaponHand& hand) {
 bool CMainCharacter::gunFitsMode(SWeaponHand& hand, const bool strict) {
     bool anyWeapon = false;
     for (int32_t i = 0; i < numCarryHands && carryHands != nullptr; ++i) {
-        anyWeapon = anyWeapon || castActor<CWeapon>(carryHands[i].carried) != nullptr;
+        anyWeapon = anyWeapon || isActorOfType(carryHands[i].carried, CWeapon::actorType.hash);
     }
     if (!anyWeapon) {
         return true;
@@ -608,6 +608,6 @@ void CMainCharacter::holsterWeapon(bool) {
 }
 
 bool CMainCharacter::isWeaponDrawn() {
-    return castActor<CWeapon>(handItem(leftWeaponHand.carryHand)) != nullptr ||
-           castActor<CWeapon>(handItem(rightWeaponHand.carryHand)) != nullptr;
+    return isActorOfType(handItem(leftWeaponHand.carryHand), CWeapon::actorType.hash) ||
+           isActorOfType(handItem(rightWeaponHand.carryHand), CWeapon::actorType.hash);
 }

@@ -144,7 +144,7 @@ int32_t CMainCharacter::bestHolster(const int32_t typeMask) {
             continue;
         }
         CBraskActor* const held = carryHands[i].carried;
-        if (castActor<CGun>(held) != nullptr) {
+        if (isActorOfType(held, CGun::actorType.hash)) {
             if (lowest < 0 || compareGuns(held, carryHands[lowest].carried) < 0) {
                 lowest = i;
             }

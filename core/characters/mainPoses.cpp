@@ -265,7 +265,7 @@ struct SPoseStep {
     bool forearmArmAims(SWeaponHand& hand, const float wooWeight, const float aimWeight) const {
         return !isNoPoseState(state) && twoHand == 0.0f &&
                !(holdsThrownGun(kAttachRightHand) && holdsThrownGun(kAttachLeftHand)) && wooWeight > 0.0f &&
-               castActor<CWeapon>(carriedIn(hand.carryHand)) != nullptr && hand.target != nullptr &&
+               isActorOfType(carriedIn(hand.carryHand), CWeapon::actorType.hash) && hand.target != nullptr &&
                harpoonReeledIn() && !cinematicRuns() && aimWeight >= 0.98f;
     }
 

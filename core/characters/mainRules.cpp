@@ -408,7 +408,8 @@ bool CMainCharacter::resolveSpiralKickContact(int32_t& nextState, const bool sea
     victim->localToWorld(point, clamped);
     const CVector toPoint = point - position;
     // Standing inside the box gives no direction to turn to.
-    if (castActor<CCharacter>(victim) == nullptr && (toPoint.x != 0.0f || toPoint.z != 0.0f) && isFinite(toPoint)) {
+    if (!isActorOfType(victim, CCharacter::actorType.hash) && (toPoint.x != 0.0f || toPoint.z != 0.0f) &&
+        isFinite(toPoint)) {
         CVector facing;
         directionToAngles(facing, toPoint);
         setPositionAndOrientation(position, CVector{0.0f, facing.y, 0.0f});

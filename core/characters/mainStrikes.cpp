@@ -233,7 +233,7 @@ bool CMainCharacter::bladeStrike(const uint8_t blade, const int32_t attackKind, 
         damage.severChance = severChance(attackKind);
         damage.direction = scaled(bladeTipVelocity[blade], rage ? 0.15f * 4.0f : 0.15f);
         damage.hitPoint = victimLocal(*victim, b);
-        if (castActor<CMainCharacter>(victim) != nullptr) {
+        if (isActorOfType(victim, CMainCharacter::actorType.hash)) {
             damage.amount *= 0.5f;
         }
         victim->takeDamage(damage);
@@ -309,7 +309,7 @@ void CMainCharacter::limbStrike(const int32_t bone, const int32_t attackKind, co
         if (character != nullptr && character->deathState() == kDeathStateDead && damage.severChance < 1.0f) {
             continue;
         }
-        if (castActor<CMainCharacter>(victim) != nullptr) {
+        if (isActorOfType(victim, CMainCharacter::actorType.hash)) {
             damage.amount *= 0.5f;
         }
         victim->takeDamage(damage);

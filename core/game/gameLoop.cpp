@@ -359,6 +359,8 @@ int32_t CGame::gameLoop() {
     disableRumble();
     resetCameraViews(*this, nullptr);
     clearTypedKeys();
+    // Undoes the cache before the first frame: the geometry heap's memory, the fog particles, the water.
+    gSet->uncache();
     gSet->reset();
     gCameraViews[0].viewMode = 0;
     gGameView.mode = 0;

@@ -353,7 +353,7 @@ void stepCheat(const int32_t command, const int32_t action, const int32_t value)
         }
         break;
     case 334:
-        if (castActor<CMainCharacter>(gHeroes[0]) != nullptr) {
+        if (isActorOfType(gHeroes[0], CMainCharacter::actorType.hash)) {
             gGame->showWeaponsOnBody = value;
         }
         break;

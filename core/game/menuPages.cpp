@@ -400,7 +400,7 @@ void buildCheatsPage() {
         if (unlocked(3)) {
             addAction(332, "Restore health");
         }
-        if (castActor<CMainCharacter>(gHeroes[0]) != nullptr) {
+        if (isActorOfType(gHeroes[0], CMainCharacter::actorType.hash)) {
             if (unlocked(4)) {
                 addAction(333, "Fill bloodlust");
             }

@@ -6,7 +6,7 @@
 class CBitFont;
 class CBraskActor;
 class C3DModel;
-struct CVector;
+class CVector;
 
 // One textured quad of the display, in pixels.
 struct SHudQuad {

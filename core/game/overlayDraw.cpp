@@ -121,7 +121,7 @@ void COverlay::draw() {
     } else {
         hud::hudOpacity = 1.0f;
     }
-    if (castActor<CMainCharacter>(hero) != nullptr) {
+    if (isActorOfType(hero, CMainCharacter::actorType.hash)) {
         drawHeroPanel();
     }
 

@@ -30,6 +30,9 @@ constexpr int32_t kControlMoveBackward = 17;
 constexpr int32_t kControlStrafeLeft = 18;
 constexpr int32_t kControlStrafeRight = 19;
 constexpr int32_t kControlWalkRun = 24;
+// The vision buttons, by the view mode each asks for.
+constexpr int32_t kVisionControls[] = {kControlNormalVision, kControlAuraVision, kControlExtrudedVision,
+                                       kControlDilatedVision};
 
 
 // Pad analogue functions, by entry of gamepadAxis and invertAxis.
@@ -101,9 +104,7 @@ void recentreCursor() {
 
 // The heroine (actor 0) when she is a character, else null.
 CCharacter* playerCharacter() {
-    CBraskActor* const hero = gHeroes[0];
-    return hero != nullptr && isActorOfType(hero, CCharacter::actorType.hash) ? static_cast<CCharacter*>(hero)
-                                                                               : nullptr;
+    return castActor<CCharacter>(gHeroes[0]);
 }
 
 // Buttons 7..10 ask for view modes 0..3; each press is used up here.
@@ -111,7 +112,7 @@ void applyVisionButtons(SCharacterControls& block, const bool zoomAvailable, con
     const bool allowed[4] = {true, true, zoomAvailable, slowMoAvailable};
     bool slowMoSet = false;
     for (int32_t mode = 0; mode < 4; ++mode) {
-        SButtonState& button = block.buttons[kControlNormalVision + mode];
+        SButtonState& button = block.buttons[kVisionControls[mode]];
         const bool pressed = button.state == 1;
         button.state = 0;
         if (pressed && allowed[mode]) {

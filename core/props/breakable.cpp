@@ -654,7 +654,7 @@ bool CBreakable::hitTest(CCollisionInfo& query) {
     }
     query.hitGroundType = groundType;
     if (query.purpose != kPurposeLineOfSight && shatterFromCollision != 0 &&
-        castActor<CEnemy>(gProcessingActor) != nullptr) {
+        isActorOfType(gProcessingActor, CEnemy::actorType.hash)) {
         SDamageInfo shatter;
         shatter.direction = myVelocity;
         shatter.amount = hitPoints + 1.0f;

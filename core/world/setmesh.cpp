@@ -353,7 +353,7 @@ float skinnedBumpStrength() {
 
 // Mutates and the elite soldiers keep their third texture out of the bump pass.
 bool takesThirdTexture(CBraskActor* const actor) {
-    if (castActor<CMutate>(actor) != nullptr) {
+    if (isActorOfType(actor, CMutate::actorType.hash)) {
         return false;
     }
     const CSoldier* const soldier = castActor<CSoldier>(actor);

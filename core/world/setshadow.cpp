@@ -142,10 +142,10 @@ bool isDead(CBraskActor* const actor) {
 void CBraskSet::renderShadows() {
     for (int32_t i = 0; i < visibleActorCount; ++i) {
         CBraskActor* const actor = visibleActors[i];
-        if (castActor<CCharacter>(actor) == nullptr || castActor(actor, kDaemiteClusterHash) != nullptr) {
+        if (!isActorOfType(actor, CCharacter::actorType.hash) || castActor(actor, kDaemiteClusterHash) != nullptr) {
             continue;
         }
-        const int32_t maximum = castActor<CMainCharacter>(actor) != nullptr ? kMaxActorLights : 1;
+        const int32_t maximum = isActorOfType(actor, CMainCharacter::actorType.hash) ? kMaxActorLights : 1;
         collectCharacterLights(actor, true, maximum);
         // The silhouette draws the character again, which may refill the light list.
         CPortalLight* lights[kMaxActorLights] = {};
@@ -164,7 +164,7 @@ void CBraskSet::renderShadow(CBraskActor* const actor, CPortalLight* const light
         return;
     }
     float d = (cameraPosition - actor->position).length() - actor->boundRadius;
-    if (castActor<CQueen>(actor) != nullptr) {
+    if (isActorOfType(actor, CQueen::actorType.hash)) {
         d = 0.0f;
     }
     if (!(d <= kShadowDistance) || isDead(actor)) {
@@ -213,7 +213,7 @@ void CBraskSet::renderShadow(CBraskActor* const actor, CPortalLight* const light
     light->renderRooms();
     for (int32_t i = 0; i < visibleActorCount; ++i) {
         CBraskActor* const other = visibleActors[i];
-        if (castActor<CDoor>(other) == nullptr && castActor(other, kBreakableHash) == nullptr) {
+        if (!isActorOfType(other, CDoor::actorType.hash) && castActor(other, kBreakableHash) == nullptr) {
             continue;
         }
         if (other->renderMain == 0 || !light->isSphereLit(other->worldCenter, other->boundRadius)) {

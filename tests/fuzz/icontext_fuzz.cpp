@@ -20,7 +20,7 @@ void fillGlyphs(CBitFont& font) {
         font.glyphs[c].height = 7;
         font.glyphs[c].offset = 1;
     }
-    font.glyphs[' '].width = 3;
+    font.glyphs[static_cast<uint8_t>(' ')].width = 3;
     font.spacing = 1;
 }
 

@@ -380,7 +380,7 @@ SFirstLook firstLook() {
         // The middle of the room, a unit above its highest floor.
         const float floor = std::strcmp(place.name, "tr_ramp") == 0 ? kUpperFloor : std::max(place.floor, 0.0f);
         look.roomsFound.push_back(
-            roomAt(CVector((place.x0 + place.x1) / 2.0f, floor + 1.0f, (place.z0 + place.z1) / 2.0f)));
+            roomAt(CVector{(place.x0 + place.x1) / 2.0f, floor + 1.0f, (place.z0 + place.z1) / 2.0f}));
     }
     const CMainCharacter* const heroine = castActor<CMainCharacter>(gHeroes[0]);
     look.heroineAtStart = heroine != nullptr && std::fabs(heroine->position.x - kStart[0]) < 0.5f &&
@@ -412,7 +412,7 @@ SFirstLook firstLook() {
         look.exitAt = exit->position;
         look.exitSize = exit->triggerSize;
         look.exitKind = exit->whoTriggers;
-        look.exitRoom = roomAt(CVector(exit->position.x, exit->position.y + 1.0f, exit->position.z));
+        look.exitRoom = roomAt(CVector{exit->position.x, exit->position.y + 1.0f, exit->position.z});
     }
     return look;
 }
@@ -489,7 +489,7 @@ TEST_F(TrainingMissionTest, TheScriptWalksTheObjectivesFromTheCratesToTheExitAnd
         ASSERT_NE(heroine, nullptr);
         if (frame == 3) {
             // Into the corridor's trigger.
-            heroine->setPositionAndOrientation(CVector(kRouteX, 0.0f, 38.0f), heroine->angles);
+            heroine->setPositionAndOrientation(CVector{kRouteX, 0.0f, 38.0f}, heroine->angles);
         } else if (frame == 10) {
             // The heroine's strikes break both crates on the route.
             for (int32_t i = 0; i < 2; ++i) {
@@ -499,7 +499,7 @@ TEST_F(TrainingMissionTest, TheScriptWalksTheObjectivesFromTheCratesToTheExitAnd
                            actorNamed<CBreakable>(kBoxNames[1])->collisionFlag == 0;
         } else if (frame == 18) {
             // Up the ramp to the lever: props beyond her reach are not processed.
-            heroine->setPositionAndOrientation(CVector(kRouteX, kLever[1], kLever[2] - 5.0f), heroine->angles);
+            heroine->setPositionAndOrientation(CVector{kRouteX, kLever[1], kLever[2] - 5.0f}, heroine->angles);
         } else if (frame == 20) {
             // A strike on the trigger around the lever.
             SDamageInfo hit;
@@ -511,7 +511,7 @@ TEST_F(TrainingMissionTest, TheScriptWalksTheObjectivesFromTheCratesToTheExitAnd
             leverParamAfterStrike = actorNamed<CLever>(kLeverName)->param;
         } else if (frame == 90) {
             doorStateAfterLever = actorNamed<CDoor>(kDoorName)->doorState;
-            heroine->setPositionAndOrientation(CVector(kExit[0], kExit[1], kExit[2]), heroine->angles);
+            heroine->setPositionAndOrientation(CVector{kExit[0], kExit[1], kExit[2]}, heroine->angles);
         } else if (frame > 400) {
             gScript->ended = 1;
         }
@@ -551,13 +551,13 @@ TEST_F(TrainingMissionTest, TheGateStaysShutUntilTheLeverAndTheScriptHintsAtIt) 
         ASSERT_NE(heroine, nullptr);
         CDoor* const gate = actorNamed<CDoor>(kDoorName);
         if (frame == 2) {
-            heroine->setPositionAndOrientation(CVector(kRouteX, 0.0f, 38.0f), heroine->angles);
+            heroine->setPositionAndOrientation(CVector{kRouteX, 0.0f, 38.0f}, heroine->angles);
         } else if (frame == 4) {
             for (int32_t i = 0; i < 2; ++i) {
                 actorNamed<CBreakable>(kBoxNames[i])->damage(kCloseCombatStrike, 100.0f);
             }
         } else if (frame == 8) {
-            heroine->setPositionAndOrientation(CVector(kRouteX, kLever[1], kLever[2] - 5.0f), heroine->angles);
+            heroine->setPositionAndOrientation(CVector{kRouteX, kLever[1], kLever[2] - 5.0f}, heroine->angles);
         } else if (frame == 10) {
             // What a character working the door does.
             gate->raiseOpenEvent();

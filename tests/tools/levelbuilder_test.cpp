@@ -440,10 +440,11 @@ TEST_F(LevelBuilderTest, PathsRunThroughTheOpeningsOnly) {
 }
 
 TEST_F(LevelBuilderTest, TheTrainingRouteBuildsAndIsOpen) {
-    build(trainingRooms());
+    const SLevelPlan plan = trainingRooms();
+    build(plan);
     ASSERT_EQ(gPortalSet.roomCount, 7);
     for (int32_t r = 0; r < 7; ++r) {
-        const levelwriter::SBox& box = trainingRooms().rooms[r].box;
+        const levelwriter::SBox& box = plan.rooms[r].box;
         const CVector middle{(box.min[0] + box.max[0]) * 0.5f, box.min[1] + 9.0f, (box.min[2] + box.max[2]) * 0.5f};
         EXPECT_EQ(gPortalSet.findRoom(middle), r);
     }

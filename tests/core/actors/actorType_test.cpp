@@ -104,6 +104,25 @@ TEST(ActorTypeTest, CastsThroughTheAncestors) {
     EXPECT_FALSE(typeHasHash(nullptr, TestEnemy::actorType.hash));
 }
 
+// A stand-in that carries another class's record: by name it is that class, in C++ it is not.
+class TestPlatformNamedDoor : public TestPlatform {
+public:
+    const SActorType* getActorType() const override { return &TestDoor::actorType; }
+};
+
+TEST(ActorTypeTest, ACastToAClassReachesOnlyObjectsOfThatClass) {
+    TestPlatformNamedDoor standIn;
+    TestDoor door;
+    CBraskActor* const asBase = &standIn;
+    EXPECT_EQ(castActor(asBase, TestDoor::actorType.hash), asBase) << "the name alone answers by name";
+    EXPECT_TRUE(isActorOfType(asBase, TestDoor::actorType.hash));
+    EXPECT_EQ(castActor<TestDoor>(asBase), nullptr) << "no TestDoor object behind the name";
+    EXPECT_EQ(castActor<TestPlatform>(asBase), nullptr) << "nor a platform by name";
+    EXPECT_EQ(castActor<CBraskActor>(asBase), asBase);
+    EXPECT_EQ(castActor<TestDoor>(&door), &door);
+    EXPECT_EQ(castActor<TestDoor>(nullptr), nullptr);
+}
+
 std::string nested(const int32_t depth, const char* const inner) {
     return std::string(static_cast<size_t>(depth), '(') + inner + std::string(static_cast<size_t>(depth), ')');
 }

@@ -54,7 +54,7 @@ protected:
         screenWidth = kWidth;
         screenHeight = kHeight;
         gameWideScreenFlag = 0;
-        font.glyphs['X'].height = 10;
+        font.glyphs[static_cast<uint8_t>('X')].height = 10;
         gMediumFont = &font;
         gScript->restart();
     }

@@ -620,7 +620,7 @@ protected:
         screenHeight = kHeight;
         gameWideScreenFlag = 0;
         CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight));
-        font.glyphs['X'].height = 10;
+        font.glyphs[static_cast<uint8_t>('X')].height = 10;
         gMediumFont = &font;
         vyxnull::clearCalls();
     }

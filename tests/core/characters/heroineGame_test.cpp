@@ -62,7 +62,6 @@ constexpr int32_t kPadForwardAxis = 1;
 constexpr int32_t kPadTurnAxis = 2;
 
 // Her motion states.
-constexpr int32_t kReady = 9;
 constexpr int32_t kRun = 81;
 constexpr int32_t kJumpRise = 43;
 constexpr int32_t kQuickTurnGround = 92;

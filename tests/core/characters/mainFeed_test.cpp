@@ -28,7 +28,6 @@ using herostate::FeedVictim;
 using herostate::Heroine;
 
 constexpr int32_t kNone = -1;
-constexpr float kDt = 1.0f / 30.0f;
 
 // Blood particles asked of the gore pool.
 class BloodLog : public CGore {

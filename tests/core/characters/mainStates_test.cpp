@@ -26,7 +26,6 @@ using herostate::FeedVictim;
 using herostate::Heroine;
 
 constexpr int32_t kNone = -1;
-constexpr float kDt = 1.0f / 30.0f;
 
 float yawOf(const SQuat& q) {
     CVector angles;

@@ -13,6 +13,7 @@
 #include "core/characters/mainchar.h"
 #include "core/game/main.h"
 #include "core/game/menu.h"
+#include "core/world/portal.h"
 #include "core/world/set.h"
 #include "engine/CConsole.h"
 #include "engine/CImageFile.h"
@@ -162,6 +163,8 @@ TEST_F(GameLoopTest, RunsFramesInOrderUntilTheScriptEndsTheMission) {
     EXPECT_EQ(countSteps("memorySummary"), 1);
 
     // The state after the loop.
+    EXPECT_EQ(setIsCached, 0) << "the set cached for the loop is uncached after it";
+    EXPECT_FALSE(gPortalSet.cached) << "its geometry heap, fog and water are freed";
     EXPECT_EQ(gGame->fastForwardFlag, 0);
     EXPECT_EQ(menuInGameFlag, 0);
     EXPECT_EQ(gGame->debugCharacter, nullptr);

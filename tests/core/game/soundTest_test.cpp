@@ -61,7 +61,7 @@ std::vector<std::string> drawnLines(const CBitFont& font) {
             if (lines.empty() || penY != lines.back().y || rgb != lines.back().rgb || penX < nextPenX) {
                 lines.push_back({penX, penY, rgb, ""});
             } else {
-                const int32_t blank = font.glyphs[' '].width + font.spacing;
+                const int32_t blank = font.glyphs[static_cast<uint8_t>(' ')].width + font.spacing;
                 lines.back().text.append(static_cast<size_t>((penX - nextPenX) / blank), ' ');
             }
             lines.back().text += static_cast<char>(c);

@@ -13,7 +13,6 @@ namespace {
 
 using sweepref::D3;
 
-constexpr float kEps = 1e-4f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -84,7 +83,6 @@ void check(CCollisionInfo& query, const Tri& tri, const Outcome& want, const std
 }
 
 const CVector kUp{0.0f, 1.0f, 0.0f};
-const CVector kZero{0.0f, 0.0f, 0.0f};
 
 TEST(TriangleTests, Segment) {
     const struct {
