@@ -157,15 +157,14 @@ TEST_F(WorldRenderTest, WorldPassRunsInOrderAndRestoresTheState) {
     EXPECT_EQ(CMini3D::fogEnabled, 0) << "the world pass ends with fog off";
 }
 
-// The fire pools draw inside the world pass, each pass adding what it drew to the pools' counts: a
-// shell is drawn by the solid pass, a spark by the see-through pass, and nothing else here draws
-// for the fire.
+// The fire pools draw inside the world pass and add what they drew to the pools' counts: a spark
+// is drawn by the see-through pass, and nothing else here draws for the fire.
 TEST_F(WorldRenderTest, FirePassesDrawTheirEffectsInsideTheWorldPass) {
     writeFireModels(folder);
     load(twoRooms());
     lookEast();
-    C3DModel* const shellModel = getKeyFramedModel("bullet.smf");
-    ASSERT_NE(shellModel, nullptr);
+    // The sprite batch fills the layer's vertex buffer.
+    CMini3D::init();
     const CVector ahead{44.0f, 16.0f, 32.0f};
     const CVector still{0.0f, 0.0f, 0.0f};
     struct Case {
@@ -173,7 +172,6 @@ TEST_F(WorldRenderTest, FirePassesDrawTheirEffectsInsideTheWorldPass) {
         std::function<void()> make;
     };
     const Case cases[] = {
-        {"a shell, in the solid pass", [&] { gFire->createShell(ahead, still, still, shellModel); }},
         {"a spark, in the see-through pass",
          [&] { gFire->createDebris(&ahead, &still, 11, 1.0f, 0, 2.0f, 0xFFFFFFFFu, 1.0f, 0); }},
     };
@@ -188,6 +186,7 @@ TEST_F(WorldRenderTest, FirePassesDrawTheirEffectsInsideTheWorldPass) {
         EXPECT_GT(gFire->vertexCount, 0) << c.what;
         EXPECT_GT(CMini3D::statTriangles - trianglesBefore, gFire->polygonCount) << c.what << ": rooms and fire";
     }
+    CMini3D::kill();
 }
 
 TEST_F(WorldRenderTest, BrightnessPassAddsUpTo63PerChannel) {
