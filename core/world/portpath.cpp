@@ -605,8 +605,11 @@ void CPortalSet::getPatrolPoints(CVector* const out, const char* const pattern, 
         }
         if (count < maximum) {
             found[count++] = i;
-        } else {
+        } else if (gEditorTools != nullptr) {
             gEditorTools->error("Ignoring patrol point '%s' - too many!", cell.name);
+        } else {
+            // Without the toolkit (no window) the warning goes to the debug output alone.
+            debugPrintf("Ignoring patrol point '%s' - too many!\n", cell.name);
         }
     }
     for (int32_t i = 0; i < count; ++i) {

@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
 constexpr uint32_t kGlassHash = hashActorTypeName("CGlass");
+constexpr uint32_t kLiteBulbHash = hashActorTypeName("CLiteBulb");
 constexpr uint32_t kWeaponHash = hashActorTypeName("CWeapon");
 const CVector kWorldOrigin{0.0f, 0.0f, 0.0f};
 
@@ -100,7 +101,8 @@ uint32_t packedSunColour() {
     return channel(sun[0]) << 16 | channel(sun[1]) << 8 | channel(sun[2]);
 }
 
-void renderActor(CBraskActor* const actor) {
+// A light bulb's second pass draws its halo: what it drew also goes to the halo statistic.
+void renderActor(CBraskActor* const actor, SRenderStatistic& haloStatistic) {
     if (actor->renderMain != 0) {
         actor->render();
         CMini3D::disableAlphaBlend();
@@ -108,7 +110,11 @@ void renderActor(CBraskActor* const actor) {
         CMini3D::setAlpha(1.0f);
     }
     if (actor->renderSecond != 0) {
+        const SCounterMark mark;
         actor->renderSecondPass();
+        if (castActor(actor, kLiteBulbHash) != nullptr) {
+            mark.addTo(haloStatistic);
+        }
     }
 }
 
@@ -277,11 +283,11 @@ void CBraskSet::renderVisibleActors() {
         const SCounterMark mark;
         setupActorLighting(actor);
         CMini3D::setAlpha(1.0f);
-        renderActor(actor);
+        renderActor(actor, statistics[kStatLightHalo]);
         if (isCharacter(actor)) {
             for (CBraskActor* held = actor->firstCarried; held != nullptr; held = held->nextCarried) {
                 if (castActor(held, kWeaponHash) != nullptr && held->createStatus == CREATE_LIVE) {
-                    renderActor(held);
+                    renderActor(held, statistics[kStatLightHalo]);
                 }
             }
         }

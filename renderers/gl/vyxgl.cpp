@@ -45,7 +45,6 @@ struct SDrawState {
     int32_t lighting = 1;
     int32_t omniLightValues[2] = {};
     int32_t culling = 0;
-    int32_t clipping = 0;
     float fog[5] = {0.0f, 0.0f, 0.0f, 0.0f, 1600.0f};  // red, green, blue, start, end
     int32_t alphaRef = 0;
     int32_t srcBlend = 0;
@@ -86,7 +85,6 @@ struct SState {
     SGLFunctions gl;
     bool initialised = false;
     int32_t windowMode = -1;  // -1 until the program tells
-    int32_t card = 0;
     GLint maxTextureSize = 0;
     // The card's name, read while the context is current.
     std::string cardName;
@@ -98,9 +96,6 @@ struct SState {
     // The selected window's frame, and where lists and clears go now.
     glbackend::SGLFrame frame;
     glbackend::SGLSurface surface;
-
-    uint8_t palette[768] = {};
-    uint16_t paletteTo16[256] = {};
 
     SDrawState draw;
 
@@ -398,8 +393,10 @@ void applyBlend() {
     gState.gl.blendFunc(source, destination);
 }
 
-// Stencil values are Direct3D's comparison (1 never .. 8 always) and operation (1 keep .. 8
-// decrement) numbers, against the reference 1.
+// Stencil values are Direct3D's comparison (1 never, 2 less, 3 equal, 4 less or equal, 5 greater,
+// 6 not equal, 7 greater or equal, 8 always) and operation (1 keep, 2 zero, 3 replace, 4 increment
+// clamped, 5 decrement clamped, 6 invert, 7 increment wrapping, 8 decrement wrapping) numbers,
+// against the reference 1. OpenGL's GL_INCR and GL_DECR are the clamped ones.
 GLenum stencilComparison(const int32_t value) {
     constexpr GLenum kComparisons[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
                                         GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -407,8 +404,8 @@ GLenum stencilComparison(const int32_t value) {
 }
 
 GLenum stencilOperation(const int32_t value) {
-    constexpr GLenum kOperations[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR_WRAP,
-                                       GL_DECR_WRAP, GL_INVERT, GL_INCR, GL_DECR};
+    constexpr GLenum kOperations[8] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                       GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
     return value >= 1 && value <= 8 ? kOperations[value - 1] : GL_KEEP;
 }
 
@@ -1153,17 +1150,17 @@ VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
     }
 }
 
+// Nothing here draws through the program's palette: modes are 16 or 32 bits, the program packs
+// its own pixels into the lent frame, and paletted textures bring their palettes with them.
 VYX_EXPORT void APIDLLsetColorTable16(const uint8_t* const palette, const uint16_t* const paletteTo16) {
-    if (palette != nullptr) {
-        std::memcpy(gState.palette, palette, sizeof(gState.palette));
-    }
-    if (paletteTo16 != nullptr) {
-        std::memcpy(gState.paletteTo16, paletteTo16, sizeof(gState.paletteTo16));
-    }
+    (void)palette;
+    (void)paletteTo16;
 }
 
+// The only card is the renderer of the window's context (APIDLLbuildCardList): there is nothing
+// to switch to.
 VYX_EXPORT void APIDLLselectCard(const int32_t card) {
-    gState.card = card;
+    (void)card;
 }
 
 // One card: the OpenGL renderer of the window's context.
@@ -1318,9 +1315,11 @@ VYX_EXPORT void APIDLLenableCulling(const int32_t mode) {
     }
 }
 
-// OpenGL clips every primitive against the whole view volume; the mask is kept for the lists.
+// The mask names the view-volume planes a primitive may cross. OpenGL clips every primitive
+// against the whole view volume whatever the mask says, and clipping a primitive that lies inside
+// changes nothing, so the picture is the same without it.
 VYX_EXPORT void APIDLLenableClipping(const int32_t planeMask) {
-    gState.draw.clipping = planeMask;
+    (void)planeMask;
 }
 
 VYX_EXPORT void APIDLLsetFog(const float red, const float green, const float blue, const float start,

@@ -337,6 +337,37 @@ TEST_F(LiteBulbTest, NoHaloWhenOffUndrawnInAuraVisionOrOffScreen) {
     }
 }
 
+// The world set's actor pass counts what a lit bulb's halo draws (one square: two triangles, four
+// vertices) as the light-halo statistic; the bulb's own mesh counts for the actors only.
+TEST_F(LiteBulbTest, TheActorPassCountsTheHaloAsLightHalo) {
+    const struct {
+        const char* what;
+        int32_t haloFlag;
+        int32_t triangles;
+        int32_t vertices;
+    } rows[] = {
+        {"halo", 1, 2, 4},
+        {"no halo", 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SBulbLines lines;
+        lines.lightState = 1;
+        lines.lightHaloFlag = row.haloFlag;
+        CLiteBulb& b = bulb(lines, CVector{0.0f, 0.0f, 20.0f});
+        gSet->visibleActorCount = 1;
+        gSet->visibleActors[0] = &b;
+        gSet->clearStatistics();
+        gSet->renderVisibleActors();
+        EXPECT_EQ(b.drawnFlag, 1);
+        EXPECT_EQ(gSet->statistics[kStatLightHalo].primitives, row.triangles);
+        EXPECT_EQ(gSet->statistics[kStatLightHalo].vertices, row.vertices);
+        EXPECT_GT(gSet->statistics[kStatActors].primitives, row.triangles) << "the bulb's mesh and its halo";
+    }
+    gSet->visibleActorCount = 0;
+    gSet->clearStatistics();
+}
+
 TEST_F(LiteBulbTest, RenderDrawsTheFirstMeshWhenInView) {
     CLiteBulb& seen = bulb(SBulbLines{}, CVector{0.0f, 0.0f, 20.0f});
     vyxnull::clearCalls();

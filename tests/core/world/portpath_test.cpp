@@ -1,5 +1,7 @@
 #include "core/world/collision.h"
 #include "core/world/portpath.h"
+#include "core/world/set.h"
+#include "shape/CEditorTools.h"
 #include "support/CInStreamMemory.h"
 #include "support/fatal.h"
 #include "tests/core/world/LevelFixture.h"
@@ -7,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -537,6 +540,43 @@ TEST_F(PathTest, PatrolPointsBeyondTheMaximumAreDropped) {
     const std::string log = readFile("debug.log");
     EXPECT_EQ(countOf(log, "Ignoring patrol point"), 30u + 8u);
     EXPECT_THAT(log, HasSubstr("Ignoring patrol point 'p100' - too many!"));
+}
+
+// Without the toolkit (no window to show the box in) the extra points are still dropped and named
+// in the debug output, through the portal set and through the world set alike.
+TEST_F(PathTest, PatrolPointsBeyondTheMaximumAreDroppedWithoutTheToolkit) {
+    std::vector<SPathCellDesc> cells(110);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cells[i].position = {static_cast<float>(i), 1.0f, 0.0f};
+        char name[8];
+        std::snprintf(name, sizeof(name), "p%03d", static_cast<int>(i));
+        cells[i].name = name;
+    }
+    loadCells(cells);
+    struct Case {
+        const char* through;
+        void (*get)(CVector* out, int32_t maximum);
+    };
+    const Case cases[] = {
+        {"portal set", [](CVector* out, int32_t maximum) { gPortalSet.getPatrolPoints(out, "p*", maximum, 0x40); }},
+        {"world set", [](CVector* out, int32_t maximum) { gSet->getPatrolPoints(out, "p*", maximum, 0x40); }},
+    };
+    CEditorTools* const savedTools = gEditorTools;
+    for (const Case& c : cases) {
+        std::vector<CVector> out(110, CVector{-1.0f, -1.0f, -1.0f});
+        setDebugLogFile("debug.log");
+        gEditorTools = nullptr;
+        c.get(out.data(), 100);
+        gEditorTools = savedTools;
+        setDebugLogFile(nullptr);
+        EXPECT_FLOAT_EQ(out[0].x, 0.0f) << c.through;
+        EXPECT_FLOAT_EQ(out[99].x, 99.0f) << c.through;
+        EXPECT_FLOAT_EQ(out[100].x, -1.0f) << c.through;
+        const std::string log = readFile("debug.log");
+        EXPECT_EQ(countOf(log, "Ignoring patrol point"), 10u) << c.through;
+        EXPECT_THAT(log, HasSubstr("Ignoring patrol point 'p109' - too many!")) << c.through;
+        std::remove("debug.log");
+    }
 }
 
 TEST_F(PathTest, TextFormInEachVersionFamily) {

@@ -1,4 +1,5 @@
 #include "tests/core/world/LevelFixture.h"
+#include "FireModels.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"
 #include "TestFrame.h"
@@ -6,6 +7,8 @@
 #include "TestRenderers.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/anim/dmodel.h"
+#include "core/effects/fire.h"
 #include "core/game/game.h"
 #include "core/world/portal.h"
 #include "core/world/portrender.h"
@@ -81,6 +84,10 @@ protected:
         bumpMapFlag = 0;
         debugRoomView = 0;
         fogParticles = nullptr;
+        gFire->reset();
+        gFire->polygonCount = 0;
+        gFire->vertexCount = 0;
+        releaseKeyFramedModels();
         gSet->reset();
         freeScratchMemory();
         LevelTest::TearDown();
@@ -148,6 +155,38 @@ TEST_F(WorldRenderTest, WorldPassRunsInOrderAndRestoresTheState) {
     EXPECT_EQ(vyxnull::renderState().multiTextureBlend, 0);
     EXPECT_EQ(vyxnull::renderState().destBlend, 0);
     EXPECT_EQ(CMini3D::fogEnabled, 0) << "the world pass ends with fog off";
+}
+
+// The fire pools draw inside the world pass and add what they drew to the pools' counts: a spark
+// is drawn by the see-through pass, and nothing else here draws for the fire.
+TEST_F(WorldRenderTest, FirePassesDrawTheirEffectsInsideTheWorldPass) {
+    writeFireModels(folder);
+    load(twoRooms());
+    lookEast();
+    // The sprite batch fills the layer's vertex buffer.
+    CMini3D::init();
+    const CVector ahead{44.0f, 16.0f, 32.0f};
+    const CVector still{0.0f, 0.0f, 0.0f};
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a spark, in the see-through pass",
+         [&] { gFire->createDebris(&ahead, &still, 11, 1.0f, 0, 2.0f, 0xFFFFFFFFu, 1.0f, 0); }},
+    };
+    for (const Case& c : cases) {
+        gFire->reset();
+        gFire->polygonCount = 0;
+        gFire->vertexCount = 0;
+        c.make();
+        const int32_t trianglesBefore = CMini3D::statTriangles;
+        gSet->render();
+        EXPECT_GT(gFire->polygonCount, 0) << c.what;
+        EXPECT_GT(gFire->vertexCount, 0) << c.what;
+        EXPECT_GT(CMini3D::statTriangles - trianglesBefore, gFire->polygonCount) << c.what << ": rooms and fire";
+    }
+    CMini3D::kill();
 }
 
 TEST_F(WorldRenderTest, BrightnessPassAddsUpTo63PerChannel) {
