@@ -45,6 +45,8 @@ void CFire::createChunk(const CVector& position, const CVector& angles, CSimpleM
     const CVector centre = (boxMin + boxMax) * 0.5f;
     chunk.localMin = boxMin - centre;
     chunk.localMax = boxMax - centre;
+    // The entry may have flown another way before: a chunk always sweeps its path.
+    chunk.collisionMode = kParticleSwept;
     chunk.spawn(position, &velocity, kChunkLife);
     chunk.chunkRoom = gPortalSet.findRoom(position + centre);
     chunk.angles = angles;

@@ -34,6 +34,8 @@ void CFire::createGrenade(const CVector& position, const CVector& velocity, cons
     grenade.effectTimer = 0.0f;
     grenade.fuse = fuse;
     grenade.bounceSound = 0;
+    // The entry may have flown another way before: a grenade always sweeps its path.
+    grenade.collisionMode = kParticleSwept;
     grenade.spawn(position, &velocity, kGrenadeLife);
     grenade.spin.set(3.0f, 0.0f, 0.0f);
     grenade.angles.set(0.0f, 0.0f, 0.0f);

@@ -5,6 +5,7 @@
 #include "wincore/rendererBinding.h"
 
 #include "engine/CMini3D.h"
+#include "engine/rasterBands.h"
 #include "engine/texture.h"
 
 void restoreLayerDefaults() {
@@ -51,6 +52,8 @@ void restoreLayerDefaults() {
     CMini3D::statVertices = 0;
     multiTextureBlendMode = 0;
     spanAlpha = 255;
+    // A death test's child would join the workers at exit, which it does not have.
+    releaseRasterThreads();
 }
 
 void useTestCamera() {

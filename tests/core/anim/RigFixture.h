@@ -2,6 +2,7 @@
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
+#include "core/anim/dmodel.h"
 #include "core/anim/skeleton.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
@@ -16,7 +17,8 @@
 #include <vector>
 
 // A folder holding the test rig ("data/rig.skb", "models/rig.bfm"), made current, with the
-// scratch stack ready; the managers are emptied afterwards.
+// scratch stack ready; the keyframed models are emptied before and afterwards, the managers
+// afterwards.
 class RigFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,12 +26,15 @@ protected:
         hardwareActive = 1;
         initTextureCache(16);
         addColourTexture("white", 0xFFFFFFFF);
+        // Models of an earlier folder must not stand in for this folder's files.
+        releaseKeyFramedModels();
         initScratchMemory();
         writeRigFiles(folder);
         inFolder = std::make_unique<ScopedCurrentDir>(folder.path());
     }
 
     void TearDown() override {
+        releaseKeyFramedModels();
         resetSkeletonAndModelManagers();
         freeScratchMemory();
         inFolder.reset();

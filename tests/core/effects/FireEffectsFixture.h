@@ -3,6 +3,7 @@
 // y 0, a wall at z 30), with the test camera at the origin looking along +z. The fire is a double
 // that notes the debris and explosions asked for; the sound front end's plays are noted with
 // their owner and position, and the handles listed in `playing` still play.
+#include "EffectPools.h"
 #include "FireModels.h"
 #include "core/effects/chunk.h"
 #include "core/effects/fire.h"
@@ -116,35 +117,7 @@ protected:
 
     // Every pool empty and every sound slot free.
     static void clearPools() {
-        for (CChunk& chunk : CFire::chunks) {
-            chunk.clearCollision();
-            chunk.alive = 0;
-        }
-        for (CShell& shell : CFire::shells) {
-            shell.clearCollision();
-        }
-        for (CGrenade& grenade : CFire::grenades) {
-            grenade.clearCollision();
-        }
-        for (CSteamJet& jet : CFire::steamJets) {
-            jet.clearCollision();
-        }
-        for (CMuzzleFlash& flash : CFire::muzzleFlashes) {
-            flash.life = 0.0f;
-            flash.owner = nullptr;
-        }
-        for (CLightning& bolt : CFire::lightning) {
-            bolt.active = 0;
-            bolt.life = 0.0f;
-        }
-        CFire::chunkCount = 0;
-        CFire::grenadeCount = 0;
-        CFire::shellCursor = 0;
-        CFire::steamJetCursor = 0;
-        CFire::muzzleFlashCursor = 0;
-        CFire::lightningCursor = 0;
-        CFire::liveGrenadeCount = 0;
-        std::fill(std::begin(CFire::shellSounds), std::end(CFire::shellSounds), 0);
+        clearEffectPools();
         CFire::cameraPosition.set(0.0f, 0.0f, 0.0f);
     }
 

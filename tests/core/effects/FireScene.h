@@ -3,6 +3,7 @@
 // through a recording fire object, splats through a recording gore object, sounds through the
 // call log and damage through target actors.
 #include "tests/core/world/LevelFixture.h"
+#include "EffectPools.h"
 #include "MathsExpect.h"
 #include "TestActors.h"
 #include "TestSounds.h"
@@ -186,6 +187,7 @@ protected:
     }
     void TearDown() override {
         actors.clear();
+        clearEffectPools();
         sounds.reset();
         gGame->insetWindowOpen = savedInset;
         gHeroes[0] = savedHero;
@@ -222,21 +224,7 @@ protected:
 
     static void emptyPools() {
         wantAllRooms();
-        CFire::bulletCursor = 0;
-        for (CBullet& b : CFire::bullets) {
-            b.active = 0;
-            b.soundHandle = 0;
-        }
-        CFire::explosionCursor = 0;
-        for (CExplosion& e : CFire::explosions) {
-            e.intensity = 0.0f;
-            e.damagePending = 0;
-        }
-        for (int32_t i = 0; i < kFireSoundSlots; ++i) {
-            CFire::flyBySounds[i] = 0;
-            CFire::ricochetSounds[i] = 0;
-        }
-        CFire::ricochetCursor = 0;
+        clearEffectPools();
     }
 
     // A target actor at the point, its box half sizes about it, turned by the yaw, in the world.

@@ -32,6 +32,24 @@ protected:
     }
 };
 
+// A chunk sweeps its fall against the level whatever collision an earlier flight left in its pool
+// entry: dropped above the floor it comes to rest on it.
+TEST_F(ChunkTest, AChunkCollidesWithTheLevelWhateverTheEntryFlewWithBefore) {
+    for (const int32_t before : {kParticleSwept, 2}) {
+        SCOPED_TRACE(before);
+        clearPools();
+        CFire::chunks[0].collisionMode = before;
+        CSimpleModel part;
+        setBox(part, CVector{0.0f, 0.0f, 0.0f}, CVector{4.0f, 0.0f, 0.0f});
+        CChunk& chunk = launch(part, CVector{10.0f, 3.0f, 10.0f});
+        ASSERT_EQ(&chunk, &CFire::chunks[0]);
+        for (int32_t f = 0; f < 300; ++f) {
+            stepChunks();
+        }
+        EXPECT_NEAR(chunk.position.y, 0.0f, 0.1f) << "on the floor";
+    }
+}
+
 // A part with a box diagonal of 8.0 stays where it settles; one of 8.1 leaves when its timer of
 // 3 to 6 seconds runs out.
 TEST_F(ChunkTest, ASmallChunkSettlesForGoodWhileALargeOneLeavesAfterItsTimer) {

@@ -4,6 +4,7 @@
 #include "core/effects/fire.h"
 
 #include "AllocationCount.h"
+#include "EffectPools.h"
 #include "FireModels.h"
 #include "Mini3DDefaults.h"
 #include "tests/core/effects/ParticleWorld.h"
@@ -771,7 +772,8 @@ protected:
         shellModel = model;
     }
     void TearDown() override {
-        gFire->reset();
+        // Bullets and debris leave splats and sounds too.
+        clearEffectPools();
         clearSpriteBatch();
         gFire = savedFire;
         releaseKeyFramedModels();

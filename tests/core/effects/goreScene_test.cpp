@@ -3,6 +3,7 @@
 // world update and drawn by the set's passes on the null back end.
 #include "tests/core/characters/EnemyFixture.h"
 #include "tests/core/characters/GunFixture.h"
+#include "EffectPools.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"
 #include "TestModels.h"
@@ -95,11 +96,14 @@ protected:
         savedFire = gFire;
         savedStep = gGame->frameStep;
         savedBlood = gGame->bloodFlag;
+        savedPlayTime = gGame->gameplayTime;
         gGore = &gore;
         gFire = &fire;
         gGame->frameStep = kStep;
         gGame->bloodFlag = 1;
         gore.init();
+        // The world update steps and draws every pool: none may hold an earlier test's effects.
+        clearEffectPools();
         seedRandom(7);
     }
     void TearDown() override {
@@ -107,12 +111,13 @@ protected:
         resetLoadedVersions();
         gHeroes[0] = nullptr;
         gNumHeroes = 0;
-        gore.reset();
+        clearEffectPools();
         gore.free();
         gGore = savedGore;
         gFire = savedFire;
         gGame->frameStep = savedStep;
         gGame->bloodFlag = savedBlood;
+        gGame->gameplayTime = savedPlayTime;
         gSet->reset();
         releaseKeyFramedModels();
         restoreLayerDefaults();
@@ -248,6 +253,7 @@ protected:
     CFire* savedFire = nullptr;
     float savedStep = 0.0f;
     int32_t savedBlood = 1;
+    float savedPlayTime = 0.0f;
     CNPC* victim = nullptr;
     SceneWeapon* weapon = nullptr;
     SceneHero* hero = nullptr;

@@ -61,6 +61,23 @@ TEST_F(GrenadeTest, ExplodesWhenTheFuseRunsOutWithinItsLife) {
     }
 }
 
+// A thrown grenade sweeps its path against the level whatever collision an earlier flight left in
+// its pool entry: thrown at the wall it bounces back off it and comes to lie on the floor.
+TEST_F(GrenadeTest, AThrowCollidesWithTheLevelWhateverTheEntryFlewWithBefore) {
+    for (const int32_t before : {kParticleSwept, kParticleGroundHeight, 2}) {
+        SCOPED_TRACE(before);
+        clearPools();
+        CFire::grenades[0].collisionMode = before;
+        CGrenade& grenade = throwGrenade(CVector{32.0f, 4.0f, 20.0f}, CVector{0.0f, 3.0f, 30.0f}, 6.0f, 0);
+        ASSERT_EQ(&grenade, &CFire::grenades[0]);
+        for (int32_t frame = 0; frame < 60; ++frame) {
+            stepGrenades();
+        }
+        EXPECT_LT(grenade.position.z, 30.0f) << "bounced off the wall";
+        EXPECT_NEAR(grenade.position.y, 0.0f, 0.5f) << "lying on the floor";
+    }
+}
+
 // Whenever the effect timer runs out (every frame at steps above 0.015 s) a grenade puffs smoke and
 // a stick of dynamite throws three fuse sparks of doubling speed from its fuse tip; other kinds
 // make neither.

@@ -1,6 +1,7 @@
 // Splats and blood pools: fitting splats to surfaces, the kinds, refusals, the ring, footprints,
 // pools growing and being erased, hidden faces, and what the drawing hands the back end.
 #include "tests/core/world/LevelFixture.h"
+#include "EffectPools.h"
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"
 #include "TestModels.h"
@@ -71,14 +72,18 @@ protected:
             levelwriter::quadCollisionPart("rug", {{40, kRugY, 40, 40, kRugY, 50, 50, kRugY, 50, 50, kRugY, 40}}, 0));
         loadLevel(level);
         gGore->initSplatBuffers();
+        clearEffectPools();
         seedRandom(7);
+        savedBlood = gGame->bloodFlag;
+        savedDorvel = gGame->dorvelFlag;
         gGame->bloodFlag = 1;
         gGame->dorvelFlag = 0;
     }
     void TearDown() override {
-        gGore->resetSplats();
+        gGame->bloodFlag = savedBlood;
+        gGame->dorvelFlag = savedDorvel;
+        clearEffectPools();
         gGore->freeSplatBuffers();
-        gSplatStore.footprintColour = 0xFF000000u;
         freeScratchMemory();
         LevelTest::TearDown();
     }
@@ -86,6 +91,9 @@ protected:
     static const SSplat& lastSplat() {
         return gSplatStore.splats[(gSplatStore.splatRing + kMaxSplats - 1) % kMaxSplats];
     }
+
+    int32_t savedBlood = 1;
+    int32_t savedDorvel = 0;
 };
 
 TEST_F(SplatTest, EachKindTakesItsCellColourLiftAndSize) {

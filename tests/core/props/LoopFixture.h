@@ -2,6 +2,7 @@
 // The event mission (heroine "kessa" as hero 0) on a generated grid level, run by the real game
 // loop on the null back end with a clock of 1/30 s a frame, a script compiled from source and the
 // menus' frame playing on at once; a test acts at a named step of a frame (gAt).
+#include "EffectPools.h"
 #include "EventMission.h"
 #include "FireModels.h"
 #include "HudPictures.h"
@@ -81,6 +82,10 @@ protected:
         killTextureCache();
         initTextureCache(256);
         initScratchMemory();
+        // Models, skeletons and samples of an earlier folder must not stand in for this one's,
+        // and no effect of an earlier test may run in this loop.
+        gMission.resetCaches();
+        clearEffectPools();
         levelwriter::SGridOptions grid;
         grid.rooms = 4;
         folder.write("models/grid.bst", levelwriter::levelBinary(levelwriter::generateGridLevel(grid)));
@@ -119,6 +124,8 @@ protected:
         gScript->clear();
         gScript->restart();
         freeEventMission();
+        gMission.resetCaches();
+        clearEffectPools();
         gHeroes[0] = nullptr;
         gNumHeroes = 0;
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);

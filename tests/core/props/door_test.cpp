@@ -89,6 +89,8 @@ protected:
         clearFileHandleCache();
         gHeroes[0] = nullptr;
         gNumHeroes = 0;
+        gGame->messageText[0] = '\0';
+        gGame->messageTime = 0.0f;
         PropFixture::TearDown();
     }
 

@@ -1,4 +1,5 @@
 #include "tests/core/world/LevelFixture.h"
+#include "EffectPools.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"
 #include "TestModels.h"
@@ -145,6 +146,8 @@ protected:
         initScratchMemory();
         // Other tests leave their own actors listed.
         gSet->visibleActorCount = 0;
+        // The world pass draws the gore too: none of an earlier test's.
+        clearEffectPools();
         savedShadows = gameRenderShadows;
         loadLevel(grid(1));
         addColourTexture("floor.tga", 0xFF808080u);
