@@ -1,10 +1,10 @@
 #include "GameStateReset.h"
 
+#include "EffectPools.h"
+
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
-#include "core/effects/fire.h"
-#include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/overlay.h"
 #include "core/world/portal.h"
@@ -14,8 +14,7 @@ void resetGameState() {
     gMission.freeMemory();
     gMission.resetCaches();
     // Blood, splats and effects stay in their pools until a mission start empties them.
-    gGore->reset();
-    gFire->reset();
+    clearEffectPools();
     gOverlay->resetForMission();
     hud::weaponPanelOn = 0;
     hud::weaponPanelTime = 0.0f;
