@@ -5,10 +5,14 @@
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
+#include "core/game/filmEffects.h"
 #include "core/game/game.h"
 #include "core/game/overlay.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
+
+#include <algorithm>
+#include <iterator>
 
 void resetGameState() {
     gMission.freeMemory();
@@ -28,4 +32,10 @@ void resetGameState() {
     *gEventList = CEventList();
     gLoadingBar = SLoadingBar();
     lastMissionFile[0] = '\0';
+    clearFilmEffects();
+}
+
+void clearFilmEffects() {
+    std::fill(std::begin(gFilmSpecks), std::end(gFilmSpecks), SFilmSpeck{});
+    std::fill(std::begin(gFilmScratches), std::end(gFilmScratches), SFilmScratch{});
 }

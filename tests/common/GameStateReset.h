@@ -5,6 +5,9 @@
 // pick-up lines, the weapon panel), the world set, the level and its sky, the script, the event
 // list, the loading bar and the last mission's name (loading the same mission again would keep the
 // caches), and every resource cache (textures, keyframed and skinned models, skeletons, samples,
-// recordings, lip sync, weather, bone simulation). The texture cache stays allocated; a fixture
-// that made it kills it.
+// recordings, lip sync, weather, bone simulation) and the menus' film dirt. The texture cache
+// stays allocated; a fixture that made it kills it.
 void resetGameState();
+
+// Puts out the menus' film dirt: the specks and scratches a menu frame left alive.
+void clearFilmEffects();

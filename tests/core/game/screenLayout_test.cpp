@@ -4,6 +4,7 @@
 #include "tests/core/game/MenuPageStates.h"
 
 #include "DrawnLayout.h"
+#include "GameStateReset.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "core/characters/mainchar.h"
@@ -49,6 +50,8 @@ protected:
         ASSERT_GE(palette.size(), sizeof vgaPalette);
         std::memcpy(vgaPalette, palette.data(), sizeof vgaPalette);
         ASSERT_NE(gTitleFont, nullptr);
+        // Dirt an earlier menu frame left alive would be drawn over the pages.
+        clearFilmEffects();
     }
     void TearDown() override {
         std::memcpy(vgaPalette, savedPalette, sizeof savedPalette);
