@@ -20,6 +20,7 @@ void loadPlayableSamples(const TestFolder& folder, const std::vector<std::string
     setSoundOutputActive(0);
     ASSERT_EQ(setSoundOutputMode(16, 2, 22050), 1);
     setSoundOutputActive(1);
+    resetSfxChannels();
     resetSampleCache();
     clearSampleTables();
     ASSERT_TRUE(writePlayableSamples(folder, names));
@@ -34,6 +35,14 @@ void unloadPlayableSamples() {
     setSoundOutputActive(0);
     resetNextSfxOptions();
     setSoundLogSink(nullptr);
+}
+
+void resetSfxChannels() {
+    for (int32_t channel = 0; channel < kNumSfxChannels; ++channel) {
+        enableSfxChannel(channel, 1);
+        setSfxChannelVol(channel, 1.0f);
+        setSfxChannelFreq(channel, 1.0f);
+    }
 }
 
 std::string playingSampleName(const int32_t handle) {

@@ -4,6 +4,7 @@
 // copy of the game folder the build made. It keeps one frame of each page as a TGA, the sound
 // strings the menus asked the sound layer for, and the program's log.
 #include "InputDriver.h"
+#include "PlayableSamples.h"
 #include "TestFolder.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
@@ -292,6 +293,8 @@ public:
         freeMenuTextures();
         setSoundCallListener(nullptr);
         gSound.shutdown();
+        // A walk that ends on the pause page leaves the effects and speech channels off.
+        resetSfxChannels();
         killFonts();
         killAsyncIO();
         freeMessages();
