@@ -68,7 +68,7 @@ struct SBoolActorVar {
     int32_t kind;  // 0 boolean; other kinds are skipped
     char name[30];
     char className[30];
-    // The member in an actor of the class.
+    // The member in an actor of the class; null for an object that is not one.
     int32_t* (*member)(CBraskActor* actor);
 };
 constexpr int32_t kBoolActorVarCount = 2;

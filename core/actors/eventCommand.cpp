@@ -283,11 +283,19 @@ bool running() {
 }
 
 CCharacter* asCharacter(CBraskActor* const actor) {
-    return actor == nullptr || actor == kUnboundActor ? nullptr : static_cast<CCharacter*>(actor);
+    return actor == nullptr || actor == kUnboundActor ? nullptr : castActor<CCharacter>(actor);
 }
 
+// A bound result is a character object, so asCharacter never answers null for it.
 CBraskActor* lookUpCharacter(const char* const name) {
-    return lookUpCommandActor(name, CCharacter::actorType.hash, nullptr);
+    CBraskActor* const actor = lookUpCommandActor(name, CCharacter::actorType.hash, nullptr);
+    if (actor == nullptr || actor == kUnboundActor || castActor<CCharacter>(actor) != nullptr) {
+        return actor;
+    }
+    // Carries a character's class name without being one.
+    reportEventError("Actor \"%s\" is of type %s, this command requires an actor of type %s.", name,
+                     actorClassName(actor), CCharacter::actorType.name);
+    return nullptr;
 }
 
 // File names from level logic are opened under the game's folders: a bare name only.
@@ -439,8 +447,9 @@ int32_t killHero(const SEventCommand& command, const char*& cursor) {
         return reportEventError("Unknown death type \"%s\" in killHero command.", type);
     }
     CBraskActor* const hero = gHeroes[0];
-    if (running() && hero != nullptr && isActorOfType(hero, CCharacter::actorType.hash)) {
-        static_cast<CCharacter*>(hero)->kill(code, nullptr, -1.0f);
+    CCharacter* const character = castActor<CCharacter>(hero);
+    if (running() && character != nullptr) {
+        character->kill(code, nullptr, -1.0f);
     }
     return 1;
 }
@@ -614,8 +623,9 @@ int32_t setActorBool(const SEventCommand& command, const char*& cursor) {
     if (gEventList->evaluateConditionArgument(condition, &value) == 0) {
         return 0;
     }
-    if (running() && actor != kUnboundActor) {
-        *entry->member(actor) = value != 0 ? 1 : 0;
+    int32_t* const member = running() && actor != kUnboundActor ? entry->member(actor) : nullptr;
+    if (member != nullptr) {
+        *member = value != 0 ? 1 : 0;
     }
     return 1;
 }
@@ -1609,7 +1619,9 @@ int32_t setDoorState(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (running() && actor != kUnboundActor) {
-        static_cast<CDoor*>(actor)->setDoorState(code);
+        if (CDoor* const door = castActor<CDoor>(actor)) {
+            door->setDoorState(code);
+        }
     }
     return 1;
 }
@@ -1648,7 +1660,9 @@ int32_t setLeverState(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (value >= 0) {
-        static_cast<CLever*>(actor)->setParam(value != 0 ? 1.0f : 0.0f, true);
+        if (CLever* const lever = castActor<CLever>(actor)) {
+            lever->setParam(value != 0 ? 1.0f : 0.0f, true);
+        }
     }
     return 1;
 }
@@ -1661,7 +1675,9 @@ int32_t setLightState(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (value >= 0) {
-        static_cast<CBoxActor*>(actor)->lightState = value;
+        if (CBoxActor* const boxActor = castActor<CBoxActor>(actor)) {
+            boxActor->lightState = value;
+        }
     }
     return 1;
 }
@@ -1688,7 +1704,9 @@ int32_t giveBeliarParts(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (running() && actor != kUnboundActor) {
-        static_cast<CBeliar*>(actor)->giveParts();
+        if (CBeliar* const beliar = castActor<CBeliar>(actor)) {
+            beliar->giveParts();
+        }
     }
     return 1;
 }
@@ -1699,7 +1717,9 @@ int32_t revealQueen(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (running() && actor != kUnboundActor) {
-        static_cast<CQueen*>(actor)->reveal();
+        if (CQueen* const queen = castActor<CQueen>(actor)) {
+            queen->reveal();
+        }
     }
     return 1;
 }
@@ -1710,7 +1730,9 @@ int32_t spitOutCigarette(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (running() && actor != kUnboundActor) {
-        static_cast<CSoldier*>(actor)->spitOutCigarette();
+        if (CSoldier* const soldier = castActor<CSoldier>(actor)) {
+            soldier->spitOutCigarette();
+        }
     }
     return 1;
 }
@@ -1730,7 +1752,9 @@ int32_t scaleBeliarFromScript(const SEventCommand& command, const char*& cursor)
         return 0;
     }
     if (running() && actor != kUnboundActor) {
-        static_cast<CBeliar*>(actor)->scaleFromScript(size);
+        if (CBeliar* const beliar = castActor<CBeliar>(actor)) {
+            beliar->scaleFromScript(size);
+        }
     }
     return 1;
 }
@@ -1761,7 +1785,9 @@ int32_t infestVictim(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (running() && daemite != kUnboundActor && soldier != kUnboundActor) {
-        static_cast<CDaemite*>(daemite)->infectVictim(soldier, strcasecmp(variant, "true") == 0);
+        if (CDaemite* const theDaemite = castActor<CDaemite>(daemite)) {
+            theDaemite->infectVictim(soldier, strcasecmp(variant, "true") == 0);
+        }
     }
     return 1;
 }
@@ -1783,7 +1809,9 @@ int32_t tossGrenade(const SEventCommand& command, const char*& cursor) {
         return 0;
     }
     if (running() && soldier != kUnboundActor && character != kUnboundActor) {
-        static_cast<CSoldier*>(soldier)->tossGrenade(asCharacter(character));
+        if (CSoldier* const theSoldier = castActor<CSoldier>(soldier)) {
+            theSoldier->tossGrenade(asCharacter(character));
+        }
     }
     return 1;
 }
@@ -1810,7 +1838,9 @@ int32_t heinrichStrike(const SEventCommand& command, const char*& cursor) {
     }
     if (running() && actor != kUnboundActor && where != kUnboundActor) {
         CCharacter* const victim = castActor<CCharacter>(actor);
-        static_cast<CHeinrich*>(heinrich)->strike(victim, where->position);
+        if (CHeinrich* const theHeinrich = castActor<CHeinrich>(heinrich)) {
+            theHeinrich->strike(victim, where->position);
+        }
     }
     return 1;
 }

@@ -58,6 +58,13 @@ CBraskActor* lookUp(char* const name, const uint32_t classHash) {
     return lookUpCommandActor(name, classHash, nullptr);
 }
 
+// The looked-up actor as a T; null for an unbound variable and for an object that carries T's class
+// name without being a T.
+template <class T>
+T* boundAs(CBraskActor* const actor) {
+    return actor == kUnboundActor ? nullptr : castActor<T>(actor);
+}
+
 // A one-argument predicate read with its pattern: the argument in argument1 and the position moved
 // past the pattern; false when the pattern did not reach its end or its minimum.
 bool scanOne(const char* const pattern, const int32_t minimum, const char* const text, int32_t& position) {
@@ -164,7 +171,8 @@ int32_t hasWeapons(const char* const text, int32_t& position) {
     if (actor == nullptr) {
         return -1;
     }
-    return actor != kUnboundActor && static_cast<CCharacter*>(actor)->hasWeapon() ? 1 : 0;
+    CCharacter* const typed = boundAs<CCharacter>(actor);
+    return typed != nullptr && typed->hasWeapon() ? 1 : 0;
 }
 
 int32_t isBroken(const char* const text, int32_t& position) {
@@ -245,10 +253,10 @@ int32_t isDead(const char* const text, int32_t& position) {
     if (actor == nullptr) {
         return -1;
     }
-    if (actor == kUnboundActor) {
+    CCharacter* const character = boundAs<CCharacter>(actor);
+    if (character == nullptr) {
         return type == 0 || type == 3 ? 1 : 0;
     }
-    CCharacter* const character = static_cast<CCharacter*>(actor);
     // The death state is judged by the motion state alone: the create status is live meanwhile.
     const int32_t status = character->createStatus;
     const bool live = status == CREATE_LIVE;
@@ -422,7 +430,8 @@ int32_t isTalking(const char* const text, int32_t& position) {
     if (actor == nullptr) {
         return -1;
     }
-    return actor != kUnboundActor && static_cast<CCharacter*>(actor)->isSpeaking() ? 1 : 0;
+    CCharacter* const typed = boundAs<CCharacter>(actor);
+    return typed != nullptr && typed->isSpeaking() ? 1 : 0;
 }
 
 int32_t isVcrPlaying(const char* const text, int32_t& position) {
@@ -464,7 +473,8 @@ int32_t isWeaponDrawn(const char* const text, int32_t& position) {
     if (actor == nullptr) {
         return -1;
     }
-    return actor != kUnboundActor && static_cast<CHero*>(actor)->isWeaponDrawn() ? 1 : 0;
+    CHero* const typed = boundAs<CHero>(actor);
+    return typed != nullptr && typed->isWeaponDrawn() ? 1 : 0;
 }
 
 int32_t randBool(const char* const text, int32_t& position) {
@@ -485,7 +495,8 @@ int32_t reachedDest(const char* const text, int32_t& position) {
     if (actor == nullptr) {
         return -1;
     }
-    return actor != kUnboundActor && static_cast<CCharacter*>(actor)->isScriptWalkDone() ? 1 : 0;
+    CCharacter* const typed = boundAs<CCharacter>(actor);
+    return typed != nullptr && typed->isScriptWalkDone() ? 1 : 0;
 }
 
 int32_t testActorBool(const char* const text, int32_t& position) {
@@ -503,7 +514,8 @@ int32_t testActorBool(const char* const text, int32_t& position) {
         return -1;
     }
     // A member holding a negative value must not read as a parse error.
-    return actor != kUnboundActor && *entry->member(actor) != 0 ? 1 : 0;
+    const int32_t* const member = actor != kUnboundActor ? entry->member(actor) : nullptr;
+    return member != nullptr && *member != 0 ? 1 : 0;
 }
 
 struct SPredicate {
@@ -537,11 +549,13 @@ constexpr SPredicate kPredicates[] = {
 };
 
 int32_t* spectralFlagOf(CBraskActor* const actor) {
-    return &static_cast<CCharacter*>(actor)->spectralFlag;
+    CCharacter* const character = castActor<CCharacter>(actor);
+    return character != nullptr ? &character->spectralFlag : nullptr;
 }
 
 int32_t* invulnerableFlagOf(CBraskActor* const actor) {
-    return &static_cast<CCharacter*>(actor)->invulnerableFlag;
+    CCharacter* const character = castActor<CCharacter>(actor);
+    return character != nullptr ? &character->invulnerableFlag : nullptr;
 }
 
 }  // namespace

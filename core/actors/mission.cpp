@@ -511,8 +511,9 @@ bool CBraskMission::createOneHero(const int32_t index, CBraskActor* const charac
     gHeroes[index] = hero;
     setCharacterPlayer(hero, index);
     // Hero 0 is the character the player's input drives, as the script's "setHero" makes it.
-    if (index == 0 && actorIsA(hero, "CCharacter")) {
-        makeHero(static_cast<CCharacter*>(hero));
+    CCharacter* const driven = index == 0 ? castActor<CCharacter>(hero) : nullptr;
+    if (driven != nullptr) {
+        makeHero(driven);
     }
     return true;
 }

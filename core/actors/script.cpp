@@ -254,7 +254,11 @@ CBraskActor* lookUpScriptActor(const char* const name, const char* const classNa
             return nullptr;
         }
     }
-    if (className != nullptr && !actorIsA(actor, className)) {
+    // An object that carries a character's class name without being one is refused too, so a
+    // character found here can be used as one.
+    if (className != nullptr &&
+        (!actorIsA(actor, className) ||
+         (std::strcmp(className, CCharacter::actorType.name) == 0 && castActor<CCharacter>(actor) == nullptr))) {
         setScriptError("Actor \"%s\" is of type %s, this command requires an actor of type %s.", name,
                        actorClassName(actor), className);
         return nullptr;

@@ -474,7 +474,9 @@ bool hMovePlatform(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute) {
-        static_cast<CPlatform*>(platform)->moveTo(position, rate);
+        if (CPlatform* const thePlatform = castActor<CPlatform>(platform)) {
+            thePlatform->moveTo(position, rate);
+        }
     }
     return true;
 }
@@ -527,8 +529,9 @@ bool scanAt(const char* pattern, int32_t expected, Args... args) {
     return true;
 }
 
+// Only for an actor that resolveActor found as a character.
 CCharacter* asCharacter(CBraskActor* actor) {
-    return static_cast<CCharacter*>(actor);
+    return castActor<CCharacter>(actor);
 }
 
 // The name of the character's model for messages.
@@ -773,7 +776,9 @@ bool hHolsterWeapon(CScript&, const SScriptLine&) {
     }
     if (gScriptExecute) {
         // A true condition puts the weapons away.
-        static_cast<CHero*>(hero)->holsterWeapon(conditionValue(condition));
+        if (CHero* const theHero = castActor<CHero>(hero)) {
+            theHero->holsterWeapon(conditionValue(condition));
+        }
     }
     return true;
 }
@@ -922,7 +927,9 @@ bool hSetVictim(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute) {
-        static_cast<CEnemy*>(enemy)->setScriptVictim(target);
+        if (CEnemy* const theEnemy = castActor<CEnemy>(enemy)) {
+            theEnemy->setScriptVictim(target);
+        }
     }
     return true;
 }
@@ -983,7 +990,9 @@ bool hTurnToFace(CScript&, const SScriptLine&) {
     if (character) {
         asCharacter(actor)->walkToActor(goal);
     } else if (spotLight) {
-        static_cast<CSpotLight*>(actor)->trackedActor = goal;
+        if (CSpotLight* const spotLight = castActor<CSpotLight>(actor)) {
+            spotLight->trackedActor = goal;
+        }
     } else {
         CVector wanted;
         directionToAngles(wanted, goal->worldCenter - actor->position);
@@ -1012,7 +1021,9 @@ bool hGetTriggerActor(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute) {
-        gEventList->setActorVariable(variable, static_cast<CTrigger*>(actor)->getTriggerActor());
+        if (CTrigger* const theTrigger = castActor<CTrigger>(actor)) {
+            gEventList->setActorVariable(variable, theTrigger->getTriggerActor());
+        }
     }
     return true;
 }
@@ -1027,7 +1038,9 @@ bool hFireWeapon(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute) {
-        static_cast<CWeapon*>(weapon)->fire();
+        if (CWeapon* const theWeapon = castActor<CWeapon>(weapon)) {
+            theWeapon->fire();
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/actors/script.h"
 
 #include "core/actors/actor.h"
+#include "core/actors/actorType.h"
 #include "core/actors/event.h"
 #include "core/actors/iconText.h"
 #include "core/actors/mission.h"
@@ -353,7 +354,7 @@ float CScript::speak(const char* const speakerName, const char* const sound, con
         if (actor == nullptr) {
             return gScriptActorWasVariable != 0 ? 0.0f : -1.0f;
         }
-        CCharacter* const character = static_cast<CCharacter*>(actor);
+        CCharacter* const character = castActor<CCharacter>(actor);
         if (character->deathState() > 1) {
             whoIsSpeaking = nullptr;
             return 0.0f;
@@ -596,7 +597,7 @@ bool scriptCommandSetSpeaker() {
             // An unbound variable leaves the speaker as it is.
             return gScriptActorWasVariable != 0;
         }
-        character = static_cast<CCharacter*>(actor);
+        character = castActor<CCharacter>(actor);
     }
     if (gScriptExecute) {
         gScript->whoIsSpeaking = character;

@@ -1,6 +1,7 @@
 #include "core/game/game.h"
 
 #include "core/actors/actor.h"
+#include "core/actors/actorType.h"
 #include "core/actors/course.h"
 #include "core/actors/iconText.h"
 #include "core/actors/script.h"
@@ -307,11 +308,10 @@ bool compareByDrawCost(const SDrawCostItem& a, const SDrawCostItem& b) {
 }
 
 void adjustHeroHealth(const float delta) {
-    CBraskActor* const hero = gHeroes[0];
-    if (hero == nullptr) {
+    CCharacter* const character = castActor<CCharacter>(gHeroes[0]);
+    if (character == nullptr) {
         return;
     }
-    auto* const character = static_cast<CCharacter*>(hero);
     character->hitPoints = std::min(std::max(character->hitPoints + delta, 1.0f), character->maxHitPoints);
 }
 

@@ -2,6 +2,7 @@
 #include "core/game/gameDraw.h"
 
 #include "core/actors/actor.h"
+#include "core/actors/actorType.h"
 #include "core/actors/event.h"
 #include "core/actors/script.h"
 #include "core/anim/skeleton.h"
@@ -209,9 +210,9 @@ void readCaptureKeys() {
             startRecording();
         }
     }
-    CBraskActor* const hero = gHeroes[0];
+    CCharacter* const hero = castActor<CCharacter>(gHeroes[0]);
     if (hero != nullptr) {
-        SButtonState& button = static_cast<CCharacter*>(hero)->controls.buttons[kScreenShotButton];
+        SButtonState& button = hero->controls.buttons[kScreenShotButton];
         if (button.state == 1) {
             gCapture.snapshotRequested = 1;
             debugPrint("Taking snapshot\n");

@@ -158,8 +158,7 @@ void CGame::playerControls() {
     }
     bool zoomAvailable = false;
     bool slowMoAvailable = false;
-    if (isActorOfType(hero, CMainCharacter::actorType.hash)) {
-        const CMainCharacter* const heroine = static_cast<const CMainCharacter*>(hero);
+    if (const CMainCharacter* const heroine = castActor<CMainCharacter>(hero)) {
         zoomAvailable = heroine->isZoomAvailable();
         slowMoAvailable = heroine->isSlowMoAvailable();
     }
@@ -277,8 +276,8 @@ void CGame::resetInput(const bool keepPadButtons) {
         }
     }
     for (CBraskActor* const hero : gHeroes) {
-        if (hero != nullptr && isActorOfType(hero, CCharacter::actorType.hash)) {
-            CCharacter::clearControls(static_cast<CCharacter*>(hero)->controls);
+        if (CCharacter* const character = castActor<CCharacter>(hero)) {
+            CCharacter::clearControls(character->controls);
         }
     }
     if (heroine != nullptr) {

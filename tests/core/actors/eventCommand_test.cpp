@@ -683,3 +683,52 @@ TEST_F(EventCommandTest, WaterAndWeatherCommandsReachTheWaterAndTheWeather) {
 }
 
 }  // namespace
+
+// An object that carries another class's name without being of that class: by name every look-up
+// finds it, but no command or condition may use it as that class.
+class TestImpostor : public CBraskActor {
+public:
+    explicit TestImpostor(const SActorType& named) : named(named) {}
+    const SActorType* getActorType() const override { return &named; }
+
+private:
+    const SActorType& named;
+};
+
+TEST_F(EventCommandTest, AnObjectOnlyNamedAsAClassIsNeverUsedAsOne) {
+    auto* const ghost = new TestImpostor(CCharacter::actorType);
+    auto* const fakeDoor = new TestImpostor(CDoor::actorType);
+    auto* const fakeLever = new TestImpostor(CLever::actorType);
+    std::snprintf(ghost->name, sizeof ghost->name, "%s", "ghost");
+    std::snprintf(fakeDoor->name, sizeof fakeDoor->name, "%s", "fakeDoor");
+    std::snprintf(fakeLever->name, sizeof fakeLever->name, "%s", "fakeLever");
+    for (CBraskActor* const actor : {static_cast<CBraskActor*>(ghost), static_cast<CBraskActor*>(fakeDoor),
+                                     static_cast<CBraskActor*>(fakeLever)}) {
+        gMission.addActor(actor);
+    }
+    const char* const notACharacter =
+        "Actor \"ghost\" is of type CCharacter, this command requires an actor of type CCharacter.";
+    const SRowCase refused[] = {
+        {"getCharacterHealth(ghost, hp)", 0, notACharacter},
+        {"hurtCharacter(ghost, fire, 5)", 0, notACharacter},
+        {"killCharacter(ghost, drown)", 0, notACharacter},
+        {"controlCharacter(ghost, 1)", 0, "Invalid actor in controlCharacter command"},
+    };
+    for (const SRowCase& c : refused) {
+        expectCommand(c.text, false, c.result, c.error);
+    }
+    // Commands on the other classes find the name and do nothing with the object.
+    expectCommand("setDoorState(fakeDoor, open)", false, 1, "");
+    expectCommand("setLeverState(fakeLever, true)", false, 1, "");
+    expectCommand("setActorBool(ghost, spectralFlag, true)", false, 1, "");
+    EXPECT_EQ(gEventList->counterCount, 0);
+    for (const char* const condition : {"isTalking(ghost)", "hasWeapons(ghost)", "reachedDest(ghost)",
+                                        "testActorBool(ghost, spectralFlag)"}) {
+        EXPECT_EQ(gEventList->evaluateCondition(condition), 0) << condition;
+    }
+    for (CBraskActor* const actor : {static_cast<CBraskActor*>(ghost), static_cast<CBraskActor*>(fakeDoor),
+                                     static_cast<CBraskActor*>(fakeLever)}) {
+        gMission.removeActor(actor);
+        delete actor;
+    }
+}

@@ -627,6 +627,26 @@ TEST_F(ScriptDeathTest, SkippingIntoALoopIsFatal) {
         ::testing::ExitedWithCode(1), "Infinite loop detected trying to skip cinematic, at script line");
 }
 
+// Carries the character class's name without being a character object.
+class ScriptImpostor : public CBraskActor {
+public:
+    const SActorType* getActorType() const override { return &CCharacter::actorType; }
+};
+
+TEST_F(ScriptTest, AnObjectOnlyNamedAsACharacterIsRefusedAsOne) {
+    ScriptImpostor ghost;
+    add(ghost, "ghost");
+    const std::string refused = "Actor \"ghost\" is of type CCharacter, this command requires an actor of type CCharacter.";
+    const auto errors = check("lookAt(ghost)\nsetCharacterHealth(ghost, 0.5)\nsetEyes(ghost, 1, 1, 1)\nwalkTo(ghost, guard)\n");
+    EXPECT_EQ(errors, (std::vector<std::string>{refused, refused, refused, refused}));
+    load("setCharacterHealth(ghost, 0.5)\nflagOn(after)\nend\n");
+    gScript->update();
+    EXPECT_FALSE(gEventList->isSet("after")) << "the run stops at the refused line";
+    gMission.removeActor(&ghost);
+    added.pop_back();
+    gSet->actors[--gSet->actorCount] = nullptr;
+}
+
 TEST_F(ScriptTest, ActorArgumentErrorsInTheCheckPass) {
     const auto errors = check(
         "lookAt(nobody)\nlookAt(door1)\nsetHero(mainCharacter0)\nsetActorVariable(@v, nobody)\nlookAt(@unbound)\n"
