@@ -320,7 +320,7 @@ protected:
     static constexpr int32_t kTop = kH * 8 / 100;
     static constexpr int32_t kBottom = kH - kTop;
     int32_t lineH() const { return font.getCharHeight('j'); }
-    int32_t glyphOffset() const { return font.glyphs['A'].offset; }
+    int32_t glyphOffset() const { return font.glyphs[static_cast<unsigned char>('A')].offset; }
 
     SScriptDbRecord* savedRecords = nullptr;
     int32_t savedRecordCount = 0;

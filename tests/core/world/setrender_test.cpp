@@ -157,14 +157,25 @@ TEST_F(WorldRenderTest, WorldPassRunsInOrderAndRestoresTheState) {
     EXPECT_EQ(CMini3D::fogEnabled, 0) << "the world pass ends with fog off";
 }
 
-// The fire pools draw inside the world pass and add what they drew to the pools' counts: a spark
-// is drawn by the see-through pass, and nothing else here draws for the fire.
+// The fire pools draw inside the world pass and add what they drew to the pools' counts: a chunk
+// and a shell are drawn by the solid pass, a spark by the see-through pass, and nothing else here
+// draws for the fire.
 TEST_F(WorldRenderTest, FirePassesDrawTheirEffectsInsideTheWorldPass) {
     writeFireModels(folder);
+    // A chunk big enough to cover pixels at this distance.
+    modelwriter::SModelDesc chunk;
+    chunk.parts.push_back({"body", 1, modelwriter::boxMesh(5.0f, "BBWHITE.RAW")});
+    folder.write("models/bigchunk.smb", modelwriter::smbBinary(chunk));
     load(twoRooms());
     lookEast();
     // The sprite batch fills the layer's vertex buffer.
     CMini3D::init();
+    C3DModel* const bullet = getKeyFramedModel("bullet.smf");
+    C3DModel* const big = getKeyFramedModel("bigchunk.smf");
+    ASSERT_NE(bullet, nullptr);
+    ASSERT_NE(big, nullptr);
+    // The pools learn where the camera is from a drawn frame.
+    gSet->render();
     const CVector ahead{44.0f, 16.0f, 32.0f};
     const CVector still{0.0f, 0.0f, 0.0f};
     struct Case {
@@ -172,6 +183,9 @@ TEST_F(WorldRenderTest, FirePassesDrawTheirEffectsInsideTheWorldPass) {
         std::function<void()> make;
     };
     const Case cases[] = {
+        {"a chunk, in the solid pass",
+         [&] { gFire->createChunk(ahead, still, big->parts[0], still, 0.0f, kNoDebris, 0, 0xFFFFFFFFu); }},
+        {"a shell, in the solid pass", [&] { gFire->createShell(ahead, still, still, bullet); }},
         {"a spark, in the see-through pass",
          [&] { gFire->createDebris(&ahead, &still, 11, 1.0f, 0, 2.0f, 0xFFFFFFFFu, 1.0f, 0); }},
     };
@@ -186,6 +200,8 @@ TEST_F(WorldRenderTest, FirePassesDrawTheirEffectsInsideTheWorldPass) {
         EXPECT_GT(gFire->vertexCount, 0) << c.what;
         EXPECT_GT(CMini3D::statTriangles - trianglesBefore, gFire->polygonCount) << c.what << ": rooms and fire";
     }
+    gFire->reset();
+    releaseKeyFramedModels();
     CMini3D::kill();
 }
 
