@@ -36,4 +36,9 @@ function(vyx_fuzz_target name)
   add_test(NAME fuzz.${name}
            COMMAND $<TARGET_FILE:fuzz_${name}> -max_total_time=${VYX_FUZZ_SECONDS} -rss_limit_mb=2048
                    -timeout=10 -print_final_stats=1 ${corpus} ${FUZZ_SEEDS})
+  if(VYX_LIBFUZZER)
+    # libFuzzer's driver puts the C++ library ahead of the shared sanitizer runtime, which must be
+    # the first library loaded: it is preloaded.
+    set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "LD_PRELOAD=${VYX_ASAN_RUNTIME}")
+  endif()
 endfunction()

@@ -83,7 +83,8 @@ TEST_P(Mini3DForwardingTest, SendsTheStateAsTheRuleSays) {
 }
 
 const float kLightDirection[3] = {0.0f, 0.0f, 2.0f};
-const int32_t kOmniLight = 7;
+// The light's record as the back end reads it.
+const SOmniLight kOmniLight = {};
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, Mini3DForwardingTest,
