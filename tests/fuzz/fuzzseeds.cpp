@@ -298,6 +298,12 @@ int main(const int argc, char** const argv) {
         ok &= writeSeed(saverecord, (name + "blob").c_str(),
                         std::string(1, '\1') + std::string(blob.begin(), blob.end()));
     }
+    // A version 3 text: the fields of later versions keep what the record held.
+    ok &= writeSeed(saverecord, "version3text",
+                    std::string(1, '\0') +
+                        "// Veltmoor save game file.  abcdefghijklmnopqrst\n// version\n3\n// msnFilename\n"
+                        "la_church.msn\n// health, bloodlust\n500, 0.5\n// gameplay time\n90\n// weapon count\n1\n"
+                        "// weapon list: type, ammo, hand\n3, 12, 1\n// game flag count, list\n1\nbridgeDown\n");
     const std::filesystem::path scb = base / "scb_seeds";
     const std::filesystem::path scripttext = base / "scripttext_seeds";
     const char* const scriptSource =
