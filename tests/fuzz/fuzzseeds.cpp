@@ -356,6 +356,12 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(scriptstate, "deep", scriptdata::writeState(scriptState));
     const std::filesystem::path eventcommand = base / "eventcommand_seeds";
     ok &= writeSeed(eventcommand, "events", "a; b ;.door1open; none");
+    // More named sound handles than the list keeps.
+    std::string handles;
+    for (int32_t i = 0; i <= 20; ++i) {
+        handles += "playSfx(boom.wav, h" + std::to_string(i) + "); ";
+    }
+    ok &= writeSeed(eventcommand, "sfxhandles", handles + "raise(after)");
     ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
     ok &= writeSeed(eventcommand, "timers", "setTimer(alarm, 5); setRealTimer(clock, 0.5) extra; setTimerX(a, 1)");
     ok &= writeSeed(eventcommand, "counters", "setCounter(kills, 3); incCounter(kills); decCounter( kills ); setCounter(kills)");
