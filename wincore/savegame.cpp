@@ -53,14 +53,15 @@ std::string saveFolderHost() {
     return host;
 }
 
-// Names come from the listing or the caller: only "GAME" + four hex digits + ".SAV" is a save.
+// Names come from the listing or the caller: "GAME", any four characters, ".SAV", as the listing's
+// pattern matches; never a name that leaves the save folder.
 bool isSaveFileName(const char* const name) {
     if (name == nullptr || std::strlen(name) != 12 || ::strncasecmp(name, "game", 4) != 0 ||
-        ::strcasecmp(name + 8, ".sav") != 0) {
+        ::strcasecmp(name + 8, ".sav") != 0 || std::strstr(name, "..") != nullptr) {
         return false;
     }
     for (int i = 4; i < 8; ++i) {
-        if (std::isxdigit(static_cast<unsigned char>(name[i])) == 0) {
+        if (name[i] == '/' || name[i] == '\\' || name[i] == ':') {
             return false;
         }
     }

@@ -161,7 +161,8 @@ uint32_t liveActorSerial(const CBraskActor* const actor) {
 void CBraskActor::setup() {
     applyOrientation();
     if (parent != nullptr) {
-        attachActor(parent, this);
+        // Re-attaching in place: the children keep the order they were loaded and are saved in.
+        setAttachOffset(parent, this);
     }
 }
 
@@ -466,6 +467,10 @@ void CBraskActor::attachActor(CBraskActor* const parentActor, CBraskActor* const
     child->parent = parentActor;
     child->nextSibling = parentActor->firstChild;
     parentActor->firstChild = child;
+    setAttachOffset(parentActor, child);
+}
+
+void CBraskActor::setAttachOffset(const CBraskActor* const parentActor, CBraskActor* const child) {
     SXform parentInverse;
     inverseTransformFromAngles(parentInverse, parentActor->position, parentActor->angles);
     SXform childTransform;

@@ -197,6 +197,8 @@ public:
     // Attach list: children follow their parent rigidly. A circular attach is fatal.
     static void attachActor(CBraskActor* parentActor, CBraskActor* child);
     static void detachActor(CBraskActor* child);
+    // The child's pose in its parent's frame, from both current poses.
+    static void setAttachOffset(const CBraskActor* parentActor, CBraskActor* child);
     void moveAttachedActors();
 
     // Carried list.

@@ -13,6 +13,9 @@ uint32_t liveActorSerial(const CBraskActor* actor);
 struct SActorHandle {
     CBraskActor* actor = nullptr;
     uint32_t serial = 0;
+    // A marker value (0xFF000000 and above) the handle was given; it names no actor, but a load
+    // and save keep it.
+    uint32_t markerCode = 0;
 
     SActorHandle() = default;
     SActorHandle(CBraskActor* const target) { set(target); }
@@ -21,21 +24,27 @@ struct SActorHandle {
         return *this;
     }
 
-    // A pointer that is not a live actor (null, a marker, a freed actor) gives an empty handle.
+    // A pointer that is not a live actor (null, a marker, a freed actor) gives an empty handle;
+    // a marker is remembered beside it.
     void set(CBraskActor* const target) {
-        serial = liveActorSerial(target);
+        markerCode = isReservedActorRef(target) ? reservedActorCode(target) : 0;
+        serial = markerCode == 0 ? liveActorSerial(target) : 0;
         actor = serial != 0 ? target : nullptr;
     }
     void clear() {
         actor = nullptr;
         serial = 0;
+        markerCode = 0;
     }
     CBraskActor* get() const { return actor != nullptr && liveActorSerial(actor) == serial ? actor : nullptr; }
+    // What a save writes: the live actor, the marker, or null.
+    CBraskActor* saved() const { return markerCode != 0 ? reservedActorRef(markerCode) : get(); }
 };
 
-// The handle's actor as an actor reference by name; an actor that is gone saves as none.
+// The handle's actor as an actor reference by name; an actor that is gone saves as none, a marker
+// as its code.
 inline void propertyActorHandle(SActorHandle* const handle, const char* const description) {
-    CBraskActor* target = handle->get();
+    CBraskActor* target = handle->saved();
     propertyActorRef(&target, description);
     if (propertyLoading()) {
         handle->set(target);

@@ -5,10 +5,13 @@
 #include "platform/ui.h"
 #include "support/fatal.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,24 @@ void writeValue(const char* format, ...) {
     va_start(args, format);
     gState.out->vprintf(format, args);
     va_end(args);
+}
+
+// "%g" writes a NaN or an infinity as text that no load reads back, so neither is loaded or saved.
+void requireFinite(const std::initializer_list<float> values, const char* const type, const char* const description) {
+    for (const float value : values) {
+        if (!std::isfinite(value)) {
+            reportPropertyError(type, description);
+        }
+    }
+}
+
+// Load: the line must start with the brace after blanks; the rest of it is skipped.
+void expectBraceLine(const char brace, const char* const name, const char* const description) {
+    gState.in->skipBlanks();
+    if (gState.in->getChar() != brace) {
+        reportPropertyError(name, description);
+    }
+    skipRestOfLine(name, description);
 }
 
 [[noreturn]] void actorRefError(const char* description) {
@@ -139,7 +160,7 @@ void writePropertyIndent() {
 
 void beginPropertyBlock(const char* const openName, const char* const description) {
     if (propertyLoading()) {
-        skipRestOfLine(openName, description);
+        expectBraceLine('{', openName, description);
     } else {
         writePropertyIndent();
         gState.out->printf("{ // %s\n", description != nullptr ? description : "");
@@ -151,13 +172,13 @@ void beginPropertyBlock(const char* const openName, const char* const descriptio
     }
 }
 
-void endPropertyBlock(const char* const closeName) {
+void endPropertyBlock(const char* const closeName, const char* const description) {
     const size_t depth = std::strlen(gState.indent);
     if (depth > 0) {
         gState.indent[depth - 1] = '\0';
     }
     if (propertyLoading()) {
-        skipRestOfLine(closeName, nullptr);
+        expectBraceLine('}', closeName, description);
     } else {
         writePropertyIndent();
         gState.out->printf("}\n");
@@ -170,7 +191,9 @@ void propertyFloat(float* const value, const char* const description) {
         if (gState.in->scanf("%f", value) != 1) {
             reportPropertyError(type, description);
         }
+        requireFinite({*value}, type, description);
     } else {
+        requireFinite({*value}, type, description);
         writeValue("%g", static_cast<double>(*value));
     }
     endPropertyLine(type, description);
@@ -226,7 +249,9 @@ void propertyVector(CVector* const value, const char* const description) {
         if (gState.in->scanf("%f,%f,%f", &value->x, &value->y, &value->z) != 3) {
             reportPropertyError(type, description);
         }
+        requireFinite({value->x, value->y, value->z}, type, description);
     } else {
+        requireFinite({value->x, value->y, value->z}, type, description);
         writeValue("%g,%g,%g", static_cast<double>(value->x), static_cast<double>(value->y),
                    static_cast<double>(value->z));
     }
@@ -239,7 +264,9 @@ void propertyEulerAngles(CVector* const angles, const char* const description) {
         if (gState.in->scanf("%f,%f,%f", &angles->x, &angles->z, &angles->y) != 3) {
             reportPropertyError(type, description);
         }
+        requireFinite({angles->x, angles->y, angles->z}, type, description);
     } else {
+        requireFinite({angles->x, angles->y, angles->z}, type, description);
         writeValue("%g,%g,%g", static_cast<double>(angles->x), static_cast<double>(angles->z),
                    static_cast<double>(angles->y));
     }
@@ -252,7 +279,9 @@ void propertyLocation4D(CVector* const location, int32_t* const n, const char* c
         if (gState.in->scanf("%d,%f,%f,%f", n, &location->x, &location->y, &location->z) != 4) {
             reportPropertyError(type, description);
         }
+        requireFinite({location->x, location->y, location->z}, type, description);
     } else {
+        requireFinite({location->x, location->y, location->z}, type, description);
         writeValue("%d,%g,%g,%g", *n, static_cast<double>(location->x), static_cast<double>(location->y),
                    static_cast<double>(location->z));
     }
@@ -265,7 +294,9 @@ void propertyQuaternion(float* const value, const char* const description) {
         if (gState.in->scanf("%f,%f,%f,%f", &value[0], &value[1], &value[2], &value[3]) != 4) {
             reportPropertyError(type, description);
         }
+        requireFinite({value[0], value[1], value[2], value[3]}, type, description);
     } else {
+        requireFinite({value[0], value[1], value[2], value[3]}, type, description);
         writeValue("%g,%g,%g,%g", static_cast<double>(value[0]), static_cast<double>(value[1]),
                    static_cast<double>(value[2]), static_cast<double>(value[3]));
     }
@@ -351,7 +382,7 @@ void propertyClothList(CClothList* const list, const char* const description) {
             writeValue("\"%s\"\n", list->names[i]);
         }
     }
-    endPropertyBlock("Cloth list closing brace");
+    endPropertyBlock("Cloth list closing brace", description);
 }
 
 void propertyRuleList(CRuleList* const list, const char* const description) {
@@ -377,7 +408,7 @@ void propertyRuleList(CRuleList* const list, const char* const description) {
             writeValue("\"%s\" => \"%s\"\n", list->rules[i].condition, list->rules[i].action);
         }
     }
-    endPropertyBlock("Rule list closing brace");
+    endPropertyBlock("Rule list closing brace", description);
 }
 
 int32_t baseLoadedVersion() {
@@ -425,12 +456,17 @@ void CBraskActor::exchangeProperties() {
         }
         propertyInt(&count, "attachCount");
         if (propertyLoading()) {
+            std::vector<CBraskActor*> children;
             for (int32_t i = 0; i < count; ++i) {
                 CBraskActor* child = nullptr;
                 propertyActorRef(&child, "attach actor");
                 if (child != nullptr && !isReservedActorRef(child)) {
-                    attachActor(this, child);
+                    children.push_back(child);
                 }
+            }
+            // Each attach puts its child first: attaching from the last keeps the file's order.
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                attachActor(this, *child);
             }
         } else {
             for (CBraskActor* child = firstChild; child != nullptr; child = child->nextSibling) {

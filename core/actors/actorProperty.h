@@ -53,7 +53,7 @@ bool readPropertyString(char* buffer, int32_t size);
 void writePropertyIndent();
 // Opening and closing lines of a braced block; the inside is one tab deeper.
 void beginPropertyBlock(const char* openName, const char* description);
-void endPropertyBlock(const char* closeName);
+void endPropertyBlock(const char* closeName, const char* description);
 
 void propertyFloat(float* value, const char* description);
 void propertyInt(int32_t* value, const char* description);
@@ -121,7 +121,7 @@ void propertyMotionState(TController* controller, const char* description) {
     } else {
         controller->save(*propertyState().out, propertyState().indent);
     }
-    endPropertyBlock("motion state info closing brace");
+    endPropertyBlock("motion state info closing brace", description);
 }
 
 template <class TBox>
@@ -134,7 +134,7 @@ void propertySimBoxState(TBox* box, const char* description) {
     } else {
         box->saveState(*propertyState().out, propertyState().indent);
     }
-    endPropertyBlock("sim box state info closing brace");
+    endPropertyBlock("sim box state info closing brace", description);
 }
 
 // Loaded version of the base class: files before version 9 carry a part texture line too.
@@ -172,5 +172,5 @@ void propertyPartStatus(TModel* model, const char* description) {
         }
         state.out->printf("\n");
     }
-    endPropertyBlock("part status info closing brace");
+    endPropertyBlock("part status info closing brace", description);
 }

@@ -385,9 +385,14 @@ int32_t CEventList::getCounter(const char* const name) const {
 
 // ---- actor variables ----
 
-void CEventList::setActorVariable(const char* const variable, CBraskActor* const actor) {
+int32_t CEventList::setActorVariable(const char* const variable, CBraskActor* const actor) {
     if (actor != nullptr && actor->name[0] == '\0') {
         FATAL_ERROR("Tried to assign actor var %s an actor of type %s with no name", variable, actorClassName(actor));
+    }
+    // A cut name would never be found again, so every later set would add an entry.
+    if (std::strlen(variable) > static_cast<size_t>(kActorVariableNameSize - 1)) {
+        return reportEventError("Actor variable name %s is too long - max %d characters", variable,
+                                kActorVariableNameSize - 1);
     }
     const int32_t index = findActorVariable(variable);
     if (index >= 0) {
@@ -398,18 +403,18 @@ void CEventList::setActorVariable(const char* const variable, CBraskActor* const
         } else {
             copyName(actorVariableActors[index], kEventNameSize, actor->name);
         }
-        return;
+        return 1;
     }
     if (actor == nullptr) {
-        return;
+        return 1;
     }
     if (actorVariableCount >= kMaxActorVariables) {
         FATAL_ERROR("CEventList::setActorVariable - already too many actor variables.  Max is %d.", kMaxActorVariables);
     }
-    // Variable names are cut to 29 characters, actor names to 31.
     copyName(actorVariableNames[actorVariableCount], kActorVariableNameSize, variable);
     copyName(actorVariableActors[actorVariableCount], kEventNameSize, actor->name);
     ++actorVariableCount;
+    return 1;
 }
 
 CBraskActor* CEventList::getActorVariable(const char* const variable) const {
@@ -428,18 +433,25 @@ CBraskActor* CEventList::getActorVariable(const char* const variable) const {
 
 // ---- named sound handles ----
 
-void CEventList::setSfxHandle(const char* const name, const uint32_t handle) {
+int32_t CEventList::checkSfxHandleRoom(const char* const name) {
     updateSfxHandles();
-    int32_t index = findSfxHandle(name);
-    if (index < 0) {
-        if (sfxHandleCount >= kMaxSfxHandles) {
-            FATAL_ERROR("CEventList::setSfxHandle - too many sfx!");
-        }
-        index = sfxHandleCount;
+    if (findSfxHandle(name) < 0 && sfxHandleCount >= kMaxSfxHandles) {
+        return reportEventError("CEventList::setSfxHandle - too many sfx!");
     }
     if (std::strlen(name) >= static_cast<size_t>(kSfxHandleNameSize)) {
-        FATAL_ERROR("CEventList::setSfxHandle - sfx handle name %s is too long - max %d characters", name,
-                    kSfxHandleNameSize - 1);
+        return reportEventError("CEventList::setSfxHandle - sfx handle name %s is too long - max %d characters", name,
+                                kSfxHandleNameSize - 1);
+    }
+    return 1;
+}
+
+int32_t CEventList::setSfxHandle(const char* const name, const uint32_t handle) {
+    if (checkSfxHandleRoom(name) == 0) {
+        return 0;
+    }
+    int32_t index = findSfxHandle(name);
+    if (index < 0) {
+        index = sfxHandleCount;
     }
     if (index == sfxHandleCount) {
         std::memset(&sfxHandles[index], 0, sizeof(SEventSfxHandle));
@@ -448,6 +460,7 @@ void CEventList::setSfxHandle(const char* const name, const uint32_t handle) {
     copyName(sfxHandles[index].name, kSfxHandleNameSize, name);
     sfxHandles[index].handle = handle;
     updateSfxHandles();
+    return 1;
 }
 
 uint32_t CEventList::getSfxHandle(const char* const name) {

@@ -123,9 +123,14 @@ public:
     void setRealTimerEvent(const char* name, float seconds);
     void setCounter(const char* name, int32_t value);
     int32_t getCounter(const char* name) const;
-    void setActorVariable(const char* variable, CBraskActor* actor);
+    // 1, or 0 with the error text set for a variable name too long.
+    int32_t setActorVariable(const char* variable, CBraskActor* actor);
     CBraskActor* getActorVariable(const char* variable) const;
-    void setSfxHandle(const char* name, uint32_t handle);
+    // 1 when the name can take a handle (it has one, or the table has room, and it is not too
+    // long), else 0 with the error text set. Runs the upkeep first.
+    int32_t checkSfxHandleRoom(const char* name);
+    // 1, or 0 with the error text set as checkSfxHandleRoom.
+    int32_t setSfxHandle(const char* name, uint32_t handle);
     uint32_t getSfxHandle(const char* name);
     int32_t findPersistentEvent(const char* name) const;
     int32_t findGameFlag(const char* name) const;

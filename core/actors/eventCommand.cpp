@@ -1263,6 +1263,10 @@ int32_t playSfx(const SEventCommand& command, const char*& cursor) {
     if (!running()) {
         return 1;
     }
+    // A handle that cannot be kept would leave its sound playing out of reach.
+    if (handleName[0] != '\0' && gEventList->checkSfxHandleRoom(handleName) == 0) {
+        return 0;
+    }
     int32_t handle = 0;
     if (strncasecmp(sound, "cue", 3) == 0) {
         // Cues belong to the music channel and are dropped while it is off.
@@ -1277,7 +1281,7 @@ int32_t playSfx(const SEventCommand& command, const char*& cursor) {
         handle = gSound.play(gEventList, sound);
     }
     if (handleName[0] != '\0') {
-        gEventList->setSfxHandle(handleName, static_cast<uint32_t>(handle));
+        return gEventList->setSfxHandle(handleName, static_cast<uint32_t>(handle));
     }
     return 1;
 }

@@ -339,7 +339,7 @@ bool hAllow(CScript&, const SScriptLine&) {
         if (kWhich == 0) {
             gGame->allowEnemyAttackFlag = value;
         } else if (kWhich == 1) {
-            gGame->heroControlsDisabled = !value;
+            gGame->playerInputLocked = !value;
             gScriptResetInput = !value;
         } else {
             gGame->allowDamageFlag = value;
@@ -401,8 +401,8 @@ bool hSetActorVariable(CScript&, const SScriptLine&) {
     if (actor == nullptr && gScriptCheckMode != 0 && gScriptActorWasVariable == 0) {
         return false;
     }
-    if (gScriptExecute) {
-        gEventList->setActorVariable(variable, actor);
+    if (gScriptExecute && gEventList->setActorVariable(variable, actor) == 0) {
+        return setScriptError("%s", gEventErrorText) != 0;
     }
     return true;
 }
@@ -1020,10 +1020,9 @@ bool hGetTriggerActor(CScript&, const SScriptLine&) {
     if (!resolveActor(trigger, "CTrigger", actor)) {
         return false;
     }
-    if (gScriptExecute) {
-        if (CTrigger* const theTrigger = castActor<CTrigger>(actor)) {
-            gEventList->setActorVariable(variable, theTrigger->getTriggerActor());
-        }
+    CTrigger* const theTrigger = gScriptExecute ? castActor<CTrigger>(actor) : nullptr;
+    if (theTrigger != nullptr && gEventList->setActorVariable(variable, theTrigger->getTriggerActor()) == 0) {
+        return setScriptError("%s", gEventErrorText) != 0;
     }
     return true;
 }

@@ -763,7 +763,7 @@ bool scriptCommandLetterbox() {
         gGame->letterboxMode = value;
         gGame->allowDamageFlag = value == 0 ? 1 : 0;
         gGame->allowEnemyAttackFlag = value == 0 ? 1 : 0;
-        gGame->heroControlsDisabled = value;
+        gGame->playerInputLocked = value;
         gScriptResetInput = 1;
         gScript->skipLabelLine = -1;
     }

@@ -108,7 +108,7 @@ void CGame::resetPlayState() {
     showCollision = 0;
     hudVisible = 1;
     debugDisplayMode = 0;
-    heroControlsDisabled = 0;
+    playerInputLocked = 0;
     debugCharacter = nullptr;
     timeFactorTarget = 1.0f;
     timeFactor = 1.0f;
@@ -315,16 +315,16 @@ void adjustHeroHealth(const float delta) {
     character->hitPoints = std::min(std::max(character->hitPoints + delta, 1.0f), character->maxHitPoints);
 }
 
-float gMenuPulsePhase = 1.0f;
+float menuPulsePhase = 1.0f;
 
 void advanceMenuPulse() {
     const float step = gGame != nullptr ? gGame->realFrameStep * 4.0f : 0.0f;
     // An infinite step would make the phase NaN for good and stop the highlight.
-    gMenuPulsePhase = std::fmod(gMenuPulsePhase + (step > 0.0f && std::isfinite(step) ? step : 0.0f), 2.0f);
+    menuPulsePhase = std::fmod(menuPulsePhase + (step > 0.0f && std::isfinite(step) ? step : 0.0f), 2.0f);
 }
 
 uint32_t menuPulseColour(const uint32_t first, const uint32_t second) {
-    const float p = gMenuPulsePhase > 1.0f ? 2.0f - gMenuPulsePhase : gMenuPulsePhase;
+    const float p = menuPulsePhase > 1.0f ? 2.0f - menuPulsePhase : menuPulsePhase;
     if (!(p > 0.0f)) {
         return first & 0xFFFFFFu;
     }

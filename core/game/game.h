@@ -124,7 +124,7 @@ public:
     int32_t letterboxMode = 0;
     int32_t allowDamageFlag = 1;
     int32_t allowEnemyAttackFlag = 1;
-    int32_t heroControlsDisabled = 0;    // the heroine's controls are cleared instead of read
+    int32_t playerInputLocked = 0;       // the heroine's controls are cleared instead of read
     float gameplayTime = 0.0f;           // real seconds played
     uint8_t officerEliminated[kOfficerCount] = {};
     int32_t clearFrames = 0;             // frames still to clear to black before drawing
@@ -449,7 +449,7 @@ void initOfficerRoster();
 
 // The menus' highlight pulse: a phase in 0..2 advanced by the real frame time, and the opaque
 // 0xRRGGBB colour it gives between two colours.
-extern float gMenuPulsePhase;
+extern float menuPulsePhase;
 void advanceMenuPulse();
 uint32_t menuPulseColour(uint32_t first, uint32_t second);
 

@@ -217,7 +217,7 @@ void setMenuPage(const int32_t page) {
     if (page != menuPage) {
         menuPage = page;
         menuSelection = 0;
-        gMenuPulsePhase = 1.0f;
+        menuPulsePhase = 1.0f;
         menuPageFade = 1.0f;
         buildMenuPage(true);
     } else {

@@ -103,7 +103,7 @@ constexpr int32_t kMenuActionMoved = 6;
 constexpr int32_t kMenuActionLetter = 8;
 constexpr int32_t kMenuActionErase = 9;
 
-// The menu state (menuPage is the game's, core/game/game.h; the highlight pulse is gMenuPulsePhase).
+// The menu state (menuPage is the game's, core/game/game.h; the highlight pulse is menuPulsePhase).
 extern int32_t menuSelection;
 extern SMenuItem menuItems[kMaxMenuItems];
 extern int32_t menuItemCount;

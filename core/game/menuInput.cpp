@@ -293,7 +293,7 @@ int32_t updateMenuInput() {
     bool left = gKeySource->consumeKey(kKeyLeft) != 0;
     bool right = gKeySource->consumeKey(kKeyRight) != 0;
     if (up || down || left || right) {
-        gMenuPulsePhase = 1.0f;
+        menuPulsePhase = 1.0f;
     }
 
     if (menuPage == kPageTargets2 || menuPage == kPageTargets3) {

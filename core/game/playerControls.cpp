@@ -144,7 +144,7 @@ void CGame::playerControls() {
     if (hero == nullptr || hero->playerIndex < 0) {
         return;
     }
-    if (heroControlsDisabled != 0) {
+    if (playerInputLocked != 0) {
         resetInput(true);
         return;
     }

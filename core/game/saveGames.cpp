@@ -114,15 +114,6 @@ bool readInt(CInStream& in, int32_t* const out) {
     return readWholeLine(in, line, sizeof line) && parseInts(line, out, 1);
 }
 
-// What an old save leaves alone: the values of a new game.
-SSaveRecord defaultSaveRecord() {
-    SSaveRecord record;
-    record.difficulty = 1;
-    record.holsterSlots[0] = -1;
-    record.holsterSlots[1] = -1;
-    return record;
-}
-
 bool readRecordText(SSaveRecord& record, CInStream& in) {
     int32_t version = 0;
     if (in.skipLines(2) != 2 || !readInt(in, &version) || version < 1 || version > kSaveRecordVersion) {
@@ -275,11 +266,13 @@ bool readSaveRecord(SSaveRecord* const record, CInStream& in) {
     if (record == nullptr) {
         return false;
     }
-    *record = defaultSaveRecord();
-    if (!readRecordText(*record, in)) {
+    // The fields an older version lacks keep what the record held.
+    SSaveRecord read = *record;
+    if (!readRecordText(read, in)) {
         *record = SSaveRecord{};
         return false;
     }
+    *record = read;
     return true;
 }
 

@@ -664,8 +664,8 @@ void CBoxActor::exchangeProperties() {
     propertyFloat(&weightInPounds, "weightInPounds");
     propertyFloat(&fps, "fps");
     propertyVector(&rpm, "rpm");
-    propertyBoundedString(loopWavName, sizeof(loopWavName), "loopWavName");
-    propertyBoundedString(collisionWavName, sizeof(collisionWavName), "collisionWavName");
+    propertyString(loopWavName, sizeof(loopWavName), "loopWavName");
+    propertyString(collisionWavName, sizeof(collisionWavName), "collisionWavName");
     if (version >= 7) {
         propertyInt(&pickupType, "pickupType");
     } else {
@@ -701,19 +701,19 @@ void CBoxActor::exchangeProperties() {
         propertyInt(&dontUseNormals, "dontUseNormals");
     }
     if (version == 9) {
-        propertyBoundedString(dropped.text, sizeof(dropped.text), "descriptiveName");
+        propertyString(dropped.text, sizeof(dropped.text), "descriptiveName");
     }
     if (version >= 11) {
         propertyActorHandle(&constrainExtentsActor, "constrainExtentsActor");
     }
     if (version >= 12) {
-        propertyBoundedString(useEvent, sizeof(useEvent), "useEvent");
+        propertyString(useEvent, sizeof(useEvent), "useEvent");
     }
     if (version >= 13 && version <= 35) {
         propertyInt(&dropped.value, "allowedMeleeAttackTypes");
     }
     if (version >= 14) {
-        propertyBoundedString(pushSound, sizeof(pushSound), "pushSound");
+        propertyString(pushSound, sizeof(pushSound), "pushSound");
     }
     if (version >= 15 && version <= 34) {
         propertyInt(&dropped.value, "blockVirtualDirectorFlag");
@@ -722,36 +722,36 @@ void CBoxActor::exchangeProperties() {
         propertyEulerAngles(&camOrient, "camOrient");
     }
     if (version >= 17 && version <= 35) {
-        propertyBoundedString(dropped.text, sizeof(dropped.text), "tossSound");
+        propertyString(dropped.text, sizeof(dropped.text), "tossSound");
     }
     if (version >= 17) {
-        propertyBoundedString(hitSound, sizeof(hitSound), "hitSound");
+        propertyString(hitSound, sizeof(hitSound), "hitSound");
     }
     if (version >= 18) {
         propertyInt(&litebulbFlag, "litebulbFlag");
         propertyInt(&lightState, "lightState");
-        propertyBoundedString(liteOnWavName, sizeof(liteOnWavName), "liteOnWavName");
-        propertyBoundedString(liteOffWavName, sizeof(liteOffWavName), "liteOffWavName");
-        propertyBoundedString(breakWavName, sizeof(breakWavName), "breakWavName");
-        propertyBoundedString(liteOnEvent, sizeof(liteOnEvent), "liteOnEvent");
-        propertyBoundedString(liteOffEvent, sizeof(liteOffEvent), "liteOffEvent");
-        propertyBoundedString(breakEvent, sizeof(breakEvent), "breakEvent");
+        propertyString(liteOnWavName, sizeof(liteOnWavName), "liteOnWavName");
+        propertyString(liteOffWavName, sizeof(liteOffWavName), "liteOffWavName");
+        propertyString(breakWavName, sizeof(breakWavName), "breakWavName");
+        propertyString(liteOnEvent, sizeof(liteOnEvent), "liteOnEvent");
+        propertyString(liteOffEvent, sizeof(liteOffEvent), "liteOffEvent");
+        propertyString(breakEvent, sizeof(breakEvent), "breakEvent");
     }
     if (version >= 19) {
-        propertyBoundedString(spotlightName, sizeof(spotlightName), "spotlightName");
+        propertyString(spotlightName, sizeof(spotlightName), "spotlightName");
     }
     if (version >= 20) {
-        propertyBoundedString(moveItEvent, sizeof(moveItEvent), "moveItEvent");
-        propertyBoundedString(moveItCondition, sizeof(moveItCondition), "moveItCondition");
+        propertyString(moveItEvent, sizeof(moveItEvent), "moveItEvent");
+        propertyString(moveItCondition, sizeof(moveItCondition), "moveItCondition");
         propertyVector(&setVelocity, "setVelocity");
         propertyVector(&setAngVel, "setAngVel");
     }
     if (version >= 21 && version <= 24) {
-        propertyBoundedString(dropped.model, sizeof(dropped.model), "brokenModelName");
+        propertyString(dropped.model, sizeof(dropped.model), "brokenModelName");
     }
     if (version >= 22) {
         propertyInt(&canBreak, "canBreak");
-        propertyBoundedString(brokeEvent, sizeof(brokeEvent), "brokeEvent");
+        propertyString(brokeEvent, sizeof(brokeEvent), "brokeEvent");
     }
     if (version >= 23) {
         propertyFloat(&hitPoints, "hitPoints");
@@ -760,7 +760,7 @@ void CBoxActor::exchangeProperties() {
         propertyInt(&anchored, "anchored");
     }
     if (version >= 26) {
-        propertyBoundedString(rotateItCondition, sizeof(rotateItCondition), "rotateItCondition");
+        propertyString(rotateItCondition, sizeof(rotateItCondition), "rotateItCondition");
     }
     if (version >= 27) {
         propertyFloat(&ignoreDamageThreshold, "ignoreDamageThreshold");
@@ -771,7 +771,7 @@ void CBoxActor::exchangeProperties() {
         propertyFloat(&lightFOVinDegrees, "lightFOVinDegrees");
         propertyVector(&lightPosOffset, "lightPosOffset");
         propertyVector(&lightOrientOffset, "lightOrientOffset");
-        propertyBoundedTextureName(&lightTexture, "lightTexture");
+        propertyTextureName(&lightTexture, "lightTexture");
     }
     if (version >= 29) {
         propertyInt(&haloColorAlpha, "haloColorAlpha");
@@ -787,7 +787,7 @@ void CBoxActor::exchangeProperties() {
     }
     if (version >= 32) {
         propertyInt(&darkMapType, "darkMapType");
-        propertyBoundedTextureName(&darkmapTexture, "darkmapTexture");
+        propertyTextureName(&darkmapTexture, "darkmapTexture");
     }
     if (version >= 33) {
         propertyFloat(&darkMapIntensity, "darkMapIntensity");

@@ -276,11 +276,11 @@ void CChain::exchangeProperties() {
     propertyFloat(&friction, "friction");
     propertyFloat(&gravity, "gravity");
     if (version >= 2) {
-        propertyBoundedTextureName(&texture, "textureName");
+        propertyTextureName(&texture, "textureName");
     }
     if (version >= 3) {
-        propertyBoundedString(pullWavName, sizeof(pullWavName), "pullWavName");
-        propertyBoundedString(moveWavName, sizeof(moveWavName), "moveWavName");
+        propertyString(pullWavName, sizeof(pullWavName), "pullWavName");
+        propertyString(moveWavName, sizeof(moveWavName), "moveWavName");
     }
     if (version >= 4) {
         propertyInt(&groundCollideFlag, "groundCollideFlag");

@@ -583,7 +583,7 @@ void CCurtain::exchangeProperties() {
     }
     CBraskActor::exchangeProperties();
     propertyVector(&curtainSize, "curtainSize");
-    propertyBoundedTextureName(&texture, "curtainTexture");
+    propertyTextureName(&texture, "curtainTexture");
     if (version < 7) {
         int32_t oldOpacity = 0;
         propertyInt(&oldOpacity, "opacity");
@@ -616,7 +616,7 @@ void CCurtain::exchangeProperties() {
         propertyInt(&cinchedLeft, "cinchedLeft");
         propertyInt(&cinchedRight, "cinchedRight");
         propertyInt(&falling, "falling");
-        propertyBoundedString(letGoEvent, sizeof(letGoEvent), "letGoEvent");
+        propertyString(letGoEvent, sizeof(letGoEvent), "letGoEvent");
     }
     if (version >= 5) {
         propertyFloat(&patchSize, "patchSize");

@@ -64,10 +64,6 @@ void dropFloat(const char* const description) {
     propertyFloat(&value, description);
 }
 
-void dropString(const char* const description) {
-    char value[kDoorTextSize] = {};
-    propertyBoundedString(value, sizeof(value), description);
-}
 
 // Whether the move from its start has reached the goal; NaN counts as arrived.
 bool passedOpen(const float param, const float maxParam) {
@@ -489,10 +485,10 @@ void CDoor::exchangeProperties() {
     propertyInt(&doorSide, "doorSide");
     propertyInt(&doorState, "doorState");
     propertyInt(&doorSwing, "doorSwing");
-    propertyBoundedString(openEvent, sizeof(openEvent), "openEvent");
-    propertyBoundedString(closeEvent, sizeof(closeEvent), "closeEvent");
-    propertyBoundedString(openSound, sizeof(openSound), "openSound");
-    propertyBoundedString(closeSound, sizeof(closeSound), "closeSound");
+    propertyString(openEvent, sizeof(openEvent), "openEvent");
+    propertyString(closeEvent, sizeof(closeEvent), "closeEvent");
+    propertyString(openSound, sizeof(openSound), "openSound");
+    propertyString(closeSound, sizeof(closeSound), "closeSound");
     propertyInt(&keyMask, "keyMask");
     propertyVector(&origPos, "origPos");
     propertyVector(&origOrient, "origOrient");
@@ -504,8 +500,8 @@ void CDoor::exchangeProperties() {
         propertyInt(&groundType, "groundType");
     }
     if (version >= 3) {
-        propertyBoundedString(eventToTriggerWhenOpen, sizeof(eventToTriggerWhenOpen), "eventToTriggerWhenOpen");
-        propertyBoundedString(eventToTriggerWhenClosed, sizeof(eventToTriggerWhenClosed), "eventToTriggerWhenClosed");
+        propertyString(eventToTriggerWhenOpen, sizeof(eventToTriggerWhenOpen), "eventToTriggerWhenOpen");
+        propertyString(eventToTriggerWhenClosed, sizeof(eventToTriggerWhenClosed), "eventToTriggerWhenClosed");
     }
     if (version >= 4) {
         propertyInt(&oneShot, "oneShot");
@@ -518,7 +514,7 @@ void CDoor::exchangeProperties() {
         if (!propertyLoading() && openRules.count > 0) {
             std::snprintf(scriptOpenEvent, sizeof(scriptOpenEvent), "%s", openRules.rules[0].action);
         }
-        propertyBoundedString(scriptOpenEvent, sizeof(scriptOpenEvent), "scriptOpenEvent");
+        propertyString(scriptOpenEvent, sizeof(scriptOpenEvent), "scriptOpenEvent");
         if (propertyLoading()) {
             openRules = CRuleList();
             if (scriptOpenEvent[0] != '\0') {
@@ -539,10 +535,10 @@ void CDoor::exchangeProperties() {
         propertyInt(&allowBulletHoles, "allowBulletHoles");
     }
     if (version >= 11 && version <= 17) {
-        dropString("lockedSound");
+        propertyDroppedString("lockedSound");
     }
     if (version >= 12 && version <= 17) {
-        dropString("shakeMeEvent");
+        propertyDroppedString("shakeMeEvent");
         dropFloat("shakeMeStrength");
     }
     if (version >= 13 && version <= 17) {

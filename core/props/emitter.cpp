@@ -314,8 +314,8 @@ void CEmitter::exchangeProperties() {
     CBraskActor::exchangeProperties();
     propertyInt(&emitterType, "emitterType");
     propertyVector(&emitterSize, "emitterSize");
-    propertyBoundedString(eventOn, sizeof(eventOn), "eventOn");
-    propertyBoundedString(eventOff, sizeof(eventOff), "eventOff");
+    propertyString(eventOn, sizeof(eventOn), "eventOn");
+    propertyString(eventOff, sizeof(eventOff), "eventOff");
     if (version >= 2) {
         propertyInt(&emitterActive, "emitterActive");
     }
@@ -343,7 +343,7 @@ void CEmitter::exchangeProperties() {
         propertyActorHandle(&destActor, "destActor");
     }
     if (version >= 7) {
-        propertyBoundedString(wavName, sizeof(wavName), "wavName");
+        propertyString(wavName, sizeof(wavName), "wavName");
         propertyInt(&sfxType, "sfxType");
     }
     if (version >= 8) {
@@ -397,9 +397,9 @@ void CEmitter::exchangeProperties() {
         propertyInt(&debrisBlue, "debrisBlue");
     }
     if (emitterType == 19) {
-        propertyBoundedString(enemyClassName, sizeof(enemyClassName), "enemyClassName");
+        propertyString(enemyClassName, sizeof(enemyClassName), "enemyClassName");
         if (version >= 22) {
-            propertyBoundedString(enemyAnimationName, sizeof(enemyAnimationName), "enemyAnimationName");
+            propertyString(enemyAnimationName, sizeof(enemyAnimationName), "enemyAnimationName");
         }
     }
     if (version >= 23) {

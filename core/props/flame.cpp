@@ -283,10 +283,10 @@ void CFlame::exchangeProperties() {
         propertyFloat(&globeScalar, "globeScalar");
     }
     if (version >= 3) {
-        propertyBoundedString(onEvent, sizeof(onEvent), "onEvent");
+        propertyString(onEvent, sizeof(onEvent), "onEvent");
     }
     if (version >= 4) {
-        propertyBoundedString(offEvent, sizeof(offEvent), "offEvent");
+        propertyString(offEvent, sizeof(offEvent), "offEvent");
     }
     if (version >= 5) {
         propertyInt(&flameState, "flameState");

@@ -413,7 +413,7 @@ void CGlass::exchangeProperties() {
     }
     CBraskActor::exchangeProperties();
     propertyVector(&glassSize, "glassSize");
-    propertyBoundedTextureName(&glassTexture, "glassTexture");
+    propertyTextureName(&glassTexture, "glassTexture");
     if (version == 1 || version >= 8) {
         propertyFloat(&opacity, "opacity");
         if (propertyLoading() && opacity > 1.0f) {
@@ -425,27 +425,27 @@ void CGlass::exchangeProperties() {
     }
     if (version >= 3) {
         propertyInt(&shattered, "shattered");
-        propertyBoundedString(breakEvent, sizeof(breakEvent), "breakEvent");
+        propertyString(breakEvent, sizeof(breakEvent), "breakEvent");
     }
     if (version >= 4) {
         propertyInt(&mirrorFlag, "mirrorFlag");
     }
     if (version >= 5) {
-        propertyBoundedString(breakableCondition, sizeof(breakableCondition), "breakableCondition");
+        propertyString(breakableCondition, sizeof(breakableCondition), "breakableCondition");
     }
     if (version >= 6 && version <= 8) {
         int32_t backgroundFlag = 0;
         char brokenTexture[kBrokenTextureSize] = {};
         propertyInt(&backgroundFlag, "backgroundFlag");
-        propertyBoundedString(brokenTexture, sizeof(brokenTexture), "brokenTexture");
+        propertyString(brokenTexture, sizeof(brokenTexture), "brokenTexture");
     }
     if (version >= 7) {
-        propertyBoundedString(breakWavName, sizeof(breakWavName), "breakWavName");
+        propertyString(breakWavName, sizeof(breakWavName), "breakWavName");
     }
     if (version >= 8) {
         propertyFloat(&glowBias, "glowBias");
         propertyFloat(&glowScale, "glowScale");
-        propertyBoundedTextureName(&glowTexture, "glowTexture");
+        propertyTextureName(&glowTexture, "glowTexture");
     }
     if (version == 9) {
         int32_t selfLit = 0;

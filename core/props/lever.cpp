@@ -18,8 +18,6 @@ const SActorTypeRegistrar registerLever(CLever::actorType, "CLever", newActorOfC
                                         CLever::kVersion, &CBraskActor::actorType, sizeof(CLever));
 
 constexpr const char* kDefaultLeverModel = "question.smf";
-// Mission files may name a longer model than an instance keeps; the instance refuses it.
-constexpr int32_t kModelNameReadSize = 200;
 // A momentary lever runs its commands on arriving this near an end.
 constexpr float kNearOff = 0.1f;
 constexpr float kNearOn = 0.9f;
@@ -160,18 +158,12 @@ void CLever::exchangeProperties() {
         reportPropertyError("CLever class version", "CLever");
     }
     CBraskActor::exchangeProperties();
-    if (propertyLoading()) {
-        char modelName[kModelNameReadSize] = {};
-        propertyBoundedString(modelName, sizeof(modelName), "modelName");
-        model.setName(modelName);
-    } else {
-        propertyString(model.modelName, sizeof(model.modelName), "modelName");
-    }
+    propertyKeyFramedModel(&model, "modelName");
     propertyInt(&leverType, "leverType");
     propertyFloat(&param, "param");
-    propertyBoundedString(onEvent, sizeof(onEvent), "onEvent");
-    propertyBoundedString(offEvent, sizeof(offEvent), "offEvent");
-    propertyBoundedString(sound, sizeof(sound), "sound");
+    propertyString(onEvent, sizeof(onEvent), "onEvent");
+    propertyString(offEvent, sizeof(offEvent), "offEvent");
+    propertyString(sound, sizeof(sound), "sound");
     if (version > 1) {
         propertyInt(&momentaryFlag, "momentaryFlag");
     }

@@ -193,7 +193,7 @@ void CLiteBulb::exchangeProperties() {
     }
     CBraskActor::exchangeProperties();
     propertyKeyFramedModel(&model, "modelName");
-    propertyBoundedString(loopWavName, sizeof(loopWavName), "loopWavName");
+    propertyString(loopWavName, sizeof(loopWavName), "loopWavName");
     propertyInt(&groundType, "groundType");
     if (version == 1) {
         propertyInt(&collisionFlag, "collisionFlag");
@@ -207,10 +207,10 @@ void CLiteBulb::exchangeProperties() {
     if (version > 2) {
         propertyFloat(&lightRadius, "lightRadius");
     }
-    propertyBoundedString(liteOnEvent, sizeof(liteOnEvent), "liteOnEvent");
-    propertyBoundedString(liteOffEvent, sizeof(liteOffEvent), "liteOffEvent");
-    propertyBoundedString(liteOnWavName, sizeof(liteOnWavName), "liteOnWavName");
-    propertyBoundedString(liteOffWavName, sizeof(liteOffWavName), "liteOffWavName");
+    propertyString(liteOnEvent, sizeof(liteOnEvent), "liteOnEvent");
+    propertyString(liteOffEvent, sizeof(liteOffEvent), "liteOffEvent");
+    propertyString(liteOnWavName, sizeof(liteOnWavName), "liteOnWavName");
+    propertyString(liteOffWavName, sizeof(liteOffWavName), "liteOffWavName");
     propertyInt(&lightHaloFlag, "lightHaloFlag");
     if (version < 6) {
         int32_t noShadow = 0;
@@ -223,10 +223,10 @@ void CLiteBulb::exchangeProperties() {
         CVector orientOffset = {0.0f, 0.0f, 0.0f};
         propertyVector(&orientOffset, "lightOrientOffset");
     }
-    propertyBoundedTextureName(&lightTexture, "lightTexture");
+    propertyTextureName(&lightTexture, "lightTexture");
     if (version < 4) {
         propertyInt(&gDarkMapLegacy.type, "darkMapType");
-        propertyBoundedString(gDarkMapLegacy.texture, sizeof(gDarkMapLegacy.texture), "darkmapTexture");
+        propertyString(gDarkMapLegacy.texture, sizeof(gDarkMapLegacy.texture), "darkmapTexture");
         propertyFloat(&gDarkMapLegacy.intensity, "darkMapIntensity");
     }
     propertyInt(&renderSecond, "isTransparent");

@@ -151,16 +151,16 @@ void CPendulum::exchangeProperties() {
     }
     CBraskActor::exchangeProperties();
     propertyKeyFramedModel(&model, "modelName");
-    propertyBoundedString(startEvent, sizeof(startEvent), "startEvent");
+    propertyString(startEvent, sizeof(startEvent), "startEvent");
     propertyInt(&moving, "moving");
     propertyFloat(&param, "param");
     propertyFloat(&maxAngle, "maxAngle");
     if (version >= 2) {
-        propertyBoundedString(swooshSound, sizeof(swooshSound), "swooshSound");
+        propertyString(swooshSound, sizeof(swooshSound), "swooshSound");
     }
     if (version >= 3) {
-        propertyBoundedString(creak1Sound, sizeof(creak1Sound), "creak1Sound");
-        propertyBoundedString(creak2Sound, sizeof(creak2Sound), "creak2Sound");
+        propertyString(creak1Sound, sizeof(creak1Sound), "creak1Sound");
+        propertyString(creak2Sound, sizeof(creak2Sound), "creak2Sound");
         propertyFloat(&swooshPhaseBias, "swooshPhaseBias");
     }
     if (version >= 4) {
@@ -175,7 +175,7 @@ void CPendulum::exchangeProperties() {
         propertyInt(&groundType, "groundType");
     }
     if (version >= 7) {
-        propertyBoundedString(stopEvent, sizeof(stopEvent), "stopEvent");
+        propertyString(stopEvent, sizeof(stopEvent), "stopEvent");
     }
     if (version >= 8) {
         propertyInt(&oneShot, "oneShot");

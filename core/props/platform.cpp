@@ -55,31 +55,6 @@ void dropInt(const char* const description) {
     propertyInt(&value, description);
 }
 
-// Skipped whatever its length: nothing keeps it.
-void dropString(const char* const description) {
-    static constexpr const char* type = "String";
-    if (!propertyLoading()) {
-        char empty[1] = {};
-        propertyString(empty, sizeof(empty), description);
-        return;
-    }
-    CInStream& in = *propertyState().in;
-    int32_t c = in.getChar();
-    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        c = in.getChar();
-    }
-    if (c != '"') {
-        reportPropertyError(type, description);
-    }
-    do {
-        c = in.getChar();
-        if (c < 0) {
-            reportPropertyError(type, description);
-        }
-    } while (c != '"');
-    endPropertyLine(type, description);
-}
-
 }  // namespace
 
 CPlatform::CPlatform() {
@@ -326,13 +301,13 @@ void CPlatform::exchangeProperties() {
     }
     CBraskActor::exchangeProperties();
     propertyKeyFramedModel(&model, "modelName");
-    propertyBoundedString(toStartEvent, sizeof(toStartEvent), "toStartEvent");
-    propertyBoundedString(toEndEvent, sizeof(toEndEvent), "toEndEvent");
-    propertyBoundedString(stopEvent, sizeof(stopEvent), "stopEvent");
-    propertyBoundedString(startSound, sizeof(startSound), "startSound");
-    propertyBoundedString(stopSound, sizeof(stopSound), "stopSound");
-    propertyBoundedString(activeSound, sizeof(activeSound), "activeSound");
-    propertyBoundedString(courseFilename, sizeof(courseFilename), "courseFilename");
+    propertyString(toStartEvent, sizeof(toStartEvent), "toStartEvent");
+    propertyString(toEndEvent, sizeof(toEndEvent), "toEndEvent");
+    propertyString(stopEvent, sizeof(stopEvent), "stopEvent");
+    propertyString(startSound, sizeof(startSound), "startSound");
+    propertyString(stopSound, sizeof(stopSound), "stopSound");
+    propertyString(activeSound, sizeof(activeSound), "activeSound");
+    propertyString(courseFilename, sizeof(courseFilename), "courseFilename");
     if (courseFilename[0] == '\0') {
         propertyVector(&startPos, "startPos");
         propertyQuat(&origOrient, "origOrient");
@@ -358,7 +333,7 @@ void CPlatform::exchangeProperties() {
         dropInt("renderInBackgroundWhenNotMovingFlag");
     }
     if (version >= 5 && version <= 19) {
-        dropString("cameraWhileMoving");
+        propertyDroppedString("cameraWhileMoving");
     }
     if (version >= 6) {
         propertyInt(&plotAsBoxInShadow, "plotAsBoxInShadow");
@@ -388,7 +363,7 @@ void CPlatform::exchangeProperties() {
         propertyInt(&plotInShadowFlag, "plotInShadowFlag");
     }
     if (version >= 12) {
-        propertyBoundedString(movingEvent, sizeof(movingEvent), "movingEvent");
+        propertyString(movingEvent, sizeof(movingEvent), "movingEvent");
     }
     if (version >= 13) {
         propertyInt(&hasLight, "hasLight");
@@ -398,7 +373,7 @@ void CPlatform::exchangeProperties() {
         propertyFloat(&lightZoom, "lightZoom");
         propertyVector(&lightPosOffset, "lightPosOffset");
         propertyVector(&lightOrientOffset, "lightOrientOffset");
-        propertyBoundedString(lightTexture, sizeof(lightTexture), "lightTexture");
+        propertyString(lightTexture, sizeof(lightTexture), "lightTexture");
     }
     if (version >= 17) {
         propertyInt(&enableCollisionFlag, "enableCollisionFlag");
@@ -407,7 +382,7 @@ void CPlatform::exchangeProperties() {
         propertyInt(&goTransparentFlag, "goTransparentFlag");
     }
     if (version >= 19) {
-        propertyBoundedString(startEvent, sizeof(startEvent), "startEvent");
+        propertyString(startEvent, sizeof(startEvent), "startEvent");
     }
     if (version >= 21) {
         propertyFloat(&processRadius(), "processRadius");

@@ -55,66 +55,26 @@ void propWarning(const char* const format, ...) {
     }
 }
 
-namespace {
-
-bool isBlank(const int32_t c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-void warnCutString(const char* const description, const int32_t kept) {
-    const CBraskActor* const actor = propertyState().actor;
-    const char* const owner = actor != nullptr ? actor->name : "(unknown)";
-    const char* const key = description != nullptr ? description : "(unknown)";
-    propWarning("%s: property %s cut to %d characters", owner, key, kept);
-}
-
-}  // namespace
-
-void propertyBoundedString(char* const value, const int32_t size, const char* const description) {
+void propertyDroppedString(const char* const description) {
+    static constexpr const char* type = "String";
     if (!propertyLoading()) {
-        propertyString(value, size, description);
+        char empty[1] = {};
+        propertyString(empty, sizeof(empty), description);
         return;
     }
-    static constexpr const char* type = "String";
     CInStream& in = *propertyState().in;
     int32_t c = in.getChar();
-    while (isBlank(c)) {
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
         c = in.getChar();
     }
-    if (c != '"' || size < 1) {
+    if (c != '"') {
         reportPropertyError(type, description);
     }
-    int32_t length = 0;
-    bool cut = false;
-    for (;;) {
+    do {
         c = in.getChar();
         if (c < 0) {
             reportPropertyError(type, description);
         }
-        if (c == '"') {
-            break;
-        }
-        if (length + 1 < size) {
-            value[length++] = static_cast<char>(c);
-        } else {
-            cut = true;
-        }
-    }
-    value[length] = '\0';
-    if (cut) {
-        warnCutString(description, length);
-    }
+    } while (c != '"');
     endPropertyLine(type, description);
-}
-
-void propertyBoundedTextureName(STextureRef* const texture, const char* const description) {
-    char name[kTextureNameSize] = {};
-    if (!propertyLoading()) {
-        std::snprintf(name, sizeof(name), "%s", texture->name);
-    }
-    propertyBoundedString(name, sizeof(name), description);
-    if (propertyLoading() && std::strcmp(name, texture->name) != 0) {
-        std::snprintf(texture->name, sizeof(texture->name), "%s", name);
-        texture->index = 0;
-    }
 }

@@ -18,8 +18,5 @@ void propWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A texture reference's name as a string property; a newly loaded name is resolved again.
 void propertyTextureName(STextureRef* texture, const char* description);
 
-// A string property into a buffer of size bytes (terminator included). A loaded text that does
-// not fit is cut to size - 1 characters with a console warning, never written past the buffer.
-void propertyBoundedString(char* value, int32_t size, const char* description);
-// propertyTextureName with the cut of propertyBoundedString.
-void propertyBoundedTextureName(STextureRef* texture, const char* description);
+// A string property that nothing keeps: read whatever its length, saved as the empty string.
+void propertyDroppedString(const char* description);

@@ -171,9 +171,9 @@ void CRopeLadder::exchangeProperties() {
     propertyFloat(&dampen, "dampen");
     propertyFloat(&friction, "friction");
     propertyFloat(&gravity, "gravity");
-    propertyBoundedTextureName(&texture, "textureName");
+    propertyTextureName(&texture, "textureName");
     if (version >= 2) {
-        propertyBoundedString(openEvent, sizeof(openEvent), "openEvent");
+        propertyString(openEvent, sizeof(openEvent), "openEvent");
     }
     if (propertyLoading()) {
         requireFiniteFloat(segmentLength, "segmentLength");

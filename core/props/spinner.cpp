@@ -97,11 +97,10 @@ void CSpinner::process(const float step) {
             loopSoundHandle = 0;
         }
     } else {
-        CBraskActor* const carrierParent = parent;
-        detachActor(this);
         turn(step);
-        if (carrierParent != nullptr) {
-            attachActor(carrierParent, this);
+        // Its parent takes the turned pose; the spinner keeps its place among the parent's children.
+        if (parent != nullptr) {
+            setAttachOffset(parent, this);
         }
         keepLoopSoundPlaying();
     }
@@ -230,12 +229,12 @@ void CSpinner::exchangeProperties() {
         requireFiniteVector(rates, "rpm");
         convertRateVector(rates, axisOfRotation, axisOfRotationType, rpm);
     }
-    propertyBoundedString(loopWavName, sizeof(loopWavName), "loopWavName");
+    propertyString(loopWavName, sizeof(loopWavName), "loopWavName");
     propertyInt(&groundType, "groundType");
     propertyInt(&plotInShadowFlag, "plotInShadowFlag");
     propertyInt(&collisionFlag, "collisionFlag");
     propertyInt(&renderSecond, "isTransparent");
-    propertyBoundedString(rotateItCondition, sizeof(rotateItCondition), "rotateItCondition");
+    propertyString(rotateItCondition, sizeof(rotateItCondition), "rotateItCondition");
     if (version >= 2) {
         propertyInt(&emitLight, "emitLight");
         propertyTextureName(&spotTexture, "spotTex");

@@ -368,12 +368,12 @@ void CTrigger::exchangeProperties() {
     propertyInt(&triggerState, "triggerState");
     propertyVector(&triggerSize, "triggerSize");
     propertyInt(&triggerType, "triggerType");
-    propertyBoundedString(onName, sizeof(onName), "onName");
-    propertyBoundedString(offName, sizeof(offName), "offName");
+    propertyString(onName, sizeof(onName), "onName");
+    propertyString(offName, sizeof(offName), "offName");
     if (version < 7) {
         if (version > 1) {
             propertyInt(&whoTriggers, "whoTriggers");
-            propertyBoundedString(actorTriggerName, sizeof(actorTriggerName), "actorTriggerName");
+            propertyString(actorTriggerName, sizeof(actorTriggerName), "actorTriggerName");
         }
         if (version > 2) {
             propertyFloat(&lightMin, "lightMin");
@@ -383,7 +383,7 @@ void CTrigger::exchangeProperties() {
             propertyInt(&laserType, "laserType");
         }
         if (version > 4 && whoTriggers == kTriggerByActor) {
-            propertyBoundedString(actorTriggerTypes, sizeof(actorTriggerTypes), "actorTriggerTypes");
+            propertyString(actorTriggerTypes, sizeof(actorTriggerTypes), "actorTriggerTypes");
         }
         if (version > 4 && whoTriggers == kTriggerByDamage) {
             propertyFloat(&hitPoints, "hitPoints");
@@ -393,8 +393,8 @@ void CTrigger::exchangeProperties() {
         }
     } else {
         propertyInt(&whoTriggers, "whoTriggers");
-        propertyBoundedString(actorTriggerName, sizeof(actorTriggerName), "actorTriggerName");
-        propertyBoundedString(actorTriggerTypes, sizeof(actorTriggerTypes), "actorTriggerTypes");
+        propertyString(actorTriggerName, sizeof(actorTriggerName), "actorTriggerName");
+        propertyString(actorTriggerTypes, sizeof(actorTriggerTypes), "actorTriggerTypes");
         propertyFloat(&lightMin, "lightMin");
         propertyFloat(&lightMax, "lightMax");
         propertyInt(&laserType, "laserType");
@@ -417,7 +417,7 @@ void CTrigger::exchangeProperties() {
             propertyInt(&shape, "shape");
         }
         if (version > 10) {
-            propertyBoundedString(damageActorWildcard, sizeof(damageActorWildcard), "damageActorWildcard");
+            propertyString(damageActorWildcard, sizeof(damageActorWildcard), "damageActorWildcard");
         }
         if (version > 11) {
             propertyActorHandle(&hiliteActor, "hiliteActor");

@@ -298,6 +298,12 @@ int main(const int argc, char** const argv) {
         ok &= writeSeed(saverecord, (name + "blob").c_str(),
                         std::string(1, '\1') + std::string(blob.begin(), blob.end()));
     }
+    // A version 3 text: the fields of later versions keep what the record held.
+    ok &= writeSeed(saverecord, "version3text",
+                    std::string(1, '\0') +
+                        "// Veltmoor save game file.  abcdefghijklmnopqrst\n// version\n3\n// msnFilename\n"
+                        "la_church.msn\n// health, bloodlust\n500, 0.5\n// gameplay time\n90\n// weapon count\n1\n"
+                        "// weapon list: type, ammo, hand\n3, 12, 1\n// game flag count, list\n1\nbridgeDown\n");
     const std::filesystem::path scb = base / "scb_seeds";
     const std::filesystem::path scripttext = base / "scripttext_seeds";
     const char* const scriptSource =
@@ -310,6 +316,9 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(scripttext, "script", scriptSource);
     ok &= writeSeed(scripttext, "loop", ":top\nflagOn(x)\ngoto top\n");
     ok &= writeSeed(scripttext, "checks", "syntaxCheckOff\nfoo\nsyntaxCheckOn\n:a\n:a\nsetTimeFactor(2, 1)\nend\n");
+    ok &= writeSeed(scripttext, "longvariable",
+                    "setActorVariable(@a23456789012345678901234567890, guard)\n"
+                    "setActorVariable(@a23456789012345678901234567890, guard)\nend\n");
     const std::filesystem::path lip = base / "lip_seeds";
     const std::string mouth = lipwriter::packMouthValues({0, 3, 7, 15, 10, 4, 1});
     ok &= writeSeed(lip, "track", lipwriter::lipFile(mouth));
@@ -347,6 +356,12 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(scriptstate, "deep", scriptdata::writeState(scriptState));
     const std::filesystem::path eventcommand = base / "eventcommand_seeds";
     ok &= writeSeed(eventcommand, "events", "a; b ;.door1open; none");
+    // More named sound handles than the list keeps.
+    std::string handles;
+    for (int32_t i = 0; i <= 20; ++i) {
+        handles += "playSfx(boom.wav, h" + std::to_string(i) + "); ";
+    }
+    ok &= writeSeed(eventcommand, "sfxhandles", handles + "raise(after)");
     ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
     ok &= writeSeed(eventcommand, "timers", "setTimer(alarm, 5); setRealTimer(clock, 0.5) extra; setTimerX(a, 1)");
     ok &= writeSeed(eventcommand, "counters", "setCounter(kills, 3); incCounter(kills); decCounter( kills ); setCounter(kills)");
@@ -775,6 +790,52 @@ int main(const int argc, char** const argv) {
         missionwriter::addActor(props, className, "Prop", lines);
         const std::string seed = "prop_" + name + std::to_string(version);
         ok &= writeSeed(missions, seed.c_str(), missionwriter::missionText(props));
+    }
+    // Refusals: a trigger command longer than its field, a rule list without its closing brace,
+    // a float that is not a number, and a parent of three attached children with a trigger whose
+    // highlight reference is a reserved value.
+    {
+        missionwriter::SMission refused;
+        refused.sets = {"hall"};
+        refused.classes = missionClasses();
+        refused.classes.emplace_back("CTrigger", 15);
+        missionwriter::CBlock trigger;
+        missionwriter::baseProps(trigger, 14, missionwriter::SBaseProps{});
+        missionwriter::STriggerProps longOn;
+        longOn.onName = "raise(" + std::string(93, 'a') + ")";
+        missionwriter::triggerProps(trigger, 15, longOn);
+        missionwriter::addActor(refused, "CTrigger", "Sensor", trigger);
+        ok &= writeSeed(missions, "refused_longtext", missionwriter::missionText(refused));
+
+        std::string openRules = missionwriter::missionText(reserved);
+        const std::string closeLine = "\t\t0 // ruleCount\n\t}\n";
+        openRules.replace(openRules.find(closeLine), closeLine.size(), "\t\t0 // ruleCount\n");
+        ok &= writeSeed(missions, "refused_ruleclose", openRules);
+        std::string notNumber = missionwriter::missionText(reserved);
+        const std::string floatLine = "\t0    // f\n";
+        notNumber.replace(notNumber.find(floatLine), floatLine.size(), "\tnan    // f\n");
+        ok &= writeSeed(missions, "refused_nan", notNumber);
+
+        missionwriter::SMission family;
+        family.sets = {"hall"};
+        family.classes = missionClasses();
+        family.classes.emplace_back("CTrigger", 15);
+        missionwriter::CBlock parent;
+        missionwriter::SBaseProps withChildren;
+        withChildren.attached = {"Second", "Third", "First"};
+        missionwriter::baseProps(parent, 14, withChildren);
+        missionwriter::STriggerProps marked;
+        marked.hiliteActor = "ff0000ab";
+        missionwriter::triggerProps(parent, 15, marked);
+        missionwriter::addActor(family, "CTrigger", "Parent", parent);
+        for (const char* const child : {"First", "Second", "Third"}) {
+            missionwriter::CBlock lines;
+            missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+            missionwriter::addActor(family, "TestDoor", child, lines);
+        }
+        std::string familyText = missionwriter::missionText(family);
+        familyText.replace(familyText.find("\"ff0000ab\""), 10, "ff0000ab");
+        ok &= writeSeed(missions, "attached_three", familyText);
     }
     // Lamps, rope ladders and pendulums at their class versions, with texts too long for their
     // fields and a ladder longer than its vertex array.

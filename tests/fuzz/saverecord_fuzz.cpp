@@ -77,11 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
         std::memcpy(blob.data(), data + 1, size - 1 < blob.size() ? size - 1 : blob.size());
     }
     runGuarded([&] {
-        // What the record held before must not survive a refused read.
+        // What the record held before must not survive a refused read; an accepted read of an
+        // older version keeps the later fields (a valid difficulty, targets and slots).
         SSaveRecord record;
         std::snprintf(record.msnFilename, sizeof record.msnFilename, "%s", "before.msn");
         record.weaponCount = 5;
-        record.difficulty = 9;
+        record.difficulty = 2;
+        record.targetCount = 1;
+        record.targets[0] = 30;
+        record.holsterSlots[0] = 3;
         if (!readSaveBlob(blob.data(), &record)) {
             const SSaveRecord empty;
             if (std::memcmp(&record, &empty, sizeof record) != 0) {

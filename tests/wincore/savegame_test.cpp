@@ -113,6 +113,23 @@ TEST_F(SaveGameTest, ListingSkipsShortInvalidAndSurplusFiles) {
     EXPECT_EQ(findSaveGames(1, listed, 3), 3);
 }
 
+TEST_F(SaveGameTest, AnyFourNameCharactersAfterGameAreListedAndRead) {
+    // The listing's pattern is "game????.sav": the four characters need not be hexadecimal.
+    for (const char* name : {"GAMEzz_1.SAV", "game-ab!.sav", "GAME 9.x.SAV"}) {
+        SSaveGameEntry entry = newEntry(name, 4);
+        ASSERT_EQ(writeSaveGame(1, &entry, 0, "data"), kStorageOk);
+        std::filesystem::rename(hostSave(entry.fileName), hostSave(name));
+        SSaveGameEntry listed[2];
+        ASSERT_EQ(findSaveGames(1, listed, 2), 1) << name;
+        EXPECT_STREQ(listed[0].fileName, name);
+        EXPECT_STREQ(listed[0].description, name);
+        char read[4];
+        EXPECT_EQ(readSaveGame(1, name, read, 0, 4), kStorageOk) << name;
+        EXPECT_EQ(std::string(read, 4), "data") << name;
+        EXPECT_EQ(deleteSaveGame(1, name), kStorageOk) << name;
+    }
+}
+
 TEST_F(SaveGameTest, ADamagedHeaderIsRefusedByTheListing) {
     // On-disk bytes of the header whose damage the listing must catch: the description's last
     // byte and each byte of the tag.
@@ -202,7 +219,7 @@ TEST_F(SaveGameTest, DeletingRefusesOtherDevicesAndNames) {
     mFolder.write("pcpod.ini", "keep");
     mFolder.write("savegame/notes.txt", "keep");
     EXPECT_EQ(deleteSaveGame(2, "GAME0001.SAV"), kStorageUnknownDevice);
-    for (const char* name : {"../pcpod.ini", "notes.txt", "GAME00G1.SAV", "", "..\\pcpod.ini"}) {
+    for (const char* name : {"../pcpod.ini", "notes.txt", "GAME../X.SAV", "GAME..\\x.SAV", "", "..\\pcpod.ini"}) {
         EXPECT_EQ(deleteSaveGame(1, name), kStorageDiskError) << name;
     }
     EXPECT_EQ(deleteSaveGame(1, nullptr), kStorageDiskError);
@@ -222,7 +239,8 @@ TEST_F(SaveGameTest, OtherDevicesAndBadNamesAreRefused) {
     EXPECT_STREQ(getStorageErrorText(kStorageDiskError, 0), "Error reading hard disk.");
     EXPECT_STREQ(getStorageOpName(1, 0), "Saving");
     EXPECT_STREQ(getStorageOpName(5, 0), "???");
-    for (const char* name : {"../x.SAV", "GAME00G1.SAV", "GAME0001.SAVx", "", "pcpod.ini"}) {
+    for (const char* name : {"../x.SAV", "GAMEa/bc.SAV", "GAMEa\\bc.SAV", "GAMEab...SAV", "GAME0001.SAVx", "",
+                             "pcpod.ini"}) {
         EXPECT_EQ(readSaveGame(1, name, buffer, 0, 4), kStorageDiskError) << name;
     }
     EXPECT_EQ(readSaveGame(1, "GAME0001.SAV", buffer, 0, 4), kStorageDiskError) << "missing file";

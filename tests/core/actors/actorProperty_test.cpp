@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -235,6 +237,34 @@ TEST_F(ActorPropertyTest, ReservedReferencesKeepTheirCode) {
     EXPECT_EQ(actor.ref, noVictimActor());
 }
 
+// A value that is not a number or infinite would be written as text no load reads: the save
+// stops with the property error naming the actor and the property.
+TEST_F(ActorPropertyTest, NonFiniteValuesAreNotSaved) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        std::function<void(TestThing&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&](TestThing& t) { t.f = nan; }, "Property description: f\nProperty type: Floating point value"},
+        {[&](TestThing& t) { t.f = -inf; }, "Property description: f\nProperty type: Floating point value"},
+        {[&](TestThing& t) { t.v.y = inf; }, "Property description: (unknown)\nProperty type: 3D vector"},
+        {[&](TestThing& t) { t.q[2] = nan; }, "Property description: q\nProperty type: Quaternion"},
+        {[&](TestThing& t) { t.position.z = nan; }, "Property description: location\nProperty type: 4D location"},
+        {[&](TestThing& t) { t.angles.y = inf; }, "Property description: orient\nProperty type: Euler PBH orientation"},
+    };
+    for (const Case& c : cases) {
+        TestThing actor;
+        std::snprintf(actor.name, sizeof(actor.name), "Spoilt");
+        c.spoil(actor);
+        EXPECT_EXIT(saveText(actor), ExitedWithCode(1),
+                    HasSubstr(std::string("Error saving actor property.\nActor name: Spoilt\nActor type: TestThing\n") +
+                              c.message))
+            << c.message;
+    }
+}
+
 TEST_F(ActorPropertyTest, SaveWithoutNameIsFatal) {
     TestThing actor;
     EXPECT_EXIT(saveText(actor), ExitedWithCode(1),
@@ -270,6 +300,18 @@ TEST_F(ActorPropertyTest, BadInputStopsWithItsMessage) {
         {block(base, props("0 // ruleCount", "1 // ruleCount\n\t\t\"a\" =>")), "Property type: rule"},
         {"{ TestThing \"a-name-that-is-longer-than-31-chars\"\n", "Property description: name"},
         {"{ TestThing \"Thing1\"\n\t0,0,0,0", "Property description: location"},
+        // A rule list without its closing brace would take the next property's line for it.
+        {block(base, props("\t\t0 // ruleCount\n\t}\n", "\t\t0 // ruleCount\n")),
+         "Property description: rules\nProperty type: Rule list closing brace"},
+        {block(base, props("\t{ // rules\n", "")), "Property description: rules\nProperty type: Rule list opening brace"},
+        {block(base, props("\t\t\"cape.cl\"\n\t}\n", "\t\t\"cape.cl\"\n")), "Property type: Cloth list closing brace"},
+        {block(base, props("\t\t9\n\t}\n", "\t\t9\n\t]\n")), "Property type: motion state info closing brace"},
+        {block(base, props("\t\t1 0 1 0 \n\t}\n", "\t\t1 0 1 0 \n")), "Property type: part status info closing brace"},
+        // Text that "%g" writes for values no load may take.
+        {block(base, props("\t1.5\n", "\tnan\n")), "Property description: f\nProperty type: Floating point value"},
+        {block(base, props("\t1,2,3\n", "\t1,inf,3\n")), "Property type: 3D vector"},
+        {block("\t0,0,-inf,0\n"), "Property description: location\nProperty type: 4D location"},
+        {block(base, props("0.5,0.5,0.5,0.5", "0.5,0.5,0.5,nan")), "Property type: Quaternion"},
     };
     for (const Case& c : cases) {
         TestThing actor;

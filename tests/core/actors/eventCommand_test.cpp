@@ -448,6 +448,30 @@ TEST_F(EventCommandTest, SoundRowsPlayFadeAndKillByHandleName) {
     setEventSound(nullptr);
 }
 
+// Level data that names more live sound handles than the list keeps gets the command error, and
+// the sound that could not be kept is not started.
+TEST_F(EventCommandTest, PlaySfxBeyondTheHandleTableIsACommandError) {
+    RecordingSound recorder;
+    setSoundCallListener(&recorder);
+    PlayingEventSound handles;
+    setEventSound(&handles);
+    for (int32_t i = 0; i < kMaxSfxHandles; ++i) {
+        const std::string command = "playSfx(boom.wav, h" + std::to_string(i) + ")";
+        ASSERT_EQ(gEventList->runCommand(command.c_str()), 1) << command;
+    }
+    recorder.calls.clear();
+    expectCommand("playSfx(boom.wav, oneMore)", false, 0, "CEventList::setSfxHandle - too many sfx!");
+    EXPECT_TRUE(recorder.calls.empty()) << "nothing was started";
+    EXPECT_EQ(gEventList->sfxHandleCount, kMaxSfxHandles);
+    // A name the list holds is given the new sound; a sound without a name needs no room.
+    expectCommand("playSfx(boom.wav, h3)", false, 1, "");
+    expectCommand("playSfx(boom.wav)", false, 1, "");
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"play boom.wav by events", "play boom.wav by events"}));
+    EXPECT_EQ(gEventList->sfxHandleCount, kMaxSfxHandles);
+    setSoundCallListener(nullptr);
+    setEventSound(nullptr);
+}
+
 TEST_F(EventCommandTest, SoundRowsReachTheSoundEngine) {
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};

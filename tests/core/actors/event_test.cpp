@@ -308,8 +308,16 @@ TEST_F(EventTest, ActorVariablesBindByNameAndFindOnlyActiveActors) {
     EXPECT_EQ(gEventList->getActorVariable("@target"), nullptr) << "not in the active list";
     gEventList->setActorVariable("@target", nullptr);
     EXPECT_EQ(gEventList->actorVariableCount, 0);
-    gEventList->setActorVariable("@a23456789012345678901234567890123", &guard);
-    EXPECT_STREQ(gEventList->actorVariableNames[0], "@a234567890123456789012345678") << "cut to 29 characters";
+    // A name longer than 29 characters is refused, every time: a cut one would never be found
+    // again and each set would add an entry.
+    const char* const longName = "@a23456789012345678901234567890";
+    for (int32_t i = 0; i <= kMaxActorVariables; ++i) {
+        EXPECT_EQ(gEventList->setActorVariable(longName, &guard), 0);
+    }
+    EXPECT_EQ(gEventList->actorVariableCount, 0);
+    EXPECT_STREQ(gEventErrorText, "Actor variable name @a23456789012345678901234567890 is too long - max 29 characters");
+    EXPECT_EQ(gEventList->setActorVariable("@a234567890123456789012345678", &guard), 1) << "29 characters fit";
+    EXPECT_EQ(gEventList->findActorVariable("@a234567890123456789012345678"), 0);
 
     const DeathTestFolder folder;
     TestDoor nameless;
@@ -342,9 +350,10 @@ TEST_F(EventTest, SoundHandleUpkeepDropsStaleHandlesAndRestartResumesThem) {
     EXPECT_THAT(sound.restarts, ElementsAre("rain.wav@2.5 vol 0.5"));
     EXPECT_EQ(gEventList->getSfxHandle("rain"), 100u);
 
-    const DeathTestFolder folder;
-    EXPECT_EXIT(gEventList->setSfxHandle("a2345678901234567890", 1), ExitedWithCode(1),
-                HasSubstr("CEventList::setSfxHandle - sfx handle name a2345678901234567890 is too long - max 19 characters"));
+    EXPECT_EQ(gEventList->setSfxHandle("a2345678901234567890", 1), 0);
+    EXPECT_STREQ(gEventErrorText,
+                 "CEventList::setSfxHandle - sfx handle name a2345678901234567890 is too long - max 19 characters");
+    EXPECT_EQ(gEventList->findSfxHandle("a2345678901234567890"), -1);
 }
 
 // ---- the event state text ----

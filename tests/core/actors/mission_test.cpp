@@ -221,6 +221,48 @@ TEST_F(MissionTest, SaveGivesTheWritersBytesAndRoundTripsUnchanged) {
     EXPECT_EQ(missionSavedText(), first);
 }
 
+// Children are loaded, set up, moved and saved in the order the file lists them, so a mission
+// loaded, set up and saved again is the same file.
+TEST_F(MissionTest, AttachedChildrenKeepTheFilesOrderThroughSetUpAndSave) {
+    SMission mission;
+    mission.rootName = "tmission";
+    mission.sets = {"hall"};
+    mission.classes = registeredClasses();
+    SBaseProps parent = at(0, 1.0f, 2.0f, 3.0f);
+    parent.attached = {"Second", "Third", "First"};
+    missionwriter::addActor(mission, "TestDoor", "Parent", plainLines(parent));
+    missionwriter::addActor(mission, "TestDoor", "First", plainLines(at(0, 4.0f, 0.0f, 0.0f)));
+    missionwriter::addActor(mission, "TestDoor", "Second", plainLines(at(0, 0.0f, 5.0f, 0.0f)));
+    missionwriter::addActor(mission, "TestDoor", "Third", plainLines(at(0, 0.0f, 0.0f, 6.0f)));
+    const std::string written = missionwriter::missionText(mission);
+    const auto children = [] {
+        std::vector<std::string> names;
+        for (const CBraskActor* child = gMission.findActor("Parent")->firstChild; child != nullptr;
+             child = child->nextSibling) {
+            names.emplace_back(child->name);
+        }
+        return names;
+    };
+    const std::vector<std::string> fileOrder = {"Second", "Third", "First"};
+    std::string text = written;
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        loadText(text);
+        EXPECT_EQ(children(), fileOrder) << "loaded";
+        gMission.setupActors();
+        gMission.setupActors();
+        EXPECT_EQ(children(), fileOrder) << "set up twice";
+        text = missionSavedText();
+        EXPECT_EQ(text, written);
+    }
+    // Moving the parent carries every child along, each keeping its place in the list.
+    CBraskActor* const parentActor = gMission.findActor("Parent");
+    parentActor->setPositionAndOrientation({11.0f, 2.0f, 3.0f}, parentActor->angles);
+    EXPECT_NEAR(gMission.findActor("First")->position.x, 14.0f, 1e-4f);
+    EXPECT_NEAR(gMission.findActor("Second")->position.x, 10.0f, 1e-4f);
+    EXPECT_EQ(children(), fileOrder);
+}
+
 TEST_F(MissionTest, FilesAreWrittenToWorldAndReadBack) {
     loadText(missionwriter::missionText(twoSetMission()));
     gMission.save("saved.msn");

@@ -88,7 +88,7 @@ public:
         savedGame = *gGame;
         gGame->frameStep = kFrameStep;
         gGame->gameControl = 1;
-        gGame->heroControlsDisabled = 0;
+        gGame->playerInputLocked = 0;
         gGame->showMessage(nullptr, 0.0f, 0);
         gGame->messageText[0] = '\0';
         savedHero = gHeroes[0];
@@ -259,26 +259,26 @@ const SCommandRow kRows[] = {
          gControllers[0].buttonChanges[3] = 1;
      },
      [](ScriptCommandTest& s) {
-         EXPECT_EQ(gGame->heroControlsDisabled, 0);
+         EXPECT_EQ(gGame->playerInputLocked, 0);
          EXPECT_FLOAT_EQ(s.kessa.controls.forward, 1.0f);
      },
      [](ScriptCommandTest& s) {
-         EXPECT_EQ(gGame->heroControlsDisabled, 1);
+         EXPECT_EQ(gGame->playerInputLocked, 1);
          EXPECT_FLOAT_EQ(s.kessa.controls.forward, 0.0f) << "the input is reset after the script ran";
          EXPECT_EQ(s.kessa.controls.viewModeRequest, 2) << "the view-mode request stays";
          EXPECT_EQ(gControllers[0].buttonChanges[3], 1) << "the pads' button edges stay";
      }},
     {"allowHeroControls true", "allowHeroControls(true)", true,
      [](ScriptCommandTest& s) {
-         gGame->heroControlsDisabled = 1;
+         gGame->playerInputLocked = 1;
          s.kessa.controls.forward = 1.0f;
      },
      [](ScriptCommandTest& s) {
-         EXPECT_EQ(gGame->heroControlsDisabled, 1);
+         EXPECT_EQ(gGame->playerInputLocked, 1);
          EXPECT_FLOAT_EQ(s.kessa.controls.forward, 1.0f);
      },
      [](ScriptCommandTest& s) {
-         EXPECT_EQ(gGame->heroControlsDisabled, 0);
+         EXPECT_EQ(gGame->playerInputLocked, 0);
          EXPECT_FLOAT_EQ(s.kessa.controls.forward, 1.0f) << "allowing the controls resets no input";
      }},
     {"attachActorToActor", "attachActorToActor(crate, cart)", true, cartToTheRight,

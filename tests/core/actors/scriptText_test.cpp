@@ -491,7 +491,7 @@ TEST_F(ScriptTextTest, DisplayFadeLetterboxAndDescription) {
     EXPECT_EQ(gGame->letterboxMode, 2);
     EXPECT_EQ(gGame->allowDamageFlag, 0);
     EXPECT_EQ(gGame->allowEnemyAttackFlag, 0);
-    EXPECT_EQ(gGame->heroControlsDisabled, 2);
+    EXPECT_EQ(gGame->playerInputLocked, 2);
     EXPECT_EQ(gScript->skipLabelLine, -1);
     EXPECT_STREQ(gMission.rootNameCopy, "Hello there, stranger.");
     load("setMissionDescription(unknown)\nletterbox(false)\nidle\nend\n");
@@ -731,7 +731,7 @@ TEST_F(ScriptDrawTest, MenuItemsStackAroundTheMiddleWithTheSelectedOnePulsing) {
     std::snprintf(gScript->menuItemTags[1], kScriptTagSize, "%s", "pick");
     gScript->menuSelection = 1;
     // 0.1 + 4 x 0.1: half way between the two pulse colours.
-    gMenuPulsePhase = 0.1f;
+    menuPulsePhase = 0.1f;
     gScript->draw();
     title.flush();
     gTitleFont = savedTitle;

@@ -60,7 +60,7 @@ public:
         savedGameControl = gGame->gameControl;
         savedDebug = gGame->debugEnabled;
         savedPlayTime = gGame->gameplayTime;
-        savedPulse = gMenuPulsePhase;
+        savedPulse = menuPulsePhase;
         savedActs = actUnlockMask;
         savedCheats = cheatUnlockMask;
         savedOfficer = menuChosenOfficer;
@@ -137,7 +137,7 @@ public:
         }
         menuSelection = view.scrolledToEnd ? menuItemCount - 1 : 0;
         menuPageFade = 0.0f;
-        gMenuPulsePhase = 0.5f;
+        menuPulsePhase = 0.5f;
     }
     ~CPageState() {
         setMenuPage(0);
@@ -159,7 +159,7 @@ public:
         actUnlockMask = savedActs;
         cheatUnlockMask = savedCheats;
         menuChosenOfficer = savedOfficer;
-        gMenuPulsePhase = savedPulse;
+        menuPulsePhase = savedPulse;
     }
     CPageState(const CPageState&) = delete;
     CPageState& operator=(const CPageState&) = delete;

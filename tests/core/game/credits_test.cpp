@@ -262,10 +262,10 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         initOfficerRoster();
-        savedPhase = gMenuPulsePhase;
+        savedPhase = menuPulsePhase;
     }
     void TearDown() override {
-        gMenuPulsePhase = savedPhase;
+        menuPulsePhase = savedPhase;
         MenuTest::TearDown();
     }
     static int32_t firstOfAct(const int32_t act) {
@@ -342,17 +342,17 @@ TEST_F(MenuNoticeTest, ThePulseRunsFromZeroToTwoInHalfASecond) {
         {0.25f, 1.0f, 0.25f}, {1.0f, 0.0f, 1.0f},
     };
     for (const SCase& c : cases) {
-        gMenuPulsePhase = c.phase;
+        menuPulsePhase = c.phase;
         gGame->realFrameStep = c.step;
         advanceMenuPulse();
-        EXPECT_NEAR(gMenuPulsePhase, c.expected, 1e-5f) << c.phase << " + " << c.step;
+        EXPECT_NEAR(menuPulsePhase, c.expected, 1e-5f) << c.phase << " + " << c.step;
     }
     // A broken frame step leaves the pulse where it was, within its range.
     for (const float step : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
-        gMenuPulsePhase = 0.75f;
+        menuPulsePhase = 0.75f;
         gGame->realFrameStep = step;
         advanceMenuPulse();
-        EXPECT_EQ(gMenuPulsePhase, 0.75f) << step;
+        EXPECT_EQ(menuPulsePhase, 0.75f) << step;
     }
 }
 

@@ -117,12 +117,12 @@ TEST(MenuPulseTest, ColourBlendsByThePhaseReflectedAboveOne) {
         {0.25f, 0x5A3434u},
         {1.75f, 0x5A3434u},
     };
-    const float saved = gMenuPulsePhase;
+    const float saved = menuPulsePhase;
     for (const SCase& c : cases) {
-        gMenuPulsePhase = c.phase;
+        menuPulsePhase = c.phase;
         EXPECT_EQ(menuPulseColour(0x280A0Au, 0xF0B4B4u), c.colour) << c.phase;
     }
-    gMenuPulsePhase = saved;
+    menuPulsePhase = saved;
 }
 
 // Largest change of any channel between two colours.
@@ -138,7 +138,7 @@ int32_t channelStep(const uint32_t a, const uint32_t b) {
 // back to 0 and the turn at 1 included: steps of 1/512 of the phase change no channel by more than
 // a step of the weight allows.
 TEST(MenuPulseTest, RunsContinuouslyThroughTheWholeCycleAndReachesBothEnds) {
-    const float saved = gMenuPulsePhase;
+    const float saved = menuPulsePhase;
     const uint32_t dark = 0x280A0Au;
     const uint32_t bright = 0xF0B4B4u;
     // Widest channel difference 200 over 256 weight steps: one step of 1/512 moves it at most 1.
@@ -147,37 +147,37 @@ TEST(MenuPulseTest, RunsContinuouslyThroughTheWholeCycleAndReachesBothEnds) {
     bool sawDark = false;
     bool sawBright = false;
     for (int32_t i = 0; i <= kSteps; ++i) {
-        gMenuPulsePhase = std::fmod(static_cast<float>(i) * 2.0f / kSteps, 2.0f);
+        menuPulsePhase = std::fmod(static_cast<float>(i) * 2.0f / kSteps, 2.0f);
         const uint32_t colour = menuPulseColour(dark, bright);
         sawDark = sawDark || colour == dark;
         sawBright = sawBright || colour == bright;
         if (i > 0) {
-            EXPECT_LE(channelStep(previous, colour), 2) << "phase " << gMenuPulsePhase;
+            EXPECT_LE(channelStep(previous, colour), 2) << "phase " << menuPulsePhase;
         }
         previous = colour;
     }
     EXPECT_TRUE(sawDark);
     EXPECT_TRUE(sawBright);
     // An arrow key puts the phase at 1; a frame of 1/60 s later the row is still near the bright end.
-    gMenuPulsePhase = 1.0f;
+    menuPulsePhase = 1.0f;
     const uint32_t pressed = menuPulseColour(dark, bright);
     const float savedStep = gGame->realFrameStep;
     gGame->realFrameStep = 1.0f / 60.0f;
     advanceMenuPulse();
     EXPECT_LE(channelStep(pressed, menuPulseColour(dark, bright)), 16);
     gGame->realFrameStep = savedStep;
-    gMenuPulsePhase = saved;
+    menuPulsePhase = saved;
 }
 
 TEST(MenuPulseTest, AdvancesFourTimesTheRealFrameTimeModuloTwo) {
-    const float savedPhase = gMenuPulsePhase;
+    const float savedPhase = menuPulsePhase;
     const float savedStep = gGame->realFrameStep;
     gGame->realFrameStep = 0.2f;
-    gMenuPulsePhase = 1.5f;
+    menuPulsePhase = 1.5f;
     advanceMenuPulse();
-    EXPECT_NEAR(gMenuPulsePhase, 0.3f, 1e-5f);
+    EXPECT_NEAR(menuPulsePhase, 0.3f, 1e-5f);
     gGame->realFrameStep = savedStep;
-    gMenuPulsePhase = savedPhase;
+    menuPulsePhase = savedPhase;
 }
 
 TEST(LoadingBarTest, StepsAdvanceOnlyWhileActiveAndStopAtTheCount) {
@@ -218,7 +218,7 @@ TEST(GameObjectTest, ResetPlayStateResetsOnlyTheMarkedMembers) {
     game.paused = game.singleStep = game.showCollision = game.clearEachFrame = game.consoleVisible = 1;
     game.fpsMeasuring = game.hudVisible = 0;
     game.debugDisplayMode = 7;
-    game.heroControlsDisabled = 1;
+    game.playerInputLocked = 1;
     game.debugCharacter = someone;
     game.setTimeFactor(0.5f, 2.0f);
     game.setNudgeTarget(vector, 4.0f);
@@ -231,7 +231,7 @@ TEST(GameObjectTest, ResetPlayStateResetsOnlyTheMarkedMembers) {
     game.resetPlayState();
     for (const int32_t flag : {game.enemiesFrozen, game.scriptDebug, game.lightDebug, game.visDebug, game.memoryDebug,
                                game.paused, game.singleStep, game.showCollision, game.clearEachFrame,
-                               game.consoleVisible, game.debugDisplayMode, game.heroControlsDisabled}) {
+                               game.consoleVisible, game.debugDisplayMode, game.playerInputLocked}) {
         EXPECT_EQ(flag, 0);
     }
     EXPECT_EQ(game.fpsMeasuring, 1);

@@ -87,7 +87,7 @@ TEST_F(MenuDrawTest, RowsShowTitleSelectionPulseAndSliderWhereThePagePutsThem) {
     gameBrightness = 0.5f;
     setMenuPage(kPageOptions);
     menuPageFade = 0.0f;
-    gMenuPulsePhase = 0.5f;
+    menuPulsePhase = 0.5f;
     draw();
     const std::vector<uint32_t> colours = glyphColours();
     EXPECT_TRUE(contains(colours, 0xC8AAAA)) << "the title";
@@ -126,7 +126,7 @@ TEST_F(MenuDrawTest, ChoicesShowTheCurrentOneBrightAndTheOthersGrey) {
     const std::vector<uint32_t> colours = glyphColours();
     EXPECT_TRUE(contains(colours, 0x646464)) << "the other choice and the separator";
     menuSelection = 0;
-    gMenuPulsePhase = 0.0f;
+    menuPulsePhase = 0.0f;
     draw();
     EXPECT_TRUE(contains(glyphColours(), 0x645050)) << "on the selected row the others are dimmed red";
 }
@@ -151,7 +151,7 @@ TEST_F(MenuDrawTest, ATitlePageOfOneRowStandsAtTheFirstPlace) {
     setMenuPage(kPageTitle);
     menuItemCount = 1;
     menuSelection = 0;
-    gMenuPulsePhase = 1.0f;
+    menuPulsePhase = 1.0f;
     draw();
     float left = 1e9f;
     float right = -1e9f;

@@ -310,13 +310,13 @@ TEST_F(MenuTest, SliderCurvesAreLogarithmicBetweenTheirEnds) {
 }
 
 TEST_F(MenuTest, ThePulseReflectsAboveOne) {
-    gMenuPulsePhase = 0.0f;
+    menuPulsePhase = 0.0f;
     EXPECT_EQ(pulseColour(0x102030, 0x405060), 0x102030u);
-    gMenuPulsePhase = 1.0f;
+    menuPulsePhase = 1.0f;
     EXPECT_EQ(pulseColour(0x102030, 0x405060), 0x405060u);
-    gMenuPulsePhase = 1.75f;
+    menuPulsePhase = 1.75f;
     const uint32_t reflected = pulseColour(0x000000, 0xFF0000);
-    gMenuPulsePhase = 0.25f;
+    menuPulsePhase = 0.25f;
     EXPECT_EQ(reflected, pulseColour(0x000000, 0xFF0000));
 }
 

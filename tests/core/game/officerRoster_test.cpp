@@ -54,7 +54,7 @@ protected:
         gMediumFont = &font;
         copyMenuText(savedMission, sizeof savedMission, gMission.rootName);
         initOfficerRoster();
-        gMenuPulsePhase = 0.0f;
+        menuPulsePhase = 0.0f;
     }
 
     void TearDown() override {
@@ -187,7 +187,7 @@ TEST_F(OfficerRosterTest, EliminatingOfficer14TypesHisFileAndSlamsTheStampDown) 
         }
         ASSERT_FLOAT_EQ(targetScreenTimer, frame.timer);
         const size_t playsBefore = rosterSound.plays.size();
-        gMenuPulsePhase = 0.0f;
+        menuPulsePhase = 0.0f;
         draw();
         SCOPED_TRACE("timer " + std::to_string(frame.timer));
         EXPECT_EQ(menuSelection, 14);
@@ -311,7 +311,7 @@ TEST_F(OfficerRosterTest, TheTownMapStampsTheLevelsDone) {
         gEventList->setGameFlag("tazrelo", c.tazrelo);
         gEventList->setGameFlag("warptograve", c.warptograve);
         setMenuPage(kPageTownMap);
-        gMenuPulsePhase = 0.0f;
+        menuPulsePhase = 0.0f;
         draw();
         EXPECT_EQ(stamps(255).size(), c.stamps);
         bool hill = false;

@@ -422,7 +422,7 @@ TEST_F(PlayerControlsTest, GatesBeforeReading) {
         {"paused", [](CMainCharacter&) { gGame->paused = 1; }, false, false},
         {"not player-driven", [](CMainCharacter& h) { h.playerIndex = -1; }, false, false},
         {"no heroine", [](CMainCharacter&) { gHeroes[0] = nullptr; }, false, false},
-        {"input locked", [](CMainCharacter&) { gGame->heroControlsDisabled = 1; }, false, true},
+        {"input locked", [](CMainCharacter&) { gGame->playerInputLocked = 1; }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,7 +437,7 @@ TEST_F(PlayerControlsTest, GatesBeforeReading) {
         menuPage = 0;
         gScript->menuActive = 0;
         gGame->paused = 0;
-        gGame->heroControlsDisabled = 0;
+        gGame->playerInputLocked = 0;
         heroine.playerIndex = 0;
         gHeroes[0] = &heroine;
     }

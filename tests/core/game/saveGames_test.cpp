@@ -145,25 +145,28 @@ TEST(SaveRecordTextTest, RoundTripsThroughTextAndBlob) {
     expectSameRecord(fromBlob, record);
 }
 
-TEST(SaveRecordTextTest, OldVersionsLeaveLaterFieldsAtNewGameValues) {
+// The fields a version lacks keep what the record held before the load (difficulty 2, targets
+// 0 and 30, slots 3 and -1, selection 2).
+TEST(SaveRecordTextTest, OldVersionsLeaveLaterFieldsAsTheRecordHeldThem) {
     struct Case {
         int32_t version;
         std::string body;
         int32_t difficulty;
         int32_t targetCount;
+        int32_t lastTarget;
         int32_t slots[2];
         int32_t selection;
     };
     const std::string early = kMissionLines + kWeaponLines + kFlagLines;
     const Case cases[] = {
-        {1, early, 1, 0, {-1, -1}, 0},
-        {2, early, 1, 0, {-1, -1}, 0},
-        {3, early + kV4Lines + kV5Lines, 1, 0, {-1, -1}, 0},
-        {4, early + kV4Lines, 0, 2, {-1, -1}, 0},
-        {5, early + kV4Lines + kV5Lines, 0, 2, {2, 4}, 3},
+        {1, early, 2, 2, 30, {3, -1}, 2},
+        {2, early, 2, 2, 30, {3, -1}, 2},
+        {3, early + kV4Lines + kV5Lines, 2, 2, 30, {3, -1}, 2},
+        {4, early + kV4Lines, 0, 2, 3, {3, -1}, 2},
+        {5, early + kV4Lines + kV5Lines, 0, 2, 3, {2, 4}, 3},
     };
     for (const Case& c : cases) {
-        SSaveRecord record = fullRecord();  // what the record held before does not carry
+        SSaveRecord record = fullRecord();
         ASSERT_TRUE(readText(versionText(c.version, c.body), &record)) << c.version;
         EXPECT_STREQ(record.msnFilename, "la_church.msn");
         EXPECT_FLOAT_EQ(record.health, 500.0f);
@@ -177,6 +180,7 @@ TEST(SaveRecordTextTest, OldVersionsLeaveLaterFieldsAtNewGameValues) {
         EXPECT_STREQ(record.gameFlags[0], "bridgeDown");
         EXPECT_EQ(record.difficulty, c.difficulty) << c.version;
         EXPECT_EQ(record.targetCount, c.targetCount) << c.version;
+        EXPECT_EQ(record.targets[1], c.lastTarget) << c.version;
         EXPECT_EQ(record.holsterSlots[0], c.slots[0]) << c.version;
         EXPECT_EQ(record.holsterSlots[1], c.slots[1]) << c.version;
         EXPECT_EQ(record.weaponSelection, c.selection) << c.version;

@@ -212,15 +212,22 @@ TEST_F(BoxActorTest, SaveLoadSaveKeepsTheText) {
     EXPECT_EQ(copy.pickupType, 0);
 }
 
-TEST_F(BoxActorTest, LongTextsAreCutToTheirFields) {
-    SBoxActorProps p;
-    p.loopWavName = std::string(40, 'a');
-    p.hitSound = std::string(150, 'h');
-    p.moveItEvent = std::string(80, 'm');
-    const CBoxActor& b = load(p);
-    EXPECT_EQ(std::string(b.loopWavName), std::string(19, 'a'));
-    EXPECT_EQ(std::string(b.hitSound), std::string(99, 'h'));
-    EXPECT_EQ(std::string(b.moveItEvent), std::string(63, 'm'));
+TEST_F(BoxActorTest, LongTextsAreRefusedWithThePropertyError) {
+    const struct {
+        const char* description;
+        void (*spoil)(SBoxActorProps&);
+    } rows[] = {
+        {"loopWavName", [](SBoxActorProps& p) { p.loopWavName = std::string(20, 'a'); }},
+        {"hitSound", [](SBoxActorProps& p) { p.hitSound = std::string(150, 'h'); }},
+        {"moveItEvent", [](SBoxActorProps& p) { p.moveItEvent = std::string(64, 'm'); }},
+    };
+    for (const auto& row : rows) {
+        SBoxActorProps p;
+        row.spoil(p);
+        EXPECT_EXIT(load(p), ::testing::ExitedWithCode(1),
+                    ::testing::HasSubstr(std::string("Actor type: CBoxActor\nProperty description: ") + row.description + "\nProperty type: String"))
+            << row.description;
+    }
 }
 
 // ---- parts ----

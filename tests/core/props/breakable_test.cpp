@@ -11,6 +11,7 @@
 #include "tools/mission/breakablewriter.h"
 #include "tools/models/modelwriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -246,15 +247,22 @@ TEST_F(BreakableTest, TheSecondAnchoredRowOfVersionsThreeToFiveWins) {
     }
 }
 
-TEST_F(BreakableTest, LongTextsAreCutToTheirFields) {
-    missionwriter::SBreakableProps p = crateProps();
-    p.loopWavName = std::string(40, 'l');
-    p.hitSound = std::string(90, 'h');
-    p.breakEvent = std::string(150, 'e');
-    CBreakable& b = breakable(p);
-    EXPECT_EQ(std::strlen(b.loopWavName), 19u);
-    EXPECT_EQ(std::strlen(b.hitSound), 63u);
-    EXPECT_EQ(std::strlen(b.breakEvent), 99u);
+TEST_F(BreakableTest, LongTextsAreRefusedWithThePropertyError) {
+    const struct {
+        const char* description;
+        void (*spoil)(missionwriter::SBreakableProps&);
+    } rows[] = {
+        {"loopWavName", [](missionwriter::SBreakableProps& p) { p.loopWavName = std::string(40, 'l'); }},
+        {"hitSound", [](missionwriter::SBreakableProps& p) { p.hitSound = std::string(64, 'h'); }},
+        {"breakEvent", [](missionwriter::SBreakableProps& p) { p.breakEvent = std::string(150, 'e'); }},
+    };
+    for (const auto& row : rows) {
+        missionwriter::SBreakableProps p = crateProps();
+        row.spoil(p);
+        EXPECT_EXIT(breakable(p), ::testing::ExitedWithCode(1),
+                    ::testing::HasSubstr(std::string("Actor type: CBreakable\nProperty description: ") + row.description + "\nProperty type: String"))
+            << row.description;
+    }
 }
 
 // ---- parts ----

@@ -9,6 +9,7 @@
 #include "tests/core/props/PropFixture.h"
 #include "tools/mission/curtainwriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -676,11 +677,11 @@ TEST_F(CurtainTest, CollectsAtMostAHundredLivingCharactersNearIt) {
     EXPECT_FLOAT_EQ(curtainCharacters[0].radius, 1.0f);
 }
 
-TEST_F(CurtainTest, OverlongConditionIsCutToItsField) {
+TEST_F(CurtainTest, OverlongConditionIsRefusedWithThePropertyError) {
     missionwriter::SCurtainProps props;
-    props.letGoEvent = std::string(150, 'e');
-    CCurtain& c = curtain(props);
-    EXPECT_EQ(std::string(c.letGoEvent), std::string(99, 'e'));
+    props.letGoEvent = std::string(100, 'e');
+    EXPECT_EXIT(curtain(props), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("Actor type: CCurtain\nProperty description: letGoEvent\nProperty type: String"));
 }
 
 }  // namespace

@@ -239,13 +239,6 @@ TEST_F(DoorTest, DefaultsAndSetupNameTheEventsAndTakeTheBox) {
     EXPECT_STREQ(iris.openEvent, "shaft%sOpen") << "a named event stays";
     EXPECT_TRUE(vectorNear(iris.box.min, CVector{-3.0f, -3.0f, -0.25f}));
     EXPECT_TRUE(vectorNear(iris.box.max, CVector{3.0f, 3.0f, 0.25f}));
-
-    // Over-long texts are cut to their fields; what follows still loads.
-    props.openSound = std::string(150, 's');
-    props.closeSound = "close.wav";
-    CDoor& cut = door(props);
-    EXPECT_EQ(std::string(cut.openSound), std::string(kDoorTextSize - 1, 's'));
-    EXPECT_STREQ(cut.closeSound, "close.wav");
 }
 
 TEST_F(DoorTest, RepositionPlacesEachTypeAndItsHandle) {

@@ -8,6 +8,7 @@
 #include "support/random.h"
 #include "tools/mission/emitterwriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -307,18 +308,24 @@ TEST_F(EmitterTest, LoadSaveLoadGivesTheSameTextForEachType) {
     }
 }
 
-TEST_F(EmitterTest, LongTextsAreCutToTheirFields) {
-    SEmitterProps p;
-    p.emitterType = 19;
-    p.eventOn = std::string(150, 'e');
-    p.wavName = std::string(120, 'w') + " @ 2.0";
-    p.enemyClassName = std::string(40, 'c');
-    p.enemyAnimationName = std::string(70, 'a');
-    CEmitter& e = emitter(p);
-    EXPECT_EQ(std::string(e.eventOn), std::string(99, 'e'));
-    EXPECT_EQ(std::string(e.wavName), std::string(99, 'w'));
-    EXPECT_EQ(std::string(e.enemyClassName), std::string(31, 'c'));
-    EXPECT_EQ(std::string(e.enemyAnimationName), std::string(63, 'a'));
+TEST_F(EmitterTest, LongTextsAreRefusedWithThePropertyError) {
+    const struct {
+        const char* description;
+        void (*spoil)(SEmitterProps&);
+    } rows[] = {
+        {"eventOn", [](SEmitterProps& p) { p.eventOn = std::string(150, 'e'); }},
+        {"wavName", [](SEmitterProps& p) { p.wavName = std::string(120, 'w') + " @ 2.0"; }},
+        {"enemyClassName", [](SEmitterProps& p) { p.enemyClassName = std::string(32, 'c'); }},
+        {"enemyAnimationName", [](SEmitterProps& p) { p.enemyAnimationName = std::string(70, 'a'); }},
+    };
+    for (const auto& row : rows) {
+        SEmitterProps p;
+        p.emitterType = 19;
+        row.spoil(p);
+        EXPECT_EXIT(emitter(p), ::testing::ExitedWithCode(1),
+                    ::testing::HasSubstr(std::string("Actor type: CEmitter\nProperty description: ") + row.description + "\nProperty type: String"))
+            << row.description;
+    }
 }
 
 TEST_F(EmitterTest, SetupGivesTheBoxTimersAndTheFirstHeroAsTarget) {

@@ -12,6 +12,7 @@
 #include "support/random.h"
 #include "tools/mission/flamewriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -590,15 +591,14 @@ TEST(FlameColour, OnlyTheLowEightBitsOfTheOpacityCount) {
     }
 }
 
-TEST_F(FlameTest, OverlongConditionsAreCutAndBrokenSizesRefused) {
-    missionwriter::SFlameProps props;
-    props.onEvent = std::string(150, 'o');
-    props.offEvent = "%s%n" + std::string(120, 'x');
-    CFlame& f = flame(props);
-    EXPECT_EQ(std::string(f.onEvent), std::string(99, 'o'));
-    EXPECT_EQ(std::string(f.offEvent).size(), 99u);
-    EXPECT_EQ(f.flameState, 1) << "the lines after a long text keep their own values";
-    frame(f);
+TEST_F(FlameTest, OverlongConditionsAndBrokenSizesAreRefused) {
+    for (const char* const description : {"onEvent", "offEvent"}) {
+        missionwriter::SFlameProps props;
+        (std::string(description) == "onEvent" ? props.onEvent : props.offEvent) = "%s%n" + std::string(120, 'x');
+        EXPECT_EXIT(flame(props), ::testing::ExitedWithCode(1),
+                    ::testing::HasSubstr(std::string("Actor type: CFlame\nProperty description: ") + description +
+                                         "\nProperty type: String"));
+    }
 
     for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -1.0f}) {
         SCOPED_TRACE(bad);

@@ -14,6 +14,7 @@
 #include "support/random.h"
 #include "tools/mission/glasswriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,19 +155,31 @@ TEST_F(GlassTest, BlocksOfEveryVersionLoadTheirRowsAndSaveAsTheCurrentOne) {
     }
 }
 
-TEST_F(GlassTest, BadTextsAndOpacityAreHeldToTheirFields) {
+TEST_F(GlassTest, OpacityIsHeldToItsRangeAndLongTextsAreRefused) {
     missionwriter::SGlassProps lines;
     lines.opacity = 7.0f;
-    lines.breakEvent = std::string(150, 'e');
-    lines.breakWavName = std::string(80, 'w') + "%s%n";
-    lines.glowTexture = std::string(90, 'g');
     missionwriter::CBlock block = propBaseLines(0.0f, 0.0f, 20.0f);
     missionwriter::glassProps(block, CGlass::kVersion, lines);
-    const CGlass& pane = loadProp<CGlass>("CGlass", block);
-    EXPECT_FLOAT_EQ(pane.opacity, 1.0f);
-    EXPECT_EQ(std::string(pane.breakEvent), std::string(99, 'e'));
-    EXPECT_EQ(std::string(pane.breakWavName), std::string(63, 'w'));
-    EXPECT_EQ(std::strlen(pane.glowTexture.name), 63u);
+    EXPECT_FLOAT_EQ(loadProp<CGlass>("CGlass", block).opacity, 1.0f);
+
+    const struct {
+        const char* description;
+        void (*spoil)(missionwriter::SGlassProps&);
+    } rows[] = {
+        {"breakEvent", [](missionwriter::SGlassProps& p) { p.breakEvent = std::string(150, 'e'); }},
+        {"breakWavName", [](missionwriter::SGlassProps& p) { p.breakWavName = std::string(80, 'w') + "%s%n"; }},
+        {"glowTexture", [](missionwriter::SGlassProps& p) { p.glowTexture = std::string(90, 'g'); }},
+    };
+    for (const auto& row : rows) {
+        missionwriter::SGlassProps spoilt;
+        row.spoil(spoilt);
+        missionwriter::CBlock spoiltBlock = propBaseLines(0.0f, 0.0f, 20.0f);
+        missionwriter::glassProps(spoiltBlock, CGlass::kVersion, spoilt);
+        EXPECT_EXIT(loadProp<CGlass>("CGlass", spoiltBlock), ::testing::ExitedWithCode(1),
+                    ::testing::HasSubstr(std::string("Actor type: CGlass\nProperty description: ") + row.description +
+                                         "\nProperty type: String"))
+            << row.description;
+    }
 }
 
 TEST_F(GlassTest, SetupDrawsInTheSecondPassAndSleepsWithoutABreakEvent) {

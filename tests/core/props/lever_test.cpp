@@ -231,24 +231,13 @@ TEST_F(LeverPropTest, BlocksByVersion) {
     EXPECT_EQ(savedBlock(lever(props)), missionwriter::actorBlock("CLever", "Prop", lines));
 }
 
-TEST_F(LeverPropTest, OutOfRangeValuesAreHeldLongTextsCutAndLongModelNamesRefused) {
+TEST_F(LeverPropTest, OutOfRangeValuesAreHeld) {
     missionwriter::SLeverProps props;
     props.param = 4.0f;
     props.moveToPct = -1.0f;
     CLever& l = lever(props);
     EXPECT_EQ(l.param, 1.0f);
     EXPECT_EQ(l.moveToPct, 0.0f);
-    // Over-long texts are cut to their fields; what follows them still loads.
-    props.onEvent = std::string(180, 'o');
-    props.sound = std::string(120, 'w') + ".wav";
-    props.offEvent = "incCounter(off)";
-    CLever& cut = lever(props);
-    EXPECT_EQ(std::string(cut.onEvent), std::string(kLeverTextSize - 1, 'o'));
-    EXPECT_EQ(std::string(cut.sound), std::string(kLeverTextSize - 1, 'w'));
-    EXPECT_STREQ(cut.offEvent, "incCounter(off)");
-    EXPECT_EQ(cut.momentaryFlag, 1);
-    props.modelName = std::string(100, 'm') + ".smf";
-    EXPECT_EXIT(lever(props), ::testing::ExitedWithCode(1), "name too long");
 }
 
 TEST_F(LeverPropTest, SetupTakesTheModelBoxAndRendersAtAnyParam) {

@@ -7,6 +7,7 @@
 #include "sound/SfxOptions.h"
 #include "tools/models/modelwriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -418,21 +419,25 @@ TEST_F(LiteBulbTest, BlocksOfEveryVersionLoadAndSaveAsTheCurrentOne) {
     }
 }
 
-TEST_F(LiteBulbTest, OverlongTextsAreCutToTheirFields) {
-    SBulbLines lines;
-    lines.loopWavName = "a-long-hum-name.wav @ 3";
-    lines.liteOnEvent = std::string(150, 'e');
-    lines.lightTexture = std::string(80, 't');
-    lines.legacyDarkMap = std::string(400, 'd');
-    missionwriter::CBlock block = propBaseLines(0.0f, 0.0f, 20.0f);
-    bulbLines(block, 3, lines);
-    CLiteBulb& b = loadProp<CLiteBulb>("CLiteBulb", block, 3);
-    EXPECT_EQ(std::string(b.loopWavName), "a-long-hum-name.wav");
-    EXPECT_EQ(std::string(b.liteOnEvent), std::string(99, 'e'));
-    EXPECT_EQ(std::string(b.lightTexture.name), std::string(63, 't'));
-    EXPECT_EQ(b.haloColorRed, 255) << "the fields after a long text keep their own values";
-    EXPECT_EQ(b.lightHaloFlag, 0);
-    EXPECT_NE(savedBlock(b).find("\"a-long-hum-name.wav\""), std::string::npos) << "saved as stored";
+TEST_F(LiteBulbTest, OverlongTextsAreRefusedWithThePropertyError) {
+    const struct {
+        const char* description;
+        void (*spoil)(SBulbLines&);
+    } rows[] = {
+        {"loopWavName", [](SBulbLines& l) { l.loopWavName = "a-long-hum-name.wav @ 3"; }},
+        {"liteOnEvent", [](SBulbLines& l) { l.liteOnEvent = std::string(150, 'e'); }},
+        {"lightTexture", [](SBulbLines& l) { l.lightTexture = std::string(80, 't'); }},
+        {"darkmapTexture", [](SBulbLines& l) { l.legacyDarkMap = std::string(400, 'd'); }},
+    };
+    for (const auto& row : rows) {
+        SBulbLines lines;
+        row.spoil(lines);
+        missionwriter::CBlock block = propBaseLines(0.0f, 0.0f, 20.0f);
+        bulbLines(block, 3, lines);
+        EXPECT_EXIT(loadProp<CLiteBulb>("CLiteBulb", block, 3), ::testing::ExitedWithCode(1),
+                    ::testing::HasSubstr(std::string("Actor type: CLiteBulb\nProperty description: ") + row.description + "\nProperty type: String"))
+            << row.description;
+    }
 }
 
 TEST_F(LiteBulbTest, BadNumbersArePropertyErrors) {

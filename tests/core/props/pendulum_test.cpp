@@ -404,7 +404,7 @@ TEST_F(PendulumTest, BlocksOfEveryVersionLoadAndSaveAsTheCurrentOne) {
     }
 }
 
-TEST_F(PendulumTest, BadNumbersArePropertyErrorsAndLongTextsAreCut) {
+TEST_F(PendulumTest, BadNumbersAndLongTextsArePropertyErrors) {
     const struct {
         const char* property;
         float maxAngle;
@@ -422,13 +422,14 @@ TEST_F(PendulumTest, BadNumbersArePropertyErrorsAndLongTextsAreCut) {
         lines.param = row.param;
         EXPECT_EXIT(pendulum(lines), ::testing::ExitedWithCode(1), row.property);
     }
-    SPendulumLines longText;
-    longText.swooshSound = "a-rather-long-swoosh-sound-name.wav @ 3";
-    longText.startEvent = std::string(200, 's');
-    CPendulum& p = pendulum(longText);
-    EXPECT_EQ(std::string(p.swooshSound), "a-rather-long-swoosh-sound-name");
-    EXPECT_EQ(std::string(p.startEvent), std::string(99, 's'));
-    EXPECT_EQ(p.moving, 1) << "the fields after a long text keep their own values";
+    SPendulumLines longSound;
+    longSound.swooshSound = "a-rather-long-swoosh-sound-name.wav @ 3";
+    EXPECT_EXIT(pendulum(longSound), ::testing::ExitedWithCode(1),
+                "Actor type: CPendulum\nProperty description: swooshSound\nProperty type: String");
+    SPendulumLines longEvent;
+    longEvent.startEvent = std::string(200, 's');
+    EXPECT_EXIT(pendulum(longEvent), ::testing::ExitedWithCode(1),
+                "Actor type: CPendulum\nProperty description: startEvent\nProperty type: String");
 }
 
 }  // namespace

@@ -493,20 +493,4 @@ TEST_F(PlatformTest, BlocksOfEveryVersionLoad) {
     EXPECT_EQ(savedBlock(current), missionwriter::actorBlock("CPlatform", "Prop", lines));
 }
 
-TEST_F(PlatformTest, OverLongTextsAreCutWithAWarning) {
-    missionwriter::SPlatformProps props = liftProps();
-    props.startSound = std::string(60, 's') + ".wav";
-    props.toEndEvent = std::string(150, 'e');
-    props.lightTexture = std::string(90, 'l') + ".tif";
-    props.movingEvent = "rumble";
-    CPlatform& p = platform(props);
-    EXPECT_EQ(std::string(p.startSound), std::string(kPlatformSoundSize - 1, 's'));
-    EXPECT_EQ(std::string(p.toEndEvent), std::string(kPlatformEventSize - 1, 'e'));
-    EXPECT_EQ(std::string(p.lightTexture), std::string(kPlatformLightTextureSize - 1, 'l'));
-    EXPECT_STREQ(p.stopSound, "lift-stop.wav") << "the next field is untouched";
-    EXPECT_STREQ(p.movingEvent, "rumble");
-    EXPECT_NE(gDebugText.find("startSound cut to 39 characters"), std::string::npos) << gDebugText;
-    EXPECT_NE(gDebugText.find("toEndEvent cut to 99 characters"), std::string::npos) << gDebugText;
-}
-
 }  // namespace

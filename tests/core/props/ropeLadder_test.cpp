@@ -333,7 +333,7 @@ TEST_F(RopeLadderTest, BlocksOfBothVersionsLoadAndSaveAsTheCurrentOne) {
     }
 }
 
-TEST_F(RopeLadderTest, BadLengthsAndFactorsArePropertyErrors) {
+TEST_F(RopeLadderTest, BadLengthsFactorsAndLongTextsArePropertyErrors) {
     const struct {
         const char* property;
         float length;
@@ -346,14 +346,18 @@ TEST_F(RopeLadderTest, BadLengthsAndFactorsArePropertyErrors) {
         lines.dampen = row.dampen;
         EXPECT_EXIT(ladder(lines), ::testing::ExitedWithCode(1), row.property);
     }
-    SLadderLines longText;
-    longText.openEvent = std::string(300, 'o');
-    longText.textureName = std::string(70, 'x');
-    missionwriter::CBlock block = propBaseLines(10.0f, 20.0f, 20.0f);
-    ladderLines(block, CRopeLadder::kVersion, longText);
-    CRopeLadder& l = loadProp<CRopeLadder>("CRopeLadder", block);
-    EXPECT_EQ(std::string(l.openEvent), std::string(99, 'o'));
-    EXPECT_EQ(std::string(l.texture.name), std::string(63, 'x'));
+    SLadderLines longEvent;
+    longEvent.openEvent = std::string(300, 'o');
+    missionwriter::CBlock eventBlock = propBaseLines(10.0f, 20.0f, 20.0f);
+    ladderLines(eventBlock, CRopeLadder::kVersion, longEvent);
+    EXPECT_EXIT(loadProp<CRopeLadder>("CRopeLadder", eventBlock), ::testing::ExitedWithCode(1),
+                "Actor type: CRopeLadder\nProperty description: openEvent\nProperty type: String");
+    SLadderLines longTexture;
+    longTexture.textureName = std::string(70, 'x');
+    missionwriter::CBlock textureBlock = propBaseLines(10.0f, 20.0f, 20.0f);
+    ladderLines(textureBlock, CRopeLadder::kVersion, longTexture);
+    EXPECT_EXIT(loadProp<CRopeLadder>("CRopeLadder", textureBlock), ::testing::ExitedWithCode(1),
+                "Actor type: CRopeLadder\nProperty description: textureName\nProperty type: String");
 }
 
 }  // namespace

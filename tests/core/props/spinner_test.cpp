@@ -267,14 +267,15 @@ TEST_F(SpinnerTest, BlocksLoadAndSaveBack) {
     EXPECT_EQ(savedBlock(converted), missionwriter::actorBlock("CSpinner", "Prop", lines(expected)));
 }
 
-TEST_F(SpinnerTest, OverlongTextsAreCutAndBadNumbersRefused) {
-    missionwriter::SSpinnerProps props = turning(60.0f);
-    props.loopWavName = "machine-hum-loop.wav @ 3";
-    props.rotateItCondition = std::string(120, 'c');
-    const CSpinner& s = loadProp<CSpinner>("CSpinner", lines(props));
-    EXPECT_STREQ(s.loopWavName, "machine-hum-loop.wa");
-    EXPECT_EQ(std::string(s.rotateItCondition), std::string(79, 'c'));
-    EXPECT_EQ(s.rpm, 60.0f) << "the keys after the cut ones are read";
+TEST_F(SpinnerTest, OverlongTextsAndBadNumbersAreRefused) {
+    missionwriter::SSpinnerProps longSound = turning(60.0f);
+    longSound.loopWavName = "machine-hum-loop.wav @ 3";
+    EXPECT_EXIT(loadProp<CSpinner>("CSpinner", lines(longSound)), ::testing::ExitedWithCode(1),
+                HasSubstr("Actor type: CSpinner\nProperty description: loopWavName\nProperty type: String"));
+    missionwriter::SSpinnerProps longCondition = turning(60.0f);
+    longCondition.rotateItCondition = std::string(120, 'c');
+    EXPECT_EXIT(loadProp<CSpinner>("CSpinner", lines(longCondition)), ::testing::ExitedWithCode(1),
+                HasSubstr("Actor type: CSpinner\nProperty description: rotateItCondition\nProperty type: String"));
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     missionwriter::SSpinnerProps notANumber = turning(nan);

@@ -14,6 +14,7 @@
 #include "tools/mission/sensorwriter.h"
 #include "tools/models/modelwriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,17 +279,34 @@ TEST_F(TriggerTest, PressurePlateTestsTheFeetOfCharactersOnTheGround) {
     EXPECT_FALSE(plain.containsActor(&walker)) << "the centre is above the plate";
 }
 
-TEST_F(TriggerTest, OverLongTextsAreCutToTheirFields) {
-    missionwriter::STriggerProps props = counting(0, kTriggerByDamage);
-    props.onName = std::string(300, 'n');
-    props.actorTriggerName = std::string(200, 'a');
-    props.damageActorWildcard = std::string(500, '*');
-    CTrigger& t = trigger(props);
-    EXPECT_EQ(std::string(t.onName), std::string(kTriggerCommandSize - 1, 'n'));
-    EXPECT_STREQ(t.offName, "incCounter(offCount)") << "the next field is untouched";
-    EXPECT_EQ(std::string(t.actorTriggerName), std::string(kTriggerNameSize - 1, 'a'));
-    EXPECT_EQ(std::string(t.damageActorWildcard), std::string(kTriggerCommandSize - 1, '*'));
-    EXPECT_EQ(t.whoTriggers, kTriggerByDamage);
+TEST_F(TriggerTest, OverLongTextsAreRefusedAndTheLongestThatFitLoad) {
+    const struct {
+        const char* description;
+        void (*spoil)(missionwriter::STriggerProps&, int32_t extra);
+    } rows[] = {
+        {"onName", [](missionwriter::STriggerProps& p, const int32_t extra) {
+             p.onName = std::string(kTriggerCommandSize - 1 + extra, 'n');
+         }},
+        {"actorTriggerName", [](missionwriter::STriggerProps& p, const int32_t extra) {
+             p.actorTriggerName = std::string(kTriggerNameSize - 1 + extra, 'a');
+         }},
+        {"damageActorWildcard", [](missionwriter::STriggerProps& p, const int32_t extra) {
+             p.damageActorWildcard = std::string(kTriggerCommandSize - 1 + extra, '*');
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.description);
+        missionwriter::STriggerProps fits = counting(0, kTriggerByDamage);
+        row.spoil(fits, 0);
+        CTrigger& t = trigger(fits);
+        EXPECT_STREQ(t.offName, "incCounter(offCount)");
+        EXPECT_EQ(t.whoTriggers, kTriggerByDamage);
+        missionwriter::STriggerProps tooLong = counting(0, kTriggerByDamage);
+        row.spoil(tooLong, 1);
+        EXPECT_EXIT(trigger(tooLong), ::testing::ExitedWithCode(1),
+                    ::testing::HasSubstr(std::string("Actor type: CTrigger\nProperty description: ") + row.description +
+                                         "\nProperty type: String"));
+    }
 }
 
 TEST_F(TriggerTest, InvalidShapeIsFatal) {
