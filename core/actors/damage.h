@@ -58,7 +58,8 @@ struct SDamageInfo {
     int32_t reserved2[3] = {0, 0, 0};
     // What the victim reports having taken.
     float dealtAmount = 0.0f;
-    uint8_t victimFlag = 0;
+    // Written by the victim: the hit struck something solid (a blade stops on it).
+    uint8_t struck = 0;
     uint8_t reserved3 = 0;
     // ---- melee hits ----
     // 3 for a blade sweep.
@@ -68,8 +69,7 @@ struct SDamageInfo {
     float severChance = 0.0f;
     // The EGroundType of the surface hit.
     int32_t hitMaterial = 0;
-    // Written by the victim: it stopped the blow; a part came off.
-    uint8_t stopped = 0;
+    // Written by the victim: a part came off.
     uint8_t severed = 0;
     // ---- gun shots ----
     // The gun's ammunition type.

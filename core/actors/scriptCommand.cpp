@@ -26,6 +26,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,8 +223,9 @@ bool hWait(CScript& script, const SScriptLine&) {
         return setScriptError("Error parsing time value on wait statament") != 0;
     }
     gScriptCursor += used;
-    // A negative time would end the program in the timer: it is the line's error instead.
-    if (seconds < 0.0f) {
+    // A negative time would end the program in the timer, and one that is no number (nan, inf)
+    // would spoil the frame's time left: either is the line's error instead.
+    if (!std::isfinite(seconds) || seconds < 0.0f) {
         return setScriptError("Error parsing time value on wait statament") != 0;
     }
     if (gScriptExecute) {
@@ -824,7 +827,8 @@ bool hSetAmbientSound(CScript&, const SScriptLine&) {
 bool hSetCharacterHealth(CScript&, const SScriptLine&) {
     char name[kNameSize];
     float fraction = 0.0f;
-    if (!scanAt("(%255[^,], %f)%n", 2, name, &fraction)) {
+    // A fraction that is no number (nan, inf) cannot be a health.
+    if (!scanAt("(%255[^,], %f)%n", 2, name, &fraction) || !std::isfinite(fraction)) {
         return setScriptError("Error parsing setCharacterHealth parms") != 0;
     }
     CBraskActor* actor = nullptr;
@@ -832,7 +836,8 @@ bool hSetCharacterHealth(CScript&, const SScriptLine&) {
         return false;
     }
     if (gScriptExecute) {
-        asCharacter(actor)->hitPoints = asCharacter(actor)->maxHitPoints * fraction;
+        // Between none and the character's full health.
+        asCharacter(actor)->hitPoints = asCharacter(actor)->maxHitPoints * std::clamp(fraction, 0.0f, 1.0f);
     }
     return true;
 }

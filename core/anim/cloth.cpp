@@ -202,6 +202,25 @@ void CCloth::bindBone(const int32_t index, CDeformableModelInstance* const insta
     bindCollideFrame(bones[index], instance);
 }
 
+void CCloth::bindInfluences(CDeformableModelInstance* const instance) {
+    if (instance == nullptr || instance->boneCount <= 0 || instance->getSkeletonPtr() == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        SClothVertex& v = clothVertices[i];
+        if (!v.pinnedVertex) {
+            continue;
+        }
+        const int32_t bone = instance->findNearestBone(v.restPosition);
+        CVector offset;
+        transformPoint(offset, v.restPosition, inverse(*instance->getBoneMatrix(bone)));
+        v.influenceCount = 1;
+        v.influenceBones[0] = bone;
+        v.influenceOffsets[0] = offset;
+        v.influenceWeights[0] = 1.0f;
+    }
+}
+
 void CCloth::simulate(const CVector& position, const CVector& orientation, float timeStep, float ground,
                       CDeformableModelInstance* const instance) {
     if (ground >= 9999.0f) {
@@ -443,6 +462,7 @@ void CClothList::load(CDeformableModelInstance* const instance) {
             for (int32_t b = 0; b < cloths[i]->boneCount; ++b) {
                 cloths[i]->bindBone(b, instance);
             }
+            cloths[i]->bindInfluences(instance);
         }
     }
 }

@@ -76,6 +76,9 @@ public:
     void loadStream(CInStream* in, const char* fileName = "stream");
     void buildConnections();
     void bindBone(int32_t index, CDeformableModelInstance* instance);
+    // Ties each pinned vertex to the wearer's bone nearest its rest position, at the offset that
+    // puts it there in the instance's current pose.
+    void bindInfluences(CDeformableModelInstance* instance);
     void simulate(const CVector& position, const CVector& orientation, float timeStep, float ground,
                   CDeformableModelInstance* instance);
     void constrainVertex(SClothVertex& vertex);

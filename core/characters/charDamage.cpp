@@ -112,6 +112,11 @@ bool CCharacter::hitTestCapsule(CCollisionInfo& query) {
     return hitTestPartList(query, hull);
 }
 
+CCharacter* hitAttacker(const SDamageInfo& hit) {
+    CCharacter* const owner = castActor<CCharacter>(hit.owner);
+    return owner != nullptr ? owner : castActor<CCharacter>(hit.source);
+}
+
 void CCharacter::takeDamage(SDamageInfo& damage) {
     if (gGame != nullptr && gGame->godMode != 0 && isPlayerCharacter(this)) {
         damage.amount = 0.0f;

@@ -478,6 +478,9 @@ extern CBraskActor* const kNoVictim;
 
 // ---- end of the event list's block ----
 
+// Who struck with a hit: its owner (a gun's carrier) when that is a character, else its source.
+CCharacter* hitAttacker(const SDamageInfo& hit);
+
 // ---- used by the mission: the hero table and the character calls it makes ----
 class CBraskActor;
 

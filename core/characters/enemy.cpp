@@ -420,7 +420,7 @@ void CEnemy::takeDamage(SDamageInfo& hit) {
     if (!(hit.amount > 0.0f)) {
         return;
     }
-    CCharacter* const hitter = castActor<CCharacter>(hit.source);
+    CCharacter* const hitter = hitAttacker(hit);
     // An enemy caught in its own blast does not hunt itself.
     if (hitter != nullptr && hitter != this) {
         bool friendly = false;

@@ -210,6 +210,15 @@ bool CMainCharacter::aimTargetBefore(const STargetEntry& a, const STargetEntry& 
     return a.distanceSq < b.distanceSq;
 }
 
+CBraskActor* CMainCharacter::getCurrentAimTarget() {
+    for (const SWeaponHand* const hand : {&rightWeaponHand, &leftWeaponHand}) {
+        if (isPresentActor(hand->target)) {
+            return hand->target;
+        }
+    }
+    return nullptr;
+}
+
 CCharacter* CMainCharacter::findNearestHostile() {
     if (gSet == nullptr) {
         return nullptr;

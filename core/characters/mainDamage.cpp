@@ -114,13 +114,14 @@ void speakHeroLine(CMainCharacter& hero, const char* const format, const float v
 }  // namespace
 
 void CMainCharacter::takeDamage(SDamageInfo& damage) {
-    damage.stopped = 1;
+    damage.struck = 1;
     // NaN takes nothing; nor does a negative amount heal.
     if (!(damage.amount > 0.0f)) {
         damage.amount = 0.0f;
     }
     const int32_t type = damage.damageType;
-    CMainCharacter* const heroAttacker = castActor<CMainCharacter>(damage.source);
+    CCharacter* const attacker = hitAttacker(damage);
+    CMainCharacter* const heroAttacker = castActor<CMainCharacter>(attacker);
     if (heroAttacker != nullptr) {
         if (heroAttacker->heroType == kHeroButcheress) {
             damage.amount *= 0.5f;
@@ -134,7 +135,7 @@ void CMainCharacter::takeDamage(SDamageInfo& damage) {
     }
     const bool player = gGame != nullptr && gGame->playerControl.character == this;
     const bool attackerIsPlayer =
-        damage.source != nullptr && gGame != nullptr && gGame->playerControl.character == damage.source;
+        attacker != nullptr && gGame != nullptr && gGame->playerControl.character == attacker;
     if (player) {
         damage.amount *= gGame->getDifficultyDamageScale();
     }
@@ -183,7 +184,6 @@ void CMainCharacter::takeDamage(SDamageInfo& damage) {
 
     int32_t direction = hitDirection(damage.direction);
     if (direction == 0) {
-        const CCharacter* const attacker = castActor<CCharacter>(damage.source);
         if (attacker != nullptr) {
             direction = hitDirection(position - attacker->position);
         }
@@ -192,7 +192,7 @@ void CMainCharacter::takeDamage(SDamageInfo& damage) {
     EReaction reaction = kReactionNone;
     if (hitPoints <= 0.0f) {
         hitPoints = 0.0f;
-        if (before != kStateDying && before != kStateDead) {
+        if (before != kStateDying && before != kStateDead && deathStarted == 0) {
             die();
             return;
         }

@@ -151,16 +151,20 @@ void CMainCharacter::feedSeize(SHeroFrame& frame) {
     if (feedBlend < 1.0f) {
         blendYaw(*this, reply, feedBlend);
         overridePelvis(*this, reply, feedBlend);
-        return;
+    } else {
+        overridePelvis(*this, reply, 1.0f);
+        setYaw(*this, reply.alignAngles.y);
+        frame.requestedState = frame.state == 71 ? 75 : 68;
+        takeFeedMeasure(*this);
     }
-    overridePelvis(*this, reply, 1.0f);
-    setYaw(*this, reply.alignAngles.y);
-    frame.requestedState = frame.state == 71 ? 75 : 68;
-    takeFeedMeasure(*this);
+    // Every frame of the seize: the bite camera, or the feeding yaw with the view held on the
+    // victim's head.
     if (getMotionTimeEffect() == 3) {
         updateBiteCamera();
-    } else {
+    } else if (feedVictim != nullptr) {
         feedPoint.y = feedVictim->angles.y + kFeedYawOffset + kPi;
+        getFeedVictimHeadPoint(biteCamGoals.focus);
+        biteCamFocus = biteCamGoals.focus;
     }
 }
 

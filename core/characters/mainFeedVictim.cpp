@@ -29,11 +29,6 @@ bool isCharacterClass(const CBraskActor* const actor) {
     return actorIsA(actor, "CCharacter");
 }
 
-// A removed or dormant actor is no victim any more.
-bool isUsableVictim(const CBraskActor* const actor) {
-    return isLiveActor(actor) && actor->createStatus == CREATE_LIVE;
-}
-
 bool boneWorldPoint(CCharacter& character, const int32_t bone, CVector& out) {
     if (bone < 0 || !character.hasModel() || character.motion.modelPtr == nullptr || bone >= character.motion.boneCount) {
         return false;
@@ -134,7 +129,7 @@ void CMainCharacter::chooseFeedVictim() {
 }
 
 CVector& CMainCharacter::getFeedVictimHeadPoint(CVector& out) {
-    if (feedVictim != nullptr && !isUsableVictim(feedVictim)) {
+    if (feedVictim != nullptr && !isPresentActor(feedVictim)) {
         feedVictim = nullptr;
     }
     CCharacter* const victim = castActor<CCharacter>(feedVictim);
@@ -149,7 +144,7 @@ CVector& CMainCharacter::getFeedVictimHeadPoint(CVector& out) {
 }
 
 void CMainCharacter::startBiteCamera() {
-    if (feedVictim == nullptr || !isUsableVictim(feedVictim)) {
+    if (feedVictim == nullptr || !isPresentActor(feedVictim)) {
         feedVictim = nullptr;
         return;
     }
@@ -160,7 +155,7 @@ void CMainCharacter::startBiteCamera() {
     getFeedVictimHeadPoint(biteCamGoals.focus);
     askToFeed(*this, *feedVictim, kFeedAsk);
     // The victim may have let go of the feed while it answered.
-    if (feedVictim == nullptr || !isUsableVictim(feedVictim)) {
+    if (feedVictim == nullptr || !isPresentActor(feedVictim)) {
         feedVictim = nullptr;
         return;
     }
@@ -170,7 +165,7 @@ void CMainCharacter::startBiteCamera() {
 }
 
 void CMainCharacter::updateBiteCamera() {
-    if (feedVictim == nullptr || !isUsableVictim(feedVictim)) {
+    if (feedVictim == nullptr || !isPresentActor(feedVictim)) {
         feedVictim = nullptr;
         return;
     }
@@ -194,7 +189,7 @@ void CMainCharacter::updateFeedHold(int32_t& turnKind, float& turnAmount, const 
         turnKind = turnInput < 0.0f ? kTurnLeft : kTurnRight;
         turnAmount = turnInput;
     }
-    if (victim == nullptr || !isUsableVictim(victim)) {
+    if (victim == nullptr || !isPresentActor(victim)) {
         return;
     }
     const CVector ahead = {0.0f, 0.0f, feedFromBehind != 0 ? -kAnchorDistance : kAnchorDistance};
@@ -252,7 +247,7 @@ void CMainCharacter::applyFeedAlignment() {
 }
 
 bool CMainCharacter::getBiteCamera(SBiteCamera& out) const {
-    if (feedVictim == nullptr || !isUsableVictim(feedVictim)) {
+    if (feedVictim == nullptr || !isPresentActor(feedVictim)) {
         return false;
     }
     out.victim = feedVictim;

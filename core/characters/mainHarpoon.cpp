@@ -64,10 +64,6 @@ constexpr int32_t kRumbleCatch = 12;
 constexpr int32_t kRumbleWall = 13;
 constexpr int32_t kPassThroughTries = kMaxIgnoredActors - 2;
 
-// Removed or dormant actors are dropped, never asked again.
-bool isUsable(const CBraskActor* actor) {
-    return actor != nullptr && isLiveActor(actor) && actor->createStatus == CREATE_LIVE;
-}
 
 // The surface code of the harpoon's wall sounds; null for a surface without one.
 const char* harpoonSurfaceCode(const int32_t ground) {
@@ -167,7 +163,7 @@ void CMainCharacter::throwHarpoon(const bool latch) {
     const int32_t count = targetCount < 0 ? 0 : (targetCount > kTargetListSize ? kTargetListSize : targetCount);
     for (int32_t i = 0; i < count; ++i) {
         CBraskActor* const actor = targetList[i].actor;
-        if (!isUsable(actor) || actor == this ||
+        if (!isPresentActor(actor) || actor == this ||
             isOutsideAimLimits(kAutoAimReach * kAutoAimReach, actor->worldCenter, box)) {
             continue;
         }
@@ -193,20 +189,31 @@ void CMainCharacter::throwHarpoon(const bool latch) {
     }
 }
 
-void CMainCharacter::updateHarpoon(float t, int32_t& requested) {
-    t = usableStep(t);
-    // Actors removed or gone dormant are let go without another word.
-    if (harpoonTarget != nullptr && !isUsable(harpoonTarget)) {
+bool isPresentActor(const CBraskActor* const actor) {
+    return actor != nullptr && isLiveActor(actor) && actor->createStatus == CREATE_LIVE;
+}
+
+void CMainCharacter::dropAbsentPartners() {
+    if (feedVictim != nullptr && !isPresentActor(feedVictim)) {
+        feedVictim = nullptr;
+    }
+    if (harpoonPulled != nullptr && !isPresentActor(harpoonPulled)) {
+        harpoonPulled = nullptr;
+    }
+    if (harpoonTarget != nullptr && !isPresentActor(harpoonTarget)) {
         harpoonTarget = nullptr;
         harpoonMode = 0;
         if (harpoonState != kIdle) {
             harpoonState = kReeling;
         }
     }
-    if (harpoonPulled != nullptr && !isUsable(harpoonPulled)) {
-        harpoonPulled = nullptr;
-    }
-    if (harpoonAnswer.object != nullptr && !isUsable(harpoonAnswer.object)) {
+}
+
+void CMainCharacter::updateHarpoon(float t, int32_t& requested) {
+    t = usableStep(t);
+    // Actors removed or gone dormant are let go without another word.
+    dropAbsentPartners();
+    if (harpoonAnswer.object != nullptr && !isPresentActor(harpoonAnswer.object)) {
         harpoonAnswer.object = nullptr;
     }
     if (harpoonChain == nullptr) {
@@ -329,9 +336,9 @@ void CMainCharacter::flyHarpoon(const float t, int32_t& requested, const bool la
         test.hitStyle = -1;
         test.severChance = 0.0f;
         test.source = this;
-        test.stopped = 1;
+        test.struck = 1;
         actor->takeDamage(test);
-        if (test.stopped != 0) {
+        if (test.struck != 0) {
             break;
         }
         query.clearResults();

@@ -124,6 +124,8 @@ int32_t CMainCharacter::currentViewMode() {
 }
 
 void CMainCharacter::die() {
+    dropAbsentPartners();
+    deathStarted = 1;
     hitPoints = 0.0f;
     deathFloat = 0.0f;
     if (hasModel() && motion.getMotionList() != nullptr) {
@@ -207,6 +209,7 @@ void CMainCharacter::process(const float dt) {
         CHero::process(dt);
         return;
     }
+    dropAbsentPartners();
     const CVector frameStart = position;
     const bool player = playerIndex >= 0;
     const bool hasMotions = hasModel() && motion.getMotionList() != nullptr;
@@ -266,6 +269,7 @@ void CMainCharacter::process(const float dt) {
 
     // Alive: taunts. Otherwise the death, once.
     if (hitPoints > 0.0f) {
+        deathStarted = 0;
         if (player && !cinematicRuns()) {
             tauntTimer += dt;
             tauntCooldown += dt;
@@ -287,7 +291,7 @@ void CMainCharacter::process(const float dt) {
                 }
             }
         }
-    } else if (s != kStateDying && s != kStateDead) {
+    } else if (s != kStateDying && s != kStateDead && deathStarted == 0) {
         die();
     }
 

@@ -246,7 +246,7 @@ bool CMainCharacter::bladeStrike(const uint8_t blade, const int32_t attackKind, 
         if (damage.dealtAmount > 0.0f && isLivingCharacter(victim)) {
             addBloodlust(byDifficulty(static_cast<float>(attackKind + 3) * 0.25f));
         }
-        if (damage.stopped) {
+        if (damage.struck != 0) {
             stopped = true;
         }
     }

@@ -308,6 +308,8 @@ public:
     int32_t harpoonState = 0;
     CChain* harpoonChain = nullptr;
     CBraskActor* harpoonTarget = nullptr;
+    // Set by die(), cleared while she has hit points: the death starts once.
+    uint8_t deathStarted = 0;
     int32_t harpoonMode = 0;
     float harpoonReelTime = 0.0f;
     float harpoonPullTimer = 0.0f;
@@ -505,6 +507,9 @@ public:
     // ---- the per-frame process (core/characters/mainProcess.cpp) ----
     // The hero's death: state 40, the death line, the harpoon let go.
     void die();
+    // Forgets a feed victim, harpoon target or pulled actor that was destroyed or went dormant; such
+    // an actor is never asked again.
+    void dropAbsentPartners();
     // The camera view record's mode while one follows her, else viewModeRequest.
     int32_t currentViewMode();
     // Step 15: one sight test per frame, a rebuild of targetList every 0.7 s.
@@ -747,6 +752,8 @@ public:
     void holsterWeapon(bool holster) override;
     // True when either weapon hand holds a weapon.
     bool isWeaponDrawn() override;
+    // What her guns aim at: the right hand's target, else the left hand's; null for none.
+    CBraskActor* getCurrentAimTarget() override;
 
     // Drops every weapon the heroine holds.
     virtual void dumpWeapons();
@@ -807,6 +814,8 @@ private:
 
 // True while a cinematic (the letterbox) runs.
 bool cinematicRuns();
+// The actor exists and is in the world (not destroyed, not dormant).
+bool isPresentActor(const CBraskActor* actor);
 // The script flag (a condition of the event list) holds.
 bool scriptFlag(const char* flag);
 inline bool inRange(const int32_t s, const int32_t low, const int32_t high) {

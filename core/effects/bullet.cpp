@@ -152,6 +152,7 @@ void CFire::createBullet(const CVector& position, const CVector& direction, cons
     bullet->hit = hit;
     bullet->hit.position = position;
     bullet->shooter = hit.owner;
+    bullet->hit.owner = bullet->shooter.get();
 
     // The end against the level is settled once, here.
     CCollisionInfo query;
@@ -178,7 +179,7 @@ void CFire::createBullet(const CVector& position, const CVector& direction, cons
     } else {
         bullet->speed = kBulletSpeed;
     }
-    if (bullet->shooter != nullptr && bullet->shooter == gHeroes[0]) {
+    if (bullet->shooter.get() != nullptr && bullet->shooter.get() == gHeroes[0]) {
         bullet->speed *= kHeroineSpeedFactor;
     }
     bullet->active = 1;
@@ -269,8 +270,9 @@ void CBullet::update() {
     CCollisionInfo query;
     query.purpose = kPurposeProjectile;
     query.actorsOnly = true;
-    if (shooter != nullptr) {
-        query.ignoreActor(shooter);
+    CBraskActor* const firer = shooter.get();
+    if (firer != nullptr) {
+        query.ignoreActor(firer);
     }
     CVector sweepFrom = from;
     bool stoppedByActor = false;
@@ -283,9 +285,11 @@ void CBullet::update() {
         CBraskActor* const victim = query.hitActor;
         SDamageInfo record;
         record = hit;
+        // A shooter destroyed while the bullet flies is named as none.
+        record.owner = firer;
         record.hitPart = query.hitPart;
         record.hitPoint = toActorFrame(*victim, query.hitPoint);
-        if (victim != shooter) {
+        if (victim != firer) {
             victim->takeDamage(record);
         }
         if (hit.explosive != 0) {

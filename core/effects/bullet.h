@@ -1,4 +1,5 @@
 #pragma once
+#include "core/actors/actorHandle.h"
 #include "core/actors/damage.h"
 #include "support/CVector.h"
 
@@ -22,7 +23,8 @@ public:
     CVector direction = {0.0f, 0.0f, 0.0f};
     CVector endPoint = {0.0f, 0.0f, 0.0f};
     CVector endNormal = {0.0f, 0.0f, 0.0f};
-    CBraskActor* shooter = nullptr;
+    // Who fired; empty once that actor is gone.
+    SActorHandle shooter;
     int32_t active = 0;
     float smokeTimer = 0.0f;
     // Weapon kind in subtype, shooter in owner, ground type at the end in hitMaterial, and the

@@ -336,7 +336,7 @@ void CBreakable::damage(const int32_t type, const float amount) {
 
 void CBreakable::takeDamage(SDamageInfo& hit) {
     if (breakByPiece == 0) {
-        hit.victimFlag = 1;
+        hit.struck = 1;
     }
     if (requiresKick != 0 && hit.damageType != kDamageBlast && hit.damageType != kDamageCloseCombat) {
         // A gun's hit names the gun as its source and the one who fired it as its owner.
@@ -394,7 +394,7 @@ void CBreakable::applyDamage(SDamageInfo& hit) {
                 hit.direction = hit.direction * kPieceImpulseScale;
                 launchPiece(hit.hitPart, hit);
                 ++brokenPieceCount;
-                hit.victimFlag = 1;
+                hit.struck = 1;
             }
             if (brokenPieceCount >= pieceCount) {
                 hitPoints = 0.0f;

@@ -523,7 +523,7 @@ bool CCurtain::hitTest(CCollisionInfo& query) {
 }
 
 void CCurtain::takeDamage(SDamageInfo& damage) {
-    damage.victimFlag = 0;
+    damage.struck = 0;
     if (tearDelay > 0.0f || vertices == nullptr) {
         return;
     }

@@ -424,7 +424,7 @@ void CDoor::enterSet() {
 }
 
 void CDoor::takeDamage(SDamageInfo& damage) {
-    damage.stopped = 1;
+    damage.struck = 1;
 }
 
 void CDoor::getOpenStandPos(CVector& out, const CVector& offset, const CVector& from) {

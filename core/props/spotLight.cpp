@@ -39,10 +39,11 @@ void CSpotLight::setup() {
 }
 
 CBraskActor* CSpotLight::liveTarget() {
-    if (trackedActor != nullptr && !isLiveActor(trackedActor)) {
-        trackedActor = nullptr;
+    CBraskActor* const target = trackedActor.get();
+    if (target == nullptr) {
+        trackedActor.clear();
     }
-    return trackedActor;
+    return target;
 }
 
 void CSpotLight::process(float) {

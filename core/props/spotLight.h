@@ -1,5 +1,6 @@
 #pragma once
 #include "core/actors/actor.h"
+#include "core/actors/actorHandle.h"
 #include "core/anim/CKeyFramedModelInstance.h"
 
 #include <cstdint>
@@ -15,9 +16,8 @@ public:
 
     CKeyFramedModelInstance postModel;
     CKeyFramedModelInstance topModel;
-    // The actor aimed at, set by the script's turnToFace; null for none. Checked to be live before
-    // every use, so an actor destroyed meanwhile is simply dropped.
-    CBraskActor* trackedActor = nullptr;
+    // The actor aimed at, set by the script's turnToFace; empty for none, and once it is destroyed.
+    SActorHandle trackedActor;
 
     CSpotLight();
 

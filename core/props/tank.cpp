@@ -68,10 +68,11 @@ void CTank::process(float) {
 }
 
 CCharacter* CTank::liveTarget() {
-    if (target != nullptr && !isLiveActor(target)) {
-        target = nullptr;
+    CCharacter* const live = castActor<CCharacter>(target.get());
+    if (live == nullptr) {
+        target.clear();
     }
-    return target;
+    return live;
 }
 
 float CTank::rankingDistance(const CBraskActor& other) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/actors/actor.h"
+#include "core/actors/actorHandle.h"
 #include "core/anim/CKeyFramedModelInstance.h"
 
 #include <cstdint>
@@ -35,8 +36,8 @@ public:
     // The turret relative to the hull.
     CVector turretAngles = {0.0f, 0.0f, 0.0f};
     CVector turretOffset = {0.0f, 0.0f, 0.0f};
-    // The character chosen last; checked to be live before every use.
-    CCharacter* target = nullptr;
+    // The character chosen last; empty once it is destroyed.
+    SActorHandle target;
     // Whether the box was in view at the last draw.
     int32_t visible = 0;
     float targetRange = 100.0f;

@@ -331,7 +331,7 @@ int32_t CTrigger::getTargetPoints(CVector* const points) {
 }
 
 void CTrigger::takeDamage(SDamageInfo& damage) {
-    damage.stopped = 0;
+    damage.struck = 0;
     if (whoTriggers != kTriggerByStrike && whoTriggers != kTriggerByDamage) {
         return;
     }

@@ -29,7 +29,7 @@ TEST(DamageTest, ARecordStartsWithItsDefaultsAndANewSerial) {
     EXPECT_FLOAT_EQ(first.impulse, 0.0f);
     EXPECT_FLOAT_EQ(first.force, 20.0f);
     EXPECT_FLOAT_EQ(first.dealtAmount, 0.0f);
-    EXPECT_EQ(first.victimFlag, 0);
+    EXPECT_EQ(first.struck, 0);
     EXPECT_FLOAT_EQ(first.direction.length(), 0.0f);
     EXPECT_FLOAT_EQ(first.hitPoint.length(), 0.0f);
     const SDamageInfo copy = first;

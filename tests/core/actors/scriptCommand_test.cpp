@@ -334,6 +334,20 @@ const SCommandRow kRows[] = {
          EXPECT_FLOAT_EQ(s.guard.hitPoints, 50.0f) << "a share of the maximum";
          EXPECT_FLOAT_EQ(s.guard.maxHitPoints, 200.0f);
      }},
+    {"setCharacterHealthBelowNone", "setCharacterHealth(guard, -0.5)", true,
+     [](ScriptCommandTest& s) {
+         s.guard.maxHitPoints = 200.0f;
+         s.guard.hitPoints = 180.0f;
+     },
+     [](ScriptCommandTest& s) { EXPECT_FLOAT_EQ(s.guard.hitPoints, 180.0f); },
+     [](ScriptCommandTest& s) { EXPECT_FLOAT_EQ(s.guard.hitPoints, 0.0f) << "no less than none"; }},
+    {"setCharacterHealthAboveFull", "setCharacterHealth(guard, 1e30)", true,
+     [](ScriptCommandTest& s) {
+         s.guard.maxHitPoints = 200.0f;
+         s.guard.hitPoints = 180.0f;
+     },
+     [](ScriptCommandTest& s) { EXPECT_FLOAT_EQ(s.guard.hitPoints, 180.0f); },
+     [](ScriptCommandTest& s) { EXPECT_FLOAT_EQ(s.guard.hitPoints, 200.0f) << "no more than full"; }},
     {"setWalkTimeout", "setWalkTimeout(guard, 3.5)", true, nothing,
      [](ScriptCommandTest& s) { EXPECT_FLOAT_EQ(s.guard.scriptWalkTimer, -1.0f); },
      [](ScriptCommandTest& s) { EXPECT_FLOAT_EQ(s.guard.scriptWalkTimer, 3.5f); }},

@@ -311,6 +311,10 @@ TEST_F(ScriptTest, RunErrorsHaltTheScriptWithTheBoxText) {
         {"if(true) end\nend\n", "Extra characters \"end\" on line 1"},
         {"wait(-1)\nend\n", "Error parsing time value on wait statament"},
         {"wait 1\nend\n", "Error parsing time value on wait statament"},
+        {"wait(nan)\nend\n", "Error parsing time value on wait statament"},
+        {"wait(inf)\nend\n", "Error parsing time value on wait statament"},
+        {"setCharacterHealth(guard, nan)\nend\n", "Error parsing setCharacterHealth parms"},
+        {"setCharacterHealth(guard, -inf)\nend\n", "Error parsing setCharacterHealth parms"},
         {"debug(x\nend\n", "Can't find closing parenthesis"},
         {"setTimeFactor(4.01)\nend\n", "Invalid time factor 4.01"},
         {"setTimeFactor(0)\nend\n", "Invalid time factor 0"},
@@ -563,14 +567,14 @@ TEST_F(ScriptTest, WeaponTriggerPlatformAndSpotLightCommandsActOnlyWhenRun) {
     EXPECT_EQ(errors, std::vector<std::string>(6, ""));
     EXPECT_EQ(gun.shots, 0);
     EXPECT_TRUE(lift.moves.empty());
-    EXPECT_EQ(lamp.trackedActor, nullptr);
+    EXPECT_EQ(lamp.trackedActor.get(), nullptr);
     load(source);
     gScript->update();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(gun.shots, 1);
     EXPECT_EQ(gEventList->getActorVariable("@who"), &guard);
     EXPECT_EQ(lift.moves, std::vector<std::string>{"0.50 2.00"});
-    EXPECT_EQ(lamp.trackedActor, &guard);
+    EXPECT_EQ(lamp.trackedActor.get(), &guard);
     EXPECT_EQ(check("turnToFace(lamp, guard, 30)\nfireweapon(lift)\n"),
               (std::vector<std::string>{
                   "turnToFace maxDegPerSec parm not allowed for characters",

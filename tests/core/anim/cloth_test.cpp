@@ -5,6 +5,7 @@
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/cloth.h"
 #include "support/CInStreamMemory.h"
+#include "support/xform.h"
 #include "tools/physics/clothwriter.h"
 
 #include <gmock/gmock.h>
@@ -226,6 +227,33 @@ TEST_F(ClothTest, APinnedSheetHangsAboveTheGroundAndTurnsWithItsWearer) {
     EXPECT_NEAR(after.x, -before.z, 1e-4f);
     EXPECT_NEAR(after.z, before.x, 1e-4f);
     EXPECT_FLOAT_EQ(cloth->lastAngles.y, turned.y);
+}
+
+// Loaded for a wearer, the pinned vertices ride on the bone nearest them: a turned bone carries
+// them along, each at its own place in the bone's frame.
+TEST_F(ClothTest, PinnedVerticesFollowTheWearersNearestBone) {
+    folder.write("models/sheet.cl", clothwriter::clothFile(clothwriter::sheet(3, 3, 1.0f, 3.0f)));
+    CClothList list;
+    list.add("sheet.cl");
+    list.load(&instance());
+    CCloth& cloth = *list.cloths[0];
+    const int32_t upper = instance().getSkeletonPtr()->findBone("Upper", 0);
+    ASSERT_GE(upper, 0);
+    const SXform boneToModelBefore = *instance().getBoneMatrix(upper);
+    instance().setBoneRotation(upper, quatFromAngles(CVector{1.5707964f, 0.0f, 0.0f}));
+    const SXform boneToModelAfter = *instance().getBoneMatrix(upper);
+    list.simulate(kZero, kZero, 1.0f / 60.0f, -100.0f, &instance());
+    for (int32_t c = 0; c < 3; ++c) {
+        const SClothVertex& v = cloth.clothVertices[c];
+        ASSERT_EQ(v.pinnedVertex, 1) << c;
+        CVector inBoneAtRest;
+        transformPoint(inBoneAtRest, v.restPosition, inverse(boneToModelBefore));
+        CVector inBoneNow;
+        transformPoint(inBoneNow, v.position, inverse(boneToModelAfter));
+        EXPECT_NEAR((inBoneNow - inBoneAtRest).length(), 0.0f, 1e-4f) << c;
+        EXPECT_GT((v.position - v.restPosition).length(), 1.0f) << c << ": the turn moved it";
+        EXPECT_EQ(cloth.getVertexList(0)[c].y, v.position.y) << c;
+    }
 }
 
 TEST_F(ClothTest, StepLimitsForceOnceAndGrab) {

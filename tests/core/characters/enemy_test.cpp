@@ -1,4 +1,5 @@
 #include "tests/core/characters/EnemyFixture.h"
+#include "TestActors.h"
 #include "TestFonts.h"
 #include "core/actors/actorProperty.h"
 #include "core/effects/gore.h"
@@ -451,6 +452,43 @@ TEST_F(EnemyTest, DamageMakesTheAttackerTheVictimUnlessItIsAFriend) {
     none.source = &shooter;
     s.takeDamage(none);
     EXPECT_EQ(s.alertTimer, 0.0f) << "no amount, no reaction";
+}
+
+// A gun's shot names the gun as its source and the one who carries it as the owner: the enemy
+// turns on the carrier, and warns its allies of him.
+TEST_F(EnemyTest, AShotMakesTheGunsCarrierTheAttacker) {
+    struct SCase {
+        const char* what;
+        bool gunIsSource;
+        bool carrierIsOwner;
+        bool expectCarrier;
+    } cases[] = {
+        {"a gun carried by the shooter", true, true, true},
+        {"the shooter's own blow", false, false, true},
+        {"a gun nobody carries", true, false, false},
+    };
+    for (const SCase& c : cases) {
+        TestStalker& s = stalker({32.0f, 0.0f, 10.0f});
+        TestWalker& first = prey({12.0f, 0.0f, 40.0f});
+        TestWalker& shooter = prey({10.0f, 0.0f, 40.0f});
+        TestStalker& mate = stalker({30.0f, 0.0f, 20.0f});
+        s.allies[0] = &mate;
+        mate.victimInfo.victim = nullptr;
+        s.likings = {{&first, 0}, {&shooter, -80}};
+        s.victimInfo.victim = &first;
+        s.victimInfo.sightState = 1;
+        TestDoor gun;
+        SDamageInfo shot;
+        shot.amount = 5.0f;
+        shot.source = c.gunIsSource ? static_cast<CBraskActor*>(&gun) : &shooter;
+        shot.owner = c.carrierIsOwner ? &shooter : nullptr;
+        s.takeDamage(shot);
+        EXPECT_EQ(s.attacker, c.expectCarrier ? &shooter : nullptr) << c.what;
+        EXPECT_EQ(s.victimInfo.victim, c.expectCarrier ? &shooter : &first) << c.what;
+        EXPECT_EQ(mate.victimInfo.victim, c.expectCarrier ? &shooter : nullptr) << c.what << ": the ally";
+        EXPECT_GE(s.alertTimer, 10.0f) << c.what;
+        actors.clear();
+    }
 }
 
 TEST_F(EnemyTest, AnInvulnerableEnemyOnlyRunsItsCommand) {

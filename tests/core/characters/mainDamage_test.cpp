@@ -246,7 +246,7 @@ TEST_F(MainDamageTest, ReactionByTypeAmountAndDirection) {
         EXPECT_EQ(hero.currentMotionState(), c.state) << c.what;
         EXPECT_EQ(hero.fightRequests, c.fight) << c.what;
         EXPECT_EQ(hero.timeSinceHurt, c.state == 9 ? 5.0f : 0.0f) << c.what;
-        EXPECT_EQ(hit.stopped, 1) << c.what;
+        EXPECT_EQ(hit.struck, 1) << c.what;
     }
 }
 
@@ -337,7 +337,7 @@ TEST_F(MainDamageTest, HitsThatDoNotCount) {
         EXPECT_EQ(hero.lastDamageSerial == static_cast<int32_t>(hit.serial), c.counts) << c.what;
         EXPECT_EQ(blood.sprays.size(), c.counts ? 1u : 0u) << c.what;
         EXPECT_EQ(hero.lines.empty(), !c.counts || c.type == kDamageWater) << c.what;
-        EXPECT_EQ(hit.stopped, 1) << c.what;
+        EXPECT_EQ(hit.struck, 1) << c.what;
     }
     hero.invulnerableFlag = 0;
     hero.invulnerableTimer = 0.0f;
@@ -425,17 +425,25 @@ TEST_F(MainDamageTest, HeroesHalveEachOther) {
         {kHeroMentor, kHeroButcheress, 40.0f},
         {kHeroHeroine, kHeroMentor, 40.0f},
     };
-    for (const SCase& c : cases) {
-        ready(hero, 0);
-        hero.heroType = c.victimType;
-        HurtHero attacker;
-        attacker.heroType = c.attackerType;
-        SDamageInfo hit = blow(kDamageGeneric, 40.0f, kFromAhead);
-        hit.source = &attacker;
-        hero.takeDamage(hit);
-        EXPECT_FLOAT_EQ(100.0f - hero.hitPoints, c.taken) << c.attackerType << " on " << c.victimType;
-        ASSERT_EQ(attacker.dealt.size(), 1u);
-        EXPECT_EQ(attacker.dealt[0].first, &hero);
+    // A blow names the striker as its source; a shot names the gun, and its carrier as the owner.
+    for (const bool shot : {false, true}) {
+        for (const SCase& c : cases) {
+            ready(hero, 0);
+            hero.heroType = c.victimType;
+            HurtHero attacker;
+            attacker.heroType = c.attackerType;
+            TestDoor gun;
+            SDamageInfo hit = blow(kDamageGeneric, 40.0f, kFromAhead);
+            hit.source = shot ? static_cast<CBraskActor*>(&gun) : &attacker;
+            hit.owner = shot ? &attacker : nullptr;
+            hero.takeDamage(hit);
+            EXPECT_FLOAT_EQ(100.0f - hero.hitPoints, c.taken)
+                << c.attackerType << " on " << c.victimType << (shot ? " by a gun" : " by hand");
+            ASSERT_EQ(attacker.dealt.size(), shot ? 0u : 1u) << "the source hears of it";
+            if (!shot) {
+                EXPECT_EQ(attacker.dealt[0].first, &hero);
+            }
+        }
     }
     hero.heroType = kHeroHeroine;
 }

@@ -82,10 +82,11 @@ TEST_F(FeedTest, SeizeBlendsTowardTheVictimThenHoldsWithAMeasuredFeed) {
         float blend;
         int32_t requested;
         // The front seize asks the view for the bite camera (time effect 3): the camera follows
-        // the victim's head instead of her taking the feeding yaw.
+        // the victim's head instead of her taking the feeding yaw. Either runs on every frame of
+        // the seize, whatever the blend.
         bool biteCamera;
     };
-    const SCase cases[] = {{67, 5.0f, 0.0f, 67, false},
+    const SCase cases[] = {{67, 5.0f, 0.0f, 67, true},
                            {71, 15.0f, 0.5f, 71, false},
                            {67, 25.0f, 1.0f, 68, true},
                            {71, 25.0f, 1.0f, 75, false}};
@@ -123,20 +124,23 @@ TEST_F(FeedTest, SeizeBlendsTowardTheVictimThenHoldsWithAMeasuredFeed) {
             EXPECT_FLOAT_EQ(hero.feedDuration, 3.0f);
             EXPECT_FLOAT_EQ(hero.feedDrainRate, 50.0f / 3.0f);
             EXPECT_EQ(hero.feedTime, 0.0f);
-            EXPECT_EQ(hero.getMotionTimeEffect(), c.biteCamera ? 3 : 2);
         }
-        if (c.blend == 1.0f && !c.biteCamera) {
+        EXPECT_EQ(hero.getMotionTimeEffect(), c.biteCamera ? 3 : 2);
+        CVector head;
+        hero.getFeedVictimHeadPoint(head);
+        // The camera's goal is the victim's head either way; without the bite camera the view
+        // looks at it at once.
+        EXPECT_EQ(hero.biteCamGoals.focus.x, head.x);
+        EXPECT_EQ(hero.biteCamGoals.focus.y, head.y);
+        EXPECT_EQ(hero.biteCamGoals.focus.z, head.z);
+        EXPECT_EQ(hero.feedVictim, &victim);
+        if (!c.biteCamera) {
             EXPECT_NEAR(hero.feedPoint.y, 0.3f + 0.1745f + kPi, 1e-5f);
-            EXPECT_EQ(hero.biteCamGoals.focus.x, unset.x);
-        }
-        if (c.blend == 1.0f && c.biteCamera) {
+            EXPECT_EQ(hero.biteCamFocus.x, head.x);
+            EXPECT_EQ(hero.biteCamFocus.y, head.y);
+            EXPECT_EQ(hero.biteCamFocus.z, head.z);
+        } else {
             EXPECT_FLOAT_EQ(hero.feedPoint.y, 0.2f);
-            CVector head;
-            hero.getFeedVictimHeadPoint(head);
-            EXPECT_EQ(hero.biteCamGoals.focus.x, head.x);
-            EXPECT_EQ(hero.biteCamGoals.focus.y, head.y);
-            EXPECT_EQ(hero.biteCamGoals.focus.z, head.z);
-            EXPECT_EQ(hero.feedVictim, &victim);
         }
     }
 }

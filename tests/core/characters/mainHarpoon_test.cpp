@@ -44,7 +44,7 @@ public:
     void takeDamage(SDamageInfo& damage) override {
         hits.push_back(damage);
         if (passThrough) {
-            damage.stopped = 0;
+            damage.struck = 0;
         }
     }
     void harpoonMe(SFeedInfo& feed) override {

@@ -90,7 +90,7 @@ public:
     void takeDamage(SDamageInfo& damage) override {
         hits.push_back(damage);
         damage.dealtAmount = damage.amount;
-        damage.stopped = stops;
+        damage.struck = stops;
     }
     int32_t deathState() override { return death; }
     int32_t isHidden() const override { return hidden ? 1 : 0; }

@@ -5,6 +5,7 @@
 // hands them values.
 #include "MathsExpect.h"
 #include "tests/core/characters/HeroineRigFixture.h"
+#include "TestEnemies.h"
 #include "TestMissionActors.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,7 +136,7 @@ public:
     void takeDamage(SDamageInfo& damage) override {
         ++hits;
         damage.dealtAmount = damage.amount;
-        damage.stopped = stops;
+        damage.struck = stops;
     }
     uint8_t stops = 0;
     int32_t hits = 0;
@@ -928,6 +930,85 @@ TEST_F(MainProcessTest, ZoomViewTurnsHerByTheZoomRate) {
     EXPECT_NEAR(hero.angles.y, 0.0125f, 1e-5f);
 }
 
+// The dying state may be some frames away (a motion that has to play out first): the death line,
+// the rumble and the harpoon's release come once all the same, and again only after she lived.
+TEST_F(MainProcessTest, DeathStartsOnceWhileTheDyingStateIsStillToCome) {
+    heroinerig::SHeroRigOptions options;
+    options.stateMachine = true;
+    options.closedStates = {28};
+    writeHeroes(options);
+    ProcessHeroine hero;
+    setUpHero(hero);
+    setState(hero, 28);
+    HarpoonedWalker held;
+    hero.harpoonTarget = &held;
+    hero.harpoonMode = 1;
+    hero.hitPoints = 0.0f;
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        hero.process(kStep);
+    }
+    ASSERT_EQ(hero.currentMotionState(), 28) << "the dying state is not reached yet";
+    EXPECT_EQ(hero.lines.size(), 1u) << "one death line";
+    EXPECT_EQ(gRumbles.size(), 1u) << "one death rumble";
+    EXPECT_EQ(held.kinds.size(), 1u) << "one release";
+
+    hero.hitPoints = 50.0f;
+    hero.process(kStep);
+    hero.hitPoints = 0.0f;
+    hero.process(kStep);
+    hero.process(kStep);
+    EXPECT_EQ(hero.lines.size(), 2u) << "a second death after she lived again";
+}
+
+// A victim or harpoon target that went dormant or was destroyed is dropped before the frame asks
+// it anything: the feeding states see no victim and the death releases nothing.
+TEST_F(MainProcessTest, AbsentFeedVictimsAndHarpoonTargetsAreNeverAsked) {
+    for (const int32_t state : {67, 68, 69, 70, 71, 75}) {
+        SCOPED_TRACE(state);
+        ProcessHeroine hero;
+        setUpHero(hero);
+        setState(hero, state);
+        Drinker victim;
+        victim.createStatus = CREATE_DORMANT;
+        hero.feedVictim = &victim;
+        hero.feedReleased = 0;
+        hero.process(kStep);
+        EXPECT_TRUE(victim.kinds.empty());
+        EXPECT_EQ(hero.feedVictim, nullptr);
+
+        // One destroyed since the last frame.
+        auto gone = std::make_unique<Drinker>();
+        hero.feedVictim = gone.get();
+        gone.reset();
+        setState(hero, state);
+        hero.process(kStep);
+        EXPECT_EQ(hero.feedVictim, nullptr);
+    }
+
+    ProcessHeroine hero;
+    setUpHero(hero);
+    HarpoonedWalker held;
+    held.createStatus = CREATE_DORMANT;
+    hero.harpoonTarget = &held;
+    hero.harpoonMode = 1;
+    hero.hitPoints = 0.0f;
+    hero.process(kStep);
+    EXPECT_TRUE(held.kinds.empty()) << "no release sent to a dormant target";
+    EXPECT_EQ(hero.harpoonTarget, nullptr);
+    EXPECT_EQ(hero.harpoonMode, 0);
+
+    ProcessHeroine reeling;
+    setUpHero(reeling);
+    setState(reeling, 76);
+    HarpoonedWalker pulled;
+    pulled.createStatus = CREATE_DORMANT;
+    reeling.harpoonTarget = &pulled;
+    reeling.harpoonMode = 1;
+    reeling.process(kStep);
+    EXPECT_TRUE(pulled.kinds.empty()) << "the reel-in asks no dormant target";
+    EXPECT_EQ(reeling.harpoonTarget, nullptr);
+}
+
 TEST_F(MainProcessTest, FeedEndsOutsideTheFeedingStatesOnce) {
     ProcessHeroine hero;
     setUpHero(hero);
@@ -1140,3 +1221,55 @@ TEST_F(MainProcessTest, LookWithNothingToLookAtTurnsTheHeadAgainstTheBodyTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An enemy in the world for her head to look at.
+class LookedAtEnemy : public TestStalker {
+public:
+    ~LookedAtEnemy() override { unlinkFromWorld(); }
+    void placeAt(const CVector& at) {
+        setPositionAndOrientation(at, CVector{0.0f, kPi, 0.0f});
+        updateBoundingBox();
+        linkIntoWorld();
+    }
+};
+
+}  // namespace
+
+// Her guns' target is what her head looks for first: the right hand's, else the left hand's,
+// beating a nearer enemy; only for the player's heroine.
+TEST_F(MainProcessTest, HerHeadTurnsToTheTargetOfHerGuns) {
+    ProcessHeroine hero;
+    setUpHero(hero);
+    LookedAtEnemy nearer;
+    nearer.placeAt({31.0f, 0.0f, 44.0f});
+    LookedAtEnemy farther;
+    farther.placeAt({35.0f, 0.0f, 60.0f});
+    struct SCase {
+        const char* what;
+        CBraskActor* right;
+        CBraskActor* left;
+        int32_t playerIndex;
+        CBraskActor* expected;
+    } cases[] = {
+        {"no gun target: the nearer", nullptr, nullptr, 0, &nearer},
+        {"the right hand's target", &farther, nullptr, 0, &farther},
+        {"the left hand's target", nullptr, &farther, 0, &farther},
+        {"the right hand's before the left's", &farther, &nearer, 0, &farther},
+        {"not for another hero", &farther, nullptr, -1, &nearer},
+    };
+    for (const SCase& c : cases) {
+        hero.rightWeaponHand.target = c.right;
+        hero.leftWeaponHand.target = c.left;
+        hero.playerIndex = c.playerIndex;
+        hero.lookAtTarget = nullptr;
+        hero.lookAtCurrent = nullptr;
+        hero.lookAtRetargetTimer = 0.0f;
+        EXPECT_EQ(hero.getCurrentAimTarget(), c.right != nullptr ? c.right : c.left) << c.what;
+        hero.updateLookAt(kStep, nullptr);
+        EXPECT_EQ(hero.lookAtCurrent, c.expected) << c.what;
+    }
+    hero.rightWeaponHand.target = nullptr;
+    hero.leftWeaponHand.target = nullptr;
+}

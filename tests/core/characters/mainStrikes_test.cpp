@@ -12,6 +12,10 @@
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
+#include "core/props/breakable.h"
+#include "core/props/curtain.h"
+#include "core/props/door.h"
+#include "core/props/trigger.h"
 #include "core/world/groundType.h"
 #include "core/world/portal.h"
 #include "tools/heroine/heroinerig.h"
@@ -98,7 +102,7 @@ public:
     void takeDamage(SDamageInfo& damage) override {
         hits.push_back(damage);
         damage.dealtAmount = refuses ? 0.0f : damage.amount;
-        damage.stopped = stops;
+        damage.struck = stops;
         damage.severed = severs;
     }
     int32_t material = GROUND_FLESH;
@@ -120,6 +124,18 @@ public:
     const SActorType* getActorType() const override { return &breakableType; }
 };
 class HeroVictim : public TestVictim<CMainCharacter> {};
+
+// A box in the world that answers a blow as the prop it holds does.
+class PropVictim : public TestVictim<CBraskActor> {
+public:
+    explicit PropVictim(CBraskActor& held) : prop(held) {}
+    const SActorType* getActorType() const override { return prop.getActorType(); }
+    void takeDamage(SDamageInfo& damage) override {
+        prop.takeDamage(damage);
+        hits.push_back(damage);
+    }
+    CBraskActor& prop;
+};
 
 // Counts the move logic's strike requests.
 class CountingHeroine : public CMainCharacter {
@@ -389,6 +405,40 @@ TEST_F(StrikeTest, BladeSweepVictimsAndBloodlustByDifficulty) {
         ASSERT_EQ(hits->size(), 1u);
         EXPECT_FLOAT_EQ((*hits)[0].amount, c.amount);
         EXPECT_FLOAT_EQ(hero.bloodlustMeter, c.bloodlust);
+    }
+}
+
+// Doors and whole breakables stop the blade; curtains and triggers let it through.
+TEST_F(StrikeTest, TheBladeStopsOnThePropsThatSayTheyWereStruck) {
+    loadRoom();
+    CDoor door;
+    CBreakable crate;
+    CBreakable pieces;
+    pieces.breakByPiece = 1;
+    CCurtain curtain;
+    CTrigger trigger;
+    struct SCase {
+        const char* name;
+        CBraskActor* prop;
+        bool stops;
+    } cases[] = {
+        {"door", &door, true},
+        {"breakable", &crate, true},
+        {"breakable by piece, no piece hit", &pieces, false},
+        {"curtain", &curtain, false},
+        {"trigger", &trigger, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMainCharacter hero;
+        setUpHero(hero);
+        setMotionState(hero, 0);
+        swingLeftBlade(hero);
+        PropVictim victim(*c.prop);
+        victim.placeAt(kBladeVictimAt);
+        EXPECT_EQ(hero.bladeStrike(0, 1, 9), c.stops);
+        ASSERT_EQ(victim.hits.size(), 1u);
+        EXPECT_EQ(victim.hits[0].struck, c.stops ? 1 : 0);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 
 using firescene::SDebrisCall;
 using firescene::Target;
@@ -76,7 +77,7 @@ TEST_F(BulletTest, FiringSettlesTheEndAgainstTheLevelAndTheSpeed) {
         EXPECT_EQ(b.bulletHole, row.hole) << row.what << ": faces flagged 0x800 take no bullet hole";
         EXPECT_FLOAT_EQ(b.speed, row.speed) << row.what;
         EXPECT_FLOAT_EQ(b.speedGrowth, row.growth) << row.what;
-        EXPECT_EQ(b.shooter, row.byHeroine ? &heroine : nullptr) << row.what;
+        EXPECT_EQ(b.shooter.get(), row.byHeroine ? &heroine : nullptr) << row.what;
         EXPECT_EQ(b.hit.serial, hit.serial) << row.what;
         EXPECT_TRUE(vectorNear(b.hit.position, row.from, kTol)) << row.what << ": the origin is the firing point";
         ASSERT_EQ(dynamicLightCount, 1) << row.what;
@@ -85,6 +86,33 @@ TEST_F(BulletTest, FiringSettlesTheEndAgainstTheLevelAndTheSpeed) {
         EXPECT_EQ(dynamicLights[0].colour, 0xFF8040u) << row.what;
     }
     EXPECT_TRUE(heroine.taken.empty());
+}
+
+// A shooter destroyed while its bullet flies is forgotten, also when a new actor is built where it
+// was: that actor is hit like any other, and its hit names no owner.
+TEST_F(BulletTest, AShooterDestroyedInFlightIsForgotten) {
+    alignas(firescene::Target) unsigned char storage[sizeof(firescene::Target)];
+    const auto build = [&storage](const CVector& at) {
+        firescene::Target* const t = new (storage) firescene::Target;
+        t->position = at;
+        t->box = {{-1.0f, -3.0f, -1.0f}, {1.0f, 3.0f, 1.0f}};
+        t->applyOrientation();
+        t->linkIntoWorld();
+        return t;
+    };
+    firescene::Target* const shooter = build(kMetalLane);
+    gFire->createBullet(kMetalLane, kForward, shot(0, shooter));
+    shooter->unlinkFromWorld();
+    shooter->~Target();
+    firescene::Target* const stranger = build(CVector{16.0f, 5.0f, 20.0f});
+    ASSERT_EQ(static_cast<void*>(stranger), static_cast<void*>(storage));
+    const bool ended = flyOut();
+    const std::vector<SDamageInfo> taken = stranger->taken;
+    stranger->unlinkFromWorld();
+    stranger->~Target();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].owner, nullptr);
 }
 
 TEST_F(BulletTest, BulletsDamageEachTargetOnceAndEndAtTheWall) {

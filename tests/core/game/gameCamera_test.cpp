@@ -522,6 +522,37 @@ TEST_F(GameCameraTest, TimedBlendTurnsTheAnglesByTheFlagsChoice) {
     }
 }
 
+// The heroine's bite-camera codes start their blends through the request: code 2 turns the view
+// by 3 x the eye's share of its 1 s blend, so it neither snaps nor lags; code 3 turns it by the
+// angles' own half-life. Without a victim both follow the actor.
+TEST_F(GameCameraTest, BiteCameraRequestsTurnTheViewAsTheirBlendSays) {
+    loadLevel(level);
+    const float r = 0.1f;
+    gGame->frameStep = r;
+    gGame->realFrameStep = r;
+    struct SCase {
+        int32_t code;
+        float fa;
+    } cases[] = {
+        {2, std::min(1.0f, 3.0f * r / 1.0f)},
+        {3, 1.0f - std::pow(0.5f, r / 0.0075f)},
+    };
+    for (const SCase& c : cases) {
+        CameraHero hero;
+        place(hero, roomCentre(0));
+        SGameCameraView& view = cutTo(hero);
+        ASSERT_NEAR(view.angles[1], 0.0f, kEps);
+        place(hero, roomCentre(0) + CVector{4.0f, 0.0f, 0.0f});
+        applyCameraRequest(&view, c.code);
+        updateView(&view);
+        const CVector toFocus = hero.worldCenter - eyeOf(view);
+        const float wanted = std::atan2(toFocus.x, toFocus.z);
+        const float limit = std::min(1.0f, 4.0f * r) * kPi;
+        EXPECT_NEAR(view.angles[1], std::clamp(c.fa * wanted, -limit, limit), kEps) << c.code;
+        applyCameraRequest(&view, 0);
+    }
+}
+
 TEST_F(GameCameraTest, CenterViewCutsBackBehindTheHero) {
     loadLevel(level);
     CameraHero hero;

@@ -410,7 +410,7 @@ TEST_F(BreakableTest, HitsWearTheCrateDownAndTheBreakThrowsChunksAndDebris) {
     SDamageInfo weak = hit(1.5f);
     crate.takeDamage(weak);
     EXPECT_EQ(crate.hitPoints, 10.0f) << "below the threshold";
-    EXPECT_EQ(weak.victimFlag, 1) << "struck all the same";
+    EXPECT_EQ(weak.struck, 1) << "struck all the same";
     SDamageInfo first = hit(2.0f);
     crate.takeDamage(first);
     EXPECT_EQ(crate.hitPoints, 8.0f) << "an amount equal to the threshold is applied";
@@ -537,7 +537,7 @@ TEST_F(BreakableTest, BreakByPieceKnocksOffOnePiecePerHit) {
     SDamageInfo named = hit(1.0f, 2);
     wall.takeDamage(named);
     EXPECT_FALSE(wall.isPieceIndex(2));
-    EXPECT_EQ(named.victimFlag, 1);
+    EXPECT_EQ(named.struck, 1);
     ASSERT_EQ(fire.chunks.size(), 1u);
     EXPECT_FLOAT_EQ(named.direction.z, 2.4f) << "the impulse is scaled for the piece";
 

@@ -425,9 +425,9 @@ TEST_F(CurtainTest, HitTearsASlitBelowItNoMoreThanTenTimes) {
     SDamageInfo hit;
     hit.hitPoint = CVector{0.1f, 6.1f, 0.0f};
     hit.direction = CVector{0.0f, 0.0f, 5.0f};
-    hit.victimFlag = 1;
+    hit.struck = 1;
     c.takeDamage(hit);
-    EXPECT_EQ(hit.victimFlag, 0);
+    EXPECT_EQ(hit.struck, 0);
     ASSERT_EQ(c.vertexCount, 82);
     const SCurtainVertex& torn = c.vertices[22];
     const SCurtainVertex& copy = c.vertices[81];

@@ -648,7 +648,7 @@ TEST_F(DoorTest, IrisDoorsDrawOneCopyPerPartAndOtherTypesOne) {
     gSet->renderingToTexture = 0;
     SDamageInfo hit;
     d.takeDamage(hit);
-    EXPECT_EQ(hit.stopped, 1);
+    EXPECT_EQ(hit.struck, 1);
     EXPECT_EQ(d.isMover(), 1);
     EXPECT_EQ(d.isStatic(), 1);
     d.doorType = 2;

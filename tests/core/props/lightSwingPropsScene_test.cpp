@@ -202,7 +202,7 @@ TEST_F(LightSwingPropsSceneTest, PropsRunThroughTheLoopAsTheHeroineWalksPast) {
         }
 
         // The spot light aims at the moving heroine's centre once the script told it to.
-        if (spot->trackedActor == hero) {
+        if (spot->trackedActor.get() == hero) {
             CVector centre;
             hero->localToWorld(centre, (hero->box.min + hero->box.max) * 0.5f);
             CVector wanted;

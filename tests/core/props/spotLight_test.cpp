@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -91,7 +92,26 @@ TEST_F(SpotLightPropTest, ForgetsATargetThatWasDestroyed) {
     const CVector aimed = s.angles;
     doomed.reset();
     s.process(0.1f);
-    EXPECT_EQ(s.trackedActor, nullptr);
+    EXPECT_EQ(s.trackedActor.get(), nullptr);
+    EXPECT_TRUE(vectorNear(s.angles, aimed));
+}
+
+// A new actor built where the tracked one was is not followed.
+TEST_F(SpotLightPropTest, DoesNotFollowANewActorInTheTargetsPlace) {
+    CSpotLight& s = lamp();
+    alignas(TestWalker) unsigned char storage[sizeof(TestWalker)];
+    TestWalker* const doomed = new (storage) TestWalker;
+    doomed->setPositionAndOrientation(CVector{40.0f, 0.0f, 32.0f}, CVector{0.0f, 0.0f, 0.0f});
+    s.trackedActor = doomed;
+    s.process(0.1f);
+    const CVector aimed = s.angles;
+    doomed->~TestWalker();
+    TestWalker* const stranger = new (storage) TestWalker;
+    stranger->setPositionAndOrientation(CVector{20.0f, 30.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+    s.process(0.1f);
+    const CBraskActor* const followed = s.trackedActor.get();
+    stranger->~TestWalker();
+    EXPECT_EQ(followed, nullptr);
     EXPECT_TRUE(vectorNear(s.angles, aimed));
 }
 

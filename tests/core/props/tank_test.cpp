@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -119,18 +120,18 @@ TEST_F(TankTest, ChoosesTheFarthestLivingShownSilentCharacterInRange) {
     TankPrey& talking = character(CVector{32.0f, 0.0f, 129.0f});
     talking.talking = true;
     t.chooseTarget();
-    EXPECT_EQ(t.target, &high);
+    EXPECT_EQ(t.target.get(), &high);
     EXPECT_GE(t.unusedChoiceValue, 0.75f);
     EXPECT_LE(t.unusedChoiceValue, 1.75f);
 
     high.dying = 2;
     t.chooseTarget();
-    EXPECT_EQ(t.target, &near);
+    EXPECT_EQ(t.target.get(), &near);
 
     // Nobody qualifies: the last choice stays.
     near.talking = true;
     t.chooseTarget();
-    EXPECT_EQ(t.target, &near);
+    EXPECT_EQ(t.target.get(), &near);
 }
 
 TEST_F(TankTest, CollectsNoMoreThanItsCandidateRoom) {
@@ -141,7 +142,7 @@ TEST_F(TankTest, CollectsNoMoreThanItsCandidateRoom) {
     }
     gSet->characterCount = kMaxSetActors + 500;
     t.chooseTarget();
-    EXPECT_EQ(t.target, &c);
+    EXPECT_EQ(t.target.get(), &c);
 }
 
 TEST_F(TankTest, WorksOutAnAimNoHigherThanTwentyDegrees) {
@@ -158,7 +159,7 @@ TEST_F(TankTest, WorksOutAnAimNoHigherThanTwentyDegrees) {
         c.height = 2.0f;
         t.targetRange = 1000.0f;
         t.process(0.1f);
-        ASSERT_EQ(t.target, &c);
+        ASSERT_EQ(t.target.get(), &c);
         CVector centre;
         c.getCenter(centre);
         EXPECT_NEAR(t.aimYaw, row.yaw, 1e-4f);
@@ -176,12 +177,31 @@ TEST_F(TankTest, ForgetsATargetThatWasDestroyed) {
     gSet->characters[0] = doomed.get();
     gSet->characterCount = 1;
     t.process(0.1f);
-    EXPECT_EQ(t.target, doomed.get());
+    EXPECT_EQ(t.target.get(), doomed.get());
     gSet->characterCount = 0;
     doomed.reset();
     t.process(0.1f);
-    EXPECT_EQ(t.target, nullptr);
+    EXPECT_EQ(t.target.get(), nullptr);
     EXPECT_EQ(t.liveTarget(), nullptr);
+}
+
+// A new character built where the target was is not the target.
+TEST_F(TankTest, ForgetsATargetWhosePlaceANewCharacterTook) {
+    CTank& t = tank();
+    alignas(TankPrey) unsigned char storage[sizeof(TankPrey)];
+    TankPrey* const doomed = new (storage) TankPrey;
+    doomed->setPositionAndOrientation(CVector{40.0f, 0.0f, 32.0f}, CVector{0.0f, 0.0f, 0.0f});
+    gSet->characters[0] = doomed;
+    gSet->characterCount = 1;
+    t.process(0.1f);
+    ASSERT_EQ(t.target.get(), doomed);
+    gSet->characterCount = 0;
+    doomed->~TankPrey();
+    TankPrey* const stranger = new (storage) TankPrey;
+    stranger->setPositionAndOrientation(CVector{20.0f, 0.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+    const CCharacter* const aimedAt = t.liveTarget();
+    stranger->~TankPrey();
+    EXPECT_EQ(aimedAt, nullptr);
 }
 
 TEST_F(TankTest, AnswersQueriesWithItsBox) {

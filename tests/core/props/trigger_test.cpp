@@ -538,9 +538,9 @@ TEST_F(TriggerTest, DamageRulesByTypeSourceAndKick) {
         hit.damageType = row.type;
         hit.amount = 25.0f;
         hit.source = row.source;
-        hit.stopped = 1;
+        hit.struck = 1;
         t.takeDamage(hit);
-        EXPECT_EQ(hit.stopped, 0);
+        EXPECT_EQ(hit.struck, 0);
         EXPECT_EQ(t.hitPoints, row.hitPoints);
         EXPECT_EQ(t.hitFlag, row.hitFlag);
     }
