@@ -9,6 +9,7 @@
 //  - Music: a streamed MPEG audio loop started as the level music is, its stream read afresh.
 #include "sound/Mp3Decoder.h"
 #include "sound/sndmain.h"
+#include "wincore/wasyncio.h"
 
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
@@ -45,9 +46,10 @@ constexpr int32_t kMusicChannel = 1;
 void quiet(const char*) {
 }
 
-// The MPEG audio loop: 3 s of a tone with a slow vibrato, as libmp3lame encodes it.
+// The MPEG audio loop: 8 s of a tone with a slow vibrato, as libmp3lame encodes it; longer than
+// the 4-second ring of a continuous stream, as level music is.
 std::string encodeMusic() {
-    const int32_t frames = 3 * kRate;
+    const int32_t frames = 8 * kRate;
     std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2);
     for (int32_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / kRate;
@@ -157,6 +159,7 @@ public:
         std::filesystem::current_path(mFolder);
         const std::string music = encodeMusic();
         std::ofstream(mFolder + "/sound/music.mp3", std::ios::binary) << music;
+        initAsyncIO();
         setSoundLogSink(quiet);
         setSoundMute(0);
         closeSoundDevice();
@@ -191,6 +194,7 @@ public:
         shutdownSound();
         enableHwSoundMixing(1);
         setSoundLogSink(nullptr);
+        killAsyncIO();
         std::filesystem::current_path(mPrevious);
         std::error_code error;
         std::filesystem::remove_all(mFolder, error);
