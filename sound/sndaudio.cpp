@@ -724,6 +724,7 @@ private:
         storeAccumulator(mInsert.data(), ahead, mFormat.bits, mFormat.channels);
         mOutput->write(cursor * frameBytes, mInsert.data(), ahead * frameBytes);
     }
+
     static void set3(float* v, const float x, const float y, const float z) {
         v[0] = x;
         v[1] = y;

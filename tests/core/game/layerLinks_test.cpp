@@ -125,7 +125,8 @@ public:
         uint8_t* channels[2] = {out.data(), out.data() + 2};
         pollSfx(channels, 16, 2, 22050, kFrames, 4);
         for (int32_t f = 0; f < kFrames; ++f) {
-            loudest = std::max(loudest, std::abs(static_cast<int32_t>(static_cast<int16_t>(out[f * 4] | out[f * 4 + 1] << 8))));
+            const int16_t left = static_cast<int16_t>(out[f * 4] | out[f * 4 + 1] << 8);
+            loudest = std::max(loudest, std::abs(static_cast<int32_t>(left)));
         }
         return 1;
     }
