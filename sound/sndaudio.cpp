@@ -135,7 +135,7 @@ void storeSample(uint8_t* destination, const int32_t bits, float value) {
 }
 
 // Plays the engine's mix, or its own voices, from a ring of 8 segments that runs 7 to 8 segments
-// ahead of the output.
+// ahead of the output; a voice that starts is added from the play cursor on.
 class AudioSoundDevice : public SoundDevice {
 public:
     bool openOutput(const int32_t index) {
@@ -248,6 +248,7 @@ public:
         }
         mFormat = mOutput->format();
         mSegmentSamples = samples;
+        mRingMix.assign(static_cast<size_t>(kSegments) * samples * 2, 0.0f);
         mSegmentBytes = mFormat.bits / 8 * samples * mFormat.channels;
         mStream = true;
         mPropertySet = true;
@@ -634,6 +635,7 @@ public:
                          (slot.options.flags & SFX_LOOP) != 0;
         buffer.playing = true;
         slot.dirty &= ~kSfxDirtyStartPending;
+        startAtCursor(mVoices[v]);
         return 1;
     }
 
@@ -655,6 +657,15 @@ public:
                 mixVoice(mVoices[v], frames, rate);
             }
         }
+        storeAccumulator(out, frames, bits, channels);
+    }
+
+    float distanceFactor() const { return mDistanceFactor; }
+    int32_t reverbEnvironment() const { return mReverbEnvironment; }
+
+private:
+    // The accumulated (left, right) pairs as frames of the output format.
+    void storeAccumulator(uint8_t* const out, const int32_t frames, const int32_t bits, const int32_t channels) {
         const int32_t bytes = bits / 8;
         for (int32_t f = 0; f < frames; ++f) {
             const float left = mAccumulator[static_cast<size_t>(f) * 2];
@@ -672,10 +683,48 @@ public:
         }
     }
 
-    float distanceFactor() const { return mDistanceFactor; }
-    int32_t reverbEnvironment() const { return mReverbEnvironment; }
+    // Keeps the unclamped mix of frames written at a ring frame, so that a voice started later
+    // can be added to them.
+    void keepMixed(const int32_t at, const int32_t frames) {
+        const int32_t ring = kSegments * mSegmentSamples;
+        if (static_cast<int32_t>(mRingMix.size()) != ring * 2) {
+            mRingMix.assign(static_cast<size_t>(ring) * 2, 0.0f);
+        }
+        for (int32_t f = 0; f < frames; ++f) {
+            const size_t to = static_cast<size_t>((at + f) % ring) * 2;
+            mRingMix[to] = mAccumulator[static_cast<size_t>(f) * 2];
+            mRingMix[to + 1] = mAccumulator[static_cast<size_t>(f) * 2 + 1];
+        }
+    }
 
-private:
+    // A voice starts where the player reads next, not behind the frames already mixed ahead: it
+    // is added to everything from the play cursor up to the next segment to fill, and the
+    // segments mixed later carry it on from there.
+    void startAtCursor(HwVoice& voice) {
+        if (!mStream || mOutput == nullptr || soundEngine().hwMixingLevel < 1 || mSegmentSamples <= 0 ||
+            static_cast<int32_t>(mRingMix.size()) != kSegments * mSegmentSamples * 2) {
+            return;
+        }
+        const int32_t frameBytes = mFormat.bits / 8 * mFormat.channels;
+        const int32_t ring = kSegments * mSegmentSamples;
+        const int32_t cursor = (mOutput->cursor() / frameBytes) % ring;
+        int32_t ahead = (mNextSegment * mSegmentSamples - cursor + ring) % ring;
+        if (ahead == 0) {
+            ahead = ring;
+        }
+        mAccumulator.resize(static_cast<size_t>(ahead) * 2);
+        for (int32_t f = 0; f < ahead; ++f) {
+            const size_t from = static_cast<size_t>((cursor + f) % ring) * 2;
+            mAccumulator[static_cast<size_t>(f) * 2] = mRingMix[from];
+            mAccumulator[static_cast<size_t>(f) * 2 + 1] = mRingMix[from + 1];
+        }
+        mixVoice(voice, ahead, mFormat.rate);
+        keepMixed(cursor, ahead);
+        mInsert.resize(static_cast<size_t>(ahead) * frameBytes);
+        storeAccumulator(mInsert.data(), ahead, mFormat.bits, mFormat.channels);
+        mOutput->write(cursor * frameBytes, mInsert.data(), ahead * frameBytes);
+    }
+
     static void set3(float* v, const float x, const float y, const float z) {
         v[0] = x;
         v[1] = y;
@@ -812,6 +861,7 @@ private:
         mStaging.assign(mSegmentBytes, mFormat.bits == 8 ? 0x80 : 0x00);
         if (soundEngine().hwMixingLevel >= 1) {
             mixVoices(mStaging.data(), mSegmentSamples, mFormat.bits, mFormat.channels, mFormat.rate);
+            keepMixed(mNextSegment * mSegmentSamples, mSegmentSamples);
         } else {
             uint8_t* channels[kMaxOutputChannels];
             for (int32_t k = 0; k < mFormat.channels; ++k) {
@@ -839,6 +889,9 @@ private:
     int32_t mNextSegment = 0;
     std::vector<uint8_t> mStaging;
     std::vector<float> mAccumulator;
+    // The unclamped (left, right) mix of every ring frame, and the bytes of a started voice.
+    std::vector<float> mRingMix;
+    std::vector<uint8_t> mInsert;
     HwSampleBuffer mSamples[kMaxHwSamples + 1];
     HwVoice mVoices[kMaxHwVoices + 1];
     SListener3D mListenerPending;

@@ -794,7 +794,10 @@ int32_t SfxSlot::compute(const float dt) {
         if (trace) {
             soundLog("  doppler (clamped) = %5.2f\n", doppler);
         }
-        effFreq *= doppler;
+        // A device with a 3D listener shifts the pitch from the velocities it is given.
+        if (gEngine.hwMixingLevel < 2) {
+            effFreq *= doppler;
+        }
     } else if (trace) {
         soundLog("  non spatialized\n");
     }

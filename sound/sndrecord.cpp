@@ -3,9 +3,22 @@
 #include "sound/sndmain.h"
 #include "support/fatal.h"
 
+#include <strings.h>
+
 namespace {
 
-// Never set: no device kind lists a recording device.
+int32_t listNoDevice(int32_t, RecordingDeviceInfo*) {
+    return 0;
+}
+
+RecordingDevice* openNoDevice(int32_t) {
+    return nullptr;
+}
+
+// No device kind lists a recording device.
+const RecordingDeviceProvider kNoRecordingDevices = {listNoDevice, openNoDevice};
+const RecordingDeviceProvider* gProvider = &kNoRecordingDevices;
+
 RecordingDevice* gDevice = nullptr;
 int32_t gActive = 0;
 int32_t gCount = -1;
@@ -15,7 +28,7 @@ int32_t gChannels = 1;
 int32_t gHz = 11025;
 int32_t gFlag = 0;
 
-// Filled from each device kind when first asked; there are none.
+// Filled from the device kinds when first asked.
 constexpr int32_t kMaxRecordingDevices = 8;
 RecordingDeviceInfo gDevices[kMaxRecordingDevices] = {};
 
@@ -30,7 +43,6 @@ int32_t releaseDevice() {
         if (gDevice->close() == 0) {
             return 0;
         }
-        delete gDevice;
         gDevice = nullptr;
     }
     return 1;
@@ -43,6 +55,9 @@ int32_t getNumRecordingDevices() {
         lockSound();
         unlockSound();
         gCount = 0;
+        while (gCount < kMaxRecordingDevices && gProvider->info(gCount, &gDevices[gCount]) != 0) {
+            ++gCount;
+        }
     }
     return gCount;
 }
@@ -85,7 +100,9 @@ int32_t openRecordingDevice() {
         return 0;
     }
     selectRecordingDevice(-1);
-    // No device kind can open the selection.
+    if (gSelected >= 0) {
+        gDevice = gProvider->open(gSelected);
+    }
     return gDevice != nullptr ? 1 : 0;
 }
 
@@ -165,4 +182,21 @@ int32_t stopRecording() {
     }
     gActive = 0;
     return 1;
+}
+
+bool selectRecordingDeviceByName(const char* const name) {
+    const int32_t count = getNumRecordingDevices();
+    for (int32_t i = 0; i < count; ++i) {
+        if (name != nullptr && ::strcasecmp(gDevices[i].name, name) == 0) {
+            selectRecordingDevice(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void setRecordingDeviceProvider(const RecordingDeviceProvider* const provider) {
+    gProvider = provider != nullptr ? provider : &kNoRecordingDevices;
+    gCount = -1;
+    gSelected = -1;
 }

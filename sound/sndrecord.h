@@ -2,7 +2,8 @@
 #include <cstdint>
 
 // The sound input side. No kind of recording device is listed, so the list stays empty and every
-// operation answers as it does without a device; set-up and shutdown still go through it.
+// operation answers as it does without a device; set-up, shutdown and the settings still go
+// through it.
 
 // An open recording device; each operation but read is non-zero on success.
 class RecordingDevice {
@@ -35,3 +36,14 @@ void getRecordingFormat(int32_t* bits, int32_t* channels, int32_t* hz, int32_t* 
 int32_t startRecording();
 int32_t readRecording(int32_t a, int32_t b);
 int32_t stopRecording();
+// Selects the first listed recording device of that name (case ignored); false when none has it,
+// the selection then staying as it is.
+bool selectRecordingDeviceByName(const char* name);
+
+// Where the recording device list comes from and how a listed device opens (nothing by default);
+// tests install their own, which also forgets the list and the selection.
+struct RecordingDeviceProvider {
+    int32_t (*info)(int32_t index, RecordingDeviceInfo* info);
+    RecordingDevice* (*open)(int32_t index);
+};
+void setRecordingDeviceProvider(const RecordingDeviceProvider* provider);

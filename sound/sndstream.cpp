@@ -191,7 +191,9 @@ int32_t SfxSample::pollStream() {
         return -1;
     }
     // 7
-    int32_t half = info.rate / 2;
+    // A voice waiting to start waits for more than the running lead: decode what it waits for.
+    const bool waiting = owner != nullptr && owner->voice != 0 && (owner->dirty & kSfxDirtyStartPending) != 0;
+    int32_t half = waiting ? std::min(info.rate, bufferLength) : info.rate / 2;
     int32_t want = 0;
     const bool whole = bufferLength == info.length;
     if (whole && (owner == nullptr || (owner->dirty & kSfxDirtyStartPending) != 0)) {

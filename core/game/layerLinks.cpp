@@ -8,6 +8,7 @@
 #include "engine/CPodFile.h"
 #include "shape/CEditorTools.h"
 #include "shape/CPickList.h"
+#include "shape/edSoundHooks.h"
 #include "sound/sndmain.h"
 #include "support/fatal.h"
 #include "wincore/gameLink.h"
@@ -47,6 +48,20 @@ const SPodCheckDisplay kPodCheckDisplay = {
     },
 };
 
+// The toolkit's sound preview through the sound engine.
+const SEdSoundHooks kToolkitSound = {
+    isSoundMuted,
+    isSoundDeviceOpen,
+    isSoundActive,
+    stopSoundOutput,
+    startSoundOutput,
+    [](const int32_t on) { setKeepSoundInBackground(on != 0); },
+    startSfxNonSpatialized,
+    isSfxPlaying,
+    killSfx,
+    [] { pollSound(); },
+};
+
 const SGameLink kGameLink = {
     [] { return gGame->realFrameStep; },
     [] { return gGame->timeFactor; },
@@ -64,5 +79,6 @@ void installLayerLinks() {
     setFatalErrorTeardown(kFatalTeardown, static_cast<int32_t>(std::size(kFatalTeardown)));
     setPodCheckDisplay(kPodCheckDisplay);
     setGameLink(kGameLink);
+    setEdSoundHooks(&kToolkitSound);
     gPods = &gBraskPod;
 }

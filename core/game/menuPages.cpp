@@ -557,8 +557,9 @@ void buildPageContents(const int32_t page, const bool newPage) {
         buildCheatsPage();
         break;
     case kPageCodeEntry:
-        flushKeyboard();
+        // Only on entry: a rebuild after each letter must keep the letters still waiting.
         if (newPage) {
+            flushKeyboard();
             menuTypedLength = 0;
             menuTypedText[0] = '\0';
         }

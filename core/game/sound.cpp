@@ -3,6 +3,7 @@
 #include "core/game/game.h"
 #include "engine/CIniFile.h"
 #include "sound/sndmain.h"
+#include "sound/sndrecord.h"
 #include "support/dosio.h"
 #include "support/fatal.h"
 #include "support/random.h"
@@ -503,6 +504,11 @@ void readSoundSettings(CIniFile& ini) {
     }
     char recordingName[256];
     readText(ini, "RecordingDeviceName", recordingName, sizeof(recordingName));
+    closeRecordingDevice();
+    // As for output: an unknown name leaves the selection as it is.
+    if (isRecordingDeviceOpen() == 0) {
+        selectRecordingDeviceByName(recordingName);
+    }
     SSoundEngineState& engine = soundEngine();
     int32_t accel = engine.accelEnabled;
     if (readInt(ini, "AccelEnabled", &accel) && engine.device == nullptr) {

@@ -76,7 +76,7 @@ public:
     // Pausing keeps the music and stops effects, speech and the ambient loop; resuming restarts
     // the event list's kept sounds and the ambient loop.
     void setPaused(bool paused);
-    // Once a frame: listener, music keep-alive, ambient fade, channel volumes.
+    // Once a frame: listener, followed sound positions, music keep-alive, ambient fade, channel volumes.
     void update();
     // Menu music on the music channel (null: the default tune); the handle is not kept.
     void playMenuMusic(const char* name);

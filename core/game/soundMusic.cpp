@@ -206,6 +206,8 @@ void CSound::setPaused(const bool paused) {
 void CSound::update() {
     lockSound();
     updateSoundListener();
+    // Sounds tied to moving things take their positions here, on the thread that moves them.
+    followSfxPositions();
     if (isSfxPlaying(static_cast<uint32_t>(musicHandle)) == 0) {
         startMusic();
         soundLog("SOUND: Just letting you know here that I had to restart the level music...\n");

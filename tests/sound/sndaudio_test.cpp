@@ -167,19 +167,41 @@ TEST_F(SoundVoices, LevelOneVoicesGiveHandComputedSamples) {
     }
 }
 
-TEST_F(SoundVoices, PlayOnceVoiceStopsAtItsEnd) {
+// A voice starts where the player reads next, though 8 segments of mix lie ahead of it, and a
+// voice that plays once is heard once.
+TEST_F(SoundVoices, PlayOnceVoiceStartsAtThePlayCursorAndStopsAtItsEnd) {
     open(1);
     makeTone();
-    assignNextSfxFlags(SFX_NON_SPATIALIZED);
-    const uint32_t handle = startSfx("tone");
-    ASSERT_NE(handle, 0u) << gLog;
-    const std::vector<int16_t> out = playFromStart();
-    for (size_t f = 0; f < 1392; ++f) {
-        const int16_t expected = f < 4 ? kTone[f] : 0;
-        ASSERT_EQ(out[2 * f], expected) << "frame " << f;
-        ASSERT_EQ(out[2 * f + 1], expected) << "frame " << f;
+    for (const int32_t playedBefore : {0, 1000}) {
+        {
+            SLock hold;
+            mNull.advance(playedBefore * 4);
+        }
+        pollSound();
+        mNull.clearPlayed();
+        assignNextSfxFlags(SFX_NON_SPATIALIZED);
+        const uint32_t handle = startSfx("tone");
+        ASSERT_NE(handle, 0u) << gLog;
+        pollSound();
+        for (int32_t i = 0; i < 9; ++i) {
+            {
+                SLock hold;
+                mNull.advance(kSegmentBytes);
+            }
+            pollSound();
+        }
+        const std::vector<uint8_t>& bytes = mNull.played();
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(9 * kSegmentBytes));
+        for (size_t f = 0; f < bytes.size() / 4; ++f) {
+            const int16_t expected = f < 4 ? kTone[f] : 0;
+            for (int32_t c = 0; c < 2; ++c) {
+                const size_t at = f * 4 + c * 2;
+                ASSERT_EQ(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8), expected)
+                    << "after " << playedBefore << " frames, frame " << f << " channel " << c;
+            }
+        }
+        EXPECT_EQ(isSfxPlaying(handle), 0) << "the stopped voice ends its sound";
     }
-    EXPECT_EQ(isSfxPlaying(handle), 0) << "the stopped voice ends its sound";
     EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
 }
 
@@ -230,6 +252,51 @@ TEST_F(SoundVoices, LevelTwoChannelVolumeReachesPlacedVoices) {
     const int16_t expected[4] = {250, -500, 750, 4096};
     for (size_t f = 0; f < 1392; ++f) {
         ASSERT_EQ(out[2 * f], expected[f % 4]) << "frame " << f;
+    }
+}
+
+// A source closing in on the listener is raised in pitch once: by the engine when the device only
+// plays voices, by the device alone when it places them (with its own speed of sound, 343.3 m/s
+// at 0.3048 m a unit).
+TEST_F(SoundVoices, ApproachingSoundIsShiftedOnceAtEitherLevel) {
+    const float speed = 1116.4f / 3.0f;
+    const double deviceSpeedOfSound = 343.3 / 0.3048;
+    struct SCase {
+        int32_t level;
+        double pitch;
+    };
+    const SCase cases[] = {
+        {1, (speed + 1116.4) / 1116.4},
+        {2, deviceSpeedOfSound / (deviceSpeedOfSound - speed)},
+    };
+    for (const SCase& c : cases) {
+        open(c.level);
+        SampleInfo s;
+        std::snprintf(s.name, sizeof(s.name), "long");
+        s.type = 1;
+        s.bits = 16;
+        s.channels = 1;
+        s.rate = 22050;
+        s.length = 200000;
+        ASSERT_EQ(createUserSample(s), 1) << gLog;
+        assignNextSfxFlags(SFX_LOOP);
+        setNextSfxPos(0.0f, 0.0f, 40.0f);
+        setNextSfxVel(0.0f, 0.0f, -speed);
+        const uint32_t handle = startSfx("long");
+        ASSERT_NE(handle, 0u) << gLog;
+        playFromStart();
+        const float from = getSfxPlaybackPos(handle, 0);
+        for (int32_t i = 0; i < 16; ++i) {
+            {
+                SLock hold;
+                mNull.advance(kSegmentBytes);
+            }
+            pollSound();
+        }
+        const float to = getSfxPlaybackPos(handle, 0);
+        EXPECT_NEAR((to - from) / (16.0 * 1392.0), c.pitch, 0.002) << "level " << c.level;
+        resetNextSfxOptions();
+        stopSoundOutput();
     }
 }
 

@@ -644,7 +644,7 @@ TEST_P(MpegStreams, InitialFillOfCountedSampleBecomesResident) {
         playMpegSegment("voice");
     }
     std::vector<int16_t> once = decoded;
-    once.resize(decoded.size() + 4 * mSegment, 0);  // then silence
+    once.resize(decoded.size() + static_cast<size_t>(segments) * mSegment, 0);  // then silence to the end
     expectHeard(once, decoded.size() + mSegment);
     EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
 }
@@ -676,6 +676,47 @@ TEST_P(MpegStreams, LoopingStreamCrossesItsFileEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MpegStreams, ::testing::Values(0, 1, 2));
+
+class MpegStreamsOnVoices : public MpegStreams {};
+
+// A stream's voice waits for a second of sound: the round in which the file's data first lands
+// decodes all of it, so the voice starts there, at the play cursor, and the stream keeps up from
+// then on without a break.
+TEST_P(MpegStreamsOnVoices, StreamStartsInItsFirstDecodingRoundAndPlaysOnUnbroken) {
+    const std::vector<int16_t> decoded = writeMpeg("music", 5 * kMpegRate, "cacheControl = stream\nloop\n");
+    const uint32_t handle = startSfxNonSpatialized("music");
+    ASSERT_NE(handle, 0u) << gLog;
+    int32_t buffered = 0;
+    uint32_t dirty = 0;
+    for (int32_t i = 0; i < 2000 && buffered == 0; ++i) {
+        pollSound();
+        SLock hold;
+        buffered = findSample("music")->bufferedFrames;
+        dirty = findSfxSlot(handle, 0)->dirty;
+        if (buffered == 0) {
+            sleepSeconds(0.001);
+        }
+    }
+    ASSERT_GT(buffered, 0) << "the file never arrived";
+    EXPECT_EQ(dirty & kSfxDirtyStartPending, 0u) << "the voice started with " << buffered << " frames decoded";
+    const int32_t segments = 12;
+    for (int32_t i = 0; i < segments; ++i) {
+        {
+            SLock hold;
+            mNull.advance(mSegment);
+        }
+        pollSound();
+    }
+    const std::vector<int16_t> out = played();
+    ASSERT_EQ(out.size(), static_cast<size_t>(segments * mSegment / 2));
+    for (size_t k = 0; k < out.size(); ++k) {
+        ASSERT_EQ(out[k], decoded[k]) << "frame " << k;
+    }
+    EXPECT_EQ(isSfxPlaying(handle), 1);
+    EXPECT_THAT(gLog, Not(HasSubstr("**ERROR**")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MpegStreamsOnVoices, ::testing::Values(1, 2));
 
 // Table samples open their decoder without reading a header: the table's format is the one
 // the buffers are sized for.

@@ -225,4 +225,23 @@ TEST_F(CheatEntryTest, OnlyTheCountedLettersAreChecked) {
     EXPECT_EQ(menuTypedLength, kMenuTypedSize - 1) << "a length beyond the field is held to it";
 }
 
+TEST_F(CheatEntryTest, LettersTypedFasterThanFramesAreAllKeptAndEnteringEmptiesTheQueue) {
+    // Letters waiting from before the page was entered are dropped with the page's entry.
+    plat::events::inject(InputDriver::typed('Q'));
+    pumpMessages();
+    setMenuPage(kPageCodeEntry);
+    handleMenuFrame();
+    EXPECT_STREQ(menuTypedText, "");
+    // Three letters arrive within one frame; each later frame takes the next one.
+    for (const char c : std::string("ABC")) {
+        plat::events::inject(InputDriver::typed(static_cast<unsigned char>(c)));
+    }
+    pumpMessages();
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        handleMenuFrame();
+    }
+    EXPECT_STREQ(menuTypedText, "ABC");
+    EXPECT_EQ(menuTypedLength, 3);
+}
+
 }  // namespace

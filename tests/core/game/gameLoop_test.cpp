@@ -5,6 +5,7 @@
 #include "HudPictures.h"
 #include "tests/core/props/LoopFixture.h"
 #include "Mini3DDefaults.h"
+#include "PlayableSamples.h"
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "core/actors/actorType.h"
@@ -36,6 +37,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -490,6 +492,48 @@ TEST_F(GameLoopTest, SingleStepWaitsForATypedKey) {
     EXPECT_EQ(gGame->gameLoop(), 1);
     EXPECT_EQ(countSteps("singleStep"), 1);
     EXPECT_FALSE(hasTypedKey()) << "the step took the typed key";
+}
+
+TEST_F(GameLoopTest, SoundsTiedToTheHeroineFollowHerEveryFrame) {
+    loadPlayableSamples(folder, {"hum"});
+    loadScript("wait(0.3)\nend\n");
+    static int32_t handle;
+    static std::vector<CVector> heroineAt;
+    static std::vector<CVector> soundAt;
+    handle = 0;
+    heroineAt.clear();
+    soundAt.clear();
+    gAt = [this](const std::string& name, const int32_t frame) {
+        CCharacter* const hero = kessa();
+        if (name == "playerInput" && frame == 2) {
+            handle = hero->playSoundFollow("hum.wav");
+        }
+        if (name == "playerInput" && frame > 2) {
+            hero->position.x += 5.0f;
+        }
+        if (name == "cameras" && frame >= 2 && handle != 0) {
+            // What the sound thread sees once the frame has run.
+            SfxOptions options;
+            int32_t found = 0;
+            std::thread([&] { found = getSfxOptions(static_cast<uint32_t>(handle), &options); }).join();
+            ASSERT_EQ(found, 1) << "frame " << frame;
+            heroineAt.push_back(hero->position);
+            soundAt.push_back(CVector{options.pos[0], options.pos[1], options.pos[2]});
+        }
+    };
+
+    EXPECT_EQ(gGame->gameLoop(), 1);
+    gAt = nullptr;
+    unloadPlayableSamples();
+
+    ASSERT_NE(handle, 0);
+    ASSERT_GE(heroineAt.size(), 4u);
+    EXPECT_NE(heroineAt.front().x, heroineAt.back().x) << "she moved";
+    for (size_t i = 0; i < heroineAt.size(); ++i) {
+        EXPECT_EQ(soundAt[i].x, heroineAt[i].x) << "frame " << i + 2;
+        EXPECT_EQ(soundAt[i].y, heroineAt[i].y) << "frame " << i + 2;
+        EXPECT_EQ(soundAt[i].z, heroineAt[i].z) << "frame " << i + 2;
+    }
 }
 
 TEST(ProgressSnapshot, HealthByDifficulty) {

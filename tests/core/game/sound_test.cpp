@@ -3,6 +3,7 @@
 #include "core/game/sound.h"
 #include "engine/CIniFile.h"
 #include "sound/sndmain.h"
+#include "sound/sndrecord.h"
 #include "tools/sound/CSoundWriter.h"
 
 #include <gmock/gmock.h>
@@ -38,6 +39,8 @@ protected:
             setSfxChannelVol(i, 1.0f);
         }
         setNumberOfSfxChannels(3);
+        closeRecordingDevice();
+        setRecordingDeviceProvider(nullptr);
     }
     void TearDown() override { SetUp(); }
 
@@ -122,6 +125,68 @@ TEST_F(SoundSettings, DeviceNameSelectsAListedDeviceIgnoringCase) {
         EXPECT_EQ(getSelectedSoundDevice(), 1);
     }
     setSoundDeviceProvider(nullptr);
+}
+
+namespace {
+
+// Two listed microphones; the open one logs its close.
+std::vector<std::string> gRecordingCalls;
+
+class CLoggedRecordingDevice : public RecordingDevice {
+public:
+    int32_t close() override { return log("close"); }
+    int32_t start() override { return log("start"); }
+    int32_t stop() override { return log("stop"); }
+    int32_t setFormat(int32_t, int32_t, int32_t, int32_t) override { return 1; }
+    int32_t read(int32_t, int32_t) override { return 0; }
+
+private:
+    static int32_t log(const char* call) {
+        gRecordingCalls.emplace_back(call);
+        return 1;
+    }
+};
+
+CLoggedRecordingDevice gMicrophone;
+
+int32_t twoMicrophones(const int32_t index, RecordingDeviceInfo* const info) {
+    const char* const names[2] = {"Microphone", "Line In"};
+    if (index < 0 || index > 1) {
+        return 0;
+    }
+    *info = RecordingDeviceInfo{};
+    info->kind = 1;
+    std::snprintf(info->name, sizeof(info->name), "%s", names[index]);
+    return 1;
+}
+
+RecordingDevice* openMicrophone(int32_t) {
+    return &gMicrophone;
+}
+
+}  // namespace
+
+TEST_F(SoundSettings, RecordingDeviceNameClosesTheOpenDeviceAndSelectsByName) {
+    const RecordingDeviceProvider provider = {twoMicrophones, openMicrophone};
+    setRecordingDeviceProvider(&provider);
+    ASSERT_EQ(openRecordingDevice(), 1);
+    ASSERT_EQ(getSelectedRecordingDevice(), 0);
+    gRecordingCalls.clear();
+    CIniFile ini("kessa.ini", "Sound");
+    ini.setString("RecordingDeviceName", "LINE in");
+    readSoundSettings(ini);
+    EXPECT_EQ(isRecordingDeviceOpen(), 0);
+    EXPECT_EQ(gRecordingCalls, (std::vector<std::string>{"stop", "close"}));
+    EXPECT_EQ(getSelectedRecordingDevice(), 1);
+    // An unknown name leaves the choice alone; the name is never written back.
+    ini.setString("RecordingDeviceName", "Headset");
+    readSoundSettings(ini);
+    EXPECT_EQ(getSelectedRecordingDevice(), 1);
+    CIniFile out("copy.ini", "Sound");
+    writeSoundSettings(out);
+    EXPECT_EQ(readFile(mFolder.file("copy.ini")).find("RecordingDeviceName"), std::string::npos);
+    setRecordingDeviceProvider(nullptr);
+    EXPECT_EQ(getNumRecordingDevices(), 0);
 }
 
 TEST_F(SoundSettings, BadValuesKeepTheirSettingAndLatencyIsClamped) {
