@@ -11,6 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MP3_WINDOW_AVX 1
+#endif
+
+// The small transforms and the bit reads of the inner loops are inlined whatever the optimiser's
+// size estimate says.
+#define MP3_INLINE [[gnu::always_inline]] inline
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -28,27 +40,49 @@ struct SHuffmanTable {
     int32_t linbits = 0;
     int32_t treeLength = 0;
     const uint16_t (*tree)[2] = nullptr;
+    const uint16_t* lookup = nullptr;
 };
+
+// The tree walks of the first kLookupBits bits of a code, by those bits: a leaf within them is
+// kLookupLeaf | its length << 8 | its value; otherwise the node the walk stands on after them.
+constexpr int32_t kLookupBits = 8;
+constexpr uint16_t kLookupLeaf = 0x8000;
 
 // Built on first use and kept: the decoders' callers serialise every call.
 uint16_t gTreeNodes[kMp3HuffmanTableCount][kMaxTreeNodes][2];
+uint16_t gTreeLookup[kMp3HuffmanTableCount][1 << kLookupBits];
 SHuffmanTable gHuffman[kMp3HuffmanTableCount];
 bool gHuffmanBuilt = false;
 
 bool gTablesBuilt = false;
-float gSynthMatrix[32][64];  // [subband][ring entry], so that one subband adds to every entry in turn
+// Largest quantised magnitude: 15 plus 13 linbits.
+constexpr int32_t kMaxQuantized = 15 + 8191;
+
+// Halving factors of the fast DCT-II of sizes 32, 16, 8, 4 and 2: 1 / (2 cos(pi (2n + 1) / 2N)).
+float gDctHalf32[16];
+float gDctHalf16[8];
+float gDctHalf8[4];
+float gDctHalf4[2];
+float gDctHalf2[1];
 float gSynthWindow[512];
 float gImdctWindow[4][36];
-float gLongCos[18][36];  // [input line][output point]
+// The 18-point DCT-IV of the long-block IMDCT as an 18-point DCT-II of prescaled lines, itself two
+// 9-point transforms.
+float gDct4Prescale[18];  // 1 / (2 cos(pi (2n + 1) / 72))
+float gDctHalf18[9];      // 1 / (2 cos(pi (2n + 1) / 36))
+float gDct9[9][4];        // cos(pi (2n + 1) k / 18)
 float gShortCos[12][6];
 float gAliasCs[8];
 float gAliasCa[8];
-double gPow2Cache[200];   // 2^(-i/4)
-double gPow43Cache[200];  // i^(4/3)
+double gPow2Cache[200];                // 2^(-i/4)
+double gPow43Cache[kMaxQuantized + 1];  // i^(4/3)
 float gIntensityMpeg1[16][2];
 float gIntensityLsf[2][64][2];
 
 char gStreamName[256] = "";
+#ifdef MP3_WINDOW_AVX
+bool gWindowAvx = false;
+#endif
 
 void setStreamName(const char* const path) {
     std::snprintf(gStreamName, sizeof(gStreamName), "%s", path);
@@ -58,13 +92,16 @@ void buildTables() {
     if (gTablesBuilt) {
         return;
     }
-    for (int32_t i = 0; i < 64; ++i) {
-        for (int32_t k = 0; k < 32; ++k) {
-            double value = 1e9 * std::cos((kPi / 64 * i + kPi / 4) * (2 * k + 1));
-            value = value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5);
-            gSynthMatrix[k][i] = static_cast<float>(value * 1e-9);
+    const auto halving = [](float* const table, const int32_t size) {
+        for (int32_t n = 0; n < size / 2; ++n) {
+            table[n] = static_cast<float>(0.5 / std::cos(kPi * (2 * n + 1) / (2 * size)));
         }
-    }
+    };
+    halving(gDctHalf32, 32);
+    halving(gDctHalf16, 16);
+    halving(gDctHalf8, 8);
+    halving(gDctHalf4, 4);
+    halving(gDctHalf2, 2);
     for (int32_t i = 0; i < 512; ++i) {
         const int32_t mirrored = i <= 256 ? i : 512 - i;
         const double sign = ((i / 64) & 1) ? -1.0 : 1.0;
@@ -98,9 +135,13 @@ void buildTables() {
     for (int32_t i = 0; i < 36; ++i) {
         gImdctWindow[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
     }
-    for (int32_t m = 0; m < 18; ++m) {
-        for (int32_t p = 0; p < 36; ++p) {
-            gLongCos[m][p] = static_cast<float>(std::cos(kPi / 72 * (((2 * p + 19) * (2 * m + 1)) % 144)));
+    for (int32_t n = 0; n < 18; ++n) {
+        gDct4Prescale[n] = static_cast<float>(0.5 / std::cos(kPi * (2 * n + 1) / 72));
+    }
+    halving(gDctHalf18, 18);
+    for (int32_t k = 0; k < 9; ++k) {
+        for (int32_t n = 0; n < 4; ++n) {
+            gDct9[k][n] = static_cast<float>(std::cos(kPi * (2 * n + 1) * k / 18));
         }
     }
     for (int32_t p = 0; p < 12; ++p) {
@@ -116,6 +157,8 @@ void buildTables() {
     }
     for (int32_t i = 0; i < 200; ++i) {
         gPow2Cache[i] = std::pow(2.0, -i / 4.0);
+    }
+    for (int32_t i = 0; i <= kMaxQuantized; ++i) {
         gPow43Cache[i] = std::pow(static_cast<double>(i), 4.0 / 3.0);
     }
     for (int32_t i = 0; i < 16; ++i) {
@@ -137,6 +180,9 @@ void buildTables() {
             gIntensityLsf[scale][i][1] = static_cast<float>(right);
         }
     }
+#ifdef MP3_WINDOW_AVX
+    gWindowAvx = __builtin_cpu_supports("avx");
+#endif
     gTablesBuilt = true;
 }
 
@@ -191,6 +237,19 @@ void buildTree(const SMp3HuffmanDescriptor& descriptor, uint16_t (*nodes)[2], in
     *length = used;
 }
 
+void buildLookup(const uint16_t (*const tree)[2], uint16_t* const lookup) {
+    for (int32_t prefix = 0; prefix < (1 << kLookupBits); ++prefix) {
+        int32_t point = 0;
+        int32_t level = 0;
+        while (level < kLookupBits && tree[point][0] != 0) {
+            point += tree[point][(prefix >> (kLookupBits - 1 - level)) & 1];
+            ++level;
+        }
+        lookup[prefix] = tree[point][0] == 0 ? static_cast<uint16_t>(kLookupLeaf | (level << 8) | tree[point][1])
+                                             : static_cast<uint16_t>(point);
+    }
+}
+
 void buildHuffmanTables() {
     if (gHuffmanBuilt) {
         return;
@@ -212,6 +271,10 @@ void buildHuffmanTables() {
         if (descriptor.reference == -1) {
             buildTree(descriptor, gTreeNodes[count], &table.treeLength);
             table.tree = gTreeNodes[count];
+            if (table.treeLength > 0) {
+                buildLookup(table.tree, gTreeLookup[count]);
+                table.lookup = gTreeLookup[count];
+            }
         } else if (descriptor.reference >= 0 && descriptor.reference < count) {
             const SHuffmanTable& source = gHuffman[descriptor.reference];
             if (source.xSize != descriptor.xSize || source.ySize != descriptor.ySize) {
@@ -220,6 +283,7 @@ void buildHuffmanTables() {
             }
             table.tree = source.tree;
             table.treeLength = source.treeLength;
+            table.lookup = source.lookup;
         } else {
             FATAL_ERROR("huffman decodertable error at table %d.  File: %s", descriptor.number, gStreamName);
         }
@@ -231,19 +295,148 @@ void buildHuffmanTables() {
     gHuffmanBuilt = true;
 }
 
-int16_t toSample(const float sum) {
-    const float value = sum * 32768.0f;
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value >= 32767.0f) {
-        return 32767;
-    }
-    if (value <= -32768.0f) {
-        return -32768;
-    }
-    return static_cast<int16_t>(value > 0 ? static_cast<int32_t>(value + 0.5f) : static_cast<int32_t>(value - 0.5f));
+// DCT-II, X[k] = sum over n of x[n] cos(pi (2n + 1) k / 2N), by halving: the sums and the scaled
+// differences of mirrored inputs give the even and the odd outputs through two transforms of half
+// the size. x is used as scratch.
+template <int32_t N>
+MP3_INLINE void dct2(float* const x, float* const out);
+
+template <>
+MP3_INLINE void dct2<1>(float* const x, float* const out) {
+    out[0] = x[0];
 }
+
+template <int32_t N>
+const float* dctHalving() {
+    if constexpr (N == 32) {
+        return gDctHalf32;
+    } else if constexpr (N == 16) {
+        return gDctHalf16;
+    } else if constexpr (N == 8) {
+        return gDctHalf8;
+    } else if constexpr (N == 4) {
+        return gDctHalf4;
+    } else {
+        return gDctHalf2;
+    }
+}
+
+template <int32_t N>
+MP3_INLINE void dct2(float* const x, float* const out) {
+    constexpr int32_t kHalf = N / 2;
+    const float* const halving = dctHalving<N>();
+    float sums[kHalf];
+    float differences[kHalf];
+    for (int32_t n = 0; n < kHalf; ++n) {
+        sums[n] = x[n] + x[N - 1 - n];
+        differences[n] = (x[n] - x[N - 1 - n]) * halving[n];
+    }
+    float even[kHalf];
+    float odd[kHalf];
+    dct2<kHalf>(sums, even);
+    dct2<kHalf>(differences, odd);
+    for (int32_t k = 0; k < kHalf - 1; ++k) {
+        out[2 * k] = even[k];
+        out[2 * k + 1] = odd[k] + odd[k + 1];
+    }
+    out[N - 2] = even[kHalf - 1];
+    out[N - 1] = odd[kHalf - 1];
+}
+
+// 9-point DCT-II: mirrored inputs pair up, their sums feeding the even and their differences the
+// odd outputs; the middle input adds to the even outputs only.
+MP3_INLINE void dct9(const float* const x, float* const out) {
+    float sums[4];
+    float differences[4];
+    for (int32_t n = 0; n < 4; ++n) {
+        sums[n] = x[n] + x[8 - n];
+        differences[n] = x[n] - x[8 - n];
+    }
+    static const float kMiddle[5] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f};  // cos(pi k / 2), k even
+    for (int32_t k = 0; k < 9; k += 2) {
+        const float* const cosines = gDct9[k];
+        out[k] = sums[0] * cosines[0] + sums[1] * cosines[1] + sums[2] * cosines[2] + sums[3] * cosines[3] +
+                 x[4] * kMiddle[k / 2];
+    }
+    for (int32_t k = 1; k < 9; k += 2) {
+        const float* const cosines = gDct9[k];
+        out[k] = differences[0] * cosines[0] + differences[1] * cosines[1] + differences[2] * cosines[2] +
+                 differences[3] * cosines[3];
+    }
+}
+
+// 18-point DCT-IV, c[k] = sum over n of x[n] cos(pi (2n + 1)(2k + 1) / 72): with y[n] = x[n] /
+// (2 cos(pi (2n + 1) / 72)), c[k] = D[k] + D[k + 1] for the DCT-II D of y (D[18] = 0).
+void dct4of18(const float* const x, float* const c) {
+    float sums[9];
+    float differences[9];
+    for (int32_t n = 0; n < 9; ++n) {
+        const float low = x[n] * gDct4Prescale[n];
+        const float high = x[17 - n] * gDct4Prescale[17 - n];
+        sums[n] = low + high;
+        differences[n] = (low - high) * gDctHalf18[n];
+    }
+    float even[9];
+    float odd[9];
+    dct9(sums, even);
+    dct9(differences, odd);
+    float d[19];
+    for (int32_t k = 0; k < 8; ++k) {
+        d[2 * k] = even[k];
+        d[2 * k + 1] = odd[k] + odd[k + 1];
+    }
+    d[16] = even[8];
+    d[17] = odd[8];
+    d[18] = 0.0f;
+    for (int32_t k = 0; k < 18; ++k) {
+        c[k] = d[k] + d[k + 1];
+    }
+}
+
+// The synthesis window: sums[j] = the sum over m of D[64m + j] firsts[m][j] + D[64m + 32 + j]
+// seconds[m][j], in that order, so that every variant gives the same sums.
+#ifdef __SSE2__
+void windowSse(const float* const* const firsts, const float* const* const seconds, float* const sums) {
+    for (int32_t j = 0; j < 32; j += 4) {
+        __m128 sum = _mm_setzero_ps();
+        for (int32_t m = 0; m < 8; ++m) {
+            const float* const window = gSynthWindow + 64 * m + j;
+            const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window), _mm_loadu_ps(firsts[m] + j));
+            const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32), _mm_loadu_ps(seconds[m] + j));
+            sum = _mm_add_ps(sum, _mm_add_ps(firstTerm, secondTerm));
+        }
+        _mm_storeu_ps(sums + j, sum);
+    }
+}
+#endif
+
+#ifdef MP3_WINDOW_AVX
+// Eight outputs at a time where the processor has AVX (no fused multiply-add: the roundings stay
+// those of the other variants).
+[[gnu::target("avx")]] void windowAvx(const float* const* const firsts, const float* const* const seconds,
+                                      float* const sums) {
+    for (int32_t j = 0; j < 32; j += 8) {
+        __m256 sum = _mm256_setzero_ps();
+        for (int32_t m = 0; m < 8; ++m) {
+            const float* const window = gSynthWindow + 64 * m + j;
+            const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window), _mm256_loadu_ps(firsts[m] + j));
+            const __m256 secondTerm =
+                _mm256_mul_ps(_mm256_loadu_ps(window + 32), _mm256_loadu_ps(seconds[m] + j));
+            sum = _mm256_add_ps(sum, _mm256_add_ps(firstTerm, secondTerm));
+        }
+        _mm256_storeu_ps(sums + j, sum);
+    }
+}
+#endif
+
+#ifndef __SSE2__
+// Rounded half away from zero and clipped; NaN gives 0.
+MP3_INLINE int16_t toSample(const float sum) {
+    const float value = sum * 32768.0f;
+    const float clipped = value == value ? std::min(std::max(value, -32768.0f), 32767.0f) : 0.0f;
+    return static_cast<int16_t>(static_cast<int32_t>(clipped + (clipped > 0.0f ? 0.5f : -0.5f)));
+}
+#endif
 
 SMp3Header parseHeader(const uint32_t word) {
     SMp3Header header;
@@ -316,9 +509,11 @@ int32_t jointStereoBound(const SMp3Header& header) {
     return 32;
 }
 
+// 0 for 0 (the Huffman decoding gives no larger magnitude than the table holds).
 double power43(const int32_t value) {
     const int32_t magnitude = std::abs(value);
-    const double result = magnitude < 200 ? gPow43Cache[magnitude] : std::pow(static_cast<double>(magnitude), 4.0 / 3.0);
+    const double result = magnitude <= kMaxQuantized ? gPow43Cache[magnitude]
+                                                     : std::pow(static_cast<double>(magnitude), 4.0 / 3.0);
     return value < 0 ? -result : result;
 }
 
@@ -413,6 +608,7 @@ void Mp3Decoder::resetState() {
     reservoirBitsTaken = 0;
     reservoirBytePos = 0;
     reservoirBitsLeft = 8;
+    peekByte = -1;
     frameStart = 0;
     std::memset(synthRing, 0, sizeof(synthRing));
     synthOffset[0] = synthOffset[1] = 64;
@@ -496,32 +692,59 @@ int32_t Mp3Decoder::countSamples() {
     return total;
 }
 
-void Mp3Decoder::hputbuf(const uint32_t value, const int32_t bits) {
+MP3_INLINE void Mp3Decoder::hputbuf(const uint32_t value, const int32_t bits) {
     if (bits != 8) {
         FATAL_ERROR("hputbuf - Not Supported yet!!  File: %s", gStreamName);
     }
     reservoir[reservoirWritten & (kMp3ReservoirSize - 1)] = static_cast<uint8_t>(value);
     ++reservoirWritten;
+    peekByte = -1;
+}
+
+MP3_INLINE uint32_t Mp3Decoder::peekReservoirBits() {
+    // The 8 bytes from the current one are kept while the next 32 bits lie inside them. A bit at
+    // or past the bytes written reads as 0.
+    const int64_t bit = reservoirBitsTaken;
+    int64_t inside = bit - peekByte * 8;
+    if (peekByte < 0 || inside < 0 || inside > 32) {
+        const int32_t byte = static_cast<int32_t>(bit >> 3);
+        const int32_t at = byte & (kMp3ReservoirSize - 1);
+        uint64_t window = 0;
+        if (byte + 8 <= reservoirWritten && at + 8 <= kMp3ReservoirSize) {
+            std::memcpy(&window, reservoir + at, sizeof(window));
+            window = __builtin_bswap64(window);
+        } else {
+            for (int32_t i = 0; i < 8; ++i) {
+                const uint64_t value =
+                    byte + i < reservoirWritten ? reservoir[(byte + i) & (kMp3ReservoirSize - 1)] : 0u;
+                window |= value << (56 - 8 * i);
+            }
+        }
+        peekWindow = window;
+        peekByte = byte;
+        inside = bit & 7;
+    }
+    return static_cast<uint32_t>((peekWindow << inside) >> 32);
+}
+
+MP3_INLINE void Mp3Decoder::skipReservoirBits(const int32_t count) {
+    reservoirBitsTaken += count;
+    reservoirBytePos = static_cast<int32_t>(reservoirBitsTaken >> 3);
+    reservoirBitsLeft = 8 - static_cast<int32_t>(reservoirBitsTaken & 7);
 }
 
 uint32_t Mp3Decoder::takeReservoirBit() {
-    if (reservoirBitsLeft == 0) {
-        reservoirBitsLeft = 8;
-        ++reservoirBytePos;
-    }
-    --reservoirBitsLeft;
-    ++reservoirBitsTaken;
-    if (reservoirBytePos >= reservoirWritten) {
-        return 0;
-    }
-    return (reservoir[reservoirBytePos & (kMp3ReservoirSize - 1)] >> reservoirBitsLeft) & 1u;
+    const uint32_t value = peekReservoirBits() >> 31;
+    skipReservoirBits(1);
+    return value;
 }
 
 uint32_t Mp3Decoder::takeReservoirBits(const int32_t count) {
-    uint32_t value = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        value = (value << 1) | takeReservoirBit();
+    if (count <= 0) {
+        return 0;
     }
+    const uint32_t value = peekReservoirBits() >> (32 - count);
+    skipReservoirBits(count);
     return value;
 }
 
@@ -529,6 +752,7 @@ bool Mp3Decoder::setReservoirBits(int64_t bits) {
     const int64_t limit = static_cast<int64_t>(reservoirWritten) * 8;
     const bool inside = bits <= limit;
     bits = std::clamp<int64_t>(bits, 0, limit);
+    peekByte = -1;
     reservoirBitsTaken = bits;
     reservoirBytePos = static_cast<int32_t>(bits / 8);
     reservoirBitsLeft = 8 - static_cast<int32_t>(bits % 8);
@@ -829,27 +1053,37 @@ void Mp3Decoder::readLsfScalefactors(const SMp3Header& header, const int32_t cha
     }
 }
 
+// Looks the code's first bits up, then walks the tree on; false for a code that has not ended
+// after 31 bits, or for a table without codes.
+MP3_INLINE bool Mp3Decoder::decodeCode(const uint16_t* const lookup, const uint16_t (*const tree)[2],
+                                       int32_t* const value) {
+    if (lookup == nullptr) {
+        return false;
+    }
+    const uint32_t bits = peekReservoirBits();
+    const uint16_t entry = lookup[bits >> (32 - kLookupBits)];
+    if (entry & kLookupLeaf) {
+        *value = entry & 0xFF;
+        skipReservoirBits((entry >> 8) & 0x7F);
+        return true;
+    }
+    int32_t point = entry;
+    for (int32_t level = kLookupBits; level < 31; ++level) {
+        point += tree[point][(bits >> (31 - level)) & 1u];
+        if (tree[point][0] == 0) {
+            *value = tree[point][1];
+            skipReservoirBits(level + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, const int32_t channel,
                                const int64_t partEnd) {
     buildHuffmanTables();
     const SMp3GranuleInfo& info = granules[granule][channel];
     const int16_t* const longBands = kMp3LongBands[header.lsf][header.sampleRateIndex];
-    // Walks a tree one reservoir bit at a time; false for a code that never ends.
-    const auto decodeValue = [this](const SHuffmanTable& table, int32_t* const value) {
-        const uint16_t(*const tree)[2] = table.tree;
-        if (tree == nullptr || table.treeLength == 0) {
-            return false;
-        }
-        int32_t point = 0;
-        for (int32_t level = 0; level < 32; ++level) {
-            if (tree[point][0] == 0) {
-                *value = tree[point][1];
-                return true;
-            }
-            point += tree[point][takeReservoirBit()];
-        }
-        return false;
-    };
     const int32_t bigEnd = std::min(info.bigValues * 2, 576);
     int32_t region1 = 0;
     int32_t region2 = 0;
@@ -864,48 +1098,72 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
     }
     int32_t* const q = quantized;
     int32_t line = 0;
-    for (; line < bigEnd; line += 2) {
-        const int32_t select = line < region1 ? info.tableSelect[0] : (line < region2 ? info.tableSelect[1] : info.tableSelect[2]);
-        const SHuffmanTable& table = gHuffman[select];
-        int32_t value = 0;
-        if (!decodeValue(table, &value)) {
-            reportError("Illegal Huffman code in data.");
-            return false;
+    const int32_t regionEnds[3] = {region1, region2, 576};
+    for (int32_t region = 0; region < 3; ++region) {
+        const SHuffmanTable& table = gHuffman[info.tableSelect[region]];
+        const int32_t end = std::min(bigEnd, regionEnds[region]);
+        for (; line < end; line += 2) {
+            int32_t value = 0;
+            if (!decodeCode(table.lookup, table.tree, &value)) {
+                reportError("Illegal Huffman code in data.");
+                return false;
+            }
+            int32_t x = value >> 4;
+            int32_t y = value & 15;
+            if (table.linbits == 0) {
+                // Both signs at once.
+                if (x != 0 || y != 0) {
+                    const uint32_t bits = peekReservoirBits();
+                    int32_t used = 0;
+                    if (x != 0) {
+                        x = (bits >> 31) ? -x : x;
+                        used = 1;
+                    }
+                    if (y != 0) {
+                        y = ((bits << used) >> 31) ? -y : y;
+                        ++used;
+                    }
+                    skipReservoirBits(used);
+                }
+            } else {
+                if (x == table.xSize - 1) {
+                    x += static_cast<int32_t>(takeReservoirBits(table.linbits));
+                }
+                if (x != 0 && takeReservoirBit()) {
+                    x = -x;
+                }
+                if (y == table.ySize - 1) {
+                    y += static_cast<int32_t>(takeReservoirBits(table.linbits));
+                }
+                if (y != 0 && takeReservoirBit()) {
+                    y = -y;
+                }
+            }
+            q[line] = x;
+            q[line + 1] = y;
         }
-        int32_t x = value >> 4;
-        int32_t y = value & 15;
-        if (table.linbits > 0 && x == table.xSize - 1) {
-            x += static_cast<int32_t>(takeReservoirBits(table.linbits));
-        }
-        if (x != 0 && takeReservoirBit()) {
-            x = -x;
-        }
-        if (table.linbits > 0 && y == table.ySize - 1) {
-            y += static_cast<int32_t>(takeReservoirBits(table.linbits));
-        }
-        if (y != 0 && takeReservoirBit()) {
-            y = -y;
-        }
-        q[line] = x;
-        q[line + 1] = y;
     }
     const SHuffmanTable& quadTable = gHuffman[32 + info.count1TableSelect];
     bool quadDecoded = false;
     while (reservoirBitsTaken < partEnd && line < 576) {
         int32_t value = 0;
-        if (!decodeValue(quadTable, &value)) {
+        if (!decodeCode(quadTable.lookup, quadTable.tree, &value)) {
             reportError("Illegal Huffman code in data.");
             return false;
         }
-        int32_t values[4] = {(value >> 3) & 1, (value >> 2) & 1, (value >> 1) & 1, value & 1};
+        const uint32_t signs = peekReservoirBits();
+        int32_t used = 0;
         for (int32_t k = 0; k < 4; ++k) {
-            if (values[k] != 0 && takeReservoirBit()) {
-                values[k] = -values[k];
+            int32_t v = (value >> (3 - k)) & 1;
+            if (v != 0) {
+                v = ((signs << used) >> 31) ? -1 : 1;
+                ++used;
             }
             if (line + k < 576) {
-                q[line + k] = values[k];
+                q[line + k] = v;
             }
         }
+        skipReservoirBits(used);
         line += 4;
         quadDecoded = true;
     }
@@ -924,7 +1182,8 @@ void Mp3Decoder::requantize(const SMp3Header& header, const int32_t granule, con
     const int16_t* const shortBands = kMp3ShortBands[header.lsf][header.sampleRateIndex];
     float* const xr = spectrum[channel];
     const int32_t limit = nonzeroEnd[channel];
-    std::fill(xr, xr + 576, 0.0f);
+    // The bands cover every line, so below the limit each line is written.
+    std::fill(xr + limit, xr + 576, 0.0f);
     const int32_t base = info.globalGain - 210;
     const int32_t multiplier = 2 * (1 + info.scalefacScale);
     const auto scaleLines = [&](const int32_t start, const int32_t end, const int32_t exponent) {
@@ -934,9 +1193,7 @@ void Mp3Decoder::requantize(const SMp3Header& header, const int32_t granule, con
         }
         const double scale = power2Quarter(exponent);
         for (int32_t i = start; i < stop; ++i) {
-            if (quantized[i] != 0) {
-                xr[i] = static_cast<float>(power43(quantized[i]) * scale);
-            }
+            xr[i] = static_cast<float>(power43(quantized[i]) * scale);
         }
     };
     const auto longExponent = [&](const int32_t sfb) {
@@ -975,6 +1232,17 @@ void Mp3Decoder::processStereo(const SMp3Header& header, const int32_t granule) 
     }
     float* const left = spectrum[0];
     float* const right = spectrum[1];
+    if (!intensity) {
+        const int32_t stop = std::max(nonzeroEnd[0], nonzeroEnd[1]);
+        for (int32_t i = 0; i < stop; ++i) {
+            const float a = left[i];
+            const float b = right[i];
+            left[i] = (a + b) * kMidSide;
+            right[i] = (a - b) * kMidSide;
+        }
+        nonzeroEnd[0] = nonzeroEnd[1] = stop;
+        return;
+    }
     int32_t position[576];
     std::fill(position, position + 576, -1);
     const int32_t end = std::max(nonzeroEnd[0], nonzeroEnd[1]);
@@ -1115,13 +1383,21 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
     for (int32_t sb = 0; sb < 32; ++sb) {
         const float* const in = lines + 18 * sb;
         const int32_t blockType = info.windowSwitching ? ((info.mixedBlock && sb < 2) ? 0 : info.blockType) : 0;
-        float raw[36] = {};
-        bool silent = true;
-        for (int32_t m = 0; m < 18 && silent; ++m) {
-            silent = in[m] == 0.0f;
+        float raw[36];
+        // Past the used subbands of a long block every line is 0; short windows move lines within
+        // a band, so there each subband is looked at.
+        bool silent = !shortBlock && sb >= usedSubbands;
+        if (shortBlock) {
+            silent = true;
+            for (int32_t m = 0; m < 18 && silent; ++m) {
+                silent = in[m] == 0.0f;
+            }
         }
-        if (!silent) {
+        if (silent) {
+            std::fill(raw, raw + 36, 0.0f);
+        } else {
             if (blockType == 2) {
+                std::fill(raw, raw + 36, 0.0f);
                 for (int32_t w = 0; w < 3; ++w) {
                     for (int32_t p = 0; p < 12; ++p) {
                         float sum = 0.0f;
@@ -1132,31 +1408,34 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
                     }
                 }
             } else {
+                // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
+                // -c[26 - p], then -c[p - 27].
+                float kept[18];
                 for (int32_t m = 0; m < 18; ++m) {
-                    const float value = in[m];
-                    if (std::fabs(value) <= kImdctSkip) {
-                        continue;
-                    }
-                    const float* const cosines = gLongCos[m];
-                    for (int32_t p = 0; p < 36; ++p) {
-                        raw[p] += value * cosines[p];
-                    }
+                    kept[m] = std::fabs(in[m]) > kImdctSkip ? in[m] : 0.0f;
                 }
+                float c[18];
+                dct4of18(kept, c);
                 const float* const window = gImdctWindow[blockType];
-                for (int32_t p = 0; p < 36; ++p) {
-                    raw[p] *= window[p];
+                for (int32_t p = 0; p < 9; ++p) {
+                    raw[p] = c[p + 9] * window[p];
+                }
+                for (int32_t p = 9; p < 27; ++p) {
+                    raw[p] = -c[26 - p] * window[p];
+                }
+                for (int32_t p = 27; p < 36; ++p) {
+                    raw[p] = -c[p - 27] * window[p];
                 }
             }
         }
         float* const previous = overlap[channel][sb];
-        for (int32_t i = 0; i < 18; ++i) {
-            float value = raw[i] + previous[i];
-            previous[i] = raw[i + 18];
-            if ((sb & 1) && (i & 1)) {
-                value = -value;
-            }
-            hybrid[i][sb] = value;
+        // Odd subbands have their odd time slots negated.
+        const float oddSign = (sb & 1) ? -1.0f : 1.0f;
+        for (int32_t i = 0; i < 18; i += 2) {
+            hybrid[i][sb] = raw[i] + previous[i];
+            hybrid[i + 1][sb] = (raw[i + 1] + previous[i + 1]) * oddSign;
         }
+        std::copy(raw + 18, raw + 36, previous);
     }
     const int32_t stride = header.channels;
     for (int32_t ss = 0; ss < 18; ++ss) {
@@ -1169,34 +1448,76 @@ void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, 
     const int32_t offset = (synthOffset[channel] + 960) & 1023;
     synthOffset[channel] = offset;
     float* const ring = synthRing[channel];
-    int32_t active[32];
-    int32_t activeCount = 0;
+    // The 64 matrixed entries cos((pi/64 i + pi/4)(2k + 1)) S[k] are the 32-point DCT-II X of S
+    // read round its symmetries: X[i + 16] up to X[32] = 0, then -X[48 - i], then -X[i - 48].
+    float kept[32];
     for (int32_t k = 0; k < 32; ++k) {
-        if (std::fabs(subbands[k]) > kSynthesisSkip) {
-            active[activeCount++] = k;
-        }
+        kept[k] = std::fabs(subbands[k]) > kSynthesisSkip ? subbands[k] : 0.0f;
     }
+    float x[32];
+    dct2<32>(kept, x);
     float* const entries = ring + offset;
-    std::fill(entries, entries + 64, 0.0f);
-    for (int32_t a = 0; a < activeCount; ++a) {
-        const float* const column = gSynthMatrix[active[a]];
-        const float value = subbands[active[a]];
-        for (int32_t i = 0; i < 64; ++i) {
-            entries[i] += column[i] * value;
-        }
+    for (int32_t i = 0; i < 16; ++i) {
+        entries[i] = x[i + 16];
+    }
+    entries[16] = 0.0f;
+    for (int32_t i = 17; i < 48; ++i) {
+        entries[i] = -x[48 - i];
+    }
+    for (int32_t i = 48; i < 64; ++i) {
+        entries[i] = -x[i - 48];
     }
     // offset is a multiple of 64, so each run of 32 ring entries below is contiguous.
-    float sums[32] = {};
+    const float* firsts[8];
+    const float* seconds[8];
     for (int32_t m = 0; m < 8; ++m) {
-        const float* const first = ring + ((offset + 128 * m) & 1023);
-        const float* const second = ring + ((offset + 128 * m + 96) & 1023);
-        const float* const window = gSynthWindow + 64 * m;
-        for (int32_t j = 0; j < 32; ++j) {
-            sums[j] += window[j] * first[j] + window[32 + j] * second[j];
-        }
+        firsts[m] = ring + ((offset + 128 * m) & 1023);
+        seconds[m] = ring + ((offset + 128 * m + 96) & 1023);
     }
+    float sums[32];
+    int16_t samples[32];
+#ifdef MP3_WINDOW_AVX
+    if (gWindowAvx) {
+        windowAvx(firsts, seconds, sums);
+    } else {
+        windowSse(firsts, seconds, sums);
+    }
+#elif defined(__SSE2__)
+    windowSse(firsts, seconds, sums);
+#else
     for (int32_t j = 0; j < 32; ++j) {
-        out[j * stride] = toSample(sums[j]);
+        float sum = 0.0f;
+        for (int32_t m = 0; m < 8; ++m) {
+            sum += gSynthWindow[64 * m + j] * firsts[m][j] + gSynthWindow[64 * m + 32 + j] * seconds[m][j];
+        }
+        sums[j] = sum;
+    }
+#endif
+#ifdef __SSE2__
+    // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    for (int32_t j = 0; j < 32; j += 8) {
+        __m128i rounded[2];
+        for (int32_t h = 0; h < 2; ++h) {
+            __m128 value = _mm_mul_ps(_mm_loadu_ps(sums + j + 4 * h), scale);
+            value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
+            value = _mm_max_ps(_mm_min_ps(value, high), low);
+            value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
+            rounded[h] = _mm_cvttps_epi32(value);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
+    }
+#else
+    for (int32_t j = 0; j < 32; ++j) {
+        samples[j] = toSample(sums[j]);
+    }
+#endif
+    for (int32_t j = 0; j < 32; ++j) {
+        out[j * stride] = samples[j];
     }
 }
 
@@ -1210,7 +1531,7 @@ int32_t Mp3Decoder::decodeLayer3(int16_t* const out, const SMp3Header& header) {
     const int32_t frameBytes = (header.lsf ? 72000 : 144000) * header.bitRate / header.sampleRate + header.padding;
     const int32_t mainBytes = std::max(0, frameBytes - 4 - (header.protection ? 0 : 2) - sideBytes);
     for (int32_t i = 0; i < mainBytes; ++i) {
-        hputbuf(input.takeBits(8), 8);
+        hputbuf(input.takeByte(), 8);
     }
     const int32_t misaligned = static_cast<int32_t>(reservoirBitsTaken % 8);
     if (misaligned != 0) {
@@ -1223,6 +1544,7 @@ int32_t Mp3Decoder::decodeLayer3(int16_t* const out, const SMp3Header& header) {
         reservoirBytePos -= kMp3ReservoirSize;
         reservoirBitsTaken -= kMp3ReservoirSize * 8;
         reservoirWritten -= kMp3ReservoirSize;
+        peekByte = -1;
     }
     frameStart += mainBytes;
     if (discard < 0) {

@@ -72,6 +72,8 @@ public:
     int64_t reservoirBitsTaken = 0;
     int32_t reservoirBytePos = 0;
     int32_t reservoirBitsLeft = 8;
+    uint64_t peekWindow = 0;  // the 8 reservoir bytes from peekByte, first byte highest
+    int32_t peekByte = -1;    // -1: none kept
 
     Mp3Input input;
     int32_t frameStart = 0;
@@ -84,8 +86,11 @@ public:
 
 private:
     void hputbuf(uint32_t value, int32_t bits);
+    // The next 32 reservoir bits, most significant first, without taking them.
+    uint32_t peekReservoirBits();
+    void skipReservoirBits(int32_t count);
     uint32_t takeReservoirBit();
-    uint32_t takeReservoirBits(int32_t count);
+    uint32_t takeReservoirBits(int32_t count);  // at most 32
     // Moves the reservoir's read position to a bit count; false when that is past the bytes written.
     bool setReservoirBits(int64_t bits);
     void resetState();
@@ -95,6 +100,7 @@ private:
     void readSideInfo(const SMp3Header& header);
     void readScalefactors(const SMp3Header& header, int32_t granule, int32_t channel);
     void readLsfScalefactors(const SMp3Header& header, int32_t channel);
+    bool decodeCode(const uint16_t* lookup, const uint16_t (*tree)[2], int32_t* value);
     bool decodeHuffman(const SMp3Header& header, int32_t granule, int32_t channel, int64_t partEnd);
     void requantize(const SMp3Header& header, int32_t granule, int32_t channel);
     void processStereo(const SMp3Header& header, int32_t granule);

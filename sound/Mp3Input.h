@@ -46,6 +46,15 @@ struct Mp3Input {
     void refill();
     uint32_t takeBit();
     uint32_t takeBits(int32_t count);
+    // takeBits(8), without the calls while the byte is whole and well inside the bit buffer.
+    uint32_t takeByte() {
+        if (bitIndex == 0 && byteIndex > 4 && byteIndex > endMark && !endOfStream) {
+            --byteIndex;
+            bitsTaken += 8;
+            return bitBuffer[byteIndex];
+        }
+        return takeBits(8);
+    }
     // Searches byte-aligned for twelve 1 bits followed by a header the check accepts; the header is
     // taken and kept in syncWord. False at the end of the stream.
     bool findSync(HeaderCheck check, const void* context);

@@ -6,7 +6,10 @@
 #include "wincore/winsys.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -34,6 +37,26 @@ SysHandle gAsyncMutex = nullptr;
 SysHandle gAsyncThread = nullptr;
 std::atomic<int32_t> gAsyncThreadState{kThreadStopped};
 int32_t gLastServed = 0;  // worker only
+
+// Wakes an idle worker as soon as a read is queued or it is asked to stop, instead of at the end
+// of its idle poll.
+std::mutex gWakeMutex;
+std::condition_variable gWake;
+bool gWakeRequested = false;
+
+void wakeWorker() {
+    {
+        const std::lock_guard<std::mutex> lock(gWakeMutex);
+        gWakeRequested = true;
+    }
+    gWake.notify_one();
+}
+
+void idleWait() {
+    std::unique_lock<std::mutex> lock(gWakeMutex);
+    gWake.wait_for(lock, std::chrono::duration<double>(kIdleSleep), [] { return gWakeRequested; });
+    gWakeRequested = false;
+}
 
 // Reads the whole range of a slot; the slot's fields do not change while it is being read.
 bool readSlot(const SAsyncRead& slot) {
@@ -71,7 +94,7 @@ void asyncReadThread(void*) {
         const int32_t slot = findQueuedSlot();
         if (slot == 0) {
             releaseMutex(gAsyncMutex);
-            sleepSeconds(kIdleSleep);
+            idleWait();
             continue;
         }
         gLastServed = slot;
@@ -134,6 +157,7 @@ void killAsyncIO() {
         }
         int32_t expected = kThreadRunning;
         gAsyncThreadState.compare_exchange_strong(expected, kThreadStopping, std::memory_order_acq_rel);
+        wakeWorker();
         joinThread(gAsyncThread);
         closeHandle(gAsyncThread);
         gAsyncThread = nullptr;
@@ -169,6 +193,7 @@ int32_t submitAsyncRead(const SFileInfo* const info, const int64_t offset, const
     read.buffer = buffer;
     read.state.store(kAsyncQueued, std::memory_order_release);
     releaseMutex(gAsyncMutex);
+    wakeWorker();
     return slot;
 }
 

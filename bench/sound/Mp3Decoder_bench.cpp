@@ -1,9 +1,13 @@
-// Mp3Decoder::read of 60 s of MPEG audio (44.1 kHz stereo at 128 kbit/s, 22.05 kHz mono at
-// 32 kbit/s), beside libmpg123 decoding the same bytes; the rate counter is seconds of audio per
-// second. The streams are encoded once by libmp3lame.
+// Mp3Decoder::read of MPEG audio beside libmpg123 decoding the same bytes; the rate counter is
+// seconds of audio per second. The streams: the game's level music as the game data tool makes it
+// (96 kbit/s joint stereo), and 60 s of tones in noise encoded by libmp3lame as 44.1 kHz mono at
+// 64 kbit/s, 44.1 kHz joint stereo at 128 kbit/s, 44.1 kHz joint stereo at a variable rate and
+// 22.05 kHz mono at 32 kbit/s. Each stream is made once, on first use.
 #include "sound/Mp3Decoder.h"
 
 #include "support/dosio.h"
+#include "tools/gamedata/musicEncoder.h"
+#include "tools/gamedata/musicTracks.h"
 #include "wincore/wasyncio.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,12 +31,14 @@ constexpr double kSeconds = 60.0;
 
 struct SStream {
     std::string path;
-    std::string bytes;
     int32_t rate = 0;
     int32_t channels = 0;
 };
 
-SStream makeStream(const int32_t rate, const int32_t channels, const int32_t bitRate) {
+enum EStream : int32_t { kGameMusic, kMono, kJointStereo, kVariableRate, kLowRateMono, kStreamCount };
+
+// bitRate 0: variable rate.
+std::string encodeTones(const int32_t rate, const int32_t channels, const int32_t bitRate) {
     const int32_t frames = static_cast<int32_t>(rate * kSeconds);
     std::vector<int16_t> pcm(static_cast<size_t>(frames * channels));
     uint32_t noise = 1;
@@ -49,7 +56,12 @@ SStream makeStream(const int32_t rate, const int32_t channels, const int32_t bit
     lame_set_in_samplerate(flags, rate);
     lame_set_out_samplerate(flags, rate);
     lame_set_mode(flags, channels == 1 ? MONO : JOINT_STEREO);
-    lame_set_brate(flags, bitRate);
+    if (bitRate == 0) {
+        lame_set_VBR(flags, vbr_default);
+        lame_set_VBR_quality(flags, 2.0f);
+    } else {
+        lame_set_brate(flags, bitRate);
+    }
     lame_set_bWriteVbrTag(flags, 0);
     lame_set_write_id3tag_automatic(flags, 0);
     lame_init_params(flags);
@@ -60,28 +72,83 @@ SStream makeStream(const int32_t rate, const int32_t channels, const int32_t bit
                                                          static_cast<int>(out.size()));
     written += lame_encode_flush(flags, out.data() + written, static_cast<int>(out.size()) - written);
     lame_close(flags);
+    return {reinterpret_cast<const char*>(out.data()), static_cast<size_t>(written)};
+}
+
+std::string encodeGameMusic() {
+    const double firstBeat = static_cast<double>(kMpegStartDelay + kMpegBreathFrames) / kMpegRate;
+    SLoopBuffer loop = renderMusicPiece("level", musicPieceFrames("level", false), firstBeat);
+    shapeLoopForMpeg(loop);
+    std::string error;
+    std::string bytes = encodeMpegLoop(loop, 96, error);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "Mp3Decoder_bench: the game's music does not encode: %s\n", error.c_str());
+        std::exit(1);
+    }
+    return bytes;
+}
+
+SStream makeStream(const EStream which) {
     SStream stream;
-    stream.bytes.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(written));
-    stream.rate = rate;
-    stream.channels = channels;
+    std::string bytes;
+    switch (which) {
+    case kGameMusic:
+        bytes = encodeGameMusic();
+        stream.rate = kMpegRate;
+        stream.channels = 2;
+        break;
+    case kMono:
+        bytes = encodeTones(44100, 1, 64);
+        stream.rate = 44100;
+        stream.channels = 1;
+        break;
+    case kJointStereo:
+        bytes = encodeTones(44100, 2, 128);
+        stream.rate = 44100;
+        stream.channels = 2;
+        break;
+    case kVariableRate:
+        bytes = encodeTones(44100, 2, 0);
+        stream.rate = 44100;
+        stream.channels = 2;
+        break;
+    default:
+        bytes = encodeTones(22050, 1, 32);
+        stream.rate = 22050;
+        stream.channels = 1;
+        break;
+    }
     stream.path = (std::filesystem::temp_directory_path() /
-                   ("vyx_mp3_bench_" + std::to_string(getpid()) + "_" + std::to_string(rate) + ".mp3"))
+                   ("vyx_mp3_bench_" + std::to_string(getpid()) + "_" + std::to_string(which) + ".mp3"))
                       .string();
-    std::ofstream(stream.path, std::ios::binary).write(stream.bytes.data(), static_cast<std::streamsize>(written));
+    std::ofstream(stream.path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return stream;
 }
 
 const SStream& stream(const int32_t which) {
-    static const SStream streams[2] = {makeStream(44100, 2, 128), makeStream(22050, 1, 32)};
+    static SStream streams[kStreamCount];
     static const bool cleanup = [] {
         std::atexit([] {
-            std::filesystem::remove(streams[0].path);
-            std::filesystem::remove(streams[1].path);
+            for (const SStream& s : streams) {
+                if (!s.path.empty()) {
+                    std::filesystem::remove(s.path);
+                }
+            }
         });
         return true;
     }();
     (void)cleanup;
+    if (streams[which].path.empty()) {
+        streams[which] = makeStream(static_cast<EStream>(which));
+    }
     return streams[which];
+}
+
+void streamArgs(benchmark::internal::Benchmark* const bench) {
+    bench->ArgName("stream");
+    for (int32_t which = 0; which < kStreamCount; ++which) {
+        bench->Arg(which);
+    }
 }
 
 void BM_Mp3DecoderRead(benchmark::State& state) {
@@ -110,7 +177,7 @@ void BM_Mp3DecoderRead(benchmark::State& state) {
     state.counters["audio_s_per_s"] =
         benchmark::Counter(static_cast<double>(frames) / s.rate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Mp3DecoderRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mp3DecoderRead)->Apply(streamArgs)->Unit(benchmark::kMillisecond);
 
 void BM_Mpg123Read(benchmark::State& state) {
     const SStream& s = stream(static_cast<int32_t>(state.range(0)));
@@ -140,6 +207,6 @@ void BM_Mpg123Read(benchmark::State& state) {
     state.counters["audio_s_per_s"] =
         benchmark::Counter(static_cast<double>(frames) / s.rate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Mpg123Read)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mpg123Read)->Apply(streamArgs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
