@@ -103,6 +103,7 @@ void TestCreature::think(float) {
     steps.emplace_back("think");
     thinkInControl.push_back(aiInControl);
     thinkVictims.push_back(victimInfo.victim);
+    moveDelta = moveDelta + thinkMove;
 }
 
 bool TestCreature::handleMotionEvent(const int32_t event) {

@@ -39,6 +39,8 @@ public:
     std::vector<int32_t> ownEvents;
     std::vector<int32_t> footsteps;
     int32_t deaths = 0;
+    // Added to the pending move by think, as an AI steers.
+    CVector thinkMove = {0.0f, 0.0f, 0.0f};
     // Killed by updateHealth when set.
     bool dieNextFrame = false;
 

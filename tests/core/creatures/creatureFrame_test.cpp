@@ -518,6 +518,38 @@ TEST_F(CreatureFrameTest, AHealthStepThatKillsPlaysTheDeath) {
     EXPECT_EQ(c.motion.desiredState, 10);
 }
 
+// Velocity, the pending move and the motion's root motion are all in the creature's own frame.
+TEST_F(CreatureFrameTest, TheMoveAddsVelocityPendingMoveAndRootMotionInTheCreaturesFrame) {
+    creaturerig::SStateMotion walk;
+    walk.state = 4;
+    walk.stride = 3.0f;
+    writeRig("testcreature", testCreatureRig({walk}));
+    enum Source { kVelocity, kPending, kRootMotion };
+    for (const Source source : {kVelocity, kPending, kRootMotion}) {
+        // Apart from the others, which stay in the world.
+        TestCreature& c = creature(CVector{20.0f, 0.0f, 6.0f + 6.0f * static_cast<float>(source)});
+        c.setPositionAndOrientation(c.position, CVector{0.0f, kPi / 2.0f, 0.0f});
+        c.process(1.0f / 30.0f);
+        const CVector start = c.position;
+        if (source == kRootMotion) {
+            putInState(c, 4);
+        }
+        // A third of a second: the walk's ten frames.
+        for (int32_t frame = 0; frame < 10; ++frame) {
+            if (source == kVelocity) {
+                c.velocity = CVector{0.0f, 0.0f, 9.0f};
+            } else if (source == kPending) {
+                c.thinkMove = CVector{0.0f, 0.0f, 0.3f};
+            }
+            c.process(1.0f / 30.0f);
+            EXPECT_EQ(c.moveDelta.length(), 0.0f) << "the pending move is used up";
+            EXPECT_EQ(c.motion.motionDelta.length(), 0.0f) << "the root motion is used up";
+        }
+        EXPECT_NEAR(c.position.x - start.x, 3.0f, 0.35f) << source;
+        EXPECT_NEAR(c.position.z, start.z, 0.01f) << source;
+    }
+}
+
 TEST_F(CreatureFrameTest, MotionEventsGoToTheClassOrTheFootsteps) {
     creaturerig::SStateMotion walk;
     walk.state = 4;
