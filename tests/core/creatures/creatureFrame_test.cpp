@@ -51,7 +51,7 @@ struct SCreatureKeys {
     int32_t currentPatrolPointIndex = -1;
 };
 
-std::string creatureBlock(const int32_t version, const SCreatureKeys& keys) {
+missionwriter::CBlock creatureLines(const int32_t version, const SCreatureKeys& keys) {
     missionwriter::CBlock lines;
     missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
     missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
@@ -73,7 +73,11 @@ std::string creatureBlock(const int32_t version, const SCreatureKeys& keys) {
         lines.intValue(keys.largestPatrolPointIndex, "largestPatrolPointIndex");
         lines.intValue(keys.currentPatrolPointIndex, "currentPatrolPointIndex");
     }
-    return missionwriter::actorBlock("TestCreature", "Crawler", lines);
+    return lines;
+}
+
+std::string creatureBlock(const int32_t version, const SCreatureKeys& keys) {
+    return missionwriter::actorBlock("TestCreature", "Crawler", creatureLines(version, keys));
 }
 
 void loadBlock(CBraskActor& actor, const std::string& text, const int32_t version) {
@@ -366,6 +370,35 @@ TEST_F(CreatureFrameTest, BadValuesInOldBlocks) {
         },
         ExitedWithCode(1), HasSubstr("fleeNamePattern"))
         << "an over-long string is refused";
+}
+
+// The mission makes the creature by class name and reads its old block by the version it stores;
+// set up and stepped, it stands in its rig's idle motion.
+TEST_F(CreatureFrameTest, AMissionLoadsAnOldCreatureBlockThatThenRuns) {
+    missionwriter::SMission mission;
+    mission.sets = {"hall"};
+    for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
+        const SActorType* const type = gActorRegistry.getType(i);
+        mission.classes.emplace_back(type->name, type == &TestCreature::actorType ? 1 : type->currentVersion);
+    }
+    SCreatureKeys keys;
+    keys.speed = 1.5f;
+    keys.courage = 0.25f;
+    missionwriter::addActor(mission, "TestCreature", "Crawler", creatureLines(1, keys));
+    const std::string text = missionwriter::missionText(mission);
+    CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+    gMission.loadFromStream(in, true);
+    EXPECT_EQ(TestCreature::loadedVersion, 1);
+    TestCreature* const c = castActor<TestCreature>(gMission.findActor("Crawler"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(c->speed, 1.5f);
+    EXPECT_FLOAT_EQ(c->courage, 0.25f);
+    c->setPositionAndOrientation(CVector{32.0f, 0.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+    c->setup();
+    c->process(1.0f / 30.0f);
+    EXPECT_EQ(c->steps, (std::vector<std::string>{"health", "timers", "think"}));
+    EXPECT_EQ(c->deathState(), 0);
+    gMission.freeMemory();
 }
 
 TEST_F(CreatureFrameTest, AMissionStoringANewerClassVersionIsRefused) {
