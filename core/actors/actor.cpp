@@ -401,6 +401,11 @@ CVector& CBraskActor::localToWorld(CVector& out, const CVector& point) const {
     return out;
 }
 
+CVector& CBraskActor::worldToLocal(CVector& out, const CVector& point) const {
+    rotation.transformTransposed(out, point - position);
+    return out;
+}
+
 void CBraskActor::pushModelMatrix() const {
     // The model position already carries the translation; the pushed entry adds only the rotation.
     CMini3D::setModelPosition(position);

@@ -185,6 +185,8 @@ public:
     // boundRadius and worldCenter from box, rotation and position, without relinking.
     void updateBounds();
     CVector& localToWorld(CVector& out, const CVector& point) const;
+    // A world point in the actor's own frame: the position taken off, then the transposed rotation.
+    CVector& worldToLocal(CVector& out, const CVector& point) const;
     void pushModelMatrix() const;
     void popModelMatrix() const;
     void drawBoundingBox(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) const;

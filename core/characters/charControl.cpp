@@ -54,6 +54,11 @@ bool buttonStateIsHeld(const SButtonState& button) {
     return button.state == 1;
 }
 
+void buttonStatePress(SButtonState& button) {
+    button.state = 1;
+    button.heldTime = 0.0f;
+}
+
 const char* controlButtonKey(const int32_t button, const bool alwaysRun) {
     if (button < 0 || button >= kGameButtons) {
         return kButtonKeys[15];

@@ -16,6 +16,8 @@ void buttonStateClear(SButtonState& button);
 // down from before (or held across a clear) does not press again until it is let go.
 void buttonStateUpdate(SButtonState& button, bool pressed, bool blocked, float frameTime);
 bool buttonStateIsHeld(const SButtonState& button);
+// Held (state 1) from now: the way an AI presses a button for the frame.
+void buttonStatePress(SButtonState& button);
 
 // What a character is told to do this frame, by the player's input, the AI or recorded input.
 struct SCharacterControls {

@@ -1067,6 +1067,32 @@ int main(const int argc, char** const argv) {
         ok &= writeSeed(enemies, ("v" + std::to_string(version)).c_str(), seed);
     }
 
+    // Test creature blocks at each class version; the first byte's low half picks the version - 1.
+    const std::filesystem::path creatures = base / "creature_properties_seeds";
+    for (const int32_t version : {1, 2, 3}) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        if (version <= 2) {
+            lines.floatValue(1.25f, "speed");
+        }
+        lines.string("testcreature.dfm", "modelName");
+        lines.open("motion state").line("\"stand\",0").close();
+        if (version == 1) {
+            lines.string("flee*", "fleeNamePattern");
+        }
+        if (version <= 2) {
+            lines.floatValue(0.75f, "courage").string("none", "postModeCond").actorRef("(none)", "nextPatrolPoint");
+        }
+        if (version == 2) {
+            lines.intValue(2, "largestPatrolPointIndex").intValue(1, "currentPatrolPointIndex");
+        }
+        const std::string seed =
+            std::string(1, static_cast<char>(version - 1)) + missionwriter::actorBlock("TestCreature", "Crawler", lines);
+        ok &= writeSeed(creatures, ("v" + std::to_string(version)).c_str(), seed);
+    }
+
     // Gun blocks at every gun class version, typed, outside the table and custom.
     const std::filesystem::path guns = base / "gun_props_seeds";
     for (const int32_t version : {0, 1, 2, 3}) {

@@ -208,6 +208,25 @@ TEST(ActorTest, PosesWrapAnglesAndMoveTheCentre) {
     EXPECT_EQ(actor.worldNode, -1) << "an unlinked actor stays unlinked";
 }
 
+// A world point taken into the actor's frame and back lands where it was.
+TEST(ActorTest, WorldToLocalUndoesLocalToWorld) {
+    CBraskActor actor;
+    actor.setPositionAndOrientation({10.0f, 2.0f, -4.0f}, {0.3f, kPi / 2.0f, -0.2f});
+    CVector local;
+    actor.worldToLocal(local, {10.0f, 2.0f, -4.0f});
+    expectNear(local, {0.0f, 0.0f, 0.0f}, "the actor's own position");
+    const CVector world = {13.0f, -1.0f, 7.5f};
+    actor.worldToLocal(local, world);
+    CVector back;
+    actor.localToWorld(back, local);
+    expectNear(back, world, "there and back");
+
+    CBraskActor turned;
+    turned.setPositionAndOrientation({0.0f, 0.0f, 0.0f}, {0.0f, kPi / 2.0f, 0.0f});
+    turned.worldToLocal(local, {5.0f, 0.0f, 0.0f});
+    expectNear(local, {0.0f, 0.0f, 5.0f}, "facing +x, a point on +x lies ahead");
+}
+
 TEST(ActorTest, AttachedChildrenKeepTheirPoseRelativeToTheParent) {
     CBraskActor parent;
     CBraskActor child;

@@ -91,6 +91,16 @@ TEST(ButtonStateTest, BlockedPressDoesNotRegister) {
     EXPECT_EQ(button.heldTime, 0.0f);
 }
 
+// An AI's press: held from this frame whatever the button was, its held time starting over.
+TEST(ButtonStateTest, APressIsHeldFromNow) {
+    for (const SButtonState before : {SButtonState{0, 0.0f}, SButtonState{1, 2.5f}, SButtonState{2, 1.0f}}) {
+        SButtonState button = before;
+        buttonStatePress(button);
+        EXPECT_TRUE(buttonStateIsHeld(button)) << before.state;
+        EXPECT_EQ(button.heldTime, 0.0f) << before.state;
+    }
+}
+
 class TestControlCharacter : public CCharacter {};
 
 TEST(ClearControlsTest, ZeroesTheWholeBlock) {

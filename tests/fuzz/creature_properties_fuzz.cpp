@@ -1,0 +1,84 @@
+// A creature's property block on any input: the first byte picks the class and the class version,
+// the rest is the block. What loads is set up on the class's stand-in rig and saved; loading what
+// was saved and saving again gives the same text. Creature classes join the table as they are built.
+#include "tests/fuzz/propsfuzz.h"
+
+#include "core/actors/actorProperty.h"
+#include "core/actors/actorType.h"
+#include "core/anim/skeleton.h"
+#include "engine/scratch.h"
+#include "engine/texture.h"
+#include "support/CInStreamMemory.h"
+#include "tests/common/TestCreature.h"
+#include "tests/common/TestModels.h"
+#include "tools/creatures/creaturerig.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kSkeletonTag = 0x5F736B6C;
+constexpr uint32_t kModelTag = 0x5F64666D;
+
+// The rig's skeleton and model held by the managers under the class's model name.
+void loadRig(const std::string& base, const creaturerig::SCreatureRigDesc& rig) {
+    const std::vector<uint8_t> skeleton = skeletonwriter::skeletonFile(creaturerig::creatureSkeleton(rig));
+    CInStreamMemory skl(skeleton.data(), static_cast<int32_t>(skeleton.size()));
+    packageHandler__skl(kSkeletonTag, (base + ".skl").c_str(), &skl);
+    const std::string model = deformablewriter::deformableFile(creaturerig::creatureModel(rig, base + ".skl"));
+    CInStreamMemory dfm(model.data(), static_cast<int32_t>(model.size()));
+    packageHandler__dfm(kModelTag, (base + ".dfm").c_str(), &dfm);
+}
+
+void loadRigs() {
+    static const bool loaded = [] {
+        initScratchMemory();
+        initTextureCache(16);
+        addColourTexture("white", 0xFFFFFFFF);
+        loadRig("testcreature", testCreatureRig());
+        return true;
+    }();
+    (void)loaded;
+}
+
+template <typename TCreature>
+void exercise(const uint8_t* const data, const size_t size, const int32_t version) {
+    resetLoadedVersions();
+    TCreature::loadedVersion = version;
+    CInStreamMemory in(data, static_cast<int32_t>(size));
+    TCreature first;
+    CBraskActor::load(&first, in);
+    first.setup();
+    if (first.name[0] == '\0') {
+        return;
+    }
+    resetLoadedVersions();
+    checkSavedBlockReloads(first);
+}
+
+struct SFuzzedClass {
+    int32_t versions;
+    void (*run)(const uint8_t*, size_t, int32_t);
+};
+
+const SFuzzedClass kClasses[] = {
+    {TestCreature::kVersion, exercise<TestCreature>},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {
+    if (size < 1 || size > (1u << 16)) {
+        return 0;
+    }
+    setenv("VYX_NONINTERACTIVE", "1", 0);
+    runGuarded([] { loadRigs(); });
+    const SFuzzedClass& fuzzed = kClasses[(data[0] >> 4) % std::size(kClasses)];
+    const int32_t version = 1 + (data[0] & 0x0F) % fuzzed.versions;
+    runGuarded([&] { fuzzed.run(data + 1, size - 1, version); });
+    setPropertyState(SPropertyState{});
+    resetLoadedVersions();
+    return 0;
+}

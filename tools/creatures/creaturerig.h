@@ -1,0 +1,57 @@
+#pragma once
+#include "tools/deformable/deformablewriter.h"
+#include "tools/skeleton/skeletonwriter.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Stand-in rigs of the creature classes, made from a class's own bone and part name tables: the
+// root "Bip01" with every named bone under it, a small box per part on those bones, and a state
+// list 0..stateCount-1 with one short motion per state. From any motion a desired state starts
+// that state's motion at once, except from the locked ones (dying and dead).
+namespace creaturerig {
+
+// How one state's motion differs from the plain looping one.
+struct SStateMotion {
+    int32_t state = 0;
+    // Empty: "state<NN>" (state 0 takes the rig's idle name).
+    std::string name;
+    int32_t frames = 10;
+    // The root moves this far along z over the motion.
+    float stride = 0.0f;
+    // Events (frame, code) the motion raises.
+    std::vector<std::pair<int32_t, int32_t>> events;
+    // Phase frames: the strikes read the normalised frame between them.
+    std::vector<int32_t> phases;
+    // The state whose motion follows at the end; -1 loops.
+    int32_t endState = -1;
+    // No desired state leaves this motion.
+    bool locked = false;
+};
+
+struct SCreatureRigDesc {
+    std::vector<std::string> bones;
+    std::vector<std::string> parts;
+    int32_t stateCount = 1;
+    std::string idleMotion = "stand";
+    std::vector<SStateMotion> motions;
+    // Left out by name, to make models that lack one.
+    std::vector<std::string> withoutBones;
+    std::vector<std::string> withoutParts;
+    // A ".jug" file with one joint on this bone (index in bones); -1 none.
+    int32_t jugBone = -1;
+};
+
+// The bone index of a class bone in the rig (the root is 0).
+int32_t rigBoneIndex(const SCreatureRigDesc& rig, const std::string& bone);
+
+skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig);
+deformablewriter::SDeformableDesc creatureModel(const SCreatureRigDesc& rig, const std::string& skeletonName);
+
+// "data/<base>.skb", "models/<base>.bfm" (its skeleton "<base>.skl") and, with a jug bone,
+// "models/<base>.jug".
+std::vector<std::pair<std::string, std::string>> creatureFiles(const std::string& base, const SCreatureRigDesc& rig);
+
+}  // namespace creaturerig
