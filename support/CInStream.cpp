@@ -61,9 +61,9 @@ private:
     void skipLine();
     void skipBlanks();
     void matchLiteral(int32_t expected);
-    // A conversion that matched nothing ends the scan: later conversions would take the wrong
-    // arguments.
-    void stopMatching();
+    // A conversion that matched nothing stores nothing, but its argument is passed over so that
+    // the rest of the format goes on with the right ones.
+    void skipArgument(const SConversion& conversion);
     const char* convert(const char* format, const SConversion& conversion);
     void checkStringWidths(const char* format) const;
 
@@ -125,9 +125,43 @@ void CScanner::skipBlanks() {
     }
 }
 
-void CScanner::stopMatching() {
-    if (mState == EScanState::Going) {
-        mState = EScanState::Stopped;
+void CScanner::skipArgument(const SConversion& conversion) {
+    if (conversion.suppress) {
+        return;
+    }
+    switch (conversion.letter) {
+        case 'p': case 'P':
+            (void)va_arg(*mArgs, void**);
+            break;
+        case 'e': case 'f': case 'g': case 'E': case 'F': case 'G':
+            if (conversion.size == 'l') {
+                (void)va_arg(*mArgs, double*);
+            } else if (conversion.size == 'L') {
+                (void)va_arg(*mArgs, long double*);
+            } else {
+                (void)va_arg(*mArgs, float*);
+            }
+            break;
+        default:
+            switch (conversion.size) {
+                case 'H':
+                    (void)va_arg(*mArgs, signed char*);
+                    break;
+                case 'h':
+                    (void)va_arg(*mArgs, short*);
+                    break;
+                case 'l':
+                    (void)va_arg(*mArgs, long*);
+                    break;
+                case 'q':
+                case 'L':
+                    (void)va_arg(*mArgs, long long*);
+                    break;
+                default:
+                    (void)va_arg(*mArgs, int*);
+                    break;
+            }
+            break;
     }
 }
 
@@ -226,7 +260,7 @@ void CScanner::scanInteger(const SConversion& conversion, int32_t base, const bo
     pushBack(c);
     mCharCount += taken;
     if (!sawDigit) {
-        stopMatching();
+        skipArgument(conversion);
         return;
     }
     int64_t value = 0;
@@ -297,7 +331,7 @@ void CScanner::scanFloat(const SConversion& conversion) {
     mCharCount += taken;
     text[length] = '\0';
     if (!sawDigit) {
-        stopMatching();
+        skipArgument(conversion);
         return;
     }
     const double value = std::strtod(text, nullptr);
@@ -407,8 +441,6 @@ const char* CScanner::scanSet(const char* format, const SConversion& conversion)
             out[taken] = '\0';
         }
         counted(conversion);
-    } else {
-        stopMatching();
     }
     return format;
 }

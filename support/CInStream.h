@@ -119,8 +119,9 @@ public:
 
     // Formatted reading. A line feed in the format skips the rest of the input line, white space
     // skips blanks. String conversions ("%s", "%[") must give a field width and store at most
-    // that many characters plus a terminator. The number of values stored, or -1 when the scan
-    // met an error or the end before anything matched.
+    // that many characters plus a terminator. A conversion that matches nothing stores nothing
+    // and the scan goes on with the rest of the format. The number of values stored, or -1 when
+    // the scan met an error or the end before anything matched.
     template <class... Args>
     int32_t scanf(std::type_identity_t<CScanFormat<Args...>> format, Args... args) {
         return scanChecked(format.text(), args...);

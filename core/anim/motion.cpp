@@ -202,8 +202,7 @@ int32_t CMotionList::findMotion(const char* const name, const int32_t fatalIfMis
 
 int32_t CMotionList::findState(const char* const name, const int32_t fatalIfMissing) {
     for (int32_t i = 0; i < stateCount && i < kMaxMotionStates; ++i) {
-        if (strncasecmp(stateNames[i], name, kMotionStateNameSize) == 0 &&
-            std::strlen(name) <= static_cast<size_t>(kMotionStateNameSize)) {
+        if (strcasecmp(stateNames[i], name) == 0) {
             return i;
         }
     }

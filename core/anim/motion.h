@@ -69,7 +69,8 @@ struct SMotion {
 class CMotionList {
 public:
     int32_t stateCount;
-    char stateNames[kMaxMotionStates][kMotionStateNameSize];
+    // A stored name may fill all its bytes; one more holds the terminator.
+    char stateNames[kMaxMotionStates][kMotionStateNameSize + 1];
 
     CMotionList();
     CMotionList(const CMotionList&) = delete;

@@ -12,6 +12,7 @@
 #include "support/fatal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -302,7 +303,10 @@ void CMotionController::startTransition(const SMotionTransition* const transitio
     // A copy: the transition may be a character's record that the virtual calls below change.
     const SMotionTransition t = *transition;
     const float frame = resolveTargetFrame(t, curMotion, curFrameNumber);
-    if (t.duration > 0.0f) {
+    // A tween needs a rate that ends it: a duration too short to invert, or an endless one,
+    // switches at once.
+    const float rate = t.duration > 0.0f ? 1.0f / t.duration : 0.0f;
+    if (std::isfinite(rate) && rate > 0.0f) {
         beginTween(transition);
         prevMotion = curMotion;
         prevFrameNumber = curFrameNumber;
@@ -310,7 +314,7 @@ void CMotionController::startTransition(const SMotionTransition* const transitio
         curFrameNumber = frame;
         tweenWeight = 1.0f;
         tweenType = t.command;
-        tweenRate = 1.0f / t.duration;
+        tweenRate = rate;
     } else {
         pendingTransition = nullptr;
         curFrameNumber = frame;

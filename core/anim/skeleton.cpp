@@ -307,8 +307,8 @@ void CSkeletalAnimation::loadBinary(CInStream* const stream) {
             corruptMotion(*this);
         }
     }
-    // Each track's keys follow the previous track's; the totals must come out at R and V exactly,
-    // so no track reaches past the block.
+    // Each track's keys follow the previous track's. Running totals above R or V would reach past
+    // the block; smaller ones leave keys unused.
     int64_t rotationSum = 0;
     int64_t vectorSum = 0;
     const uint8_t* const vectorBase = keyData;
@@ -342,9 +342,6 @@ void CSkeletalAnimation::loadBinary(CInStream* const stream) {
         corruptMotion(*this);
     }
     place(rootTrack, rootCount, false);
-    if (rotationSum != rotationKeys || vectorSum != vectorKeys) {
-        corruptMotion(*this);
-    }
     trackCount = tracksRead;
 }
 
@@ -450,9 +447,11 @@ void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const file
         corrupt();
     }
     for (int32_t i = 0; i < statesRead; ++i) {
-        if (!readName(in, stateNames[i], kMotionStateNameSize)) {
+        // A name may fill its whole field; the terminator goes after it.
+        if (!readBytes(in, stateNames[i], kMotionStateNameSize)) {
             corrupt();
         }
+        stateNames[i][kMotionStateNameSize] = '\0';
     }
     stateCount = statesRead;
     int32_t motionsRead = 0;
@@ -481,13 +480,18 @@ void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const file
         }
         return t.targetMotion < 0 || t.targetMotion >= motionCount || (checkState && (t.state < 0 || t.state >= stateCount));
     };
+    // A tween runs at 1 / duration: that rate must exist and end the tween.
+    auto badDuration = [](const SMotionTransition& t) {
+        return !std::isfinite(t.duration) || (t.duration > 0.0f && !std::isfinite(1.0f / t.duration));
+    };
     for (int32_t i = 0; i < motionCount; ++i) {
         const CSkeletalAnimation& m = motions[i];
-        if (m.state < 0 || m.state >= stateCount || m.trackCount > boneCount || badTarget(m.endTransition, false)) {
+        if (m.state < 0 || m.state >= stateCount || m.trackCount > boneCount || badTarget(m.endTransition, false) ||
+            badDuration(m.endTransition)) {
             corrupt();
         }
         for (int32_t k = 0; k < m.transitionCount; ++k) {
-            if (badTarget(m.transitions[k], true)) {
+            if (badTarget(m.transitions[k], true) || badDuration(m.transitions[k])) {
                 corrupt();
             }
         }
@@ -714,11 +718,6 @@ void CDeformableModel::loadStreamBinary(CInStream* const stream, const char* con
         }
     }
     material.readBinary(stream);
-    // The stored references are the writing tool's, not entries of this cache.
-    for (STextureRef* ref : {&material.baseTexture, &material.bumpTexture, &material.glossTexture}) {
-        ref->tag = 0;
-        ref->index = 0;
-    }
     for (int32_t i = 0; i < bones; ++i) {
         if (!readVector(in, boneOffsets[i])) {
             corrupt("short");

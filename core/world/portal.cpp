@@ -85,12 +85,12 @@ void readLevelBox(CInStream* in, CBoundingBox3D& box, const char* section) {
     readLevelVector(in, box.max, section);
 }
 
-// The file form of a texture reference: word, cache index, name.
+// The file form of a texture reference: word, cache index, name. The cache checks a stored index
+// against the name before it trusts it.
 void readLevelTextureRef(CInStream* in, STextureRef& ref, const char* section) {
     ref.tag = readLevelInt(in, section);
     ref.index = readLevelInt(in, section);
     readLevelName(in, ref.name, kTextureNameSize, section);
-    ref.index = 0;
 }
 
 int32_t readCount(CInStream* in, int32_t capacity, const char* section) {

@@ -155,7 +155,7 @@ void loadPathGraphBinary(CInStream* const in) {
     pathCellCount = 0;
     const int32_t count = readCellInt(in);
     if (count < 0 || count > kMaxPathCells) {
-        corruptLevel(kSection);
+        FATAL_ERROR("Invalid path cell count: %d", count);
     }
     for (int32_t i = 0; i < count; ++i) {
         SPathCell& cell = pathCells[i];

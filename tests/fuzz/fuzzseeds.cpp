@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -524,6 +525,7 @@ int main(const int argc, char** const argv) {
     doubleByte.faceName = "MS Gothic";
     ok &= buildMessageList(doubleByte, {{"Loading", "\x83\x8D\x81\x5C\x83\x68 'x'"}, {"Saving", "\x95\xDB\x91\xB6"}}, list);
     ok &= writeSeed(messages, "doublebyte", list);
+    ok &= writeSeed(messages, "doublebyte-word", "x\n0\nx\nno\nx\n\"Verdana\"\n\"a\", \"b\"\n");
 
     ok &= writeFileSeeds(base);
 
@@ -568,6 +570,29 @@ int main(const int argc, char** const argv) {
     const std::vector<uint8_t> skbBytes = skeletonwriter::skeletonFile(skb);
     ok &= writeSeed(skeleton, "skb", std::string(1, '\0') + std::string(skbBytes.begin(), skbBytes.end()));
     ok &= writeSeed(skeleton, "motiontext", std::string(1, '\x01') + skeletonwriter::motionText(walk.motion));
+    // Refused: tweens whose rate cannot be had or that never end.
+    const auto skbSeed = [&](const char* const name, const skeletonwriter::SSkeletonDesc& desc) {
+        const std::vector<uint8_t> bytes = skeletonwriter::skeletonFile(desc);
+        return writeSeed(skeleton, name, std::string(1, '\0') + std::string(bytes.begin(), bytes.end()));
+    };
+    skeletonwriter::SSkeletonDesc odd = skb;
+    odd.motions[0].motion.transitions[0].duration = std::numeric_limits<float>::denorm_min();
+    ok &= skbSeed("subnormal-duration", odd);
+    odd = skb;
+    odd.motions[0].motion.endTransition = {0, 5, 0, 0.0f, std::numeric_limits<float>::infinity(), 0};
+    ok &= skbSeed("endless-duration", odd);
+    // Accepted: a state name filling its field, key counts short of the totals.
+    odd = skb;
+    odd.states = {"stand_and_look_over_the_wall_A"};
+    ok &= skbSeed("full-state-name", odd);
+    odd = skb;
+    odd.motions[0].tracks[0].rotationCountOverride = 1;
+    odd.motions[0].rootCountOverride = 0;
+    ok &= skbSeed("short-track-counts", odd);
+    std::string wordCount = skeletonwriter::motionText(walk.motion);
+    const std::string countLine = "; transitions\n1\n";
+    wordCount.replace(wordCount.find(countLine), countLine.size(), "; transitions\nnone\n");
+    ok &= writeSeed(skeleton, "motiontext-word-count", std::string(1, '\x01') + wordCount);
     // Deformable models: the rig, and the rig with a two-influence packet.
     const std::filesystem::path jug = base / "jug_seeds";
     for (const int32_t version : {1, 2, 3, 4, 5, 6, 7}) {

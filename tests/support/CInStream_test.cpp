@@ -192,31 +192,89 @@ TEST(Scanf, FloatWithoutDigitsMatchesNothing) {
     EXPECT_EQ(huge.rest(), std::string(401, '1'));
 }
 
-// A conversion that matches nothing ends the scan; the following ones never take its argument.
-TEST(Scanf, EmptyConversionEndsTheScan) {
-    const struct {
+// A scan's result and its targets as one text.
+template <class... Values>
+std::string shown(const int32_t result, const Values... values) {
+    std::string out = std::to_string(result);
+    ((out += " " + std::to_string(values)), ...);
+    return out;
+}
+
+// A conversion that matches nothing stores nothing and the scan goes on; each later conversion
+// stores into its own argument. An ordinary character that then fails to match ends the scan.
+TEST(Scanf, EmptyConversionStoresNothingAndTheScanGoesOn) {
+    struct SCase {
         const char* text;
-        const char* format;
-    } cases[] = {{",5,", "%d,%d,%3[a-z]"}, {",5,", "%f,%d,%3[a-z]"}, {",5,", "%3[a-z],%d,%d"}};
-    for (const auto& c : cases) {
+        // Runs the scan; answers the result and the targets as text.
+        std::string (*scan)(CInStream& in);
+        const char* expected;
+        const char* rest;
+    };
+    const SCase cases[] = {
+        {",5,ab",
+         [](CInStream& in) {
+             int32_t a = -1;
+             int32_t b = -1;
+             char word[4] = "xyz";
+             const int32_t r = in.scanf("%d,%d,%3[a-z]", &a, &b, word);
+             return shown(r, a, b) + " " + word;
+         },
+         "2 -1 5 ab", ""},
+        {",5,ab",
+         [](CInStream& in) {
+             float f = -1.0f;
+             int32_t b = -1;
+             char word[4] = "xyz";
+             const int32_t r = in.scanf("%f,%d,%3[a-z]", &f, &b, word);
+             return shown(r, static_cast<int32_t>(f), b) + " " + word;
+         },
+         "2 -1 5 ab", ""},
+        {",5,6",
+         [](CInStream& in) {
+             char word[4] = "xyz";
+             int32_t a = -1;
+             int32_t b = -1;
+             const int32_t r = in.scanf("%3[a-z],%d,%d", word, &a, &b);
+             return shown(r, a, b) + " " + word;
+         },
+         "2 5 6 xyz", ""},
+        {"-,7,8",
+         [](CInStream& in) {
+             short h = -1;
+             double d = -1.0;
+             int32_t b = -1;
+             const int32_t r = in.scanf("%hd,%lf,%d", &h, &d, &b);
+             return shown(r, static_cast<int32_t>(h), static_cast<int32_t>(d), b);
+         },
+         "2 -1 7 8", ""},
+        {",9",
+         [](CInStream& in) {
+             void* p = nullptr;
+             int32_t b = -1;
+             const int32_t r = in.scanf("%p,%d", &p, &b);
+             return shown(r, static_cast<int32_t>(p == nullptr), b);
+         },
+         "1 1 9", ""},
+        {"word\nnext",
+         [](CInStream& in) {
+             int32_t a = -1;
+             const int32_t r = in.scanf("%d\n", &a);
+             return shown(r, a);
+         },
+         "0 -1", "next"},
+        {"a,7",
+         [](CInStream& in) {
+             int32_t a = -1;
+             int32_t b = -1;
+             const int32_t r = in.scanf("%d,%d", &a, &b);
+             return shown(r, a, b);
+         },
+         "0 -1 -1", "a,7"},
+    };
+    for (const SCase& c : cases) {
         TextStream in(c.text);
-        int32_t first = -1;
-        int32_t second = -1;
-        char word[4] = "xyz";
-        float f = -1.0f;
-        int32_t stored = 0;
-        if (c.format[1] == 'd') {
-            stored = in.stream().scanf("%d,%d,%3[a-z]", &first, &second, word);
-        } else if (c.format[1] == 'f') {
-            stored = in.stream().scanf("%f,%d,%3[a-z]", &f, &second, word);
-        } else {
-            stored = in.stream().scanf("%3[a-z],%d,%d", word, &first, &second);
-        }
-        EXPECT_EQ(stored, 0) << c.format;
-        EXPECT_EQ(first, -1) << c.format;
-        EXPECT_EQ(second, -1) << c.format;
-        EXPECT_STREQ(word, "xyz") << c.format;
-        EXPECT_EQ(in.rest(), c.text) << c.format;
+        EXPECT_EQ(c.scan(in.stream()), c.expected) << c.text;
+        EXPECT_EQ(in.rest(), c.rest) << c.text;
     }
 }
 

@@ -121,6 +121,13 @@ TEST_F(MessageTableTest, OnlyVersionZeroIsKnown) {
     EXPECT_EXIT(load("", "x\nnot a number\n"), ExitedWithCode(1), "Unknown message file version");
 }
 
+TEST_F(MessageTableTest, ADoubleByteLineWithoutANumberLeavesTheFlagOff) {
+    load("\"a\", \"b\"\n", "x\n0\nx\nno\nx\n\"Verdana\"\n");
+    EXPECT_EQ(gMessagesDoubleByte, 0);
+    EXPECT_STREQ(gOSFontFaceName, "Verdana") << "the face name is still read from line 6";
+    EXPECT_STREQ(translateMessage("a"), "b");
+}
+
 TEST_F(MessageTableTest, CutsAnOverlongFaceName) {
     load("\"a\", \"b\"\n", "x\n0\nx\n0\nx\n\"" + std::string(400, 'F') + "\"\n");
     EXPECT_EQ(std::string(gOSFontFaceName), std::string(kFontFaceNameSize - 1, 'F'));

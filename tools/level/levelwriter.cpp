@@ -31,9 +31,9 @@ void appendField(std::string& out, const std::string& text, const size_t size) {
     out += field;
 }
 
-void appendTextureRef(std::string& out, const std::string& name) {
+void appendTextureRef(std::string& out, const std::string& name, const int32_t index) {
     appendInt(out, modelwriter::kTextureRefTag);
-    appendInt(out, 0);
+    appendInt(out, index);
     appendField(out, name, 64);
 }
 
@@ -47,8 +47,8 @@ void appendRoom(std::string& out, const SRoomDesc& room) {
     appendInt(out, room.outdoors);
     appendInt(out, room.environment);
     appendInt(out, room.reserved);
-    appendTextureRef(out, room.lightMap);
-    appendTextureRef(out, room.secondTexture);
+    appendTextureRef(out, room.lightMap, room.storedTextureIndex);
+    appendTextureRef(out, room.secondTexture, room.storedTextureIndex);
     appendInt(out, static_cast<int32_t>(room.renderParts.size()));
     appendInt(out, static_cast<int32_t>(room.collisionParts.size()));
     for (const SRenderPartDesc& part : room.renderParts) {

@@ -69,6 +69,8 @@ struct SRoomDesc {
     int32_t reserved = -1;
     std::string lightMap;
     std::string secondTexture;
+    // The cache index word stored with both texture references.
+    int32_t storedTextureIndex = 0;
     std::vector<SRenderPartDesc> renderParts;
     std::vector<SCollisionPartDesc> collisionParts;
     std::vector<SVisibilityEntryDesc> visibility;

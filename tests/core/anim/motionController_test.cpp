@@ -421,6 +421,35 @@ TEST_F(MotionControllerTest, ATweenWithoutDurationSwitchesAtOnce) {
     EXPECT_TRUE(controller.tweensBegun.empty());
 }
 
+// A tween runs at 1 / duration: a duration whose rate cannot be had, or one that never ends,
+// switches at once; a tiny one that can be inverted still tweens and ends in the next call.
+TEST_F(MotionControllerTest, EveryTweenThatStartsEnds) {
+    const struct {
+        const char* what;
+        float duration;
+        bool tweens;
+    } cases[] = {
+        {"too short to invert", std::numeric_limits<float>::denorm_min(), false},
+        {"endless", std::numeric_limits<float>::infinity(), false},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), false},
+        {"tiny", 1.0e-30f, true},
+    };
+    for (const auto& c : cases) {
+        controller.setMotion(kIdle, 5.0f);
+        controller.tweensBegun.clear();
+        const SMotionTransition t = {0, kMotionTweenMotionToMotion, kRun, 2.0f, c.duration, 0, {}};
+        controller.startTransition(&t);
+        EXPECT_EQ(controller.curMotion, kRun) << c.what;
+        EXPECT_EQ(controller.curFrameNumber, 2.0f) << c.what;
+        EXPECT_EQ(controller.tweensBegun.size(), c.tweens ? 1u : 0u) << c.what;
+        float dt = 0.1f;
+        controller.advance(&dt);
+        EXPECT_EQ(controller.tweenWeight, -1.0f) << c.what;
+        EXPECT_EQ(controller.tweenType, 0) << c.what;
+        EXPECT_NEAR(controller.curFrameNumber, 5.0f, 1e-3f) << c.what << ": Run plays on";
+    }
+}
+
 TEST_F(MotionControllerTest, MotionToPoseHoldsTheLastFrameBeforeATweenEnd) {
     controller.setMotion(kFall, 8.0f);
     const SMotionTransition own = {0, kMotionTweenMotionToPose, kIdle, 0.0f, 1.0f, 0, {}};

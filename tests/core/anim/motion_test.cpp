@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -118,6 +119,28 @@ TEST(MotionTest, TextFormReadsEveryField) {
     SMotion m;
     loadText(m, skeletonwriter::motionText(desc));
     expectFullMotion(m);
+}
+
+// A transition count that does not convert is no damage: the motion has no transitions and the
+// groups after it are read from their own lines.
+TEST(MotionTest, TransitionCountThatDoesNotConvertMeansNone) {
+    SMotionDesc desc = fullMotion();
+    desc.transitions.clear();
+    const std::string text = skeletonwriter::motionText(desc);
+    const std::string countLine = "; transitions\n0\n";
+    ASSERT_NE(text.find(countLine), std::string::npos);
+    for (const char* const word : {"none", "-", "n/a 3"}) {
+        std::string damaged = text;
+        damaged.replace(damaged.find(countLine), countLine.size(), "; transitions\n" + std::string(word) + "\n");
+        SMotion m;
+        loadText(m, damaged);
+        EXPECT_EQ(m.transitionCount, 0) << word;
+        EXPECT_EQ(m.transitions, nullptr) << word;
+        ASSERT_EQ(m.signalCount, 3) << word;
+        EXPECT_EQ(m.signals[2].signal, 102) << word;
+        ASSERT_EQ(m.phaseCount, 2) << word;
+        EXPECT_EQ(m.phaseFrames[1], 10) << word;
+    }
 }
 
 TEST(MotionTest, EmptyMotionReadsFrom82BytesAndKeepsTransitionsNull) {

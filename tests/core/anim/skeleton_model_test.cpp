@@ -97,9 +97,12 @@ TEST_F(DeformableModelTest, NamesAreTerminatedAndCheckedBeforeUse) {
     CDeformableModel model;
     readModel(model, deformableFile(desc));
     EXPECT_EQ(std::string(model.skeletonName), std::string(79, 'k')) << "the 80 raw bytes end in a terminator";
-    EXPECT_EQ(model.material.baseTexture.index, 0) << "a stored cache index is no live entry";
-    EXPECT_EQ(model.material.bumpTexture.index, 0);
-    EXPECT_EQ(model.material.baseTexture.tag, 0);
+    EXPECT_EQ(model.material.baseTexture.index, 0) << "the base reference is found again by name";
+    EXPECT_EQ(model.material.bumpTexture.index, 7) << "the other references keep what was stored";
+    EXPECT_EQ(model.material.glossTexture.index, 7);
+    for (const STextureRef* ref : {&model.material.baseTexture, &model.material.bumpTexture, &model.material.glossTexture}) {
+        EXPECT_EQ(ref->tag, modelwriter::kTextureRefTag) << ref->name;
+    }
     EXPECT_EXIT(model.load(std::string(79, 'm').c_str()), ::testing::ExitedWithCode(1), HasSubstr("too long"));
     EXPECT_EXIT(model.load("../rig"), ::testing::ExitedWithCode(1), HasSubstr("CDeformableModel::load - Can't open"));
     EXPECT_EXIT(getDeformableModel("missing"), ::testing::ExitedWithCode(1),

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -370,14 +371,21 @@ TEST_F(SkeletonTest, DamagedFilesAreRefused) {
         {"frame rate 0", [](SSkeletonDesc& s) { s.motions[1].motion.frameRate = 0.0f; }, "SMotion 'still' corrupt"},
         {"track count past R", [](SSkeletonDesc& s) { s.motions[0].tracks[0].rotationCountOverride = 3; },
          "SMotion 'walk' corrupt"},
-        {"track counts short of V", [](SSkeletonDesc& s) { s.motions[0].tracks[1].scaleCountOverride = 0; },
-         "SMotion 'walk' corrupt"},
         {"negative track count", [](SSkeletonDesc& s) { s.motions[0].tracks[1].scaleCountOverride = -1; },
          "SMotion 'walk' corrupt"},
         {"root count past V", [](SSkeletonDesc& s) { s.motions[0].rootCountOverride = 1000; }, "SMotion 'walk' corrupt"},
         {"R larger than the data", [](SSkeletonDesc& s) { s.motions[0].rotationTotalOverride = 0x7FFFFFFF; },
          "SMotion 'walk' corrupt"},
         {"negative V", [](SSkeletonDesc& s) { s.motions[0].vectorTotalOverride = -2; }, "SMotion 'walk' corrupt"},
+        {"tween too short to invert",
+         [](SSkeletonDesc& s) { s.motions[0].motion.transitions[0].duration = std::numeric_limits<float>::denorm_min(); },
+         "corrupt skeleton hero.skl"},
+        {"endless end tween",
+         [](SSkeletonDesc& s) { s.motions[1].motion.endTransition.duration = std::numeric_limits<float>::infinity(); },
+         "corrupt skeleton"},
+        {"duration not a number",
+         [](SSkeletonDesc& s) { s.motions[0].motion.transitions[0].duration = std::numeric_limits<float>::quiet_NaN(); },
+         "corrupt skeleton"},
     };
     for (const SCase& c : cases) {
         SSkeletonDesc desc = sampleSkeleton();
@@ -391,6 +399,120 @@ TEST_F(SkeletonTest, DamagedFilesAreRefused) {
             ::testing::ExitedWithCode(1), HasSubstr(c.message))
             << c.what;
     }
+}
+
+// Per-track key counts are placed one after another in the block; totals left over are unused
+// keys, not damage.
+TEST_F(SkeletonTest, KeyCountsBelowTheTotalsLeaveKeysUnused) {
+    SSkeletonDesc desc = sampleSkeleton();
+    SAnimationDesc& walk = desc.motions[0];
+    walk.tracks[0].rotationCountOverride = 1;
+    walk.tracks[0].translationCountOverride = 0;
+    walk.tracks[1].scaleCountOverride = 0;
+    walk.rootCountOverride = 1;
+    CSkeleton skeleton;
+    loadSkeleton(skeleton, skeletonFile(desc));
+    const CSkeletalAnimation& m = skeleton.motions[0];
+    ASSERT_NE(m.keyData, nullptr) << "the whole block is read";
+    EXPECT_EQ(m.tracks[0].rotation.count, 1);
+    EXPECT_EQ(m.tracks[0].translation.count, 0);
+    EXPECT_EQ(m.tracks[1].scale.count, 0);
+    EXPECT_EQ(m.rootTrack.count, 1);
+    // The root track now starts right after the one rotation key.
+    EXPECT_EQ(m.rootTrack.keys, m.keyData + 8);
+    SPoseBone pose[3];
+    skeleton.getPoseFrame(pose, 0, 10.0f);
+    expectQuat(pose[0].rotation, {1.0f, 0.0f, 0.0f, 0.0f}, 1e-6f, "the first key alone");
+    EXPECT_EQ(pose[0].translation.y, 0.0f) << "no translation keys left";
+    EXPECT_EQ(pose[1].scale.x, 1.0f) << "no scale keys left";
+}
+
+namespace {
+
+// The description a loaded skeleton was written from, read back field by field.
+STransitionDesc describeTransition(const SMotionTransition& t) {
+    return {t.state, t.command, t.targetMotion, t.targetFrame, t.duration, t.adoptState};
+}
+
+std::vector<SVectorKeyDesc> describeVectorKeys(const SKeyTrack& track) {
+    std::vector<SVectorKeyDesc> keys;
+    for (int32_t i = 0; i < track.count; ++i) {
+        const SVectorKey k = CSkeletalAnimation::getVectorKey(track, i);
+        keys.push_back({k.frame, k.x, k.y, k.z});
+    }
+    return keys;
+}
+
+SSkeletonDesc describeSkeleton(const CSkeleton& skeleton) {
+    SSkeletonDesc s;
+    for (int32_t i = 0; i < skeleton.boneCount; ++i) {
+        s.bones.push_back({skeleton.bones[i].name, skeleton.bones[i].parent});
+    }
+    for (int32_t i = 0; i < skeleton.stateCount; ++i) {
+        s.states.emplace_back(skeleton.stateNames[i]);
+    }
+    for (int32_t i = 0; i < skeleton.motionCount; ++i) {
+        const CSkeletalAnimation& m = skeleton.motions[i];
+        SAnimationDesc a;
+        a.motion.name = m.name;
+        a.motion.frameRate = m.frameRate;
+        a.motion.state = m.state;
+        a.motion.frameCount = m.frameCount;
+        a.motion.endFrame = m.endFrame;
+        a.motion.endTransition = describeTransition(m.endTransition);
+        for (int32_t k = 0; k < m.transitionCount; ++k) {
+            a.motion.transitions.push_back(describeTransition(m.transitions[k]));
+        }
+        for (int32_t k = 0; k < m.signalCount; ++k) {
+            a.motion.signals.emplace_back(m.signals[k].frame, m.signals[k].signal);
+        }
+        a.motion.phases.assign(m.phaseFrames, m.phaseFrames + m.phaseCount);
+        for (int32_t t = 0; t < m.trackCount; ++t) {
+            STrackDesc track;
+            for (int32_t k = 0; k < m.tracks[t].rotation.count; ++k) {
+                const SRotationKey key = CSkeletalAnimation::getRotationKey(m.tracks[t].rotation, k);
+                track.rotation.push_back({key.frame, key.a, key.b, key.c});
+            }
+            track.scale = describeVectorKeys(m.tracks[t].scale);
+            track.translation = describeVectorKeys(m.tracks[t].translation);
+            a.tracks.push_back(track);
+        }
+        a.root = describeVectorKeys(m.rootTrack);
+        s.motions.push_back(a);
+    }
+    return s;
+}
+
+}  // namespace
+
+// A state name may fill its whole 30-byte field: it is kept whole, found by its full name only,
+// and written back to the same bytes.
+TEST_F(SkeletonTest, StateNamesFillingTheirFieldAreKeptWhole) {
+    const std::string full = "stand_and_look_over_the_wall_A";  // 30 characters
+    ASSERT_EQ(full.size(), 30u);
+    SSkeletonDesc desc = sampleSkeleton();
+    desc.states = {"stand", full, "walk"};
+    desc.motions[0].motion.state = 2;
+    desc.motions[0].motion.transitions[0].duration = -0.5f;  // switches at once: no rate needed
+    const std::vector<uint8_t> bytes = skeletonFile(desc);
+    CSkeleton skeleton;
+    loadSkeleton(skeleton, bytes);
+    EXPECT_EQ(std::string(skeleton.stateNames[1]), full);
+    EXPECT_STREQ(skeleton.stateNames[2], "walk");
+    const struct {
+        std::string name;
+        int32_t state;
+    } cases[] = {
+        {full, 1},
+        {"STAND_AND_LOOK_OVER_THE_WALL_a", 1},
+        {full.substr(0, 29), -1},
+        {full + "B", -1},
+        {"walk", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(skeleton.findState(c.name.c_str(), 0), c.state) << c.name;
+    }
+    EXPECT_EQ(skeletonFile(describeSkeleton(skeleton)), bytes) << "load and write again give the same file";
 }
 
 TEST_F(SkeletonTest, TruncatedFilesAreRefused) {

@@ -359,6 +359,36 @@ TEST(RoomDeathTest, TheTwentyFifthDoorwayIsFatal) {
         ExitedWithCode(1), HasSubstr("Too many adjacent doorways in room hall"));
 }
 
+// Texture references keep the words the file stored; only a material's base reference starts
+// unresolved, so that the cache finds it by name.
+TEST_F(LevelTest, TextureReferencesKeepTheStoredWords) {
+    SLevelDesc level = grid(4);
+    level.materials[0].bumpTexture = "floor_bump.tga";
+    level.materials[0].glossTexture = "floor_gloss.tga";
+    level.materials[0].storedIndex = 7;
+    level.rooms[1].lightMap = "room1_light.tga";
+    level.rooms[1].secondTexture = "room1_second.tga";
+    level.rooms[1].storedTextureIndex = 5;
+    loadLevel(level);
+    const SMaterial& material = gPortalSet.materials[0];
+    const struct {
+        const char* what;
+        const STextureRef& ref;
+        int32_t index;
+    } cases[] = {
+        {"base", material.baseTexture, 0},
+        {"bump", material.bumpTexture, 7},
+        {"gloss", material.glossTexture, 7},
+        {"light map", gPortalSet.rooms[1]->lightMap, 5},
+        {"second texture", gPortalSet.rooms[1]->secondTexture, 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.ref.tag, modelwriter::kTextureRefTag) << c.what;
+        EXPECT_EQ(c.ref.index, c.index) << c.what;
+    }
+    EXPECT_STREQ(gPortalSet.rooms[1]->lightMap.name, "room1_light.tga");
+}
+
 // Every damaged level stops with an error naming the file and the section.
 TEST_F(LevelTest, DamagedLevelsAreRefused) {
     const DeathTestFolder inFolder;
@@ -399,7 +429,7 @@ TEST_F(LevelTest, DamagedLevelsAreRefused) {
          },
          "bad BSP"},
         {"nextLeaf to an interior node", [](SLevelDesc& l) { l.bsp.back().nextLeaf = 1; }, "bad BSP"},
-        {"too many cells", [](SLevelDesc& l) { l.cells.resize(2001); }, "bad navigation"},
+        {"too many cells", [](SLevelDesc& l) { l.cells.resize(2001); }, "Invalid path cell count: 2001"},
         {"cell neighbour", [](SLevelDesc& l) { l.cells[1].neighbours[0] = 4; }, "bad navigation"},
         {"25 doorways in a room",
          [](SLevelDesc& l) {
