@@ -36,7 +36,9 @@
 #include "wincore/rendererBinding.h"
 
 #include <gmock/gmock.h>
+#include "TestFrame.h"
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -756,6 +758,8 @@ class FireWorldTest : public ParticleWorld {
 protected:
     void SetUp() override {
         ParticleWorld::SetUp();
+        // Without a back end the frames are drawn in software, into a frame of the fixture's own.
+        softwareFrame = std::make_unique<TestFrame>(64, 48, 32);
         savedFire = gFire;
         gFire->reset();
         clearSpriteBatch();
@@ -780,6 +784,7 @@ protected:
         resetRendererBinding();
         CMini3D::kill();
         restoreLayerDefaults();
+        softwareFrame.reset();
         ParticleWorld::TearDown();
     }
     void placeCamera() {
@@ -802,6 +807,7 @@ protected:
 
     QuietSound sound;
     CFire* savedFire = nullptr;
+    std::unique_ptr<TestFrame> softwareFrame;
     CSimpleModel* part = nullptr;
     C3DModel* shellModel = nullptr;
 };

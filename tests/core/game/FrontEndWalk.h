@@ -33,6 +33,8 @@
 #include "wincore/keyboard.h"
 #include "wincore/wasyncio.h"
 #include "wincore/winrun.h"
+
+#include <unistd.h>
 #include "wincore/winstick.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +190,10 @@ inline bool writeTga(const std::string& path, const std::vector<uint32_t>& pixel
     if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
         return false;
     }
-    FILE* const file = std::fopen(path.c_str(), "wb");
+    // Written whole under a name of this process's own, then put in place: two test programs
+    // keeping the same picture never see a part of one.
+    const std::string part = path + "." + std::to_string(getpid()) + ".part";
+    FILE* const file = std::fopen(part.c_str(), "wb");
     if (file == nullptr) {
         return false;
     }
@@ -211,15 +216,20 @@ inline bool writeTga(const std::string& path, const std::vector<uint32_t>& pixel
         }
         ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
     }
-    return std::fclose(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        return false;
+    }
+    return true;
 }
 
-// The kept frames' folder for a back end and a pass, under the build tree, made empty.
+// The kept frames' folder for a back end and a pass, under the build tree. It is not emptied: the
+// same names are written on every run, and another test program may be writing there at once.
 inline std::string keptFramesFolder(const std::string& backEnd, const std::string& pass) {
     const std::filesystem::path folder =
         std::filesystem::path(VYX_GAME_DIR).parent_path() / "walk-frames" / (backEnd + "-" + pass);
     std::error_code error;
-    std::filesystem::remove_all(folder, error);
     std::filesystem::create_directories(folder, error);
     return folder.string();
 }

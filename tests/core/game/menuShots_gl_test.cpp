@@ -23,11 +23,11 @@ namespace {
 constexpr int32_t kW = 640;
 constexpr int32_t kH = 480;
 
-// The shots' folder under the build tree, made empty.
+// The shots' folder under the build tree. It is not emptied: the same names are written on every
+// run, and another test program may be writing there at once.
 std::string shotsFolder() {
     const std::filesystem::path folder = std::filesystem::path(VYX_GAME_DIR).parent_path() / "menu-shots";
     std::error_code error;
-    std::filesystem::remove_all(folder, error);
     std::filesystem::create_directories(folder, error);
     return folder.string();
 }
