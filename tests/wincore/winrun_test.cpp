@@ -366,6 +366,8 @@ protected:
     void TearDown() override {
         setMainWindowMode(1);
         killInputDevices();
+        // Later tests draw in software unless they bind a back end themselves.
+        resetRendererBinding();
         PumpTest::TearDown();
     }
 

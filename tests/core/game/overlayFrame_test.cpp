@@ -32,6 +32,7 @@
 #include "engine/texture.h"
 #include "renderers/null/vyxnull.h"
 
+#include "TestFrame.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -408,10 +409,8 @@ TEST(OverlayAllocationTest, AFullDisplayDrawAllocatesNothing) {
     CMini3D::init();
     initTextureCache(64);
     writeHudPictures();
-    const int32_t savedWidth = screenWidth;
-    const int32_t savedHeight = screenHeight;
-    screenWidth = 640;
-    screenHeight = 480;
+    // Drawn into a frame of the test's own, not into rows an earlier test's window left.
+    TestFrame frame(640, 480, 32);
     CBraskActor* const savedHero = gHeroes[0];
     CBraskActor* const savedList = gMission.actorList;
     ArmedHeroine heroine;
@@ -464,8 +463,6 @@ TEST(OverlayAllocationTest, AFullDisplayDrawAllocatesNothing) {
     gMission.actorList = savedList;
     gOverlay->resetForMission();
     gHeroes[0] = savedHero;
-    screenWidth = savedWidth;
-    screenHeight = savedHeight;
     killTextureCache();
     CMini3D::kill();
 }
