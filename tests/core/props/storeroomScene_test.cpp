@@ -160,6 +160,8 @@ class StoreroomSceneTest : public LoopFixture {
 protected:
     void SetUp() override {
         LoopFixture::SetUp();
+        // The emitters' timing draws on the shared generator: the same draws in every order.
+        seedRandom(1);
         for (const char* texture : {"white", "streetlite.tif", "slit.tif"}) {
             addColourTexture(texture, 0xFFFFFFFF);
         }
