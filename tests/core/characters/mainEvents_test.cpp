@@ -539,10 +539,11 @@ TEST_F(MainEventsRigTest, FeedingBloodComesFromTheJawOfCharactersOnly) {
             EXPECT_LE(gore.particles.size(), 12u);
             for (size_t i = 0; i < gore.particles.size(); ++i) {
                 EXPECT_EQ(gore.bloodTypes[i], 3);
+                // Random draws take both ends of their ranges.
                 EXPECT_GE(gore.speeds[i].x, -3.0f);
-                EXPECT_LT(gore.speeds[i].x, 3.0f);
+                EXPECT_LE(gore.speeds[i].x, 3.0f);
                 EXPECT_GE(gore.speeds[i].y, 0.0f);
-                EXPECT_LT(gore.speeds[i].y, 5.0f);
+                EXPECT_LE(gore.speeds[i].y, 5.0f);
             }
         }
     }
