@@ -52,6 +52,8 @@ protected:
         resetSampleCache();
         setSoundDevice(nullptr);
         setSoundOutputActive(0);
+        setSfxListenerPos(0, 0, 0);
+        setSfxListenerVel(0, 0, 0);
         resetNextSfxOptions();
         assignNextSfxFlags(0);
         setSoundLogSink(nullptr);

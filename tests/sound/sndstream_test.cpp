@@ -85,6 +85,10 @@ protected:
         setAudioDeviceOutput(&mNull);
         enableHwSoundMixing(level());
         setMaxSwSoundLatency(0.5f);
+        // Placed voices are heard from one listener at the origin, at rest.
+        setNumberOfSfxListeners(1);
+        setSfxListenerPos(0, 0, 0);
+        setSfxListenerVel(0, 0, 0);
         ASSERT_EQ(openSoundDevice(), 1);
         ASSERT_EQ(getHwSoundMixingLevel(), level());
         ASSERT_EQ(setSoundOutputMode(16, 1, outputRate()), 1);

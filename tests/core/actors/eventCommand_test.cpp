@@ -66,6 +66,9 @@ protected:
         gEventErrorText[0] = '\0';
         gEventCheckOnly = 0;
         savedGame = *gGame;
+        std::memcpy(savedMusicName, gSound.musicName, sizeof savedMusicName);
+        savedAmbientTarget = gSound.ambientTarget;
+        savedAmbientFadeTime = gSound.ambientFadeTime;
         loadEventMission();
         guard = eventActor<TestRecorder>("guard");
         post = eventActor<TestRecorder>("post");
@@ -89,6 +92,10 @@ protected:
         gPortalSet.rooms[0] = nullptr;
         gPortalSet.roomCount = 0;
         *gGame = savedGame;
+        // The music a command named is not the next test's music.
+        std::memcpy(gSound.musicName, savedMusicName, sizeof savedMusicName);
+        gSound.ambientTarget = savedAmbientTarget;
+        gSound.ambientFadeTime = savedAmbientFadeTime;
         gEventCheckOnly = 0;
         gVcr.resetCache();
         gWeather->freeMemory();
@@ -106,6 +113,9 @@ protected:
     }
 
     CGame savedGame;
+    char savedMusicName[sizeof gSound.musicName] = {};
+    float savedAmbientTarget = 0.0f;
+    float savedAmbientFadeTime = 0.0f;
     TestRecorder* guard = nullptr;
     TestRecorder* post = nullptr;
     TestHeroine* heroine = nullptr;
