@@ -1,3 +1,4 @@
+#include "BenchWorld.h"
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/cloth.h"
 #include "core/anim/simbox.h"
@@ -139,12 +140,8 @@ struct SClothRig {
     SClothRig() {
         initScratchMemory();
         initTextureCache(16);
-        // The cape's texture, "white", as a 4 x 4 memory texture the cache owns.
-        STextureRef white{kTextureRefTag, 0, {}};
-        std::snprintf(white.name, sizeof(white.name), "%s", "white");
-        uint32_t* const pixels = static_cast<uint32_t*>(std::malloc(16 * sizeof(uint32_t)));
-        std::fill(pixels, pixels + 16, 0xFFFFFFFFu);
-        setMemoryTexture32(&white, 4, reinterpret_cast<uint8_t*>(pixels), false);
+        // The cape's texture.
+        addBenchWhiteTexture();
         const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(deformablewriter::rigSkeleton());
         CInStreamMemory skIn(skb.data(), static_cast<int32_t>(skb.size()));
         skeleton.loadStreamBinary(&skIn, "rig.skb");

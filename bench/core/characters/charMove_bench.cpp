@@ -1,3 +1,4 @@
+#include "BenchWorld.h"
 #include "core/characters/character.h"
 #include "core/game/game.h"
 #include "core/world/collision.h"
@@ -54,11 +55,7 @@ constexpr float kStep = 1.0f / 30.0f;
 // Loads a 16-room grid level once and readies the scratch stack and the sound lock.
 void ensureLevel() {
     static const bool loaded = [] {
-        levelwriter::SGridOptions options;
-        options.rooms = 16;
-        const std::string bytes = levelwriter::levelBinary(levelwriter::generateGridLevel(options));
-        CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
-        gPortalSet.loadBinary(&in);
+        loadBenchGridLevel(16);
         initScratchMemory();
         // A splash in a move plays a sound: the lock is made on first use, and without samples the
         // miss is logged; neither is the move's own work.

@@ -1,3 +1,4 @@
+#include "BenchWorld.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"
 #include "core/creatures/creatureFrame.h"
@@ -59,21 +60,13 @@ public:
 // The level, the scratch stack, the sound lock, the texture and the rig, once.
 void ensureWorld() {
     static const bool loaded = [] {
-        levelwriter::SGridOptions options;
-        options.rooms = 16;
-        const std::string bytes = levelwriter::levelBinary(levelwriter::generateGridLevel(options));
-        CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
-        gPortalSet.loadBinary(&in);
+        loadBenchGridLevel(16);
         initScratchMemory();
         lockSound();
         unlockSound();
         setSoundLogSink([](const char*) {});
         initTextureCache(16);
-        STextureRef white{kTextureRefTag, 0, {}};
-        std::snprintf(white.name, sizeof(white.name), "%s", "white");
-        uint32_t* const pixels = static_cast<uint32_t*>(std::malloc(16 * sizeof(uint32_t)));
-        std::fill(pixels, pixels + 16, 0xFFFFFFFFu);
-        setMemoryTexture32(&white, 4, reinterpret_cast<uint8_t*>(pixels), false);
+        addBenchWhiteTexture();
 
         creaturerig::SCreatureRigDesc rig;
         rig.bones.assign(std::begin(kBones), std::end(kBones));
