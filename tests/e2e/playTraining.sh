@@ -353,12 +353,18 @@ done
 
 # The title page comes back and still answers.
 wait_log "music_splash-44" 30 2 || fail "the title music did not start again"
-sleep 3
-screen "title-again"
 # Below the titles: once the debug code was typed the title page names the debug build at its top.
+# On a loaded machine the page may still be fading in: look again for up to 30 s.
 convert "$out_dir/screen-$run_name-title.png" -crop 640x240+0+240 +repage "$work/title-low.png"
-convert "$out_dir/screen-$run_name-title-again.png" -crop 640x240+0+240 +repage "$work/title-again-low.png"
-title_change=$(difference "$work/title-again-low.png" "$work/title-low.png")
+title_change=1
+for _ in $(seq 30); do
+    sleep 1
+    alive || fail "the program ended before the title page came back"
+    screen "title-again"
+    convert "$out_dir/screen-$run_name-title-again.png" -crop 640x240+0+240 +repage "$work/title-again-low.png"
+    title_change=$(difference "$work/title-again-low.png" "$work/title-low.png")
+    at_least 0.08 "$title_change" && break
+done
 at_least 0.08 "$title_change" || fail "the title page did not come back (difference $title_change)"
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
 echo "OpenGL: the training mission played to its exit; $shots screenshots in $out_dir"
