@@ -1,9 +1,20 @@
 # Copies every file of SRC into DST that DST does not have yet, so a player's settings survive rebuilds.
+# With DEPFILE and TARGET it also writes a make rule for TARGET on those files in DST, so that the
+# build copies again when one of them is gone.
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
+set(rule "")
 foreach(f ${files})
   if(NOT EXISTS ${DST}/${f})
     get_filename_component(dir ${DST}/${f} DIRECTORY)
     file(MAKE_DIRECTORY ${dir})
     file(COPY_FILE ${SRC}/${f} ${DST}/${f})
   endif()
+  string(REGEX REPLACE "([ #])" "\\\\\\1" path "${DST}/${f}")
+  string(REPLACE "$" "$$" path "${path}")
+  string(APPEND rule " \\\n  ${path}")
 endforeach()
+if(DEFINED DEPFILE)
+  string(REGEX REPLACE "([ #])" "\\\\\\1" target "${TARGET}")
+  string(REPLACE "$" "$$" target "${target}")
+  file(WRITE ${DEPFILE} "${target}:${rule}\n")
+endif()

@@ -204,6 +204,27 @@ TEST_F(GameDataWriterTest, SecondRunWritesNothing) {
     EXPECT_EQ(readFile(file(kGameDataManifest)), manifest);
 }
 
+// The report names every file of the table as it stands in the folder, whether written, already
+// right or someone else's, so that a build can watch them; the list of own files is not one of them.
+TEST_F(GameDataWriterTest, ReportsEveryFileOfTheTableInTheFolder) {
+    folder.write("game/Art/MENU_Overlay_Title.TIF", "the player's own picture");
+    for (const char* const pass : {"first run: written and kept", "second run: unchanged and kept"}) {
+        const SGameDataReport report = run();
+        std::vector<std::string> inFolder;
+        for (const auto& entry : fs::recursive_directory_iterator(game)) {
+            const std::string path = fs::relative(entry.path(), game).generic_string();
+            if (entry.is_regular_file() && path != kGameDataManifest) {
+                inFolder.push_back(path);
+            }
+        }
+        std::vector<std::string> reported = report.files;
+        std::sort(inFolder.begin(), inFolder.end());
+        std::sort(reported.begin(), reported.end());
+        EXPECT_EQ(reported, inFolder) << pass;
+        EXPECT_NE(std::find(reported.begin(), reported.end(), "Art/MENU_Overlay_Title.TIF"), reported.end()) << pass;
+    }
+}
+
 TEST_F(GameDataWriterTest, RewritesItsOwnStaleFileAndRestoresARemovedOne) {
     run();
     maker.version = 2;

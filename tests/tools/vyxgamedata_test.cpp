@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,54 @@ TEST(VyxGameData, WritesTheFolderSaysWhatItKeptAndFallsBackToWaveMusic) {
     EXPECT_NE(run.output.find("vyxgamedata: 0 files written"), std::string::npos) << run.output;
 }
 
+// The rule names the target and every file of the table in the folder with the list of own files,
+// spelled as make reads them.
+TEST(VyxGameData, WritesARuleOnTheFilesOfTheFolder) {
+    TestFolder folder;
+    const std::string game = folder.file("my game #2 $x");
+    folder.write("my game #2 $x/sound/voxsamplelist.txt", "the player's own table");
+    const std::string rule = folder.file("rule.d");
+    const ProgramRun run = runProgram(
+        {VYX_GAMEDATA_EXE, game, "--small", "--no-encoder", "--depfile", rule, "out dir/the stamp"}, {}, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // "target: \", then one "  path \" a line, the last without the backslash.
+    std::istringstream lines(readFile(rule));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "out\\ dir/the\\ stamp: \\");
+    std::set<std::string> listed;
+    bool last = false;
+    while (std::getline(lines, line)) {
+        EXPECT_FALSE(last) << "a line after the last: " << line;
+        ASSERT_EQ(line.rfind("  ", 0), 0u) << line;
+        last = line.size() < 2 || line.compare(line.size() - 2, 2, " \\") != 0;
+        listed.insert(line.substr(2, line.size() - (last ? 2 : 4)));
+    }
+    EXPECT_TRUE(last);
+
+    const std::string spelled = folder.path() + "/my\\ game\\ \\#2\\ $$x/";
+    std::set<std::string> inFolder;
+    for (const auto& entry : fs::recursive_directory_iterator(game)) {
+        if (entry.is_regular_file()) {
+            inFolder.insert(spelled + fs::relative(entry.path(), game).generic_string());
+        }
+    }
+    EXPECT_EQ(listed, inFolder);
+    for (const char* const name : {".vyxgamedata", "ENGLISH.POD", "sound/samplelist.txt", "sound/voxsamplelist.txt"}) {
+        EXPECT_EQ(listed.count(spelled + name), 1u) << name;
+    }
+}
+
+TEST(VyxGameData, AnUnwritableRuleFailsTheRun) {
+    TestFolder folder;
+    const ProgramRun run = runProgram(
+        {VYX_GAMEDATA_EXE, folder.file("game"), "--small", "--no-encoder", "--depfile", "/dev/full", "stamp"}, {},
+        folder.path());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("vyxgamedata: cannot write /dev/full: "), std::string::npos) << run.output;
+}
+
 TEST(VyxGameData, ListsTheTableWithItsLoaders) {
     const ProgramRun run = runProgram({VYX_GAMEDATA_EXE, "--list"}, {}, fs::temp_directory_path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -51,7 +101,8 @@ TEST(VyxGameData, ListsTheTableWithItsLoaders) {
 TEST(VyxGameData, RefusesBadArgumentsAndReportsAFailedWrite) {
     TestFolder folder;
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"--frobnicate", "x"}, {"one", "two"}}) {
+         {std::vector<std::string>{}, {"--frobnicate", "x"}, {"one", "two"}, {"one", "--depfile"},
+          {"one", "--depfile", "rule.d"}, {"one", "--depfile", "", "stamp"}}) {
         std::vector<std::string> argv = {VYX_GAMEDATA_EXE};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const ProgramRun run = runProgram(argv, {}, folder.path());

@@ -412,6 +412,9 @@ bool writeGameData(const std::string& gameFolder, const std::vector<SFixedName>&
     if (!planFiles(gameFolder, made, owned, plan, error)) {
         return false;
     }
+    for (const SPlanned& planned : plan) {
+        report.files.push_back(planned.path);
+    }
 
     // First the list of own files with every file about to change in both versions, so that a
     // run cut short still knows all of them.

@@ -13,6 +13,7 @@ struct SGameDataReport {
     int32_t unchanged = 0;  // already as they would be written
     int32_t removed = 0;    // own files no row makes any more
     std::vector<std::string> kept;  // files of someone else's left in place
+    std::vector<std::string> files; // every path of the table in the folder: written, unchanged or kept
 };
 
 // The list of the files the writer made, kept in the game folder: path, size and CRC-32 of each.
