@@ -85,7 +85,7 @@ struct SHuffmanTable {
 
 // The tree walks of the first kLookupBits bits of a code, by those bits: a leaf within them is
 // kLookupLeaf | its length << 8 | its value; otherwise the node the walk stands on after them.
-constexpr int32_t kLookupBits = 8;
+constexpr int32_t kLookupBits = 10;
 constexpr uint16_t kLookupLeaf = 0x8000;
 
 // Built on first use and kept: the decoders' callers serialise every call.
@@ -1242,9 +1242,10 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
         }
         return scale;
     };
-    const auto requantized = [](const int32_t magnitude, const bool negative, const double bandScale) {
+    // negative: 0 or 1.
+    const auto requantized = [](const int32_t magnitude, const uint32_t negative, const double bandScale) {
         const float value = static_cast<float>(gPow43Cache[magnitude] * bandScale);
-        return negative ? -value : value;
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(value) ^ (negative << 31));
     };
 
     const int32_t bigEnd = std::min(info.bigValues * 2, 576);
@@ -1276,35 +1277,28 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
             }
             int32_t x = value >> 4;
             int32_t y = value & 15;
-            bool xNegative = false;
-            bool yNegative = false;
+            uint32_t xNegative = 0;
+            uint32_t yNegative = 0;
             if (table.linbits == 0) {
-                // Both signs at once.
-                if (x != 0 || y != 0) {
-                    const uint32_t bits = reader.peek(2);
-                    int32_t used = 0;
-                    if (x != 0) {
-                        xNegative = (bits >> 1) != 0;
-                        used = 1;
-                    }
-                    if (y != 0) {
-                        yNegative = ((bits << used) & 2u) != 0;
-                        ++used;
-                    }
-                    reader.skip(used);
-                }
+                // Both signs at once: a sign bit follows each value that is not 0.
+                const uint32_t xSigned = x != 0;
+                const uint32_t ySigned = y != 0;
+                const uint32_t bits = reader.peek(2);
+                xNegative = xSigned & (bits >> 1);
+                yNegative = ySigned & (bits >> (1 - xSigned));
+                reader.skip(static_cast<int32_t>(xSigned + ySigned));
             } else {
                 if (x == table.xSize - 1) {
                     x += static_cast<int32_t>(reader.take(table.linbits));
                 }
                 if (x != 0) {
-                    xNegative = reader.takeBit() != 0;
+                    xNegative = reader.takeBit();
                 }
                 if (y == table.ySize - 1) {
                     y += static_cast<int32_t>(reader.take(table.linbits));
                 }
                 if (y != 0) {
-                    yNegative = reader.takeBit() != 0;
+                    yNegative = reader.takeBit();
                 }
             }
             xr[line] = requantized(x, xNegative, scaleAt(line));
@@ -1324,14 +1318,11 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
         const uint32_t signs = reader.peek(4);
         int32_t used = 0;
         for (int32_t k = 0; k < 4; ++k) {
-            const int32_t v = (value >> (3 - k)) & 1;
-            bool negative = false;
-            if (v != 0) {
-                negative = ((signs << used) & 8u) != 0;
-                ++used;
-            }
+            const uint32_t v = (static_cast<uint32_t>(value) >> (3 - k)) & 1u;
+            const uint32_t negative = v & (signs >> (3 - used));
+            used += static_cast<int32_t>(v);
             if (line + k < 576) {
-                xr[line + k] = requantized(v, negative, scaleAt(line + k));
+                xr[line + k] = requantized(static_cast<int32_t>(v), negative, scaleAt(line + k));
             }
         }
         reader.skip(used);
