@@ -65,6 +65,49 @@ MP3_INLINE void store4(float* const to, const Float4 value) {
     std::memcpy(to, &value, sizeof(value));
 }
 
+// Four rows of four floats into four vectors, vector j holding element j of every row.
+MP3_INLINE void transpose4(const float* const r0, const float* const r1, const float* const r2,
+                           const float* const r3, Float4* const out) {
+#ifdef __SSE2__
+    __m128 a = _mm_loadu_ps(r0);
+    __m128 b = _mm_loadu_ps(r1);
+    __m128 c = _mm_loadu_ps(r2);
+    __m128 d = _mm_loadu_ps(r3);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    out[0] = std::bit_cast<Float4>(a);
+    out[1] = std::bit_cast<Float4>(b);
+    out[2] = std::bit_cast<Float4>(c);
+    out[3] = std::bit_cast<Float4>(d);
+#else
+    for (int32_t j = 0; j < 4; ++j) {
+        out[j] = Float4{r0[j], r1[j], r2[j], r3[j]};
+    }
+#endif
+}
+
+// The reverse: lane j of the four vectors into row j.
+MP3_INLINE void transpose4(const Float4* const in, float* const r0, float* const r1, float* const r2,
+                           float* const r3) {
+#ifdef __SSE2__
+    __m128 a = std::bit_cast<__m128>(in[0]);
+    __m128 b = std::bit_cast<__m128>(in[1]);
+    __m128 c = std::bit_cast<__m128>(in[2]);
+    __m128 d = std::bit_cast<__m128>(in[3]);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    _mm_storeu_ps(r0, a);
+    _mm_storeu_ps(r1, b);
+    _mm_storeu_ps(r2, c);
+    _mm_storeu_ps(r3, d);
+#else
+    for (int32_t j = 0; j < 4; ++j) {
+        r0[j] = in[j][0];
+        r1[j] = in[j][1];
+        r2[j] = in[j][2];
+        r3[j] = in[j][3];
+    }
+#endif
+}
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMaxTreeNodes = 1024;
 constexpr int32_t kSeekDecodeMargin = 2304;
@@ -1460,6 +1503,53 @@ void Mp3Decoder::processStereo(const SMp3Header& header, const int32_t granule) 
     nonzeroEnd[0] = nonzeroEnd[1] = stop;
 }
 
+namespace {
+
+// The 18 lines of four consecutive subbands from in, line m of subband sb + j in lane j of out[m].
+MP3_INLINE void gatherSubbands(const float* const in, Float4* const out) {
+    for (int32_t m = 0; m < 16; m += 4) {
+        transpose4(in + m, in + 18 + m, in + 36 + m, in + 54 + m, out + m);
+    }
+    for (int32_t m = 16; m < 18; ++m) {
+        out[m] = Float4{in[m], in[18 + m], in[36 + m], in[54 + m]};
+    }
+}
+
+// The 36 windowed IMDCT outputs of one subband's 18 lines with a long (0) or short (2) block.
+void imdctOne(const float* const in, const int32_t blockType, float* const raw) {
+    std::fill(raw, raw + 36, 0.0f);
+    if (blockType == 2) {
+        for (int32_t w = 0; w < 3; ++w) {
+            for (int32_t p = 0; p < 12; ++p) {
+                float sum = 0.0f;
+                for (int32_t m = 0; m < 6; ++m) {
+                    sum += in[w + 3 * m] * gShortCos[p][m];
+                }
+                raw[6 * w + p + 6] += sum * gImdctWindow[2][p];
+            }
+        }
+        return;
+    }
+    float kept[18];
+    for (int32_t m = 0; m < 18; ++m) {
+        kept[m] = keepAbove(in[m], kImdctSkip);
+    }
+    float c[18];
+    dct4of18(kept, c);
+    const float* const window = gImdctWindow[blockType];
+    for (int32_t p = 0; p < 9; ++p) {
+        raw[p] = c[p + 9] * window[p];
+    }
+    for (int32_t p = 9; p < 27; ++p) {
+        raw[p] = -c[26 - p] * window[p];
+    }
+    for (int32_t p = 27; p < 36; ++p) {
+        raw[p] = -c[p - 27] * window[p];
+    }
+}
+
+}  // namespace
+
 void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule, const int32_t channel,
                                  int16_t* const out) {
     const SMp3GranuleInfo& info = granules[granule][channel];
@@ -1497,90 +1587,68 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
     }
     alignas(16) float hybrid[18][32];
     float(*const previous)[32] = overlap[channel];
-    if (!shortBlock) {
-        // Four subbands at a time, one to a lane. Past the used subbands every line is 0.
-        const float* const window = gImdctWindow[info.windowSwitching ? info.blockType : 0];
+    // The 36 outputs of one subband, overlapped with the previous granule's and kept for the next;
+    // odd subbands have their odd time slots negated.
+    const auto overlapAdd = [&](const int32_t sb, const Float4* const raw) {
         const Float4 oddSign = {1.0f, -1.0f, 1.0f, -1.0f};
-        for (int32_t sb = 0; sb < 32; sb += 4) {
-            Float4 raw[36];
-            if (sb >= usedSubbands) {
-                std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
-            } else {
-                // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
-                // -c[26 - p], then -c[p - 27].
-                const float* const in = lines + 18 * sb;
-                Float4 kept[18];
-                for (int32_t m = 0; m < 18; ++m) {
-                    kept[m] = keepAbove(Float4{in[m], in[18 + m], in[36 + m], in[54 + m]}, kImdctSkip);
-                }
-                Float4 c[18];
-                dct4of18(kept, c);
-                for (int32_t p = 0; p < 9; ++p) {
-                    raw[p] = c[p + 9] * broadcast<Float4>(window[p]);
-                }
-                for (int32_t p = 9; p < 27; ++p) {
-                    raw[p] = -c[26 - p] * broadcast<Float4>(window[p]);
-                }
-                for (int32_t p = 27; p < 36; ++p) {
-                    raw[p] = -c[p - 27] * broadcast<Float4>(window[p]);
-                }
-            }
-            // Odd subbands have their odd time slots negated.
-            for (int32_t i = 0; i < 18; i += 2) {
-                store4(hybrid[i] + sb, raw[i] + load4(previous[i] + sb));
-                store4(hybrid[i + 1] + sb, (raw[i + 1] + load4(previous[i + 1] + sb)) * oddSign);
-            }
-            for (int32_t i = 0; i < 18; ++i) {
-                store4(previous[i] + sb, raw[i + 18]);
-            }
+        for (int32_t i = 0; i < 18; i += 2) {
+            store4(hybrid[i] + sb, raw[i] + load4(previous[i] + sb));
+            store4(hybrid[i + 1] + sb, (raw[i + 1] + load4(previous[i + 1] + sb)) * oddSign);
         }
-    } else {
-        for (int32_t sb = 0; sb < 32; ++sb) {
-            const float* const in = lines + 18 * sb;
-            float raw[36];
-            std::fill(raw, raw + 36, 0.0f);
-            // Short windows move lines within a band, so each subband is looked at.
-            bool silent = true;
-            for (int32_t m = 0; m < 18 && silent; ++m) {
-                silent = in[m] == 0.0f;
-            }
-            if (!silent && (!info.mixedBlock || sb >= 2)) {
-                for (int32_t w = 0; w < 3; ++w) {
-                    for (int32_t p = 0; p < 12; ++p) {
-                        float sum = 0.0f;
-                        for (int32_t m = 0; m < 6; ++m) {
-                            sum += in[w + 3 * m] * gShortCos[p][m];
-                        }
-                        raw[6 * w + p + 6] += sum * gImdctWindow[2][p];
+        for (int32_t i = 0; i < 18; ++i) {
+            store4(previous[i] + sb, raw[i + 18]);
+        }
+    };
+    // Four subbands at a time, one to a lane; every lane does what one subband alone would. Past
+    // the used subbands of a long block every line is 0.
+    for (int32_t sb = 0; sb < 32; sb += 4) {
+        Float4 raw[36];
+        std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
+        const float* const in = lines + 18 * sb;
+        if (shortBlock && (!info.mixedBlock || sb >= 4)) {
+            // A silent subband's short transforms give 0 as well.
+            Float4 spread[18];
+            gatherSubbands(in, spread);
+            for (int32_t w = 0; w < 3; ++w) {
+                for (int32_t p = 0; p < 12; ++p) {
+                    Float4 sum = broadcast<Float4>(0.0f);
+                    for (int32_t m = 0; m < 6; ++m) {
+                        sum += spread[w + 3 * m] * broadcast<Float4>(gShortCos[p][m]);
                     }
-                }
-            } else if (!silent) {
-                float kept[18];
-                for (int32_t m = 0; m < 18; ++m) {
-                    kept[m] = keepAbove(in[m], kImdctSkip);
-                }
-                float c[18];
-                dct4of18(kept, c);
-                const float* const window = gImdctWindow[0];
-                for (int32_t p = 0; p < 9; ++p) {
-                    raw[p] = c[p + 9] * window[p];
-                }
-                for (int32_t p = 9; p < 27; ++p) {
-                    raw[p] = -c[26 - p] * window[p];
-                }
-                for (int32_t p = 27; p < 36; ++p) {
-                    raw[p] = -c[p - 27] * window[p];
+                    raw[6 * w + p + 6] += sum * broadcast<Float4>(gImdctWindow[2][p]);
                 }
             }
-            const float oddSign = (sb & 1) ? -1.0f : 1.0f;
-            for (int32_t i = 0; i < 18; i += 2) {
-                hybrid[i][sb] = raw[i] + previous[i][sb];
-                hybrid[i + 1][sb] = (raw[i + 1] + previous[i + 1][sb]) * oddSign;
+        } else if (shortBlock) {
+            // A mixed block's first two subbands are long, the others short.
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                float laneRaw[36];
+                imdctOne(in + 18 * lane, lane < 2 ? 0 : 2, laneRaw);
+                for (int32_t i = 0; i < 36; ++i) {
+                    raw[i][lane] = laneRaw[i];
+                }
             }
-            for (int32_t i = 0; i < 18; ++i) {
-                previous[i][sb] = raw[i + 18];
+        } else if (sb < usedSubbands) {
+            // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
+            // -c[26 - p], then -c[p - 27].
+            const float* const window = gImdctWindow[info.windowSwitching ? info.blockType : 0];
+            Float4 kept[18];
+            gatherSubbands(in, kept);
+            for (int32_t m = 0; m < 18; ++m) {
+                kept[m] = keepAbove(kept[m], kImdctSkip);
+            }
+            Float4 c[18];
+            dct4of18(kept, c);
+            for (int32_t p = 0; p < 9; ++p) {
+                raw[p] = c[p + 9] * broadcast<Float4>(window[p]);
+            }
+            for (int32_t p = 9; p < 27; ++p) {
+                raw[p] = -c[26 - p] * broadcast<Float4>(window[p]);
+            }
+            for (int32_t p = 27; p < 36; ++p) {
+                raw[p] = -c[p - 27] * broadcast<Float4>(window[p]);
             }
         }
+        overlapAdd(sb, raw);
     }
     synthesizeGranule(channel, hybrid, out + channel, header.channels);
 }
@@ -1589,29 +1657,24 @@ void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const sl
                                    const int32_t stride) {
     // The 32-point transforms of four time slots at once, one to a lane; the last group has two.
     alignas(16) float transformed[20][32];
+    static const float kSilent[32] = {};
     for (int32_t ss = 0; ss < 18; ss += 4) {
         const float* const s0 = slots[ss];
         const float* const s1 = slots[ss + 1];
+        const float* const s2 = ss + 2 < 18 ? slots[ss + 2] : kSilent;
+        const float* const s3 = ss + 3 < 18 ? slots[ss + 3] : kSilent;
         Float4 kept[32];
-        if (ss + 4 <= 18) {
-            const float* const s2 = slots[ss + 2];
-            const float* const s3 = slots[ss + 3];
-            for (int32_t k = 0; k < 32; ++k) {
-                kept[k] = keepAbove(Float4{s0[k], s1[k], s2[k], s3[k]}, kSynthesisSkip);
-            }
-        } else {
-            for (int32_t k = 0; k < 32; ++k) {
-                kept[k] = keepAbove(Float4{s0[k], s1[k], 0.0f, 0.0f}, kSynthesisSkip);
-            }
+        for (int32_t k = 0; k < 32; k += 4) {
+            transpose4(s0 + k, s1 + k, s2 + k, s3 + k, kept + k);
+        }
+        for (int32_t k = 0; k < 32; ++k) {
+            kept[k] = keepAbove(kept[k], kSynthesisSkip);
         }
         Float4 x[32];
         dct2<32>(kept, x);
-        for (int32_t k = 0; k < 32; ++k) {
-            const Float4 value = x[k];
-            transformed[ss][k] = value[0];
-            transformed[ss + 1][k] = value[1];
-            transformed[ss + 2][k] = value[2];
-            transformed[ss + 3][k] = value[3];
+        for (int32_t k = 0; k < 32; k += 4) {
+            transpose4(x + k, transformed[ss] + k, transformed[ss + 1] + k, transformed[ss + 2] + k,
+                       transformed[ss + 3] + k);
         }
     }
     for (int32_t ss = 0; ss < 18; ++ss) {
