@@ -484,19 +484,61 @@ MP3_INLINE void dct4of18(const T* const x, T* const c) {
     }
 }
 
-// The synthesis window: sums[j] = the sum over m of D[64m + j] firsts[m][j] + D[64m + 32 + j]
-// seconds[m][j], in that order, so that every variant gives the same sums.
+// The 64 matrixed entries cos((pi/64 i + pi/4)(2k + 1)) S[k] of one time slot are the 32-point
+// DCT-II X of S read round its symmetries: X[i + 16] up to X[32] = 0, then -X[48 - i], then
+// -X[i - 48].
+MP3_INLINE void unfoldSlot(const float* const x, float* const entries) {
+    for (int32_t i = 0; i < 16; ++i) {
+        entries[i] = x[i + 16];
+    }
+    entries[16] = 0.0f;
+    for (int32_t i = 17; i < 48; ++i) {
+        entries[i] = -x[48 - i];
+    }
+    for (int32_t i = 48; i < 64; ++i) {
+        entries[i] = -x[i - 48];
+    }
+}
+
+// The synthesis window over count time slots: each slot's entries go into the ring one block of
+// 64 lower than the last (offset is that block), then sums[j] = the sum over m of D[64m + j]
+// firsts[m][j] + D[64m + 32 + j] seconds[m][j], in that order, so that every variant gives the
+// same sums. offset is a multiple of 64, so each run of 32 ring entries is contiguous.
 #ifdef __SSE2__
-void windowSse(const float* const* const firsts, const float* const* const seconds, float* const sums) {
-    for (int32_t j = 0; j < 32; j += 4) {
-        __m128 sum = _mm_setzero_ps();
-        for (int32_t m = 0; m < 8; ++m) {
-            const float* const window = gSynthWindow + 64 * m + j;
-            const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window), _mm_loadu_ps(firsts[m] + j));
-            const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32), _mm_loadu_ps(seconds[m] + j));
-            sum = _mm_add_ps(sum, _mm_add_ps(firstTerm, secondTerm));
+void windowSse(float* const ring, int32_t offset, const float (*const x)[32], const int32_t count,
+               float (*const sums)[32]) {
+    for (int32_t slot = 0; slot < count; ++slot) {
+        offset = (offset + 960) & 1023;
+        unfoldSlot(x[slot], ring + offset);
+        for (int32_t j = 0; j < 32; j += 4) {
+            __m128 sum = _mm_setzero_ps();
+            for (int32_t m = 0; m < 8; ++m) {
+                const float* const window = gSynthWindow + 64 * m + j;
+                const float* const first = ring + ((offset + 128 * m) & 1023);
+                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
+                const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window), _mm_loadu_ps(first + j));
+                const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32), _mm_loadu_ps(second + j));
+                sum = _mm_add_ps(sum, _mm_add_ps(firstTerm, secondTerm));
+            }
+            _mm_storeu_ps(sums[slot] + j, sum);
         }
-        _mm_storeu_ps(sums + j, sum);
+    }
+}
+#else
+void windowPlain(float* const ring, int32_t offset, const float (*const x)[32], const int32_t count,
+                 float (*const sums)[32]) {
+    for (int32_t slot = 0; slot < count; ++slot) {
+        offset = (offset + 960) & 1023;
+        unfoldSlot(x[slot], ring + offset);
+        for (int32_t j = 0; j < 32; ++j) {
+            float sum = 0.0f;
+            for (int32_t m = 0; m < 8; ++m) {
+                const float* const first = ring + ((offset + 128 * m) & 1023);
+                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
+                sum += gSynthWindow[64 * m + j] * first[j] + gSynthWindow[64 * m + 32 + j] * second[j];
+            }
+            sums[slot][j] = sum;
+        }
     }
 }
 #endif
@@ -504,18 +546,23 @@ void windowSse(const float* const* const firsts, const float* const* const secon
 #ifdef MP3_WINDOW_AVX
 // Eight outputs at a time where the processor has AVX (no fused multiply-add: the roundings stay
 // those of the other variants).
-[[gnu::target("avx")]] void windowAvx(const float* const* const firsts, const float* const* const seconds,
-                                      float* const sums) {
-    for (int32_t j = 0; j < 32; j += 8) {
-        __m256 sum = _mm256_setzero_ps();
-        for (int32_t m = 0; m < 8; ++m) {
-            const float* const window = gSynthWindow + 64 * m + j;
-            const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window), _mm256_loadu_ps(firsts[m] + j));
-            const __m256 secondTerm =
-                _mm256_mul_ps(_mm256_loadu_ps(window + 32), _mm256_loadu_ps(seconds[m] + j));
-            sum = _mm256_add_ps(sum, _mm256_add_ps(firstTerm, secondTerm));
+[[gnu::target("avx")]] void windowAvx(float* const ring, int32_t offset, const float (*const x)[32],
+                                      const int32_t count, float (*const sums)[32]) {
+    for (int32_t slot = 0; slot < count; ++slot) {
+        offset = (offset + 960) & 1023;
+        unfoldSlot(x[slot], ring + offset);
+        for (int32_t j = 0; j < 32; j += 8) {
+            __m256 sum = _mm256_setzero_ps();
+            for (int32_t m = 0; m < 8; ++m) {
+                const float* const window = gSynthWindow + 64 * m + j;
+                const float* const first = ring + ((offset + 128 * m) & 1023);
+                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
+                const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window), _mm256_loadu_ps(first + j));
+                const __m256 secondTerm = _mm256_mul_ps(_mm256_loadu_ps(window + 32), _mm256_loadu_ps(second + j));
+                sum = _mm256_add_ps(sum, _mm256_add_ps(firstTerm, secondTerm));
+            }
+            _mm256_storeu_ps(sums[slot] + j, sum);
         }
-        _mm256_storeu_ps(sums + j, sum);
     }
 }
 #endif
@@ -1603,10 +1650,10 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
     // the used subbands of a long block every line is 0.
     for (int32_t sb = 0; sb < 32; sb += 4) {
         Float4 raw[36];
-        std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
         const float* const in = lines + 18 * sb;
         if (shortBlock && (!info.mixedBlock || sb >= 4)) {
             // A silent subband's short transforms give 0 as well.
+            std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
             Float4 spread[18];
             gatherSubbands(in, spread);
             for (int32_t w = 0; w < 3; ++w) {
@@ -1627,7 +1674,9 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
                     raw[i][lane] = laneRaw[i];
                 }
             }
-        } else if (sb < usedSubbands) {
+        } else if (sb >= usedSubbands) {
+            std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
+        } else {
             // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
             // -c[26 - p], then -c[p - 27].
             const float* const window = gImdctWindow[info.windowSwitching ? info.blockType : 0];
@@ -1677,9 +1726,7 @@ void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const sl
                        transformed[ss + 3] + k);
         }
     }
-    for (int32_t ss = 0; ss < 18; ++ss) {
-        windowSlot(channel, transformed[ss], out + ss * 32 * stride, stride);
-    }
+    windowSlots(channel, transformed, 18, out, stride);
 }
 
 void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, int16_t* const out,
@@ -1688,80 +1735,57 @@ void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, 
     for (int32_t k = 0; k < 32; ++k) {
         kept[k] = keepAbove(subbands[k], kSynthesisSkip);
     }
-    float x[32];
-    dct2<32>(kept, x);
-    windowSlot(channel, x, out, stride);
+    float x[1][32];
+    dct2<32>(kept, x[0]);
+    windowSlots(channel, x, 1, out, stride);
 }
 
-// The 64 matrixed entries cos((pi/64 i + pi/4)(2k + 1)) S[k] of one time slot are the 32-point
-// DCT-II X of S read round its symmetries: X[i + 16] up to X[32] = 0, then -X[48 - i], then
-// -X[i - 48]. They go into the ring, and the window over the ring gives 32 samples.
-void Mp3Decoder::windowSlot(const int32_t channel, const float* const x, int16_t* const out, const int32_t stride) {
-    const int32_t offset = (synthOffset[channel] + 960) & 1023;
-    synthOffset[channel] = offset;
+// The window's sums of count time slots, as samples at out, out + stride, ...
+void Mp3Decoder::windowSlots(const int32_t channel, const float (*const transformed)[32], const int32_t count,
+                             int16_t* out, const int32_t stride) {
     float* const ring = synthRing[channel];
-    float* const entries = ring + offset;
-    for (int32_t i = 0; i < 16; ++i) {
-        entries[i] = x[i + 16];
-    }
-    entries[16] = 0.0f;
-    for (int32_t i = 17; i < 48; ++i) {
-        entries[i] = -x[48 - i];
-    }
-    for (int32_t i = 48; i < 64; ++i) {
-        entries[i] = -x[i - 48];
-    }
-    // offset is a multiple of 64, so each run of 32 ring entries below is contiguous.
-    const float* firsts[8];
-    const float* seconds[8];
-    for (int32_t m = 0; m < 8; ++m) {
-        firsts[m] = ring + ((offset + 128 * m) & 1023);
-        seconds[m] = ring + ((offset + 128 * m + 96) & 1023);
-    }
-    float sums[32];
-    int16_t samples[32];
+    const int32_t offset = synthOffset[channel];
+    synthOffset[channel] = (offset + 960 * count) & 1023;
+    alignas(16) float sums[18][32];
 #ifdef MP3_WINDOW_AVX
     if (gWindowAvx) {
-        windowAvx(firsts, seconds, sums);
+        windowAvx(ring, offset, transformed, count, sums);
     } else {
-        windowSse(firsts, seconds, sums);
+        windowSse(ring, offset, transformed, count, sums);
     }
 #elif defined(__SSE2__)
-    windowSse(firsts, seconds, sums);
+    windowSse(ring, offset, transformed, count, sums);
 #else
-    for (int32_t j = 0; j < 32; ++j) {
-        float sum = 0.0f;
-        for (int32_t m = 0; m < 8; ++m) {
-            sum += gSynthWindow[64 * m + j] * firsts[m][j] + gSynthWindow[64 * m + 32 + j] * seconds[m][j];
-        }
-        sums[j] = sum;
-    }
+    windowPlain(ring, offset, transformed, count, sums);
 #endif
+    for (int32_t slot = 0; slot < count; ++slot, out += 32 * stride) {
+        int16_t samples[32];
 #ifdef __SSE2__
-    // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
-    const __m128 scale = _mm_set1_ps(32768.0f);
-    const __m128 low = _mm_set1_ps(-32768.0f);
-    const __m128 high = _mm_set1_ps(32767.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 signBit = _mm_set1_ps(-0.0f);
-    for (int32_t j = 0; j < 32; j += 8) {
-        __m128i rounded[2];
-        for (int32_t h = 0; h < 2; ++h) {
-            __m128 value = _mm_mul_ps(_mm_loadu_ps(sums + j + 4 * h), scale);
-            value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
-            value = _mm_max_ps(_mm_min_ps(value, high), low);
-            value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
-            rounded[h] = _mm_cvttps_epi32(value);
+        // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
+        const __m128 scale = _mm_set1_ps(32768.0f);
+        const __m128 low = _mm_set1_ps(-32768.0f);
+        const __m128 high = _mm_set1_ps(32767.0f);
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 signBit = _mm_set1_ps(-0.0f);
+        for (int32_t j = 0; j < 32; j += 8) {
+            __m128i rounded[2];
+            for (int32_t h = 0; h < 2; ++h) {
+                __m128 value = _mm_mul_ps(_mm_load_ps(sums[slot] + j + 4 * h), scale);
+                value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
+                value = _mm_max_ps(_mm_min_ps(value, high), low);
+                value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
+                rounded[h] = _mm_cvttps_epi32(value);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
-    }
 #else
-    for (int32_t j = 0; j < 32; ++j) {
-        samples[j] = toSample(sums[j]);
-    }
+        for (int32_t j = 0; j < 32; ++j) {
+            samples[j] = toSample(sums[slot][j]);
+        }
 #endif
-    for (int32_t j = 0; j < 32; ++j) {
-        out[j * stride] = samples[j];
+        for (int32_t j = 0; j < 32; ++j) {
+            out[j * stride] = samples[j];
+        }
     }
 }
 

@@ -108,7 +108,7 @@ private:
     // The 18 time slots of a granule's subbands, each into 32 samples at out, out + stride, ...
     void synthesizeGranule(int32_t channel, const float (*slots)[32], int16_t* out, int32_t stride);
     void synthesize(int32_t channel, const float* subbands, int16_t* out, int32_t stride);
-    void windowSlot(int32_t channel, const float* transformed, int16_t* out, int32_t stride);
+    void windowSlots(int32_t channel, const float (*transformed)[32], int32_t count, int16_t* out, int32_t stride);
     void reportError(const char* message) const;
 
     // Layer III working state of the current frame.
