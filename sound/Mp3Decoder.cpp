@@ -1675,7 +1675,15 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
                 }
             }
         } else if (sb >= usedSubbands) {
-            std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
+            const Float4 zero = broadcast<Float4>(0.0f);
+            const Float4 oddSign = {1.0f, -1.0f, 1.0f, -1.0f};
+            for (int32_t i = 0; i < 18; i += 2) {
+                store4(hybrid[i] + sb, zero + load4(previous[i] + sb));
+                store4(hybrid[i + 1] + sb, (zero + load4(previous[i + 1] + sb)) * oddSign);
+                store4(previous[i] + sb, zero);
+                store4(previous[i + 1] + sb, zero);
+            }
+            continue;
         } else {
             // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
             // -c[26 - p], then -c[p - 27].
