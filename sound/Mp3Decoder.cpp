@@ -5,6 +5,7 @@
 #include "support/fatal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -14,7 +15,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define MP3_WINDOW_AVX 1
 #endif
@@ -24,6 +25,88 @@
 #define MP3_INLINE [[gnu::always_inline]] inline
 
 namespace {
+
+// Four lanes that each run the scalar code's operations in its order, so that a transform of four
+// inputs at once gives the bits of four scalar transforms.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+MP3_INLINE float splat(const float value, float) {
+    return value;
+}
+
+MP3_INLINE Float4 splat(const float value, Float4) {
+    return Float4{value, value, value, value};
+}
+
+template <typename T>
+MP3_INLINE T broadcast(const float value) {
+    return splat(value, T{});
+}
+
+// The value where its magnitude is above the threshold, else 0 (also for NaN).
+MP3_INLINE float keepAbove(const float value, const float threshold) {
+    return std::fabs(value) > threshold ? value : 0.0f;
+}
+
+MP3_INLINE Float4 keepAbove(const Float4 value, const float threshold) {
+    const Int4 bits = std::bit_cast<Int4>(value);
+    const Float4 magnitude = std::bit_cast<Float4>(bits & 0x7FFFFFFF);
+    return std::bit_cast<Float4>(bits & (magnitude > broadcast<Float4>(threshold)));
+}
+
+MP3_INLINE Float4 load4(const float* const from) {
+    Float4 value;
+    std::memcpy(&value, from, sizeof(value));
+    return value;
+}
+
+MP3_INLINE void store4(float* const to, const Float4 value) {
+    std::memcpy(to, &value, sizeof(value));
+}
+
+// Four rows of four floats into four vectors, vector j holding element j of every row.
+MP3_INLINE void transpose4(const float* const r0, const float* const r1, const float* const r2,
+                           const float* const r3, Float4* const out) {
+#ifdef __SSE2__
+    __m128 a = _mm_loadu_ps(r0);
+    __m128 b = _mm_loadu_ps(r1);
+    __m128 c = _mm_loadu_ps(r2);
+    __m128 d = _mm_loadu_ps(r3);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    out[0] = std::bit_cast<Float4>(a);
+    out[1] = std::bit_cast<Float4>(b);
+    out[2] = std::bit_cast<Float4>(c);
+    out[3] = std::bit_cast<Float4>(d);
+#else
+    for (int32_t j = 0; j < 4; ++j) {
+        out[j] = Float4{r0[j], r1[j], r2[j], r3[j]};
+    }
+#endif
+}
+
+// The reverse: lane j of the four vectors into row j.
+MP3_INLINE void transpose4(const Float4* const in, float* const r0, float* const r1, float* const r2,
+                           float* const r3) {
+#ifdef __SSE2__
+    __m128 a = std::bit_cast<__m128>(in[0]);
+    __m128 b = std::bit_cast<__m128>(in[1]);
+    __m128 c = std::bit_cast<__m128>(in[2]);
+    __m128 d = std::bit_cast<__m128>(in[3]);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    _mm_storeu_ps(r0, a);
+    _mm_storeu_ps(r1, b);
+    _mm_storeu_ps(r2, c);
+    _mm_storeu_ps(r3, d);
+#else
+    for (int32_t j = 0; j < 4; ++j) {
+        r0[j] = in[j][0];
+        r1[j] = in[j][1];
+        r2[j] = in[j][2];
+        r3[j] = in[j][3];
+    }
+#endif
+}
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMaxTreeNodes = 1024;
@@ -45,7 +128,7 @@ struct SHuffmanTable {
 
 // The tree walks of the first kLookupBits bits of a code, by those bits: a leaf within them is
 // kLookupLeaf | its length << 8 | its value; otherwise the node the walk stands on after them.
-constexpr int32_t kLookupBits = 8;
+constexpr int32_t kLookupBits = 10;
 constexpr uint16_t kLookupLeaf = 0x8000;
 
 // Built on first use and kept: the decoders' callers serialise every call.
@@ -298,11 +381,16 @@ void buildHuffmanTables() {
 // DCT-II, X[k] = sum over n of x[n] cos(pi (2n + 1) k / 2N), by halving: the sums and the scaled
 // differences of mirrored inputs give the even and the odd outputs through two transforms of half
 // the size. x is used as scratch.
-template <int32_t N>
-MP3_INLINE void dct2(float* const x, float* const out);
+template <int32_t N, typename T>
+MP3_INLINE void dct2(T* const x, T* const out);
 
 template <>
-MP3_INLINE void dct2<1>(float* const x, float* const out) {
+MP3_INLINE void dct2<1, float>(float* const x, float* const out) {
+    out[0] = x[0];
+}
+
+template <>
+MP3_INLINE void dct2<1, Float4>(Float4* const x, Float4* const out) {
     out[0] = x[0];
 }
 
@@ -321,20 +409,20 @@ const float* dctHalving() {
     }
 }
 
-template <int32_t N>
-MP3_INLINE void dct2(float* const x, float* const out) {
+template <int32_t N, typename T>
+MP3_INLINE void dct2(T* const x, T* const out) {
     constexpr int32_t kHalf = N / 2;
     const float* const halving = dctHalving<N>();
-    float sums[kHalf];
-    float differences[kHalf];
+    T sums[kHalf];
+    T differences[kHalf];
     for (int32_t n = 0; n < kHalf; ++n) {
         sums[n] = x[n] + x[N - 1 - n];
-        differences[n] = (x[n] - x[N - 1 - n]) * halving[n];
+        differences[n] = (x[n] - x[N - 1 - n]) * broadcast<T>(halving[n]);
     }
-    float even[kHalf];
-    float odd[kHalf];
-    dct2<kHalf>(sums, even);
-    dct2<kHalf>(differences, odd);
+    T even[kHalf];
+    T odd[kHalf];
+    dct2<kHalf, T>(sums, even);
+    dct2<kHalf, T>(differences, odd);
     for (int32_t k = 0; k < kHalf - 1; ++k) {
         out[2 * k] = even[k];
         out[2 * k + 1] = odd[k] + odd[k + 1];
@@ -345,9 +433,10 @@ MP3_INLINE void dct2(float* const x, float* const out) {
 
 // 9-point DCT-II: mirrored inputs pair up, their sums feeding the even and their differences the
 // odd outputs; the middle input adds to the even outputs only.
-MP3_INLINE void dct9(const float* const x, float* const out) {
-    float sums[4];
-    float differences[4];
+template <typename T>
+MP3_INLINE void dct9(const T* const x, T* const out) {
+    T sums[4];
+    T differences[4];
     for (int32_t n = 0; n < 4; ++n) {
         sums[n] = x[n] + x[8 - n];
         differences[n] = x[n] - x[8 - n];
@@ -355,57 +444,101 @@ MP3_INLINE void dct9(const float* const x, float* const out) {
     static const float kMiddle[5] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f};  // cos(pi k / 2), k even
     for (int32_t k = 0; k < 9; k += 2) {
         const float* const cosines = gDct9[k];
-        out[k] = sums[0] * cosines[0] + sums[1] * cosines[1] + sums[2] * cosines[2] + sums[3] * cosines[3] +
-                 x[4] * kMiddle[k / 2];
+        out[k] = sums[0] * broadcast<T>(cosines[0]) + sums[1] * broadcast<T>(cosines[1]) +
+                 sums[2] * broadcast<T>(cosines[2]) + sums[3] * broadcast<T>(cosines[3]) +
+                 x[4] * broadcast<T>(kMiddle[k / 2]);
     }
     for (int32_t k = 1; k < 9; k += 2) {
         const float* const cosines = gDct9[k];
-        out[k] = differences[0] * cosines[0] + differences[1] * cosines[1] + differences[2] * cosines[2] +
-                 differences[3] * cosines[3];
+        out[k] = differences[0] * broadcast<T>(cosines[0]) + differences[1] * broadcast<T>(cosines[1]) +
+                 differences[2] * broadcast<T>(cosines[2]) + differences[3] * broadcast<T>(cosines[3]);
     }
 }
 
 // 18-point DCT-IV, c[k] = sum over n of x[n] cos(pi (2n + 1)(2k + 1) / 72): with y[n] = x[n] /
 // (2 cos(pi (2n + 1) / 72)), c[k] = D[k] + D[k + 1] for the DCT-II D of y (D[18] = 0).
-void dct4of18(const float* const x, float* const c) {
-    float sums[9];
-    float differences[9];
+template <typename T>
+MP3_INLINE void dct4of18(const T* const x, T* const c) {
+    T sums[9];
+    T differences[9];
     for (int32_t n = 0; n < 9; ++n) {
-        const float low = x[n] * gDct4Prescale[n];
-        const float high = x[17 - n] * gDct4Prescale[17 - n];
+        const T low = x[n] * broadcast<T>(gDct4Prescale[n]);
+        const T high = x[17 - n] * broadcast<T>(gDct4Prescale[17 - n]);
         sums[n] = low + high;
-        differences[n] = (low - high) * gDctHalf18[n];
+        differences[n] = (low - high) * broadcast<T>(gDctHalf18[n]);
     }
-    float even[9];
-    float odd[9];
+    T even[9];
+    T odd[9];
     dct9(sums, even);
     dct9(differences, odd);
-    float d[19];
+    T d[19];
     for (int32_t k = 0; k < 8; ++k) {
         d[2 * k] = even[k];
         d[2 * k + 1] = odd[k] + odd[k + 1];
     }
     d[16] = even[8];
     d[17] = odd[8];
-    d[18] = 0.0f;
+    d[18] = broadcast<T>(0.0f);
     for (int32_t k = 0; k < 18; ++k) {
         c[k] = d[k] + d[k + 1];
     }
 }
 
-// The synthesis window: sums[j] = the sum over m of D[64m + j] firsts[m][j] + D[64m + 32 + j]
-// seconds[m][j], in that order, so that every variant gives the same sums.
+// The 64 matrixed entries cos((pi/64 i + pi/4)(2k + 1)) S[k] of one time slot are the 32-point
+// DCT-II X of S read round its symmetries: X[i + 16] up to X[32] = 0, then -X[48 - i], then
+// -X[i - 48].
+MP3_INLINE void unfoldSlot(const float* const x, float* const entries) {
+    for (int32_t i = 0; i < 16; ++i) {
+        entries[i] = x[i + 16];
+    }
+    entries[16] = 0.0f;
+    for (int32_t i = 17; i < 48; ++i) {
+        entries[i] = -x[48 - i];
+    }
+    for (int32_t i = 48; i < 64; ++i) {
+        entries[i] = -x[i - 48];
+    }
+}
+
+// The synthesis window over count time slots: each slot's entries go into the ring one block of
+// 64 lower than the last (offset is that block), then sums[j] = the sum over m of D[64m + j]
+// firsts[m][j] + D[64m + 32 + j] seconds[m][j], in that order, so that every variant gives the
+// same sums. offset is a multiple of 64, so each run of 32 ring entries is contiguous.
 #ifdef __SSE2__
-void windowSse(const float* const* const firsts, const float* const* const seconds, float* const sums) {
-    for (int32_t j = 0; j < 32; j += 4) {
-        __m128 sum = _mm_setzero_ps();
-        for (int32_t m = 0; m < 8; ++m) {
-            const float* const window = gSynthWindow + 64 * m + j;
-            const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window), _mm_loadu_ps(firsts[m] + j));
-            const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32), _mm_loadu_ps(seconds[m] + j));
-            sum = _mm_add_ps(sum, _mm_add_ps(firstTerm, secondTerm));
+void windowSse(float* const ring, int32_t offset, const float (*const x)[32], const int32_t count,
+               float (*const sums)[32]) {
+    for (int32_t slot = 0; slot < count; ++slot) {
+        offset = (offset + 960) & 1023;
+        unfoldSlot(x[slot], ring + offset);
+        for (int32_t j = 0; j < 32; j += 4) {
+            __m128 sum = _mm_setzero_ps();
+            for (int32_t m = 0; m < 8; ++m) {
+                const float* const window = gSynthWindow + 64 * m + j;
+                const float* const first = ring + ((offset + 128 * m) & 1023);
+                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
+                const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window), _mm_loadu_ps(first + j));
+                const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32), _mm_loadu_ps(second + j));
+                sum = _mm_add_ps(sum, _mm_add_ps(firstTerm, secondTerm));
+            }
+            _mm_storeu_ps(sums[slot] + j, sum);
         }
-        _mm_storeu_ps(sums + j, sum);
+    }
+}
+#else
+void windowPlain(float* const ring, int32_t offset, const float (*const x)[32], const int32_t count,
+                 float (*const sums)[32]) {
+    for (int32_t slot = 0; slot < count; ++slot) {
+        offset = (offset + 960) & 1023;
+        unfoldSlot(x[slot], ring + offset);
+        for (int32_t j = 0; j < 32; ++j) {
+            float sum = 0.0f;
+            for (int32_t m = 0; m < 8; ++m) {
+                const float* const first = ring + ((offset + 128 * m) & 1023);
+                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
+                sum += gSynthWindow[64 * m + j] * first[j] + gSynthWindow[64 * m + 32 + j] * second[j];
+            }
+            sums[slot][j] = sum;
+        }
     }
 }
 #endif
@@ -413,18 +546,23 @@ void windowSse(const float* const* const firsts, const float* const* const secon
 #ifdef MP3_WINDOW_AVX
 // Eight outputs at a time where the processor has AVX (no fused multiply-add: the roundings stay
 // those of the other variants).
-[[gnu::target("avx")]] void windowAvx(const float* const* const firsts, const float* const* const seconds,
-                                      float* const sums) {
-    for (int32_t j = 0; j < 32; j += 8) {
-        __m256 sum = _mm256_setzero_ps();
-        for (int32_t m = 0; m < 8; ++m) {
-            const float* const window = gSynthWindow + 64 * m + j;
-            const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window), _mm256_loadu_ps(firsts[m] + j));
-            const __m256 secondTerm =
-                _mm256_mul_ps(_mm256_loadu_ps(window + 32), _mm256_loadu_ps(seconds[m] + j));
-            sum = _mm256_add_ps(sum, _mm256_add_ps(firstTerm, secondTerm));
+[[gnu::target("avx")]] void windowAvx(float* const ring, int32_t offset, const float (*const x)[32],
+                                      const int32_t count, float (*const sums)[32]) {
+    for (int32_t slot = 0; slot < count; ++slot) {
+        offset = (offset + 960) & 1023;
+        unfoldSlot(x[slot], ring + offset);
+        for (int32_t j = 0; j < 32; j += 8) {
+            __m256 sum = _mm256_setzero_ps();
+            for (int32_t m = 0; m < 8; ++m) {
+                const float* const window = gSynthWindow + 64 * m + j;
+                const float* const first = ring + ((offset + 128 * m) & 1023);
+                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
+                const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window), _mm256_loadu_ps(first + j));
+                const __m256 secondTerm = _mm256_mul_ps(_mm256_loadu_ps(window + 32), _mm256_loadu_ps(second + j));
+                sum = _mm256_add_ps(sum, _mm256_add_ps(firstTerm, secondTerm));
+            }
+            _mm256_storeu_ps(sums[slot] + j, sum);
         }
-        _mm256_storeu_ps(sums + j, sum);
     }
 }
 #endif
@@ -509,14 +647,6 @@ int32_t jointStereoBound(const SMp3Header& header) {
     return 32;
 }
 
-// 0 for 0 (the Huffman decoding gives no larger magnitude than the table holds).
-double power43(const int32_t value) {
-    const int32_t magnitude = std::abs(value);
-    const double result = magnitude <= kMaxQuantized ? gPow43Cache[magnitude]
-                                                     : std::pow(static_cast<double>(magnitude), 4.0 / 3.0);
-    return value < 0 ? -result : result;
-}
-
 double power2Quarter(const int32_t exponent) {
     if (exponent <= 0 && exponent > -200) {
         return gPow2Cache[-exponent];
@@ -532,7 +662,6 @@ Mp3Decoder::Mp3Decoder() {
     std::memset(synthRing, 0, sizeof(synthRing));
     std::memset(lsfScalefacs, 0, sizeof(lsfScalefacs));
     std::memset(overlap, 0, sizeof(overlap));
-    std::memset(quantized, 0, sizeof(quantized));
     std::memset(spectrum, 0, sizeof(spectrum));
 }
 
@@ -1053,37 +1182,162 @@ void Mp3Decoder::readLsfScalefactors(const SMp3Header& header, const int32_t cha
     }
 }
 
-// Looks the code's first bits up, then walks the tree on; false for a code that has not ended
-// after 31 bits, or for a table without codes.
-MP3_INLINE bool Mp3Decoder::decodeCode(const uint16_t* const lookup, const uint16_t (*const tree)[2],
-                                       int32_t* const value) {
-    if (lookup == nullptr) {
-        return false;
+namespace {
+
+// The reservoir's bits through a 64-bit cache, first bit highest; bits at or past the bytes
+// written read as 0. After a refill at least 56 bits are cached.
+struct SReservoirReader {
+    const uint8_t* ring = nullptr;
+    int64_t written = 0;
+    int64_t nextByte = 0;
+    uint64_t cache = 0;
+    int32_t count = 0;
+
+    SReservoirReader(const uint8_t* const bytes, const int64_t writtenBytes, const int64_t bit)
+        : ring(bytes), written(writtenBytes), nextByte(bit >> 3) {
+        refill();
+        skip(static_cast<int32_t>(bit & 7));
     }
-    const uint32_t bits = peekReservoirBits();
-    const uint16_t entry = lookup[bits >> (32 - kLookupBits)];
-    if (entry & kLookupLeaf) {
-        *value = entry & 0xFF;
-        skipReservoirBits((entry >> 8) & 0x7F);
-        return true;
-    }
-    int32_t point = entry;
-    for (int32_t level = kLookupBits; level < 31; ++level) {
-        point += tree[point][(bits >> (31 - level)) & 1u];
-        if (tree[point][0] == 0) {
-            *value = tree[point][1];
-            skipReservoirBits(level + 1);
-            return true;
+
+    MP3_INLINE void refill() {
+        if (count >= 56) {
+            return;
+        }
+        const int64_t at = nextByte & (kMp3ReservoirSize - 1);
+        if (nextByte + 8 <= written && at + 8 <= kMp3ReservoirSize) {
+            uint64_t word = 0;
+            std::memcpy(&word, ring + at, sizeof(word));
+            // The bits past the whole bytes taken are those of the next byte, which the next
+            // refill ORs in again.
+            cache |= __builtin_bswap64(word) >> count;
+            const int32_t bytes = (63 - count) >> 3;
+            nextByte += bytes;
+            count += 8 * bytes;
+            return;
+        }
+        while (count <= 56) {
+            const uint64_t value = nextByte < written ? ring[nextByte & (kMp3ReservoirSize - 1)] : 0u;
+            cache |= value << (56 - count);
+            count += 8;
+            ++nextByte;
         }
     }
-    return false;
+    MP3_INLINE int64_t position() const { return nextByte * 8 - count; }
+    // At most 32.
+    MP3_INLINE uint32_t peek(const int32_t bits) const { return static_cast<uint32_t>(cache >> (64 - bits)); }
+    MP3_INLINE void skip(const int32_t bits) {
+        cache <<= bits;
+        count -= bits;
+    }
+    MP3_INLINE uint32_t take(const int32_t bits) {
+        const uint32_t value = peek(bits);
+        skip(bits);
+        return value;
+    }
+    MP3_INLINE uint32_t takeBit() { return take(1); }
+
+    // Looks the code's first bits up, then walks the tree on; false for a code that has not ended
+    // after 31 bits, or for a table without codes. Needs 31 cached bits.
+    MP3_INLINE bool decodeCode(const uint16_t* const lookup, const uint16_t (*const tree)[2], int32_t* const value) {
+        if (lookup == nullptr) {
+            return false;
+        }
+        const uint16_t entry = lookup[cache >> (64 - kLookupBits)];
+        if (entry & kLookupLeaf) {
+            *value = entry & 0xFF;
+            skip((entry >> 8) & 0x7F);
+            return true;
+        }
+        int32_t point = entry;
+        for (int32_t level = kLookupBits; level < 31; ++level) {
+            point += tree[point][(cache >> (63 - level)) & 1u];
+            if (tree[point][0] == 0) {
+                *value = tree[point][1];
+                skip(level + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// The requantisation scale of each run of lines that shares one: the runs' ends and exponents of
+// 2^(1/4).
+struct SBandScales {
+    int32_t ends[40];
+    int32_t exponents[40];
+    int32_t count = 0;
+};
+
+}  // namespace
+
+MP3_INLINE void Mp3Decoder::moveReservoirTo(const int64_t bits) {
+    reservoirBitsTaken = bits;
+    reservoirBytePos = static_cast<int32_t>(bits >> 3);
+    reservoirBitsLeft = 8 - static_cast<int32_t>(bits & 7);
+    peekByte = -1;
 }
 
+// Decodes the granule's Huffman codes and requantises the lines as they come, each value giving
+// sign(v) |v|^(4/3) 2^(exponent / 4) with the exponent of its band.
 bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, const int32_t channel,
                                const int64_t partEnd) {
     buildHuffmanTables();
     const SMp3GranuleInfo& info = granules[granule][channel];
     const int16_t* const longBands = kMp3LongBands[header.lsf][header.sampleRateIndex];
+    const int16_t* const shortBands = kMp3ShortBands[header.lsf][header.sampleRateIndex];
+
+    SBandScales bands;
+    {
+        const int32_t base = info.globalGain - 210;
+        const int32_t multiplier = 2 * (1 + info.scalefacScale);
+        const auto addLong = [&](const int32_t sfb) {
+            const int32_t pre = info.preflag ? kMp3Pretab[sfb] : 0;
+            bands.ends[bands.count] = longBands[sfb + 1];
+            bands.exponents[bands.count] = base - multiplier * (scalefacLong[channel][sfb] + pre);
+            ++bands.count;
+        };
+        if (info.windowSwitching && info.blockType == 2) {
+            int32_t firstShort = 0;
+            if (info.mixedBlock) {
+                for (int32_t sfb = 0; longBands[sfb] < 36; ++sfb) {
+                    addLong(sfb);
+                }
+                firstShort = 3;
+            }
+            for (int32_t sfb = firstShort; sfb < 13; ++sfb) {
+                const int32_t width = shortBands[sfb + 1] - shortBands[sfb];
+                for (int32_t w = 0; w < 3; ++w) {
+                    bands.ends[bands.count] = shortBands[sfb] * 3 + (w + 1) * width;
+                    bands.exponents[bands.count] =
+                        base - 8 * info.subblockGain[w] - multiplier * scalefacShort[channel][sfb][w];
+                    ++bands.count;
+                }
+            }
+        } else {
+            for (int32_t sfb = 0; sfb < 22; ++sfb) {
+                addLong(sfb);
+            }
+        }
+    }
+    int32_t band = 0;
+    int32_t bandEnd = bands.ends[0];
+    double scale = power2Quarter(bands.exponents[0]);
+    // The scale of line i; lines only move forward.
+    const auto scaleAt = [&](const int32_t i) {
+        while (i >= bandEnd && band + 1 < bands.count) {
+            ++band;
+            bandEnd = bands.ends[band];
+            scale = power2Quarter(bands.exponents[band]);
+        }
+        return scale;
+    };
+    // negative: 0 or 1.
+    const auto requantized = [](const int32_t magnitude, const uint32_t negative, const double bandScale) {
+        const float value = static_cast<float>(gPow43Cache[magnitude] * bandScale);
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(value) ^ (negative << 31));
+    };
+
     const int32_t bigEnd = std::min(info.bigValues * 2, 576);
     int32_t region1 = 0;
     int32_t region2 = 0;
@@ -1096,132 +1350,83 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
         region1 = longBands[std::min(info.region0Count + 1, 22)];
         region2 = longBands[std::min(info.region0Count + info.region1Count + 2, 22)];
     }
-    int32_t* const q = quantized;
+    float* const xr = spectrum[channel];
+    SReservoirReader reader(reservoir, reservoirWritten, reservoirBitsTaken);
     int32_t line = 0;
     const int32_t regionEnds[3] = {region1, region2, 576};
     for (int32_t region = 0; region < 3; ++region) {
         const SHuffmanTable& table = gHuffman[info.tableSelect[region]];
         const int32_t end = std::min(bigEnd, regionEnds[region]);
         for (; line < end; line += 2) {
+            reader.refill();
             int32_t value = 0;
-            if (!decodeCode(table.lookup, table.tree, &value)) {
+            if (!reader.decodeCode(table.lookup, table.tree, &value)) {
+                moveReservoirTo(reader.position());
                 reportError("Illegal Huffman code in data.");
                 return false;
             }
             int32_t x = value >> 4;
             int32_t y = value & 15;
+            uint32_t xNegative = 0;
+            uint32_t yNegative = 0;
             if (table.linbits == 0) {
-                // Both signs at once.
-                if (x != 0 || y != 0) {
-                    const uint32_t bits = peekReservoirBits();
-                    int32_t used = 0;
-                    if (x != 0) {
-                        x = (bits >> 31) ? -x : x;
-                        used = 1;
-                    }
-                    if (y != 0) {
-                        y = ((bits << used) >> 31) ? -y : y;
-                        ++used;
-                    }
-                    skipReservoirBits(used);
-                }
+                // Both signs at once: a sign bit follows each value that is not 0.
+                const uint32_t xSigned = x != 0;
+                const uint32_t ySigned = y != 0;
+                const uint32_t bits = reader.peek(2);
+                xNegative = xSigned & (bits >> 1);
+                yNegative = ySigned & (bits >> (1 - xSigned));
+                reader.skip(static_cast<int32_t>(xSigned + ySigned));
             } else {
                 if (x == table.xSize - 1) {
-                    x += static_cast<int32_t>(takeReservoirBits(table.linbits));
+                    x += static_cast<int32_t>(reader.take(table.linbits));
                 }
-                if (x != 0 && takeReservoirBit()) {
-                    x = -x;
+                if (x != 0) {
+                    xNegative = reader.takeBit();
                 }
                 if (y == table.ySize - 1) {
-                    y += static_cast<int32_t>(takeReservoirBits(table.linbits));
+                    y += static_cast<int32_t>(reader.take(table.linbits));
                 }
-                if (y != 0 && takeReservoirBit()) {
-                    y = -y;
+                if (y != 0) {
+                    yNegative = reader.takeBit();
                 }
             }
-            q[line] = x;
-            q[line + 1] = y;
+            xr[line] = requantized(x, xNegative, scaleAt(line));
+            xr[line + 1] = requantized(y, yNegative, scaleAt(line + 1));
         }
     }
     const SHuffmanTable& quadTable = gHuffman[32 + info.count1TableSelect];
     bool quadDecoded = false;
-    while (reservoirBitsTaken < partEnd && line < 576) {
+    while (reader.position() < partEnd && line < 576) {
+        reader.refill();
         int32_t value = 0;
-        if (!decodeCode(quadTable.lookup, quadTable.tree, &value)) {
+        if (!reader.decodeCode(quadTable.lookup, quadTable.tree, &value)) {
+            moveReservoirTo(reader.position());
             reportError("Illegal Huffman code in data.");
             return false;
         }
-        const uint32_t signs = peekReservoirBits();
+        const uint32_t signs = reader.peek(4);
         int32_t used = 0;
         for (int32_t k = 0; k < 4; ++k) {
-            int32_t v = (value >> (3 - k)) & 1;
-            if (v != 0) {
-                v = ((signs << used) >> 31) ? -1 : 1;
-                ++used;
-            }
+            const uint32_t v = (static_cast<uint32_t>(value) >> (3 - k)) & 1u;
+            const uint32_t negative = v & (signs >> (3 - used));
+            used += static_cast<int32_t>(v);
             if (line + k < 576) {
-                q[line + k] = v;
+                xr[line + k] = requantized(static_cast<int32_t>(v), negative, scaleAt(line + k));
             }
         }
-        skipReservoirBits(used);
+        reader.skip(used);
         line += 4;
         quadDecoded = true;
     }
+    moveReservoirTo(reader.position());
     if (quadDecoded && reservoirBitsTaken > partEnd) {
         line -= 4;
     }
     line = std::min(line, 576);
-    std::fill(q + line, q + 576, 0);
+    std::fill(xr + line, xr + 576, 0.0f);
     nonzeroEnd[channel] = line;
     return true;
-}
-
-void Mp3Decoder::requantize(const SMp3Header& header, const int32_t granule, const int32_t channel) {
-    const SMp3GranuleInfo& info = granules[granule][channel];
-    const int16_t* const longBands = kMp3LongBands[header.lsf][header.sampleRateIndex];
-    const int16_t* const shortBands = kMp3ShortBands[header.lsf][header.sampleRateIndex];
-    float* const xr = spectrum[channel];
-    const int32_t limit = nonzeroEnd[channel];
-    // The bands cover every line, so below the limit each line is written.
-    std::fill(xr + limit, xr + 576, 0.0f);
-    const int32_t base = info.globalGain - 210;
-    const int32_t multiplier = 2 * (1 + info.scalefacScale);
-    const auto scaleLines = [&](const int32_t start, const int32_t end, const int32_t exponent) {
-        const int32_t stop = std::min(end, limit);
-        if (start >= stop) {
-            return;
-        }
-        const double scale = power2Quarter(exponent);
-        for (int32_t i = start; i < stop; ++i) {
-            xr[i] = static_cast<float>(power43(quantized[i]) * scale);
-        }
-    };
-    const auto longExponent = [&](const int32_t sfb) {
-        const int32_t pre = info.preflag ? kMp3Pretab[sfb] : 0;
-        return base - multiplier * (scalefacLong[channel][sfb] + pre);
-    };
-    if (info.windowSwitching && info.blockType == 2) {
-        int32_t firstShort = 0;
-        if (info.mixedBlock) {
-            for (int32_t sfb = 0; longBands[sfb] < 36; ++sfb) {
-                scaleLines(longBands[sfb], longBands[sfb + 1], longExponent(sfb));
-            }
-            firstShort = 3;
-        }
-        for (int32_t sfb = firstShort; sfb < 13; ++sfb) {
-            const int32_t width = shortBands[sfb + 1] - shortBands[sfb];
-            for (int32_t w = 0; w < 3; ++w) {
-                const int32_t start = shortBands[sfb] * 3 + w * width;
-                const int32_t exponent =
-                    base - 8 * info.subblockGain[w] - multiplier * scalefacShort[channel][sfb][w];
-                scaleLines(start, start + width, exponent);
-            }
-        }
-        return;
-    }
-    for (int32_t sfb = 0; sfb < 22; ++sfb) {
-        scaleLines(longBands[sfb], longBands[sfb + 1], longExponent(sfb));
-    }
 }
 
 void Mp3Decoder::processStereo(const SMp3Header& header, const int32_t granule) {
@@ -1345,14 +1550,64 @@ void Mp3Decoder::processStereo(const SMp3Header& header, const int32_t granule) 
     nonzeroEnd[0] = nonzeroEnd[1] = stop;
 }
 
+namespace {
+
+// The 18 lines of four consecutive subbands from in, line m of subband sb + j in lane j of out[m].
+MP3_INLINE void gatherSubbands(const float* const in, Float4* const out) {
+    for (int32_t m = 0; m < 16; m += 4) {
+        transpose4(in + m, in + 18 + m, in + 36 + m, in + 54 + m, out + m);
+    }
+    for (int32_t m = 16; m < 18; ++m) {
+        out[m] = Float4{in[m], in[18 + m], in[36 + m], in[54 + m]};
+    }
+}
+
+// The 36 windowed IMDCT outputs of one subband's 18 lines with a long (0) or short (2) block.
+void imdctOne(const float* const in, const int32_t blockType, float* const raw) {
+    std::fill(raw, raw + 36, 0.0f);
+    if (blockType == 2) {
+        for (int32_t w = 0; w < 3; ++w) {
+            for (int32_t p = 0; p < 12; ++p) {
+                float sum = 0.0f;
+                for (int32_t m = 0; m < 6; ++m) {
+                    sum += in[w + 3 * m] * gShortCos[p][m];
+                }
+                raw[6 * w + p + 6] += sum * gImdctWindow[2][p];
+            }
+        }
+        return;
+    }
+    float kept[18];
+    for (int32_t m = 0; m < 18; ++m) {
+        kept[m] = keepAbove(in[m], kImdctSkip);
+    }
+    float c[18];
+    dct4of18(kept, c);
+    const float* const window = gImdctWindow[blockType];
+    for (int32_t p = 0; p < 9; ++p) {
+        raw[p] = c[p + 9] * window[p];
+    }
+    for (int32_t p = 9; p < 27; ++p) {
+        raw[p] = -c[26 - p] * window[p];
+    }
+    for (int32_t p = 27; p < 36; ++p) {
+        raw[p] = -c[p - 27] * window[p];
+    }
+}
+
+}  // namespace
+
 void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule, const int32_t channel,
                                  int16_t* const out) {
     const SMp3GranuleInfo& info = granules[granule][channel];
     const int16_t* const shortBands = kMp3ShortBands[header.lsf][header.sampleRateIndex];
-    const float* const xr = spectrum[channel];
+    float* const xr = spectrum[channel];
     const bool shortBlock = info.windowSwitching && info.blockType == 2;
-    float lines[576];
+    // Long blocks are worked on in place; short windows have their lines reordered first.
+    float reordered[576];
+    float* lines = xr;
     if (shortBlock) {
+        lines = reordered;
         const int32_t longEnd = info.mixedBlock ? 36 : 0;
         std::copy(xr, xr + longEnd, lines);
         for (int32_t sfb = info.mixedBlock ? 3 : 0; sfb < 13; ++sfb) {
@@ -1364,8 +1619,6 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
                 }
             }
         }
-    } else {
-        std::copy(xr, xr + 576, lines);
     }
     const int32_t aliasLimit = shortBlock ? (info.mixedBlock ? 1 : 0) : 31;
     const int32_t usedSubbands = std::min(32, (nonzeroEnd[channel] + 17) / 18 + 1);
@@ -1379,145 +1632,168 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
             lower[i] = b * gAliasCs[i] + a * gAliasCa[i];
         }
     }
-    float hybrid[18][32];
-    for (int32_t sb = 0; sb < 32; ++sb) {
-        const float* const in = lines + 18 * sb;
-        const int32_t blockType = info.windowSwitching ? ((info.mixedBlock && sb < 2) ? 0 : info.blockType) : 0;
-        float raw[36];
-        // Past the used subbands of a long block every line is 0; short windows move lines within
-        // a band, so there each subband is looked at.
-        bool silent = !shortBlock && sb >= usedSubbands;
-        if (shortBlock) {
-            silent = true;
-            for (int32_t m = 0; m < 18 && silent; ++m) {
-                silent = in[m] == 0.0f;
-            }
-        }
-        if (silent) {
-            std::fill(raw, raw + 36, 0.0f);
-        } else {
-            if (blockType == 2) {
-                std::fill(raw, raw + 36, 0.0f);
-                for (int32_t w = 0; w < 3; ++w) {
-                    for (int32_t p = 0; p < 12; ++p) {
-                        float sum = 0.0f;
-                        for (int32_t m = 0; m < 6; ++m) {
-                            sum += in[w + 3 * m] * gShortCos[p][m];
-                        }
-                        raw[6 * w + p + 6] += sum * gImdctWindow[2][p];
-                    }
-                }
-            } else {
-                // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
-                // -c[26 - p], then -c[p - 27].
-                float kept[18];
-                for (int32_t m = 0; m < 18; ++m) {
-                    kept[m] = std::fabs(in[m]) > kImdctSkip ? in[m] : 0.0f;
-                }
-                float c[18];
-                dct4of18(kept, c);
-                const float* const window = gImdctWindow[blockType];
-                for (int32_t p = 0; p < 9; ++p) {
-                    raw[p] = c[p + 9] * window[p];
-                }
-                for (int32_t p = 9; p < 27; ++p) {
-                    raw[p] = -c[26 - p] * window[p];
-                }
-                for (int32_t p = 27; p < 36; ++p) {
-                    raw[p] = -c[p - 27] * window[p];
-                }
-            }
-        }
-        float* const previous = overlap[channel][sb];
-        // Odd subbands have their odd time slots negated.
-        const float oddSign = (sb & 1) ? -1.0f : 1.0f;
+    alignas(16) float hybrid[18][32];
+    float(*const previous)[32] = overlap[channel];
+    // The 36 outputs of one subband, overlapped with the previous granule's and kept for the next;
+    // odd subbands have their odd time slots negated.
+    const auto overlapAdd = [&](const int32_t sb, const Float4* const raw) {
+        const Float4 oddSign = {1.0f, -1.0f, 1.0f, -1.0f};
         for (int32_t i = 0; i < 18; i += 2) {
-            hybrid[i][sb] = raw[i] + previous[i];
-            hybrid[i + 1][sb] = (raw[i + 1] + previous[i + 1]) * oddSign;
+            store4(hybrid[i] + sb, raw[i] + load4(previous[i] + sb));
+            store4(hybrid[i + 1] + sb, (raw[i + 1] + load4(previous[i + 1] + sb)) * oddSign);
         }
-        std::copy(raw + 18, raw + 36, previous);
+        for (int32_t i = 0; i < 18; ++i) {
+            store4(previous[i] + sb, raw[i + 18]);
+        }
+    };
+    // Four subbands at a time, one to a lane; every lane does what one subband alone would. Past
+    // the used subbands of a long block every line is 0.
+    for (int32_t sb = 0; sb < 32; sb += 4) {
+        Float4 raw[36];
+        const float* const in = lines + 18 * sb;
+        if (shortBlock && (!info.mixedBlock || sb >= 4)) {
+            // A silent subband's short transforms give 0 as well.
+            std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
+            Float4 spread[18];
+            gatherSubbands(in, spread);
+            for (int32_t w = 0; w < 3; ++w) {
+                for (int32_t p = 0; p < 12; ++p) {
+                    Float4 sum = broadcast<Float4>(0.0f);
+                    for (int32_t m = 0; m < 6; ++m) {
+                        sum += spread[w + 3 * m] * broadcast<Float4>(gShortCos[p][m]);
+                    }
+                    raw[6 * w + p + 6] += sum * broadcast<Float4>(gImdctWindow[2][p]);
+                }
+            }
+        } else if (shortBlock) {
+            // A mixed block's first two subbands are long, the others short.
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                float laneRaw[36];
+                imdctOne(in + 18 * lane, lane < 2 ? 0 : 2, laneRaw);
+                for (int32_t i = 0; i < 36; ++i) {
+                    raw[i][lane] = laneRaw[i];
+                }
+            }
+        } else if (sb >= usedSubbands) {
+            const Float4 zero = broadcast<Float4>(0.0f);
+            const Float4 oddSign = {1.0f, -1.0f, 1.0f, -1.0f};
+            for (int32_t i = 0; i < 18; i += 2) {
+                store4(hybrid[i] + sb, zero + load4(previous[i] + sb));
+                store4(hybrid[i + 1] + sb, (zero + load4(previous[i + 1] + sb)) * oddSign);
+                store4(previous[i] + sb, zero);
+                store4(previous[i + 1] + sb, zero);
+            }
+            continue;
+        } else {
+            // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
+            // -c[26 - p], then -c[p - 27].
+            const float* const window = gImdctWindow[info.windowSwitching ? info.blockType : 0];
+            Float4 kept[18];
+            gatherSubbands(in, kept);
+            for (int32_t m = 0; m < 18; ++m) {
+                kept[m] = keepAbove(kept[m], kImdctSkip);
+            }
+            Float4 c[18];
+            dct4of18(kept, c);
+            for (int32_t p = 0; p < 9; ++p) {
+                raw[p] = c[p + 9] * broadcast<Float4>(window[p]);
+            }
+            for (int32_t p = 9; p < 27; ++p) {
+                raw[p] = -c[26 - p] * broadcast<Float4>(window[p]);
+            }
+            for (int32_t p = 27; p < 36; ++p) {
+                raw[p] = -c[p - 27] * broadcast<Float4>(window[p]);
+            }
+        }
+        overlapAdd(sb, raw);
     }
-    const int32_t stride = header.channels;
-    for (int32_t ss = 0; ss < 18; ++ss) {
-        synthesize(channel, hybrid[ss], out + ss * 32 * stride + channel, stride);
+    synthesizeGranule(channel, hybrid, out + channel, header.channels);
+}
+
+void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const slots)[32], int16_t* const out,
+                                   const int32_t stride) {
+    // The 32-point transforms of four time slots at once, one to a lane; the last group has two.
+    alignas(16) float transformed[20][32];
+    static const float kSilent[32] = {};
+    for (int32_t ss = 0; ss < 18; ss += 4) {
+        const float* const s0 = slots[ss];
+        const float* const s1 = slots[ss + 1];
+        const float* const s2 = ss + 2 < 18 ? slots[ss + 2] : kSilent;
+        const float* const s3 = ss + 3 < 18 ? slots[ss + 3] : kSilent;
+        Float4 kept[32];
+        for (int32_t k = 0; k < 32; k += 4) {
+            transpose4(s0 + k, s1 + k, s2 + k, s3 + k, kept + k);
+        }
+        for (int32_t k = 0; k < 32; ++k) {
+            kept[k] = keepAbove(kept[k], kSynthesisSkip);
+        }
+        Float4 x[32];
+        dct2<32>(kept, x);
+        for (int32_t k = 0; k < 32; k += 4) {
+            transpose4(x + k, transformed[ss] + k, transformed[ss + 1] + k, transformed[ss + 2] + k,
+                       transformed[ss + 3] + k);
+        }
     }
+    windowSlots(channel, transformed, 18, out, stride);
 }
 
 void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, int16_t* const out,
                             const int32_t stride) {
-    const int32_t offset = (synthOffset[channel] + 960) & 1023;
-    synthOffset[channel] = offset;
-    float* const ring = synthRing[channel];
-    // The 64 matrixed entries cos((pi/64 i + pi/4)(2k + 1)) S[k] are the 32-point DCT-II X of S
-    // read round its symmetries: X[i + 16] up to X[32] = 0, then -X[48 - i], then -X[i - 48].
     float kept[32];
     for (int32_t k = 0; k < 32; ++k) {
-        kept[k] = std::fabs(subbands[k]) > kSynthesisSkip ? subbands[k] : 0.0f;
+        kept[k] = keepAbove(subbands[k], kSynthesisSkip);
     }
-    float x[32];
-    dct2<32>(kept, x);
-    float* const entries = ring + offset;
-    for (int32_t i = 0; i < 16; ++i) {
-        entries[i] = x[i + 16];
-    }
-    entries[16] = 0.0f;
-    for (int32_t i = 17; i < 48; ++i) {
-        entries[i] = -x[48 - i];
-    }
-    for (int32_t i = 48; i < 64; ++i) {
-        entries[i] = -x[i - 48];
-    }
-    // offset is a multiple of 64, so each run of 32 ring entries below is contiguous.
-    const float* firsts[8];
-    const float* seconds[8];
-    for (int32_t m = 0; m < 8; ++m) {
-        firsts[m] = ring + ((offset + 128 * m) & 1023);
-        seconds[m] = ring + ((offset + 128 * m + 96) & 1023);
-    }
-    float sums[32];
-    int16_t samples[32];
+    float x[1][32];
+    dct2<32>(kept, x[0]);
+    windowSlots(channel, x, 1, out, stride);
+}
+
+// The window's sums of count time slots, as samples at out, out + stride, ...
+void Mp3Decoder::windowSlots(const int32_t channel, const float (*const transformed)[32], const int32_t count,
+                             int16_t* out, const int32_t stride) {
+    float* const ring = synthRing[channel];
+    const int32_t offset = synthOffset[channel];
+    synthOffset[channel] = (offset + 960 * count) & 1023;
+    alignas(16) float sums[18][32];
 #ifdef MP3_WINDOW_AVX
     if (gWindowAvx) {
-        windowAvx(firsts, seconds, sums);
+        windowAvx(ring, offset, transformed, count, sums);
     } else {
-        windowSse(firsts, seconds, sums);
+        windowSse(ring, offset, transformed, count, sums);
     }
 #elif defined(__SSE2__)
-    windowSse(firsts, seconds, sums);
+    windowSse(ring, offset, transformed, count, sums);
 #else
-    for (int32_t j = 0; j < 32; ++j) {
-        float sum = 0.0f;
-        for (int32_t m = 0; m < 8; ++m) {
-            sum += gSynthWindow[64 * m + j] * firsts[m][j] + gSynthWindow[64 * m + 32 + j] * seconds[m][j];
-        }
-        sums[j] = sum;
-    }
+    windowPlain(ring, offset, transformed, count, sums);
 #endif
+    for (int32_t slot = 0; slot < count; ++slot, out += 32 * stride) {
+        int16_t samples[32];
 #ifdef __SSE2__
-    // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
-    const __m128 scale = _mm_set1_ps(32768.0f);
-    const __m128 low = _mm_set1_ps(-32768.0f);
-    const __m128 high = _mm_set1_ps(32767.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 signBit = _mm_set1_ps(-0.0f);
-    for (int32_t j = 0; j < 32; j += 8) {
-        __m128i rounded[2];
-        for (int32_t h = 0; h < 2; ++h) {
-            __m128 value = _mm_mul_ps(_mm_loadu_ps(sums + j + 4 * h), scale);
-            value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
-            value = _mm_max_ps(_mm_min_ps(value, high), low);
-            value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
-            rounded[h] = _mm_cvttps_epi32(value);
+        // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
+        const __m128 scale = _mm_set1_ps(32768.0f);
+        const __m128 low = _mm_set1_ps(-32768.0f);
+        const __m128 high = _mm_set1_ps(32767.0f);
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 signBit = _mm_set1_ps(-0.0f);
+        for (int32_t j = 0; j < 32; j += 8) {
+            __m128i rounded[2];
+            for (int32_t h = 0; h < 2; ++h) {
+                __m128 value = _mm_mul_ps(_mm_load_ps(sums[slot] + j + 4 * h), scale);
+                value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
+                value = _mm_max_ps(_mm_min_ps(value, high), low);
+                value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
+                rounded[h] = _mm_cvttps_epi32(value);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
-    }
 #else
-    for (int32_t j = 0; j < 32; ++j) {
-        samples[j] = toSample(sums[j]);
-    }
+        for (int32_t j = 0; j < 32; ++j) {
+            samples[j] = toSample(sums[slot][j]);
+        }
 #endif
-    for (int32_t j = 0; j < 32; ++j) {
-        out[j * stride] = samples[j];
+        for (int32_t j = 0; j < 32; ++j) {
+            out[j * stride] = samples[j];
+        }
     }
 }
 
@@ -1579,10 +1855,9 @@ int32_t Mp3Decoder::decodeLayer3(int16_t* const out, const SMp3Header& header) {
                 good = false;
             }
             if (!good) {
-                std::fill(quantized, quantized + 576, 0);
+                std::fill(spectrum[ch], spectrum[ch] + 576, 0.0f);
                 nonzeroEnd[ch] = 0;
             }
-            requantize(header, gr, ch);
         }
         if (channelCount == 2) {
             processStereo(header, gr);

@@ -82,7 +82,7 @@ public:
     float synthRing[2][1024];
     int32_t synthOffset[2] = {64, 64};
     int32_t lsfScalefacs[45];
-    float overlap[2][32][18];
+    float overlap[2][18][32];  // by time slot, then subband
 
 private:
     void hputbuf(uint32_t value, int32_t bits);
@@ -100,12 +100,15 @@ private:
     void readSideInfo(const SMp3Header& header);
     void readScalefactors(const SMp3Header& header, int32_t granule, int32_t channel);
     void readLsfScalefactors(const SMp3Header& header, int32_t channel);
-    bool decodeCode(const uint16_t* lookup, const uint16_t (*tree)[2], int32_t* value);
+    void moveReservoirTo(int64_t bits);
+    // The granule's lines, requantised, into its spectrum; false for a code that is not in its table.
     bool decodeHuffman(const SMp3Header& header, int32_t granule, int32_t channel, int64_t partEnd);
-    void requantize(const SMp3Header& header, int32_t granule, int32_t channel);
     void processStereo(const SMp3Header& header, int32_t granule);
     void hybridSynthesis(const SMp3Header& header, int32_t granule, int32_t channel, int16_t* out);
+    // The 18 time slots of a granule's subbands, each into 32 samples at out, out + stride, ...
+    void synthesizeGranule(int32_t channel, const float (*slots)[32], int16_t* out, int32_t stride);
     void synthesize(int32_t channel, const float* subbands, int16_t* out, int32_t stride);
+    void windowSlots(int32_t channel, const float (*transformed)[32], int32_t count, int16_t* out, int32_t stride);
     void reportError(const char* message) const;
 
     // Layer III working state of the current frame.
@@ -118,7 +121,6 @@ private:
     // intensity position.
     int32_t intensityLimitLong[22] = {};
     int32_t intensityLimitShort[13][3] = {};
-    int32_t quantized[576];
     int32_t nonzeroEnd[2] = {0, 0};
     float spectrum[2][576];
     int32_t frameRate = 0;  // sampling-frequency index of the current frame
