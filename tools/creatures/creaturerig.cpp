@@ -85,6 +85,10 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         a.motion.endTransition.targetMotion = m.endState >= 0 ? m.endState : state;
         if (!m.locked) {
             a.motion.transitions = table;
+        } else {
+            for (const int32_t to : m.leavesTo) {
+                a.motion.transitions.push_back(table.at(static_cast<size_t>(to)));
+            }
         }
         a.motion.signals = m.events;
         a.motion.phases = m.phases;

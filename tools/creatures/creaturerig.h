@@ -27,8 +27,9 @@ struct SStateMotion {
     std::vector<int32_t> phases;
     // The state whose motion follows at the end; -1 loops.
     int32_t endState = -1;
-    // No desired state leaves this motion.
+    // No desired state leaves this motion, but for the states listed here.
     bool locked = false;
+    std::vector<int32_t> leavesTo;
 };
 
 struct SCreatureRigDesc {
