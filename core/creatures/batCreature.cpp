@@ -471,6 +471,8 @@ void CBatCreature::harpoonMe(SFeedInfo& feed) {
             }
             break;
         case kHarpoonHitPart:
+            // The heroine's latch throw asks with the same step: the bat is no latch point.
+            feed.handled = 0;
             harpoonPart(feed, exchange);
             break;
         default:

@@ -12,6 +12,10 @@ SCreatureRigDesc batRig() {
                  "waist",     "rthigh",      "rshin",     "lthigh",    "rfingerwing", "rhandwing",
                  "r4armwing", "rarmwing",    "larmwing",  "l4armwing", "lhandwing", "lfingerwing"};
     rig.stateCount = 49;
+    // Hands, head and feet reach ahead of the body, where the strikes land.
+    rig.boneOffsets = {{"Bip01 R Hand", {0.5f, 3.0f, 5.0f}}, {"Bip01 L Hand", {-0.5f, 3.0f, 5.0f}},
+                       {"Bip01 Head", {0.0f, 4.0f, 3.5f}},   {"Bip01 R Foot", {0.5f, 1.0f, 4.0f}},
+                       {"Bip01 L Foot", {-0.5f, 1.0f, 4.0f}}};
     rig.idleMotion = "stand";
 
     const auto add = [&](const int32_t state, const int32_t frames, const float stride, const int32_t endState) {

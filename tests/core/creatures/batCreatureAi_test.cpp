@@ -300,7 +300,7 @@ TEST_F(BatAiTest, StrikesHitOncePerSwingForTheRowsAmount) {
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.state << " phase " << k.phase);
         CBatCreature& b = bat();
-        TestVictim& v = prey<TestVictim>(b.position + CVector{0.0f, 0.0f, 0.5f});
+        TestVictim& v = prey<TestVictim>(b.position + CVector{0.0f, 0.0f, 5.0f});
         v.hitPoints = 1000.0f;
         putInState(b, k.state);
         b.strike(k.state, k.phase);

@@ -576,7 +576,9 @@ TEST_F(BatHarpoonTest, AHitPartTearsOffOrTheBatTakesTheBlow) {
         b.hitPoints = k.hitPoints;
         SHarpoonExchange io;
         io.part = k.part >= 0 ? b.partIndex[k.part] : -1;
-        const SHarpoonExchange answer = ask(b, 6, io);
+        uint8_t handled = 1;
+        const SHarpoonExchange answer = ask(b, 6, io, &handled);
+        EXPECT_EQ(handled, 0) << "not taken for a latch";
         EXPECT_EQ(answer.severedPart != nullptr, k.torn);
         if (k.part >= 0) {
             EXPECT_EQ(b.hasPart(k.part), !k.torn);
