@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -43,6 +44,37 @@ levelwriter::SLevelDesc ledgeHall() {
         }
     }
     EXPECT_EQ(named, 3);
+
+    // A link a flyer takes up the ledge: the floor cell at its foot and the ledge cell at its edge
+    // mid-way along, joined in a free neighbour slot of each.
+    const auto nearest = [&](const float x, const float y, const float z) {
+        int32_t best = -1;
+        float bestDistance = 1e30f;
+        for (size_t i = 0; i < level.cells.size(); ++i) {
+            const levelwriter::Vec3& p = level.cells[i].position;
+            const float d = (p[0] - x) * (p[0] - x) + (p[1] - y) * (p[1] - y) + (p[2] - z) * (p[2] - z);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = static_cast<int32_t>(i);
+            }
+        }
+        return best;
+    };
+    const int32_t foot = nearest(32.0f, 0.0f, 46.0f);
+    const int32_t edge = nearest(32.0f, 10.0f, 50.0f);
+    EXPECT_LT(level.cells[static_cast<size_t>(foot)].position[1], 1.0f);
+    EXPECT_GT(level.cells[static_cast<size_t>(edge)].position[1], 9.0f);
+    const auto join = [&](const int32_t from, const int32_t to) {
+        for (int32_t& slot : level.cells[static_cast<size_t>(from)].neighbours) {
+            if (slot < 0) {
+                slot = to;
+                return;
+            }
+        }
+        ADD_FAILURE() << "no free neighbour slot";
+    };
+    join(foot, edge);
+    join(edge, foot);
     return level;
 }
 
@@ -146,6 +178,27 @@ TEST_F(BatSceneTest, TheBatHuntsStrikesDiesAndPoolsOnce) {
     EXPECT_EQ(gore.pools.size(), 1u);
     EXPECT_FLOAT_EQ(bat.position.y, lying.y);
     EXPECT_EQ(std::string(bat.motion.motionName), state) << "it no longer processes";
+}
+
+// A victim up on the ledge: the bat chases it to the foot of the ledge and takes off toward it.
+TEST_F(BatSceneTest, TheBatTakesOffTowardAVictimOnTheLedge) {
+    CBatCreature& bat = missionBat(CVector{32.0f, 0.0f, 26.0f});
+    TestVictim& victim = prey<TestVictim>(CVector{32.0f, 10.0f, 56.0f});
+    victim.hitPoints = 100000.0f;
+    gHeroes[0] = &victim;
+    gNumHeroes = 1;
+
+    bool tookOff = false;
+    float highest = bat.position.y;
+    for (int32_t frame = 0; frame < 300 && !(tookOff && highest > 5.0f); ++frame) {
+        bat.process(kFrame);
+        tookOff = tookOff || bat.currentState() == B::kStateTakeOff;
+        highest = std::max(highest, bat.position.y);
+    }
+    EXPECT_EQ(bat.victimInfo.victim, &victim);
+    EXPECT_TRUE(tookOff);
+    EXPECT_GT(highest, 5.0f) << "it rose toward the ledge";
+    EXPECT_EQ(bat.moveMode(), 3);
 }
 
 }  // namespace
