@@ -9,6 +9,7 @@
 #include "core/characters/heroPlaceholder.h"
 #include "core/characters/mainchar.h"
 #include "core/characters/npc.h"
+#include "core/creatures/batCreature.h"
 #include "core/creatures/creature.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
@@ -97,6 +98,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CTrigger),
     ACTOR_CLASS(CWayPoint),
     // Creatures.
+    ACTOR_CLASS(CBatCreature),
     ACTOR_CLASS(CBeliar),
     ACTOR_CLASS(CDaemite),
     ACTOR_CLASS(CHeinrich),

@@ -78,6 +78,11 @@ struct SDamageInfo {
     CBraskActor* owner = nullptr;
     // Rockets and launched grenades.
     uint8_t explosive = 0;
+    // ---- read by the creature classes ----
+    // Which parts the blow may sever; each class reads its own codes. 0 none.
+    int32_t damageCode = 0;
+    // Written by the victim: a cut that took nothing off.
+    uint8_t cutFlag = 0;
 
     SDamageInfo() : serial(newDamageSerial()) {}
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
+class CBodyPart;
+
 // The harpoon's fields inside a request record's free room: what the heroine sends with a
 // harpoon request and what the actor answers beside the record's accept byte (handled).
 struct SHarpoonExchange {
@@ -24,6 +26,12 @@ struct SHarpoonExchange {
     CVector attachAngles = {0.0f, 0.0f, 0.0f};
     // Answer: an object the chain throws toward her while it reels in (a torn-off part).
     CBraskActor* object = nullptr;
+    // Answer (kind 0): six values of her harpoon pose that the caught actor supplies.
+    float harpoonParams[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    // Request (kind 6): the model part of the actor the harpoon hit, -1 none.
+    int32_t part = -1;
+    // Answer (kind 6): the body part the harpoon tore off, or null.
+    CBodyPart* severedPart = nullptr;
 
     // A point that was given and is a number.
     bool hasPoint() const {

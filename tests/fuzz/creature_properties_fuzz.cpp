@@ -6,11 +6,13 @@
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"
+#include "core/creatures/batCreature.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 #include "tests/common/TestCreature.h"
 #include "tests/common/TestModels.h"
+#include "tools/creatures/batrig.h"
 #include "tools/creatures/creaturerig.h"
 
 #include <cstdlib>
@@ -38,6 +40,7 @@ void loadRigs() {
         initTextureCache(16);
         addColourTexture("white", 0xFFFFFFFF);
         loadRig("testcreature", testCreatureRig());
+        loadRig("bigbat", creaturerig::batRig());
         return true;
     }();
     (void)loaded;
@@ -65,6 +68,7 @@ struct SFuzzedClass {
 
 const SFuzzedClass kClasses[] = {
     {TestCreature::kVersion, exercise<TestCreature>},
+    {CBatCreature::kVersion, exercise<CBatCreature>},
 };
 
 }  // namespace

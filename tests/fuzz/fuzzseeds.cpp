@@ -15,6 +15,7 @@
 #include "tools/events/eventstatewriter.h"
 #include "tools/fontmaker/fontmaker.h"
 #include "tools/lipsync/lipwriter.h"
+#include "tools/mission/batwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1116,6 +1117,20 @@ int main(const int argc, char** const argv) {
         const std::string seed =
             std::string(1, static_cast<char>(version - 1)) + missionwriter::actorBlock("TestCreature", "Crawler", lines);
         ok &= writeSeed(creatures, ("v" + std::to_string(version)).c_str(), seed);
+    }
+
+    // Bat blocks at each class version; the first byte's high half picks the bat.
+    for (int32_t version = 1; version <= 6; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        missionwriter::SBatProps bat;
+        bat.persona[2] = 0.75f;
+        missionwriter::batProps(lines, version, bat);
+        const std::string seed = std::string(1, static_cast<char>(0x10 + version - 1)) +
+                                 missionwriter::actorBlock("CBatCreature", "Bat", lines);
+        ok &= writeSeed(creatures, ("bat" + std::to_string(version)).c_str(), seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.

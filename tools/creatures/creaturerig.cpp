@@ -85,6 +85,10 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         a.motion.endTransition.targetMotion = m.endState >= 0 ? m.endState : state;
         if (!m.locked) {
             a.motion.transitions = table;
+        } else {
+            for (const int32_t to : m.leavesTo) {
+                a.motion.transitions.push_back(table.at(static_cast<size_t>(to)));
+            }
         }
         a.motion.signals = m.events;
         a.motion.phases = m.phases;
@@ -103,7 +107,13 @@ deformablewriter::SDeformableDesc creatureModel(const SCreatureRigDesc& rig, con
     const int32_t count = static_cast<int32_t>(bones.size());
     for (int32_t b = 0; b < count; ++b) {
         // Each bone a little higher than the one before, so that bone points differ.
-        m.boneOffsets.push_back({0.0f, b == 0 ? 0.0f : 1.0f + 0.25f * static_cast<float>(b), 0.0f});
+        std::array<float, 3> offset = {0.0f, b == 0 ? 0.0f : 1.0f + 0.25f * static_cast<float>(b), 0.0f};
+        for (const auto& [name, at] : rig.boneOffsets) {
+            if (name == bones[static_cast<size_t>(b)]) {
+                offset = at;
+            }
+        }
+        m.boneOffsets.push_back({offset[0], offset[1], offset[2]});
         m.boneBounds.push_back({-0.5f, 0.0f, -0.5f, 0.5f, 1.0f, 0.5f});
         m.boneWords.push_back(0);
         m.childBones.push_back(b == 0 && count > 1 ? 1 : -1);

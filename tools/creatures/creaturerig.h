@@ -2,6 +2,7 @@
 #include "tools/deformable/deformablewriter.h"
 #include "tools/skeleton/skeletonwriter.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -27,8 +28,9 @@ struct SStateMotion {
     std::vector<int32_t> phases;
     // The state whose motion follows at the end; -1 loops.
     int32_t endState = -1;
-    // No desired state leaves this motion.
+    // No desired state leaves this motion, but for the states listed here.
     bool locked = false;
+    std::vector<int32_t> leavesTo;
 };
 
 struct SCreatureRigDesc {
@@ -40,6 +42,8 @@ struct SCreatureRigDesc {
     // Left out by name, to make models that lack one.
     std::vector<std::string> withoutBones;
     std::vector<std::string> withoutParts;
+    // Bones placed elsewhere than the default stack above the root: name and offset from the root.
+    std::vector<std::pair<std::string, std::array<float, 3>>> boneOffsets;
     // A ".jug" file with one joint on this bone (index in bones); -1 none.
     int32_t jugBone = -1;
 };

@@ -1,14 +1,14 @@
 #include "BenchWorld.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"
-#include "core/creatures/creatureFrame.h"
+#include "core/creatures/batCreature.h"
 #include "core/game/game.h"
 #include "core/world/portal.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "sound/sndmain.h"
 #include "support/CInStreamMemory.h"
-#include "tools/creatures/creaturerig.h"
+#include "tools/creatures/batrig.h"
 #include "tools/level/levelwriter.h"
 
 #include <benchmark/benchmark.h>
@@ -16,46 +16,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-// One frame of 50 creatures running the whole creature frame (upkeep, motion, victim upkeep,
-// follow, head look, gravity and the move with its pose) beside 50 characters running only the
-// character's movement steps, on a generated level. The creatures stand on a stand-in rig of the
-// bat's bone and part names.
+// One frame of 50 bats running the whole creature frame and their AI (upkeep, motion, victim
+// upkeep, follow, goals and controls, head look, gravity and the move with its pose) beside 50
+// characters running only the character's movement steps, on a generated level. The bats stand on
+// the bat's stand-in rig, its idle given a stride.
 
 namespace {
 
 constexpr int32_t kPairs = 50;
 constexpr float kStep = 1.0f / 30.0f;
-
-const char* const kBones[] = {"Bip01 Head",     "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
-                              "Bip01 R UpperArm", "Bip01 L Foot",  "Bip01 R Foot",    "Bip01 L Hand",
-                              "Bip01 R Hand",   "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
-const char* const kParts[] = {"lshin",     "rfinger",     "rhand",     "r4arm",     "rarm",      "lfinger",
-                              "lhand",     "l4arm",       "larm",      "head1",     "head2",     "torso1",
-                              "torso2",    "tail",        "waist",     "rthigh",    "rshin",     "lthigh",
-                              "rfingerwing", "rhandwing", "r4armwing", "rarmwing",  "larmwing",  "l4armwing",
-                              "lhandwing", "lfingerwing"};
-
-int32_t loadedVersion = 1;
-SActorType benchCreatureType = {"BenchCreature", nullptr, nullptr, &loadedVersion, 1, 0, 0};
-
-const SCreatureClass kClass = {
-    &benchCreatureType, kBones,  static_cast<int32_t>(std::size(kBones)), kParts,  static_cast<int32_t>(std::size(kParts)),
-    0,                  9,       0x48,                                     {{22, 27}, {}}, {{28, 32}, {}},
-    nullptr,            0,       nullptr,                                  0,       nullptr,
-    0,                  nullptr, 0,                                        3.14159265f, "stand",
-    true,
-};
-
-class BenchCreature : public CCreatureFrame {
-public:
-    BenchCreature() : CCreatureFrame(kClass) { motion.setModelName("benchcreature.dfm"); }
-    const SActorType* getActorType() const override { return &benchCreatureType; }
-};
 
 // The level, the scratch stack, the sound lock, the texture and the rig, once.
 void ensureWorld() {
@@ -68,10 +41,7 @@ void ensureWorld() {
         initTextureCache(16);
         addBenchWhiteTexture();
 
-        creaturerig::SCreatureRigDesc rig;
-        rig.bones.assign(std::begin(kBones), std::end(kBones));
-        rig.parts.assign(std::begin(kParts), std::end(kParts));
-        rig.stateCount = 49;
+        creaturerig::SCreatureRigDesc rig = creaturerig::batRig();
         creaturerig::SStateMotion walk;
         walk.state = 0;
         walk.stride = 2.0f;
@@ -79,17 +49,17 @@ void ensureWorld() {
         rig.motions.push_back(walk);
         const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(creaturerig::creatureSkeleton(rig));
         CInStreamMemory skl(skb.data(), static_cast<int32_t>(skb.size()));
-        packageHandler__skl(0x5F736B6C, "benchcreature.skl", &skl);
-        const std::string bfm = deformablewriter::deformableFile(creaturerig::creatureModel(rig, "benchcreature.skl"));
+        packageHandler__skl(0x5F736B6C, "bigbat.skl", &skl);
+        const std::string bfm = deformablewriter::deformableFile(creaturerig::creatureModel(rig, "bigbat.skl"));
         CInStreamMemory dfm(bfm.data(), static_cast<int32_t>(bfm.size()));
-        packageHandler__dfm(0x5F64666D, "benchcreature.dfm", &dfm);
+        packageHandler__dfm(0x5F64666D, "bigbat.dfm", &dfm);
         return true;
     }();
     (void)loaded;
 }
 
 struct SCrowd {
-    std::vector<std::unique_ptr<BenchCreature>> creatures;
+    std::vector<std::unique_ptr<CBatCreature>> creatures;
     std::vector<std::unique_ptr<CCharacter>> walkers;
 };
 
@@ -102,7 +72,7 @@ SCrowd makeCrowd() {
         const float x = box.min[0] + 6.0f + static_cast<float>(i / options.rooms) * 6.0f;
         const float y = box.min[1] + 1.0f;
         const float z = box.min[2] + 6.0f;
-        auto c = std::make_unique<BenchCreature>();
+        auto c = std::make_unique<CBatCreature>();
         c->setPositionAndOrientation(CVector{x, y, z}, CVector{0.0f, 0.0f, 0.0f});
         c->setup();
         crowd.creatures.push_back(std::move(c));
@@ -114,7 +84,7 @@ SCrowd makeCrowd() {
     return crowd;
 }
 
-void BM_CreatureFrameBesideCharacterMoves(benchmark::State& state) {
+void BM_BatsBesideCharacterMoves(benchmark::State& state) {
     ensureWorld();
     gGame->frameStep = kStep;
     SCrowd crowd = makeCrowd();
@@ -140,6 +110,6 @@ void BM_CreatureFrameBesideCharacterMoves(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kPairs * 2);
 }
-BENCHMARK(BM_CreatureFrameBesideCharacterMoves);
+BENCHMARK(BM_BatsBesideCharacterMoves);
 
 }  // namespace

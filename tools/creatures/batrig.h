@@ -1,0 +1,18 @@
+#pragma once
+#include "tools/creatures/creaturerig.h"
+
+// The bat's stand-in rig ("bigbat"): its twelve bones and 26 parts, states 0..48 with a "stand"
+// idle, walks and flights with root motion, attack motions whose phase frames give the strike
+// windows 1..2 and 3..4, and dying, dead and harpoon motions that hold as the bat's do.
+namespace creaturerig {
+
+// The strikes' phase frames of an attack motion of this many frames.
+constexpr int32_t kBatAttackFrames = 15;
+// The root motion of a walk and of a flight, per motion.
+constexpr float kBatWalkStride = 2.0f;
+// A footstep code the walks raise.
+constexpr int32_t kBatFootstepEvent = 1;
+
+SCreatureRigDesc batRig();
+
+}  // namespace creaturerig
