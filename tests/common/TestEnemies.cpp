@@ -66,14 +66,3 @@ void TestStalker::process(const float dt) {
         }
     }
 }
-
-void TestVictim::takeDamage(SDamageInfo& info) {
-    if (info.serial == lastDamageSerialSeen) {
-        info.dealtAmount = 0.0f;
-        return;
-    }
-    lastDamageSerialSeen = info.serial;
-    hitPoints -= info.amount;
-    info.dealtAmount = info.amount;
-    blows.push_back(info);
-}

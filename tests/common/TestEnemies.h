@@ -2,7 +2,6 @@
 #include "core/characters/enemy.h"
 #include "core/creatures/creature.h"
 #include "core/game/sound.h"
-#include "tests/common/TestMissionActors.h"
 
 #include <algorithm>
 
@@ -68,13 +67,4 @@ public:
         return std::find(killed.begin(), killed.end(), handle) != killed.end();
     }
     std::vector<int32_t> killed;
-};
-
-// A character creatures hunt and strike: it counts each attack serial once, loses the amount from
-// its hit points, reports what it took, and keeps every blow it counted.
-class TestVictim : public TestWalker {
-public:
-    std::vector<SDamageInfo> blows;
-    void takeDamage(SDamageInfo& info) override;
-    int32_t deathState() override { return createStatus != CREATE_LIVE || hitPoints <= 0.0f ? 2 : 0; }
 };

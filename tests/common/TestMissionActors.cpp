@@ -81,3 +81,14 @@ void loadActorPropertyText(CBraskActor& actor, const std::string& text) {
     CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
     CBraskActor::load(&actor, in);
 }
+
+void TestVictim::takeDamage(SDamageInfo& info) {
+    if (info.serial == lastDamageSerialSeen) {
+        info.dealtAmount = 0.0f;
+        return;
+    }
+    lastDamageSerialSeen = info.serial;
+    hitPoints -= info.amount;
+    info.dealtAmount = info.amount;
+    blows.push_back(info);
+}

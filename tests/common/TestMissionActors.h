@@ -130,3 +130,12 @@ std::string actorPropertyText(CBraskActor& actor);
 // The running mission saved as text.
 std::string missionSavedText();
 void loadActorPropertyText(CBraskActor& actor, const std::string& text);
+
+// A character creatures hunt and strike: it counts each attack serial once, loses the amount from
+// its hit points, reports what it took, and keeps every blow it counted.
+class TestVictim : public TestWalker {
+public:
+    std::vector<SDamageInfo> blows;
+    void takeDamage(SDamageInfo& info) override;
+    int32_t deathState() override { return createStatus != CREATE_LIVE || hitPoints <= 0.0f ? 2 : 0; }
+};

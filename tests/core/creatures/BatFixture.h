@@ -1,6 +1,7 @@
 #pragma once
 #include "tests/core/characters/EnemyFixture.h"
 #include "TestEnemies.h"
+#include "TestMissionActors.h"
 #include "TestSounds.h"
 #include "core/creatures/batCreature.h"
 #include "core/effects/bodyPart.h"
