@@ -118,8 +118,10 @@ double drawRows(const SRasterJob& job, const int32_t top, const int32_t bottom) 
 // thread in the list's order, so it comes out as if drawn by one thread.
 //
 // The caller first notes the rows each triangle can reach and the list's work, and chooses the
-// threads from that work. A claim takes the next rows of the list, a share of what is left that
-// shrinks toward the end, so a thread the system runs late holds back little. A ticket word holds
+// threads from that work. A claim takes the next rows of the list, a share of what is left for
+// the threads drawing so far: the caller alone takes big claims, leaving half for workers that
+// wake late, and the claims shrink toward the end, so a thread the system runs late holds back
+// little. A ticket word holds
 // the job's generation, its end row and the next row; a claim is a compare-and-swap on it, so a
 // thread waking late can only claim rows of the job in hand. The job is rewritten only after all
 // its rows are drawn, and the ticket is published after it, so whoever holds a claim reads the
@@ -265,7 +267,7 @@ private:
                    const double work) {
         const uint64_t begin = plat::clock::monotonicNs();
         mJob = job;
-        mClaimThreads.store(static_cast<uint64_t>(threads), std::memory_order_relaxed);
+        mDrawing.store(1, std::memory_order_relaxed);
         mClaimMinimum.store(static_cast<uint64_t>(minClaim), std::memory_order_relaxed);
         mRowsDone.store(0, std::memory_order_relaxed);
         mGeneration = (mGeneration + 1) & kGenerationMask;
@@ -334,7 +336,8 @@ private:
             // The job may only be read once a claim is held; the sizing words may belong to the
             // next job for a thread that is late, which only changes the size it asks for.
             const uint64_t left = end - next;
-            const uint64_t part = left / (2 * mClaimThreads.load(std::memory_order_relaxed));
+            const uint64_t drawing = static_cast<uint64_t>(std::max(mDrawing.load(std::memory_order_relaxed), 1));
+            const uint64_t part = left / (2 * drawing);
             const uint64_t size = std::min(left, std::max(part, mClaimMinimum.load(std::memory_order_relaxed)));
             if (!mTicket.compare_exchange_weak(ticket, ticket + size, std::memory_order_acq_rel,
                                                std::memory_order_acquire)) {
@@ -373,6 +376,7 @@ private:
             if (pool.mQuit.load(std::memory_order_relaxed)) {
                 return;
             }
+            pool.mDrawing.fetch_add(1, std::memory_order_relaxed);
             pool.drawClaims(nullptr);
         }
     }
@@ -403,7 +407,7 @@ private:
     std::vector<STriangleRows> mTriangles;
     SRasterJob mJob;
     uint64_t mGeneration = 0;
-    std::atomic<uint64_t> mClaimThreads{1};
+    std::atomic<int32_t> mDrawing{1};
     std::atomic<uint64_t> mClaimMinimum{1};
     alignas(64) std::atomic<uint64_t> mTicket{0};
     alignas(64) std::atomic<int32_t> mRowsDone{0};
