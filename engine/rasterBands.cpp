@@ -42,7 +42,7 @@ constexpr double kMostWaited = 0.5;
 constexpr double kLittleWaited = 0.15;
 constexpr int32_t kListsBetweenTrials = 8;
 
-void pause() {
+void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
 #endif
@@ -202,7 +202,8 @@ public:
         }
         const SRasterJob job{list, indices, mTriangles.data(), kept, top};
         const int32_t span = bottom - top;
-        int32_t threads = std::min({trial ? 2 : active, static_cast<int32_t>(work / kWorkPerThread), span});
+        const int32_t byWork = static_cast<int32_t>(std::min(work / kWorkPerThread, double{kMaxRasterThreads}));
+        int32_t threads = std::min({trial ? 2 : active, byWork, span});
         if (threads > 1) {
             start();
             threads = std::min(threads, mWorkerCount + 1);
@@ -289,7 +290,7 @@ private:
             if (spins % kJoinSpins == 0) {
                 std::this_thread::yield();
             } else {
-                pause();
+                cpuRelax();
             }
         }
         adjustThreads(threads, work, share, plat::clock::monotonicNs() - begin);
@@ -369,7 +370,7 @@ private:
                 if (spins % 64 == 0 && plat::clock::monotonicNs() >= until) {
                     worker.call.wait(seen, std::memory_order_acquire);
                 } else {
-                    pause();
+                    cpuRelax();
                 }
             }
             seen = worker.call.load(std::memory_order_acquire);
