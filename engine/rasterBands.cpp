@@ -41,6 +41,8 @@ constexpr int32_t kJoinSpins = 256;
 constexpr double kMostWaited = 0.5;
 constexpr double kLittleWaited = 0.15;
 constexpr int32_t kListsBetweenTrials = 8;
+// Notes made room for at first: the triangles of the largest batch of clipped triangles.
+constexpr size_t kFirstNotes = 4096;
 
 void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -169,10 +171,13 @@ public:
             }
             trial = true;
         }
-        const int32_t rows = rasterRowLimit();
-        if (mTriangles.size() < static_cast<size_t>(triangles)) {
-            mTriangles.resize(static_cast<size_t>(triangles));
+        // The workers and the notes are made on the first list, so that frames allocate nothing.
+        start();
+        const size_t notes = std::max(static_cast<size_t>(triangles), kFirstNotes);
+        if (mTriangles.size() < notes) {
+            mTriangles.resize(notes);
         }
+        const int32_t rows = rasterRowLimit();
         int32_t kept = 0;
         int32_t top = rows;
         int32_t bottom = 0;
@@ -204,10 +209,7 @@ public:
         const int32_t span = bottom - top;
         const int32_t byWork = static_cast<int32_t>(std::min(work / kWorkPerThread, double{kMaxRasterThreads}));
         int32_t threads = std::min({trial ? 2 : active, byWork, span});
-        if (threads > 1) {
-            start();
-            threads = std::min(threads, mWorkerCount + 1);
-        }
+        threads = std::min(threads, mWorkerCount + 1);
         if (threads <= 1) {
             drawRows(job, top, bottom);
             return;
