@@ -1,3 +1,4 @@
+#include "AllocationCount.h"
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"
 #include "engine/2d.h"
@@ -356,6 +357,35 @@ INSTANTIATE_TEST_SUITE_P(
                                  false},
                       SFrameCase{"TexturedBlended16", 16, kDefaultRenderFlags, kDefaultShadeFlags, true}),
     [](const ::testing::TestParamInfo<SFrameCase>& info) { return std::string(info.param.name); });
+
+// The pool's threads and notes are made on the first list, however little it draws: later lists,
+// up to the largest batch of clipped triangles and with all the threads, allocate nothing.
+TEST_P(FrameBandsTest, ListsAfterTheFirstAllocateNothing) {
+    setRasterThreadCount(8);
+    TestFrame frame(kFrameWidth, kFrameHeight, GetParam().bitsPerPixel);
+    spanFlags = GetParam().renderFlags | GetParam().shadeFlags;
+    std::vector<SWorkVertex> scene;
+    for (const SVertexD3DTL& v : makeFrameScene()) {
+        SWorkVertex w{};
+        w.sx = v.sx;
+        w.sy = v.sy;
+        w.z = v.z;
+        w.invZ = v.rhw;
+        w.u = v.u;
+        w.v = v.v;
+        w.red = w.green = w.blue = w.alpha = 1.0f;
+        scene.push_back(w);
+    }
+    std::vector<uint16_t> indices;
+    for (int32_t i = 0; i < 3333 * 3; ++i) {
+        indices.push_back(static_cast<uint16_t>(i));
+    }
+    rasterTriangleList(scene.data(), 3, indices.data(), 1);
+    startCountingAllocations();
+    rasterTriangleList(scene.data(), 3333 * 3, indices.data(), 3333);
+    rasterTriangleList(scene.data() + 3, 3, indices.data(), 1);
+    EXPECT_EQ(stopCountingAllocations(), 0);
+}
 
 TEST(RasterThreads, CountFollowsTheSettingWithinItsBounds) {
     setRasterThreadCount(1);
