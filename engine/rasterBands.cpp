@@ -35,8 +35,8 @@ constexpr double kWorkPerClaim = 20000.0;
 // the last claims before it yields its processor to whoever holds them.
 constexpr uint64_t kWorkerSpinNs = 50000;
 constexpr int32_t kJoinSpins = 256;
-// A shared list in which the caller waited for the others more than this share of its time halves
-// the threads, one in which it waited less than the other share may add one. While the caller
+// A shared list in which the caller waited for the others' last claims more than this share of its
+// time halves the threads, one in which it waited less than the other share may add one. While the caller
 // draws alone, every so many lists try two threads again.
 constexpr double kMostWaited = 0.5;
 constexpr double kLittleWaited = 0.15;
@@ -132,10 +132,10 @@ double drawRows(const SRasterJob& job, const int32_t top, const int32_t bottom) 
 // none is left and then waits only for the claims in hand.
 //
 // On a busy machine the workers may get a processor late, which costs nothing (the caller draws
-// their share), or lose it while holding a claim, which holds the caller up. The caller times the
-// claims it draws itself: a list in which it spent long waiting for the others halves the
-// threads, down to the caller alone with a trial of two threads now and then, and lists in which
-// it drew about its share and hardly waited add them back.
+// their share), or lose it while holding a claim, which holds the caller up. A list in which the
+// caller, done with its claims, spent long waiting for the others halves the threads, down to the
+// caller alone with a trial of two threads now and then, and lists in which it drew about its
+// share and hardly waited add them back.
 class CRasterPool {
 public:
     ~CRasterPool() { stop(); }
@@ -248,12 +248,6 @@ private:
         CRasterPool* pool = nullptr;
     };
 
-    // What the caller drew of a shared list and the time it took.
-    struct SCallerShare {
-        double work = 0.0;
-        uint64_t ns = 0;
-    };
-
     // One thread, no notes: as CMini3D::rasterTriangle for each triangle.
     static void drawAlone(const SWorkVertex* const list, const int32_t count, const uint16_t* const indices,
                           const int32_t triangles) {
@@ -280,8 +274,9 @@ private:
         for (int32_t i = 0; i < threads - 1; ++i) {
             wake(mWorkers[i]);
         }
-        SCallerShare share;
-        drawClaims(&share);
+        double callerWork = 0.0;
+        drawClaims(&callerWork);
+        const uint64_t claimsDone = plat::clock::monotonicNs();
         // The claims still in hand: the caller keeps looking (a sleeping caller wakes late on a
         // busy machine), now and then leaving its processor to whoever holds one.
         for (int32_t spins = 1;; ++spins) {
@@ -295,18 +290,14 @@ private:
                 cpuRelax();
             }
         }
-        adjustThreads(threads, work, share, plat::clock::monotonicNs() - begin);
+        const uint64_t end = plat::clock::monotonicNs();
+        adjustThreads(threads, callerWork / work, static_cast<double>(end - claimsDone) / static_cast<double>(end - begin));
     }
 
-    // A list went badly when the caller waited long for claims held by threads the system had
-    // stopped, and well when it drew about its share and hardly waited. Workers that never got a
-    // processor cost the caller nothing: it drew their share itself.
-    void adjustThreads(const int32_t threads, const double work, const SCallerShare& share, const uint64_t ns) {
-        if (work <= 0.0 || ns == 0) {
-            return;
-        }
-        const double drawn = share.work / work;
-        const double waited = 1.0 - static_cast<double>(std::min(share.ns, ns)) / static_cast<double>(ns);
+    // A list went badly when the caller, done with its claims, waited long for claims held by
+    // threads the system had stopped, and well when it drew about its share and hardly waited.
+    // Workers that never got a processor cost the caller nothing: it drew their share itself.
+    void adjustThreads(const int32_t threads, const double drawn, const double waited) {
         const int32_t active = mActive.load(std::memory_order_relaxed);
         int32_t next = active;
         if (waited > kMostWaited) {
@@ -326,9 +317,9 @@ private:
         worker.call.notify_one();
     }
 
-    // Takes and draws claims of the current job until none is left; the caller also notes what it
-    // drew and how long that took.
-    void drawClaims(SCallerShare* const share) {
+    // Takes and draws claims of the current job until none is left; the caller also counts the
+    // work it drew.
+    void drawClaims(double* const drawnWork) {
         uint64_t ticket = mTicket.load(std::memory_order_acquire);
         for (;;) {
             const uint64_t next = ticket & kFieldMask;
@@ -347,11 +338,9 @@ private:
                 continue;
             }
             const int32_t first = mJob.top + static_cast<int32_t>(next);
-            const uint64_t begin = share != nullptr ? plat::clock::monotonicNs() : 0;
             const double work = drawRows(mJob, first, first + static_cast<int32_t>(size));
-            if (share != nullptr) {
-                share->ns += plat::clock::monotonicNs() - begin;
-                share->work += work;
+            if (drawnWork != nullptr) {
+                *drawnWork += work;
             }
             mRowsDone.fetch_add(static_cast<int32_t>(size), std::memory_order_acq_rel);
             ticket = mTicket.load(std::memory_order_acquire);
