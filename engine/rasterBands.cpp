@@ -121,9 +121,9 @@ double drawRows(const SRasterJob& job, const int32_t top, const int32_t bottom) 
 //
 // The caller first notes the rows each triangle can reach and the list's work, and chooses the
 // threads from that work. A claim takes the next rows of the list, a share of what is left for
-// the threads drawing so far: the caller alone takes big claims, leaving half for workers that
-// wake late, and the claims shrink toward the end, so a thread the system runs late holds back
-// little. A ticket word holds
+// the threads drawing so far but no more than one thread's share of the list: the caller alone
+// takes big claims, leaving the rest to workers that wake late, and the claims shrink toward the
+// end, so a thread the system runs late holds back little. A ticket word holds
 // the job's generation, its end row and the next row; a claim is a compare-and-swap on it, so a
 // thread waking late can only claim rows of the job in hand. The job is rewritten only after all
 // its rows are drawn, and the ticket is published after it, so whoever holds a claim reads the
@@ -266,6 +266,7 @@ private:
         mJob = job;
         mDrawing.store(1, std::memory_order_relaxed);
         mClaimMinimum.store(static_cast<uint64_t>(minClaim), std::memory_order_relaxed);
+        mClaimMaximum.store(static_cast<uint64_t>((span + threads - 1) / threads), std::memory_order_relaxed);
         mRowsDone.store(0, std::memory_order_relaxed);
         mGeneration = (mGeneration + 1) & kGenerationMask;
         mTicket.store(mGeneration << kGenerationShift | static_cast<uint64_t>(span) << kEndShift,
@@ -331,7 +332,7 @@ private:
             // next job for a thread that is late, which only changes the size it asks for.
             const uint64_t left = end - next;
             const uint64_t drawing = static_cast<uint64_t>(std::max(mDrawing.load(std::memory_order_relaxed), 1));
-            const uint64_t part = left / (2 * drawing);
+            const uint64_t part = std::min(left / (2 * drawing), mClaimMaximum.load(std::memory_order_relaxed));
             const uint64_t size = std::min(left, std::max(part, mClaimMinimum.load(std::memory_order_relaxed)));
             if (!mTicket.compare_exchange_weak(ticket, ticket + size, std::memory_order_acq_rel,
                                                std::memory_order_acquire)) {
@@ -401,6 +402,7 @@ private:
     uint64_t mGeneration = 0;
     std::atomic<int32_t> mDrawing{1};
     std::atomic<uint64_t> mClaimMinimum{1};
+    std::atomic<uint64_t> mClaimMaximum{1};
     alignas(64) std::atomic<uint64_t> mTicket{0};
     alignas(64) std::atomic<int32_t> mRowsDone{0};
     std::atomic<bool> mQuit{false};
