@@ -35,9 +35,9 @@ constexpr double kWorkPerClaim = 20000.0;
 // the last claims before it yields its processor to whoever holds them.
 constexpr uint64_t kWorkerSpinNs = 50000;
 constexpr int32_t kJoinSpins = 256;
-// A shared list in which the caller waited for the others' last claims more than this share of its
-// time halves the threads, one in which it waited less than the other share may add one. While the caller
-// draws alone, every so many lists try two threads again.
+// A shared list in which the caller waited for the others' last claims more than this share of
+// its time halves the threads, one in which it waited less than the other share may add one.
+// While the caller draws alone, every so many lists try two threads again.
 constexpr double kMostWaited = 0.5;
 constexpr double kLittleWaited = 0.15;
 constexpr int32_t kListsBetweenTrials = 8;
@@ -123,13 +123,13 @@ double drawRows(const SRasterJob& job, const int32_t top, const int32_t bottom) 
 // threads from that work. A claim takes the next rows of the list, a share of what is left for
 // the threads drawing so far but no more than one thread's share of the list: the caller alone
 // takes big claims, leaving the rest to workers that wake late, and the claims shrink toward the
-// end, so a thread the system runs late holds back little. A ticket word holds
-// the job's generation, its end row and the next row; a claim is a compare-and-swap on it, so a
-// thread waking late can only claim rows of the job in hand. The job is rewritten only after all
-// its rows are drawn, and the ticket is published after it, so whoever holds a claim reads the
-// job it belongs to. Workers look for the next job for a short while before they sleep, so the
-// lists of one frame seldom wake them; the caller never sleeps on them: it draws claims until
-// none is left and then waits only for the claims in hand.
+// end, so a thread the system runs late holds back little. A ticket word holds the job's
+// generation, its end row and the next row; a claim is a compare-and-swap on it, so a thread
+// waking late can only claim rows of the job in hand. The job is rewritten only after all its
+// rows are drawn, and the ticket is published after it, so whoever holds a claim reads the job it
+// belongs to. While the pool runs at full strength, workers look for the next job for a short
+// while before they sleep, so the lists of one frame seldom wake them; the caller never sleeps on
+// them: it draws claims until none is left and then waits only for the claims in hand.
 //
 // On a busy machine the workers may get a processor late, which costs nothing (the caller draws
 // their share), or lose it while holding a claim, which holds the caller up. A list in which the
