@@ -292,7 +292,8 @@ private:
             }
         }
         const uint64_t end = plat::clock::monotonicNs();
-        adjustThreads(threads, callerWork / work, static_cast<double>(end - claimsDone) / static_cast<double>(end - begin));
+        const double waited = static_cast<double>(end - claimsDone) / static_cast<double>(end - begin);
+        adjustThreads(threads, callerWork / work, waited);
     }
 
     // A list went badly when the caller, done with its claims, waited long for claims held by
