@@ -36,8 +36,9 @@ constexpr double kWorkPerClaim = 20000.0;
 constexpr uint64_t kWorkerSpinNs = 50000;
 constexpr int32_t kJoinSpins = 256;
 // A shared list in which the caller waited for the others' last claims more than this share of
-// its time halves the threads, one in which it waited less than the other share may add one.
-// While the caller draws alone, every so many lists try two threads again.
+// its time takes a thread away, one in which it waited less than the other share may add one (a
+// machine shared fairly with other work stalls some lists and not others, and keeps most
+// threads). While the caller draws alone, every so many lists try two threads again.
 constexpr double kMostWaited = 0.5;
 constexpr double kLittleWaited = 0.15;
 constexpr int32_t kListsBetweenTrials = 8;
@@ -133,8 +134,8 @@ double drawRows(const SRasterJob& job, const int32_t top, const int32_t bottom) 
 //
 // On a busy machine the workers may get a processor late, which costs nothing (the caller draws
 // their share), or lose it while holding a claim, which holds the caller up. A list in which the
-// caller, done with its claims, spent long waiting for the others halves the threads, down to the
-// caller alone with a trial of two threads now and then, and lists in which it drew about its
+// caller, done with its claims, spent long waiting for the others takes a thread away, down to
+// the caller alone with a trial of two threads now and then, and lists in which it drew about its
 // share and hardly waited add them back.
 class CRasterPool {
 public:
@@ -303,7 +304,7 @@ private:
         const int32_t active = mActive.load(std::memory_order_relaxed);
         int32_t next = active;
         if (waited > kMostWaited) {
-            next = std::max(1, threads / 2);
+            next = std::max(1, threads - 1);
         } else if (threads < active) {
             return;
         } else if (threads == 2 && active <= 1) {
