@@ -269,9 +269,13 @@ int32_t rasterRowLimit() {
 
 void rasterTriangleRows(const SWorkVertex* const a, const SWorkVertex* const b, const SWorkVertex* const c,
                         const int32_t bandTop, const int32_t bandBottom) {
-    if (CMini3D::isCulled(a, b, c)) {
-        return;
+    if (!CMini3D::isCulled(a, b, c)) {
+        rasterFacingTriangleRows(a, b, c, bandTop, bandBottom);
     }
+}
+
+void rasterFacingTriangleRows(const SWorkVertex* const a, const SWorkVertex* const b, const SWorkVertex* const c,
+                              const int32_t bandTop, const int32_t bandBottom) {
     emptyEdgeTable();
     appendEdge(a, b, true);
     appendEdge(b, c, true);

@@ -17,6 +17,9 @@ struct SWorkVertex;
 // each row gets exactly the pixels the whole triangle gives it.
 void rasterTriangleRows(const SWorkVertex* a, const SWorkVertex* b, const SWorkVertex* c, int32_t bandTop,
                         int32_t bandBottom);
+// The same for a triangle known to pass the cull test.
+void rasterFacingTriangleRows(const SWorkVertex* a, const SWorkVertex* b, const SWorkVertex* c, int32_t bandTop,
+                              int32_t bandBottom);
 // The rows the software spans can draw in the current frame.
 int32_t rasterRowLimit();
 

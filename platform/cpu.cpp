@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <sched.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,6 +35,16 @@ CpuInfo cpuInfo() {
 }
 
 int32_t processorCount() {
+    // The calling thread's affinity mask, which a container or taskset may narrow; the online
+    // count when it cannot be read.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count >= 1) {
+            return count;
+        }
+    }
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 1 ? static_cast<int32_t>(online) : 1;
 }

@@ -17,8 +17,8 @@
 // A 640 x 480 32-bit frame of 5,000 screen triangles rasterised in software, textured and depth
 // tested: straight into the rasteriser, beside the same triangles in one flat colour and the frame
 // and depth clears alone; then the same frame as screen-space lists through the 3D layer, drawn in
-// software with no back end (on one thread, then on as many as there are processors) and by the
-// OpenGL back end on Mesa's software renderer, headless.
+// software with no back end (on one thread, then on as many as there are processors, at 640 x 480
+// and scaled to 1280 x 720) and by the OpenGL back end on Mesa's software renderer, headless.
 // The "fps" counter is frames per second.
 
 namespace {
@@ -31,19 +31,19 @@ constexpr int32_t kTextureSize = 256;
 // The frame-buffer description pointed at a 32-bit frame and its depth buffer.
 class BenchFrame {
 public:
-    BenchFrame()
-        : mPixels(static_cast<size_t>(kWidth) * kHeight * 4), mDepth(static_cast<size_t>(kWidth) * kHeight * 4) {
-        for (int32_t y = 0; y < kHeight; ++y) {
-            frameRows[y] = mPixels.data() + static_cast<size_t>(y) * kWidth * 4;
-            depthRows[y] = mDepth.data() + static_cast<size_t>(y) * kWidth * 4;
+    explicit BenchFrame(const int32_t width = kWidth, const int32_t height = kHeight)
+        : mPixels(static_cast<size_t>(width) * height * 4), mDepth(static_cast<size_t>(width) * height * 4) {
+        for (int32_t y = 0; y < height; ++y) {
+            frameRows[y] = mPixels.data() + static_cast<size_t>(y) * width * 4;
+            depthRows[y] = mDepth.data() + static_cast<size_t>(y) * width * 4;
         }
-        screenWidth = kWidth;
-        screenHeight = kHeight;
+        screenWidth = width;
+        screenHeight = height;
         bitsPerPixel = 32;
         clipLeft = 0;
         clipTop = 0;
-        clipRight = kWidth - 1;
-        clipBottom = kHeight - 1;
+        clipRight = width - 1;
+        clipBottom = height - 1;
         hardwareActive = 0;
     }
 
@@ -78,9 +78,11 @@ private:
     std::vector<uint8_t> mPalette;
 };
 
-// Triangles of up to 40 pixels across anywhere on the frame, at random depths, with texture
-// coordinates and vertex colours.
-std::vector<SWorkVertex> makeScene() {
+// Triangles of up to 40 pixels across anywhere on a 640 x 480 frame, at random depths, with texture
+// coordinates and vertex colours; on another frame size the scene is stretched to fit it.
+std::vector<SWorkVertex> makeScene(const int32_t width = kWidth, const int32_t height = kHeight) {
+    const float scaleX = static_cast<float>(width) / kWidth;
+    const float scaleY = static_cast<float>(height) / kHeight;
     uint32_t seed = 12345;
     const auto next = [&seed](const float range) {
         seed = seed * 1664525u + 1013904223u;
@@ -93,8 +95,8 @@ std::vector<SWorkVertex> makeScene() {
         const float z = 2.0f + next(500.0f);
         for (int32_t k = 0; k < 3; ++k) {
             SWorkVertex& v = scene[static_cast<size_t>(t) * 3 + k];
-            v.sx = cx + next(40.0f) - 20.0f;
-            v.sy = cy + next(40.0f) - 20.0f;
+            v.sx = (cx + next(40.0f) - 20.0f) * scaleX;
+            v.sy = (cy + next(40.0f) - 20.0f) * scaleY;
             v.z = z;
             v.invZ = 1.0f / z;
             v.u = next(1.0f);
@@ -170,8 +172,8 @@ struct SScreenScene {
     std::vector<uint16_t> indices;
 };
 
-SScreenScene makeScreenScene() {
-    const std::vector<SWorkVertex> work = makeScene();
+SScreenScene makeScreenScene(const int32_t width = kWidth, const int32_t height = kHeight) {
+    const std::vector<SWorkVertex> work = makeScene(width, height);
     SScreenScene scene;
     for (const SWorkVertex& w : work) {
         const uint32_t grey = static_cast<uint32_t>(w.red * 255.0f);
@@ -184,9 +186,9 @@ SScreenScene makeScreenScene() {
 }
 
 // The 3D layer drawing textured, depth-tested lists with a 256 x 256 texture from the cache.
-void useLayerState(STextureRef& ref) {
+void useLayerState(STextureRef& ref, const int32_t width = kWidth, const int32_t height = kHeight) {
     CMini3D::setProjectionScale(1.0f);
-    CMini3D::setViewport(0.0f, 0.0f, kWidth, kHeight);
+    CMini3D::setViewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     CMini3D::setDepthRange(1.0f, 1000.0f);
     CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
     CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
@@ -216,14 +218,16 @@ void drawLists(SScreenScene& scene) {
     CMini3D::endScene();
 }
 
-// The argument is the number of drawing threads; 0 takes the processor count.
+// The arguments are the number of drawing threads (0 takes the processor count) and the frame size.
 void BM_SoftwareFrameThroughTheLayer(benchmark::State& state) {
     setRasterThreadCount(static_cast<int32_t>(state.range(0)));
     state.counters["threads"] = rasterThreadCount();
-    BenchFrame frame;
-    SScreenScene scene = makeScreenScene();
+    const int32_t width = static_cast<int32_t>(state.range(1));
+    const int32_t height = static_cast<int32_t>(state.range(2));
+    BenchFrame frame(width, height);
+    SScreenScene scene = makeScreenScene(width, height);
     STextureRef ref{kTextureRefTag, 0, "bench256"};
-    useLayerState(ref);
+    useLayerState(ref, width, height);
     for (auto _ : state) {
         drawLists(scene);
         benchmark::ClobberMemory();
@@ -255,7 +259,14 @@ void BM_OpenGLFrameThroughTheLayer(benchmark::State& state) {
     setFramesPerSecond(state);
 }
 
-BENCHMARK(BM_SoftwareFrameThroughTheLayer)->Arg(1)->Arg(0)->ArgNames({"threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareFrameThroughTheLayer)
+    ->Args({1, kWidth, kHeight})
+    ->Args({0, kWidth, kHeight})
+    ->Args({1, 1280, 720})
+    ->Args({0, 1280, 720})
+    ->ArgNames({"threads", "width", "height"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_OpenGLFrameThroughTheLayer)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "AllocationCount.h"
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"
 #include "engine/2d.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -204,6 +206,185 @@ TEST_F(LayerBandsTest, ClippedAndWholeListsDrawAsOneThread) {
     }
     ASSERT_GT(drawn, 64 * 48 / 2) << "the lists cover the viewport";
     EXPECT_EQ(drawLayerScene(5), alone);
+}
+
+// A whole 1280 x 720 frame of the kind the game draws: 5,000 textured, depth-tested triangles of up
+// to 80 x 60 pixels at random depths in lists of 1,000, through the 3D layer, some crossing the
+// frame's sides (clipped first) and some tall ones reaching over many bands. Every row boundary
+// lies inside many triangles, so wherever the threads cut the rows into bands, triangles straddle
+// the cuts. Drawn by one thread and by several, every pixel and depth value must be the same.
+struct SFrameCase {
+    const char* name;
+    int32_t bitsPerPixel;
+    int32_t renderFlags;
+    int32_t shadeFlags;
+    bool blended;
+};
+
+constexpr int32_t kFrameWidth = 1280;
+constexpr int32_t kFrameHeight = 720;
+constexpr int32_t kFrameTriangles = 5000;
+constexpr int32_t kFrameListTriangles = 1000;
+
+std::vector<SVertexD3DTL> makeFrameScene() {
+    uint32_t seed = 4242;
+    const auto next = [&seed](const float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * range;
+    };
+    std::vector<SVertexD3DTL> scene;
+    for (int32_t t = 0; t < kFrameTriangles; ++t) {
+        const bool tall = t % 97 == 0;
+        const float cx = next(kFrameWidth + 80.0f) - 40.0f;
+        const float cy = next(kFrameHeight + 60.0f) - 30.0f;
+        const float z = 2.0f + next(500.0f);
+        for (int32_t k = 0; k < 3; ++k) {
+            const float sx = cx + (tall ? next(60.0f) - 30.0f : next(80.0f) - 40.0f);
+            const float sy = cy + (tall ? next(700.0f) - 350.0f : next(60.0f) - 30.0f);
+            const uint32_t alpha = 64 + static_cast<uint32_t>(next(191.0f));
+            const uint32_t colour = alpha << 24 | static_cast<uint32_t>(next(255.0f)) << 16 |
+                                    static_cast<uint32_t>(next(255.0f)) << 8 | static_cast<uint32_t>(next(255.0f));
+            scene.push_back(SVertexD3DTL{sx, sy, z, 1.0f / z, colour, 0, next(3.0f), next(3.0f)});
+        }
+    }
+    return scene;
+}
+
+class FrameBandsTest : public ::testing::TestWithParam<SFrameCase> {
+protected:
+    void SetUp() override {
+        restoreLayerDefaults();
+        mSavedTexture = softwareTexture;
+        hardwareActive = 0;
+        for (size_t i = 0; i < mTexels.size(); ++i) {
+            mTexels[i] = static_cast<uint8_t>((i * 7) ^ (i >> 8));
+            mOpacity[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : (i * 13) >> 4);
+        }
+        for (int32_t i = 0; i < 256; ++i) {
+            softwareTexture.palette32[i] = static_cast<uint32_t>(i) * 0x00010305u;
+            softwareTexture.palette16[i] = static_cast<uint16_t>(i * 0x0103);
+        }
+        softwareTexture.texels = mTexels.data();
+        softwareTexture.opacity = mOpacity.data();
+        softwareTexture.palette = mPalette.data();
+        softwareTexture.trueColour = 0;
+        softwareTexture.uShift = 16;
+        softwareTexture.vShift = 8;
+        softwareTexture.uMask = 255;
+        softwareTexture.vMask = 65280;
+    }
+    void TearDown() override {
+        setRasterThreadCount(0);
+        releaseRasterThreads();
+        softwareTexture = mSavedTexture;
+        restoreLayerDefaults();
+    }
+
+    // The frame and depth after the scene, as "pixel depth" words row by row. Each list starts
+    // with the pool at full strength, so a busy machine cannot leave the lists to one thread.
+    std::vector<uint32_t> draw(const int32_t threads) {
+        const SFrameCase& c = GetParam();
+        TestFrame frame(kFrameWidth, kFrameHeight, c.bitsPerPixel);
+        CMini3D::setProjectionScale(1.0f);
+        CMini3D::setViewport(0.0f, 0.0f, kFrameWidth, kFrameHeight);
+        CMini3D::setDepthRange(1.0f, 1000.0f);
+        CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
+        CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+        CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
+        CMini3D::setCullMode(kCullNone);
+        CMini3D::setRenderFlags(c.renderFlags);
+        CMini3D::setShadeFlags(c.shadeFlags);
+        if (c.blended) {
+            CMini3D::enableAlphaBlend();
+        } else {
+            CMini3D::disableAlphaBlend();
+        }
+        std::vector<SVertexD3DTL> scene = makeFrameScene();
+        std::vector<uint16_t> indices;
+        for (int32_t i = 0; i < kFrameListTriangles * 3; ++i) {
+            indices.push_back(static_cast<uint16_t>(i));
+        }
+        CMini3D::clear(kClearColour | kClearDepth);
+        for (int32_t first = 0; first < kFrameTriangles; first += kFrameListTriangles) {
+            setRasterThreadCount(threads);
+            CMini3D::polyList(scene.data() + static_cast<size_t>(first) * 3, kFrameListTriangles * 3, indices.data(),
+                              kFrameListTriangles);
+        }
+        EXPECT_TRUE(frame.guardsIntact());
+        std::vector<uint32_t> result;
+        result.reserve(static_cast<size_t>(kFrameWidth) * kFrameHeight * 2);
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
+            for (int32_t x = 0; x < kFrameWidth; ++x) {
+                result.push_back(frame.pixel(x, y));
+                result.push_back(frame.depth(x, y));
+            }
+        }
+        return result;
+    }
+
+    SSoftwareTexture mSavedTexture{};
+    std::vector<uint8_t> mTexels = std::vector<uint8_t>(256 * 256);
+    std::vector<uint8_t> mOpacity = std::vector<uint8_t>(256 * 256);
+    std::vector<uint8_t> mPalette = std::vector<uint8_t>(768, 0x40);
+};
+
+TEST_P(FrameBandsTest, ThreadsDrawTheFrameAsOneThread) {
+    const std::vector<uint32_t> alone = draw(1);
+    std::vector<uint32_t> depths;
+    for (size_t i = 1; i < alone.size(); i += 2) {
+        depths.push_back(alone[i]);
+    }
+    std::sort(depths.begin(), depths.end());
+    const size_t distinct = static_cast<size_t>(std::unique(depths.begin(), depths.end()) - depths.begin());
+    ASSERT_GT(distinct, 2000u) << "the triangles overlap at many depths over the frame";
+    for (const int32_t threads : {2, 5, 8, 16}) {
+        const std::vector<uint32_t> banded = draw(threads);
+        ASSERT_EQ(banded.size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            const int32_t x = static_cast<int32_t>(i / 2) % kFrameWidth;
+            const int32_t y = static_cast<int32_t>(i / 2) / kFrameWidth;
+            ASSERT_EQ(banded[i], alone[i]) << threads << " threads: " << (i % 2 == 0 ? "pixel" : "depth") << " at "
+                                           << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameBandsTest,
+    ::testing::Values(SFrameCase{"Textured32", 32, kDefaultRenderFlags, kDefaultShadeFlags, false},
+                      SFrameCase{"TexturedBlended32", 32, kDefaultRenderFlags, kDefaultShadeFlags, true},
+                      SFrameCase{"VertexColour32", 32, kRenderDepthTest | kRenderDepthWrite | kRenderVertexColour, 0,
+                                 false},
+                      SFrameCase{"TexturedBlended16", 16, kDefaultRenderFlags, kDefaultShadeFlags, true}),
+    [](const ::testing::TestParamInfo<SFrameCase>& info) { return std::string(info.param.name); });
+
+// The pool's threads and notes are made on the first list, however little it draws: later lists,
+// up to the largest batch of clipped triangles and with all the threads, allocate nothing.
+TEST_P(FrameBandsTest, ListsAfterTheFirstAllocateNothing) {
+    setRasterThreadCount(8);
+    TestFrame frame(kFrameWidth, kFrameHeight, GetParam().bitsPerPixel);
+    spanFlags = GetParam().renderFlags | GetParam().shadeFlags;
+    std::vector<SWorkVertex> scene;
+    for (const SVertexD3DTL& v : makeFrameScene()) {
+        SWorkVertex w{};
+        w.sx = v.sx;
+        w.sy = v.sy;
+        w.z = v.z;
+        w.invZ = v.rhw;
+        w.u = v.u;
+        w.v = v.v;
+        w.red = w.green = w.blue = w.alpha = 1.0f;
+        scene.push_back(w);
+    }
+    std::vector<uint16_t> indices;
+    for (int32_t i = 0; i < 3333 * 3; ++i) {
+        indices.push_back(static_cast<uint16_t>(i));
+    }
+    rasterTriangleList(scene.data(), 3, indices.data(), 1);
+    startCountingAllocations();
+    rasterTriangleList(scene.data(), 3333 * 3, indices.data(), 3333);
+    rasterTriangleList(scene.data() + 3, 3, indices.data(), 1);
+    EXPECT_EQ(stopCountingAllocations(), 0);
 }
 
 TEST(RasterThreads, CountFollowsTheSettingWithinItsBounds) {
