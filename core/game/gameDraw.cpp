@@ -9,6 +9,7 @@
 #include "core/characters/character.h"
 #include "core/effects/fire.h"
 #include "core/game/dfont.h"
+#include "core/game/frameStageTimer.h"
 #include "core/game/overlay.h"
 #include "core/game/sound.h"
 #include "core/world/portal.h"
@@ -148,13 +149,17 @@ void drawView(const CGame& game, SGameCameraView& view) {
     gSet->setViewRect(view.viewRect[0], view.viewRect[1], view.viewRect[2], view.viewRect[3]);
     const bool cinematic = game.letterboxMode != 0;
     placeSetCamera(view, cinematic);
-    gSet->render();
+    {
+        const CFrameStageScope stage(kFrameStageWorld);
+        gSet->render();
+    }
     view.visibleRoomCount = std::clamp(gPortalSet.visibleRoomCount, 0, kMaxVisibleRooms);
     std::copy_n(gPortalSet.visibleRooms, view.visibleRoomCount, view.visibleRooms);
     if (view.viewMode == kViewModeZoom) {
         drawCrosshair(view);
     }
     if (game.hudVisible != 0 && !cinematic) {
+        const CFrameStageScope stage(kFrameStageHud);
         gOverlay->draw();
     }
     drawViewFrame(view);

@@ -12,6 +12,7 @@
 #include "core/game/credits.h"
 #include "core/game/dfont.h"
 #include "core/game/flyCamera.h"
+#include "core/game/frameStageTimer.h"
 #include "core/game/main.h"
 #include "core/game/menu.h"
 #include "core/game/overlay.h"
@@ -301,7 +302,10 @@ int32_t CGame::gameLoop() {
             }
 
             step("present");
-            CMini3D::present();
+            {
+                const CFrameStageScope stage(kFrameStagePresent);
+                CMini3D::present();
+            }
             ++frameCount;
             updateViewModeSounds();
         }
@@ -394,6 +398,7 @@ void CGame::updateDebugPause() {
 }
 
 void CGame::updateWorld() {
+    const CFrameStageScope stage(kFrameStageUpdate);
     gScript->update();
     if (fastForwardFlag != 0) {
         if (letterboxMode != 0) {

@@ -2,6 +2,7 @@
 #include "core/actors/actorType.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
+#include "core/game/frameStageTimer.h"
 #include "core/game/game.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
@@ -241,6 +242,7 @@ void CBraskSet::renderWorldPass() {
 
     if (gameRenderShadows != 0 && renderingCubeMap == 0) {
         const SCounterMark mark;
+        const CFrameStageScope stage(kFrameStageShadows);
         CMini3D::endScene();
         renderShadows();
         CMini3D::beginScene();
@@ -256,7 +258,10 @@ void CBraskSet::renderWorldPass() {
 
     applyFrameView(*this);
     setupActorLighting(nullptr);
-    gPortalSet.renderWater();
+    {
+        const CFrameStageScope stage(kFrameStageWater);
+        gPortalSet.renderWater();
+    }
     gPortalSet.renderVolumetricFog();
     CFire::renderTransparent();
     {
@@ -264,11 +269,15 @@ void CBraskSet::renderWorldPass() {
         gGore->renderParticles();
         mark.addTo(gGoreStatistic);
     }
-    gWeather->render();
+    {
+        const CFrameStageScope stage(kFrameStageWeather);
+        gWeather->render();
+    }
     CMini3D::disableFog();
 }
 
 void CBraskSet::renderVisibleActors() {
+    const CFrameStageScope stage(kFrameStageActors);
     const SCounterMark pass;
     CMini3D::setModelPosition(kWorldOrigin);
     for (int32_t i = visibleActorCount - 1; i >= 0; --i) {

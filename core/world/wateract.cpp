@@ -2,6 +2,7 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/event.h"
+#include "core/game/frameStageTimer.h"
 #include "core/game/game.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
@@ -346,6 +347,7 @@ void CWaterActor::process(const float dt) {
 }
 
 int32_t CWaterActor::renderSecondPass() {
+    const CFrameStageScope stage(kFrameStageWater);
     visible = 0;
     if (gSet->isRenderingToTexture() != 0 || vertices == nullptr) {
         return 0;

@@ -1,5 +1,6 @@
 #include "BenchOpenGL.h"
 #include "core/actors/mission.h"
+#include "core/anim/dmodel.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
@@ -79,7 +80,8 @@ public:
     SWeaponHudInfo info;
 };
 
-// A box gun model written to a scratch folder and loaded from there.
+// A box gun model written to a scratch folder and loaded from there into the keyframed model table,
+// where the guns find it by name; the table is released at the end.
 class BenchGunModel {
 public:
     BenchGunModel() {
@@ -100,13 +102,16 @@ public:
         if (::getcwd(here, sizeof here) == nullptr || ::chdir(folder.c_str()) != 0) {
             return;
         }
-        model.load("benchgun");
+        model = getKeyFramedModel(kModelName);
         loaded = true;
         if (::chdir(here) != 0) {
             loaded = false;
         }
     }
     ~BenchGunModel() {
+        if (model != nullptr) {
+            releaseKeyFramedModels();
+        }
         if (!folder.empty()) {
             std::remove((folder + "/models/benchgun.smb").c_str());
             ::rmdir((folder + "/models").c_str());
@@ -115,8 +120,9 @@ public:
     }
     BenchGunModel(const BenchGunModel&) = delete;
     BenchGunModel& operator=(const BenchGunModel&) = delete;
+    static constexpr const char* kModelName = "benchgun";
     std::string folder;
-    C3DModel model;
+    C3DModel* model = nullptr;
     bool loaded = false;
 };
 
@@ -124,7 +130,7 @@ public:
 // ten pick-up lines and the open weapon panel with eight guns.
 class FullDisplay {
 public:
-    explicit FullDisplay(C3DModel* const gunModel) {
+    explicit FullDisplay(const BenchGunModel& gunModel) {
         savedHero = gHeroes[0];
         savedList = gMission.actorList;
         gHeroes[0] = &heroine;
@@ -154,7 +160,10 @@ public:
         for (int32_t i = 0; i < kGuns; ++i) {
             guns[i].gunType = i;
             guns[i].ammoCount = 12;
-            guns[i].model.modelPtr = gunModel;
+            if (gunModel.loaded) {
+                guns[i].model.setName(BenchGunModel::kModelName);
+                guns[i].model.preCache();
+            }
             heroine.info.guns[i].gun = &guns[i];
             heroine.info.guns[i].place = i;
         }
@@ -198,7 +207,7 @@ int64_t quadsOfOneDraw() {
 void BM_PlainScreenQuads(benchmark::State& state) {
     const BenchScreen screen;
     BenchGunModel gunModel;
-    const FullDisplay display(&gunModel.model);
+    const FullDisplay display(gunModel);
     if (!screen.ready || !gunModel.loaded) {
         state.SkipWithError("the null back end did not bind or the gun model did not load");
         return;
@@ -225,7 +234,7 @@ void BM_PlainScreenQuads(benchmark::State& state) {
 void BM_OverlayDraw(benchmark::State& state) {
     const BenchScreen screen;
     BenchGunModel gunModel;
-    const FullDisplay display(&gunModel.model);
+    const FullDisplay display(gunModel);
     if (!screen.ready || !gunModel.loaded) {
         state.SkipWithError("the null back end did not bind or the gun model did not load");
         return;
