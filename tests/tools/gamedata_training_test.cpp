@@ -19,6 +19,7 @@
 #include "core/props/trigger.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
+#include "core/world/wateract.h"
 #include "engine/scratch.h"
 #include "support/CInStreamMemory.h"
 #include "support/fatal.h"
@@ -365,6 +366,7 @@ struct SFirstLook {
     CVector exitSize;
     int32_t exitKind = -1;
     std::string exitRoom;
+    std::string poolRoom;  // the room the pool's water is linked into, "" unlinked
 };
 
 // The name of the room holding the point, or "" outside every room.
@@ -414,6 +416,11 @@ SFirstLook firstLook() {
         look.exitKind = exit->whoTriggers;
         look.exitRoom = roomAt(CVector{exit->position.x, exit->position.y + 1.0f, exit->position.z});
     }
+    if (const CWaterActor* const pool = actorNamed<CWaterActor>(kPoolName)) {
+        if (pool->worldNode >= 0 && pool->room >= 0 && pool->room < gPortalSet.roomCount) {
+            look.poolRoom = gPortalSet.rooms[pool->room]->name;
+        }
+    }
     return look;
 }
 
@@ -456,6 +463,8 @@ TEST_F(TrainingMissionTest, StartsFromTheGeneratedFilesWithEveryPropInPlace) {
     EXPECT_FLOAT_EQ(look.exitAt.z, kExit[2]);
     EXPECT_EQ(look.exitRoom, "tr_exit");
     EXPECT_GE(look.exitAt.z + look.exitSize.z / 2.0f, kRooms[kRoomCount - 1].z1 - 8.0f);
+    // The pool's water, whose box hangs far below the basin, is linked into the hall.
+    EXPECT_EQ(look.poolRoom, "tr_hall");
 
     EXPECT_EQ(objectivesAtFrame5, std::vector<std::string>{kObjectiveHall});
     EXPECT_NE(messageAtFrame5.find("Welcome"), std::string::npos) << messageAtFrame5;

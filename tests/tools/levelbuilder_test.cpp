@@ -188,6 +188,29 @@ TEST_F(LevelBuilderTest, PointsFindTheirRoomsAndNothingOutside) {
     EXPECT_EQ(gPortalSet.rooms[0]->outdoors, 0);
 }
 
+TEST_F(LevelBuilderTest, ARegionBelowHoldsPointsUnderTheFloorWithoutFaces) {
+    SLevelPlan plan = fourRooms();
+    plan.rooms[0].regionBelow = 10.0f;
+    build(plan);
+    const struct {
+        const char* what;
+        CVector point;
+        int32_t room;
+    } cases[] = {
+        {"below the basin", {8.0f, -4.5f, 8.0f}, 0},
+        {"near the region's bottom", {8.0f, -13.5f, 8.0f}, 0},
+        {"below the region", {8.0f, -14.5f, 8.0f}, -1},
+        {"under the hall beside it", {48.0f, -2.0f, 16.0f}, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gPortalSet.findRoom(c.point), c.room) << c.what;
+    }
+    // No face is made down there: a ray falling through the basin still stops on its floor.
+    const CCollisionInfo fall = segment(CVector{8.0f, 1.0f, 8.0f}, CVector{8.0f, -13.0f, 8.0f});
+    ASSERT_LT(fall.fraction, 1.0f);
+    EXPECT_NEAR(fall.hitPoint.y, -4.0f, kEps);
+}
+
 TEST_F(LevelBuilderTest, WallsStopQueriesAndOpeningsLetThemThrough) {
     build(fourRooms());
     const struct {
@@ -478,6 +501,12 @@ TEST(LevelBuilder, RefusesBadPlansWithTheReason) {
          [](SLevelPlan& p) {
              p.rooms.push_back(room("cellar", {32.0f, -8.0f, 32.0f}, {64.0f, 5.0f, 56.0f}));
              p.rooms[2].floor.push_back(piece(40.0f, 48.0f, 40.0f, 48.0f, 2.0f, 2.0f));
+         },
+         "rooms \"upper\" and \"cellar\" overlap"},
+        {"a region reaching into the room below",
+         [](SLevelPlan& p) {
+             p.rooms.push_back(room("cellar", {32.0f, -8.0f, 32.0f}, {64.0f, 5.0f, 56.0f}));
+             p.rooms[2].regionBelow = 2.0f;
          },
          "rooms \"upper\" and \"cellar\" overlap"},
         {"an opening between rooms that share no wall", [](SLevelPlan& p) { p.openings[0].roomB = 3; },

@@ -105,6 +105,9 @@ levelbuilder::SLevelPlan levelPlan() {
         flat(kPoolX0, kPoolX1, kPoolZ1, h.z1, 0.0f),
         flat(kPoolX0, kPoolX1, kPoolZ0, kPoolZ1, kPoolFloor, kBasin, GROUND_WATER),
     };
+    // The pool's water hangs its box 45 units below the surface; the hall's region reaches down to
+    // hold its centre, so the water is linked into the hall and drawn with it.
+    hall.regionBelow = 24.0f;
     hall.lights = {light(90.0f, 20.0f, kDaylight, 70.0f, 0.6f), light(120.0f, 20.0f, kDaylight, 70.0f, 0.6f)};
 
     levelbuilder::SRoomPlan passage = room(kPassage, false);

@@ -202,7 +202,7 @@ bool checkPlan(const SLevelPlan& plan, std::vector<SOpeningPlace>& places, std::
     }
     for (int32_t r = 0; r < rooms; ++r) {
         for (int32_t s = 0; s < r; ++s) {
-            if (boxesOverlap(roomExtent(plan.rooms[r]), roomExtent(plan.rooms[s]))) {
+            if (boxesOverlap(roomRegion(plan.rooms[r]), roomRegion(plan.rooms[s]))) {
                 error = "rooms " + quoted(plan.rooms[s].name) + " and " + quoted(plan.rooms[r].name) + " overlap";
                 return false;
             }
@@ -557,7 +557,7 @@ levelwriter::SLevelDesc buildLevel(const SLevelPlan& plan, std::string& error) {
 
     std::vector<SBox> extents;
     for (const SRoomPlan& room : plan.rooms) {
-        extents.push_back(roomExtent(room));
+        extents.push_back(roomRegion(room));
     }
     level.bspRoot = buildRoomBsp(extents, level.bsp);
     if (static_cast<int32_t>(level.bsp.size()) > kMaxLevelBspNodes) {

@@ -42,6 +42,10 @@ struct SRoomPlan {
     // room. Pieces must not overlap; they may sink below box.min[1] (a basin) but stay under the
     // ceiling.
     std::vector<SFloorPiece> floor;
+    // How far the room's region (where points and actors count as inside it) reaches below its
+    // lowest floor, with no faces there: a pool's water, whose box hangs far below its surface,
+    // belongs to the room whose region holds the box's centre. Regions must not overlap.
+    float regionBelow = 0.0f;
     // Empty: one light under the middle of the ceiling reaching the farthest floor corner.
     std::vector<SRoomLight> lights;
 };

@@ -155,4 +155,10 @@ levelwriter::SBox roomExtent(const SRoomPlan& room) {
     return box;
 }
 
+levelwriter::SBox roomRegion(const SRoomPlan& room) {
+    levelwriter::SBox box = roomExtent(room);
+    box.min[1] -= std::max(room.regionBelow, 0.0f);
+    return box;
+}
+
 }  // namespace levelbuilder

@@ -45,5 +45,7 @@ private:
 
 // The box a room's geometry fills: its plan box lowered to its lowest floor piece.
 levelwriter::SBox roomExtent(const SRoomPlan& room);
+// The room's region: its extent reaching regionBelow further down.
+levelwriter::SBox roomRegion(const SRoomPlan& room);
 
 }  // namespace levelbuilder
