@@ -1,7 +1,9 @@
 #include "BenchWorld.h"
 
 #include "core/world/portal.h"
+#include "engine/scratch.h"
 #include "engine/texture.h"
+#include "sound/sndmain.h"
 #include "support/CInStreamMemory.h"
 #include "tools/level/levelwriter.h"
 
@@ -16,6 +18,14 @@ void loadBenchGridLevel(const int32_t rooms) {
     const std::string bytes = levelwriter::levelBinary(levelwriter::generateGridLevel(options));
     CInStreamMemory in(bytes.data(), static_cast<int32_t>(bytes.size()));
     gPortalSet.loadBinary(&in);
+}
+
+void readyBenchMovementWorld(const int32_t rooms) {
+    loadBenchGridLevel(rooms);
+    initScratchMemory();
+    lockSound();
+    unlockSound();
+    setSoundLogSink([](const char*) {});
 }
 
 void addBenchWhiteTexture() {

@@ -1,5 +1,6 @@
 #include "tools/gamedata/training.h"
 
+#include "tools/gamedata/gameDataWriter.h"
 #include "tools/gamedata/trainingLayout.h"
 #include "tools/level/levelwriter.h"
 #include "tools/script/scriptwriter.h"
@@ -44,4 +45,18 @@ bool training::startNeeds(const SFixedName& row) {
         default:
             return false;
     }
+}
+
+bool training::writeStartData(const std::string& folder, std::string& error) {
+    std::vector<SFixedName> rows;
+    for (const SFixedName& row : fixedNames()) {
+        if (startNeeds(row)) {
+            rows.push_back(row);
+        }
+    }
+    SGenOptions options;
+    options.small = true;
+    options.encoder = false;
+    SGameDataReport report;
+    return writeGameData(folder, rows, makeFixedName, options, report, error);
 }

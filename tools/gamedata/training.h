@@ -24,5 +24,8 @@ std::vector<scriptdata::SDbLine> textLines();
 // the heads-up display, the world's and effects' pictures, the fonts and message list with its
 // archive, and the in-game menu and loading pictures.
 bool startNeeds(const SFixedName& row);
+// Writes the rows the start needs into the folder, small and without the music encoder, as tests
+// and benchmarks start the mission; false and the reason in error when a file cannot be written.
+bool writeStartData(const std::string& folder, std::string& error);
 
 }  // namespace training

@@ -3,8 +3,6 @@
 #include "core/game/game.h"
 #include "core/world/collision.h"
 #include "core/world/portal.h"
-#include "engine/scratch.h"
-#include "sound/sndmain.h"
 #include "support/CInStreamMemory.h"
 #include "tools/level/levelwriter.h"
 
@@ -55,13 +53,7 @@ constexpr float kStep = 1.0f / 30.0f;
 // Loads a 16-room grid level once and readies the scratch stack and the sound lock.
 void ensureLevel() {
     static const bool loaded = [] {
-        loadBenchGridLevel(16);
-        initScratchMemory();
-        // A splash in a move plays a sound: the lock is made on first use, and without samples the
-        // miss is logged; neither is the move's own work.
-        lockSound();
-        unlockSound();
-        setSoundLogSink([](const char*) {});
+        readyBenchMovementWorld(16);
         return true;
     }();
     (void)loaded;

@@ -4,9 +4,7 @@
 #include "core/creatures/batCreature.h"
 #include "core/game/game.h"
 #include "core/world/portal.h"
-#include "engine/scratch.h"
 #include "engine/texture.h"
-#include "sound/sndmain.h"
 #include "support/CInStreamMemory.h"
 #include "tools/creatures/batrig.h"
 #include "tools/level/levelwriter.h"
@@ -33,11 +31,7 @@ constexpr float kStep = 1.0f / 30.0f;
 // The level, the scratch stack, the sound lock, the texture and the rig, once.
 void ensureWorld() {
     static const bool loaded = [] {
-        loadBenchGridLevel(16);
-        initScratchMemory();
-        lockSound();
-        unlockSound();
-        setSoundLogSink([](const char*) {});
+        readyBenchMovementWorld(16);
         initTextureCache(16);
         addBenchWhiteTexture();
 

@@ -1,4 +1,5 @@
 #include "BenchOpenGL.h"
+#include "BenchTraining.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
 #include "core/anim/dmodel.h"
@@ -17,9 +18,6 @@
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "support/fatal.h"
-#include "tools/gamedata/gameData.h"
-#include "tools/gamedata/gameDataWriter.h"
-#include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingLayout.h"
 #include "tools/vcr/route.h"
 #include "wincore/CWindow.h"
@@ -48,7 +46,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace layout = traininglayout;
 
 constexpr int32_t kWidth = 1280;
@@ -66,17 +63,6 @@ constexpr float kRunStartZ = 74.0f;
 constexpr const char* kRouteFile = "bench_run.vcr";
 
 enum EScreen { kOpenGL, kSoftware };
-
-// One frame of 1/30 s on every read of the clock: the game never waits for real time.
-int64_t gNow = 0;
-int64_t benchClock() {
-    gNow += int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
-    return gNow;
-}
-
-int32_t leaveMenu() {
-    return 6;
-}
 
 // The main window at the size with the software path drawing into its frame buffer, as the game
 // runs without a back end; headless through SDL's offscreen driver.
@@ -150,84 +136,41 @@ private:
     int32_t savedHeight = 0;
 };
 
-// A game folder of the generated training data and her run as a recording, made current, with the
-// game's hooks set; all undone at the end.
+// The training data's folder and her run as a recording, made current, with the game's hooks set;
+// all undone at the end.
 class TrainingFolder {
 public:
     TrainingFolder() {
-        char pattern[] = "/tmp/vyxbench-frame-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            return;
-        }
-        folder = pattern;
-        std::vector<SFixedName> rows;
-        for (const SFixedName& row : fixedNames()) {
-            if (training::startNeeds(row)) {
-                rows.push_back(row);
-            }
-        }
-        SGenOptions options;
-        options.small = true;
-        options.encoder = false;
-        SGameDataReport report;
-        if (!writeGameData(folder, rows, makeFixedName, options, report, error)) {
+        if (!data.ready) {
+            error = data.error;
             return;
         }
         // Standing through the warm-up, then running north to the end.
         const std::vector<vcrwriter::SRouteLeg> legs = {{kWarmUpFrames, 0.0f, 0.0f, 0.0f, 0.0f, 0},
                                                         {kMeasuredFrames + 30, 1.0f, 0.0f, 0.0f, 0.0f, 0}};
         const std::string route = vcrwriter::vcrBinary(vcrwriter::routeFrames(legs));
-        std::ofstream(folder + "/data/" + kRouteFile, std::ios::binary)
+        std::ofstream(data.folder + "/data/" + kRouteFile, std::ios::binary)
             .write(route.data(), static_cast<std::streamsize>(route.size()));
-        previous = fs::current_path();
-        fs::current_path(folder);
-        initScratchMemory();
         savedGame = *gGame;
         savedShadows = gameRenderShadows;
-        gNow = 0;
-        setGameClock(benchClock);
-        setMenuFrameFunction(leaveMenu);
-        setDebugLogFile("debug.log");
+        startBenchMissionHooks();
         ready = true;
     }
     ~TrainingFolder() {
-        if (!previous.empty()) {
-            setGameLoopStepObserver(nullptr);
-            setDebugLogFile(nullptr);
-            setMenuFrameFunction(nullptr);
-            setGameClock(nullptr);
-            gVcr.resetCache();
-            gMission.freeMemory();
-            releaseKeyFramedModels();
-            resetSkeletonAndModelManagers();
-            gScript->clear();
-            gScript->restart();
-            gSet->free();
-            gPortalSet.setSky(nullptr);
-            gWeather->freeMemory();
-            gOverlay->resetForMission();
-            lastMissionFile[0] = '\0';
-            gLoadingBar = SLoadingBar();
+        if (ready) {
+            stopBenchMissionHooks();
             *gGame = savedGame;
             gameRenderShadows = savedShadows;
-            menuPage = 0;
-            freeScratchMemory();
-            fs::current_path(previous);
-        }
-        if (!folder.empty()) {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
         }
     }
     TrainingFolder(const TrainingFolder&) = delete;
     TrainingFolder& operator=(const TrainingFolder&) = delete;
 
     bool ready = false;
-    std::string error = "the game data was not written";
+    std::string error;
 
 private:
-    std::string folder;
-    fs::path previous;
+    BenchTrainingFolder data{"vyxbench-frame"};
     CGame savedGame;
     int32_t savedShadows = 0;
 };

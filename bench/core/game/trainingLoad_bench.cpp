@@ -1,3 +1,4 @@
+#include "BenchTraining.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
 #include "core/anim/dmodel.h"
@@ -14,9 +15,6 @@
 #include "platform/library.h"
 #include "renderers/null/vyxnull.h"
 #include "support/fatal.h"
-#include "tools/gamedata/gameData.h"
-#include "tools/gamedata/gameDataWriter.h"
-#include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingLayout.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
@@ -42,17 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 
 
-// One frame of 1/30 s on every read of the clock: no waiting for real time.
-int64_t gNow = 0;
-int64_t benchClock() {
-    gNow += int64_t{kDefaultFrameTicks} * kClockTicksPerFrameTick;
-    return gNow;
-}
-
-int32_t leaveMenu() {
-    return 6;
-}
-
 // After the first presented frame the loop is asked to end.
 void endAfterFirstFrame(const char* const step) {
     if (std::strcmp(step, "missionEnd") == 0) {
@@ -60,32 +47,16 @@ void endAfterFirstFrame(const char* const step) {
     }
 }
 
-// A game folder of the generated training data made current, with the null back end bound and
-// the game's hooks set; all undone at the end.
+// The training data's folder made current, with the null back end bound and the game's hooks set;
+// all undone at the end.
 class TrainingGame {
 public:
     TrainingGame() {
-        char pattern[] = "/tmp/vyxbench-training-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        if (!data.ready) {
+            error = data.error;
             return;
         }
-        folder = pattern;
-        std::vector<SFixedName> rows;
-        for (const SFixedName& row : fixedNames()) {
-            if (training::startNeeds(row)) {
-                rows.push_back(row);
-            }
-        }
-        SGenOptions options;
-        options.small = true;
-        options.encoder = false;
-        SGameDataReport report;
-        if (!writeGameData(folder, rows, makeFixedName, options, report, error)) {
-            return;
-        }
-        previous = fs::current_path();
-        fs::current_path(folder);
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data.folder)) {
             if (entry.is_regular_file()) {
                 files.push_back(entry.path().string());
             }
@@ -98,61 +69,41 @@ public:
         savedHeight = screenHeight;
         CMini3D::init();
         initTextureCache(64);
+        bound = true;
         if (bindRenderer(nullptr) != 1 || setRendererVideoMode(64, 48, 32, nullptr) != 1) {
             error = "the null back end did not bind";
             return;
         }
         screenWidth = 64;
         screenHeight = 48;
-        initScratchMemory();
         savedGame = *gGame;
-        setGameClock(benchClock);
-        setMenuFrameFunction(leaveMenu);
-        setDebugLogFile("debug.log");
+        startBenchMissionHooks();
         ready = true;
     }
     ~TrainingGame() {
-        if (!previous.empty()) {
-            setGameLoopStepObserver(nullptr);
-            setDebugLogFile(nullptr);
-            setMenuFrameFunction(nullptr);
-            setGameClock(nullptr);
-            gVcr.resetCache();
-            gMission.freeMemory();
-            releaseKeyFramedModels();
-            gScript->clear();
-            gScript->restart();
-            gSet->free();
-            // The mission's script named a sky; later level draws must not look for its pictures.
-            gPortalSet.setSky(nullptr);
-            lastMissionFile[0] = '\0';
-            gLoadingBar = SLoadingBar();
+        if (ready) {
+            stopBenchMissionHooks();
             *gGame = savedGame;
-            menuPage = 0;
-            freeScratchMemory();
+        }
+        if (bound) {
             unbindRenderer();
             plat::library::unregisterBuiltin(kDefaultRendererDLLPath);
             killTextureCache();
             CMini3D::kill();
             screenWidth = savedWidth;
             screenHeight = savedHeight;
-            fs::current_path(previous);
-        }
-        if (!folder.empty()) {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
         }
     }
     TrainingGame(const TrainingGame&) = delete;
     TrainingGame& operator=(const TrainingGame&) = delete;
 
     bool ready = false;
-    std::string error = "the game data was not written";
+    std::string error;
     std::vector<std::string> files;
 
 private:
-    std::string folder;
-    fs::path previous;
+    BenchTrainingFolder data{"vyxbench-training"};
+    bool bound = false;
     CGame savedGame;
     int32_t savedWidth = 0;
     int32_t savedHeight = 0;

@@ -21,8 +21,6 @@
 #include "core/world/vcr.h"
 #include "engine/scratch.h"
 #include "support/fatal.h"
-#include "tools/gamedata/gameData.h"
-#include "tools/gamedata/gameDataWriter.h"
 #include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingLayout.h"
 #include "tools/vcr/route.h"
@@ -55,18 +53,8 @@ constexpr uint32_t kScreenShot = 1u << 13;
 
 // Writes those rows through their makers into the folder, as the build writes the game folder.
 inline void writeTrainingGame(const std::string& gameFolder) {
-    std::vector<SFixedName> rows;
-    for (const SFixedName& row : fixedNames()) {
-        if (training::startNeeds(row)) {
-            rows.push_back(row);
-        }
-    }
-    SGenOptions options;
-    options.small = true;
-    options.encoder = false;
-    SGameDataReport report;
     std::string error;
-    ASSERT_TRUE(writeGameData(gameFolder, rows, makeFixedName, options, report, error)) << error;
+    ASSERT_TRUE(training::writeStartData(gameFolder, error)) << error;
 }
 
 // ---- the route ----
