@@ -262,7 +262,16 @@ TEST(PortalEnvironmentTest, WaterHeightAndLevel) {
     gWater->setLevel(-33.5f, 0.0f);
 }
 
-class EnvironmentLevelTest : public LevelTest {};
+// The level's fog settings stay on the portal set after it is freed: put back what the tests load.
+class EnvironmentLevelTest : public LevelTest {
+protected:
+    void TearDown() override {
+        gPortalSet.volumetricFog = 0;
+        gPortalSet.fogParticleCount = 0;
+        gPortalSet.fogDrift = {};
+        LevelTest::TearDown();
+    }
+};
 
 TEST_F(EnvironmentLevelTest, ANewLevelDropsTheParticlesOfTheLastOne) {
     loadLevel(grid(1));
