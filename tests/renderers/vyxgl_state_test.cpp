@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <utility>
 #include <string>
@@ -409,5 +410,174 @@ TEST_F(OpenGLRenderStateTest, TurnedModelAndCameraProjectAsTheSoftwarePathDoes) 
     expectSamePictureWithinAPixel(software, openGL, "software against OpenGL");
     expectSamePictureWithinAPixel(openGL, software, "OpenGL against software");
 }
+
+// ---- object-to-world ----
+
+// Where a model is drawn from: the world origin (no pushes), or a chain of model transforms, each
+// placed in the one before it.
+struct SPlacement {
+    const char* name;
+    std::vector<std::pair<CVector, CVector>> pushes;  // angles and position
+};
+
+// A world point or direction in the coordinates of the placement's innermost model.
+CVector intoPlacement(const SPlacement& placement, CVector v, const bool direction) {
+    for (const auto& [angles, position] : placement.pushes) {
+        CMatrix model;
+        model.setAngles(angles);
+        const CVector local = direction ? v : v - position;
+        model.transformTransposed(v, local);
+    }
+    return v;
+}
+
+// A square of half size 4 around (1.5, 0.5, 9), turned to face the camera at a slant, its corners
+// running clockwise on the screen; the vertices are in the placement's model coordinates.
+std::array<SVertex, 4> worldSquare(const SPlacement& placement) {
+    const CVector centre{1.5f, 0.5f, 9.0f};
+    CMatrix turn;
+    turn.setAngles(CVector{0.3f, -0.9f, 0.0f});
+    CVector right;
+    CVector up;
+    CVector normal;
+    turn.transform(right, CVector{1.0f, 0.0f, 0.0f});
+    turn.transform(up, CVector{0.0f, 1.0f, 0.0f});
+    turn.transform(normal, CVector{0.0f, 0.0f, -1.0f});
+    const CVector modelNormal = intoPlacement(placement, normal, true);
+    const float corners[4][2] = {{-4.0f, 4.0f}, {4.0f, 4.0f}, {4.0f, -4.0f}, {-4.0f, -4.0f}};
+    std::array<SVertex, 4> square;
+    for (size_t i = 0; i < 4; ++i) {
+        const CVector world = centre + right * corners[i][0] + up * corners[i][1];
+        const CVector p = intoPlacement(placement, world, false);
+        square[i] = SVertex{p.x, p.y, p.z, modelNormal.x, modelNormal.y, modelNormal.z, 0.0f, 0.0f};
+    }
+    return square;
+}
+
+// A 32 x 32 texture of 8 x 8 cells in red, green, blue and white, no two neighbours alike.
+std::vector<uint32_t> cellTexels() {
+    constexpr uint32_t kCells[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    std::vector<uint32_t> texels(32 * 32);
+    for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+            const int32_t cellY = y / 4;
+            texels[static_cast<size_t>(y) * 32 + x] = kCells[(x / 4 + 2 * (cellY % 2) + cellY / 2) % 4];
+        }
+    }
+    return texels;
+}
+
+// How a surface takes a world-fixed look: the reflection of the sphere map on stage 1 (mode 4), or
+// the stage-0 texture cast by a projector (flag 0x400), on the back end or on the software path.
+// The back end divides the projector's coordinates by its depth and the software path does not,
+// so each has a projector scale that spreads a few cells over the square.
+struct SWorldLookCase {
+    const char* name;
+    bool software;
+    bool projected;
+    float projectorScale;
+};
+
+class WorldLookTest : public OpenGLRenderStateTest, public ::testing::WithParamInterface<SWorldLookCase> {
+protected:
+    void SetUp() override {
+        OpenGLRenderStateTest::SetUp();
+        initTextureCache(1024);
+        addColourTexture("white.tga", 0xFFFFFFFFu);
+        addTexelTexture("cells.tga", cellTexels(), 32);
+        CMini3D::setShadeFlags(kDefaultShadeFlags);
+        // Unlit, so that the pictures show the look alone.
+        CMini3D::enableLighting(0);
+        // A moved and turned camera: the object-to-world matrix is more than the model transforms.
+        CMini3D::setCameraPosition(CVector{0.5f, 0.3f, -1.0f});
+        CMini3D::setCameraMatrix(CMatrix{}.setAngles(CVector{0.05f, 0.1f, 0.0f}));
+    }
+    void TearDown() override {
+        setMultiTextureBlend(0);
+        killTextureCache();
+        CMini3D::enableLighting(1);
+        OpenGLRenderStateTest::TearDown();
+    }
+
+    static void select(const char* const name, const int32_t stage) {
+        STextureRef ref{kTextureRefTag, 0, {}};
+        std::snprintf(ref.name, sizeof(ref.name), "%s", name);
+        selectTexture(&ref, stage);
+    }
+
+    // The square drawn from the placement into a black frame.
+    static std::vector<uint32_t> drawFrom(const SPlacement& placement) {
+        const SWorldLookCase c = GetParam();
+        CMini3D::beginScene();
+        if (c.software) {
+            EXPECT_EQ(CMini3D::begin2D(), 1);
+            EXPECT_EQ(hardwareActive, 0) << "the software path draws into the lent frame";
+        }
+        CMini3D::setRGB(0);
+        CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+        if (placement.pushes.empty()) {
+            CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
+        }
+        for (const auto& [angles, position] : placement.pushes) {
+            CMini3D::pushTransform(CMatrix{}.setAngles(angles), position);
+        }
+        if (c.projected) {
+            // A projector at (0.5, 1, 0) looking along +z.
+            const float k = c.projectorScale;
+            const float worldToLight[16] = {k, 0, 0, 0, 0, k, 0, 0, 0, 0, 1, 0, -0.5f * k, -k, 0, 1};
+            CMini3D::setTransformW2L(worldToLight, 1.0f, 1024.0f);
+            CMini3D::setRenderFlags(kRenderProjectedTexture | kDefaultRenderFlags);
+            select("cells.tga", 0);
+        } else {
+            select("white.tga", 0);
+            select("cells.tga", 1);
+            setMultiTextureBlend(4);
+        }
+        std::array<SVertex, 4> square = worldSquare(placement);
+        CMini3D::polyList(square.data(), 4, gSquareIndices, 2);
+        for (size_t i = 0; i < placement.pushes.size(); ++i) {
+            CMini3D::popMatrix();
+        }
+        setMultiTextureBlend(0);
+        CMini3D::setRenderFlags(kDefaultRenderFlags);
+        if (c.software) {
+            CMini3D::end2D();
+        }
+        return show();
+    }
+};
+
+// The look of a surface depends on where it is in the world, not on the model transforms that put
+// it there: the square drawn from turned and moved models comes out as when drawn at the origin.
+TEST_P(WorldLookTest, SurfacesLookTheSameFromEveryModelPlacement) {
+    const SPlacement origin{"at the world origin", {}};
+    const SPlacement placements[] = {
+        {"from a turned and moved model", {{CVector{0.4f, -0.7f, 0.3f}, CVector{1.5f, 0.5f, 9.0f}}}},
+        {"from a model inside a turned parent",
+         {{CVector{-0.2f, 2.5f, 0.1f}, CVector{-3.0f, 1.0f, 4.0f}},
+          {CVector{0.9f, 0.3f, -1.2f}, CVector{2.0f, -1.0f, 0.5f}}}},
+    };
+    const std::vector<uint32_t> reference = drawFrom(origin);
+    std::set<int32_t> classes;
+    for (const uint32_t pixel : reference) {
+        if (colourClass(pixel) != 0) {
+            classes.insert(colourClass(pixel));
+        }
+    }
+    EXPECT_GE(classes.size(), 3u) << "the look varies across the square";
+    for (const SPlacement& placement : placements) {
+        const std::vector<uint32_t> picture = drawFrom(placement);
+        expectSamePictureWithinAPixel(picture, reference, placement.name);
+        expectSamePictureWithinAPixel(reference, picture, placement.name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, WorldLookTest,
+                         ::testing::Values(SWorldLookCase{"ReflectionOnOpenGL", false, false, 0.0f},
+                                           SWorldLookCase{"ProjectionOnOpenGL", false, true, 1.5f},
+                                           SWorldLookCase{"ProjectionOnTheSoftwarePath", true, true, 0.05f}),
+                         [](const ::testing::TestParamInfo<SWorldLookCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
