@@ -153,6 +153,8 @@ void CFire::createBullet(const CVector& position, const CVector& direction, cons
     bullet->hit.position = position;
     bullet->shooter = hit.owner;
     bullet->hit.owner = bullet->shooter.get();
+    bullet->source = hit.source;
+    bullet->hit.source = bullet->source.get();
 
     // The end against the level is settled once, here.
     CCollisionInfo query;
@@ -285,8 +287,9 @@ void CBullet::update() {
         CBraskActor* const victim = query.hitActor;
         SDamageInfo record;
         record = hit;
-        // A shooter destroyed while the bullet flies is named as none.
+        // A shooter or gun destroyed while the bullet flies is named as none.
         record.owner = firer;
+        record.source = source.get();
         record.hitPart = query.hitPart;
         record.hitPoint = toActorFrame(*victim, query.hitPoint);
         if (victim != firer) {

@@ -25,6 +25,8 @@ public:
     CVector endNormal = {0.0f, 0.0f, 0.0f};
     // Who fired; empty once that actor is gone.
     SActorHandle shooter;
+    // What fired (the gun), named as the hits' source; empty once that actor is gone.
+    SActorHandle source;
     int32_t active = 0;
     float smokeTimer = 0.0f;
     // Weapon kind in subtype, shooter in owner, ground type at the end in hitMaterial, and the

@@ -65,6 +65,7 @@ constexpr int32_t kPadTurnAxis = 2;
 constexpr int32_t kRun = 81;
 constexpr int32_t kJumpRise = 43;
 constexpr int32_t kQuickTurnGround = 92;
+constexpr int32_t kRecoil = 80;
 
 constexpr float kPi = 3.14159265f;
 constexpr float kFloorY = 0.0f;
@@ -212,7 +213,7 @@ protected:
 
     // The game folder: a grid level, the heroine's files from the game's generator with her skin
     // picture, a crate model and a mission placing her and the crate.
-    void writeRoom(const CVector& crateAt = kCrateAt) {
+    void writeRoom(const CVector& crateAt = kCrateAt, const float crateHeight = 4.0f) {
         writeHeroineGameFolder(folder);
         // Her room's floor gets a ground she makes footsteps on (the grid's first room has none).
         levelwriter::SGridOptions grid;
@@ -231,6 +232,9 @@ protected:
 
         modelwriter::SModelDesc crate;
         crate.parts.push_back({"crate_intact", 1, propmodels::movedBox(2.0f, {0.0f, 2.0f, 0.0f}, "white.tga")});
+        for (modelwriter::SVertexDesc& v : crate.parts[0].mesh.frames[0]) {
+            v.y *= crateHeight / 4.0f;
+        }
         crate.parts.push_back({"crate_broken", 1, propmodels::movedBox(1.0f, {0.0f, 1.0f, 0.0f}, "white.tga")});
         crate.parts.push_back({"plank", 1, propmodels::movedBox(0.25f, {-0.5f, 0.25f, 0.0f}, "white.tga")});
         folder.write("models/hg_crate.smb", modelwriter::smbBinary(crate));
@@ -630,6 +634,39 @@ TEST_F(HeroineGameTest, TheBladeButtonStrikesAndBreaksTheCrateInFront) {
         EXPECT_FALSE(attacks.empty()) << "an attack state played\n" << traceText();
         EXPECT_LE(hitPoints, 0.0f) << "after " << blows << " blows\n" << traceText();
         EXPECT_TRUE(showsBroken) << "the crate shows its broken part";
+    }
+}
+
+// A whole crate stops the blade that strikes it: the light blow ends in the recoil. (The crate is
+// tall enough that she swings a blade at it rather than kneeing it.)
+TEST_F(HeroineGameTest, TheCrateStopsTheBladeAndTheBlowEndsInTheRecoil) {
+    writeRoom(kCrateAt, 6.0f);
+    for (const EScheme scheme : {EScheme::keyboard, EScheme::pad}) {
+        SCOPED_TRACE(schemeName(scheme));
+        const SInput blade = pressOf(scheme, 0, kPadBlade, true);
+        int32_t attack = -1;
+        bool recoiled = false;
+        bool broken = false;
+        play(scheme, {settle(),
+                      {"press Blade Attack", [blade](const int32_t frame) { return frame < 2 ? blade : SInput(); },
+                       [&] {
+                           const int32_t s = heroine()->currentMotionState();
+                           attack = isAttack(s) ? s : -1;
+                           return attack >= 0;
+                       },
+                       6},
+                      until("the blow ends",
+                            [&] {
+                                const int32_t s = heroine()->currentMotionState();
+                                recoiled = recoiled || s == kRecoil;
+                                const CBreakable* const box = crate();
+                                broken = broken || (box != nullptr && box->hitPoints <= 0.0f);
+                                return !isAttack(s);
+                            },
+                            120)});
+        EXPECT_TRUE(attack == 10 || attack == 11) << "a light blow, not " << attack << "\n" << traceText();
+        EXPECT_TRUE(broken) << "the blow reached the crate\n" << traceText();
+        EXPECT_TRUE(recoiled) << "the blow ended in the recoil\n" << traceText();
     }
 }
 

@@ -386,3 +386,39 @@ TEST_F(HeroineGunsTest, ABackTopGunSwapsOnlyWithTheButtonAndLiesWhereTheNewOneLa
     EXPECT_LT(std::fabs(old.position.x - freshAt.x), 0.5f) << "it tumbles from where it was put";
     EXPECT_LT(std::fabs(old.position.z - freshAt.z), 0.5f);
 }
+
+// Her pistol's shot names the gun as its source and her as the one who fired it: the foe it hits
+// turns on her (not on the gun), and her guns' target is the one her head would look for.
+TEST_F(HeroineGunsTest, HerShotTurnsTheFoeItHitsOnHer) {
+    const SGunRecord records[] = {{"Luger", 2, "luger", 1, 1.5f, 0.0f}};
+    loadGuns(records);
+    ASSERT_EQ(guns.size(), std::size(records));
+    CGun& luger = *guns[0];
+    ASSERT_TRUE(runUntil([&] { return holds(&luger); }, 3));
+    press(kModeForward);
+    ASSERT_TRUE(runUntil([&] { return left() == &luger; }));
+    ASSERT_TRUE(runUntil([&] { return hero.leftWeaponHand.target == &foe; }, 60));
+    EXPECT_EQ(hero.getCurrentAimTarget(), &foe);
+
+    const size_t bulletsBefore = projectiles.bullets.size();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            hero.controls.buttons[kWeaponAttack].state = 1;
+            return luger.ammoCount <= 0;
+        },
+        90));
+    hero.controls.buttons[kWeaponAttack] = {};
+    ASSERT_EQ(projectiles.bullets.size(), bulletsBefore + 1);
+    SDamageInfo shot = projectiles.bullets.back().hit;
+    EXPECT_EQ(shot.source, &luger);
+    EXPECT_EQ(shot.owner, &hero);
+
+    ASSERT_EQ(foe.victimInfo.victim, nullptr);
+    ASSERT_GT(shot.amount, 0.0f);
+    foe.takeDamage(shot);
+    EXPECT_EQ(foe.attacker, &hero) << "the one who fired, not the gun";
+    EXPECT_EQ(foe.wasAttacked, 1);
+    EXPECT_EQ(foe.victimInfo.victim, &hero);
+    EXPECT_TRUE(foe.victimInfo.lastKnownPosition.x == hero.position.x &&
+                foe.victimInfo.lastKnownPosition.z == hero.position.z);
+}

@@ -115,6 +115,45 @@ TEST_F(BulletTest, AShooterDestroyedInFlightIsForgotten) {
     EXPECT_EQ(taken[0].owner, nullptr);
 }
 
+// So is a gun destroyed while its bullet flies: the hits name no source, not the actor built where
+// the gun was.
+TEST_F(BulletTest, AGunDestroyedInFlightIsNamedAsNoSource) {
+    Target& shooter = target(CVector{16.0f, 5.0f, -30.0f});
+    Target& victim = target(CVector{16.0f, 5.0f, 20.0f});
+    alignas(firescene::Target) unsigned char storage[sizeof(firescene::Target)];
+    // Beside the line of fire, so that neither is hit.
+    const auto build = [&storage]() {
+        firescene::Target* const t = new (storage) firescene::Target;
+        t->position = CVector{40.0f, 5.0f, 0.0f};
+        t->box = {{-1.0f, -3.0f, -1.0f}, {1.0f, 3.0f, 1.0f}};
+        t->applyOrientation();
+        t->linkIntoWorld();
+        return t;
+    };
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "the gun destroyed" : "the gun kept");
+        emptyPools();
+        victim.taken.clear();
+        firescene::Target* gun = build();
+        SDamageInfo hit = shot(0, &shooter);
+        hit.source = gun;
+        gFire->createBullet(kMetalLane, kForward, hit);
+        if (destroyed) {
+            gun->unlinkFromWorld();
+            gun->~Target();
+            gun = build();
+        }
+        const bool ended = flyOut();
+        const CBraskActor* const expected = destroyed ? nullptr : gun;
+        gun->unlinkFromWorld();
+        gun->~Target();
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(victim.taken.size(), 1u);
+        EXPECT_EQ(victim.taken[0].source, expected);
+        EXPECT_EQ(victim.taken[0].owner, &shooter);
+    }
+}
+
 TEST_F(BulletTest, BulletsDamageEachTargetOnceAndEndAtTheWall) {
     // The shooter stands on the line of fire; it is never hit by its own bullet.
     Target& shooter = target(kMetalLane);
