@@ -2,7 +2,8 @@
 #include <cstdint>
 
 // What the toolkit's sound preview needs of the sound engine, which lies above the toolkit: the
-// sound layer installs its functions here. Until then every hook answers as a muted engine would.
+// game's layer links install the engine's functions here. Until then every hook answers as a muted
+// engine would.
 struct SEdSoundHooks {
     int32_t (*isSoundMuted)();
     int32_t (*isSoundDeviceOpen)();
