@@ -306,9 +306,12 @@ wait_log "Added objective 'obj_lever'" 2 || fail "the crates were not broken"
 shot hall
 check_play_frame "$out_dir/training-02-hall.png"
 # Over the hall's walls the open sky: its dimmed clouds, neither the white nor the black of an
-# undrawn buffer.
+# undrawn buffer, nor any one colour left in it.
 sky=$(region_mean "$out_dir/training-02-hall.png" 500x28+0+4 "(r+g+b)/3")
 at_least "$sky" 0.03 && ! at_least "$sky" 0.6 || fail "the hall shows no sky over its walls ($sky)"
+clouds=$(convert "$out_dir/training-02-hall.png" -crop 500x28+0+4 +repage -colorspace Gray \
+    -format "%[fx:standard_deviation]" info:)
+at_least "$clouds" 0.01 || fail "the hall's sky is one colour, no clouds ($clouds)"
 
 # A running jump into the second corridor; there a strafe to the right puts her against its east
 # wall, and along that line she runs up the ramp, past the lever's right side, until the shut gate

@@ -539,6 +539,7 @@ TEST_F(PathTest, PatrolPointsBeyondTheMaximumAreDropped) {
     EXPECT_FLOAT_EQ(out[1].x, 1.0f);
     const std::string log = readFile("debug.log");
     EXPECT_EQ(countOf(log, "Ignoring patrol point"), 30u + 8u);
+    EXPECT_EQ(countOf(log, "Error: Ignoring patrol point"), 30u + 8u) << "each in the toolkit's error box";
     EXPECT_THAT(log, HasSubstr("Ignoring patrol point 'p100' - too many!"));
 }
 
@@ -574,6 +575,7 @@ TEST_F(PathTest, PatrolPointsBeyondTheMaximumAreDroppedWithoutTheToolkit) {
         EXPECT_FLOAT_EQ(out[100].x, -1.0f) << c.through;
         const std::string log = readFile("debug.log");
         EXPECT_EQ(countOf(log, "Ignoring patrol point"), 10u) << c.through;
+        EXPECT_EQ(countOf(log, "Error: "), 0u) << c.through << ": no toolkit, so no error box";
         EXPECT_THAT(log, HasSubstr("Ignoring patrol point 'p109' - too many!")) << c.through;
         std::remove("debug.log");
     }

@@ -739,4 +739,112 @@ TEST_F(LightingTest, VisibleActorsDrawFarthestFirstWithTheirWeapons) {
     near.firstCarried = nullptr;
 }
 
+// The world pass drawn in software, without a back end, at the render state the game leaves it:
+// what the fire pools draw shows in the frame.
+class WorldSoftwareTest : public LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        resetRendererBinding();
+        frame = std::make_unique<TestFrame>(kFrameWidth, kFrameHeight, 32);
+        restoreLayerDefaults();
+        CMini3D::init();
+        initScratchMemory();
+        savedBrightness = gameBrightness;
+        gameBrightness = 0.0f;
+        gFire->reset();
+    }
+    void TearDown() override {
+        gFire->reset();
+        gFire->polygonCount = 0;
+        gFire->vertexCount = 0;
+        releaseKeyFramedModels();
+        gameBrightness = savedBrightness;
+        gSet->reset();
+        freeScratchMemory();
+        LevelTest::TearDown();
+        CMini3D::kill();
+        restoreLayerDefaults();
+        frame.reset();
+    }
+
+    // A frame of the set from (32, 16, 32) looking along +x, over a black one.
+    std::vector<uint32_t> drawFrame() {
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
+            for (int32_t x = 0; x < kFrameWidth; ++x) {
+                frame->setPixel(x, y, 0u);
+            }
+        }
+        gSet->setViewRect(0.0f, 0.0f, static_cast<float>(kFrameWidth), static_cast<float>(kFrameHeight));
+        gSet->setCamera(CVector{32.0f, 16.0f, 32.0f}, CMatrix().setAngles(CVector{0.0f, 1.5707964f, 0.0f}), 18.0f,
+                        nullptr);
+        CMini3D::beginScene();
+        gSet->render();
+        CMini3D::endScene();
+        std::vector<uint32_t> picture;
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
+            for (int32_t x = 0; x < kFrameWidth; ++x) {
+                picture.push_back(frame->pixel(x, y) & 0xFFFFFFu);
+            }
+        }
+        return picture;
+    }
+
+    static constexpr int32_t kFrameWidth = 64;
+    static constexpr int32_t kFrameHeight = 48;
+    std::unique_ptr<TestFrame> frame;
+    float savedBrightness = 0.0f;
+};
+
+int32_t pixelsChanged(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int32_t changed = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        changed += a[i] != b[i] ? 1 : 0;
+    }
+    return changed;
+}
+
+// A chunk (the solid pass) and a spark (the see-through pass) twelve units ahead at eye height,
+// each against the same frame without it.
+TEST_F(WorldSoftwareTest, FireEffectsShowInTheFrame) {
+    writeFireModels(folder);
+    modelwriter::SModelDesc chunk;
+    chunk.parts.push_back({"body", 1, modelwriter::boxMesh(5.0f, "BBWHITE.RAW")});
+    folder.write("models/bigchunk.smb", modelwriter::smbBinary(chunk));
+    loadLevel(grid(2));
+    addColourTexture("floor.tga", 0xFF808080u);
+    addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
+    addColourTexture("VOLFOG.TIF", 0xFFFFFFFFu);
+    for (const STextureRef& texture : CFire::debrisTextures) {
+        if (texture.name[0] != '\0') {
+            addColourTexture(texture.name, 0xFFFFFFFFu);
+        }
+    }
+    C3DModel* const big = getKeyFramedModel("bigchunk.smf");
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(CMini3D::cullMode, kCullCounterClockwise) << "the layer's starting cull mode";
+    // The pools learn where the camera is from a drawn frame.
+    const std::vector<uint32_t> without = drawFrame();
+    const CVector ahead{44.0f, 16.0f, 32.0f};
+    const CVector still{0.0f, 0.0f, 0.0f};
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a chunk, in the solid pass",
+         [&] { gFire->createChunk(ahead, still, big->parts[0], still, 0.0f, kNoDebris, 0, 0xFFFFFFFFu); }},
+        {"a spark, in the see-through pass",
+         [&] { gFire->createDebris(&ahead, &still, 11, 1.0f, 0, 2.0f, 0xFFFFFFFFu, 1.0f, 0); }},
+    };
+    for (const Case& c : cases) {
+        gFire->reset();
+        c.make();
+        const std::vector<uint32_t> with = drawFrame();
+        EXPECT_GT(pixelsChanged(without, with), 4) << c.what;
+    }
+    gFire->reset();
+    EXPECT_EQ(pixelsChanged(without, drawFrame()), 0) << "the pools empty again";
+}
+
 }  // namespace
