@@ -307,8 +307,17 @@ TEST_F(MenuPartsGLTest, ASavedGameShowsItsDateAtTheRightAndItsPlayTimeUnderItsLa
 
 TEST_F(MenuPartsGLTest, ThePausePageListsTheObjectivesUnderAFullWidthRule) {
     const menupages::CPageState state(viewOf(kPagePause));
-    const int32_t count = gScript->objectiveCount;
-    ASSERT_GT(count, 0);
+    // Two short objectives, both of which fit above the play time.
+    SScriptDbRecord records[2] = {};
+    std::snprintf(records[0].tag, sizeof records[0].tag, "%s", "gun");
+    std::snprintf(records[0].text, sizeof records[0].text, "%s", "Find the gun.");
+    std::snprintf(records[1].tag, sizeof records[1].tag, "%s", "gate");
+    std::snprintf(records[1].text, sizeof records[1].text, "%s", "Open the gate.");
+    gScript->dbRecords = records;
+    gScript->dbRecordCount = 2;
+    std::snprintf(gScript->objectives[0], sizeof gScript->objectives[0], "%s", "gate");
+    std::snprintf(gScript->objectives[1], sizeof gScript->objectives[1], "%s", "gun");
+    const int32_t count = 2;
     gScript->objectiveCount = 0;
     const std::vector<uint32_t> none = gameFrame();
     gScript->objectiveCount = count;
@@ -322,22 +331,25 @@ TEST_F(MenuPartsGLTest, ThePausePageListsTheObjectivesUnderAFullWidthRule) {
     EXPECT_EQ(rule.left, kLeft);
     EXPECT_EQ(rule.right, kLeft + kW * 84 / 100 - 1);
     // Under it the texts, from the left margin, one block of lines per objective.
-    const SBox texts = coloured(listed, kText, 8, 0, all.top + kH * 2 / 480 + 1, kW - 1, kH - 1);
+    const int32_t below = all.top + kH * 2 / 480 + 1;
+    const SBox texts = changed(none, listed, 0, below, kW - 1, kH - 1);
     ASSERT_FALSE(texts.empty());
     EXPECT_LE(std::abs(texts.left - kLeft), 3) << describe(texts);
-    int32_t blocks = 0;
-    bool inText = false;
-    int32_t blank = 0;
-    for (int32_t y = texts.top; y <= texts.bottom + 1; ++y) {
-        const bool lit = y <= texts.bottom && !coloured(listed, kText, 8, 0, y, kW - 1, y).empty();
-        blank = lit ? 0 : blank + 1;
-        if (lit && !inText) {
-            ++blocks;
+    EXPECT_FALSE(coloured(listed, kText, 8, texts.left, texts.top, texts.right, texts.bottom).empty())
+        << "the objectives in the text colour";
+    std::vector<int32_t> starts;
+    int32_t blank = lineH();
+    for (int32_t y = texts.top; y <= texts.bottom; ++y) {
+        const bool lit = !changed(none, listed, 0, y, kW - 1, y).empty();
+        // Half a line apart between objectives; the lines of one objective nearly touch.
+        if (lit && blank >= lineH() * 3 / 8) {
+            starts.push_back(y);
         }
-        // Half a line apart between objectives; the lines of one objective touch.
-        inText = lit || (inText && blank < lineH() / 4);
+        blank = lit ? 0 : blank + 1;
     }
-    EXPECT_EQ(blocks, count) << "one block of text per objective";
+    ASSERT_EQ(static_cast<int32_t>(starts.size()), count) << "one block of text per objective";
+    EXPECT_GT(starts[0], all.top + lineH() / 4) << "the first half a line under the rule";
+    EXPECT_EQ(starts[1] - starts[0], 3 * lineH() / 2) << "one line and half a line's gap apart";
 }
 
 TEST_F(MenuPartsGLTest, TheSaveAndPausePagesShowTheMissionNameAndThePlayTimeAtTheRight) {
