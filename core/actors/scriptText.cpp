@@ -11,6 +11,7 @@
 #include "core/characters/character.h"
 #include "core/game/dfont.h"
 #include "core/game/game.h"
+#include "core/game/menu.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
 #include "engine/2d.h"
@@ -39,7 +40,7 @@ namespace {
 constexpr int32_t kDbLineSize = 4096;
 constexpr int32_t kArgumentSize = 256;
 constexpr int32_t kSayArgumentSize = 500;
-constexpr int32_t kMenuTextSize = 256;
+constexpr int32_t kScriptMenuTextSize = 256;
 constexpr float kLetterboxSlideSeconds = 0.35f;
 constexpr uint32_t kMenuItemColour = 0xF0E6E6u;
 constexpr uint32_t kMenuPulseFirst = 0x280A0Au;
@@ -513,9 +514,9 @@ void CScript::draw() {
         const int32_t x = (left + right) / 2;
         const int32_t savedColour[3] = {CBitFont::trueRed, CBitFont::trueGreen, CBitFont::trueBlue};
         for (int32_t i = 0; i < menuItemCount; ++i) {
-            char text[kMenuTextSize];
+            char text[kScriptMenuTextSize];
             getDbText(menuItemTags[i], text, sizeof text);
-            CBitFont::setTrueColor(i == menuSelection ? menuPulseColour(kMenuPulseFirst, kMenuPulseSecond)
+            CBitFont::setTrueColor(i == menuSelection ? pulseColour(kMenuPulseFirst, kMenuPulseSecond)
                                                       : kMenuItemColour);
             gTitleFont->printCentered(x, y, kFontTrueColour, kFontNoShadow, text);
             y += spacing;

@@ -447,11 +447,10 @@ void applyCameraRequest(SGameCameraView* view, int32_t code);
 // Fills the table of officer targets.
 void initOfficerRoster();
 
-// The menus' highlight pulse: a phase in 0..2 advanced by the real frame time, and the opaque
-// 0xRRGGBB colour it gives between two colours.
+// The menus' highlight pulse: a phase in 0..2 advanced by the real frame time (its colour is
+// pulseColour, core/game/menu.h).
 extern float menuPulsePhase;
 void advanceMenuPulse();
-uint32_t menuPulseColour(uint32_t first, uint32_t second);
 
 // The level logic's camera requests on view 0 ("player0") or 1 ("inset0"), forwarded to that
 // view's camera operations below; another index changes nothing.

@@ -382,7 +382,22 @@ int32_t checkGamepadReady(const bool openControlsPage) {
 }
 
 uint32_t pulseColour(const uint32_t first, const uint32_t second) {
-    return menuPulseColour(first, second);
+    const float p = menuPulsePhase > 1.0f ? 2.0f - menuPulsePhase : menuPulsePhase;
+    if (!(p > 0.0f)) {
+        return first & 0xFFFFFFu;
+    }
+    if (p >= 1.0f) {
+        return second & 0xFFFFFFu;
+    }
+    // The second colour's weight grows with p, so the colour meets both ends without a jump.
+    const uint32_t t = static_cast<uint32_t>(p * 256.0f);
+    uint32_t colour = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t a = (first >> shift) & 0xFFu;
+        const uint32_t b = (second >> shift) & 0xFFu;
+        colour |= (((a * (256u - t) + b * t) >> 8) & 0xFFu) << shift;
+    }
+    return colour;
 }
 
 void volumeSliderRange(const int32_t kind, float* const low, float* const high) {

@@ -152,6 +152,7 @@ protected:
         gHeroes[0] = nullptr;
         lastSaveName[0] = '\0';
         menuInGameFlag = 0;
+        menuPulsePhase = 1.0f;
     }
 
     static std::vector<std::string>& calls() {
@@ -176,6 +177,7 @@ protected:
         menuInGameFlag = 0;
         targetScreenTimer = 0.0f;
         eliminatedOfficerIndex = -1;
+        menuPulsePhase = 1.0f;
     }
 
     // One press of the key for the next input step.

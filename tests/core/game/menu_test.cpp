@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 constexpr int32_t kEsc = 1;
@@ -309,15 +313,67 @@ TEST_F(MenuTest, SliderCurvesAreLogarithmicBetweenTheirEnds) {
     EXPECT_NEAR(volumeToSliderPosition(0.0948683f, 1), 0.5f, 1e-5f) << "the geometric middle of 0.03..0.3";
 }
 
-TEST_F(MenuTest, ThePulseReflectsAboveOne) {
-    menuPulsePhase = 0.0f;
-    EXPECT_EQ(pulseColour(0x102030, 0x405060), 0x102030u);
+TEST_F(MenuTest, ThePulseColourBlendsByThePhaseReflectedAboveOne) {
+    struct SCase {
+        float phase;
+        uint32_t colour;
+    } cases[] = {
+        {0.0f, 0x280A0Au},
+        {1.0f, 0xF0B4B4u},
+        {2.0f, 0x280A0Au},  // reflected to 0
+        // t = 128: each channel is the mean of the two.
+        {0.5f, 0x8C5F5Fu},
+        {1.5f, 0x8C5F5Fu},
+        // t = 64: three quarters of the first and a quarter of the second.
+        {0.25f, 0x5A3434u},
+        {1.75f, 0x5A3434u},
+    };
+    for (const SCase& c : cases) {
+        menuPulsePhase = c.phase;
+        EXPECT_EQ(pulseColour(0x280A0Au, 0xF0B4B4u), c.colour) << c.phase;
+    }
+}
+
+// Largest change of any channel between two colours.
+int32_t channelStep(const uint32_t a, const uint32_t b) {
+    int32_t most = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        most = std::max(most, std::abs(static_cast<int32_t>((a >> shift) & 0xFFu) - static_cast<int32_t>((b >> shift) & 0xFFu)));
+    }
+    return most;
+}
+
+// The highlight runs between its two ends without a jump anywhere in the cycle, the wrap from 2
+// back to 0 and the turn at 1 included: steps of 1/512 of the phase change no channel by more than
+// a step of the weight allows.
+TEST_F(MenuTest, ThePulseRunsContinuouslyThroughTheWholeCycleAndReachesBothEnds) {
+    const uint32_t dark = 0x280A0Au;
+    const uint32_t bright = 0xF0B4B4u;
+    // Widest channel difference 200 over 256 weight steps: one step of 1/512 moves it at most 1.
+    constexpr int32_t kSteps = 1024;
+    uint32_t previous = 0;
+    bool sawDark = false;
+    bool sawBright = false;
+    for (int32_t i = 0; i <= kSteps; ++i) {
+        menuPulsePhase = std::fmod(static_cast<float>(i) * 2.0f / kSteps, 2.0f);
+        const uint32_t colour = pulseColour(dark, bright);
+        sawDark = sawDark || colour == dark;
+        sawBright = sawBright || colour == bright;
+        if (i > 0) {
+            EXPECT_LE(channelStep(previous, colour), 2) << "phase " << menuPulsePhase;
+        }
+        previous = colour;
+    }
+    EXPECT_TRUE(sawDark);
+    EXPECT_TRUE(sawBright);
+    // An arrow key puts the phase at 1; a frame of 1/60 s later the row is still near the bright end.
     menuPulsePhase = 1.0f;
-    EXPECT_EQ(pulseColour(0x102030, 0x405060), 0x405060u);
-    menuPulsePhase = 1.75f;
-    const uint32_t reflected = pulseColour(0x000000, 0xFF0000);
-    menuPulsePhase = 0.25f;
-    EXPECT_EQ(reflected, pulseColour(0x000000, 0xFF0000));
+    const uint32_t pressed = pulseColour(dark, bright);
+    const float savedStep = gGame->realFrameStep;
+    gGame->realFrameStep = 1.0f / 60.0f;
+    advanceMenuPulse();
+    EXPECT_LE(channelStep(pressed, pulseColour(dark, bright)), 16);
+    gGame->realFrameStep = savedStep;
 }
 
 TEST_F(MenuTest, ThePadCheckNamesAMissingAndAnUncalibratedPad) {
