@@ -12,6 +12,7 @@
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 #include "support/endian.h"
+#include "support/random.h"
 #include "wincore/savegame.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,45 @@ TEST_F(SaveGameMenuTest, CorruptSaveIsRefusedAndNothingIsLost) {
     EXPECT_EQ(findSaveGames(kSaveDeviceDisk, listed, 4), 3);
     ASSERT_EQ(loadSavedGame(goodName.c_str()), 5);
     expectSameRecord(gGame->savedRecord, fullRecord());
+}
+
+// A version-3 save file loads over the record the game holds, keeping the fields that version
+// lacks; saved again it loads back to the same record, and the same header letters give the
+// same bytes.
+TEST_F(SaveGameMenuTest, OldSaveFileLoadsSavesAndLoadsAgainToTheSameBytes) {
+    const std::string text = versionText(3, kMissionLines + kWeaponLines + kFlagLines);
+    std::vector<uint8_t> old(kSaveBlobSize, 0);
+    std::memcpy(old.data() + 8, text.data(), text.size());
+    writeLE32(old.data() + 4, static_cast<uint32_t>(text.size()));
+    resign(old);
+    const std::string name = storeBlob(old);
+
+    gGame->savedRecord = fullRecord();
+    ASSERT_EQ(loadSavedGame(name.c_str()), 5);
+    SSaveRecord want = fullRecord();
+    want.health = 500.0f;
+    want.bloodlust = 0.5f;
+    want.gameplayTime = 90.0f;
+    want.weaponCount = 1;
+    want.weapons[0] = {3, 12, 1};
+    want.gameFlagCount = 1;
+    std::snprintf(want.gameFlags[0], sizeof want.gameFlags[0], "%s", "bridgeDown");
+    expectSameRecord(gGame->savedRecord, want);
+
+    const struct RandomReset {
+        ~RandomReset() { seedRandom(1); }
+    } randomReset;
+    gGame->saveRecord = gGame->savedRecord;
+    gGame->gameplayTime = gGame->savedRecord.gameplayTime;
+    seedRandom(4242);
+    ASSERT_EQ(saveGame(name.c_str(), false), 0);
+    std::vector<uint8_t> stored(kSaveBlobSize);
+    ASSERT_EQ(readSaveGame(kSaveDeviceDisk, name.c_str(), stored.data(), 0, kSaveBlobSize), kStorageOk);
+    gGame->savedRecord = SSaveRecord{};
+    ASSERT_EQ(loadSavedGame(name.c_str()), 5);
+    expectSameRecord(gGame->savedRecord, want);
+    seedRandom(4242);
+    EXPECT_EQ(blobOf(gGame->savedRecord), stored) << "the record written again gives the stored bytes";
 }
 
 TEST_F(SaveGameMenuTest, FailedWriteKeepsTheSlotsPreviousSave) {
