@@ -321,6 +321,11 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(scripttext, "longvariable",
                     "setActorVariable(@a23456789012345678901234567890, guard)\n"
                     "setActorVariable(@a23456789012345678901234567890, guard)\nend\n");
+    // Waits and health shares that are no finite number, and waits below none, are line errors;
+    // health shares beyond none and full are held to them.
+    ok &= writeSeed(scripttext, "refusals",
+                    "wait(nan)\nwait(-inf)\nwait(-1)\nsetCharacterHealth(guard, nan)\nsetCharacterHealth(guard, inf)\n"
+                    "setCharacterHealth(guard, -0.5)\nsetCharacterHealth(guard, 1e30)\nwait(1e39)\nend\n");
     const std::filesystem::path lip = base / "lip_seeds";
     const std::string mouth = lipwriter::packMouthValues({0, 3, 7, 15, 10, 4, 1});
     ok &= writeSeed(lip, "track", lipwriter::lipFile(mouth));

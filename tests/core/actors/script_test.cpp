@@ -379,6 +379,34 @@ TEST_F(ScriptTest, CheckPassReportsEachFaultyLine) {
     EXPECT_EQ(gEventList->isSet("a"), false) << "the check pass changes nothing";
 }
 
+// The check pass refuses the same waits and health shares as a run: no finite number, or a wait
+// below none; none and full are the ends of a health share, and a wait of none is allowed.
+TEST_F(ScriptTest, CheckPassRefusesWaitsAndHealthSharesThatAreNoFiniteNumber) {
+    struct SCase {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"wait(nan)", "Error parsing time value on wait statament"},
+        {"wait(-inf)", "Error parsing time value on wait statament"},
+        {"wait(infinity)", "Error parsing time value on wait statament"},
+        {"wait(1e39)", "Error parsing time value on wait statament"},
+        {"wait(-0.5)", "Error parsing time value on wait statament"},
+        {"wait(0)", ""},
+        {"wait(2.5)", ""},
+        {"setCharacterHealth(guard, NAN)", "Error parsing setCharacterHealth parms"},
+        {"setCharacterHealth(guard, inf)", "Error parsing setCharacterHealth parms"},
+        {"setCharacterHealth(guard, -1e39)", "Error parsing setCharacterHealth parms"},
+        {"setCharacterHealth(@nobody, nan)", "Error parsing setCharacterHealth parms"},
+        {"setCharacterHealth(guard, 0)", ""},
+        {"setCharacterHealth(guard, 1)", ""},
+    };
+    for (const SCase& c : cases) {
+        const auto errors = check(std::string(c.line) + "\n");
+        ASSERT_EQ(errors.size(), 1u) << c.line;
+        EXPECT_EQ(errors[0], c.error) << c.line;
+    }
+}
+
 TEST_F(ScriptTest, InitSectionRunsThroughItsWaits) {
     load("flagOn(before)\n:initSection\nwait(2)\nflagOn(inInit)\n:initSectionEnd\nidle\nend\n");
     gScript->runInitSection();

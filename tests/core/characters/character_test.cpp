@@ -2,12 +2,15 @@
 #include "TestActors.h"
 #include "TestMissionActors.h"
 #include "core/actors/actorProperty.h"
+#include "core/anim/cloth.h"
 #include "core/characters/character.h"
 #include "core/characters/heroPlaceholder.h"
 #include "core/props/door.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
+#include "support/xform.h"
 #include "tools/mission/missionwriter.h"
+#include "tools/physics/clothwriter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -229,6 +232,36 @@ TEST_F(CharacterTest, SetupWorksOutTheHullHeight) {
             EXPECT_EQ(w.box.max.y, c.expected);
             EXPECT_EQ(w.box.max.z, c.radius);
         }
+    }
+}
+
+// A worn cloth is tied to its wearer at set-up: the pinned row rides on the bone it hangs from, so
+// turning that bone carries the row along, each vertex keeping its place in the bone's frame.
+TEST_F(CharacterTest, SetupTiesAWornClothToTheWearersBones) {
+    folder.write("models/cape.cl", clothwriter::clothFile(clothwriter::sheet(3, 3, 1.0f, 3.0f)));
+    TestWalker w;
+    w.motion.setModelName("rig");
+    w.position.set(5.0f, 2.0f, -3.0f);
+    w.clothList.add("cape.cl");
+    w.setup();
+    ASSERT_EQ(w.clothList.count, 1);
+    ASSERT_NE(w.clothList.cloths[0], nullptr);
+    const CCloth& cloth = *w.clothList.cloths[0];
+    const int32_t upper = w.motion.getSkeletonPtr()->findBone("Upper", 0);
+    ASSERT_GE(upper, 0);
+    const SXform boneBefore = *w.motion.getBoneMatrix(upper);
+    w.motion.setBoneRotation(upper, quatFromAngles(CVector{1.5707964f, 0.0f, 0.0f}));
+    const SXform boneAfter = *w.motion.getBoneMatrix(upper);
+    w.clothList.simulate(w.position, w.angles, 1.0f / 60.0f, 9999.0f, &w.motion);
+    for (int32_t c = 0; c < 3; ++c) {
+        const SClothVertex& v = cloth.clothVertices[c];
+        ASSERT_EQ(v.pinnedVertex, 1) << c;
+        CVector inBone;
+        transformPoint(inBone, v.restPosition, inverse(boneBefore));
+        CVector expected;
+        transformPoint(expected, inBone, boneAfter);
+        EXPECT_NEAR((v.position - expected).length(), 0.0f, 1e-4f) << "pinned vertex " << c << " follows the bone";
+        EXPECT_GT((v.position - v.restPosition).length(), 1.0f) << "pinned vertex " << c << " left its rest place";
     }
 }
 
