@@ -22,9 +22,11 @@
 #include "sound/SfxOptions.h"
 #include "support/CInStreamFile.h"
 #include "support/fatal.h"
+#include "support/finiteScan.h"
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -256,7 +258,7 @@ bool scanRow(const char* const pattern, const int32_t minimum, const char*& curs
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int32_t read = std::sscanf(cursor, pattern, values..., &consumed);
 #pragma GCC diagnostic pop
-    if (read != expected || consumed < 0 || consumed < minimum) {
+    if (read != expected || consumed < 0 || consumed < minimum || !scannedValuesFinite(values...)) {
         return false;
     }
     cursor += consumed;
@@ -500,8 +502,8 @@ int32_t debugCharacter(const SEventCommand& command, const char*& cursor) {
     return 1;
 }
 
-// The destination's numbers: all of the text must be used.
-int32_t scanWholeNumbers(const char* const text, float* const values) {
+// How many numbers the text holds (6, 4 or 3) when all of it is used; 0 when it is not.
+int32_t scanNumberList(const char* const text, float* const values) {
     const size_t length = std::strlen(text);
     int32_t consumed = -1;
     if (std::sscanf(text, "%f,%f,%f,%f,%f,%f%n", &values[0], &values[1], &values[2], &values[3], &values[4],
@@ -520,6 +522,17 @@ int32_t scanWholeNumbers(const char* const text, float* const values) {
         return 3;
     }
     return 0;
+}
+
+// The destination's numbers: all of the text must be used, and each must be finite.
+int32_t scanWholeNumbers(const char* const text, float* const values) {
+    const int32_t count = scanNumberList(text, values);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) {
+            return 0;
+        }
+    }
+    return count;
 }
 
 int32_t warpTo(const SEventCommand& command, const char*& cursor) {

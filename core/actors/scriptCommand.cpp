@@ -20,6 +20,7 @@
 #include "support/COutStreamFile.h"
 #include "support/angles.h"
 #include "support/dosio.h"
+#include "support/finiteScan.h"
 #include "support/fatal.h"
 #include "support/random.h"
 #include "support/xform.h"
@@ -413,7 +414,7 @@ bool hSetActorVariable(CScript&, const SScriptLine&) {
 bool hSetDeathAltitude(CScript&, const SScriptLine&) {
     float height = 0.0f;
     int32_t used = 0;
-    if (std::sscanf(gScriptCursor, "( %f )%n", &height, &used) < 1 || used == 0) {
+    if (std::sscanf(gScriptCursor, "( %f )%n", &height, &used) < 1 || used == 0 || !std::isfinite(height)) {
         return setScriptError("Error parsing setDeathAltitude parms") != 0;
     }
     gScriptCursor += used;
@@ -462,7 +463,8 @@ bool hMovePlatform(CScript&, const SScriptLine&) {
     float position = 0.0f;
     float rate = 0.0f;
     int32_t used = 0;
-    if (std::sscanf(gScriptCursor, "(%255[^,], %f , %f )%n", name, &position, &rate, &used) < 3 || used == 0) {
+    if (std::sscanf(gScriptCursor, "(%255[^,], %f , %f )%n", name, &position, &rate, &used) < 3 || used == 0 ||
+        !std::isfinite(rate)) {
         return setScriptError("Error parsing movePlatform command parms") != 0;
     }
     gScriptCursor += used;
@@ -525,7 +527,7 @@ template <typename... Args>
 bool scanAt(const char* pattern, int32_t expected, Args... args) {
     int32_t used = 0;
     const int32_t got = std::sscanf(gScriptCursor, pattern, args..., &used);
-    if (got < expected || used == 0) {
+    if (got < expected || used == 0 || !scannedValuesFinite(args...)) {
         return false;
     }
     gScriptCursor += used;
@@ -827,8 +829,7 @@ bool hSetAmbientSound(CScript&, const SScriptLine&) {
 bool hSetCharacterHealth(CScript&, const SScriptLine&) {
     char name[kNameSize];
     float fraction = 0.0f;
-    // A fraction that is no number (nan, inf) cannot be a health.
-    if (!scanAt("(%255[^,], %f)%n", 2, name, &fraction) || !std::isfinite(fraction)) {
+    if (!scanAt("(%255[^,], %f)%n", 2, name, &fraction)) {
         return setScriptError("Error parsing setCharacterHealth parms") != 0;
     }
     CBraskActor* actor = nullptr;

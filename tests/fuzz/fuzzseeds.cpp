@@ -326,6 +326,9 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(scripttext, "refusals",
                     "wait(nan)\nwait(-inf)\nwait(-1)\nsetCharacterHealth(guard, nan)\nsetCharacterHealth(guard, inf)\n"
                     "setCharacterHealth(guard, -0.5)\nsetCharacterHealth(guard, 1e30)\nwait(1e39)\nend\n");
+    ok &= writeSeed(scripttext, "nonfinite",
+                    "setWalkTimeout(guard, nan)\nsetDeathAltitude(-inf)\nmovePlatform(lift, 0.5, inf)\n"
+                    "setEyes(guard, 1, 2, nan)\nend\n");
     const std::filesystem::path lip = base / "lip_seeds";
     const std::string mouth = lipwriter::packMouthValues({0, 3, 7, 15, 10, 4, 1});
     ok &= writeSeed(lip, "track", lipwriter::lipFile(mouth));
@@ -369,6 +372,9 @@ int main(const int argc, char** const argv) {
         handles += "playSfx(boom.wav, h" + std::to_string(i) + "); ";
     }
     ok &= writeSeed(eventcommand, "sfxhandles", handles + "raise(after)");
+    ok &= writeSeed(eventcommand, "nonfinite",
+                    "setWaterHeight(nan); setAmbientLight(50, inf); shakeCamera(nan, 1); warpTo(guard, 1,nan,2); "
+                    "setTimer(alarm, inf); createExplosion(1, nan, 3, fire)");
     ok &= writeSeed(eventcommand, "flags", "flagOn(x); flagOff(doorOpen); gameFlagOn(won); gameFlagOff(won)");
     ok &= writeSeed(eventcommand, "timers", "setTimer(alarm, 5); setRealTimer(clock, 0.5) extra; setTimerX(a, 1)");
     ok &= writeSeed(eventcommand, "counters", "setCounter(kills, 3); incCounter(kills); decCounter( kills ); setCounter(kills)");

@@ -178,6 +178,10 @@ TEST_F(EventCommandTest, BadArgumentsGiveTheRowsErrorTexts) {
         {"setSunlight(1, 0, 0)", 0, "Error parsing setSunlight command parms"},
         {"setWaterHeight(x)", 0, "Error parsing setWaterHeight arguments"},
         {"setWaterHeight(1, 2", 0, "Error parsing setWaterHeight arguments"},
+        {"setWaterHeight(nan)", 0, "Error parsing setWaterHeight arguments"},
+        {"setAmbientLight(50, inf)", 0, "Error parsing setAmbientLight parms"},
+        {"shakeCamera(nan, 1)", 0, "Error parsing shakeCamera command parms"},
+        {"warpTo(guard, 1,nan,2)", 0, "Actor \"1,nan\" does not exist."},  // not a place: a name and its flag
         {"setWeather(hail)", 0, "Invalid weather type: hail"},
         {"setWeather()", 0, "Error parsing setWeather command parms"},
         {"lightning(1)", 0, "Error parsing lightning command"},

@@ -381,7 +381,7 @@ TEST_F(ScriptTest, CheckPassReportsEachFaultyLine) {
 
 // The check pass refuses the same waits and health shares as a run: no finite number, or a wait
 // below none; none and full are the ends of a health share, and a wait of none is allowed.
-TEST_F(ScriptTest, CheckPassRefusesWaitsAndHealthSharesThatAreNoFiniteNumber) {
+TEST_F(ScriptTest, CheckPassRefusesNumbersThatAreNotFinite) {
     struct SCase {
         const char* line;
         const char* error;
@@ -397,6 +397,12 @@ TEST_F(ScriptTest, CheckPassRefusesWaitsAndHealthSharesThatAreNoFiniteNumber) {
         {"setCharacterHealth(guard, inf)", "Error parsing setCharacterHealth parms"},
         {"setCharacterHealth(guard, -1e39)", "Error parsing setCharacterHealth parms"},
         {"setCharacterHealth(@nobody, nan)", "Error parsing setCharacterHealth parms"},
+        {"setWalkTimeout(guard, nan)", "Error parsing setWalkTimeout parms"},
+        {"setWalkTimeout(guard, inf)", "Error parsing setWalkTimeout parms"},
+        {"setDeathAltitude(-inf)", "Error parsing setDeathAltitude parms"},
+        {"movePlatform(lift, 0.5, inf)", "Error parsing movePlatform command parms"},
+        {"setWalkTimeout(guard, 3)", ""},
+        {"setDeathAltitude(-40)", ""},
         {"setCharacterHealth(guard, 0)", ""},
         {"setCharacterHealth(guard, 1)", ""},
     };
