@@ -395,6 +395,21 @@ TEST_F(BeliarTest, SpikesTurnTowardTheirTargetAtMostTwoPiASecond) {
     EXPECT_NEAR(std::fabs(onBone.w), std::fabs(b.spikes[0].current.w), 1e-4f) << "applied to its bone";
 }
 
+TEST_F(BeliarTest, SpikeAndHandAttacksPlaySlower) {
+    struct Case {
+        int32_t state;
+        float share;
+    };
+    for (const Case& c : {Case{B::kStateStand, 1.0f}, Case{B::kStateRibSpikes, 0.7f}, Case{7, 0.7f},
+                          Case{B::kStateEvilHandLast, 0.7f}, Case{B::kStateBreathHigh, 1.0f}}) {
+        actors.clear();
+        CBeliar& b = beliar();
+        putInState(b, c.state);
+        b.process(kFrame);
+        EXPECT_NEAR(b.motion.curFrameNumber, c.share * b.speed, 1e-3f) << c.state << ": frames of one thirtieth";
+    }
+}
+
 TEST_F(BeliarTest, BreathPointsLastOnlyThroughTheBreathStates) {
     for (const int32_t state : {B::kStateStand, B::kStateBreathHigh, B::kStateBreathLevel, B::kStateRibSpikes}) {
         actors.clear();
