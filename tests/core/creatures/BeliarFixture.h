@@ -5,6 +5,7 @@
 #include "core/creatures/creature.h"
 #include "core/effects/fire.h"
 #include "tools/creatures/beliarrig.h"
+#include "tools/level/levelbuilder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,24 @@ protected:
         gSet->actorCount = savedActorCount;
         flushJugCache();
         EnemyFixture::TearDown();
+    }
+
+    // The arena: one room 96 across around the centre Beliar grows at, its floor at the centre's
+    // height, 60 high, the navigation lattice 8 apart.
+    void loadArena() {
+        levelbuilder::SLevelPlan plan;
+        plan.materials.resize(1);
+        plan.cellSpacing = 8.0f;
+        levelbuilder::SRoomPlan arena;
+        arena.name = "arena";
+        const CVector& c = CBeliar::kArenaCentre;
+        arena.box = {{c.x - 48.0f, c.y, c.z - 48.0f}, {c.x + 48.0f, c.y + 60.0f, c.z + 48.0f}};
+        plan.rooms.push_back(arena);
+        std::string error;
+        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(plan, error);
+        ASSERT_EQ(error, "");
+        loadLevel(level);
+        addColourTexture("white", 0xFFFFFFFF);
     }
 
     // Beliar set up at the point, facing +z, standing.

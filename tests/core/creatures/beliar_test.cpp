@@ -366,6 +366,40 @@ TEST_F(BeliarTest, GrowingThroughTheFramesEndsOneLevelUpTwiceAsTall) {
     EXPECT_FALSE(b.isGrowing()) << b.currentState();
 }
 
+// In the arena, standing on the floor at the centre: ten seconds of growth raise the events,
+// double the collision height, and the larger Beliar still stands on the floor.
+TEST_F(BeliarTest, InTheArenaItGrowsALevelInTenSecondsAndStillStands) {
+    loadArena();
+    CBeliar& b = beliar(CBeliar::kArenaCentre + CVector{0.0f, 0.5f, 0.0f});
+    for (int32_t frame = 0; frame < 30; ++frame) {
+        b.process(kFrame);
+    }
+    const float floor = CBeliar::kArenaCentre.y;
+    ASSERT_NEAR(b.position.y, floor, 0.1f) << "it fell onto the floor";
+    b.growthTime = 10.0f;
+    putInState(b, B::kStateGrowing);
+    int32_t frames = 0;
+    while (b.sizeLevel == 1 && frames < 400) {
+        b.process(kFrame);
+        ++frames;
+        if (frames == 150) {
+            EXPECT_TRUE(gEventList->isSet("BeliarGrowing"));
+            EXPECT_FALSE(gEventList->isSet("BeliarStopGrowing"));
+            EXPECT_GT(b.sizeScale, 1.4f);
+        }
+    }
+    EXPECT_NEAR(static_cast<float>(frames) * kFrame, 10.0f, 0.1f);
+    EXPECT_TRUE(gEventList->isSet("BeliarGrowthLevel2"));
+    EXPECT_TRUE(gEventList->isSet("BeliarStopGrowing"));
+    EXPECT_FLOAT_EQ(b.height, 20.0f);
+    EXPECT_GT(debris.pieces.size(), 20u) << "debris through the growth and the final burst";
+    for (int32_t frame = 0; frame < 30; ++frame) {
+        b.process(kFrame);
+    }
+    EXPECT_NEAR(b.position.y, floor, 0.1f);
+    EXPECT_NEAR(horizontalDistance(b.position, CBeliar::kArenaCentre), 0.0f, 0.1f);
+}
+
 TEST_F(BeliarTest, ThePelvisCarriesTheSizeAfterEveryFrame) {
     CBeliar& b = beliar();
     const int32_t pelvis = b.classBone[0];
