@@ -146,14 +146,14 @@ public:
     // ---- the mind ----
     // The AI of the current motion state.
     void thinkByMotionState(float dt);
+    // A follow or scripted walk that steered Beliar ends in a walk or a stand.
+    void endScriptWalk();
 
 protected:
     void setupClass() override;
     void updateHealth(float dt) override;
     void think(float dt) override;
     bool handleMotionEvent(int32_t event) override;
-    // A follow or scripted walk that steered Beliar ends in a walk or a stand.
-    void endScriptWalk();
 
 private:
     // Each spike's target becomes its bone's animated rotation, and its bone gets its current one.

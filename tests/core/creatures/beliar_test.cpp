@@ -444,6 +444,76 @@ TEST_F(BeliarTest, SpikeAndHandAttacksPlaySlower) {
     }
 }
 
+TEST_F(BeliarTest, TargetPointsFollowTorsoAndHeart) {
+    struct Case {
+        bool torso;
+        bool heart;
+        std::vector<int32_t> bones;
+    };
+    const int32_t spine1 = 14;
+    const int32_t heartBone = 18;
+    ASSERT_STREQ(B::kClass.boneNames[spine1], "Bip01 Spine1");
+    ASSERT_STREQ(B::kClass.boneNames[heartBone], "bip01 heartbone01");
+    const Case cases[] = {{true, true, {spine1, heartBone}}, {true, false, {spine1}}, {false, true, {heartBone}},
+                          {false, false, {}}};
+    CBeliar& b = beliar();
+    for (const Case& c : cases) {
+        show(b, B::kPartTorso, c.torso);
+        show(b, B::kPartHeart, c.heart);
+        CVector points[kMaxCreatureTargetPoints];
+        ASSERT_EQ(b.getTargetPoints(points), static_cast<int32_t>(c.bones.size()));
+        for (size_t i = 0; i < c.bones.size(); ++i) {
+            CVector expected;
+            b.motion.getBoneOrigin(expected, b.classBone[c.bones[i]]);
+            EXPECT_FLOAT_EQ(points[i].y, expected.y) << i;
+        }
+    }
+}
+
+TEST_F(BeliarTest, GrowingMeansTheGrowingAndGrownStates) {
+    CBeliar& b = beliar();
+    for (int32_t state = 0; state < B::kStateCount; ++state) {
+        putInState(b, state);
+        EXPECT_EQ(b.isGrowing(), state == B::kStateGrowing || state == B::kStateGrown) << state;
+    }
+}
+
+// Only a dead victim is dropped; where it was last known is left to the AI.
+TEST_F(BeliarTest, VictimUpkeepDropsOnlyTheDeadAndLeavesTheLastKnownPoint) {
+    CBeliar& b = beliar();
+    TestVictim& victim = prey<TestVictim>(b.position + CVector{0.0f, 0.0f, 12.0f});
+    victim.hitPoints = 100.0f;
+    b.victimInfo.victim = &victim;
+    const CVector remembered = b.position + CVector{5.0f, 0.0f, 0.0f};
+    b.victimInfo.lastKnownPosition = remembered;
+    b.process(kFrame);
+    EXPECT_EQ(b.victimInfo.victim, &victim);
+    EXPECT_FLOAT_EQ(b.victimInfo.lastKnownPosition.x, remembered.x);
+    victim.hitPoints = 0.0f;
+    b.process(kFrame);
+    EXPECT_EQ(b.victimInfo.victim, nullptr);
+}
+
+TEST_F(BeliarTest, AnEndedScriptWalkWalksOrStands) {
+    TestWalker door;
+    struct Case {
+        int32_t walkState;
+        int32_t desired;
+        bool clearsDestination;
+    };
+    CBeliar& b = beliar();
+    for (const Case& c : {Case{1, B::kStateWalk, false}, Case{2, B::kStateWalk, false}, Case{3, 0, false},
+                          Case{4, 0, true}, Case{0, 0, false}}) {
+        b.scriptWalkState = c.walkState;
+        b.scriptWalkDest = &door;
+        b.desiredState = -1;
+        b.endScriptWalk();
+        EXPECT_EQ(b.desiredState, c.desired) << c.walkState;
+        EXPECT_EQ(b.scriptWalkDest == nullptr, c.clearsDestination) << c.walkState;
+    }
+    b.scriptWalkDest = nullptr;
+}
+
 TEST_F(BeliarTest, BreathPointsLastOnlyThroughTheBreathStates) {
     for (const int32_t state : {B::kStateStand, B::kStateBreathHigh, B::kStateBreathLevel, B::kStateRibSpikes}) {
         actors.clear();
