@@ -279,10 +279,6 @@ int32_t CBeliar::ribPlatesShown() const {
         std::count_if(std::begin(kRibPlates), std::end(kRibPlates), [this](const int32_t part) { return hasPart(part); }));
 }
 
-void CBeliar::exchangeProperties() {
-    CCreatureFrame::exchangeProperties();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Timers, sounds and speech
 

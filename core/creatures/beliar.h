@@ -120,7 +120,6 @@ public:
     bool hitTest(CCollisionInfo& query) override;
     void takeDamage(SDamageInfo& damage) override;
     bool isUnawareOf(CBraskActor* other) override;
-    void exchangeProperties() override;
     void updateTimers(float dt) override;
     void die(SDamageInfo& damage) override;
 
