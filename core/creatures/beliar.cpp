@@ -211,10 +211,10 @@ void CBeliar::setupClass() {
         SSPikeSystem& spike = spikes[i];
         spike = SSPikeSystem{};
         spike.id = row.id;
-        spike.yawUpper = kDegrees * (row.yawUpper);
-        spike.yawLower = kDegrees * (row.yawLower);
-        spike.pitchUpper = kDegrees * (row.pitchUpper);
-        spike.pitchLower = kDegrees * (row.pitchLower);
+        spike.yawUpper = kDegrees * row.yawUpper;
+        spike.yawLower = kDegrees * row.yawLower;
+        spike.pitchUpper = kDegrees * row.pitchUpper;
+        spike.pitchLower = kDegrees * row.pitchLower;
         spike.boneCount = 1;
         spike.tip[0] = SVertBone{classBone[row.bone], 1.0f, row.tip};
     }
