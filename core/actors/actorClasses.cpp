@@ -10,6 +10,7 @@
 #include "core/characters/mainchar.h"
 #include "core/characters/npc.h"
 #include "core/creatures/batCreature.h"
+#include "core/creatures/beliar.h"
 #include "core/creatures/creature.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"

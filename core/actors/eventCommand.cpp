@@ -7,6 +7,7 @@
 #include "core/anim/motion.h"
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
+#include "core/creatures/beliar.h"
 #include "core/creatures/creature.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"

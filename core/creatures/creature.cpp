@@ -7,8 +7,6 @@ SActorType CSoldier::actorType;
 int32_t CSoldier::loadedVersion = 13;
 SActorType CMutate::actorType;
 int32_t CMutate::loadedVersion = 5;
-SActorType CBeliar::actorType;
-int32_t CBeliar::loadedVersion = 1;
 SActorType CQueen::actorType;
 int32_t CQueen::loadedVersion = 3;
 SActorType CDaemite::actorType;
@@ -23,8 +21,6 @@ const SActorTypeRegistrar registerSoldier(CSoldier::actorType, "CSoldier", newAc
                                           &CEnemy::actorType, sizeof(CSoldier));
 const SActorTypeRegistrar registerMutate(CMutate::actorType, "CMutate", newActorOfClass<CMutate>, &CMutate::loadedVersion, 5,
                                          &CEnemy::actorType, sizeof(CMutate));
-const SActorTypeRegistrar registerBeliar(CBeliar::actorType, "CBeliar", newActorOfClass<CBeliar>, &CBeliar::loadedVersion, 1,
-                                         &CEnemy::actorType, sizeof(CBeliar));
 const SActorTypeRegistrar registerQueen(CQueen::actorType, "CQueen", newActorOfClass<CQueen>, &CQueen::loadedVersion, 3,
                                         &CEnemy::actorType, sizeof(CQueen));
 const SActorTypeRegistrar registerDaemite(CDaemite::actorType, "CDaemite", newActorOfClass<CDaemite>, &CDaemite::loadedVersion, 4,
@@ -48,13 +44,6 @@ bool CSoldier::isBusy() {
 
 // The soldier's speech comes with its own module.
 void CSoldier::playSpeech(int32_t) {
-}
-
-void CBeliar::scaleFromScript(const int32_t size) {
-    sizeLevel = size;
-}
-
-void CBeliar::giveParts() {
 }
 
 void CQueen::reveal() {

@@ -33,18 +33,6 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
 };
 
-class CBeliar : public CEnemy {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    int32_t sizeLevel = 0;
-    void scaleFromScript(int32_t size);
-    // Stops the five body-part motions.
-    virtual void giveParts();
-};
-
 class CQueen : public CEnemy {
 public:
     static SActorType actorType;

@@ -7,6 +7,7 @@
 #include "core/props/door.h"
 #include "core/world/set.h"
 #include "support/CInStreamMemory.h"
+#include "tools/mission/beliarwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/doorwriter.h"
 #include "tools/mission/missionwriter.h"
@@ -177,6 +178,9 @@ std::string eventMissionText() {
         }
         if (derivesFrom(actor.type, &CEnemy::actorType)) {
             missionwriter::enemyProps(block, CEnemy::actorType.currentVersion, {});
+        }
+        if (derivesFrom(actor.type, &CBeliar::actorType)) {
+            missionwriter::beliarProps(block, CBeliar::kVersion, {});
         }
         if (derivesFrom(actor.type, &CHero::actorType)) {
             missionwriter::heroProps(block, "\"stand\",0", {}, 0);

@@ -3,6 +3,7 @@
 #include "core/anim/motion.h"
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
+#include "core/creatures/beliar.h"
 #include "core/creatures/creature.h"
 #include "support/xform.h"
 
@@ -90,6 +91,9 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
     int32_t gifts = 0;
     void giveParts() override { ++gifts; }
+    // Without a model it stands still in the loop and is not drawn.
+    void process(float) override {}
+    int32_t render() override { return 0; }
 };
 
 class TestStriker : public CHeinrich {

@@ -7,15 +7,21 @@
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"
 #include "core/creatures/batCreature.h"
+#include "core/creatures/beliar.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
 #include "tests/common/TestCreature.h"
 #include "tests/common/TestModels.h"
 #include "tools/creatures/batrig.h"
+#include "tools/creatures/beliarrig.h"
 #include "tools/creatures/creaturerig.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -34,6 +40,19 @@ void loadRig(const std::string& base, const creaturerig::SCreatureRigDesc& rig) 
     packageHandler__dfm(kModelTag, (base + ".dfm").c_str(), &dfm);
 }
 
+// Files read from "models" at set-up (Beliar's cape) go into a folder of their own, made current
+// and removed at exit.
+std::filesystem::path gFolder;
+
+void writeRigFiles(const std::string& base, const creaturerig::SCreatureRigDesc& rig) {
+    for (const auto& [path, bytes] : creaturerig::creatureFiles(base, rig)) {
+        if (path.ends_with(".jug")) {
+            std::filesystem::create_directories(gFolder / "models");
+            std::ofstream(gFolder / path, std::ios::binary) << bytes;
+        }
+    }
+}
+
 void loadRigs() {
     static const bool loaded = [] {
         initScratchMemory();
@@ -41,6 +60,14 @@ void loadRigs() {
         addColourTexture("white", 0xFFFFFFFF);
         loadRig("testcreature", testCreatureRig());
         loadRig("bigbat", creaturerig::batRig());
+        loadRig("beliar", creaturerig::beliarRig());
+        gFolder = std::filesystem::temp_directory_path() / ("vyx-creature-fuzz-" + std::to_string(getpid()));
+        writeRigFiles("beliar", creaturerig::beliarRig());
+        std::filesystem::current_path(gFolder);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(gFolder, ignored);
+        });
         return true;
     }();
     (void)loaded;
@@ -69,6 +96,7 @@ struct SFuzzedClass {
 const SFuzzedClass kClasses[] = {
     {TestCreature::kVersion, exercise<TestCreature>},
     {CBatCreature::kVersion, exercise<CBatCreature>},
+    {CBeliar::kVersion, exercise<CBeliar>},
 };
 
 }  // namespace

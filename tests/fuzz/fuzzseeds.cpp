@@ -16,6 +16,7 @@
 #include "tools/fontmaker/fontmaker.h"
 #include "tools/lipsync/lipwriter.h"
 #include "tools/mission/batwriter.h"
+#include "tools/mission/beliarwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1142,6 +1143,19 @@ int main(const int argc, char** const argv) {
         const std::string seed = std::string(1, static_cast<char>(0x10 + version - 1)) +
                                  missionwriter::actorBlock("CBatCreature", "Bat", lines);
         ok &= writeSeed(creatures, ("bat" + std::to_string(version)).c_str(), seed);
+    }
+    // A Beliar block; the high half 2 picks Beliar.
+    {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        missionwriter::SBeliarProps beliar;
+        beliar.postModeFlag = 1;
+        beliar.postModeCond = "isNight";
+        missionwriter::beliarProps(lines, 1, beliar);
+        const std::string seed = std::string(1, static_cast<char>(0x20)) + missionwriter::actorBlock("CBeliar", "Beliar", lines);
+        ok &= writeSeed(creatures, "beliar1", seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.

@@ -83,6 +83,7 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         a.motion.endFrame = m.frames;
         a.motion.endTransition.command = 2;
         a.motion.endTransition.targetMotion = m.endState >= 0 ? m.endState : state;
+        a.motion.endTransition.adoptState = m.adoptAtEnd ? 1 : 0;
         if (!m.locked) {
             a.motion.transitions = table;
         } else {

@@ -28,6 +28,8 @@ struct SStateMotion {
     std::vector<int32_t> phases;
     // The state whose motion follows at the end; -1 loops.
     int32_t endState = -1;
+    // The motion that follows at the end also becomes the desired state.
+    bool adoptAtEnd = false;
     // No desired state leaves this motion, but for the states listed here.
     bool locked = false;
     std::vector<int32_t> leavesTo;

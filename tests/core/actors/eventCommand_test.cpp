@@ -682,6 +682,22 @@ TEST_F(EventCommandTest, DoorsLeversBoxActorsAndCreatures) {
     expectCommand("heinrichStrike(guard, post)", true, 0, "Error: Heinrich not found.");
 }
 
+// The script's size for Beliar stays a level of 1 to 13, its scale the same and never zero.
+TEST_F(EventCommandTest, ScaleBeliarFromScriptKeepsItsLevels) {
+    TestGiver& beliar = *eventActor<TestGiver>("beliar");
+    struct Case {
+        const char* command;
+        int32_t level;
+    };
+    for (const Case& c : {Case{"scaleBeliarFromScript(beliar, 0)", 1}, Case{"scaleBeliarFromScript(beliar, -4)", 1},
+                          Case{"scaleBeliarFromScript(beliar, 7)", 7}, Case{"scaleBeliarFromScript(beliar, 14)", 13},
+                          Case{"scaleBeliarFromScript(beliar, 99999)", 13}}) {
+        gEventList->runCommands(c.command);
+        EXPECT_EQ(beliar.sizeLevel, c.level) << c.command;
+        EXPECT_FLOAT_EQ(beliar.sizeScale, static_cast<float>(c.level)) << c.command;
+    }
+}
+
 }  // namespace
 
 namespace {
