@@ -7,6 +7,7 @@
 #include "core/creatures/creature.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
+#include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/groundType.h"
 #include "core/world/set.h"
@@ -308,6 +309,7 @@ bool CBeliar::handleMotionEvent(const int32_t event) {
             return true;
         case kEventFallDead:
             urgentSpeechHandle = playSoundFollow("beliar-fall-dead.wav");
+            shakeDrawnViews(position, 30.0f, 300.0f);
             // Then the footstep handler as well.
             return false;
         case kEventStompLeft:
@@ -510,6 +512,7 @@ void CBeliar::thinkByMotionState(const float dt) {
     if (state == kStateGrowing) {
         headLookOff = 1;
         yawDelta = 0.0f;
+        shakeDrawnViews(position, 300.0f, 900.0f);
         grow(dt);
     } else if (state == kStateDead) {
         headLookOff = 1;

@@ -47,10 +47,7 @@ void CFire::createExplosion(const CVector& position, const float radius, const f
                             const int32_t noDebris, const CVector& direction) {
     takeExplosion()->setup(position, radius, strength, noDebris, direction);
     gSound.playAt(this, "explode?.wav @ 6.0", position);
-    const int32_t views = gGame->insetWindowOpen != 0 ? kMaxViews : 1;
-    for (int32_t i = 0; i < views; ++i) {
-        shakeView(&gCameraViews[i], position, radius, strength);
-    }
+    shakeDrawnViews(position, radius, strength);
 }
 
 void CExplosion::setup(const CVector& position, const float newRadius, const float newStrength,

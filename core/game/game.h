@@ -562,6 +562,8 @@ void setViewLockOn(SGameCameraView* view, CBraskActor* actor, float distance, fl
 void setViewJitter(SGameCameraView* view, float amplitude, float time);
 // An explosion of the size at the point, felt within size / 100 x range of the eye.
 void shakeView(SGameCameraView* view, const CVector& point, float range, float size);
+// shakeView for every drawn view: the main view, and the inset view while its window is open.
+void shakeDrawnViews(const CVector& point, float range, float size);
 // Places the view's eye for this frame.
 void updateView(SGameCameraView* view);
 // The zoom view's turn and pitch rate for a stick deflection x.

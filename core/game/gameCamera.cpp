@@ -699,6 +699,13 @@ void shakeView(SGameCameraView* const view, const CVector& point, const float ra
     startRumble(kRumbleCameraShake, 0, size, view->shakeTime);
 }
 
+void shakeDrawnViews(const CVector& point, const float range, const float size) {
+    const int32_t views = gGame != nullptr && gGame->insetWindowOpen != 0 ? kMaxViews : 1;
+    for (int32_t i = 0; i < views; ++i) {
+        shakeView(&gCameraViews[i], point, range, size);
+    }
+}
+
 void updateView(SGameCameraView* const view) {
     if (view == nullptr) {
         return;

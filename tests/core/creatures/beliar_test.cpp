@@ -3,6 +3,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/actors/mission.h"
+#include "core/game/game.h"
 #include "core/world/groundType.h"
 #include "core/world/setcolid.h"
 #include "support/CInStreamMemory.h"
@@ -544,6 +545,36 @@ TEST_F(BeliarTest, MotionEventsPlayTheirSounds) {
         }
         EXPECT_EQ(playedCount(c.sound), c.count) << c.state;
     }
+}
+
+TEST_F(BeliarTest, FallingDeadAndGrowingShakeTheViewsWithinTheirReach) {
+    const SGameCameraView saved[kMaxViews] = {gCameraViews[0], gCameraViews[1]};
+    struct Case {
+        int32_t state;
+        float distance;
+        bool shakes;
+    };
+    // Falling dead reaches 30 x 300 / 100 = 90 units from the body, growing 300 x 900 / 100 = 2700.
+    const Case cases[] = {{17, 80.0f, true}, {17, 100.0f, false}, {14, 2600.0f, true}, {14, 2800.0f, false}};
+    for (const Case& c : cases) {
+        actors.clear();
+        CBeliar& b = beliar();
+        gCameraViews[0] = SGameCameraView{};
+        gCameraViews[0].position[0] = b.position.x + c.distance;
+        gCameraViews[0].position[1] = b.position.y;
+        gCameraViews[0].position[2] = b.position.z;
+        putInState(b, c.state);
+        if (c.state == 17) {
+            for (int32_t frame = 0; frame < 9; ++frame) {
+                b.advanceMotion(kFrame);
+            }
+        } else {
+            b.thinkByMotionState(kFrame);
+        }
+        EXPECT_EQ(gCameraViews[0].shakeTime > 0.0f, c.shakes) << c.state << " at " << c.distance;
+    }
+    gCameraViews[0] = saved[0];
+    gCameraViews[1] = saved[1];
 }
 
 TEST_F(BeliarTest, SpeechLines) {
