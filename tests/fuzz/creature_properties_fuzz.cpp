@@ -7,6 +7,7 @@
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"
 #include "core/creatures/batCreature.h"
+#include "core/creatures/soldier.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
@@ -14,6 +15,7 @@
 #include "tests/common/TestModels.h"
 #include "tools/creatures/batrig.h"
 #include "tools/creatures/creaturerig.h"
+#include "tools/creatures/soldierrig.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -41,6 +43,9 @@ void loadRigs() {
         addColourTexture("white", 0xFFFFFFFF);
         loadRig("testcreature", testCreatureRig());
         loadRig("bigbat", creaturerig::batRig());
+        for (const std::string& base : creaturerig::soldierModelBases()) {
+            loadRig(base, creaturerig::soldierRig());
+        }
         return true;
     }();
     (void)loaded;
@@ -69,6 +74,7 @@ struct SFuzzedClass {
 const SFuzzedClass kClasses[] = {
     {TestCreature::kVersion, exercise<TestCreature>},
     {CBatCreature::kVersion, exercise<CBatCreature>},
+    {CSoldier::kVersion, exercise<CSoldier>},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tools/fontmaker/fontmaker.h"
 #include "tools/lipsync/lipwriter.h"
 #include "tools/mission/batwriter.h"
+#include "tools/mission/soldierwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1131,6 +1132,22 @@ int main(const int argc, char** const argv) {
         const std::string seed = std::string(1, static_cast<char>(0x10 + version - 1)) +
                                  missionwriter::actorBlock("CBatCreature", "Bat", lines);
         ok &= writeSeed(creatures, ("bat" + std::to_string(version)).c_str(), seed);
+    }
+
+    // Soldier blocks at each class version: the third class of the table.
+    for (int32_t version = 1; version <= 13; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        missionwriter::SSoldierProps soldier;
+        soldier.persona[2] = 0.75f;
+        soldier.soldierType = 3;
+        soldier.outfit = 2;
+        missionwriter::soldierProps(lines, version, soldier);
+        const std::string seed = std::string(1, static_cast<char>(0x20 + version - 1)) +
+                                 missionwriter::actorBlock("CSoldier", "Grunt", lines);
+        ok &= writeSeed(creatures, ("soldier" + std::to_string(version)).c_str(), seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.

@@ -97,6 +97,17 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         }
         s.motions.push_back(a);
     }
+    for (const SStateMotion& m : rig.extraMotions) {
+        skeletonwriter::SAnimationDesc a;
+        a.motion.name = motionName(rig, m);
+        a.motion.state = m.state;
+        a.motion.frameCount = m.frames;
+        a.motion.endFrame = m.frames;
+        a.motion.endTransition.command = 2;
+        a.motion.endTransition.targetMotion = m.state;
+        a.motion.transitions = table;
+        s.motions.push_back(a);
+    }
     return s;
 }
 
