@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <strings.h>
 #include <vector>
 
@@ -28,6 +27,8 @@ constexpr int32_t kStrapOnSlots[] = {
     S::kPartBeltPouch,     S::kPartSmallPouch, S::kPartPouch};
 
 const char* const kMaskedModels[] = {"ggg_hazmat.dfm", "ggg_elite.dfm", "ggg_jetpack.dfm"};
+// Breathing levels 1 to 3.
+const char* const kBreathingSounds[] = {"soldier-gas-mask1.wav", "soldier-gas-mask2.wav", "soldier-gas-mask3.wav"};
 
 // Nozzle offsets from "Bip01 Spine2".
 constexpr CVector kNozzles[2] = {{-0.208381f, -1.50084f, -0.748355f}, {0.215478f, -1.50084f, -0.748355f}};
@@ -116,8 +117,6 @@ void CSoldier::setBreathingLevel(const int32_t level) {
         return;
     }
     gSound.killSfx(gasMaskSound);
-    char sound[32];
-    std::snprintf(sound, sizeof(sound), "soldier-gas-mask%d.wav", static_cast<int>(level));
-    gasMaskSound = playSound(sound);
+    gasMaskSound = playSound(kBreathingSounds[level - 1]);
     gasMaskSoundKind = level;
 }

@@ -43,9 +43,7 @@ void loadRigs() {
         addColourTexture("white", 0xFFFFFFFF);
         loadRig("testcreature", testCreatureRig());
         loadRig("bigbat", creaturerig::batRig());
-        for (const std::string& base : creaturerig::soldierModelBases()) {
-            loadRig(base, creaturerig::soldierRig());
-        }
+        loadRig("soldier", creaturerig::soldierRig());
         return true;
     }();
     (void)loaded;

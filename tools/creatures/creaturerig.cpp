@@ -84,7 +84,9 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         a.motion.endTransition.command = 2;
         a.motion.endTransition.targetMotion = m.endState >= 0 ? m.endState : state;
         if (!m.locked) {
-            a.motion.transitions = table;
+            if (rig.transitionsToEveryState) {
+                a.motion.transitions = table;
+            }
         } else {
             for (const int32_t to : m.leavesTo) {
                 a.motion.transitions.push_back(table.at(static_cast<size_t>(to)));
@@ -105,7 +107,9 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         a.motion.endFrame = m.frames;
         a.motion.endTransition.command = 2;
         a.motion.endTransition.targetMotion = m.state;
-        a.motion.transitions = table;
+        if (rig.transitionsToEveryState) {
+            a.motion.transitions = table;
+        }
         s.motions.push_back(a);
     }
     return s;

@@ -19,6 +19,7 @@ SCreatureRigDesc soldierRig() {
                  "holster",     "canteen",     "smallpouch3",  "granadepouch", "grenade1",   "grenade2",
                  "grenade3",    "gasmask",     "smallpouch2",  "pouch1",      "pouch2"};
     rig.stateCount = kSoldierStateCount;
+    rig.transitionsToEveryState = false;
     rig.idleMotion = "stand";
     SStateMotion ready;
     ready.state = kSoldierReadyState;

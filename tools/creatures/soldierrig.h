@@ -7,7 +7,7 @@
 // The soldier's stand-in rig: its seventeen bones, the body, bone-stump and kit parts of the
 // plain soldier model, states 0..336 with "standready" the motion of state 1 and a walk with
 // footsteps, and the nine run motions after the state motions (west, south, east of the pistol,
-// rifle and fast runs, in the states of those runs).
+// rifle and fast runs, in the states of those runs). Motions are jumped to: no transition table.
 namespace creaturerig {
 
 constexpr int32_t kSoldierStateCount = 337;
