@@ -3,8 +3,6 @@
 #include "core/actors/event.h"
 #include "support/fatal.h"
 
-SActorType CSoldier::actorType;
-int32_t CSoldier::loadedVersion = 13;
 SActorType CMutate::actorType;
 int32_t CMutate::loadedVersion = 5;
 SActorType CQueen::actorType;
@@ -17,8 +15,6 @@ int32_t CHeinrich::loadedVersion = 4;
 namespace {
 
 // Their own modules add what they load and do; these are the calls level logic makes.
-const SActorTypeRegistrar registerSoldier(CSoldier::actorType, "CSoldier", newActorOfClass<CSoldier>, &CSoldier::loadedVersion, 13,
-                                          &CEnemy::actorType, sizeof(CSoldier));
 const SActorTypeRegistrar registerMutate(CMutate::actorType, "CMutate", newActorOfClass<CMutate>, &CMutate::loadedVersion, 5,
                                          &CEnemy::actorType, sizeof(CMutate));
 const SActorTypeRegistrar registerQueen(CQueen::actorType, "CQueen", newActorOfClass<CQueen>, &CQueen::loadedVersion, 3,
@@ -30,22 +26,7 @@ const SActorTypeRegistrar registerHeinrich(CHeinrich::actorType, "CHeinrich", ne
 
 }  // namespace
 
-// The throws, the body-part motions and the attack come with the creatures' own modules.
-void CSoldier::tossGrenade(CCharacter* const target) {
-    victimInfo.victim = target;
-}
-
-void CSoldier::spitOutCigarette() {
-}
-
-bool CSoldier::isBusy() {
-    return false;
-}
-
-// The soldier's speech comes with its own module.
-void CSoldier::playSpeech(int32_t) {
-}
-
+// The body-part motions and the attack come with the creatures' own modules.
 void CQueen::reveal() {
     gEventList->setPersistentEvent("RevealQueen", true);
 }

@@ -12,6 +12,7 @@
 #include "tools/mission/doorwriter.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/sensorwriter.h"
+#include "tools/mission/soldierwriter.h"
 
 #include <cstdarg>
 #include <strings.h>
@@ -187,6 +188,12 @@ std::string eventMissionText() {
         }
         if (derivesFrom(actor.type, &CMainCharacter::actorType)) {
             block.intValue(kHeroHeroine, "heroType");
+        }
+        if (derivesFrom(actor.type, &CSoldier::actorType)) {
+            // No model: the soldier stands in without one.
+            missionwriter::SSoldierProps soldier;
+            soldier.modelName = "";
+            missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
         }
         if (actor.type == &CLever::actorType) {
             missionwriter::leverProps(block, CLever::kVersion, {});

@@ -8,6 +8,7 @@
 #include "core/anim/skeleton.h"
 #include "core/creatures/batCreature.h"
 #include "core/creatures/beliar.h"
+#include "core/creatures/soldier.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
@@ -16,6 +17,7 @@
 #include "tools/creatures/batrig.h"
 #include "tools/creatures/beliarrig.h"
 #include "tools/creatures/creaturerig.h"
+#include "tools/creatures/soldierrig.h"
 
 #include <unistd.h>
 
@@ -68,6 +70,7 @@ void loadRigs() {
             std::error_code ignored;
             std::filesystem::remove_all(gFolder, ignored);
         });
+        loadRig("soldier", creaturerig::soldierRig());
         return true;
     }();
     (void)loaded;
@@ -97,6 +100,7 @@ const SFuzzedClass kClasses[] = {
     {TestCreature::kVersion, exercise<TestCreature>},
     {CBatCreature::kVersion, exercise<CBatCreature>},
     {CBeliar::kVersion, exercise<CBeliar>},
+    {CSoldier::kVersion, exercise<CSoldier>},
 };
 
 }  // namespace

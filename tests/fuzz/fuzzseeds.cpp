@@ -23,6 +23,7 @@
 #include "tools/mission/glasswriter.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/sensorwriter.h"
+#include "tools/mission/soldierwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/mp3/mp3writer.h"
 #include "tools/package/CPackageWriter.h"
@@ -1156,6 +1157,22 @@ int main(const int argc, char** const argv) {
         missionwriter::beliarProps(lines, 1, beliar);
         const std::string seed = std::string(1, static_cast<char>(0x20)) + missionwriter::actorBlock("CBeliar", "Beliar", lines);
         ok &= writeSeed(creatures, "beliar1", seed);
+    }
+
+    // Soldier blocks at each class version: the fourth class of the table.
+    for (int32_t version = 1; version <= 13; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
+        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
+        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        missionwriter::SSoldierProps soldier;
+        soldier.persona[2] = 0.75f;
+        soldier.soldierType = 3;
+        soldier.outfit = 2;
+        missionwriter::soldierProps(lines, version, soldier);
+        const std::string seed = std::string(1, static_cast<char>(0x30 + version - 1)) +
+                                 missionwriter::actorBlock("CSoldier", "Grunt", lines);
+        ok &= writeSeed(creatures, ("soldier" + std::to_string(version)).c_str(), seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.

@@ -85,7 +85,9 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         a.motion.endTransition.targetMotion = m.endState >= 0 ? m.endState : state;
         a.motion.endTransition.adoptState = m.adoptAtEnd ? 1 : 0;
         if (!m.locked) {
-            a.motion.transitions = table;
+            if (rig.transitionsToEveryState) {
+                a.motion.transitions = table;
+            }
         } else {
             for (const int32_t to : m.leavesTo) {
                 a.motion.transitions.push_back(table.at(static_cast<size_t>(to)));
@@ -95,6 +97,19 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         a.motion.phases = m.phases;
         if (m.stride != 0.0f) {
             a.root = {{0, 0.0f, 0.0f, 0.0f}, {m.frames, 0.0f, 0.0f, m.stride}};
+        }
+        s.motions.push_back(a);
+    }
+    for (const SStateMotion& m : rig.extraMotions) {
+        skeletonwriter::SAnimationDesc a;
+        a.motion.name = motionName(rig, m);
+        a.motion.state = m.state;
+        a.motion.frameCount = m.frames;
+        a.motion.endFrame = m.frames;
+        a.motion.endTransition.command = 2;
+        a.motion.endTransition.targetMotion = m.state;
+        if (rig.transitionsToEveryState) {
+            a.motion.transitions = table;
         }
         s.motions.push_back(a);
     }

@@ -48,6 +48,13 @@ struct SCreatureRigDesc {
     std::vector<std::pair<std::string, std::array<float, 3>>> boneOffsets;
     // A ".jug" file with one joint on this bone (index in bones); -1 none.
     int32_t jugBone = -1;
+    // Whether every motion that is not locked carries a transition to every state. Without them
+    // (rigs of many states, where the table grows with the square of the count) motions are only
+    // jumped to.
+    bool transitionsToEveryState = true;
+    // Further motions after the one per state, by name: motion stateCount + i is extraMotions[i].
+    // Their state is the one given; their root stays put.
+    std::vector<SStateMotion> extraMotions;
 };
 
 // The bone index of a class bone in the rig (the root is 0).

@@ -23,6 +23,7 @@
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/creatures/soldier.h"
 #include "core/game/game.h"
 #include "core/game/overlayPanels.h"
 #include "core/world/set.h"
@@ -55,7 +56,6 @@ int64_t frameClock() {
 
 // Character classes under the names the display's face table knows.
 const SActorType kMechType = unregisteredTypeRecord("CMech", &CCharacter::actorType);
-const SActorType kSoldierType = unregisteredTypeRecord("CSoldier", &CCharacter::actorType);
 const SActorType kQueenType = unregisteredTypeRecord("CQueen", &CCharacter::actorType);
 
 class StandIn : public CCharacter {
@@ -153,7 +153,7 @@ void arm() {
     gRecord.hero = hero;
     const CVector at = hero->position;
     StandIn* const mech = new StandIn(&kMechType, "mech");
-    StandIn* const kommando = new StandIn(&kSoldierType, "kommando");
+    StandIn* const kommando = new StandIn(&CSoldier::actorType, "kommando");
     StandIn* const boss = new StandIn(&kQueenType, "boss");
     mech->position = {at.x + 30.0f, at.y, at.z};
     kommando->position = {at.x - 20.0f, at.y + 5.0f, at.z + 40.0f};
@@ -418,7 +418,7 @@ TEST(OverlayAllocationTest, AFullDisplayDrawAllocatesNothing) {
     gHeroes[0] = &heroine;
     gMission.actorList = &heroine;
     gOverlay->resetForMission();
-    StandIn bars[3] = {{&kMechType, "mech"}, {&kSoldierType, "kommando"}, {&kQueenType, "boss"}};
+    StandIn bars[3] = {{&kMechType, "mech"}, {&CSoldier::actorType, "kommando"}, {&kQueenType, "boss"}};
     for (StandIn& bar : bars) {
         gOverlay->addHealthBar(&bar, 0);
     }

@@ -8,6 +8,7 @@
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/creatures/soldier.h"
 #include "core/game/game.h"
 #include "engine/texture.h"
 #include "support/fatal.h"
@@ -27,7 +28,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Character classes under the names the face table tests.
 const SActorType kMechType = unregisteredTypeRecord("CMech", &CCharacter::actorType);
-const SActorType kSoldierType = unregisteredTypeRecord("CSoldier", &CCharacter::actorType);
 const SActorType kQueenType = unregisteredTypeRecord("CQueen", &CCharacter::actorType);
 const SActorType kThuleType = unregisteredTypeRecord("CThule", &CCharacter::actorType);
 const SActorType kMaulerType = unregisteredTypeRecord("CMauler", &CCharacter::actorType);
@@ -258,11 +258,11 @@ TEST_F(OverlayTest, TheFaceFollowsTheHeroTypeThenTheClass) {
         {&kVampireType, "v", "events", false, "hud_face_hedrox.tif"},
         {&kBeliarType, "b", "events", false, "hud_face_beliar.tif"},
         {&kDaemWarType, "d", "events", false, "hud_face_daem_war.tif"},
-        {&kSoldierType, "grunt", "events", false, "hud_face_officer.tif"},
-        {&kSoldierType, "kommando", "events", false, "hud_face_kommando.tif"},
-        {&kSoldierType, "KOMMANDO", "AR_Mine_South", false, "hud_face_daemite.tif"},
-        {&kSoldierType, "SoldierStalker2", "ar_mine_south", false, "hud_face_daemite.tif"},
-        {&kSoldierType, "soldierstalker2", "ar_mine_north", false, "hud_face_kommando.tif"},
+        {&CSoldier::actorType, "grunt", "events", false, "hud_face_officer.tif"},
+        {&CSoldier::actorType, "kommando", "events", false, "hud_face_kommando.tif"},
+        {&CSoldier::actorType, "KOMMANDO", "AR_Mine_South", false, "hud_face_daemite.tif"},
+        {&CSoldier::actorType, "SoldierStalker2", "ar_mine_south", false, "hud_face_daemite.tif"},
+        {&CSoldier::actorType, "soldierstalker2", "ar_mine_north", false, "hud_face_kommando.tif"},
         {&kNoFaceType, "stranger", "events", false, "kessaface2.tif"},
     };
     for (const SCase& c : cases) {

@@ -1,0 +1,271 @@
+#pragma once
+#include "core/characters/enemy.h"
+#include "support/xform.h"
+
+#include <cstdint>
+
+struct SMotionTweenInfo;
+
+// One shrinking bone: the bone shrinks over timeLeft, then the part is hidden.
+struct SBoneDissolve {
+    // -1: the entry is free.
+    int32_t bone = -1;
+    // -1: no part to hide.
+    int32_t part = -1;
+    float timeLeft = 0.0f;
+};
+
+// A mount alignment: the feeder's angles and offset for one mount type.
+struct SAllignment {
+    CVector angles = {0.0f, 0.0f, 0.0f};
+    CVector offset = {0.0f, 0.0f, 0.0f};
+};
+
+// The human enemy: riflemen, officers, hazmat, elite and jetpack troops, stalkers and the
+// diseased. One class covers them all; the model decides the soldier type, and the type decides
+// the kit and some of the behaviour.
+class CSoldier : public CEnemy {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    static constexpr int32_t kVersion = 13;
+
+    // The named model-part slots.
+    enum EPart : int32_t {
+        kPartJetpack,
+        kPartLArm,
+        kPartLForeArm,
+        kPartRArm,
+        kPartRForeArm,
+        kPartLThigh,
+        kPartLShin,
+        kPartRThigh,
+        kPartRShin,
+        kPartWaist,
+        kPartHead1,
+        kPartHat,
+        kPartLHand,
+        kPartRHand,
+        kPartHead2,
+        kPartHead3,
+        kPartTorso1,
+        kPartTorso2,
+        kPartTorso3,
+        kPartHeadBone,
+        kPartTorsoBone,
+        kPartLArmBone,
+        kPartRArmBone,
+        kPartLForeArmBone,
+        kPartRForeArmBone,
+        kPartRShinBone,
+        kPartRThighBone,
+        kPartLShinBone,
+        kPartLThighBone,
+        kPartKnifeSheathed,
+        kPartKnifeDrawn,
+        kPartKnifeHilt,
+        kPartBinoculars1,
+        kPartBinoculars2,
+        kPartBullets,
+        kPartCanteen,
+        kPartGasmask,
+        kPartEyewear,
+        kPartGrenade1,
+        kPartGrenade2,
+        kPartGrenade3,
+        kPartGrenadePouch,
+        kPartHolster,
+        kPartPhone1,
+        kPartPhone2,
+        kPartPhone3,
+        kPartCigarette,
+        kPartGoatee,
+        kPartMoustache,
+        kPartBeltPouch,
+        kPartSmallPouch,
+        kPartPouch,
+        kPartHandCigarette,
+        kPartBadge,
+        kPartCount
+    };
+
+    // The bones the soldier works with, in look-up order.
+    enum EBone : int32_t {
+        kBoneHead,
+        kBonePelvis,
+        kBoneLForeArm,
+        kBoneRForeArm,
+        kBoneLUpperArm,
+        kBoneRUpperArm,
+        kBoneLFoot,
+        kBoneRFoot,
+        kBoneLHand,
+        kBoneRHand,
+        kBoneSpine,
+        kBoneSpine1,
+        kBoneSpine2,
+        kBoneRThigh,
+        kBoneRCalf,
+        kBoneLThigh,
+        kBoneLCalf,
+        kBoneCount
+    };
+
+    // The run motions: west, south and east of the pistol, rifle and fast runs.
+    enum ERunMotion : int32_t {
+        kRunPistolW,
+        kRunPistolS,
+        kRunPistolE,
+        kRunRifleW,
+        kRunRifleS,
+        kRunRifleE,
+        kRunFastW,
+        kRunFastS,
+        kRunFastE,
+        kRunMotionCount
+    };
+
+    static constexpr int32_t kBoneDissolveCount = 20;
+    static constexpr float kBoneDissolveTime = 1.5f;
+    static constexpr int32_t kMountTypeCount = 4;
+    static constexpr int32_t kCarryHandCount = 3;
+    // The soldier type the jetpack troops have; it may use flying path cells.
+    static constexpr int32_t kTypeJetpack = 6;
+    static constexpr int32_t kTypeDiseased = 10;
+
+    int32_t soldierParts[kPartCount];
+    // Legacy properties of class versions below 11.
+    int32_t postMode = 0;
+    CBraskActor* vehicle = nullptr;
+    int32_t sideOfCar = 0;
+    // 0..10; see soldierTypeOfModel.
+    int32_t soldierType = 0;
+    // Seconds since a part was cut off and since the gun was dropped; they count up.
+    float sinceLastSever = 0.0f;
+    float sinceWeaponDropped = 0.0f;
+    // Ring position of the next dissolve.
+    int32_t boneDissolveNext = 0;
+    SBoneDissolve boneDissolves[kBoneDissolveCount];
+    // Appearance preset 0..3; other values leave the model's own dress.
+    int32_t outfit = 0;
+    float grenadeCooldown = 0.0f;
+    CVector grenadeVelocity = {0.0f, 0.0f, 0.0f};
+    int32_t ambushStage = 0;
+    uint8_t ambushStageRaised[5] = {};
+    float stalkerDropTimer = 0.0f;
+    float stalkerFlinchTimer = 0.0f;
+    float controlledSeverTimer = 0.0f;
+    uint8_t heroGuard = 0;
+    uint8_t grenadeArmed = 0;
+    // Seconds until a damaged jetpack explodes; seconds until its next flame or spark.
+    float jetpackFuse = 0.0f;
+    float jetpackSparkTimer = 0.0f;
+    uint8_t jetpackExploded = 0;
+    // The motion's root translation is discarded and the soldier turns faster.
+    uint8_t rootMotionSuppressed = 0;
+    // Grenades carried; 0 or below means none.
+    int32_t grenadeCount = 0;
+    // Model-space hand points: grenade release, standing and kneeling aim.
+    CVector grenadeReleasePoint = {0.0f, 0.0f, 0.0f};
+    CVector standFirePoint = {0.0f, 0.0f, 0.0f};
+    CVector kneelFirePoint = {0.0f, 0.0f, 0.0f};
+    CVector aimPoint = {0.0f, 0.0f, 0.0f};
+    // The jetpack soldier is in the air.
+    uint8_t flying = 0;
+    int32_t jetSound = 0;
+    int32_t jetpackBurnSound = 0;
+    uint8_t jetpackBurning = 0;
+    // The breathing sound of a masked soldier and which of its three levels plays.
+    int32_t gasMaskSound = 0;
+    int32_t gasMaskSoundKind = 0;
+    // The rotation given to the torso, and the one it turns toward.
+    SQuat torsoTwist = {1.0f, 0.0f, 0.0f, 0.0f};
+    SQuat torsoTwistTarget = {1.0f, 0.0f, 0.0f, 0.0f};
+    // The last stick values (forward, sideways) that were not both zero.
+    float lastRunStick[2] = {0.0f, 0.0f};
+    // The motion state the soldier asks for.
+    int32_t desiredState = 0;
+
+    // Bone, run motion and hand indices of this soldier's own skeleton and hands; -1 until found.
+    // Kept per soldier: soldiers of one mission may be bound to different skeletons.
+    int32_t soldierBones[kBoneCount];
+    int32_t runMotions[kRunMotionCount];
+    int32_t leftHand = -1;
+    int32_t rightHand = -1;
+
+    // The feeder's placement per mount type, filled once by the first soldier set up.
+    static SAllignment mountAlignments[kMountTypeCount];
+    static bool mountAlignmentsFilled;
+
+    CSoldier();
+    ~CSoldier() override;
+
+    // The registry's factory: a new soldier, or null when memory runs out.
+    static CBraskActor* create();
+
+    // ---- overrides in slot order ----
+    void enterSet() override;
+    void spawn(const CVector& newPosition, const CVector& newAngles) override;
+    const SActorType* getActorType() const override { return &actorType; }
+    void exchangeProperties() override;
+
+    // ---- the soldier's two creature operations ----
+    virtual void updateTimers(float dt);
+    // Plays the motion for dt; footsteps go to the character.
+    virtual void advanceMotion(float dt);
+
+    // ---- calls of the event commands and the allies ----
+    // Sets the victim and starts a grenade throw at it.
+    virtual void tossGrenade(CCharacter* target);
+    // Throws the cigarette when the motion allows it.
+    virtual void spitOutCigarette();
+    // The soldier's speech line of the category (10 hurtresponse, 16 panicresponse).
+    using CEnemy::playSpeech;
+    virtual void playSpeech(int32_t category);
+
+    // ---- the soldier type ----
+    // The type the model makes, or 0 for a model not in the table (letter case ignored).
+    static int32_t soldierTypeOfModel(const char* modelName);
+    static bool isEliteType(int32_t type);
+    // The elite types and the stalker.
+    static bool isArmouredType(int32_t type);
+    static bool mayResistMount(int32_t type);
+    static bool turnsFaster(int32_t type);
+    static bool breathesThroughMask(int32_t type);
+
+    // ---- small routines the soldier's code shares ----
+    static bool isAimingMotionState(int32_t state);
+    static bool isDodgeMotionState(int32_t state);
+    static bool isIdleFidgetMotionState(int32_t state);
+    bool isOnFeet();
+    static float diagonalOf(float x);
+    static bool alwaysFalse();
+    // From a in the colour to b in white, untextured, under the current matrix.
+    static void drawDebugLine(const CVector& a, const CVector& b, uint32_t colour);
+    // The centre of the local box across, 0.4 above its bottom on the third axis; own frame.
+    CVector boxBasePoint() const;
+    CVector localBoxPointToWorld() const;
+
+    // The current motion's state, -1 without a motion.
+    int32_t currentState() const;
+    // Whether the slot's part is shown; -1 slots read as hidden.
+    bool hasPart(int32_t slot) const;
+    // Starts shrinking the bone; the part is hidden when it ends. A running entry that the ring
+    // comes back to is finished first.
+    void startBoneDissolve(int32_t bone, int32_t part);
+
+    // ---- body and variant routines (core/creatures/soldierBody.cpp) ----
+    // The part is the part of a gear slot (a gear slot without its part holds -1).
+    bool isGearPart(int32_t part) const;
+    // -1, or the part of a gear slot strapped to the body.
+    bool isStrapOnPart(int32_t part) const;
+    // Turns the run of the state toward the last stick direction with the west, south and east
+    // motions, in the share the state has in the tween.
+    void blendRunDirection(const SMotionTweenInfo& tween, int32_t state, int32_t motionW, int32_t motionS,
+                           int32_t motionE);
+    // The jetpack nozzle 0 or 1 in the world.
+    CVector& getJetNozzlePoint(CVector& out, int32_t nozzle);
+    // Levels 1 calm, 2 alert, 3 afraid; the masked models only, and the sound is not restarted
+    // for the level already playing.
+    void setBreathingLevel(int32_t level);
+};
