@@ -1,4 +1,5 @@
 #include "tests/core/creatures/BatFixture.h"
+#include "NewerClassVersion.h"
 #include "TestActors.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
@@ -240,16 +241,7 @@ TEST_F(BatCreatureTest, BadBlocks) {
             << k.what << ": an over-long string is refused, not overrun";
     }
 
-    missionwriter::SMission mission;
-    mission.sets = {"hall"};
-    mission.classes = {{"CBatCreature", 7}};
-    const std::string text = missionwriter::missionText(mission);
-    EXPECT_EXIT(
-        {
-            CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-            gMission.loadFromStream(in, true);
-        },
-        ExitedWithCode(1), HasSubstr("Actor type CBatCreature is saved in mission in format version 7"));
+    expectNewerClassVersionRefused("CBatCreature", 7);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "tests/core/characters/EnemyFixture.h"
+#include "NewerClassVersion.h"
 #include "TestActors.h"
 #include "TestCreature.h"
 #include "core/actors/actorProperty.h"
@@ -402,18 +403,7 @@ TEST_F(CreatureFrameTest, AMissionLoadsAnOldCreatureBlockThatThenRuns) {
 }
 
 TEST_F(CreatureFrameTest, AMissionStoringANewerClassVersionIsRefused) {
-    missionwriter::SMission mission;
-    mission.sets = {"hall"};
-    mission.classes = {{"TestCreature", TestCreature::kVersion + 1}};
-    const std::string text = missionwriter::missionText(mission);
-    EXPECT_EXIT(
-        {
-            CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-            gMission.loadFromStream(in, true);
-        },
-        ExitedWithCode(1),
-        HasSubstr("Actor type TestCreature is saved in mission in format version 4, but the latest version this .EXE "
-                  "supports is 3!"));
+    expectNewerClassVersionRefused("TestCreature", TestCreature::kVersion + 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "tests/core/creatures/SoldierFixture.h"
+#include "NewerClassVersion.h"
 #include "TestActors.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/mission.h"
@@ -373,16 +374,7 @@ TEST_F(SoldierTest, BadBlocks) {
             << k.what << ": refused, not overrun";
     }
 
-    missionwriter::SMission mission;
-    mission.sets = {"hall"};
-    mission.classes = {{"CSoldier", 14}};
-    const std::string text = missionwriter::missionText(mission);
-    EXPECT_EXIT(
-        {
-            CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-            gMission.loadFromStream(in, true);
-        },
-        ExitedWithCode(1), HasSubstr("Actor type CSoldier is saved in mission in format version 14"));
+    expectNewerClassVersionRefused("CSoldier", 14);
 }
 
 // ---------------------------------------------------------------------------------------------
