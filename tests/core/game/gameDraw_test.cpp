@@ -110,6 +110,7 @@ protected:
             gKeySource->releaseKey(key);
         }
         gCaptureImage.freeImage();
+        gCaptureImage.reset();
         gCapture = SCaptureState{};
         gMovieRecordFrameRate = 0;
         menuPage = 0;

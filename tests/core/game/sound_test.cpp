@@ -4,6 +4,7 @@
 #include "engine/CIniFile.h"
 #include "sound/sndmain.h"
 #include "sound/sndrecord.h"
+#include "support/random.h"
 #include "tools/sound/CSoundWriter.h"
 
 #include <gmock/gmock.h>
@@ -333,6 +334,8 @@ TEST_F(SoundStrings, MatchesStopAtFortyInTableOrder) {
     EXPECT_STREQ(gSound.matches[0], "hit8");
     gSound.findMatches("zzz");
     EXPECT_EQ(gSound.matchCount, 0);
+    // The choice draws on the program's one generator, which earlier tests leave anywhere.
+    seedRandom(1);
     std::set<std::string> chosen;
     for (int32_t i = 0; i < 400; ++i) {
         const int32_t handle = gSound.play(nullptr, "crowd??");
