@@ -1110,9 +1110,7 @@ int main(const int argc, char** const argv) {
     const std::filesystem::path creatures = base / "creature_properties_seeds";
     for (const int32_t version : {1, 2, 3}) {
         missionwriter::CBlock lines;
-        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
-        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
-        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        missionwriter::defaultEnemyLines(lines);
         if (version <= 2) {
             lines.floatValue(1.25f, "speed");
         }
@@ -1135,9 +1133,7 @@ int main(const int argc, char** const argv) {
     // Bat blocks at each class version; the first byte's high half picks the bat.
     for (int32_t version = 1; version <= 6; ++version) {
         missionwriter::CBlock lines;
-        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
-        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
-        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        missionwriter::defaultEnemyLines(lines);
         missionwriter::SBatProps bat;
         bat.persona[2] = 0.75f;
         missionwriter::batProps(lines, version, bat);
@@ -1148,9 +1144,7 @@ int main(const int argc, char** const argv) {
     // A Beliar block; the high half 2 picks Beliar.
     {
         missionwriter::CBlock lines;
-        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
-        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
-        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        missionwriter::defaultEnemyLines(lines);
         missionwriter::SBeliarProps beliar;
         beliar.postModeFlag = 1;
         beliar.postModeCond = "isNight";
@@ -1162,9 +1156,7 @@ int main(const int argc, char** const argv) {
     // Soldier blocks at each class version: the fourth class of the table.
     for (int32_t version = 1; version <= 13; ++version) {
         missionwriter::CBlock lines;
-        missionwriter::baseProps(lines, 14, missionwriter::SBaseProps{});
-        missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
-        missionwriter::enemyProps(lines, 19, missionwriter::SEnemyProps{});
+        missionwriter::defaultEnemyLines(lines);
         missionwriter::SSoldierProps soldier;
         soldier.persona[2] = 0.75f;
         soldier.soldierType = 3;

@@ -261,6 +261,12 @@ void enemyProps(CBlock& block, const int32_t version, const SEnemyProps& props) 
     }
 }
 
+void defaultEnemyLines(CBlock& block) {
+    baseProps(block, 14, SBaseProps{});
+    characterProps(block, 16, SCharacterProps{});
+    enemyProps(block, 19, SEnemyProps{});
+}
+
 void characterProps(CBlock& block, const int32_t version, const SCharacterProps& props) {
     block.floatValue(props.hitPoints, "hitPoints");
     if (version >= 2) {

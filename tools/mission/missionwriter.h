@@ -123,6 +123,9 @@ struct SEnemyProps {
     int32_t spawnType = 1;
 };
 void enemyProps(CBlock& block, int32_t version, const SEnemyProps& props);
+// The lines every enemy class's block starts with: the base actor's (version 14), the
+// character's (16) and the enemy's (19), each with its default values.
+void defaultEnemyLines(CBlock& block);
 
 // The weapon block's lines for versions 1 to 11 after the base actor's, and the gun's after them
 // (its own lines from gun version 2).

@@ -1,4 +1,5 @@
 #include "TestMissionActors.h"
+#include "ActorSaveText.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
@@ -29,12 +30,6 @@ CBraskActor* findNamed(const char* name) {
         }
     }
     return nullptr;
-}
-
-std::string saveText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
 }
 
 void loadText(CBraskActor& actor, const std::string& text, const int32_t baseVersion = kActorVersion,

@@ -1,4 +1,5 @@
 #include "tests/core/anim/RigFixture.h"
+#include "ActorSaveText.h"
 #include "TestActors.h"
 #include "TestMissionActors.h"
 #include "core/actors/actorProperty.h"
@@ -46,12 +47,6 @@ std::map<std::string, CBraskActor*> namedActors;
 CBraskActor* findNamed(const char* const name) {
     const auto found = namedActors.find(name);
     return found != namedActors.end() ? found->second : nullptr;
-}
-
-std::string saveText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
 }
 
 void loadText(CBraskActor& actor, const std::string& text) {

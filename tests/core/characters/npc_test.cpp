@@ -1,4 +1,5 @@
 #include "tests/core/characters/EnemyFixture.h"
+#include "ActorSaveText.h"
 #include "TestActors.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
@@ -63,12 +64,6 @@ std::map<std::string, CBraskActor*> namedActors;
 CBraskActor* findNamed(const char* const name) {
     const auto found = namedActors.find(name);
     return found != namedActors.end() ? found->second : nullptr;
-}
-
-std::string saveText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
 }
 
 // A person's block as missions carry it, at the class version.

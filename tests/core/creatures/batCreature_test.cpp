@@ -1,4 +1,5 @@
 #include "tests/core/creatures/BatFixture.h"
+#include "ActorSaveText.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"
 #include "core/actors/actorType.h"
@@ -31,9 +32,7 @@ constexpr float kFrame = 1.0f / 30.0f;
 
 missionwriter::CBlock batBlockLines(const int32_t version, const missionwriter::SBatProps& props) {
     missionwriter::CBlock lines;
-    missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
-    missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
-    missionwriter::enemyProps(lines, CEnemy::kVersion, missionwriter::SEnemyProps{});
+    missionwriter::defaultEnemyLines(lines);
     missionwriter::batProps(lines, version, props);
     return lines;
 }
@@ -43,20 +42,6 @@ void loadBat(CBatCreature& bat, const std::string& text, const int32_t version) 
     CBatCreature::loadedVersion = version;
     CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
     CBraskActor::load(&bat, in);
-}
-
-std::string saveText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
-
-int32_t countOf(const std::string& text, const std::string& word) {
-    int32_t count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // A character of any class name, for the disposition chain.

@@ -652,9 +652,7 @@ TEST_F(BeliarTest, DispositionIsTheFirstMatchOfTheChain) {
 
 TEST_F(BeliarTest, ThePostModeKeysFollowTheEnemysAndSaveToTheSameBlock) {
     missionwriter::CBlock lines;
-    missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
-    missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
-    missionwriter::enemyProps(lines, CEnemy::kVersion, missionwriter::SEnemyProps{});
+    missionwriter::defaultEnemyLines(lines);
     missionwriter::SBeliarProps props;
     props.postModeFlag = 1;
     props.postModeCond = "isNight";
@@ -704,9 +702,7 @@ TEST_F(BeliarMissionTest, ARivalThatLeavesTheMissionIsNoRival) {
     }
     const auto enemyLines = [](const bool beliar) {
         missionwriter::CBlock lines;
-        missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
-        missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
-        missionwriter::enemyProps(lines, CEnemy::kVersion, missionwriter::SEnemyProps{});
+        missionwriter::defaultEnemyLines(lines);
         if (beliar) {
             missionwriter::beliarProps(lines, B::kVersion, missionwriter::SBeliarProps{});
         }

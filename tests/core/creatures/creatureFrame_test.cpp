@@ -1,4 +1,5 @@
 #include "tests/core/characters/EnemyFixture.h"
+#include "ActorSaveText.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"
 #include "TestCreature.h"
@@ -26,20 +27,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string saveText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
-
-int32_t countOf(const std::string& text, const std::string& word) {
-    int32_t count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 // The keys a test creature block carries after the enemy's, at a class version.
 struct SCreatureKeys {
     float speed = 1.0f;
@@ -54,9 +41,7 @@ struct SCreatureKeys {
 
 missionwriter::CBlock creatureLines(const int32_t version, const SCreatureKeys& keys) {
     missionwriter::CBlock lines;
-    missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
-    missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
-    missionwriter::enemyProps(lines, CEnemy::kVersion, missionwriter::SEnemyProps{});
+    missionwriter::defaultEnemyLines(lines);
     if (version <= 2) {
         lines.floatValue(keys.speed, "speed");
     }

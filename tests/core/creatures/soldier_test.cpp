@@ -1,4 +1,5 @@
 #include "tests/core/creatures/SoldierFixture.h"
+#include "ActorSaveText.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"
 #include "core/actors/actorProperty.h"
@@ -35,9 +36,7 @@ constexpr float kFrame = 1.0f / 30.0f;
 
 missionwriter::CBlock soldierBlockLines(const int32_t version, const missionwriter::SSoldierProps& props) {
     missionwriter::CBlock lines;
-    missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
-    missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
-    missionwriter::enemyProps(lines, CEnemy::kVersion, missionwriter::SEnemyProps{});
+    missionwriter::defaultEnemyLines(lines);
     missionwriter::soldierProps(lines, version, props);
     return lines;
 }
@@ -52,20 +51,6 @@ void loadSoldier(CSoldier& soldier, const std::string& text, const int32_t versi
     CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
     CBraskActor::load(&soldier, in);
     resetLoadedVersions();
-}
-
-std::string saveText(CBraskActor& actor) {
-    COutStreamMemory out;
-    CBraskActor::save(&actor, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.tell()));
-}
-
-int32_t countOf(const std::string& text, const std::string& word) {
-    int32_t count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // The lines after the braced block whose opening line holds the marker, without their indent.
