@@ -4,6 +4,7 @@
 #include "core/game/game.h"
 #include "core/props/wayPoint.h"
 #include "tools/creatures/maulerrig.h"
+#include "tools/level/levelbuilder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +50,29 @@ protected:
         gConsole->setup(kConsoleDefaultColumns, kConsoleDefaultRows, 1, 1);
         resetLoadedVersions();
         EnemyFixture::TearDown();
+    }
+
+    // One room 64 across (x) and 80 long (z), 32 high, with a navigation lattice 4 apart; walled,
+    // two rooms (z 0..40 and 40..80) that share a wall at z = 40 with no opening in it.
+    void loadRooms(const bool walled) {
+        levelbuilder::SLevelPlan plan;
+        plan.materials.resize(1);
+        plan.cellSpacing = 4.0f;
+        levelbuilder::SRoomPlan nearRoom;
+        nearRoom.name = "near";
+        nearRoom.box = {{0.0f, 0.0f, 0.0f}, {64.0f, 32.0f, walled ? 40.0f : 80.0f}};
+        plan.rooms.push_back(nearRoom);
+        if (walled) {
+            levelbuilder::SRoomPlan farRoom;
+            farRoom.name = "far";
+            farRoom.box = {{0.0f, 0.0f, 40.0f}, {64.0f, 32.0f, 80.0f}};
+            plan.rooms.push_back(farRoom);
+        }
+        std::string error;
+        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(plan, error);
+        ASSERT_EQ(error, "");
+        loadLevel(level);
+        addColourTexture("white", 0xFFFFFFFF);
     }
 
     // A mauler set up at the point, facing the yaw (0 looks along +z), standing.
