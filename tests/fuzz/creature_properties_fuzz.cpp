@@ -8,6 +8,7 @@
 #include "core/anim/skeleton.h"
 #include "core/creatures/batCreature.h"
 #include "core/creatures/beliar.h"
+#include "core/creatures/mauler.h"
 #include "core/creatures/soldier.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
@@ -17,6 +18,7 @@
 #include "tools/creatures/batrig.h"
 #include "tools/creatures/beliarrig.h"
 #include "tools/creatures/creaturerig.h"
+#include "tools/creatures/maulerrig.h"
 #include "tools/creatures/soldierrig.h"
 
 #include <unistd.h>
@@ -71,6 +73,7 @@ void loadRigs() {
             std::filesystem::remove_all(gFolder, ignored);
         });
         loadRig("soldier", creaturerig::soldierRig());
+        loadRig("mauler", creaturerig::maulerRig());
         return true;
     }();
     (void)loaded;
@@ -101,6 +104,7 @@ const SFuzzedClass kClasses[] = {
     {CBatCreature::kVersion, exercise<CBatCreature>},
     {CBeliar::kVersion, exercise<CBeliar>},
     {CSoldier::kVersion, exercise<CSoldier>},
+    {CMauler::kVersion, exercise<CMauler>},
 };
 
 }  // namespace

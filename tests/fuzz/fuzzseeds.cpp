@@ -17,6 +17,7 @@
 #include "tools/lipsync/lipwriter.h"
 #include "tools/mission/batwriter.h"
 #include "tools/mission/beliarwriter.h"
+#include "tools/mission/maulerwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1165,6 +1166,18 @@ int main(const int argc, char** const argv) {
         const std::string seed = std::string(1, static_cast<char>(0x30 + version - 1)) +
                                  missionwriter::actorBlock("CSoldier", "Grunt", lines);
         ok &= writeSeed(creatures, ("soldier" + std::to_string(version)).c_str(), seed);
+    }
+
+    // A mauler block: the fifth class of the table.
+    {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SMaulerProps mauler;
+        mauler.postModeFlag = 1;
+        mauler.postModeCond = "isNight";
+        missionwriter::maulerProps(lines, 1, mauler);
+        const std::string seed = std::string(1, static_cast<char>(0x40)) + missionwriter::actorBlock("CMauler", "Mauler", lines);
+        ok &= writeSeed(creatures, "mauler1", seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
