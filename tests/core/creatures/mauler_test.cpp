@@ -498,6 +498,12 @@ TEST_F(MaulerTest, ArmsNeverFlinchAndTheTorsoAtMostOnceInTwoToThreeSeconds) {
         EXPECT_EQ(m.currentState(), 0) << part;
         EXPECT_GE(m.reactionTimer, 2.0f) << "the timer starts all the same";
     }
+    // A part index beyond the model is no part.
+    m.reactionTimer = 0.0f;
+    SDamageInfo beyond = blowFrom(m, kPi, M::kPartTorso, 10.0f);
+    beyond.hitPart = 999;
+    m.takeDamage(beyond);
+    EXPECT_EQ(m.desiredState, 0);
     m.reactionTimer = 0.0f;
     SDamageInfo first = blowFrom(m, kPi, M::kPartTorso, 10.0f);
     m.takeDamage(first);
