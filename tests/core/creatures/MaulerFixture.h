@@ -30,7 +30,7 @@ protected:
         for (const auto& [path, bytes] : creaturerig::creatureFiles("mauler", creaturerig::maulerRig())) {
             folder.write(path, bytes);
         }
-        // Writing the rig does not touch the texture cache, but a level load later does.
+        // Loading the level empties the texture cache.
         addColourTexture("white", 0xFFFFFFFF);
         for (int32_t i = 0; i < kMaxViews; ++i) {
             savedViews[i] = gCameraViews[i];
