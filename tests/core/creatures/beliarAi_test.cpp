@@ -659,6 +659,73 @@ TEST_F(BeliarAiTest, StrikesHurtWithinTheirTableRanges) {
     }
 }
 
+// The attacks strike between their motions' phase frames 1 and 2; the long claw on to 3.
+TEST_F(BeliarAiTest, AttacksStrikeOnlyWithinTheirWindows) {
+    struct Case {
+        int32_t state;
+        float frame;
+        bool strikes;
+    };
+    // Phase frames 3, 6 and 9 of the attack motions are normalised frames 1, 2 and 3.
+    const Case cases[] = {{6, 2.0f, false}, {6, 4.5f, true}, {6, 7.5f, false}, {8, 2.0f, false},
+                          {8, 4.5f, true},  {8, 7.5f, true}, {B::kStateStompLeft, 7.5f, false},
+                          {B::kStateStompLeft, 4.5f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "state " << c.state << " at frame " << c.frame);
+        actors.clear();
+        CBeliar& b = beliar();
+        b.motion.setMotion(c.state, c.frame);
+        ASSERT_EQ(b.currentState(), c.state);
+        const bool stomp = c.state == B::kStateStompLeft;
+        TestVictim& v = prey<TestVictim>(b.position + CVector{0.0f, stomp ? 0.0f : 7.0f, stomp ? 1.5f : 2.5f});
+        b.victimInfo.victim = &v;
+        b.thinkByMotionState(kFrame);
+        EXPECT_EQ(v.blows.size(), c.strikes ? 1u : 0u);
+        EXPECT_EQ(b.moveMode(), 2);
+    }
+}
+
+TEST_F(BeliarAiTest, AHeartHitStopsTurningAndForgetsTheRequest) {
+    CBeliar& b = beliar();
+    putInState(b, B::kStateHeartHit);
+    b.moveMode() = 3;
+    b.yawDelta = 0.4f;
+    b.pendingRequest = 5;
+    b.thinkByMotionState(kFrame);
+    EXPECT_EQ(b.moveMode(), 2);
+    EXPECT_FLOAT_EQ(b.yawDelta, 0.0f);
+    EXPECT_EQ(b.pendingRequest, 0);
+    EXPECT_EQ(b.headLookOff, 1);
+}
+
+// From level 3 on Beliar searches only near its arena, and at level 3 not for a victim up high.
+TEST_F(BeliarAiTest, TheSearchStaysNearTheArenaFromLevelThree) {
+    struct Case {
+        int32_t level;
+        float fromCentre;
+        float victimHeight;
+        int32_t goal;
+    };
+    const Case cases[] = {{2, 45.0f, 0.0f, kGoalSearch},   {3, 45.0f, 0.0f, kGoalSearch},
+                          {3, 56.0f, 0.0f, kGoalRelaxed},  {3, 45.0f, 80.0f, kGoalRelaxed},
+                          {4, 45.0f, 80.0f, kGoalSearch},  {5, 56.0f, 0.0f, kGoalRelaxed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << " at " << c.fromCentre);
+        actors.clear();
+        loadArena();
+        // Beyond 48 it stands outside the arena: the distance counts, not the room.
+        CBeliar& b = beliar(CBeliar::kArenaCentre + CVector{0.0f, 0.0f, -c.fromCentre});
+        b.scaleFromScript(c.level);
+        TestVictim& v = prey<TestVictim>(CBeliar::kArenaCentre + CVector{0.0f, c.victimHeight, 10.0f});
+        b.victimInfo.victim = &v;
+        b.victimInfo.sightState = 2;
+        b.victimInfo.lastKnownPosition = CBeliar::kArenaCentre + CVector{0.0f, 0.0f, 10.0f};
+        b.goal = kGoalSearch;
+        b.chooseDestination(kFrame);
+        EXPECT_EQ(b.goal, c.goal);
+    }
+}
+
 TEST_F(BeliarAiTest, AFootCrushesOnceAPause) {
     CBeliar& b = beliar();
     b.scaleFromScript(2);
