@@ -453,6 +453,33 @@ TEST_F(BeliarAiTest, TheStickWalksTurnsOrBacksAway) {
 // ---------------------------------------------------------------------------------------------
 // Steering
 
+// Without a route a chase chooses its victim anew and turns to it; other goals stand still.
+TEST_F(BeliarAiTest, WithoutARouteAChaseChoosesAnewAndOtherGoalsStandStill) {
+    struct Case {
+        int32_t goal;
+        bool clears;
+    };
+    for (const Case& c : {Case{kGoalChase, true}, Case{kGoalAttack, true}, Case{kGoalSearch, false}}) {
+        SCOPED_TRACE(c.goal);
+        actors.clear();
+        CBeliar& b = beliar();
+        // Off the level: no navigation cell leads there.
+        TestVictim& v = prey<TestVictim>(CVector{300.0f, 0.0f, 900.0f});
+        b.victimInfo.victim = &v;
+        b.goal = c.goal;
+        b.destination = v.position;
+        b.victimScanTimer = 1.0f;
+        b.victimHoldTimer = 5.0f;
+        b.turnRate = kFrame * kPi;
+        b.motion.motionDelta = CVector{0.0f, 0.0f, 0.5f};
+        b.writeControls();
+        EXPECT_EQ(b.victimScanTimer == 0.0f && b.victimHoldTimer == 0.0f, c.clears);
+        EXPECT_EQ(b.yawDelta > 0.0f, c.clears) << "turning toward the victim";
+        EXPECT_FLOAT_EQ(b.moveDelta.length(), 0.0f);
+        EXPECT_FLOAT_EQ(b.controls.forward, 0.0f);
+    }
+}
+
 TEST_F(BeliarAiTest, TheLeashTightensWithEachLevelAndClampsOutsideIt) {
     struct Case {
         int32_t level;
