@@ -503,7 +503,6 @@ void CBeliar::writeControls() {
     CCharacter* const victim = victimInfo.victim;
     if (goal == kGoalRelaxed) {
         turnTowardVictim();
-        return;
     }
     attackRange = kReachPerLevel * static_cast<float>(sizeLevel);
     const bool toCentre = goal == kGoalGoToCentre;

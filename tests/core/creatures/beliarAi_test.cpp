@@ -506,7 +506,8 @@ TEST_F(BeliarAiTest, AGiantWalksOnlyWithinItsLeash) {
                           {"level 9 at 4", 9, 4.0f, kGoalChase, true},
                           {"level 4 at 50", 4, 50.0f, kGoalChase, true},
                           {"level 5 at 50", 5, 50.0f, kGoalChase, false},
-                          {"level 9 at 6, to the centre", 9, 6.0f, kGoalGoToCentre, true}};
+                          {"level 9 at 6, to the centre", 9, 6.0f, kGoalGoToCentre, true},
+                          {"relaxed within the leash", 9, 4.0f, kGoalRelaxed, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         actors.clear();
@@ -516,7 +517,9 @@ TEST_F(BeliarAiTest, AGiantWalksOnlyWithinItsLeash) {
         TestVictim& v = prey<TestVictim>(pointFrom(b, 40.0f, 90.0f));
         b.victimInfo.victim = &v;
         b.goal = c.goal;
-        b.destination = c.goal == kGoalGoToCentre ? CBeliar::kArenaCentre : pointFrom(b, 30.0f);
+        b.destination = c.goal == kGoalGoToCentre ? CBeliar::kArenaCentre
+                        : c.goal == kGoalRelaxed  ? b.position
+                                                  : pointFrom(b, 30.0f);
         b.motion.motionDelta = CVector{0.0f, 0.0f, 0.7f};
         b.turnRate = kFrame * kPi;
         b.writeControls();
