@@ -182,6 +182,7 @@ CBeliar::CBeliar() : CCreatureFrame(kClass) {
     footHalfWidth = 1.6f;
     victimHeight = 15.0f;
     smellDist = 10.0f;
+    attackSerial = newDamageSerial();
     loquaciousness = randomFloat(0.2f, 0.5f);
     for (float* const value : {&evasiveness, &courage, &loyalty, &marksmanship, &intelligence, &aggression, &valor}) {
         *value = randomFloat(0.5f, 1.0f);
@@ -505,20 +506,6 @@ void CBeliar::updateHealth(float) {
 void CBeliar::think(const float dt) {
     headLookOff = 0;
     thinkByMotionState(dt);
-}
-
-void CBeliar::thinkByMotionState(const float dt) {
-    const int32_t state = currentState();
-    if (state == kStateGrowing) {
-        headLookOff = 1;
-        yawDelta = 0.0f;
-        shakeDrawnViews(position, 300.0f, 900.0f);
-        grow(dt);
-    } else if (state == kStateDead) {
-        headLookOff = 1;
-        yawDelta = 0.0f;
-        leaveBloodPool();
-    }
 }
 
 void CBeliar::endScriptWalk() {

@@ -74,6 +74,16 @@ public:
         kStateCount = 19
     };
 
+    // Control buttons the AI presses.
+    enum EButton : int32_t {
+        kButtonEvilHand = 1,
+        kButtonBreathLevel = 3,
+        kButtonBreathHigh = 4,
+        kButtonRibSpikes = 5,
+        kButtonStompRight = 12,
+        kButtonStompLeft = 14,
+    };
+
     // Motion events of the skeleton.
     enum EEvent : int32_t {
         kEventStepLeft = 15000,
@@ -110,6 +120,12 @@ public:
     int32_t sizeLevel = 1;
     int32_t growthSound = 0;
     CBoneSim boneSim;
+    // Reach of the attacks: 8 per size level.
+    float attackRange = 8.0f;
+    // Where an evasion or a search of the area started.
+    CVector evadeStart = {kNonePointX, 0.0f, 0.0f};
+    // The serial of the current attack; a victim counts one serial once.
+    uint32_t attackSerial = 0;
 
     CBeliar();
     ~CBeliar() override;
@@ -142,11 +158,37 @@ public:
     // The blood pool of the dead body, once.
     void leaveBloodPool();
 
-    // ---- the mind ----
+    // moveMode lives in the character's creature word.
+    int32_t& moveMode() { return aiWordB; }
+
+    // ---- the mind (core/creatures/beliarAi.cpp) ----
     // The AI of the current motion state.
     void thinkByMotionState(float dt);
     // A follow or scripted walk that steered Beliar ends in a walk or a stand.
     void endScriptWalk();
+    // The goal of this frame, the victim chosen on the way.
+    int32_t decideAiState(float dt);
+    // The goal's destination; the goal may change on the way, and growing takes its step here.
+    CVector chooseDestination(float dt);
+    // Attack buttons, then the steering of the size level.
+    void writeControls();
+    // Motion states from the stick and the attack buttons.
+    void selectMotion();
+    // The damage of an attack state's window.
+    void strike(int32_t state);
+    // One frame of fire breath: the flame pieces, the lights, the sound and the burn.
+    void breatheFire(float dt);
+    // Aims the spike at the victim: true when the victim lies within its cone; the target turns
+    // back to the identity otherwise.
+    bool aimSpike(int32_t spike, CCharacter* victim);
+    // The spike's tip in the world.
+    CVector spikeTip(int32_t spike);
+    // A point skinned to the head bone, in the world.
+    CVector headPoint(const CVector& offset);
+    // The leash around the arena centre at the size level (clamped to the levels that have one).
+    static float leashRadius(int32_t level);
+    // The heroine Beliar hunts, while she is a live character.
+    static CCharacter* mainCharacter();
 
 protected:
     void setupClass() override;
@@ -162,4 +204,22 @@ private:
     void requestState(int32_t state);
     // The growth debris from every growth bone; large pieces with the chance, else small ones.
     void growthDebris(float chance, float largeChance);
+    // The victim choice between the heroine and the rival.
+    void chooseBeliarVictim(float dt);
+    // Whether the destination is reached with the goal's horizontal tolerance.
+    bool hasArrived(float vertical, float extra = 0.0f) const;
+    // Below the giant sizes: along the navigation route.
+    void steerAlongRoute();
+    // From the giant sizes on: straight at the target within the leash.
+    void steerAsGiant();
+    void turnTowardVictim();
+    // The damage of one shape under the attack serial; true when an actor took it.
+    bool strikeShape(CCollisionInfo& query, int32_t damageType, float minAmount, float maxAmount, bool ignoreController);
+    bool strikeSphere(const CVector& centre, float radius, int32_t damageType, float minAmount, float maxAmount,
+                      bool ignoreController);
+    // A claw or spike: the sphere at its tip, then the shaft from the bone to the tip; true when the
+    // tip hit.
+    bool strikeReach(const CVector& from, const CVector& tip, float radius, bool ignoreController);
+    // A hit that ends the attack: back to standing.
+    void endAttack();
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "tests/core/creatures/BatFixture.h"
+#include "core/actors/damage.h"
 #include "core/anim/bonesim.h"
 #include "core/creatures/beliar.h"
 #include "core/creatures/creature.h"
@@ -37,12 +38,26 @@ private:
     CFire* saved;
 };
 
-// A rival for Beliar: the Heinrich class as the tests make it, without a model.
+// A rival for Beliar: the Heinrich class as the tests make it, without a model. It keeps every
+// blow of a new serial, and dies when told.
 class TestRival : public CHeinrich {
 public:
     static SActorType actorType;
     static int32_t loadedVersion;
     const SActorType* getActorType() const override { return &actorType; }
+    int32_t deathState() override { return createStatus != CREATE_LIVE ? 2 : dying; }
+    void takeDamage(SDamageInfo& info) override {
+        if (info.serial == lastDamageSerialSeen) {
+            info.dealtAmount = 0.0f;
+            return;
+        }
+        lastDamageSerialSeen = info.serial;
+        info.dealtAmount = info.amount;
+        blows.push_back(info);
+    }
+    std::vector<SDamageInfo> blows;
+    // 0 alive, 1 dying, 2 dead.
+    int32_t dying = 0;
 };
 
 // The enemy fixture's room with Beliar's rig ("beliar", with "beliar.jug"), every sound recorded,
