@@ -35,6 +35,15 @@ void expectPoint(const CSoldier& s, const int32_t bone, const CVector& point, co
     EXPECT_NEAR(point.z, rest.z + key[2], 1e-4f) << what;
 }
 
+// The rig's motion of the name takes another name.
+void renameMotion(creaturerig::SCreatureRigDesc& rig, const std::string& from, const std::string& to) {
+    for (creaturerig::SStateMotion& m : rig.extraMotions) {
+        if (m.name == from) {
+            m.name = to;
+        }
+    }
+}
+
 // A lip-sync track file: its byte count, then the mouth shapes.
 std::string lipTrack(const std::string& shapes) {
     const auto size = static_cast<uint32_t>(shapes.size());
@@ -243,11 +252,11 @@ TEST_F(SoldierSetupTest, AWrongSkeletonIsFatalNamingTheModel) {
          "ss_soldier.dfm has 300 motion states"},
         {"no spine", [](creaturerig::SCreatureRigDesc& r) { r.withoutBones = {"Bip01 Spine1"}; },
          "Can't find bone Bip01 Spine1"},
-        {"no kneeling", [](creaturerig::SCreatureRigDesc& r) { r.extraMotions[11].name = "kneel"; },
+        {"no kneeling", [](creaturerig::SCreatureRigDesc& r) { renameMotion(r, "kneelfirerifle", "kneel"); },
          "Can't find motion \"kneelfirerifle\" in motion list of model ss_soldier.dfm"},
-        {"no mount", [](creaturerig::SCreatureRigDesc& r) { r.extraMotions[13].name = "mounted"; },
+        {"no mount", [](creaturerig::SCreatureRigDesc& r) { renameMotion(r, "groundfedonfront", "mounted"); },
          "\"groundfedonfront\""},
-        {"no run", [](creaturerig::SCreatureRigDesc& r) { r.extraMotions[8].name = "run"; }, "\"runfaste\""},
+        {"no run", [](creaturerig::SCreatureRigDesc& r) { renameMotion(r, "runfaste", "run"); }, "\"runfaste\""},
     };
     for (const SBadRig& row : rows) {
         SCOPED_TRACE(row.what);
@@ -258,14 +267,27 @@ TEST_F(SoldierSetupTest, AWrongSkeletonIsFatalNamingTheModel) {
     }
 }
 
+// A throw shorter than the release frame is measured at its last frame.
+TEST_F(SoldierSetupTest, AShortThrowIsMeasuredAtItsEnd) {
+    creaturerig::SCreatureRigDesc rig = creaturerig::soldierRig("ggg_elite");
+    for (creaturerig::SStateMotion& m : rig.extraMotions) {
+        if (m.name == "throwgrenade") {
+            m.frames = 40;
+            m.boneKeys = {{"Bip01 L Hand", 0, {0.0f, 1.0f, 0.0f}}, {"Bip01 L Hand", 39, {0.2f, 0.3f, 0.4f}}};
+        }
+    }
+    writeSoldierModel("ggg_elite", rig, "shortthrow");
+    CSoldier& s = soldierWith("ggg_elite.dfm", {});
+    expectPoint(s, S::kBoneLHand, s.grenadeReleasePoint, {0.2f, 0.3f, 0.4f}, "the throw's last frame");
+}
+
 // The diseased neither kneel nor run: their rig may lack those motions.
 TEST_F(SoldierSetupTest, TheDiseasedNeedNoRunsOrKneeling) {
     for (const char* const base : {"diseased", "mutatelitev2"}) {
         creaturerig::SCreatureRigDesc rig = creaturerig::soldierRig(base);
-        for (creaturerig::SStateMotion& m : rig.extraMotions) {
-            if (m.name.rfind("run", 0) == 0 || m.name == "kneelfirerifle") {
-                m.name = "unused" + m.name;
-            }
+        for (const char* const motion : {"runpistolw", "runpistols", "runpistole", "runriflew", "runrifles",
+                                         "runriflee", "runfastw", "runfasts", "runfaste", "kneelfirerifle"}) {
+            renameMotion(rig, motion, std::string("unused") + motion);
         }
         writeSoldierModel(base, rig, "runless");
     }
