@@ -193,6 +193,13 @@ public:
     int32_t leftHand = -1;
     int32_t rightHand = -1;
 
+    // ---- words of the goal and destination choice, reset by set-up ----
+    // -1 after set-up.
+    int32_t goalChoiceWord = -1;
+    // The heading the soldier had at set-up.
+    float setupHeading = 0.0f;
+    int32_t choiceWords[15] = {};
+
     // The feeder's placement per mount type, filled once by the first soldier set up.
     static SAllignment mountAlignments[kMountTypeCount];
     static bool mountAlignmentsFilled;
@@ -204,6 +211,9 @@ public:
     static CBraskActor* create();
 
     // ---- overrides in slot order ----
+    // Binds the model, decides the type, dresses the soldier and resets its state
+    // (core/creatures/soldierSetup.cpp).
+    void setup() override;
     void enterSet() override;
     void spawn(const CVector& newPosition, const CVector& newAngles) override;
     const SActorType* getActorType() const override { return &actorType; }
@@ -253,6 +263,24 @@ public:
     // Starts shrinking the bone; the part is hidden when it ends. A running entry that the ring
     // comes back to is finished first.
     void startBoneDissolve(int32_t bone, int32_t part);
+
+    // ---- body parts, dress and set-up (core/creatures/soldierDress.cpp, soldierSetup.cpp) ----
+    // The least motion states a soldier skeleton has.
+    static constexpr int32_t kStateCount = 337;
+    // Fills the part slots of the type, rolls the soldier's dress and hangs the parts from each
+    // other; types 1-3 and 5-10 only.
+    void dressBody();
+    // The gear slots hang from the body slots they are worn on.
+    void linkAccessoryParts();
+    // "HAND_LEFT" and "HAND_RIGHT" when none came with the properties; what the hands hold goes
+    // with the forearms.
+    void setupCarryHands();
+    // Clears the soldier's AI, effect and sound words; dissolves, dress and torso turn stay.
+    void resetSoldierState();
+    // Loads the fed-on lip-sync tracks of the mounted archives, once.
+    static void cacheFedOnLipSync();
+    // The feeder's placement for the mount type 0..3 in model space: for now the pelvis matrix.
+    SXform getMountingInfo(int32_t mountType);
 
     // ---- body and variant routines (core/creatures/soldierBody.cpp) ----
     // The part is the part of a gear slot (a gear slot without its part holds -1).

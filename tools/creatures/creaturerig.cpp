@@ -47,6 +47,20 @@ std::string motionName(const SCreatureRigDesc& rig, const SStateMotion& m) {
     return name;
 }
 
+// The motion's bone keys as translation tracks, one track per bone.
+void addBoneTracks(const SCreatureRigDesc& rig, const SStateMotion& m, skeletonwriter::SAnimationDesc& a) {
+    if (m.boneKeys.empty()) {
+        return;
+    }
+    a.tracks.assign(rigBones(rig).size(), skeletonwriter::STrackDesc{});
+    for (const SBoneKey& key : m.boneKeys) {
+        const int32_t bone = rigBoneIndex(rig, key.bone);
+        if (bone >= 0) {
+            a.tracks[static_cast<size_t>(bone)].translation.push_back({key.frame, key.at[0], key.at[1], key.at[2]});
+        }
+    }
+}
+
 }  // namespace
 
 int32_t rigBoneIndex(const SCreatureRigDesc& rig, const std::string& bone) {
@@ -98,6 +112,7 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         if (m.stride != 0.0f) {
             a.root = {{0, 0.0f, 0.0f, 0.0f}, {m.frames, 0.0f, 0.0f, m.stride}};
         }
+        addBoneTracks(rig, m, a);
         s.motions.push_back(a);
     }
     for (const SStateMotion& m : rig.extraMotions) {
@@ -111,6 +126,7 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         if (rig.transitionsToEveryState) {
             a.motion.transitions = table;
         }
+        addBoneTracks(rig, m, a);
         s.motions.push_back(a);
     }
     return s;
@@ -150,11 +166,13 @@ deformablewriter::SDeformableDesc creatureModel(const SCreatureRigDesc& rig, con
     return m;
 }
 
-std::vector<std::pair<std::string, std::string>> creatureFiles(const std::string& base, const SCreatureRigDesc& rig) {
+std::vector<std::pair<std::string, std::string>> creatureFiles(const std::string& base, const SCreatureRigDesc& rig,
+                                                               const std::string& skeletonBase) {
+    const std::string skeleton = skeletonBase.empty() ? base : skeletonBase;
     const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(creatureSkeleton(rig));
     std::vector<std::pair<std::string, std::string>> files = {
-        {"data/" + base + ".skb", std::string(skb.begin(), skb.end())},
-        {"models/" + base + ".bfm", deformablewriter::deformableFile(creatureModel(rig, base + ".skl"))}};
+        {"data/" + skeleton + ".skb", std::string(skb.begin(), skb.end())},
+        {"models/" + base + ".bfm", deformablewriter::deformableFile(creatureModel(rig, skeleton + ".skl"))}};
     if (rig.jugBone >= 0) {
         jugwriter::SJugDesc jug;
         jugwriter::SJointDesc joint;

@@ -14,6 +14,13 @@
 // that state's motion at once, except from the locked ones (dying and dead).
 namespace creaturerig {
 
+// A bone's place (its translation from its parent) at a frame of a motion.
+struct SBoneKey {
+    std::string bone;
+    int32_t frame = 0;
+    std::array<float, 3> at = {0.0f, 0.0f, 0.0f};
+};
+
 // How one state's motion differs from the plain looping one.
 struct SStateMotion {
     int32_t state = 0;
@@ -33,6 +40,8 @@ struct SStateMotion {
     // No desired state leaves this motion, but for the states listed here.
     bool locked = false;
     std::vector<int32_t> leavesTo;
+    // Keys of the bones that move; the other bones stay at their parents' origins.
+    std::vector<SBoneKey> boneKeys;
 };
 
 struct SCreatureRigDesc {
@@ -63,8 +72,10 @@ int32_t rigBoneIndex(const SCreatureRigDesc& rig, const std::string& bone);
 skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig);
 deformablewriter::SDeformableDesc creatureModel(const SCreatureRigDesc& rig, const std::string& skeletonName);
 
-// "data/<base>.skb", "models/<base>.bfm" (its skeleton "<base>.skl") and, with a jug bone,
-// "models/<base>.jug".
-std::vector<std::pair<std::string, std::string>> creatureFiles(const std::string& base, const SCreatureRigDesc& rig);
+// "data/<skeleton>.skb", "models/<base>.bfm" (its skeleton "<skeleton>.skl") and, with a jug bone,
+// "models/<base>.jug". The skeleton takes the model's base name unless one is given, so that
+// models of one rig may share it.
+std::vector<std::pair<std::string, std::string>> creatureFiles(const std::string& base, const SCreatureRigDesc& rig,
+                                                               const std::string& skeletonBase = "");
 
 }  // namespace creaturerig

@@ -1,23 +1,119 @@
 #include "tools/creatures/soldierrig.h"
 
-namespace creaturerig {
+#include <algorithm>
 
-SCreatureRigDesc soldierRig() {
+namespace creaturerig {
+namespace {
+
+using Names = std::vector<std::string>;
+
+void add(Names& to, const Names& names) {
+    for (const std::string& name : names) {
+        if (std::find(to.begin(), to.end(), name) == to.end()) {
+            to.push_back(name);
+        }
+    }
+}
+
+const Names kBody = {"larm",   "lforearm", "rarm",  "rforearm", "lthigh", "lshin", "rthigh", "rshin", "waist",
+                     "head1",  "lhand",    "rhand", "head2",    "head3",  "torso1", "torso2", "torso3"};
+const Names kStumps = {"headbone",     "torsobone", "larmbone",  "rarmbone",  "lforearmbone",
+                       "rforearmbone", "rshinbone", "rthighbone", "lshinbone", "lthighbone"};
+const Names kDiseasedStumps = {"headbone",     "torsobone", "larmbone", "rarmbone",  "lforearmbone",
+                               "rforearmbone", "rshinbone", "rlegbone", "lshinbone", "llegbone"};
+const Names kKnives = {"knife1", "knife2", "knifehilt"};
+const Names kSoldierKit = {"helmet",      "ballcap",     "sidecap",  "goggles",     "binoculars1", "binoculars2",
+                           "phone1",      "phone2",      "phone3",   "bullets",     "cig1",        "cig2",
+                           "cig3",        "moustache1",  "moustache2", "goatee1",   "goatee2",     "smallpouch1",
+                           "holster",     "canteen",     "smallpouch3", "granadepouch", "grenade1", "grenade2",
+                           "grenade3",    "gasmask",     "smallpouch2", "pouch1",   "pouch2"};
+const Names kBarrockKit = {"ballcap", "grenade1", "grenade2", "grenade3", "moustache1", "goatee1",
+                           "cig1",    "cig2",     "cig3",     "cig4",     "cig5",       "cig6"};
+const Names kOfficerKit = {"badge",    "binoculars1", "binoculars2", "cig1",       "cig2",      "cig3",
+                           "cig4",     "cig5",        "cig6",        "sidecap",    "ballcap",   "officerhat",
+                           "goggles",  "glasses",     "moustache1",  "moustache2", "goatee1",   "goatee2",
+                           "grenadepouch", "grenade1", "grenade2",   "grenade3",   "phone1",    "phone2",
+                           "phone3",   "pouch1",      "holster",     "smallpouch1", "smallpouch2", "pouch2",
+                           "smallpouch3"};
+const Names kOfficer7Kit = {"sidecapR",    "ballcapR",    "officerhatR", "eyepatch", "moustache3", "moustacheG1",
+                            "moustacheG2", "moustacheG3", "goateeG1",    "goateeG2", "smallpouch4"};
+
+Names diseasedBody(const bool threeHeads) {
+    Names parts;
+    for (const char letter : {'A', 'B', 'C'}) {
+        for (const char* const head : {"head1", "head2", "head3"}) {
+            if (threeHeads || std::string(head) != "head3") {
+                parts.push_back(std::string(1, letter) + "_" + head);
+            }
+        }
+    }
+    for (const char letter : {'A', 'B'}) {
+        for (const char* const part : {"torso1", "torso2", "torso3", "rhand", "rforearm", "rarm", "lhand", "lforearm",
+                                       "larm"}) {
+            parts.push_back(std::string(1, letter) + "_" + part);
+        }
+    }
+    add(parts, {"waist", "lleg", "rleg", "lshin", "rshin", "grenade3"});
+    return parts;
+}
+
+Names modelParts(const std::string& base) {
+    Names parts;
+    if (base == "diseased" || base == "mutatelitev2") {
+        add(parts, diseasedBody(base == "mutatelitev2"));
+        add(parts, kDiseasedStumps);
+        return parts;
+    }
+    add(parts, kBody);
+    add(parts, kStumps);
+    if (base == "soldier") {
+        add(parts, kSoldierKit);
+    } else if (base == "nazi_barrock") {
+        add(parts, kBarrockKit);
+    } else if (base == "ggg_elite") {
+        add(parts, kKnives);
+        add(parts, {"helmet"});
+    } else if (base == "ggg_jetpack") {
+        add(parts, {"jetpack", "helmet"});
+    } else if (base == "ss_soldier") {
+        add(parts, kOfficerKit);
+    } else if (base == "ss_officer") {
+        add(parts, kKnives);
+        add(parts, kOfficerKit);
+    } else if (base == "ggg_officer") {
+        add(parts, kKnives);
+        add(parts, kOfficerKit);
+        add(parts, kOfficer7Kit);
+    } else if (base == "stalker") {
+        add(parts, {"hilt", "dagger"});
+    }
+    return parts;
+}
+
+SStateMotion namedMotion(const char* const name, const int32_t state) {
+    SStateMotion m;
+    m.name = name;
+    m.state = state;
+    return m;
+}
+
+SBoneKey key(const char* const bone, const int32_t frame, const std::array<float, 3>& at) {
+    SBoneKey k;
+    k.bone = bone;
+    k.frame = frame;
+    k.at = at;
+    return k;
+}
+
+}  // namespace
+
+SCreatureRigDesc soldierRig(const std::string& base) {
     SCreatureRigDesc rig;
     rig.bones = {"Bip01 Head",      "Bip01 Pelvis",     "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
                  "Bip01 R UpperArm", "Bip01 L Foot",    "Bip01 R Foot",    "Bip01 L Hand",    "Bip01 R Hand",
                  "Bip01 Spine",     "Bip01 Spine1",     "Bip01 Spine2",    "Bip01 R Thigh",   "Bip01 R Calf",
                  "Bip01 L Thigh",   "Bip01 L Calf"};
-    rig.parts = {"larm",        "lforearm",    "rarm",         "rforearm",    "lthigh",      "lshin",
-                 "rthigh",      "rshin",       "waist",        "head1",       "lhand",       "rhand",
-                 "head2",       "head3",       "torso1",       "torso2",      "torso3",      "headbone",
-                 "torsobone",   "larmbone",    "rarmbone",     "lforearmbone", "rforearmbone", "rshinbone",
-                 "rthighbone",  "lshinbone",   "lthighbone",   "helmet",      "ballcap",     "sidecap",
-                 "goggles",     "binoculars1", "binoculars2",  "phone1",      "phone2",      "phone3",
-                 "bullets",     "cig1",        "cig2",         "cig3",        "cig4",        "cig5",
-                 "cig6",        "moustache1",  "moustache2",   "goatee1",     "goatee2",     "smallpouch1",
-                 "holster",     "canteen",     "smallpouch3",  "granadepouch", "grenade1",   "grenade2",
-                 "grenade3",    "gasmask",     "smallpouch2",  "pouch1",      "pouch2"};
+    rig.parts = modelParts(base);
     rig.stateCount = kSoldierStateCount;
     rig.transitionsToEveryState = false;
     rig.idleMotion = "stand";
@@ -38,10 +134,29 @@ SCreatureRigDesc soldierRig() {
                 {"runfastw", kSoldierFastRunState},     {"runfasts", kSoldierFastRunState},
                 {"runfaste", kSoldierFastRunState}};
     for (const auto& run : runs) {
-        SStateMotion m;
-        m.state = run.state;
-        m.name = run.name;
-        rig.extraMotions.push_back(m);
+        rig.extraMotions.push_back(namedMotion(run.name, run.state));
+    }
+
+    // The hand and pelvis points set-up measures: only the measured frame holds the point.
+    constexpr std::array<float, 3> kElsewhere = {0.0f, 1.0f, 0.0f};
+    SStateMotion thrown = namedMotion("throwgrenade", 0);
+    thrown.frames = kSoldierThrowFrames;
+    thrown.boneKeys = {key("Bip01 L Hand", 0, kElsewhere), key("Bip01 L Hand", 58, kSoldierGrenadeRelease),
+                       key("Bip01 L Hand", kSoldierThrowFrames, kElsewhere)};
+    rig.extraMotions.push_back(thrown);
+    SStateMotion standFire = namedMotion("ready2firerifle", 0);
+    standFire.boneKeys = {key("Bip01 R Hand", 0, kSoldierStandFire), key("Bip01 R Hand", 5, kElsewhere)};
+    rig.extraMotions.push_back(standFire);
+    SStateMotion kneelFire = namedMotion("kneelfirerifle", 0);
+    kneelFire.boneKeys = {key("Bip01 R Hand", 0, kSoldierKneelFire), key("Bip01 R Hand", 5, kElsewhere)};
+    rig.extraMotions.push_back(kneelFire);
+    const char* const mounts[] = {"groundfedonback", "groundfedonfront", "standgetmounted"};
+    for (int32_t i = 0; i < 3; ++i) {
+        SStateMotion mount = namedMotion(mounts[i], 0);
+        mount.frames = 20;
+        mount.boneKeys = {key("Bip01 Pelvis", 0, kElsewhere), key("Bip01 Pelvis", 12, kSoldierMountPelvis[i]),
+                          key("Bip01 Pelvis", 20, kElsewhere)};
+        rig.extraMotions.push_back(mount);
     }
     return rig;
 }
@@ -51,6 +166,35 @@ const std::vector<std::string>& soldierModelBases() {
         "soldier",       "nazi_barrock", "argslave",   "argslaveshirt", "ggg_hazmat", "ggg_elite",   "ggg_jetpack",
         "ggg_officer",   "ss_soldier",   "ss_officer", "stalker",       "diseased",   "mutatelitev2"};
     return bases;
+}
+
+std::vector<std::string> soldierOptionalParts(const std::string& base) {
+    Names optional = base == "diseased" || base == "mutatelitev2" ? kDiseasedStumps : kStumps;
+    if (base == "soldier") {
+        add(optional, {"phone1", "phone2", "phone3"});
+    } else if (base == "nazi_barrock") {
+        add(optional, {"ballcap"});
+    } else if (base == "ggg_elite") {
+        add(optional, kKnives);
+        add(optional, {"helmet"});
+    } else if (base == "ggg_jetpack") {
+        add(optional, {"helmet"});
+    } else if (base == "stalker") {
+        add(optional, {"hilt", "dagger"});
+    } else if (base == "ss_soldier" || base == "ss_officer" || base == "ggg_officer") {
+        if (base != "ss_soldier") {
+            add(optional, kKnives);
+        }
+        add(optional, {"badge", "phone1", "phone2", "phone3", "pouch1", "holster", "smallpouch1", "smallpouch2",
+                       "pouch2", "smallpouch3"});
+        if (base == "ggg_officer") {
+            add(optional, {"smallpouch4"});
+        } else {
+            add(optional, {"sidecap", "ballcap", "officerhat", "goggles", "glasses", "moustache1", "moustache2",
+                           "goatee1", "goatee2"});
+        }
+    }
+    return optional;
 }
 
 }  // namespace creaturerig

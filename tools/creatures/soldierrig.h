@@ -1,13 +1,16 @@
 #pragma once
 #include "tools/creatures/creaturerig.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
-// The soldier's stand-in rig: its seventeen bones, the body, bone-stump and kit parts of the
-// plain soldier model, states 0..336 with "standready" the motion of state 1 and a walk with
-// footsteps, and the nine run motions after the state motions (west, south, east of the pistol,
-// rifle and fast runs, in the states of those runs). Motions are jumped to: no transition table.
+// The soldier's stand-in rigs, one per soldier model: its seventeen bones, the body, bone-stump and
+// kit parts that the model's soldier type looks up, states 0..336 with "standready" the motion of
+// state 1 and a walk with footsteps, then the named motions after the state motions: the nine run
+// motions (west, south, east of the pistol, rifle and fast runs, in the states of those runs), the
+// three mount motions and the three motions the hand points are measured from, whose bones move
+// (below). Motions are jumped to: no transition table.
 namespace creaturerig {
 
 constexpr int32_t kSoldierStateCount = 337;
@@ -19,9 +22,22 @@ constexpr int32_t kSoldierPistolRunState = 66;
 constexpr int32_t kSoldierRifleRunState = 74;
 constexpr int32_t kSoldierFastRunState = 82;
 
-SCreatureRigDesc soldierRig();
+// "throwgrenade" is 60 frames long; its left hand reaches this point at frame 58 only.
+constexpr int32_t kSoldierThrowFrames = 60;
+constexpr std::array<float, 3> kSoldierGrenadeRelease = {0.5f, 4.0f, 0.25f};
+// The right hand at frame 0 of "ready2firerifle" and of "kneelfirerifle" (both move on after).
+constexpr std::array<float, 3> kSoldierStandFire = {0.3f, 4.5f, 0.6f};
+constexpr std::array<float, 3> kSoldierKneelFire = {0.35f, 2.5f, 0.7f};
+// The pelvis at frame 12 of "groundfedonback", "groundfedonfront" and "standgetmounted".
+constexpr std::array<float, 3> kSoldierMountPelvis[3] = {{0.0f, 0.5f, 0.1f}, {0.1f, 0.6f, -0.2f}, {0.0f, 3.0f, 0.2f}};
 
-// The models the soldier types are made from, without ".dfm"; each can be written with the rig.
+// The rig of the model "<base>.dfm" (the plain soldier's for a name not among the soldier models).
+SCreatureRigDesc soldierRig(const std::string& base = "soldier");
+
+// The models the soldier types are made from, without ".dfm"; each can be written with its rig.
 const std::vector<std::string>& soldierModelBases();
+
+// The parts the model's dress looks up without needing them.
+std::vector<std::string> soldierOptionalParts(const std::string& base);
 
 }  // namespace creaturerig

@@ -3,6 +3,7 @@
 #include "TestSounds.h"
 #include "core/creatures/soldier.h"
 #include "core/actors/actorType.h"
+#include "core/anim/lipsync.h"
 #include "sound/sndmain.h"
 #include "support/random.h"
 #include "tools/creatures/soldierrig.h"
@@ -27,10 +28,10 @@ protected:
     void SetUp() override {
         EnemyFixture::SetUp();
         for (const std::string& base : creaturerig::soldierModelBases()) {
-            for (const auto& [path, bytes] : creaturerig::creatureFiles(base, creaturerig::soldierRig())) {
-                folder.write(path, bytes);
-            }
+            writeSoldierModel(base, creaturerig::soldierRig(base));
         }
+        CSoldier::mountAlignmentsFilled = false;
+        resetLipSyncCache();
         ASSERT_TRUE(writePlayableSamples(folder, {"soldier-hurtresponse-a-01", "soldier-panicresponse-a-01",
                                                   "soldier-gas-mask1", "soldier-gas-mask2", "soldier-gas-mask3"}));
         loadSampleTable("samplelist.txt");
@@ -41,6 +42,8 @@ protected:
     }
     void TearDown() override {
         actors.clear();
+        CSoldier::mountAlignmentsFilled = false;
+        resetLipSyncCache();
         clearSampleTables();
         resetLoadedVersions();
         EnemyFixture::TearDown();
@@ -58,6 +61,59 @@ protected:
         s->motion.updatePose();
         s->updateBoundingBox();
         return place(std::move(s));
+    }
+    // What a soldier brings to set-up from its properties.
+    struct SLoadout {
+        int32_t outfit = 0;
+        int32_t grenades = 2;
+        int32_t type = 0;
+        // Seeds the random sequence just before set-up.
+        uint32_t seed = 11;
+    };
+    CSoldier& soldierWith(const char* const model, const SLoadout& loadout) {
+        auto s = std::make_unique<CSoldier>();
+        std::snprintf(s->name, sizeof(s->name), "Soldier");
+        s->motion.setModelName(model);
+        s->outfit = loadout.outfit;
+        s->grenadeCount = loadout.grenades;
+        s->soldierType = loadout.type;
+        s->setPositionAndOrientation(CVector{32.0f, 0.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+        seedRandom(loadout.seed);
+        s->setup();
+        if (s->hasModel()) {
+            s->motion.updatePose();
+        }
+        s->updateBoundingBox();
+        return place(std::move(s));
+    }
+    // The name of the slot's part; empty for an empty slot.
+    static std::string slotPart(const CSoldier& s, const int32_t slot) {
+        const int32_t part = s.soldierParts[slot];
+        return part >= 0 ? s.motion.getModelPtr()->getPartName(part) : "";
+    }
+    // The names of the model's parts that are shown.
+    static std::vector<std::string> shownParts(const CSoldier& s) {
+        std::vector<std::string> shown;
+        const CDeformableModel* const model = s.motion.getModelPtr();
+        for (int32_t p = 0; p < model->partCount; ++p) {
+            if (s.motion.getPartStatus(p)) {
+                shown.emplace_back(model->getPartName(p));
+            }
+        }
+        return shown;
+    }
+    static bool shows(const CSoldier& s, const char* const part) {
+        return s.motion.getPartStatus(s.motion.getModelPtr()->findPart(part, 0));
+    }
+
+    // The model "<base>.dfm" made from the rig; replaces the one a test wrote before. The soldier
+    // models share one skeleton (the skeleton manager holds ten); a rig whose skeleton differs
+    // names its own.
+    void writeSoldierModel(const std::string& base, const creaturerig::SCreatureRigDesc& rig,
+                           const std::string& skeleton = "soldier") {
+        for (const auto& [path, bytes] : creaturerig::creatureFiles(base, rig, skeleton)) {
+            folder.write(path, bytes);
+        }
     }
     // The slot takes the model part of the name (-1 when the model has none).
     static void fillSlot(CSoldier& s, const int32_t slot, const char* const part) {

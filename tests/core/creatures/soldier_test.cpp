@@ -457,8 +457,9 @@ TEST_F(SoldierTest, OnFeetUnlessFallenLegless) {
         s.inRange = r.inRange;
         EXPECT_EQ(s.isOnFeet(), r.onFeet);
     }
-    // Without shin slots (set-up found none) both read as gone.
-    CSoldier& bare = soldier();
+    // Without shin slots (set-up fills none for a model outside the type table) both read as gone.
+    writeSoldierModel("grunt", creaturerig::soldierRig());
+    CSoldier& bare = soldier("grunt.dfm");
     EXPECT_FALSE(bare.isOnFeet());
 }
 
@@ -508,6 +509,8 @@ TEST_F(SoldierTest, ADebugLineRunsFromTheColourToWhite) {
 
 TEST_F(SoldierTest, BoneDissolvesRingRound) {
     CSoldier& s = soldier();
+    // Set-up's dress hides some parts: start from all shown.
+    s.motion.showAllParts();
     const int32_t parts = s.motion.getPartCount();
     ASSERT_GE(parts, 21);
     for (int32_t i = 0; i < S::kBoneDissolveCount; ++i) {
