@@ -289,11 +289,12 @@ void CEnemy::exchangeProperties() {
         propertyInt(&randomizeMe, "randomizeMe");
     }
     if (version >= 6) {
-        // The no-victim marker is not an actor: it is written as none.
-        CBraskActor* forced = scriptVictim == kNoVictim ? nullptr : scriptVictim;
+        // The no-victim marker is the all-ones reference in the text; other markers name nobody.
+        CBraskActor* const noVictimRef = noVictimActor();
+        CBraskActor* forced = scriptVictim == kNoVictim ? noVictimRef : scriptVictim;
         propertyActorRef(&forced, "scriptVictim");
         if (loading) {
-            scriptVictim = isReservedActorRef(forced) ? nullptr : forced;
+            scriptVictim = forced == noVictimRef ? kNoVictim : isReservedActorRef(forced) ? nullptr : forced;
         }
     }
     if (version >= 7) {

@@ -218,7 +218,7 @@ TEST_F(EnemyTest, BadPropertyValuesBecomeUsableOnes) {
 
     TestStalker s;
     loadEnemy(s, block, 19);
-    EXPECT_EQ(s.scriptVictim, nullptr) << "a marker is no actor";
+    EXPECT_EQ(s.scriptVictim, kNoVictim) << "the all-ones marker forces no victim";
     EXPECT_EQ(s.victimInfo.victim, nullptr) << "a victim that is not a character is none";
     EXPECT_EQ(s.courage, 0.0f);
     EXPECT_EQ(s.perception, 0.0f);
@@ -252,13 +252,25 @@ TEST_F(EnemyTest, BadBlocksStopWithAPropertyError) {
         ExitedWithCode(1), HasSubstr("courage"));
 }
 
-// The script's no-victim marker is no actor: it is written as none.
-TEST_F(EnemyTest, TheNoVictimMarkerIsSavedAsNoActor) {
+// The script's no-victim marker goes out as the all-ones reference and comes back as the marker;
+// the other markers name nobody.
+TEST_F(EnemyTest, TheNoVictimMarkerSurvivesSaveAndLoad) {
     TestStalker s;
     std::snprintf(s.name, sizeof(s.name), "stalker");
     s.setScriptVictim(kNoVictim);
     const std::string saved = actorPropertyText(s);
-    EXPECT_THAT(saved, HasSubstr("\"(none)\"\t\t// scriptVictim"));
+    EXPECT_THAT(saved, HasSubstr("ffffffff\t\t// scriptVictim"));
+
+    missionwriter::SEnemyProps props;
+    props.scriptVictim = "MARKER";
+    for (const auto& [text, expected] : std::vector<std::pair<const char*, CBraskActor*>>{
+             {"ffffffff", kNoVictim}, {"ff000001", nullptr}, {"\"(none)\"", nullptr}}) {
+        std::string block = enemyBlockText(19, props);
+        block.replace(block.find("\"MARKER\""), 8, text);
+        TestStalker loaded;
+        loadEnemy(loaded, block, 19);
+        EXPECT_EQ(loaded.scriptVictim, expected) << text;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
