@@ -6,7 +6,7 @@
 
 // The soldier's stand-in rig: its seventeen bones, the body, bone-stump and kit parts of the
 // plain soldier model, states 0..336 with "standready" the motion of state 1 and a walk with
-// footsteps, and the nine run motions after the state motions (west, south, east of the pistol,
+// footsteps, four falls with phase marks, and the nine run motions after the state motions (west, south, east of the pistol,
 // rifle and fast runs, in the states of those runs). Motions are jumped to: no transition table.
 namespace creaturerig {
 
@@ -18,6 +18,9 @@ constexpr int32_t kSoldierFootstepEvent = 1;
 constexpr int32_t kSoldierPistolRunState = 66;
 constexpr int32_t kSoldierRifleRunState = 74;
 constexpr int32_t kSoldierFastRunState = 82;
+// The phase marks of the falls 213, 217, 221 and 225 (ten frames): their normalised frame is 2.0
+// at the second.
+constexpr int32_t kSoldierFallPhaseFrames[2] = {3, 6};
 
 SCreatureRigDesc soldierRig();
 
