@@ -181,6 +181,10 @@ TEST_F(RunBlendTest, TheStickTurnsTheRunByTheStatesShare) {
     const float aheadRight = blend(tweenOf(kRun, -1, -1.0f), 1.0f, 1.0f);
     EXPECT_GT(aheadRight, 1.0f);
     EXPECT_LT(aheadRight, 89.0f);
+    // A frame far past the runs' ends samples their last frame.
+    SMotionTweenInfo late = tweenOf(kRun, -1, -1.0f);
+    late.curFrameNumber = 1e6f;
+    EXPECT_NEAR(blend(late, -1.0f, 0.0f), 0.0f, 0.5f);
 }
 
 }  // namespace
