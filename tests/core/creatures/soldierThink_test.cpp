@@ -31,6 +31,14 @@ public:
     int32_t dead = 2;
 };
 
+// A soldier whose speech requests are recorded.
+class TalkingSoldier : public CSoldier {
+public:
+    using CSoldier::playSpeech;
+    void playSpeech(const int32_t category) override { categories.push_back(category); }
+    std::vector<int32_t> categories;
+};
+
 // A walker whose death state the test chooses.
 class DyingWalker : public TestWalker {
 public:
@@ -43,7 +51,8 @@ float turnOf(const SQuat& q) {
 }
 
 // The soldier fixture with debris, explosions and blood recorded, no dynamic lights, a console to
-// read, the run motions and a rig whose model lacks the lower spine ("nospine.dfm").
+// read, the run motions, a rig whose model lacks the lower spine ("nospine.dfm") and one whose head
+// leans ahead ("leaning.dfm").
 class SoldierThinkTest : public SoldierFixture {
 protected:
     void SetUp() override {
@@ -51,6 +60,12 @@ protected:
         creaturerig::SCreatureRigDesc rig = creaturerig::soldierRig();
         rig.withoutBones = {"Bip01 Spine"};
         for (const auto& [path, bytes] : creaturerig::creatureFiles("nospine", rig)) {
+            folder.write(path, bytes);
+        }
+        // A soldier whose head leans 2 ahead of its feet.
+        creaturerig::SCreatureRigDesc leaning = creaturerig::soldierRig();
+        leaning.boneOffsets = {{"Bip01 Head", {0.0f, 5.0f, 2.0f}}};
+        for (const auto& [path, bytes] : creaturerig::creatureFiles("leaning", leaning)) {
             folder.write(path, bytes);
         }
         // Lights are taken in the rooms the view wants.
@@ -344,6 +359,15 @@ TEST_F(SoldierThinkTest, EverySoldierModelLandsAndIdlesOnTheFloor) {
     }
 }
 
+TEST_F(SoldierThinkTest, OnlyTheDiseasedTryAnAmbientLineEachFrame) {
+    for (const char* const model : {"diseased.dfm", "mutatelitev2.dfm", "soldier.dfm", "stalker.dfm"}) {
+        TalkingSoldier& s = thinker<TalkingSoldier>(model);
+        run(s, 3);
+        const std::vector<int32_t> expected = s.soldierType == 10 ? std::vector<int32_t>{1, 1, 1} : std::vector<int32_t>{};
+        EXPECT_EQ(s.categories, expected) << model;
+    }
+}
+
 TEST_F(SoldierThinkTest, AScriptedWalkAsksForTheWalkOrTheRun) {
     struct Case {
         int32_t walkState;
@@ -514,6 +538,33 @@ TEST_F(SoldierThinkTest, TheTorsoAimsAtTheVictimInTheAimingStates) {
             previous = turn;
         }
         EXPECT_EQ(turnOf(s.torsoTwist) > 0.1f, k.twists) << turnOf(s.torsoTwist);
+    }
+}
+
+TEST_F(SoldierThinkTest, ALeaningHeadIsKeptOutOfTheWall) {
+    struct Case {
+        const char* what;
+        int32_t state;
+        bool headShown;
+        bool controlled;
+        bool pushed;
+    };
+    const Case cases[] = {{"dodging", 63, true, false, true},
+                          {"falling", 240, true, false, true},
+                          {"standing", 0, true, false, false},
+                          {"headless", 63, false, false, false},
+                          {"headless but controlled", 63, false, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // The wall at z 30 faces the soldier; the head reaches past it.
+        CSoldier& s = thinker("leaning.dfm", CVector{32.0f, 0.0f, 28.6f});
+        TestWalker& driver = prey(CVector{10.0f, 0.0f, 10.0f});
+        fillSlot(s, S::kPartHead1, "head1");
+        s.motion.setPartStatus(s.soldierParts[S::kPartHead1], k.headShown ? 1 : 0);
+        s.whoIsControllingMe = k.controlled ? &driver : nullptr;
+        putInState(s, k.state);
+        s.process(kFrame);
+        EXPECT_EQ(s.position.z < 28.5f, k.pushed) << s.position.z;
     }
 }
 
