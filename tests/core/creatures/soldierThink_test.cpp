@@ -1,11 +1,15 @@
 #include "tests/core/creatures/SoldierFixture.h"
 #include "tests/core/creatures/EffectRecorders.h"
+#include "core/actors/mission.h"
 #include "core/anim/motionController.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/gun.h"
 #include "core/world/set.h"
 #include "engine/CConsole.h"
+#include "support/CInStreamMemory.h"
 #include "tools/creatures/soldierrig.h"
+#include "tools/level/levelbuilder.h"
+#include "tools/mission/soldierwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -614,6 +618,140 @@ TEST_F(SoldierThinkTest, TheRunsBlendByTheStickExceptForTheDiseased) {
         // Only a blend takes the stick in.
         EXPECT_EQ(s.lastRunStick[0] != 0.0f, k.blends);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A mission of every soldier model
+
+// A hall 96 by 64 with a ledge 10 up along its far side (z 48..64) and its navigation graph; a
+// mission of one soldier per model in a row, all models bound to one skeleton as the game's are.
+class SoldierSceneTest : public SoldierThinkTest {
+protected:
+    void TearDown() override {
+        gMission.freeMemory();
+        resetLoadedVersions();
+        SoldierThinkTest::TearDown();
+    }
+
+    std::vector<CSoldier*> loadScene(const int32_t postHolder) {
+        const std::string shared =
+            deformablewriter::deformableFile(creaturerig::creatureModel(creaturerig::soldierRig(), "soldier.skl"));
+        missionwriter::SMission mission;
+        mission.sets = {"hall"};
+        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
+            const SActorType* const type = gActorRegistry.getType(i);
+            mission.classes.emplace_back(type->name, type->currentVersion);
+        }
+        const std::vector<std::string>& bases = creaturerig::soldierModelBases();
+        for (size_t i = 0; i < bases.size(); ++i) {
+            folder.write("models/" + bases[i] + ".bfm", shared);
+            missionwriter::CBlock lines;
+            missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
+            missionwriter::characterProps(lines, CCharacter::actorType.currentVersion,
+                                          missionwriter::SCharacterProps{});
+            missionwriter::enemyProps(lines, CEnemy::kVersion, missionwriter::SEnemyProps{});
+            missionwriter::SSoldierProps soldierLines;
+            soldierLines.modelName = bases[i] + ".dfm";
+            missionwriter::soldierProps(lines, S::kVersion, soldierLines);
+            missionwriter::addActor(mission, "CSoldier", "Soldier" + std::to_string(i), lines);
+        }
+        const std::string text = missionwriter::missionText(mission);
+        CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+        gMission.loadFromStream(in, true);
+
+        levelbuilder::SLevelPlan plan;
+        plan.materials.resize(1);
+        levelbuilder::SRoomPlan hall;
+        hall.name = "hall";
+        hall.box = {{0.0f, 0.0f, 0.0f}, {96.0f, 32.0f, 64.0f}};
+        levelbuilder::SFloorPiece ledge;
+        ledge.x0 = 0.0f;
+        ledge.x1 = 96.0f;
+        ledge.z0 = 48.0f;
+        ledge.z1 = 64.0f;
+        ledge.yAtZ0 = 10.0f;
+        ledge.yAtZ1 = 10.0f;
+        hall.floor.push_back(ledge);
+        plan.rooms.push_back(hall);
+        std::string error;
+        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(plan, error);
+        EXPECT_EQ(error, "");
+        loadLevel(level);
+        addColourTexture("white", 0xFFFFFFFF);
+
+        std::vector<CSoldier*> squad;
+        for (size_t i = 0; i < bases.size(); ++i) {
+            CSoldier* const s = castActor<CSoldier>(gMission.findActor(("Soldier" + std::to_string(i)).c_str()));
+            EXPECT_NE(s, nullptr);
+            if (s == nullptr) {
+                continue;
+            }
+            s->holdPosFlag = static_cast<int32_t>(i) == postHolder ? 1 : 0;
+            s->setPositionAndOrientation(CVector{6.0f + 6.0f * static_cast<float>(i), 4.0f, 10.0f},
+                                         CVector{0.0f, 0.0f, 0.0f});
+            s->setup();
+            findBones(*s);
+            s->soldierType = CSoldier::soldierTypeOfModel(s->motion.modelName);
+            s->motion.updatePose();
+            s->updateBoundingBox();
+            squad.push_back(s);
+        }
+        return squad;
+    }
+};
+
+TEST_F(SoldierSceneTest, EverySoldierLandsIdlesHoldsItsPostOrFollows) {
+    gGame->letterboxMode = 1;
+    std::vector<CSoldier*> squad = loadScene(2);
+    ASSERT_EQ(squad.size(), creaturerig::soldierModelBases().size());
+    TestVictim& heroine = prey<TestVictim>(CVector{60.0f, 0.0f, 30.0f});
+    CSoldier& gunner = *squad[0];
+    arm(gunner, 6);
+    CSoldier& held = *squad[1];
+    TestVictim& holder = prey<TestVictim>(CVector{90.0f, 0.0f, 40.0f});
+    held.whoIsControllingMe = &holder;
+    CSoldier& post = *squad[2];
+    CSoldier& follower = *squad[3];
+
+    std::vector<int32_t> followerAsked;
+    CVector postPlace;
+    for (int32_t frame = 0; frame < 300; ++frame) {
+        if (frame == 60) {
+            postPlace = post.position;
+            // Knock-back on both; the follower walks after the heroine close by.
+            post.pushVelocity = CVector{20.0f, 0.0f, 0.0f};
+            follower.pushVelocity = CVector{20.0f, 0.0f, 0.0f};
+            heroine.setPositionAndOrientation(follower.position + CVector{0.0f, 0.0f, 9.0f}, CVector{});
+            follower.setFollowTarget(&heroine, 3.0f, 12.0f);
+        }
+        if (frame == 150) {
+            // The heroine runs off: the follower runs after her.
+            heroine.setPositionAndOrientation(CVector{follower.position.x, 0.0f, 44.0f}, CVector{});
+        }
+        for (CSoldier* s : squad) {
+            s->process(kFrame);
+        }
+        const int32_t asked = follower.motion.desiredState;
+        if (frame >= 60 && (followerAsked.empty() || followerAsked.back() != asked)) {
+            followerAsked.push_back(asked);
+        }
+    }
+    for (CSoldier* s : squad) {
+        SCOPED_TRACE(s->motion.modelName);
+        EXPECT_NE(s->onGround, 0);
+        EXPECT_NEAR(s->position.y, 0.0f, 0.01f) << "landed and stays on the floor";
+        if (s == &follower) {
+            continue;
+        }
+        const int32_t idle = s == &gunner ? 30 : (s == &held ? 24 : 0);
+        EXPECT_EQ(s->desiredState, idle);
+    }
+    EXPECT_NEAR(post.position.x, postPlace.x, 1e-3f) << "the post is held";
+    EXPECT_NEAR(post.position.z, postPlace.z, 1e-3f);
+    EXPECT_GT(std::fabs(follower.position.x - postPlace.x - 6.0f), 1.0f) << "the follower is knocked along";
+    const auto walk = std::find(followerAsked.begin(), followerAsked.end(), 31);
+    ASSERT_NE(walk, followerAsked.end()) << "walks after the heroine";
+    EXPECT_NE(std::find(walk, followerAsked.end(), 65), followerAsked.end()) << "then runs";
 }
 
 }  // namespace
