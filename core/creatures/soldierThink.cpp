@@ -216,12 +216,13 @@ void CSoldier::turnTorsoTowardAim(const float dt) {
 
 void CSoldier::updateBoneDissolves(const float dt) {
     for (SBoneDissolve& d : boneDissolves) {
-        if (d.bone < 0 || d.part < 0 || !(d.timeLeft > 0.0f)) {
+        if (d.part < 0 || !(d.timeLeft > 0.0f)) {
             continue;
         }
         d.timeLeft -= dt;
         if (d.timeLeft > 0.0f) {
-            if (d.bone < motion.boneCount) {
+            // A bone the skeleton lacks only delays the hiding.
+            if (d.bone >= 0 && d.bone < motion.boneCount) {
                 const CVector scale = *motion.getBoneScale(d.bone) * (d.timeLeft / kBoneDissolveTime);
                 motion.setBoneScale(d.bone, scale);
             }

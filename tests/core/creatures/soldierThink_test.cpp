@@ -592,6 +592,15 @@ TEST_F(SoldierThinkTest, ADissolvingBoneShrinksAndHidesItsPartAfterOneAndAHalfSe
     EXPECT_FALSE(s.motion.getPartStatus(part)) << "1.5 s gone";
     EXPECT_EQ(s.boneDissolves[0].bone, -1);
     EXPECT_EQ(s.boneDissolves[0].part, -1);
+
+    // Without a bone to shrink the part still goes after 1.5 s.
+    fillSlot(s, S::kPartRArm, "rarm");
+    const int32_t arm = s.soldierParts[S::kPartRArm];
+    s.startBoneDissolve(-1, arm);
+    run(s, 11, kDt);
+    EXPECT_TRUE(s.motion.getPartStatus(arm));
+    s.process(kDt);
+    EXPECT_FALSE(s.motion.getPartStatus(arm));
 }
 
 TEST_F(SoldierThinkTest, TheRunsBlendByTheStickExceptForTheDiseased) {
