@@ -45,7 +45,8 @@ constexpr int32_t kStateFastRun = 82;
 constexpr int32_t kStateFiringHeavy = 151;
 constexpr int32_t kStateTakeOff = 111;
 constexpr int32_t kStateClimb = 112;
-constexpr int32_t kStateSpeech = 1;
+// The speech category of the ambient lines.
+constexpr int32_t kAmbientSpeech = 1;
 constexpr int32_t kStanceFlying = 3;
 constexpr int32_t kFreeIdle = 0;
 constexpr int32_t kControlledIdle = 24;
@@ -300,8 +301,7 @@ void CSoldier::process(const float dt) {
     int32_t state = currentState();
     const CGun* const gun = heldGun();
     const float rate = state == kStateFiringHeavy && gun != nullptr ? gun->motionRate : 1.0f;
-    const float frame = motion.getMotionList() != nullptr ? motion.getNormalizedFrame() : 0.0f;
-    setGhostCollision(ghostsInState(state, frame));
+    setGhostCollision(ghostsInState(state, motion.getNormalizedFrame()));
     advanceMotion(dt * speed * rate);
     if (rootMotionSuppressed != 0) {
         motion.motionDelta.zero();
@@ -315,7 +315,7 @@ void CSoldier::process(const float dt) {
         victimInfo.victim = nullptr;
     }
     if (soldierType == kTypeDiseased) {
-        playSpeech(kStateSpeech);
+        playSpeech(kAmbientSpeech);
     }
 
     const int32_t follow = updateFollow(dt);
