@@ -412,6 +412,21 @@ void quatToAxisAngle(const SQuat& q, float* const angleOut, CVector* const axisO
     }
 }
 
+SQuat& quatTurnToward(SQuat& current, const SQuat& target, const float maxAngle) {
+    const SQuat difference = quatMultiply(quatInvert(current), target);
+    float angle = 0.0f;
+    CVector axis = {0.0f, 0.0f, 1.0f};
+    quatToAxisAngle(difference, &angle, &axis);
+    if (angle > kPi) {
+        angle -= kTwoPi;
+    }
+    if (std::isfinite(angle) && std::fabs(angle) > 0.0f && axis.length() > 0.0f) {
+        angle = angle < -maxAngle ? -maxAngle : (angle > maxAngle ? maxAngle : angle);
+        current = quatMultiply(current, quatFromAxisAngle(angle, axis));
+    }
+    return quatNormalize(current);
+}
+
 SQuat quatFromVectors(const CVector& u, const CVector& v) {
     float d = u.x * v.x + u.y * v.y + u.z * v.z;
     d = d < -1.0f ? -1.0f : (d > 1.0f ? 1.0f : d);

@@ -157,3 +157,6 @@ CVector& quatToAngles(CVector& out, const SQuat& q);
 CVector& quatToAnglesInverse(CVector& out, const SQuat& q);
 // Spherical interpolation along the short arc, not renormalised; t <= 0 gives a, t >= 1 gives b.
 SQuat quatSlerp(const SQuat& a, const SQuat& b, float t);
+// Turns current toward target by at most maxAngle radians, then normalises it. No turn (or one
+// that is not finite) leaves the rotation as it is.
+SQuat& quatTurnToward(SQuat& current, const SQuat& target, float maxAngle);

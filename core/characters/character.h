@@ -138,6 +138,10 @@ public:
     int32_t aiWordA = 0;
     int32_t aiWordB = 2;
     int32_t aiWordC = -1;
+    // 0 down or busy, 1 crouched, 2 standing, 3 flying.
+    int32_t stance = 0;
+    // What the wound upkeep of a class reports of its body; 0 whole.
+    int32_t bodyState = 0;
     // Controller slot of a hero a local player drives; -1 for every other character.
     int32_t playerIndex = -1;
     CBraskActor* scriptWalkDest = nullptr;

@@ -712,6 +712,10 @@ void CEnemy::updateAiTimers(const float dt) {
     countDown(stateTimerD, dt);
 }
 
+bool CEnemy::isHuntingOn() {
+    return gGame != nullptr && gGame->letterboxMode == 0;
+}
+
 void CEnemy::decayPushVelocity(const float dt) {
     if (pushVelocity.x == 0.0f && pushVelocity.y == 0.0f && pushVelocity.z == 0.0f) {
         return;

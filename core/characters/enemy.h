@@ -64,6 +64,10 @@ public:
     uint8_t aiFlagC = 0;
     // Set on an enemy that told its allies to take cover; cleared when its coverTimer runs out.
     uint8_t coverWarned = 0;
+    // Whether the AI takes its own decisions (nothing else drives the creature).
+    int32_t aiInControl = 1;
+    // The head stops looking around while set.
+    int32_t headLookOff = 0;
     float victimScanTimer = 0.0f;
     float searchAreaTimer = 0.0f;
     float alertTimer = 0.0f;
@@ -188,6 +192,8 @@ public:
     static bool solveLeapTrajectory(const CEnemy* enemy, const CVector& delta, float minSpeed, float maxSpeed,
                                     float minTime, float maxTime, float minAngle, float maxAngle, float gravity,
                                     CVector* outVelocity);
+    // Whether idle enemies may go hunting: not while a cinematic runs.
+    static bool isHuntingOn();
     // The debug name of a goal; "Goal: None" outside the table.
     static const char* goalName(int32_t goal);
 

@@ -104,6 +104,8 @@ public:
     int32_t shotHandleIndex = 0;
     // Seconds to the next repeat of an automatic type's shot sound.
     float loopSoundTimer = 0.0f;
+    // The rate a soldier's firing motion plays at with this gun; 1 normal.
+    float motionRate = 1.0f;
     // 0 none, 1 handgun, 2 pump or double-barrelled shotgun, 3 rifle, launcher or repeating
     // shotgun, 4 automatic.
     int32_t gunClass = 0;

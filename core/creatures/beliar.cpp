@@ -547,18 +547,7 @@ void CBeliar::resetSpikeTargets() {
 
 void CBeliar::turnSpikes(const float maxAngle) {
     for (SSPikeSystem& spike : spikes) {
-        const SQuat difference = quatMultiply(quatInvert(spike.current), spike.target);
-        float angle = 0.0f;
-        CVector axis = {0.0f, 0.0f, 1.0f};
-        quatToAxisAngle(difference, &angle, &axis);
-        if (angle > kPi) {
-            angle -= 2.0f * kPi;
-        }
-        if (std::isfinite(angle) && std::fabs(angle) > 0.0f && axis.length() > 0.0f) {
-            angle = std::clamp(angle, -maxAngle, maxAngle);
-            spike.current = quatMultiply(spike.current, quatFromAxisAngle(angle, axis));
-        }
-        quatNormalize(spike.current);
+        quatTurnToward(spike.current, spike.target, maxAngle);
         if (spike.tip[0].bone >= 0 && motion.getSkeletonPtr() != nullptr) {
             motion.setBoneRotation(spike.tip[0].bone, spike.current);
         }

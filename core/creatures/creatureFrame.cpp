@@ -310,7 +310,7 @@ void CCreatureFrame::process(const float dt) {
     switch (updateFollow(dt)) {
         case 0:
             aiInControl = 1;
-            runAi = gGame->letterboxMode == 0 || hasPatrolPattern();
+            runAi = isHuntingOn() || hasPatrolPattern();
             break;
         case 1:
             aiInControl = 0;

@@ -106,12 +106,8 @@ public:
     // Per instance: instances of a class may be bound to different skeletons.
     int32_t classBone[kMaxCreatureBones];
     int32_t partIndex[kMaxCreatureParts];
-    // Whether the AI takes its own decisions (nothing else drives the creature).
-    int32_t aiInControl = 1;
     // The motion state the AI asks for.
     int32_t desiredState = 0;
-    // The head stops looking around while set.
-    int32_t headLookOff = 0;
 
     explicit CCreatureFrame(const SCreatureClass& creatureClass);
 

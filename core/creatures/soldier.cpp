@@ -151,6 +151,7 @@ void CSoldier::enterSet() {
 
 void CSoldier::spawn(const CVector& newPosition, const CVector& newAngles) {
     setup();
+    hatSevered = 0;
     desiredState = 1;
     motion.setMotionByName("standready", 0.0f);
     const SMotion* const ready = motion.getCurrentMotion();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct SMotionTweenInfo;
+class CGun;
 
 // One shrinking bone: the bone shrinks over timeLeft, then the part is hidden.
 struct SBoneDissolve {
@@ -185,6 +186,8 @@ public:
     float lastRunStick[2] = {0.0f, 0.0f};
     // The motion state the soldier asks for.
     int32_t desiredState = 0;
+    // The hat went off with a severed part: feeding wounds no longer show it on the soldier.
+    uint8_t hatSevered = 0;
 
     // Bone, run motion and hand indices of this soldier's own skeleton and hands; -1 until found.
     // Kept per soldier: soldiers of one mission may be bound to different skeletons.
@@ -296,4 +299,44 @@ public:
     // Levels 1 calm, 2 alert, 3 afraid; the masked models only, and the sound is not restarted
     // for the level already playing.
     void setBreathingLevel(int32_t level);
+    // A wound of a feeding move: one shown body part dissolves with blood (spray) or is cut off,
+    // and blood streams toward the target point.
+    void woundWhileFed(const CVector& target, bool spray);
+    // Notes when the hat goes with the severed tree.
+    bool severPart(CBodyPart* bodyPart, int32_t part, int32_t flag, int32_t recurse) override;
+
+    // ---- the per-frame think (core/creatures/soldierThink.cpp) ----
+    void process(float dt) override;
+    // The gun in the carry hand "HAND_RIGHT", or null.
+    CGun* heldGun() const;
+    // Collision with other characters is off in the state (in some only from the normalised frame).
+    static bool ghostsInState(int32_t state, float normalizedFrame);
+    // The state a free soldier with nothing to hunt stands in.
+    int32_t idleState() const;
+    // The state a scripted walk asks for by scriptWalkState; a lost walk is reported.
+    int32_t scriptWalkMotionState();
+    // The torso's target turn toward the victim in the aiming states; identity otherwise.
+    void aimTorsoAtVictim(int32_t state);
+    // Turns torsoTwist toward torsoTwistTarget by at most dt x pi/4 and gives it to the upper spine.
+    void turnTorsoTowardAim(float dt);
+    // Shrinks the dissolving bones; a finished one hides its part.
+    void updateBoneDissolves(float dt);
+    // The three directional runs, blended by the stick.
+    void blendRuns();
+    // The fire of a damaged jetpack, then its explosion when the fuse runs out.
+    void burnJetpack(float dt);
+    // The flames and light of a flying jetpack.
+    void jetFlames(float dt, int32_t state);
+    // Keeps the head out of the world in the states that lean or fall.
+    void keepHeadOutOfWorld(int32_t state);
+    // The jet colour: blue with a touch of green, drawn anew each call.
+    static uint32_t jetColour();
+
+    // ---- the soldier's behaviour by motion state, wounds and falls ----
+    // Asks the motion controller for desiredState.
+    virtual void handleMotionState(int32_t state, float dt);
+    // The body state the wounds leave; the soldier's is kept.
+    virtual int32_t updateWounds(float dt);
+    // True when a fall took over the motion; none does.
+    virtual bool checkFall(int32_t state);
 };

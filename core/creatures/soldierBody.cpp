@@ -2,10 +2,15 @@
 
 #include "core/anim/motionController.h"
 #include "core/anim/skeleton.h"
+#include "core/effects/bodyPart.h"
+#include "core/effects/fire.h"
+#include "core/effects/gore.h"
 #include "core/game/sound.h"
+#include "support/random.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <strings.h>
 #include <vector>
 
@@ -32,6 +37,26 @@ const char* const kBreathingSounds[] = {"soldier-gas-mask1.wav", "soldier-gas-ma
 
 // Nozzle offsets from "Bip01 Spine2".
 constexpr CVector kNozzles[2] = {{-0.208381f, -1.50084f, -0.748355f}, {0.215478f, -1.50084f, -0.748355f}};
+
+// The parts a feeding wound may take, each with the bone it dissolves from.
+struct SWoundCandidate {
+    int32_t slot;
+    int32_t bone;
+};
+constexpr SWoundCandidate kWoundCandidates[] = {
+    {S::kPartLArm, S::kBoneLUpperArm}, {S::kPartRArm, S::kBoneRUpperArm}, {S::kPartLForeArm, S::kBoneLForeArm},
+    {S::kPartRForeArm, S::kBoneRForeArm}, {S::kPartLThigh, S::kBoneLThigh}, {S::kPartRThigh, S::kBoneRThigh},
+    {S::kPartLShin, S::kBoneLCalf},     {S::kPartRShin, S::kBoneRCalf},     {S::kPartLHand, S::kBoneLHand},
+    {S::kPartRHand, S::kBoneRHand},     {S::kPartHead2, S::kBoneHead},      {S::kPartHead3, S::kBoneHead},
+    {S::kPartTorso2, S::kBoneSpine2},   {S::kPartTorso3, S::kBoneSpine2},   {S::kPartTorso1, S::kBoneSpine1},
+    {S::kPartWaist, S::kBoneSpine1},    {S::kPartHead1, S::kBoneHead}};
+constexpr int32_t kWoundCandidateCount = static_cast<int32_t>(std::size(kWoundCandidates));
+constexpr int32_t kWoundDebris = 18;
+constexpr float kWoundLaunch = 10.0f;
+
+uint32_t opaqueRed(const int32_t red) {
+    return 0xFF000000u | static_cast<uint32_t>(red) << 16;
+}
 
 constexpr float kLeastRunShare = 0.001f;
 constexpr float kLeastStick = 0.00001f;
@@ -99,10 +124,63 @@ void CSoldier::blendRunDirection(const SMotionTweenInfo& tween, const int32_t st
     motion.blendPose(gScratchPose.data(), 1.0f - share, -1);
 }
 
+void CSoldier::woundWhileFed(const CVector& target, const bool spray) {
+    int32_t shown[kWoundCandidateCount];
+    int32_t count = 0;
+    for (int32_t i = 0; i < kWoundCandidateCount; ++i) {
+        if (hasPart(kWoundCandidates[i].slot)) {
+            shown[count++] = i;
+        }
+    }
+    if (count > 0) {
+        const SWoundCandidate& pick = kWoundCandidates[shown[randomInt(0, count - 1)]];
+        const int32_t part = soldierParts[pick.slot];
+        const int32_t bone = soldierBones[pick.bone];
+        if (spray) {
+            const CVector at = getBoneWorldPos(bone);
+            const CVector still = {0.0f, 0.0f, 0.0f};
+            const float size = randomFloat(1.4f, 2.8f);
+            gFire->createDebris(&at, &still, kWoundDebris, size, 0, 0.95f, opaqueRed(randomInt(32, 128)), 1.0f, 0);
+            startBoneDissolve(bone, part);
+        } else {
+            const float x = randomFloat(-kWoundLaunch, kWoundLaunch);
+            const float y = randomFloat(0.0f, kWoundLaunch);
+            const CVector launch = {x, y, randomFloat(-kWoundLaunch, kWoundLaunch)};
+            CBodyPart* const piece = spawnBodyPart(position, angles, &launch, this, isGearPart(part) ? 0 : 1);
+            severPartTree(piece, part);
+            if (piece != nullptr) {
+                CBodyPart::launch(piece);
+            }
+        }
+    }
+    CVector centre;
+    localToWorld(centre, (box.min + box.max) * 0.5f);
+    const float size = randomFloat(0.5f, 2.0f);
+    gGore->addBloodStream(centre, target, size, opaqueRed(randomInt(32, 255)));
+    // A hat that flew off with a severed part stays with it.
+    if (hatSevered == 0) {
+        motion.setPartStatus(soldierParts[kPartHat], 1);
+    }
+}
+
+bool CSoldier::severPart(CBodyPart* const bodyPart, const int32_t part, const int32_t flag, const int32_t recurse) {
+    // The base severs the parts hanging from this one through here too.
+    const bool severed = CEnemy::severPart(bodyPart, part, flag, recurse);
+    if (severed && part >= 0 && part == soldierParts[kPartHat]) {
+        hatSevered = 1;
+    }
+    return severed;
+}
+
 CVector& CSoldier::getJetNozzlePoint(CVector& out, const int32_t nozzle) {
+    // A skeleton without the upper spine gives the offset from the model's origin.
+    const int32_t spine = soldierBones[kBoneSpine2];
+    if (spine < 0 || spine >= motion.boneCount) {
+        return localToWorld(out, kNozzles[nozzle == 0 ? 0 : 1]);
+    }
     SSkinVertex vertex = {};
     vertex.count = 1;
-    vertex.influences[0].bone = soldierBones[kBoneSpine2];
+    vertex.influences[0].bone = spine;
     vertex.influences[0].weight = 1.0f;
     vertex.influences[0].position = kNozzles[nozzle == 0 ? 0 : 1];
     SSkinnedVertex skinned;

@@ -33,6 +33,12 @@ constexpr float kTrailStep = 1.0f / 300.0f;
 constexpr float kMistGrowth = 0.25f;
 constexpr float kSprayCone = kPi / 4.0f;
 constexpr int32_t kMaxSprayCount = 20;
+constexpr float kStreamDropletsPerSize = 4.0f;
+// A stream's droplets reach the target after these flight times, evenly spread.
+constexpr float kStreamShortestFlight = 0.2f;
+constexpr float kStreamLongestFlight = 0.4f;
+// The splats a stream leaves are of the plain blood.
+constexpr int32_t kStreamBloodType = 1;
 constexpr float kMoteMinSize = 0.2f;
 constexpr float kMoteMaxSize = 1.0f;
 constexpr float kAtlasCell = 0.25f;
@@ -326,6 +332,29 @@ void CGore::sprayBlood(const CVector& position, const CVector& direction, const 
         rotation.setAngles(CVector{pitch, yaw, 0.0f});
         const CVector launch = CVector{rotation.m[2], rotation.m[5], rotation.m[8]} * speed;
         CGore::spawnBloodParticle(position, &launch, bloodType);
+    }
+}
+
+void CGore::addBloodStream(const CVector& position, const CVector& target, const float size,
+                           const uint32_t colour) {
+    if (!(size > 0.0f)) {
+        return;
+    }
+    const float wanted = std::ceil(size * kStreamDropletsPerSize);
+    const int32_t n = wanted < static_cast<float>(kMaxSprayCount) ? static_cast<int32_t>(wanted) : kMaxSprayCount;
+    const CVector gravity{0.0f, kParticleGravity, 0.0f};
+    for (int32_t i = 0; i < n; ++i) {
+        const float share = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+        const float flight = kStreamShortestFlight + (kStreamLongestFlight - kStreamShortestFlight) * share;
+        // The arc under the droplets' gravity that meets the target after the flight time.
+        const CVector launch = (target - position) * (1.0f / flight) - gravity * (0.5f * flight);
+        CBloodParticle& p = bloodParticles[bloodParticleIndex];
+        bloodParticleIndex = (bloodParticleIndex + 1) % kGoreBloodParticles;
+        p.bloodType = kStreamBloodType;
+        p.frame = static_cast<float>(randomInt(0, 15));
+        p.spawn(position, &launch, kGoreParticleLife);
+        p.colour = colour;
+        bloodParticleTimer = kGoreParticleLife;
     }
 }
 

@@ -167,6 +167,10 @@ public:
     // nothing for blood type 0.
     virtual void sprayBlood(const CVector& position, const CVector& direction, int32_t count, int32_t bloodType);
     virtual void spawnBloodMist(const CVector& position, int32_t bloodType);
+    // A stream of droplets of the colour (0xAARRGGBB) from the point that lands on the target:
+    // four droplets a unit of size (1 to 20), each on an arc of its own; nothing for a size of 0
+    // or less.
+    virtual void addBloodStream(const CVector& position, const CVector& target, float size, uint32_t colour);
     // ---- asked by a respawning enemy ----
     // Removes every blood splat whose centre lies within 1 unit of the point.
     virtual void clearSplatsNear(const CVector& point);

@@ -377,6 +377,32 @@ TEST(QuatTest, NormalizeGivesUnitLengthAndLeavesZeroAlone) {
     EXPECT_TRUE(quatNear(quatNormalize(zero), SQuat{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f));
 }
 
+TEST(QuatTest, TurningTowardATargetStopsAtTheLimit) {
+    const CVector up = {0.0f, 1.0f, 0.0f};
+    const SQuat quarter = quatFromAxisAngle(kPi / 2.0f, up);
+    const SQuat identity = {1.0f, 0.0f, 0.0f, 0.0f};
+    const struct {
+        const char* what;
+        SQuat from;
+        SQuat to;
+        float limit;
+        SQuat expected;
+    } cases[] = {
+        {"a third of the way", identity, quarter, kPi / 6.0f, quatFromAxisAngle(kPi / 6.0f, up)},
+        {"all the way", identity, quarter, kPi, quarter},
+        {"back the other way", quarter, identity, kPi / 4.0f, quatFromAxisAngle(kPi / 4.0f, up)},
+        {"no turn", identity, identity, 1.0f, identity},
+        {"the same turn of the other sign", quarter, SQuat{-quarter.w, -quarter.x, -quarter.y, -quarter.z}, 1.0f,
+         quarter},
+        {"no limit", identity, quarter, 0.0f, identity},
+    };
+    for (const auto& c : cases) {
+        SQuat q = c.from;
+        EXPECT_EQ(&quatTurnToward(q, c.to, c.limit), &q);
+        EXPECT_TRUE(quatNear(q, c.expected, 1e-5f)) << c.what;
+    }
+}
+
 TEST(QuatTest, AnglesComeBackFromTheQuaternion) {
     for (const CVector& angles : kSomeAngles) {
         CVector back;

@@ -125,6 +125,13 @@ SCreatureRigDesc soldierRig(const std::string& base) {
     walk.state = kSoldierWalkState;
     walk.events = {{2, kSoldierFootstepEvent}, {7, kSoldierFootstepEvent}};
     rig.motions.push_back(walk);
+    // The falls that let characters through from their second phase mark on.
+    for (const int32_t fall : {213, 217, 221, 225}) {
+        SStateMotion m;
+        m.state = fall;
+        m.phases = {kSoldierFallPhaseFrames[0], kSoldierFallPhaseFrames[1]};
+        rig.motions.push_back(m);
+    }
     const struct {
         const char* name;
         int32_t state;

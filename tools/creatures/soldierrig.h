@@ -7,10 +7,10 @@
 
 // The soldier's stand-in rigs, one per soldier model: its seventeen bones, the body, bone-stump and
 // kit parts that the model's soldier type looks up, states 0..336 with "standready" the motion of
-// state 1 and a walk with footsteps, then the named motions after the state motions: the nine run
-// motions (west, south, east of the pistol, rifle and fast runs, in the states of those runs), the
-// three mount motions and the three motions the hand points are measured from, whose bones move
-// (below). Motions are jumped to: no transition table.
+// state 1, a walk with footsteps and four falls with phase marks, then the named motions after the
+// state motions: the nine run motions (west, south, east of the pistol, rifle and fast runs, in the
+// states of those runs), the three mount motions and the three motions the hand points are measured
+// from, whose bones move (below). Motions are jumped to: no transition table.
 namespace creaturerig {
 
 constexpr int32_t kSoldierStateCount = 337;
@@ -21,6 +21,9 @@ constexpr int32_t kSoldierFootstepEvent = 1;
 constexpr int32_t kSoldierPistolRunState = 66;
 constexpr int32_t kSoldierRifleRunState = 74;
 constexpr int32_t kSoldierFastRunState = 82;
+// The phase marks of the falls 213, 217, 221 and 225 (ten frames): their normalised frame is 2.0
+// at the second.
+constexpr int32_t kSoldierFallPhaseFrames[2] = {3, 6};
 
 // "throwgrenade" is 60 frames long; its left hand reaches this point at frame 58 only.
 constexpr int32_t kSoldierThrowFrames = 60;

@@ -3,6 +3,7 @@
 #include "TestEnemies.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
+#include "tests/core/creatures/EffectRecorders.h"
 #include "core/creatures/batCreature.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
@@ -15,28 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Blood pools and sprays, recorded instead of made.
-class GoreRecorder : public CGore {
-public:
-    GoreRecorder() : saved(gGore) { gGore = this; }
-    ~GoreRecorder() override { gGore = saved; }
-    GoreRecorder(const GoreRecorder&) = delete;
-    GoreRecorder& operator=(const GoreRecorder&) = delete;
-    void createBloodPool(const CVector& at, const int32_t bloodType) override {
-        pools.push_back(at);
-        poolTypes.push_back(bloodType);
-    }
-    void sprayBlood(const CVector&, const CVector&, const int32_t, const int32_t) override { ++sprays; }
-    void spawnBloodMist(const CVector&, int32_t) override {}
-    void spawnBloodParticle(const CVector&, const CVector*, int32_t) override {}
-    std::vector<CVector> pools;
-    std::vector<int32_t> poolTypes;
-    int32_t sprays = 0;
-
-private:
-    CGore* saved;
-};
 
 // Every play recorded; a sound ends as soon as it is played, so the shared hit-sound handles
 // never run out.

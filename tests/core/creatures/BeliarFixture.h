@@ -14,30 +14,6 @@
 #include <string>
 #include <vector>
 
-// Debris recorded instead of made.
-class DebrisRecorder : public CFire {
-public:
-    struct SPiece {
-        CVector position;
-        CVector velocity;
-        int32_t type;
-        float size;
-        int32_t flag;
-    };
-    DebrisRecorder() : saved(gFire) { gFire = this; }
-    ~DebrisRecorder() override { gFire = saved; }
-    DebrisRecorder(const DebrisRecorder&) = delete;
-    DebrisRecorder& operator=(const DebrisRecorder&) = delete;
-    void createDebris(const CVector* position, const CVector* velocity, const int32_t type, const float size,
-                      const int32_t flag, float, uint32_t, float, int32_t) override {
-        pieces.push_back({*position, velocity != nullptr ? *velocity : CVector{0.0f, 0.0f, 0.0f}, type, size, flag});
-    }
-    std::vector<SPiece> pieces;
-
-private:
-    CFire* saved;
-};
-
 // A rival for Beliar: the Heinrich class as the tests make it, without a model. It keeps every
 // blow of a new serial, and dies when told.
 class TestRival : public CHeinrich {

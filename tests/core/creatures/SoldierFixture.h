@@ -119,15 +119,15 @@ protected:
     static void fillSlot(CSoldier& s, const int32_t slot, const char* const part) {
         s.soldierParts[slot] = s.motion.getModelPtr()->findPart(part, 0);
     }
-    // The seventeen bones looked up in the soldier's skeleton.
-    static void findBones(CSoldier& s) {
+    // The seventeen bones looked up in the soldier's skeleton; without fatal, a missing one is -1.
+    static void findBones(CSoldier& s, const int32_t fatalIfMissing = 1) {
         static const char* const kNames[CSoldier::kBoneCount] = {
             "Bip01 Head",     "Bip01 Pelvis", "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
             "Bip01 R UpperArm", "Bip01 L Foot", "Bip01 R Foot",  "Bip01 L Hand",    "Bip01 R Hand",
             "Bip01 Spine",    "Bip01 Spine1", "Bip01 Spine2",    "Bip01 R Thigh",   "Bip01 R Calf",
             "Bip01 L Thigh",  "Bip01 L Calf"};
         for (int32_t b = 0; b < CSoldier::kBoneCount; ++b) {
-            s.soldierBones[b] = s.motion.getSkeletonPtr()->findBone(kNames[b], 1);
+            s.soldierBones[b] = s.motion.getSkeletonPtr()->findBone(kNames[b], fatalIfMissing);
         }
     }
     int32_t playedCount(const std::string& prefix) const {

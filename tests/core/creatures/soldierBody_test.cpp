@@ -1,4 +1,6 @@
 #include "tests/core/creatures/SoldierFixture.h"
+#include "tests/core/creatures/EffectRecorders.h"
+#include "core/effects/bodyPart.h"
 #include "core/anim/motionController.h"
 #include "core/anim/skeleton.h"
 
@@ -179,6 +181,133 @@ TEST_F(RunBlendTest, TheStickTurnsTheRunByTheStatesShare) {
     const float aheadRight = blend(tweenOf(kRun, -1, -1.0f), 1.0f, 1.0f);
     EXPECT_GT(aheadRight, 1.0f);
     EXPECT_LT(aheadRight, 89.0f);
+    // A frame far past the runs' ends samples their last frame.
+    SMotionTweenInfo late = tweenOf(kRun, -1, -1.0f);
+    late.curFrameNumber = 1e6f;
+    EXPECT_NEAR(blend(late, -1.0f, 0.0f), 0.0f, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Feeding wounds
+
+class FeedingWoundTest : public SoldierBodyTest {
+protected:
+    void SetUp() override {
+        SoldierBodyTest::SetUp();
+        resetBodyParts();
+    }
+    void TearDown() override {
+        actors.clear();
+        resetBodyParts();
+        SoldierBodyTest::TearDown();
+    }
+    // The soldier with its body slots and a helmet for a hat.
+    CSoldier& fed() {
+        CSoldier& s = soldier();
+        findBones(s);
+        const struct {
+            int32_t slot;
+            const char* part;
+        } slots[] = {{S::kPartLArm, "larm"},      {S::kPartRArm, "rarm"},     {S::kPartLForeArm, "lforearm"},
+                     {S::kPartRForeArm, "rforearm"}, {S::kPartLThigh, "lthigh"}, {S::kPartRThigh, "rthigh"},
+                     {S::kPartLShin, "lshin"},    {S::kPartRShin, "rshin"},   {S::kPartLHand, "lhand"},
+                     {S::kPartRHand, "rhand"},    {S::kPartHead2, "head2"},   {S::kPartHead3, "head3"},
+                     {S::kPartTorso2, "torso2"},  {S::kPartTorso3, "torso3"}, {S::kPartTorso1, "torso1"},
+                     {S::kPartWaist, "waist"},    {S::kPartHead1, "head1"},   {S::kPartHat, "helmet"}};
+        for (const auto& slot : slots) {
+            fillSlot(s, slot.slot, slot.part);
+            body.push_back(slot.slot);
+        }
+        body.pop_back();
+        return s;
+    }
+    int32_t bodyShown(const CSoldier& s) const {
+        return static_cast<int32_t>(std::count_if(body.begin(), body.end(), [&](const int32_t slot) {
+            return s.hasPart(slot);
+        }));
+    }
+
+    GoreRecorder gore;
+    DebrisRecorder debris;
+    std::vector<int32_t> body;
+};
+
+TEST_F(FeedingWoundTest, AWoundTakesOneShownPartAndStreamsBloodToTheTarget) {
+    struct Case {
+        const char* what;
+        bool spray;
+        bool bodyLeft;
+        bool hatSevered;
+        int32_t dissolves;
+        bool cut;
+        bool hatShown;
+    };
+    const Case cases[] = {
+        {"spray", true, true, false, 1, false, true},
+        {"sever", false, true, false, 0, true, true},
+        {"spray, nothing left", true, false, false, 0, false, true},
+        {"sever, nothing left", false, false, false, 0, false, true},
+        {"the hat flew off before", true, true, true, 1, false, false},
+    };
+    const CVector target = {40.0f, 6.0f, 20.0f};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        gore.streams.clear();
+        debris.pieces.clear();
+        resetBodyParts();
+        CSoldier& s = fed();
+        const int32_t hat = s.soldierParts[S::kPartHat];
+        if (k.hatSevered) {
+            EXPECT_TRUE(s.severPartTree(nullptr, hat));
+        }
+        s.motion.setPartStatus(hat, 0);
+        if (!k.bodyLeft) {
+            for (const int32_t slot : body) {
+                s.motion.setPartStatus(s.soldierParts[slot], 0);
+            }
+        }
+        const int32_t shownBefore = bodyShown(s);
+        s.woundWhileFed(target, k.spray);
+
+        int32_t dissolving = 0;
+        for (const SBoneDissolve& d : s.boneDissolves) {
+            if (d.timeLeft > 0.0f) {
+                ++dissolving;
+                EXPECT_EQ(d.timeLeft, 1.5f);
+                EXPECT_TRUE(s.motion.getPartStatus(d.part)) << "shown until the dissolve ends";
+            }
+        }
+        EXPECT_EQ(dissolving, k.dissolves);
+        EXPECT_EQ(static_cast<int32_t>(debris.pieces.size()), k.dissolves);
+        for (const DebrisRecorder::SPiece& p : debris.pieces) {
+            EXPECT_EQ(p.type, 18);
+            EXPECT_GE(p.size, 1.4f);
+            EXPECT_LE(p.size, 2.8f);
+            EXPECT_EQ(p.life, 0.95f);
+            EXPECT_EQ(p.colour & 0xFF00FFFFu, 0xFF000000u) << "opaque red";
+            EXPECT_GE(p.colour >> 16 & 0xFF, 32u);
+            EXPECT_LE(p.colour >> 16 & 0xFF, 128u);
+        }
+        EXPECT_EQ(shownBefore > bodyShown(s), k.cut) << "a severed part goes at once, its dependants with it";
+        EXPECT_EQ(gBodyPartPool.usedCount > 0, k.cut);
+
+        ASSERT_EQ(gore.streams.size(), 1u) << "blood streams in every case";
+        const GoreRecorder::SStream& stream = gore.streams[0];
+        CVector middle;
+        s.localToWorld(middle, (s.box.min + s.box.max) * 0.5f);
+        EXPECT_LT((stream.from - middle).length(), 1e-4f) << "from the middle of the body";
+        EXPECT_EQ(stream.to.x, target.x);
+        EXPECT_EQ(stream.to.y, target.y);
+        EXPECT_GE(stream.size, 0.5f);
+        EXPECT_LE(stream.size, 2.0f);
+        EXPECT_EQ(stream.colour & 0xFF00FFFFu, 0xFF000000u);
+        EXPECT_GE(stream.colour >> 16 & 0xFF, 32u);
+        EXPECT_EQ(s.motion.getPartStatus(hat), k.hatShown);
+    }
 }
 
 }  // namespace

@@ -132,6 +132,35 @@ TEST_F(GoreTest, ASprayTakesAtMostTwentyDropletsInAConeAtTheDirectionsSpeed) {
     }
 }
 
+TEST_F(GoreTest, ABloodStreamArcsFromThePointOntoTheTarget) {
+    const struct {
+        float size;
+        int32_t droplets;
+    } cases[] = {{0.1f, 1}, {0.5f, 2}, {1.0f, 4}, {2.0f, 8}, {6.0f, 20}, {0.0f, 0}, {-1.0f, 0}, {std::nanf(""), 0}};
+    const CVector from{48.0f, 10.0f, 40.0f};
+    const CVector target{52.0f, 14.0f, 48.0f};
+    const uint32_t colour = rgb(200, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        gore.reset();
+        gore.addBloodStream(from, target, c.size, colour);
+        ASSERT_EQ(liveDroplets(), c.droplets);
+        for (int32_t i = 0; i < c.droplets; ++i) {
+            EXPECT_EQ(CGore::bloodParticles[i].colour, colour) << "the stream's own colour";
+            EXPECT_TRUE(vectorNear(CGore::bloodParticles[i].position, from, 0.0f));
+        }
+        if (c.droplets < 2) {
+            continue;
+        }
+        // The first droplet lands after 0.2 s, the last after 0.4 s, the others between.
+        runFrames(6);
+        EXPECT_TRUE(vectorNear(CGore::bloodParticles[0].position, target, 1e-3f));
+        EXPECT_FALSE(vectorNear(CGore::bloodParticles[1].position, target, 0.1f)) << "still flying";
+        runFrames(6);
+        EXPECT_TRUE(vectorNear(CGore::bloodParticles[c.droplets - 1].position, target, 1e-3f));
+    }
+}
+
 TEST_F(GoreTest, FullRingsReuseTheirOldestSlotEvenWhileItLives) {
     const CVector launch{0.0f, 0.0f, 0.0f};
     for (int32_t i = 0; i < 200; ++i) {
