@@ -55,17 +55,11 @@ float turnOf(const SQuat& q) {
 }
 
 // The soldier fixture with debris, explosions and blood recorded, no dynamic lights, a console to
-// read, the run motions, a rig whose model lacks the lower spine ("nospine.dfm") and one whose head
-// leans ahead ("leaning.dfm").
+// read, the run motions and a rig whose head leans ahead ("leaning.dfm").
 class SoldierThinkTest : public SoldierFixture {
 protected:
     void SetUp() override {
         SoldierFixture::SetUp();
-        creaturerig::SCreatureRigDesc rig = creaturerig::soldierRig();
-        rig.withoutBones = {"Bip01 Spine"};
-        for (const auto& [path, bytes] : creaturerig::creatureFiles("nospine", rig)) {
-            folder.write(path, bytes);
-        }
         // A soldier whose head leans 2 ahead of its feet.
         creaturerig::SCreatureRigDesc leaning = creaturerig::soldierRig();
         leaning.boneOffsets = {{"Bip01 Head", {0.0f, 5.0f, 2.0f}}};
@@ -91,15 +85,27 @@ protected:
         SoldierFixture::TearDown();
     }
 
-    // A soldier of the model with its type, bones and run motions, standing on the floor.
+    // A soldier of the model, set up, standing on the floor.
     template <class T = CSoldier>
     T& thinker(const char* const model = "soldier.dfm", const CVector& at = {32.0f, 0.0f, 10.0f}) {
-        T& s = soldier<T>(model, at);
+        return soldier<T>(model, at);
+    }
+    // A jetpack soldier bound to a skeleton without "Bip01 Spine", which set-up refuses: it is bound
+    // and given its type by hand.
+    CSoldier& spinelessJetpack() {
+        creaturerig::SCreatureRigDesc rig = creaturerig::soldierRig("ggg_jetpack");
+        rig.withoutBones = {"Bip01 Spine"};
+        writeSoldierModel("nospine", rig, "nospine");
+        auto made = std::make_unique<CSoldier>();
+        std::snprintf(made->name, sizeof(made->name), "Soldier");
+        made->motion.setModelName("nospine.dfm");
+        made->setPositionAndOrientation(CVector{32.0f, 0.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+        made->CEnemy::setup();
+        CSoldier& s = place(std::move(made));
         findBones(s, 0);
-        s.soldierType = CSoldier::soldierTypeOfModel(model);
-        for (int32_t i = 0; i < S::kRunMotionCount; ++i) {
-            s.runMotions[i] = kFirstRunMotion + i;
-        }
+        s.soldierType = CSoldier::kTypeJetpack;
+        s.motion.updatePose();
+        s.updateBoundingBox();
         return s;
     }
     // A gun of the type in the soldier's right hand.
@@ -149,7 +155,7 @@ TEST_F(SoldierThinkTest, ABurningJetpackSparksEveryThirtiethsOfASecondThenExplod
         debris.pieces.clear();
         debris.blasts.clear();
         sounds.killed.clear();
-        CSoldier& s = thinker(k.model);
+        CSoldier& s = k.sparks ? thinker(k.model) : spinelessJetpack();
         s.jetpackBurning = 1;
         s.jetpackFuse = 0.5f;
         s.jetpackBurnSound = 77;
@@ -332,12 +338,6 @@ TEST_F(SoldierThinkTest, AFreeSoldierWithNothingToHuntIdlesByWeaponAndControl) {
 
 TEST_F(SoldierThinkTest, EverySoldierModelLandsAndIdlesOnTheFloor) {
     gGame->letterboxMode = 1;
-    // All soldier models are bound to one skeleton, as the game's are.
-    const std::string shared =
-        deformablewriter::deformableFile(creaturerig::creatureModel(creaturerig::soldierRig(), "soldier.skl"));
-    for (const std::string& base : creaturerig::soldierModelBases()) {
-        folder.write("models/" + base + ".bfm", shared);
-    }
     std::vector<CSoldier*> squad;
     float x = 4.0f;
     for (const std::string& base : creaturerig::soldierModelBases()) {
@@ -643,8 +643,6 @@ protected:
     }
 
     std::vector<CSoldier*> loadScene(const int32_t postHolder) {
-        const std::string shared =
-            deformablewriter::deformableFile(creaturerig::creatureModel(creaturerig::soldierRig(), "soldier.skl"));
         missionwriter::SMission mission;
         mission.sets = {"hall"};
         for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
@@ -653,7 +651,6 @@ protected:
         }
         const std::vector<std::string>& bases = creaturerig::soldierModelBases();
         for (size_t i = 0; i < bases.size(); ++i) {
-            folder.write("models/" + bases[i] + ".bfm", shared);
             missionwriter::CBlock lines;
             missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
             missionwriter::characterProps(lines, CCharacter::actorType.currentVersion,
