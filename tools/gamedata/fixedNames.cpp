@@ -241,6 +241,7 @@ void addCreatureSounds(std::vector<SFixedName>& rows, const std::vector<std::str
         {"beliar-fall-dead.wav", "surface jump dt", 1}, {"beliar-stomp.wav", "surface jump ct", 1},
         {"beliar-die.wav", "voice beliar die", 1}, {"beliar-hurt?.wav", "voice beliar hurt", 2},
         {"beliar-yell?.wav", "voice beliar alert", 2}, {"beliar-grows.wav", "mode bloodrage", 1},
+        {"beliar-firebreath.wav", "blast rocket", 1},
         {"batcreature-attack-a-?.wav", "voice batcreature alert", 2},
         // Daemites and their warriors
         {"daemite-move.wav", "surface step gr", 1}, {"daemite-out?.wav", "hit limb", 2},

@@ -262,6 +262,8 @@ TEST_F(FeedingWoundTest, AWoundTakesOneShownPartAndStreamsBloodToTheTarget) {
         CSoldier& s = fed();
         const int32_t hat = s.soldierParts[S::kPartHat];
         if (k.hatSevered) {
+            // The dress may have left the helmet off: it is worn when it flies off.
+            s.motion.setPartStatus(hat, 1);
             EXPECT_TRUE(s.severPartTree(nullptr, hat));
         }
         s.motion.setPartStatus(hat, 0);
