@@ -351,7 +351,7 @@ void CDaemWar::strike(const int32_t state, const int32_t phase) {
         bool hit = false;
         for (int32_t i = 0; i < 6; ++i) {
             blow.amount = !hit && !(tailSweepCooldown > 0.0f) ? randomFloat(50.0f, 100.0f) : 0.0f;
-            if (strikeSphere(kTailSpheres[i].part, kTailBones[i], kTailRadius, blow) && blow.amount > 0.0f) {
+            if (strikeSphere(kTailSpheres[i].part, kTailBones[i], kTailRadius, blow)) {
                 tailSweepCooldown = kTailSweepRest;
                 hit = true;
             }

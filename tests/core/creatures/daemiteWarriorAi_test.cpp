@@ -317,11 +317,12 @@ TEST_F(DaemWarAiTest, AWalkingWarriorsTailsHurtTheFirstThingTheyTouchThenRestThr
     EXPECT_GE(first.amount, 50.0f);
     EXPECT_LE(first.amount, 100.0f);
     EXPECT_FLOAT_EQ(w.tailSweepCooldown, 3.0f);
+    size_t touches = behind.blows.size();
     for (int32_t frame = 0; frame < 80; ++frame) {
         w.updateTimers(kFrame);
         w.thinkByMotionState(kFrame);
+        EXPECT_EQ(behind.blows.size(), ++touches) << "the tails touch every frame";
     }
-    EXPECT_GT(behind.blows.size(), 1u) << "the tails still touch";
     EXPECT_FLOAT_EQ(totalDamage(behind), first.amount) << "but hurt nothing for 3 s";
     w.updateTimers(1.0f);
     w.thinkByMotionState(kFrame);
