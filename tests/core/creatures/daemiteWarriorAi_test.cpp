@@ -234,6 +234,37 @@ TEST_F(DaemWarAiTest, ChasingItSteersAlongThePath) {
     EXPECT_EQ(w.goal, kGoalChase);
 }
 
+TEST_F(DaemWarAiTest, AScriptedWalkWalksItAndTheAiWaits) {
+    struct Case {
+        const char* what;
+        CVector target;
+        float runDistance;
+        int32_t desired;
+        bool confused;
+    };
+    const Case cases[] = {
+        {"far: a walk", {32.0f, 0.0f, 60.0f}, 1e30f, W::kStateWalk, false},
+        {"far beyond the run distance: a walk too", {32.0f, 0.0f, 60.0f}, 10.0f, W::kStateWalk, false},
+        {"there: a stand", {32.0f, 0.0f, 11.0f}, 1e30f, W::kStateStand, false},
+        {"out of the map: confused", {500.0f, 0.0f, 500.0f}, 1e30f, W::kStateStand, true},
+    };
+    for (const Case& k : cases) {
+        loadOpenRoom();
+        gConsole->clear();
+        CDaemWar& w = warrior();
+        TestWalker& mark = prey<TestWalker>(k.target);
+        putInState(w, k.desired == W::kStateWalk ? W::kStateStand : W::kStateWalk);
+        w.scriptWalkDest = &mark;
+        w.scriptRunDist = k.runDistance;
+        w.goal = kGoalChase;
+        w.process(kFrame);
+        EXPECT_EQ(w.currentState(), k.desired) << k.what;
+        EXPECT_EQ(w.goal, kGoalChase) << k.what << ": no decision";
+        EXPECT_EQ(consoleText().find("Warrior confused while walking to scriptDest!") != std::string::npos, k.confused)
+            << k.what;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Motion
 
