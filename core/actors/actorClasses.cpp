@@ -12,6 +12,7 @@
 #include "core/creatures/batCreature.h"
 #include "core/creatures/beliar.h"
 #include "core/creatures/creature.h"
+#include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/mauler.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
@@ -103,6 +104,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CBatCreature),
     ACTOR_CLASS(CBeliar),
     ACTOR_CLASS(CDaemite),
+    ACTOR_CLASS(CDaemWar),
     ACTOR_CLASS(CHeinrich),
     ACTOR_CLASS(CMauler),
     ACTOR_CLASS(CMutate),

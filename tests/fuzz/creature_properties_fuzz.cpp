@@ -8,6 +8,7 @@
 #include "core/anim/skeleton.h"
 #include "core/creatures/batCreature.h"
 #include "core/creatures/beliar.h"
+#include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/soldier.h"
 #include "engine/scratch.h"
@@ -18,6 +19,7 @@
 #include "tools/creatures/batrig.h"
 #include "tools/creatures/beliarrig.h"
 #include "tools/creatures/creaturerig.h"
+#include "tools/creatures/daemwarrig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/soldierrig.h"
 
@@ -74,6 +76,7 @@ void loadRigs() {
         });
         loadRig("soldier", creaturerig::soldierRig());
         loadRig("mauler", creaturerig::maulerRig());
+        loadRig("daem_war", creaturerig::daemWarRig());
         return true;
     }();
     (void)loaded;
@@ -105,6 +108,9 @@ const SFuzzedClass kClasses[] = {
     {CBeliar::kVersion, exercise<CBeliar>},
     {CSoldier::kVersion, exercise<CSoldier>},
     {CMauler::kVersion, exercise<CMauler>},
+    // 5 is held for the daemite; the test creature stands in until it comes.
+    {TestCreature::kVersion, exercise<TestCreature>},
+    {CDaemWar::kVersion, exercise<CDaemWar>},
 };
 
 }  // namespace

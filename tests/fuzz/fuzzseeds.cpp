@@ -18,6 +18,7 @@
 #include "tools/mission/batwriter.h"
 #include "tools/mission/beliarwriter.h"
 #include "tools/mission/maulerwriter.h"
+#include "tools/mission/daemwarwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1178,6 +1179,19 @@ int main(const int argc, char** const argv) {
         missionwriter::maulerProps(lines, 1, mauler);
         const std::string seed = std::string(1, static_cast<char>(0x40)) + missionwriter::actorBlock("CMauler", "Mauler", lines);
         ok &= writeSeed(creatures, "mauler1", seed);
+    }
+    // Daemite warrior blocks at each class version: the seventh class of the table.
+    for (int32_t version = 1; version <= 3; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SDaemWarProps warrior;
+        warrior.holdPosFlag = 1;
+        warrior.holdPosCond = "isNight";
+        warrior.persona[6] = 0.9f;
+        missionwriter::daemWarProps(lines, version, warrior);
+        const std::string seed = std::string(1, static_cast<char>(0x60 + version - 1)) +
+                                 missionwriter::actorBlock("CDaemWar", "Warrior", lines);
+        ok &= writeSeed(creatures, ("daemwar" + std::to_string(version)).c_str(), seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
