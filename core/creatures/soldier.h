@@ -269,3 +269,11 @@ public:
     // for the level already playing.
     void setBreathingLevel(int32_t level);
 };
+
+// ---- the weapon a character holds (core/creatures/soldierWeapons.cpp) ----
+class CWeapon;
+// The weapon in the character's weapon hand (a soldier's right hand, else the first hand holding
+// one), or null.
+CWeapon* getHeldWeapon(CCharacter* character);
+// That weapon's effective range; 0 without one.
+float getHeldWeaponRange(CCharacter* character);
