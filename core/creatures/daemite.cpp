@@ -306,8 +306,14 @@ void CDaemite::requestState(const int32_t state) {
     desiredState = state;
     // Without its motions (or with a model of fewer states) there is nothing to ask.
     const CMotionList* const list = motion.getMotionList();
-    if (list != nullptr && state >= 0 && state < list->stateCount && state != currentState()) {
+    if (list == nullptr || state < 0 || state >= list->stateCount) {
+        return;
+    }
+    if (state != currentState()) {
         motion.setDesiredState(state);
+    } else {
+        // A motion jumped to by name: the controller must not head back to the old state.
+        motion.desiredState = state;
     }
 }
 
@@ -374,7 +380,13 @@ void CDaemite::process(const float dt) {
     }
 
     if (moveMode() == 3) {
-        applyLeapMotion(dt, 1.0f, 2.0f);
+        const int32_t flying = currentState();
+        if (flying == kStateLatchStart || flying == kStateLatchJump) {
+            // The latch jump has no leap solution: it keeps the forward speed its state gives.
+            velocity.y -= gGame->gravity * dt;
+        } else {
+            applyLeapMotion(dt, 1.0f, 2.0f);
+        }
     }
     applyGravity(dt);
 

@@ -696,11 +696,15 @@ bool CDaemite::solveLeap(const CVector& target, const float minSpeed, const floa
 }
 
 bool CDaemite::tryPounce() {
-    if (hasLatchModel() || pounceCooldown > 0.0f) {
+    if (hasLatchModel()) {
         return false;
     }
     CCharacter* const victim = victimInfo.victim;
+    // The cool-down holds back a new leap, not the one in the air.
     if (moveMode() == 2) {
+        if (pounceCooldown > 0.0f) {
+            return false;
+        }
         if (victim == nullptr && aiInControl == 0) {
             CVector ahead;
             localToWorld(ahead, CVector{0.0f, 5.0f, 100.0f});

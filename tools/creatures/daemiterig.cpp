@@ -39,7 +39,7 @@ SCreatureRigDesc daemiteRig() {
     add(23, 4, 24);
     rig.motions[add(25, 10, -1)].events = {{9, 8006}};
     rig.motions[add(26, 10, -1)].events = {{9, 8006}};
-    rig.motions[add(27, 10, -1)].name = "imbedstruggle";
+    rig.motions[add(27, 30, -1)].name = "imbedstruggle";
     const size_t slide = add(28, kDaemiteSlideFrames, 29);
     rig.motions[slide].name = "standslide";
     rig.motions[slide].phases = {2, 4, 6, 8, 10, 12, 14};

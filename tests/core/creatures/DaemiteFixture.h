@@ -7,6 +7,7 @@
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
 #include "core/creatures/soldier.h"
+#include "platform/ui.h"
 #include "support/fatal.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/soldierrig.h"
@@ -61,7 +62,7 @@ public:
 // The enemy fixture's room with the daemite's rig under "daemite" and "daemite2" (the pounce
 // model), the cluster's under "pure_cluster", the soldier's under "soldier", the daemite's speech
 // lines as samples, every sound recorded, blood and body parts recorded, the gore switches at
-// their defaults, the debug output into a file of the test folder, and a fixed random sequence.
+// their defaults, the debug output kept, and a fixed random sequence.
 class DaemiteFixture : public EnemyFixture {
 protected:
     void SetUp() override {
@@ -87,8 +88,8 @@ protected:
         gGame->gratuitousDismemberment = 0;
         gConsole->setup(100, 4, 1, 1);
         gConsole->clear();
-        debugLog = folder.file("debug.txt");
-        setDebugLogFile(debugLog.c_str());
+        debugLines().clear();
+        plat::ui::setDebugSink([](const char* const text) { debugLines() += text; });
         resetLoadedVersions();
         placedActors() = &actors;
         setPropertyActorFinder(findPlaced);
@@ -99,7 +100,8 @@ protected:
         setPropertyActorFinder(nullptr);
         placedActors() = nullptr;
         actors.clear();
-        setDebugLogFile(nullptr);
+        plat::ui::setDebugSink(nullptr);
+        debugLines().clear();
         setBodyPartSpawner(nullptr);
         parts().clear();
         resetBodyParts();
@@ -199,9 +201,20 @@ protected:
             return s.compare(0, prefix.size(), prefix) == 0;
         }));
     }
-    std::string debugText() const { return readFile(debugLog); }
+    static std::string consoleText() {
+        std::string text;
+        for (int32_t row = 0; row < gConsole->rows; ++row) {
+            text += std::string(gConsole->text[row], strnlen(gConsole->text[row], kConsoleMaxColumns)) + "\n";
+        }
+        return text;
+    }
+    // What the debug output was given since set-up.
+    static std::string& debugLines() {
+        static std::string lines;
+        return lines;
+    }
+    static std::string debugText() { return debugLines(); }
 
     NearSoundLog sounds;
     GoreRecorder gore;
-    std::string debugLog;
 };
