@@ -8,6 +8,8 @@
 #include "core/anim/skeleton.h"
 #include "core/creatures/batCreature.h"
 #include "core/creatures/beliar.h"
+#include "core/creatures/daemite.h"
+#include "core/creatures/daemiteCluster.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/soldier.h"
 #include "engine/scratch.h"
@@ -18,6 +20,7 @@
 #include "tools/creatures/batrig.h"
 #include "tools/creatures/beliarrig.h"
 #include "tools/creatures/creaturerig.h"
+#include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/soldierrig.h"
 
@@ -74,6 +77,8 @@ void loadRigs() {
         });
         loadRig("soldier", creaturerig::soldierRig());
         loadRig("mauler", creaturerig::maulerRig());
+        loadRig("daemite", creaturerig::daemiteRig());
+        loadRig("pure_cluster", creaturerig::daemiteClusterRig());
         return true;
     }();
     (void)loaded;
@@ -105,6 +110,8 @@ const SFuzzedClass kClasses[] = {
     {CBeliar::kVersion, exercise<CBeliar>},
     {CSoldier::kVersion, exercise<CSoldier>},
     {CMauler::kVersion, exercise<CMauler>},
+    {CDaemite::kVersion, exercise<CDaemite>},
+    {CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tools/lipsync/lipwriter.h"
 #include "tools/mission/batwriter.h"
 #include "tools/mission/beliarwriter.h"
+#include "tools/mission/daemitewriter.h"
 #include "tools/mission/maulerwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
@@ -1178,6 +1179,27 @@ int main(const int argc, char** const argv) {
         missionwriter::maulerProps(lines, 1, mauler);
         const std::string seed = std::string(1, static_cast<char>(0x40)) + missionwriter::actorBlock("CMauler", "Mauler", lines);
         ok &= writeSeed(creatures, "mauler1", seed);
+    }
+    // Daemite blocks at each class version (the sixth class of the table), one naming a host.
+    for (int32_t version = 1; version <= 4; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SDaemiteProps daemite;
+        daemite.persona[2] = 0.75f;
+        daemite.decisionThrottle = 1;
+        missionwriter::daemiteProps(lines, version, daemite);
+        const std::string seed = std::string(1, static_cast<char>(0x50 + version - 1)) +
+                                 missionwriter::actorBlock("CDaemite", "Daemite", lines);
+        ok &= writeSeed(creatures, ("daemite" + std::to_string(version)).c_str(), seed);
+    }
+    // A daemite cluster block: the seventh class of the table.
+    {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::daemiteClusterProps(lines, missionwriter::SDaemiteClusterProps{});
+        const std::string seed =
+            std::string(1, static_cast<char>(0x60)) + missionwriter::actorBlock("CDaemiteCluster", "Cluster", lines);
+        ok &= writeSeed(creatures, "cluster1", seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
