@@ -23,10 +23,10 @@ const SActorTypeRegistrar registerDaemiteCluster(CDaemiteCluster::actorType, "CD
                                                  CDaemiteCluster::kVersion, &CEnemy::actorType,
                                                  sizeof(CDaemiteCluster));
 
-const char* const kBones[] = {"bip01 a_head", "bip01 a_body", "bip01 b_head", "bip01 b_body", "bip01 c_head",
+constexpr const char* kBones[] = {"bip01 a_head", "bip01 a_body", "bip01 b_head", "bip01 b_body", "bip01 c_head",
                               "bip01 c_body", "bip01 d_head", "bip01 e_head", "bip01 f_head", "bip01 g_head",
                               "bip01 h_head", "bip01 i_head", "bip01 j_head"};
-const char* const kParts[] = {"c_torso", "d_head1", "d_head2", "e_head1", "e_head2", "f_head1", "f_head2", "g_head1",
+constexpr const char* kParts[] = {"c_torso", "d_head1", "d_head2", "e_head1", "e_head2", "f_head1", "f_head2", "g_head1",
                               "g_head2", "h_head1", "h_head2", "i_head1", "i_head2", "j_head1", "j_head2", "a_larm",
                               "a_rarm",  "a_head1", "a_head2", "a_torso", "b_rarm",  "b_larm",  "b_head1", "b_head2",
                               "b_torso", "c_head1", "c_head2", "c_larm",  "c_rarm"};
