@@ -242,7 +242,8 @@ CSoldier* CDaemite::hostSoldier() const {
 }
 
 int32_t CDaemite::render() {
-    if (currentState() == kStateBelly) {
+    // Unseen in the belly, and nothing to draw without the model.
+    if (!motion.hasModel() || currentState() == kStateBelly) {
         return 0;
     }
     return CCharacter::render();
@@ -336,6 +337,10 @@ void CDaemite::process(const float dt) {
     if (CCharacter::updateTimers(dt) == 0) {
         return;
     }
+    // Never bound to its model (a mission that lacks the file): nothing to move or pose.
+    if (!motion.hasModel()) {
+        return;
+    }
     if (deathState() == 2 && poolMe != 0 && onGround != 0) {
         return;
     }
@@ -412,7 +417,7 @@ void CDaemite::process(const float dt) {
     if (host.get() != nullptr && ridingInside != 0) {
         rideInsideHost();
     }
-    if (motion.getModelPtr() != nullptr) {
+    if (motion.hasModel()) {
         CVector root;
         motion.getBoneOrigin(root, 0);
         motion.setBoneAbsolutePosition(0, root + rootOffset);

@@ -108,7 +108,7 @@ void CDaemiteCluster::spawn(const CVector& newPosition, const CVector& newAngles
 }
 
 void CDaemiteCluster::process(const float dt) {
-    if (CCharacter::updateTimers(dt) == 0) {
+    if (CCharacter::updateTimers(dt) == 0 || !motion.hasModel()) {
         return;
     }
     advanceMotion(dt * speed);
@@ -117,7 +117,7 @@ void CDaemiteCluster::process(const float dt) {
 }
 
 int32_t CDaemiteCluster::render() {
-    return CCharacter::render();
+    return motion.hasModel() ? CCharacter::render() : 0;
 }
 
 bool CDaemiteCluster::hitTest(CCollisionInfo& query) {
@@ -152,7 +152,7 @@ void CDaemiteCluster::takeDamage(SDamageInfo& damage) {
         return;
     }
     lastDamageSerialSeen = damage.serial;
-    const int32_t modelParts = motion.getModelPtr() != nullptr ? partCount() : 0;
+    const int32_t modelParts = motion.hasModel() ? partCount() : 0;
     if (damage.severChance > 0.0f && damage.hitPart < 0 && modelParts > 0) {
         damage.hitPart = randomInt(0, modelParts - 1);
     }

@@ -568,3 +568,85 @@ TEST_F(DaemiteTest, HarpoonStepsHoldPullReelStrikeReleaseAndCut) {
 }
 
 }  // namespace
+
+namespace {
+
+using D = CDaemite;
+
+class DaemiteFrameTest : public DaemiteFixture {};
+
+TEST_F(DaemiteFrameTest, TheCrawlSoundPlaysNearTheListenerAndStopsOtherwise) {
+    struct Row {
+        int32_t state;
+        bool near;
+        bool plays;
+    };
+    for (const Row& row : {Row{D::kStateCrawl, true, true}, Row{D::kStateCrawl, false, false},
+                           Row{D::kStateStand, true, false}}) {
+        CDaemite& d = daemite();
+        sounds.near = row.near;
+        d.crawlSound = 77;
+        d.aiInControl = 0;
+        putInState(d, row.state);
+        const size_t killed = sounds.killed.size();
+        d.process(1.0f / 30.0f);
+        EXPECT_EQ(playedCount("daemite-move.wav @ 3") > 0, row.plays) << row.state << " near " << row.near;
+        if (!row.plays) {
+            EXPECT_GT(sounds.killed.size(), killed) << "the old crawl sound is stopped";
+        }
+        sounds.played.clear();
+        actors.clear();
+    }
+}
+
+TEST_F(DaemiteFrameTest, TheEmbedEventTurnsItAboutIntoTheStruggle) {
+    CDaemite& d = daemite({32.0f, 0.0f, 10.0f}, 0.5f);
+    putInState(d, D::kStateApproachFront);
+    const CVector at = d.position;
+    // The approach motion raises the event at its last frame.
+    d.motion.curFrameNumber = 8.9f;
+    d.advanceMotion(0.1f);
+    EXPECT_EQ(d.currentState(), D::kStateApproachFinal);
+    EXPECT_EQ(d.desiredState, D::kStateApproachFinal);
+    EXPECT_NEAR(wrapAngle(d.angles.y - (0.5f + kPi)), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(d.position.z, at.z);
+}
+
+TEST_F(DaemiteFrameTest, TheThrottledDecisionWaitsForTheTimer) {
+    for (const int32_t throttle : {0, 1}) {
+        CDaemite& d = daemite();
+        d.decisionThrottle = throttle;
+        d.decisionTimer = 100.0f;
+        d.goal = kGoalChase;
+        d.process(1.0f / 30.0f);
+        EXPECT_EQ(d.goal, throttle == 0 ? kGoalRelaxed : kGoalChase) << throttle;
+    }
+}
+
+TEST_F(DaemiteFrameTest, OutOfTheHeadItKeepsItsVoiceGoing) {
+    CDaemite& d = daemite();
+    putInState(d, 60);
+    d.process(1.0f / 30.0f);
+    EXPECT_EQ(playedCount("daemite-out?.wav"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class DaemiteUnboundTest : public DaemiteFixture {};
+
+// A daemite whose model file the mission lacks is stepped by the game loop without harm.
+TEST_F(DaemiteUnboundTest, AFrameWithoutItsModelDoesNothing) {
+    CDaemite d;
+    d.motion.setModelName("missing.dfm");
+    d.process(1.0f / 30.0f);
+    CDaemiteCluster c;
+    c.process(1.0f / 30.0f);
+    EXPECT_EQ(d.currentState(), -1);
+    EXPECT_FLOAT_EQ(d.hitPoints, 100.0f);
+    EXPECT_EQ(d.render(), 0);
+    EXPECT_EQ(c.render(), 0);
+}
+
+}  // namespace
