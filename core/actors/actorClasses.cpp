@@ -105,6 +105,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CBeliar),
     ACTOR_CLASS(CDaemite),
     ACTOR_CLASS(CDaemWar),
+    ACTOR_CLASS(CDaemiteCluster),
     ACTOR_CLASS(CHeinrich),
     ACTOR_CLASS(CMauler),
     ACTOR_CLASS(CMutate),

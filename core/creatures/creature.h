@@ -1,5 +1,7 @@
 #pragma once
 #include "core/characters/character.h"
+#include "core/creatures/daemite.h"
+#include "core/creatures/daemiteCluster.h"
 #include "core/creatures/soldier.h"
 
 #include <cstdint>
@@ -21,19 +23,6 @@ public:
 
     // Sets the reveal motion state and turns on the persistent event "RevealQueen".
     virtual void reveal();
-};
-
-class CDaemite : public CEnemy {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    CBraskActor* host = nullptr;
-    int32_t variant = 0;
-    // Starts the infestation of the soldier; refused (with a debug message) when there is a host
-    // already, no host given, a host that is not a soldier, or a busy one. True when started.
-    bool infectVictim(CBraskActor* soldier, bool variantFlag);
 };
 
 class CHeinrich : public CEnemy {

@@ -340,3 +340,11 @@ public:
     // True when a fall took over the motion; none does.
     virtual bool checkFall(int32_t state);
 };
+
+// ---- the weapon a character holds (core/creatures/soldierWeapons.cpp) ----
+class CWeapon;
+// The weapon in the character's weapon hand (a soldier's right hand, else the first hand holding
+// one), or null.
+CWeapon* getHeldWeapon(CCharacter* character);
+// That weapon's effective range; 0 without one.
+float getHeldWeaponRange(CCharacter* character);

@@ -8,6 +8,7 @@
 #include "core/world/set.h"
 #include "support/CInStreamMemory.h"
 #include "tools/mission/beliarwriter.h"
+#include "tools/mission/daemitewriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/doorwriter.h"
 #include "tools/mission/missionwriter.h"
@@ -179,6 +180,9 @@ std::string eventMissionText() {
         }
         if (derivesFrom(actor.type, &CEnemy::actorType)) {
             missionwriter::enemyProps(block, CEnemy::actorType.currentVersion, {});
+        }
+        if (derivesFrom(actor.type, &CDaemite::actorType)) {
+            missionwriter::daemiteProps(block, CDaemite::kVersion, {});
         }
         if (derivesFrom(actor.type, &CBeliar::actorType)) {
             missionwriter::beliarProps(block, CBeliar::kVersion, {});

@@ -82,6 +82,8 @@ public:
     const SActorType* getActorType() const override { return &actorType; }
     int32_t spits = 0;
     void spitOutCigarette() override { ++spits; }
+    // Lets any daemite on.
+    void acceptLatch(SLatchRequest* const request) override { request->accepted = request->requester != nullptr; }
 };
 
 class TestGiver : public CBeliar {

@@ -9,6 +9,8 @@
 #include "core/creatures/batCreature.h"
 #include "core/creatures/beliar.h"
 #include "core/creatures/daemiteWarrior.h"
+#include "core/creatures/daemite.h"
+#include "core/creatures/daemiteCluster.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/soldier.h"
 #include "engine/scratch.h"
@@ -20,6 +22,7 @@
 #include "tools/creatures/beliarrig.h"
 #include "tools/creatures/creaturerig.h"
 #include "tools/creatures/daemwarrig.h"
+#include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/soldierrig.h"
 
@@ -77,6 +80,8 @@ void loadRigs() {
         loadRig("soldier", creaturerig::soldierRig());
         loadRig("mauler", creaturerig::maulerRig());
         loadRig("daem_war", creaturerig::daemWarRig());
+        loadRig("daemite", creaturerig::daemiteRig());
+        loadRig("pure_cluster", creaturerig::daemiteClusterRig());
         return true;
     }();
     (void)loaded;
@@ -108,9 +113,9 @@ const SFuzzedClass kClasses[] = {
     {CBeliar::kVersion, exercise<CBeliar>},
     {CSoldier::kVersion, exercise<CSoldier>},
     {CMauler::kVersion, exercise<CMauler>},
-    // 5 is held for the daemite; the test creature stands in until it comes.
-    {TestCreature::kVersion, exercise<TestCreature>},
+    {CDaemite::kVersion, exercise<CDaemite>},
     {CDaemWar::kVersion, exercise<CDaemWar>},
+    {CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tools/lipsync/lipwriter.h"
 #include "tools/mission/batwriter.h"
 #include "tools/mission/beliarwriter.h"
+#include "tools/mission/daemitewriter.h"
 #include "tools/mission/maulerwriter.h"
 #include "tools/mission/daemwarwriter.h"
 #include "tools/mission/boxactorwriter.h"
@@ -1192,6 +1193,27 @@ int main(const int argc, char** const argv) {
         const std::string seed = std::string(1, static_cast<char>(0x60 + version - 1)) +
                                  missionwriter::actorBlock("CDaemWar", "Warrior", lines);
         ok &= writeSeed(creatures, ("daemwar" + std::to_string(version)).c_str(), seed);
+    }
+    // Daemite blocks at each class version (the sixth class of the table), one naming a host.
+    for (int32_t version = 1; version <= 4; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SDaemiteProps daemite;
+        daemite.persona[2] = 0.75f;
+        daemite.decisionThrottle = 1;
+        missionwriter::daemiteProps(lines, version, daemite);
+        const std::string seed = std::string(1, static_cast<char>(0x50 + version - 1)) +
+                                 missionwriter::actorBlock("CDaemite", "Daemite", lines);
+        ok &= writeSeed(creatures, ("daemite" + std::to_string(version)).c_str(), seed);
+    }
+    // A daemite cluster block: the eighth class of the table.
+    {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::daemiteClusterProps(lines, missionwriter::SDaemiteClusterProps{});
+        const std::string seed =
+            std::string(1, static_cast<char>(0x70)) + missionwriter::actorBlock("CDaemiteCluster", "Cluster", lines);
+        ok &= writeSeed(creatures, "cluster1", seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.

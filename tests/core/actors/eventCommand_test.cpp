@@ -670,8 +670,9 @@ TEST_F(EventCommandTest, DoorsLeversBoxActorsAndCreatures) {
     EXPECT_EQ(beliar.gifts, 1);
     EXPECT_EQ(beliar.sizeLevel, 3);
     EXPECT_GE(gEventList->findPersistentEvent("RevealQueen"), 0);
-    EXPECT_EQ(daemite.host, &soldier);
-    EXPECT_EQ(daemite.variant, 1);
+    EXPECT_EQ(daemite.host.get(), &soldier);
+    EXPECT_EQ(daemite.fromHead, 1) << "TRUE starts inside the head";
+    EXPECT_EQ(soldier.whoIsControllingMe, &daemite);
     EXPECT_EQ(soldier.spits, 1);
     EXPECT_EQ(soldier.victimInfo.victim, guard);
     EXPECT_EQ(heinrich.strikes, (std::vector<std::string>{"guard at 1", "none at 1"}));
