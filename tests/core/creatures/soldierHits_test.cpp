@@ -240,6 +240,20 @@ TEST_F(SoldierHitsTest, ACoolingDownOrFallenSoldierOnlyFlinches) {
     }
 }
 
+TEST_F(SoldierHitsTest, TheCoolDownRunsOutWithTheSoldiersTimers) {
+    WatchedSoldier& s = standing();
+    s.hurtTimer = 2.0f;
+    s.updateTimers(1.5f);
+    SDamageInfo hit = hitFrom(s, 180.0f, S::kPartHead2);
+    expectReaction(s.chooseHitReaction(hit, s.currentState(), true), kFlinch, "half a second left");
+    s.updateTimers(1.0f);
+    EXPECT_EQ(s.hurtTimer, 0.0f) << "stops at 0";
+    expectReaction(s.chooseHitReaction(hit, s.currentState(), true), 197, "run out");
+    s.hurtTimer = 2.0f;
+    s.setup();
+    EXPECT_EQ(s.hurtTimer, 0.0f) << "set-up clears it";
+}
+
 TEST_F(SoldierHitsTest, WithoutBothShinsAFallenSoldierDoesNotReact) {
     WatchedSoldier& s = standing();
     show(s, S::kPartLShin, false);
