@@ -245,6 +245,7 @@ void CSoldier::exchangeProperties() {
 // The creature operations
 
 void CSoldier::updateTimers(const float dt) {
+    hurtTimer = std::fmax(hurtTimer - dt, 0.0f);
     updateAiTimers(dt);
 }
 
@@ -267,9 +268,6 @@ void CSoldier::advanceMotion(const float dt) {
 
 void CSoldier::tossGrenade(CCharacter* const target) {
     victimInfo.victim = target;
-}
-
-void CSoldier::spitOutCigarette() {
 }
 
 void CSoldier::playSpeech(const int32_t category) {
@@ -324,13 +322,17 @@ bool CSoldier::isIdleFidgetMotionState(const int32_t state) {
 }
 
 bool CSoldier::isOnFeet() {
+    return isOnFeet(currentState());
+}
+
+bool CSoldier::isOnFeet(const int32_t state) {
     if (inClassMotionRange()) {
         return false;
     }
     if (!hasPart(kPartLShin) && !hasPart(kPartRShin)) {
         return false;
     }
-    return !inSpans(kNotOnFeetStates, currentState());
+    return !inSpans(kNotOnFeetStates, state);
 }
 
 float CSoldier::diagonalOf(const float x) {

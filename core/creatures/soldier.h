@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct SDamageInfo;
 struct SMotionTweenInfo;
 class CGun;
 
@@ -230,7 +231,7 @@ public:
     // ---- calls of the event commands and the allies ----
     // Sets the victim and starts a grenade throw at it.
     virtual void tossGrenade(CCharacter* target);
-    // Throws the cigarette when the motion allows it.
+    // The cigarette in the mouth flies off; nothing without one (core/creatures/soldierHits.cpp).
     virtual void spitOutCigarette();
     // The soldier's speech line of the category (10 hurtresponse, 16 panicresponse).
     using CEnemy::playSpeech;
@@ -251,6 +252,8 @@ public:
     static bool isDodgeMotionState(int32_t state);
     static bool isIdleFidgetMotionState(int32_t state);
     bool isOnFeet();
+    // The same for the motion state given instead of the current one.
+    bool isOnFeet(int32_t state);
     static float diagonalOf(float x);
     static bool alwaysFalse();
     // From a in the colour to b in white, untextured, under the current matrix.
@@ -339,6 +342,38 @@ public:
     virtual int32_t updateWounds(float dt);
     // True when a fall took over the motion; none does.
     virtual bool checkFall(int32_t state);
+
+    // ---- hit reactions, hit effects and death motions (core/creatures/soldierHits.cpp,
+    // soldierDeath.cpp) ----
+    // Of a hit record, the blow's kind is damageCode, its force direction, its blood factor
+    // bloodFactor and, without a source, hitPoint gives where it came from.
+    enum EHitQuadrant : int32_t { kQuadrantBack, kQuadrantLeft, kQuadrantRight, kQuadrantFront };
+    // The serial this soldier puts into the hits it deals; renewed when a blow knocks it down.
+    uint32_t attackSerial = 0;
+    // The cool-down between hit reactions; counted down by the timer update.
+    float hurtTimer = 0.0f;
+    // Where the hit came from in the soldier's own frame: its source, else its hit point.
+    CVector hitDirection(const SDamageInfo& hit) const;
+    // The yaw of the direction (0 straight ahead, positive to the right); a zero or unusable
+    // direction counts as straight ahead.
+    static float hitAngle(const CVector& direction);
+    // Back beyond 135 degrees either way, left from -135 to -45, right from 45 to 135, else front.
+    static int32_t hitQuadrant(float angle);
+    // The reaction state for the hit in the motion state, or -1 for none; may knock the soldier back.
+    int32_t chooseHitReaction(SDamageInfo& hit, int32_t state, bool hatOn);
+    // Pushes the soldier away from the blow at the angle, may drop its gun, and turns it so that
+    // the blow's quadrant faces the source squarely.
+    void knockBack(float angle, SDamageInfo& hit);
+    // With the chance, the gun in the carry hand is let go (an empty one keeps some rounds).
+    void dropWeaponChance(int32_t hand, float chance);
+    // The pulled grenade in the hand falls live and the soldier takes cover.
+    void dropLiveGrenade();
+    // Limb sound and a blood spray from the upper spine, upward when forward.
+    void bleedFromSpine(bool forward);
+    // Starts dying from the hit: hit points 0 and the death motion of stance, body and blow.
+    virtual void die(SDamageInfo& hit);
+    // The death state of a standing soldier by the blow's quadrant, the part hit and the direction.
+    int32_t standingDeathState(int32_t quadrant, int32_t part, const CVector& direction) const;
 };
 
 // ---- the weapon a character holds (core/creatures/soldierWeapons.cpp) ----

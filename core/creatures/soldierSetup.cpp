@@ -167,6 +167,8 @@ void CSoldier::resetSoldierState() {
     controlledSeverTimer = 0.0f;
     heroGuard = 0;
     grenadeArmed = 0;
+    hurtTimer = 0.0f;
+    attackSerial = 0;
     goalChoiceWord = -1;
     jetpackFuse = 0.0f;
     jetpackSparkTimer = 0.0f;

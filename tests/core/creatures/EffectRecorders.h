@@ -1,4 +1,5 @@
 #pragma once
+#include "core/actors/damage.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
 #include "support/CVector.h"
@@ -23,15 +24,26 @@ public:
         pools.push_back(at);
         poolTypes.push_back(bloodType);
     }
-    void sprayBlood(const CVector&, const CVector&, const int32_t, const int32_t) override { ++sprays; }
-    void spawnBloodMist(const CVector&, int32_t) override {}
+    void sprayBlood(const CVector& at, const CVector& direction, const int32_t count, const int32_t bloodType) override {
+        ++sprays;
+        sprayList.push_back({at, direction, count, bloodType});
+    }
+    void spawnBloodMist(const CVector& at, int32_t) override { mists.push_back(at); }
     void spawnBloodParticle(const CVector&, const CVector*, int32_t) override {}
     void addBloodStream(const CVector& from, const CVector& to, const float size, const uint32_t colour) override {
         streams.push_back({from, to, size, colour});
     }
+    struct SSpray {
+        CVector at;
+        CVector direction;
+        int32_t count;
+        int32_t bloodType;
+    };
     std::vector<CVector> pools;
     std::vector<int32_t> poolTypes;
     int32_t sprays = 0;
+    std::vector<SSpray> sprayList;
+    std::vector<CVector> mists;
     std::vector<SStream> streams;
 
 private:
@@ -68,8 +80,22 @@ public:
                          const CVector&) override {
         blasts.push_back({position, radius, strength});
     }
+    // The record, when given, is a copy of the grenade's hit.
+    struct SGrenade {
+        CVector position;
+        CVector velocity;
+        SDamageInfo hit;
+        float fuse;
+        int32_t kind;
+    };
+    void createGrenade(const CVector& position, const CVector& velocity, const void* const hit, const float fuse,
+                       const int32_t kind) override {
+        grenades.push_back({position, velocity, hit != nullptr ? *static_cast<const SDamageInfo*>(hit) : SDamageInfo{},
+                            fuse, kind});
+    }
     std::vector<SPiece> pieces;
     std::vector<SBlast> blasts;
+    std::vector<SGrenade> grenades;
 
 private:
     CFire* saved;

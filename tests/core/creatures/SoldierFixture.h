@@ -19,10 +19,13 @@
 // their current values and a fixed random sequence.
 class SoldierFixture : public EnemyFixture {
 protected:
-    // Every play recorded; nothing stays playing.
+    // Every play recorded; nothing stays playing but the handles a test lists.
     class FinishedSounds : public CSoundCallLog {
     public:
-        bool isPlaying(int32_t) override { return false; }
+        std::vector<int32_t> stillPlaying;
+        bool isPlaying(const int32_t handle) override {
+            return handle != 0 && std::find(stillPlaying.begin(), stillPlaying.end(), handle) != stillPlaying.end();
+        }
     };
 
     void SetUp() override {
