@@ -25,8 +25,6 @@ namespace {
 using S = CSoldier;
 
 constexpr float kFrame = 1.0f / 30.0f;
-// The run motions follow the motions of the 337 states, west, south and east of each run.
-constexpr int32_t kFirstRunMotion = creaturerig::kSoldierStateCount;
 
 // A soldier whose death state the test chooses.
 class DeadSoldier : public CSoldier {
