@@ -330,3 +330,60 @@ TEST_F(SoldierWoundsTest, TheHeadlessAreSilentAndARiderSpeaksForItsHost) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// A scene: a shot with the gore cheat, the bleeding think, death
+
+class SoldierWoundsSceneTest : public SoldierWoundsTest {
+protected:
+    void SetUp() override {
+        SoldierWoundsTest::SetUp();
+        savedGore = gGame->gratuitousDismemberment;
+        gGame->gratuitousDismemberment = 1;
+    }
+    void TearDown() override {
+        gGame->gratuitousDismemberment = savedGore;
+        SoldierWoundsTest::TearDown();
+    }
+    int32_t savedGore = 0;
+};
+
+TEST_F(SoldierWoundsSceneTest, AShotForearmBleedsHalfTheHitPointsASecondThenTenAFrameUntilDeath) {
+    constexpr float kStep = 1.0f / 30.0f;
+    WatchedSoldier& s = wounded();
+    TestWalker& attacker = prey(CVector{32.0f, 0.0f, 20.0f});
+    SDamageInfo shot;
+    shot.damageType = kDamageBullet;
+    shot.amount = 10.0f;
+    shot.severChance = 0.5f;
+    shot.source = &attacker;
+    shot.hitPart = s.soldierParts[S::kPartLForeArm];
+    shot.direction = CVector{0.0f, 0.0f, -5.0f};
+    s.takeDamage(shot);
+    ASSERT_FALSE(s.hasPart(S::kPartLForeArm));
+    EXPECT_EQ(shot.severed, 1);
+    EXPECT_EQ(s.bodyState, 1);
+    EXPECT_FLOAT_EQ(s.hitPoints, 245.0f);
+
+    s.process(kStep);
+    EXPECT_NEAR(s.hitPoints, 245.0f * (1.0f - 0.5f * kStep), 1e-3f);
+    int32_t frames = 0;
+    while (s.hitPoints >= 20.0f && frames < 1000) {
+        s.process(kStep);
+        ++frames;
+    }
+    ASSERT_LT(frames, 1000);
+    const float before = s.hitPoints;
+    s.process(kStep);
+    EXPECT_FLOAT_EQ(s.hitPoints, before - 10.0f) << "below 20 a flat 10 a frame";
+    for (int32_t i = 0; i < 3 && s.hitPoints > 0.0f; ++i) {
+        s.process(kStep);
+    }
+    EXPECT_FLOAT_EQ(s.hitPoints, 0.0f);
+    EXPECT_GE(s.desiredState, 229) << "a death state is asked for";
+    EXPECT_LE(s.desiredState, 258);
+}
+
+}  // namespace
