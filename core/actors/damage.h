@@ -83,6 +83,8 @@ struct SDamageInfo {
     int32_t damageCode = 0;
     // Written by the victim: a cut that took nothing off.
     uint8_t cutFlag = 0;
+    // Written by the victim: 5 when it blocked the blow; 0 otherwise.
+    int32_t response = 0;
 
     SDamageInfo() : serial(newDamageSerial()) {}
 

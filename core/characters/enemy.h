@@ -152,6 +152,8 @@ public:
     int32_t spawnType = 1;
     int32_t stateWordD = 1;
     float smellDist = 10.0f;
+    // Set by every new hit; the creature classes clear it when they have answered it.
+    uint8_t recentlyHit = 0;
 
     CEnemy();
     ~CEnemy() override;

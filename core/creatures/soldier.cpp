@@ -270,10 +270,6 @@ void CSoldier::tossGrenade(CCharacter* const target) {
     victimInfo.victim = target;
 }
 
-void CSoldier::playSpeech(const int32_t category) {
-    playSpeech(category, "soldier", "CSoldier", 0);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Soldier types
 

@@ -233,7 +233,7 @@ public:
     virtual void tossGrenade(CCharacter* target);
     // The cigarette in the mouth flies off; nothing without one (core/creatures/soldierHits.cpp).
     virtual void spitOutCigarette();
-    // The soldier's speech line of the category (10 hurtresponse, 16 panicresponse).
+    // The soldier's speech line of the category 1..19, in the voice of its type, its rider or none.
     using CEnemy::playSpeech;
     virtual void playSpeech(int32_t category);
 
@@ -335,12 +335,31 @@ public:
     // The jet colour: blue with a touch of green, drawn anew each call.
     static uint32_t jetColour();
 
-    // ---- the soldier's behaviour by motion state, wounds and falls ----
+    // ---- the soldier's behaviour by motion state ----
     // Asks the motion controller for desiredState.
     virtual void handleMotionState(int32_t state, float dt);
-    // The body state the wounds leave; the soldier's is kept.
+
+    // ---- damage, wounds, falls and speech (core/creatures/soldierDamage.cpp, soldierWounds.cpp) ----
+    // Set when a blast took the whole body apart: no blood pool under the remains.
+    uint8_t blownApart = 0;
+    // The height a scripted-walk fall began at.
+    float fallStartHeight = 0.0f;
+    uint8_t cowering = 0;
+
+    void takeDamage(SDamageInfo& hit) override;
+    // Helmets, the jetpack and hard kit answer as metal.
+    bool hitTest(CCollisionInfo& query) override;
+    // A helmet in the hat slot or the jetpack; for a bullet's segment also the hard kit.
+    bool isMetalPart(int32_t part, bool segment) const;
+    // The limb, trunk and head bones of the shown parts, at most 14.
+    int32_t getTargetPoints(CVector* points) override;
+    // 0 alive, 1 dying (229..258), 2 dead (259..284 or not live).
+    int32_t deathState() override;
+    // The fed-on states 314..320.
+    bool inClassMotionRange() override;
+    // Bleeding, stump blood, the crippled jetpack and the maimed cry; the body state 0, 1, 2, 4 or 5.
     virtual int32_t updateWounds(float dt);
-    // True when a fall took over the motion; none does.
+    // Falls, knock-downs, get-ups and crawls of a scripted walk; true when it chose the motion.
     virtual bool checkFall(int32_t state);
 
     // ---- hit reactions, hit effects and death motions (core/creatures/soldierHits.cpp,
@@ -374,6 +393,22 @@ public:
     virtual void die(SDamageInfo& hit);
     // The death state of a standing soldier by the blow's quadrant, the part hit and the direction.
     int32_t standingDeathState(int32_t quadrant, int32_t part, const CVector& direction) const;
+
+    // ---- the rest of damage, wounds and falls (core/creatures/soldierDamage.cpp, soldierWounds.cpp) ----
+    // The knocked-down soldier's strike window of the state.
+    virtual void meleeStrike(int32_t state, int32_t window);
+    // Requests the motion state: desiredState and the motion controller.
+    void requestState(int32_t state);
+    // The slot holds a part and the model part is that part.
+    bool isSlotPart(int32_t part, int32_t slot) const;
+    // A blow in a guard state from the front (or from nobody).
+    bool isMetByGuard(const SDamageInfo& hit, int32_t state) const;
+    // Cuts the slot's part (and what hangs from it) off along the direction, when shown.
+    void severPiece(int32_t slot, const CVector& along);
+    // The same for a model part that may be in no slot.
+    void severModelPart(int32_t part, const CVector& along);
+    // Dies of its wounds: a fresh hit record at the soldier's position.
+    void dieOfWounds();
 };
 
 // ---- the weapon a character holds (core/creatures/soldierWeapons.cpp) ----

@@ -275,14 +275,6 @@ void CSoldier::handleMotionState(const int32_t, const float) {
     }
 }
 
-int32_t CSoldier::updateWounds(const float) {
-    return bodyState;
-}
-
-bool CSoldier::checkFall(const int32_t) {
-    return false;
-}
-
 void CSoldier::process(const float dt) {
     if (CCharacter::updateTimers(dt) == 0) {
         updateCarriedActors(dt);

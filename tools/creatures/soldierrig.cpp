@@ -165,6 +165,8 @@ SCreatureRigDesc soldierRig(const std::string& base) {
                           key("Bip01 Pelvis", 20, kElsewhere)};
         rig.extraMotions.push_back(mount);
     }
+    // The stalker's drop before its ambush.
+    rig.extraMotions.push_back(namedMotion("dropitem", kSoldierDropItemState));
     return rig;
 }
 

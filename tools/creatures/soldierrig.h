@@ -10,7 +10,7 @@
 // state 1, a walk with footsteps and four falls with phase marks, then the named motions after the
 // state motions: the nine run motions (west, south, east of the pistol, rifle and fast runs, in the
 // states of those runs), the three mount motions and the three motions the hand points are measured
-// from, whose bones move (below). Motions are jumped to: no transition table.
+// from, whose bones move (below), and the stalker's "dropitem". Motions are jumped to: no transition table.
 namespace creaturerig {
 
 constexpr int32_t kSoldierStateCount = 337;
@@ -21,6 +21,8 @@ constexpr int32_t kSoldierFootstepEvent = 1;
 constexpr int32_t kSoldierPistolRunState = 66;
 constexpr int32_t kSoldierRifleRunState = 74;
 constexpr int32_t kSoldierFastRunState = 82;
+// "dropitem" plays in this state.
+constexpr int32_t kSoldierDropItemState = 181;
 // The phase marks of the falls 213, 217, 221 and 225 (ten frames): their normalised frame is 2.0
 // at the second.
 constexpr int32_t kSoldierFallPhaseFrames[2] = {3, 6};
