@@ -138,12 +138,20 @@ TEST_F(DaemiteSceneTest, ItLatchesOntoTheSoldierAndEndsRidingInHisHead) {
     std::vector<size_t> hiddenBySlideFrame;
     bool unseenInBelly = false;
     bool headFirst = true;
+    bool passesThroughHim = true;
+    int32_t before = d.currentState();
     for (int32_t frame = 0; frame < 900 && d.ridingInside == 0; ++frame) {
         step(d, h);
         const int32_t state = d.currentState();
         if (visited.empty() || visited.back() != state) {
             visited.push_back(state);
         }
+        // From the frame after it latched on.
+        const auto onHim = [](const int32_t s) { return s >= D::kStateApproachFront && s <= D::kStateSlide; };
+        if (onHim(state) && onHim(before)) {
+            passesThroughHim = passesThroughHim && d.ghostCollision == 1;
+        }
+        before = state;
         if (state == D::kStateSlide) {
             hiddenBySlideFrame.push_back(missingParts(d).size());
             headFirst = headFirst && (d.hasPart(D::kPartTail6) || !d.hasPart(D::kPartHead1));
@@ -176,6 +184,7 @@ TEST_F(DaemiteSceneTest, ItLatchesOntoTheSoldierAndEndsRidingInHisHead) {
     EXPECT_GT(std::set<size_t>(hiddenBySlideFrame.begin(), hiddenBySlideFrame.end()).size(), 2u)
         << "parts go by phase, not at once";
     EXPECT_TRUE(headFirst);
+    EXPECT_TRUE(passesThroughHim) << "on the host it passes through him";
     EXPECT_TRUE(unseenInBelly) << "every part hidden and nothing drawn in the belly";
 
     // The asking went latch, final approach, slide, belly (riding along while it waits), burst, ride.
