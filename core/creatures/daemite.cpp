@@ -481,7 +481,13 @@ void CDaemite::endScriptWalk() {
             }
             break;
         default:
-            desiredState = kStateStand;
+            // As a finished walk, but the destination stays.
+            if (airborne) {
+                moveMode() = 2;
+                desiredState = kStateFallOff;
+            } else {
+                desiredState = kStateStand;
+            }
             break;
     }
     requestState(desiredState);
@@ -588,6 +594,7 @@ bool CDaemite::handleMotionEvent(const int32_t event) {
         case kEventEmbed:
             desiredState = kStateApproachFinal;
             motion.setMotionByName("imbedstruggle", 0.0f);
+            finalApproachPhase = 0.0f;
             motion.setDesiredState(kStateApproachFinal);
             setPositionAndOrientation(position, CVector{angles.x, wrapAngle(angles.y + kPi), angles.z});
             return true;

@@ -152,6 +152,8 @@ public:
     // The serial of the swing under way.
     uint32_t attackSerial = 0;
     int32_t crawlSound = 0;
+    // The final approach's phase position on the frame before; a lower one now means it looped.
+    float finalApproachPhase = 0.0f;
     // The speed the frame takes away from the leap solution for applyLeapMotion.
     CVector leapSolution = {0.0f, 0.0f, 0.0f};
 
@@ -172,6 +174,8 @@ public:
     void updateTimers(float dt) override;
     void die(SDamageInfo& damage) override;
 
+    // A scripted walk has taken the frame: the motion it ends in, by how the walk went.
+    void endScriptWalk();
     // The heroine's feeding move on the daemite now: 21 plain, 22 playing dead, 23 getting up.
     int32_t feedMode();
 
@@ -218,7 +222,6 @@ private:
     void thinkByMotionState(int32_t state, float dt);
     void decideAndWrite(float dt);
     void keepCrawlSound(int32_t state);
-    void endScriptWalk();
     void lieStill(int32_t state);
     void leaveBloodPool();
     void requestState(int32_t state);

@@ -90,6 +90,7 @@ void CDaemite::takeHost(CCharacter* const victim) {
     speed = enemy != nullptr ? enemy->speed : 1.0f;
     // On the host, no longer in the air.
     moveMode() = 2;
+    finalApproachPhase = 0.0f;
 }
 
 void CDaemite::leaveHost(const bool showBody) {
@@ -193,9 +194,12 @@ void CDaemite::approachHost(const int32_t state, const float dt) {
         setPositionAndOrientation(placed, CVector{0.0f, wrapAngle(angles.y + turn), 0.0f});
     } else {
         setPositionAndOrientation(soldier->position, CVector{0.0f, targetYaw, 0.0f});
-        if (motion.getNormalizedFrame() > kFinalApproachEnd) {
+        // The looping motion may step over its last few frames; having wrapped round ends it too.
+        const float phase = motion.getNormalizedFrame();
+        if (phase > kFinalApproachEnd || phase < finalApproachPhase) {
             requestState(kStateSlide);
         }
+        finalApproachPhase = phase;
     }
     applyHostOffset(reply);
 }

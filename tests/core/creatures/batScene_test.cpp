@@ -1,8 +1,6 @@
 #include "tests/core/creatures/BatFixture.h"
-#include "core/actors/actorType.h"
+#include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
-#include "core/actors/mission.h"
-#include "support/CInStreamMemory.h"
 #include "tools/level/levelbuilder.h"
 #include "tools/mission/batwriter.h"
 #include "tools/mission/missionwriter.h"
@@ -88,12 +86,7 @@ protected:
 
     // The bat from a mission of every registered class at its current version, placed at the point.
     CBatCreature& missionBat(const CVector& at) {
-        missionwriter::SMission mission;
-        mission.sets = {"hall"};
-        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-            const SActorType* const type = gActorRegistry.getType(i);
-            mission.classes.emplace_back(type->name, type->currentVersion);
-        }
+        missionwriter::SMission mission = creaturescene::everyClassMission("hall");
         missionwriter::CBlock lines;
         missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
         missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
@@ -103,17 +96,11 @@ protected:
         missionwriter::enemyProps(lines, CEnemy::kVersion, enemy);
         missionwriter::batProps(lines, B::kVersion, missionwriter::SBatProps{});
         missionwriter::addActor(mission, "CBatCreature", "Bat", lines);
-        const std::string text = missionwriter::missionText(mission);
-        CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-        gMission.loadFromStream(in, true);
+        creaturescene::loadMission(mission);
         loadLevel(ledgeHall());
         addColourTexture("white", 0xFFFFFFFF);
-        CBatCreature* const b = castActor<CBatCreature>(gMission.findActor("Bat"));
+        CBatCreature* const b = creaturescene::setUpMissionActor<CBatCreature>("Bat", at);
         EXPECT_NE(b, nullptr);
-        b->setPositionAndOrientation(at, CVector{0.0f, 0.0f, 0.0f});
-        b->setup();
-        b->motion.updatePose();
-        b->updateBoundingBox();
         return *b;
     }
 };

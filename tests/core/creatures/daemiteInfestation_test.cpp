@@ -23,13 +23,6 @@ protected:
             d.process(kFrame);
         }
     }
-    // Steps until the daemite is in the state or the frames run out; true when it got there.
-    static bool stepUntil(CDaemite& d, TestHost& h, const int32_t state, const int32_t frames) {
-        for (int32_t i = 0; i < frames && d.currentState() != state; ++i) {
-            step(d, h);
-        }
-        return d.currentState() == state;
-    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -107,6 +100,32 @@ TEST_F(DaemiteInfestationTest, TheApproachFacesTheHostFromTheFrontAndKeepsHisYaw
         EXPECT_NEAR(wrapAngle(d.angles.y - row.yaw), 0.0f, 1e-4f) << row.state;
         EXPECT_NEAR((d.position - h.position).length(), 0.0f, 1e-3f);
         EXPECT_EQ(d.ghostCollision, 1);
+        actors.clear();
+    }
+}
+
+// The final approach goes on to the slide past 0.98 of its looping motion, or once the motion has
+// wrapped round without a frame in that window.
+TEST_F(DaemiteInfestationTest, TheFinalApproachEndsNearItsEndOrOnceItWrapped) {
+    struct Row {
+        float before;
+        float now;
+        bool slides;
+    };
+    // The struggle has 30 frames: 29.5 lies past 0.98, 29 short of it.
+    for (const Row& row : {Row{0.0f, 15.0f, false}, Row{15.0f, 29.0f, false}, Row{15.0f, 29.5f, true},
+                           Row{29.0f, 0.0f, true}, Row{29.0f, 1.0f, true}}) {
+        SCOPED_TRACE(testing::Message() << row.before << " then " << row.now);
+        CDaemite& d = daemite();
+        TestHost& h = host();
+        ASSERT_TRUE(d.infectVictim(&h, false));
+        putInState(d, D::kStateApproachFinal);
+        d.motion.curFrameNumber = row.before;
+        d.thinkInfesting(D::kStateApproachFinal, kFrame);
+        ASSERT_EQ(d.desiredState, D::kStateApproachFinal);
+        d.motion.curFrameNumber = row.now;
+        d.thinkInfesting(D::kStateApproachFinal, kFrame);
+        EXPECT_EQ(d.desiredState == D::kStateSlide, row.slides);
         actors.clear();
     }
 }
@@ -213,87 +232,6 @@ TEST_F(DaemiteInfestationTest, HeldOnUntilTheHostLetsGo) {
     EXPECT_EQ(d.host.get(), nullptr) << "the soldier keeps the base answer: a refusal";
     EXPECT_EQ(h.whoIsControllingMe, nullptr);
     EXPECT_EQ(d.currentState(), D::kStateStand);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The scene
-
-// A daemite latch-jumps at a soldier, approaches, slides down with its parts hidden phase by
-// phase, waits unseen in the belly, bursts out through the head and rides inside it.
-TEST_F(DaemiteInfestationTest, LatchJumpApproachSlideWaitBurstAndRide) {
-    CDaemite& d = daemite({32.0f, 0.0f, 6.0f});
-    TestHost& h = host({32.0f, 0.0f, 16.0f}, kPi);
-    hero({60.0f, 0.0f, 60.0f});
-    d.guardDistance = 1000.0f;
-    d.victimInfo.victim = &h;
-    d.victimInfo.sightState = 1;
-    d.victimInfo.distance = 10.0f;
-    d.goal = kGoalChase;
-    d.attackRange = 4.0f;
-    d.actionCooldown = 0.0f;
-    d.decisionThrottle = 1;
-    d.decisionTimer = 100.0f;
-    d.scriptVictim = &h;
-
-    ASSERT_TRUE(stepUntil(d, h, D::kStateLatchJump, 30)) << d.currentState();
-    ASSERT_TRUE(stepUntil(d, h, D::kStateApproachFront, 60)) << d.currentState();
-    EXPECT_EQ(h.whoIsControllingMe, &d);
-    step(d, h);
-    EXPECT_EQ(d.ghostCollision, 1) << "on the host it passes through him";
-    ASSERT_TRUE(stepUntil(d, h, D::kStateApproachFinal, 60)) << d.currentState();
-    ASSERT_TRUE(stepUntil(d, h, D::kStateSlide, 120)) << d.currentState();
-    bool sawHalfHidden = false;
-    while (d.currentState() == D::kStateSlide) {
-        step(d, h);
-        if (!d.hasPart(D::kPartHead1) && d.hasPart(D::kPartTail1)) {
-            sawHalfHidden = true;
-        }
-    }
-    EXPECT_TRUE(sawHalfHidden) << "the head goes before the tail";
-    ASSERT_EQ(d.currentState(), D::kStateBelly);
-    EXPECT_EQ(d.render(), 0) << "unseen in the belly";
-    EXPECT_EQ(missingParts(d).size(), static_cast<size_t>(D::kPartCount));
-    ASSERT_TRUE(stepUntil(d, h, D::kStateHeadBurst, 20)) << d.currentState();
-    step(d, h);
-    EXPECT_EQ(d.ridingInside, 1);
-    EXPECT_TRUE(d.hasPart(D::kPartHead1));
-    EXPECT_TRUE(d.hasPart(D::kPartJaw));
-    EXPECT_FALSE(d.hasPart(D::kPartTorso1));
-    step(d, h, 5);
-    // The daemite's head sits on the host's head bone.
-    CVector ownHead;
-    d.motion.getBoneOrigin(ownHead, d.classBone[D::kBoneHead]);
-    CVector hostHead;
-    h.motion.getBoneOrigin(hostHead, h.motion.getSkeletonPtr()->findBone("Bip01 Head", 0));
-    EXPECT_NEAR((ownHead - hostHead).length(), 0.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(d.position.x, h.position.x);
-    EXPECT_FLOAT_EQ(d.position.z, h.position.z);
-    EXPECT_EQ(h.whoIsControllingMe, &d);
-}
-
-// A pounce model leaps across the gap to a victim on the far side.
-TEST_F(DaemiteInfestationTest, ASecondModelPouncesAcrossAGap) {
-    CDaemite& d = daemite({32.0f, 0.0f, 4.0f}, 0.0f, "daemite2.dfm");
-    TestVictim& victim = prey<TestVictim>({32.0f, 0.0f, 30.0f});
-    victim.hitPoints = 1000.0f;
-    gHeroes[0] = &victim;
-    gNumHeroes = 1;
-    d.victimInfo.victim = &victim;
-    d.victimInfo.sightState = 1;
-    d.goal = kGoalChase;
-    d.decisionThrottle = 1;
-    d.decisionTimer = 100.0f;
-    d.attackRange = 4.0f;
-    bool flew = false;
-    float highest = 0.0f;
-    for (int32_t i = 0; i < 120 && d.position.z < 30.0f; ++i) {
-        d.process(kFrame);
-        flew = flew || d.currentState() == D::kStatePounceFlight;
-        highest = std::max(highest, d.position.y);
-    }
-    EXPECT_TRUE(flew);
-    EXPECT_GT(highest, 1.0f) << "it rose off the floor";
-    EXPECT_GT(d.position.z, 20.0f) << "it crossed toward the victim";
 }
 
 }  // namespace

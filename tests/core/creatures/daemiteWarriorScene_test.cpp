@@ -1,8 +1,6 @@
 #include "tests/core/creatures/DaemWarFixture.h"
-#include "core/actors/actorType.h"
+#include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
-#include "core/actors/mission.h"
-#include "support/CInStreamMemory.h"
 #include "tools/mission/daemwarwriter.h"
 #include "tools/mission/missionwriter.h"
 
@@ -32,26 +30,15 @@ protected:
     // The warrior from a mission of every registered class at its current version, in the open
     // room, standing at the point and facing +z.
     CDaemWar& missionWarrior(const CVector& at) {
-        missionwriter::SMission mission;
-        mission.sets = {"hall"};
-        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-            const SActorType* const type = gActorRegistry.getType(i);
-            mission.classes.emplace_back(type->name, type->currentVersion);
-        }
+        missionwriter::SMission mission = creaturescene::everyClassMission("hall");
         missionwriter::CBlock lines;
         missionwriter::defaultEnemyLines(lines);
         missionwriter::daemWarProps(lines, W::kVersion, missionwriter::SDaemWarProps{});
         missionwriter::addActor(mission, "CDaemWar", "Warrior", lines);
-        const std::string text = missionwriter::missionText(mission);
-        CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-        gMission.loadFromStream(in, true);
+        creaturescene::loadMission(mission);
         loadOpenRoom();
-        CDaemWar* const w = castActor<CDaemWar>(gMission.findActor("Warrior"));
+        CDaemWar* const w = creaturescene::setUpMissionActor<CDaemWar>("Warrior", at);
         EXPECT_NE(w, nullptr);
-        w->setPositionAndOrientation(at, CVector{0.0f, 0.0f, 0.0f});
-        w->setup();
-        w->motion.updatePose();
-        w->updateBoundingBox();
         return *w;
     }
 };

@@ -623,6 +623,65 @@ TEST_F(DaemiteFrameTest, TheThrottledDecisionWaitsForTheTimer) {
     }
 }
 
+TEST_F(DaemiteFrameTest, AnEndedScriptWalkStandsCrawlsLeapsOrFallsOff) {
+    TestWalker& door = prey<TestWalker>({32.0f, 0.0f, 40.0f});
+    struct Row {
+        int32_t walkState;
+        bool airborne;
+        int32_t desired;
+        int32_t moveMode;
+        bool clearsDestination;
+        float forward;
+        bool confused;
+    };
+    const Row rows[] = {
+        {0, false, D::kStateStand, 2, true, 0.0f, false},
+        {0, true, D::kStateFallOff, 2, false, 0.0f, false},
+        {1, false, D::kStateCrawl, 2, false, 0.0f, false},
+        {1, true, D::kStateFallOff, 2, false, 0.0f, false},
+        {2, false, D::kStateLatchStart, 3, false, 0.0f, false},
+        {2, true, D::kStateLatchJump, 3, false, 40.0f, false},
+        {3, false, D::kStateStand, 2, false, 0.0f, true},
+        {3, true, D::kStateStand, 3, false, 0.0f, true},
+        {7, false, D::kStateStand, 2, false, 0.0f, false},
+        {7, true, D::kStateFallOff, 2, false, 0.0f, false},
+        {-1, true, D::kStateFallOff, 2, false, 0.0f, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "walk state " << row.walkState << (row.airborne ? " airborne" : ""));
+        CDaemite& d = daemite();
+        gConsole->clear();
+        d.scriptWalkState = row.walkState;
+        d.scriptWalkDest = &door;
+        d.moveMode() = row.airborne ? 3 : 2;
+        d.velocity = CVector{0.0f, 0.0f, 0.0f};
+        d.endScriptWalk();
+        EXPECT_EQ(d.desiredState, row.desired);
+        EXPECT_EQ(d.motion.desiredState, row.desired) << "the motion is asked for";
+        EXPECT_EQ(d.moveMode(), row.moveMode);
+        EXPECT_EQ(d.scriptWalkDest == nullptr, row.clearsDestination);
+        EXPECT_FLOAT_EQ(d.velocity.z, row.forward);
+        EXPECT_EQ(consoleText().find("Daemite confused while walking to scriptDest!") != std::string::npos,
+                  row.confused);
+        d.scriptWalkDest = nullptr;
+        actors.pop_back();
+    }
+}
+
+// A scripted walk takes the daemite off its host first.
+TEST_F(DaemiteFrameTest, AScriptedWalkLetsTheHostGo) {
+    TestHost& h = host();
+    CDaemite& d = daemite();
+    ASSERT_TRUE(d.infectVictim(&h, true));
+    TestWalker& door = prey<TestWalker>({32.0f, 0.0f, 40.0f});
+    d.scriptWalkDest = &door;
+    d.process(1.0f / 30.0f);
+    EXPECT_EQ(d.host.get(), nullptr);
+    EXPECT_EQ(h.whoIsControllingMe, nullptr);
+    EXPECT_EQ(d.ridingInside, 0);
+    d.scriptWalkDest = nullptr;
+}
+
 TEST_F(DaemiteFrameTest, OutOfTheHeadItKeepsItsVoiceGoing) {
     CDaemite& d = daemite();
     putInState(d, 60);

@@ -1,8 +1,6 @@
 #include "tests/core/creatures/MaulerFixture.h"
-#include "core/actors/actorType.h"
+#include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
-#include "core/actors/mission.h"
-#include "support/CInStreamMemory.h"
 #include "support/angles.h"
 #include "tools/mission/maulerwriter.h"
 #include "tools/mission/missionwriter.h"
@@ -28,12 +26,7 @@ protected:
     // version 1 with a guard distance of 50 that set-up raises to 300), in the open room or the
     // walled one, standing at the point and facing +z.
     CMauler& missionMauler(const bool walled, const CVector& at) {
-        missionwriter::SMission mission;
-        mission.sets = {"hall"};
-        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-            const SActorType* const type = gActorRegistry.getType(i);
-            mission.classes.emplace_back(type->name, type->currentVersion);
-        }
+        missionwriter::SMission mission = creaturescene::everyClassMission("hall");
         missionwriter::CBlock lines;
         missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
         missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
@@ -42,16 +35,10 @@ protected:
         missionwriter::enemyProps(lines, CEnemy::kVersion, enemy);
         missionwriter::maulerProps(lines, M::kVersion, missionwriter::SMaulerProps{});
         missionwriter::addActor(mission, "CMauler", "Mauler", lines);
-        const std::string text = missionwriter::missionText(mission);
-        CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-        gMission.loadFromStream(in, true);
+        creaturescene::loadMission(mission);
         loadRooms(walled);
-        CMauler* const m = castActor<CMauler>(gMission.findActor("Mauler"));
+        CMauler* const m = creaturescene::setUpMissionActor<CMauler>("Mauler", at);
         EXPECT_NE(m, nullptr);
-        m->setPositionAndOrientation(at, CVector{0.0f, 0.0f, 0.0f});
-        m->setup();
-        m->motion.updatePose();
-        m->updateBoundingBox();
         return *m;
     }
 };
