@@ -1,4 +1,5 @@
 #include "tests/core/characters/EnemyFixture.h"
+#include "tests/core/creatures/RigFatal.h"
 #include "ActorSaveText.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"
@@ -192,22 +193,7 @@ TEST_F(CreatureFrameTest, AModelWithoutANamedBoneOrPartStopsNamingIt) {
         {"", "lhand", "Can't find part lhand in model"},
     };
     for (const Case& k : cases) {
-        creaturerig::SCreatureRigDesc rig = testCreatureRig();
-        if (k.bone[0] != '\0') {
-            rig.withoutBones.emplace_back(k.bone);
-        }
-        if (k.part[0] != '\0') {
-            rig.withoutParts.emplace_back(k.part);
-        }
-        writeRig("brokencreature", rig);
-        EXPECT_EXIT(
-            {
-                TestCreature c;
-                c.motion.setModelName("brokencreature.dfm");
-                c.setup();
-            },
-            ExitedWithCode(1), HasSubstr(k.message))
-            << k.message;
+        expectSetupStopsWithout<TestCreature>(folder, testCreatureRig(), "brokencreature", k.bone, k.part, k.message);
     }
 }
 

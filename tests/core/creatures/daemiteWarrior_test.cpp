@@ -1,4 +1,5 @@
 #include "tests/core/creatures/DaemWarFixture.h"
+#include "tests/core/creatures/RigFatal.h"
 #include "ActorSaveText.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"
@@ -170,24 +171,7 @@ TEST_F(DaemWarTest, AModelWithoutANamedBoneOrPartStopsNamingIt) {
     const Case cases[] = {{"Bip01 TailR6", "", "Can't find bone Bip01 TailR6 in skeleton"},
                           {"", "tailr8", "Can't find part tailr8 in model"}};
     for (const Case& k : cases) {
-        creaturerig::SCreatureRigDesc rig = creaturerig::daemWarRig();
-        if (k.bone[0] != '\0') {
-            rig.withoutBones.emplace_back(k.bone);
-        }
-        if (k.part[0] != '\0') {
-            rig.withoutParts.emplace_back(k.part);
-        }
-        for (const auto& [path, bytes] : creaturerig::creatureFiles("brokenwarrior", rig)) {
-            folder.write(path, bytes);
-        }
-        EXPECT_EXIT(
-            {
-                CDaemWar w;
-                w.motion.setModelName("brokenwarrior.dfm");
-                w.setup();
-            },
-            ExitedWithCode(1), HasSubstr(k.message))
-            << k.message;
+        expectSetupStopsWithout<CDaemWar>(folder, creaturerig::daemWarRig(), "brokenwarrior", k.bone, k.part, k.message);
     }
 }
 

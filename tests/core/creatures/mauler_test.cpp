@@ -1,4 +1,5 @@
 #include "tests/core/creatures/MaulerFixture.h"
+#include "tests/core/creatures/RigFatal.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"
 #include "core/actors/actorType.h"
@@ -178,24 +179,7 @@ TEST_F(MaulerTest, AModelWithoutANamedBoneOrPartStopsNamingIt) {
     const Case cases[] = {{"Bip01 Cornerlip", "", "Can't find bone Bip01 Cornerlip in skeleton"},
                           {"", "rthigh", "Can't find part rthigh in model"}};
     for (const Case& k : cases) {
-        creaturerig::SCreatureRigDesc rig = creaturerig::maulerRig();
-        if (k.bone[0] != '\0') {
-            rig.withoutBones.emplace_back(k.bone);
-        }
-        if (k.part[0] != '\0') {
-            rig.withoutParts.emplace_back(k.part);
-        }
-        for (const auto& [path, bytes] : creaturerig::creatureFiles("brokenmauler", rig)) {
-            folder.write(path, bytes);
-        }
-        EXPECT_EXIT(
-            {
-                CMauler m;
-                m.motion.setModelName("brokenmauler.dfm");
-                m.setup();
-            },
-            ExitedWithCode(1), HasSubstr(k.message))
-            << k.message;
+        expectSetupStopsWithout<CMauler>(folder, creaturerig::maulerRig(), "brokenmauler", k.bone, k.part, k.message);
     }
 }
 
