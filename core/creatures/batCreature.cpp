@@ -207,18 +207,6 @@ int32_t CBatCreature::chooseHitReaction(const SDamageInfo& damage) const {
     return kStateHitBehind + sideOfLocalPoint(local);
 }
 
-int32_t CBatCreature::classPartOf(const int32_t modelPart) const {
-    if (modelPart < 0) {
-        return -1;
-    }
-    for (int32_t i = 0; i < kPartCount; ++i) {
-        if (partIndex[i] == modelPart) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void CBatCreature::requestState(const int32_t state) {
     desiredState = state;
     if (state != currentState()) {

@@ -154,8 +154,6 @@ protected:
     bool isAirborneState(int32_t state) const override { return state >= 43 && state <= 46; }
 
 private:
-    // The class part of a model part index, -1 none.
-    int32_t classPartOf(int32_t modelPart) const;
     // The "hurt" line when the speech is idle, the head is on and the bat is not dead.
     void sayHurt();
     // The blow's severing; true when a part came off.

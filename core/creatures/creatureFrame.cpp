@@ -140,6 +140,18 @@ bool CCreatureFrame::hasPart(const int32_t part) const {
     return part >= 0 && part < classInfo->partCount && motion.getPartStatus(partIndex[part]);
 }
 
+int32_t CCreatureFrame::classPartOf(const int32_t modelPart) const {
+    if (modelPart < 0) {
+        return -1;
+    }
+    for (int32_t i = 0; i < classInfo->partCount; ++i) {
+        if (partIndex[i] == modelPart) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 int32_t CCreatureFrame::getTargetPoints(CVector* const points) {
     int32_t count = 0;
     for (int32_t i = 0; i < classInfo->targetPointCount && count < kMaxCreatureTargetPoints; ++i) {

@@ -130,6 +130,8 @@ public:
     int32_t currentState() const;
     // Whether the part (an index into the class's part table) is still shown.
     bool hasPart(int32_t part) const;
+    // The class part slot of a model part, -1 for none.
+    int32_t classPartOf(int32_t modelPart) const;
     // Sends desiredState to the motion controller when the current state differs.
     void requestDesiredState();
     const SCreatureClass& creatureClass() const { return *classInfo; }

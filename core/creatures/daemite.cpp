@@ -291,18 +291,6 @@ void CDaemite::updateTimers(const float dt) {
     CCreatureFrame::updateTimers(dt);
 }
 
-int32_t CDaemite::classPartOf(const int32_t modelPart) const {
-    if (modelPart < 0) {
-        return -1;
-    }
-    for (int32_t i = 0; i < kPartCount; ++i) {
-        if (partIndex[i] == modelPart) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void CDaemite::requestState(const int32_t state) {
     desiredState = state;
     // Without its motions (or with a model of fewer states) there is nothing to ask.

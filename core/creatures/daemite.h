@@ -186,8 +186,6 @@ public:
     // Bleeds from the wounds and returns the new wound level (4 head, 2 tail, 3 limb, 0 none).
     int32_t checkWounds(float dt);
     int32_t chooseHitReaction(const SDamageInfo& damage) const;
-    // The class part of a model part index, -1 none.
-    int32_t classPartOf(int32_t modelPart) const;
     // The "hurt" line unless the speech still plays, the head is off or it is dead.
     void sayHurt();
 

@@ -281,18 +281,6 @@ int32_t CDaemWar::dispositionToward(CBraskActor* const actor) {
     return 0;
 }
 
-int32_t CDaemWar::classPartOf(const int32_t modelPart) const {
-    if (modelPart < 0) {
-        return -1;
-    }
-    for (int32_t i = 0; i < kPartCount; ++i) {
-        if (partIndex[i] == modelPart) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void CDaemWar::updateTimers(const float dt) {
     tailSweepCooldown = std::max(tailSweepCooldown - dt, 0.0f);
     CCreatureFrame::updateTimers(dt);

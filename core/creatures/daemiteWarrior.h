@@ -142,8 +142,6 @@ public:
     int32_t checkWounds(float dt);
     // 0 behind, 1 front, 2 left band (-3pi/4..-pi/4), 3 right band (pi/4..3pi/4) of a blow.
     int32_t sideOfBlow(const SDamageInfo& damage) const;
-    // The class part of a model part index, -1 none.
-    int32_t classPartOf(int32_t modelPart) const;
     // The blow may take the class part off before any chance is rolled.
     bool mayBeSevered(SDamageInfo& damage, int32_t part) const;
     // The work of the current motion state.

@@ -156,18 +156,6 @@ bool CMauler::isUnawareOf(CBraskActor*) {
     return false;
 }
 
-int32_t CMauler::classPartOf(const int32_t modelPart) const {
-    if (modelPart < 0) {
-        return -1;
-    }
-    for (int32_t i = 0; i < kPartCount; ++i) {
-        if (partIndex[i] == modelPart) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 CBraskActor* CMauler::bashWayPoint() const {
     return bashTarget.get();
 }

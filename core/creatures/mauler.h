@@ -111,8 +111,6 @@ public:
     // 0 behind, 1 front, 2 left band (-3pi/4..-pi/4), 3 right band (pi/4..3pi/4) for a point in
     // the mauler's own frame.
     static int32_t bandOfLocalPoint(const CVector& local);
-    // The class part of a model part index, -1 none.
-    int32_t classPartOf(int32_t modelPart) const;
     // The bash way point while it is still in the mission, else null.
     CBraskActor* bashWayPoint() const;
     // The blood pool of the dead body, once, and not while a non-barrier carries it.
