@@ -242,7 +242,13 @@ bool CSoldier::checkFall(const int32_t s) {
         }
         return true;
     }
-    if (s != kStateDeadlyLanding && aboveGround > kFallHeight && soldierType != kTypeJetpack) {
+    if (s == kStateDeadlyLanding) {
+        // Dead on impact: the death motion plays out where it landed, whatever the walk wanted.
+        motion.motionDelta.zero();
+        hitPoints = 0.0f;
+        return true;
+    }
+    if (aboveGround > kFallHeight && soldierType != kTypeJetpack) {
         fallStartHeight = position.y;
         requestState(kStateFalling);
         return true;

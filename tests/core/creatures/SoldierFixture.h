@@ -3,10 +3,15 @@
 #include "TestSounds.h"
 #include "core/creatures/soldier.h"
 #include "core/actors/actorType.h"
+#include "core/actors/mission.h"
 #include "core/anim/lipsync.h"
 #include "sound/sndmain.h"
+#include "support/CInStreamMemory.h"
 #include "support/random.h"
 #include "tools/creatures/soldierrig.h"
+#include "tools/level/levelbuilder.h"
+#include "tools/mission/missionwriter.h"
+#include "tools/mission/soldierwriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -133,6 +138,81 @@ protected:
             s.soldierBones[b] = s.motion.getSkeletonPtr()->findBone(kNames[b], fatalIfMissing);
         }
     }
+    // A soldier of a generated mission: its name, model, flags and where it is placed.
+    struct SMissionSoldier {
+        std::string name;
+        std::string model = "soldier.dfm";
+        int32_t invulnerable = 0;
+        int32_t holdPos = 0;
+        CVector at;
+    };
+    // A generated mission of every actor class with the soldiers, loaded by the mission loader, in a
+    // hall 96 by 64 whose floor rises to a ledge of the height along its far side (z 48..64). The
+    // soldiers are placed, set up, bound to their bones and posed, in the order given; the test's
+    // tear-down frees the mission.
+    std::vector<CSoldier*> loadSoldierMission(const std::vector<SMissionSoldier>& soldiers, const float ledgeHeight) {
+        missionwriter::SMission mission;
+        mission.sets = {"hall"};
+        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
+            const SActorType* const type = gActorRegistry.getType(i);
+            mission.classes.emplace_back(type->name, type->currentVersion);
+        }
+        for (const SMissionSoldier& entry : soldiers) {
+            missionwriter::CBlock lines;
+            missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
+            missionwriter::SCharacterProps character;
+            character.invulnerableFlag = entry.invulnerable;
+            missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, character);
+            missionwriter::SEnemyProps enemy;
+            enemy.holdPosFlag = entry.holdPos;
+            missionwriter::enemyProps(lines, CEnemy::kVersion, enemy);
+            missionwriter::SSoldierProps soldierLines;
+            soldierLines.modelName = entry.model;
+            missionwriter::soldierProps(lines, CSoldier::kVersion, soldierLines);
+            missionwriter::addActor(mission, "CSoldier", entry.name, lines);
+        }
+        const std::string text = missionwriter::missionText(mission);
+        CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+        gMission.loadFromStream(in, true);
+
+        levelbuilder::SLevelPlan plan;
+        plan.materials.resize(1);
+        levelbuilder::SRoomPlan hall;
+        hall.name = "hall";
+        hall.box = {{0.0f, 0.0f, 0.0f}, {96.0f, std::max(32.0f, ledgeHeight + 22.0f), 64.0f}};
+        levelbuilder::SFloorPiece ledge;
+        ledge.x0 = 0.0f;
+        ledge.x1 = 96.0f;
+        ledge.z0 = 48.0f;
+        ledge.z1 = 64.0f;
+        ledge.yAtZ0 = ledgeHeight;
+        ledge.yAtZ1 = ledgeHeight;
+        hall.floor.push_back(ledge);
+        plan.rooms.push_back(hall);
+        std::string error;
+        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(plan, error);
+        EXPECT_EQ(error, "");
+        loadLevel(level);
+        addColourTexture("white", 0xFFFFFFFF);
+
+        std::vector<CSoldier*> loaded;
+        for (const SMissionSoldier& entry : soldiers) {
+            CSoldier* const s = castActor<CSoldier>(gMission.findActor(entry.name.c_str()));
+            EXPECT_NE(s, nullptr) << entry.name;
+            if (s == nullptr) {
+                continue;
+            }
+            s->setPositionAndOrientation(entry.at, CVector{0.0f, 0.0f, 0.0f});
+            s->setup();
+            findBones(*s);
+            s->soldierType = CSoldier::soldierTypeOfModel(s->motion.modelName);
+            s->motion.updatePose();
+            s->updateBoundingBox();
+            loaded.push_back(s);
+        }
+        return loaded;
+    }
+
     int32_t playedCount(const std::string& prefix) const {
         return static_cast<int32_t>(std::count_if(sounds.played.begin(), sounds.played.end(), [&](const std::string& p) {
             return p.compare(0, prefix.size(), prefix) == 0;

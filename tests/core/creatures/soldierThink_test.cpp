@@ -641,66 +641,17 @@ protected:
     }
 
     std::vector<CSoldier*> loadScene(const int32_t postHolder) {
-        missionwriter::SMission mission;
-        mission.sets = {"hall"};
-        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
-            const SActorType* const type = gActorRegistry.getType(i);
-            mission.classes.emplace_back(type->name, type->currentVersion);
-        }
+        std::vector<SMissionSoldier> row;
         const std::vector<std::string>& bases = creaturerig::soldierModelBases();
         for (size_t i = 0; i < bases.size(); ++i) {
-            missionwriter::CBlock lines;
-            missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
-            missionwriter::characterProps(lines, CCharacter::actorType.currentVersion,
-                                          missionwriter::SCharacterProps{});
-            missionwriter::enemyProps(lines, CEnemy::kVersion, missionwriter::SEnemyProps{});
-            missionwriter::SSoldierProps soldierLines;
-            soldierLines.modelName = bases[i] + ".dfm";
-            missionwriter::soldierProps(lines, S::kVersion, soldierLines);
-            missionwriter::addActor(mission, "CSoldier", "Soldier" + std::to_string(i), lines);
+            SMissionSoldier entry;
+            entry.name = "Soldier" + std::to_string(i);
+            entry.model = bases[i] + ".dfm";
+            entry.holdPos = static_cast<int32_t>(i) == postHolder ? 1 : 0;
+            entry.at = CVector{6.0f + 6.0f * static_cast<float>(i), 4.0f, 10.0f};
+            row.push_back(entry);
         }
-        const std::string text = missionwriter::missionText(mission);
-        CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
-        gMission.loadFromStream(in, true);
-
-        levelbuilder::SLevelPlan plan;
-        plan.materials.resize(1);
-        levelbuilder::SRoomPlan hall;
-        hall.name = "hall";
-        hall.box = {{0.0f, 0.0f, 0.0f}, {96.0f, 32.0f, 64.0f}};
-        levelbuilder::SFloorPiece ledge;
-        ledge.x0 = 0.0f;
-        ledge.x1 = 96.0f;
-        ledge.z0 = 48.0f;
-        ledge.z1 = 64.0f;
-        ledge.yAtZ0 = 10.0f;
-        ledge.yAtZ1 = 10.0f;
-        hall.floor.push_back(ledge);
-        plan.rooms.push_back(hall);
-        std::string error;
-        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(plan, error);
-        EXPECT_EQ(error, "");
-        loadLevel(level);
-        addColourTexture("white", 0xFFFFFFFF);
-
-        std::vector<CSoldier*> squad;
-        for (size_t i = 0; i < bases.size(); ++i) {
-            CSoldier* const s = castActor<CSoldier>(gMission.findActor(("Soldier" + std::to_string(i)).c_str()));
-            EXPECT_NE(s, nullptr);
-            if (s == nullptr) {
-                continue;
-            }
-            s->holdPosFlag = static_cast<int32_t>(i) == postHolder ? 1 : 0;
-            s->setPositionAndOrientation(CVector{6.0f + 6.0f * static_cast<float>(i), 4.0f, 10.0f},
-                                         CVector{0.0f, 0.0f, 0.0f});
-            s->setup();
-            findBones(*s);
-            s->soldierType = CSoldier::soldierTypeOfModel(s->motion.modelName);
-            s->motion.updatePose();
-            s->updateBoundingBox();
-            squad.push_back(s);
-        }
-        return squad;
+        return loadSoldierMission(row, 10.0f);
     }
 };
 

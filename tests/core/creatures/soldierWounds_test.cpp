@@ -245,10 +245,12 @@ TEST_F(SoldierWoundsTest, AScriptedWalkOffALedgeFallsAndLandsDeadlyOrSafe) {
         EXPECT_TRUE(s.checkFall(falling));
         EXPECT_EQ(s.desiredState, c.landing);
         EXPECT_EQ(playedCount("bodyfall-conc.wav @ 1"), c.thuds);
-        // A safe landing keeps the soldier where it lands; the deadly one is left to its motion.
+        // Either landing keeps the soldier where it lands and holds the walk off; the deadly one kills.
         s.motion.motionDelta = CVector{1.0f, 2.0f, 3.0f};
-        EXPECT_EQ(s.checkFall(c.landing), c.landing == 96);
-        EXPECT_EQ(s.motion.motionDelta.length() == 0.0f, c.landing == 96);
+        const float hitPoints = s.hitPoints;
+        EXPECT_TRUE(s.checkFall(c.landing));
+        EXPECT_EQ(s.motion.motionDelta.length(), 0.0f);
+        EXPECT_FLOAT_EQ(s.hitPoints, c.landing == 256 ? 0.0f : hitPoints);
     }
     WatchedSoldier& flyer = wounded("ggg_jetpack.dfm", CVector{32.0f, 40.0f, 10.0f});
     flyer.groundHeight = 0.0f;
