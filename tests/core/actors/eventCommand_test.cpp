@@ -29,9 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <string>
 #include <vector>
@@ -346,6 +347,8 @@ TEST_F(EventCommandTest, GroupsAndObjectivesFollowTheirLists) {
     gEventList->runCommands("createActorGroup(patrol)");
     EXPECT_EQ(guard->createStatus, CREATE_LIVE);
 
+    // A full list of other actors: a stale entry could be the post's address from an earlier test.
+    std::fill(std::begin(gSet->objectiveActors), std::end(gSet->objectiveActors), nullptr);
     gSet->objectiveActorCount = kMaxObjectiveActors;
     expectCommand("setObjectiveActor(post, true)", true, 1, "");
     expectCommand("setObjectiveActor(post, true)", false, 0, "Too many objective actors - max is 16");
