@@ -12,7 +12,6 @@
 #include "core/world/groundType.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
-#include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
 
@@ -509,26 +508,7 @@ void CBeliar::think(const float dt) {
 }
 
 void CBeliar::endScriptWalk() {
-    switch (scriptWalkState) {
-        case 1:
-        case 2:
-            desiredState = kStateWalk;
-            break;
-        case 3:
-            desiredState = kStateStand;
-            if (gConsole != nullptr) {
-                gConsole->printf("%s confused while walking to scriptDest!\n", name);
-            }
-            break;
-        case 4:
-            desiredState = kStateStand;
-            scriptWalkDest = nullptr;
-            break;
-        default:
-            desiredState = kStateStand;
-            break;
-    }
-    requestDesiredState();
+    followScriptWalk(kStateWalk, kStateWalk, kStateStand);
 }
 
 void CBeliar::resetSpikeTargets() {

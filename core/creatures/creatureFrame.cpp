@@ -280,26 +280,26 @@ void CCreatureFrame::upkeepVictim() {
     }
 }
 
-void CCreatureFrame::followScriptWalk() {
+void CCreatureFrame::followScriptWalk(const int32_t walkState, const int32_t runState, const int32_t standState) {
     switch (scriptWalkState) {
         case 1:
-            desiredState = kWalkState;
+            desiredState = walkState;
             break;
         case 2:
-            desiredState = kRunState;
+            desiredState = runState;
             break;
         case 3:
-            desiredState = 0;
+            desiredState = standState;
             if (gConsole != nullptr) {
                 gConsole->printf("%s confused while walking to scriptDest!\n", name);
             }
             break;
         case 4:
-            desiredState = 0;
+            desiredState = standState;
             scriptWalkDest = nullptr;
             break;
         default:
-            desiredState = 0;
+            desiredState = standState;
             break;
     }
     requestDesiredState();
@@ -329,7 +329,7 @@ void CCreatureFrame::process(const float dt) {
             runAi = true;
             break;
         default:
-            followScriptWalk();
+            followScriptWalk(kWalkState, kRunState, 0);
             break;
     }
     if (runAi) {

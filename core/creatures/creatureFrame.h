@@ -153,8 +153,9 @@ protected:
 
     // Drops a dead victim, and notes where a moved victim is while it can be seen.
     void upkeepVictim();
-    // What a follow or scripted walk that steered the creature asks of the motion.
-    void followScriptWalk();
+    // What a follow or scripted walk that steered the creature asks of the motion: the walk or
+    // run state for walk states 1 and 2, else the stand state (3 is confused, 4 drops the goal).
+    void followScriptWalk(int32_t walkState = 4, int32_t runState = 5, int32_t standState = 0);
 
 private:
     const SCreatureClass* classInfo;

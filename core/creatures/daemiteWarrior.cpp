@@ -6,7 +6,6 @@
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
-#include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
 
@@ -345,26 +344,7 @@ void CDaemWar::process(const float dt) {
             thinkByMotionState(dt);
             break;
         default:
-            switch (scriptWalkState) {
-                case 1:
-                case 2:
-                    desiredState = kStateWalk;
-                    break;
-                case 3:
-                    desiredState = kStateStand;
-                    if (gConsole != nullptr) {
-                        gConsole->printf("%s confused while walking to scriptDest!\n", name);
-                    }
-                    break;
-                case 4:
-                    desiredState = kStateStand;
-                    scriptWalkDest = nullptr;
-                    break;
-                default:
-                    desiredState = kStateStand;
-                    break;
-            }
-            requestDesiredState();
+            followScriptWalk(kStateWalk, kStateWalk, kStateStand);
             break;
     }
 

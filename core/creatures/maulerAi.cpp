@@ -88,26 +88,7 @@ void CMauler::process(const float dt) {
 
     if (updateFollow(dt) != 0) {
         // Something else drives it: a walk, a run or a stand.
-        switch (scriptWalkState) {
-            case 1:
-                desiredState = kStateWalk;
-                break;
-            case 2:
-                desiredState = kStateRun;
-                break;
-            case 3:
-                desiredState = kStateStand;
-                printConsole("%s confused while walking to scriptDest!\n", name);
-                break;
-            case 4:
-                desiredState = kStateStand;
-                scriptWalkDest = nullptr;
-                break;
-            default:
-                desiredState = kStateStand;
-                break;
-        }
-        requestDesiredState();
+        followScriptWalk(kStateWalk, kStateRun, kStateStand);
     } else {
         headLookOff = 1;
         thinkByMotionState(state, dt);
