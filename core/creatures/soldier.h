@@ -335,6 +335,31 @@ public:
     // The jet colour: blue with a touch of green, drawn anew each call.
     static uint32_t jetColour();
 
+    // ---- goals, destinations, steering and combat checks (core/creatures/soldierGoals.cpp,
+    // soldierDestination.cpp, soldierSteer.cpp, soldierCombat.cpp) ----
+    // The reach the soldier fights at; refreshed by updateAttackRange.
+    float attackRange = 6.0f;
+    // The new goal, also written into the goal word.
+    virtual int32_t chooseGoal(float dt);
+    // The point the soldier heads for, written into out.
+    virtual CVector& chooseDestination(CVector& out, float dt);
+    // Writes the control block for the frame.
+    virtual void steer(float dt);
+    void updateAttackRange();
+    // The explosive weapon may be fired at the victim now.
+    bool canFireAtVictim();
+    // Draws (true) or sheathes the knife; true when the move started.
+    bool startKnifeMove(bool draw);
+
+    // ---- hand-to-hand, guard, dodges and grenades (core/creatures/soldierMelee.cpp,
+    // soldierGrenade.cpp) ----
+    // The guard reaction to the heroine's blow of the kind 1, 2, 3 or 5; hold non-zero from the harpoon.
+    virtual void guard(int32_t mode, int32_t hold);
+    // The sideways roll; true when a move started.
+    virtual bool dodge();
+    // True while a throw is wanted or under way.
+    virtual bool decideGrenadeThrow();
+
     // ---- the soldier's behaviour by motion state ----
     // Asks the motion controller for desiredState.
     virtual void handleMotionState(int32_t state, float dt);

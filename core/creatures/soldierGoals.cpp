@@ -1,0 +1,5 @@
+#include "core/creatures/soldier.h"
+
+int32_t CSoldier::chooseGoal(const float) {
+    return goal;
+}

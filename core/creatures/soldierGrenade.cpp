@@ -1,0 +1,5 @@
+#include "core/creatures/soldier.h"
+
+bool CSoldier::decideGrenadeThrow() {
+    return false;
+}

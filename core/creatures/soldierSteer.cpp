@@ -1,0 +1,4 @@
+#include "core/creatures/soldier.h"
+
+void CSoldier::steer(const float) {
+}
