@@ -121,14 +121,15 @@ const SFuzzedClass kClasses[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size) {
-    if (size < 1 || size > (1u << 16)) {
+    if (size < 2 || size > (1u << 16)) {
         return 0;
     }
     setenv("VYX_NONINTERACTIVE", "1", 0);
     runGuarded([] { loadRigs(); });
-    const SFuzzedClass& fuzzed = kClasses[(data[0] >> 4) % std::size(kClasses)];
-    const int32_t version = 1 + (data[0] & 0x0F) % fuzzed.versions;
-    runGuarded([&] { fuzzed.run(data + 1, size - 1, version); });
+    // The first byte picks the class, the second its version.
+    const SFuzzedClass& fuzzed = kClasses[data[0] % std::size(kClasses)];
+    const int32_t version = 1 + data[1] % fuzzed.versions;
+    runGuarded([&] { fuzzed.run(data + 2, size - 2, version); });
     setPropertyState(SPropertyState{});
     resetLoadedVersions();
     return 0;

@@ -80,6 +80,12 @@ bool writeSeed(const std::filesystem::path& folder, const char* const name, cons
     return static_cast<bool>(out);
 }
 
+// The two bytes ahead of a creature block: the class index in the fuzz target's table, then the
+// class version - 1.
+std::string creatureSeedHead(const int32_t classIndex, const int32_t version) {
+    return std::string{static_cast<char>(classIndex), static_cast<char>(version - 1)};
+}
+
 std::string readWhole(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -1109,7 +1115,7 @@ int main(const int argc, char** const argv) {
         ok &= writeSeed(enemies, ("v" + std::to_string(version)).c_str(), seed);
     }
 
-    // Test creature blocks at each class version; the first byte's low half picks the version - 1.
+    // Test creature blocks at each class version: the first byte picks the class, the second the version - 1.
     const std::filesystem::path creatures = base / "creature_properties_seeds";
     for (const int32_t version : {1, 2, 3}) {
         missionwriter::CBlock lines;
@@ -1129,22 +1135,21 @@ int main(const int argc, char** const argv) {
             lines.intValue(2, "largestPatrolPointIndex").intValue(1, "currentPatrolPointIndex");
         }
         const std::string seed =
-            std::string(1, static_cast<char>(version - 1)) + missionwriter::actorBlock("TestCreature", "Crawler", lines);
+            creatureSeedHead(0, version) + missionwriter::actorBlock("TestCreature", "Crawler", lines);
         ok &= writeSeed(creatures, ("v" + std::to_string(version)).c_str(), seed);
     }
 
-    // Bat blocks at each class version; the first byte's high half picks the bat.
+    // Bat blocks at each class version.
     for (int32_t version = 1; version <= 6; ++version) {
         missionwriter::CBlock lines;
         missionwriter::defaultEnemyLines(lines);
         missionwriter::SBatProps bat;
         bat.persona[2] = 0.75f;
         missionwriter::batProps(lines, version, bat);
-        const std::string seed = std::string(1, static_cast<char>(0x10 + version - 1)) +
-                                 missionwriter::actorBlock("CBatCreature", "Bat", lines);
+        const std::string seed = creatureSeedHead(1, version) + missionwriter::actorBlock("CBatCreature", "Bat", lines);
         ok &= writeSeed(creatures, ("bat" + std::to_string(version)).c_str(), seed);
     }
-    // A Beliar block; the high half 2 picks Beliar.
+    // A Beliar block.
     {
         missionwriter::CBlock lines;
         missionwriter::defaultEnemyLines(lines);
@@ -1152,7 +1157,7 @@ int main(const int argc, char** const argv) {
         beliar.postModeFlag = 1;
         beliar.postModeCond = "isNight";
         missionwriter::beliarProps(lines, 1, beliar);
-        const std::string seed = std::string(1, static_cast<char>(0x20)) + missionwriter::actorBlock("CBeliar", "Beliar", lines);
+        const std::string seed = creatureSeedHead(2, 1) + missionwriter::actorBlock("CBeliar", "Beliar", lines);
         ok &= writeSeed(creatures, "beliar1", seed);
     }
 
@@ -1165,8 +1170,7 @@ int main(const int argc, char** const argv) {
         soldier.soldierType = 3;
         soldier.outfit = 2;
         missionwriter::soldierProps(lines, version, soldier);
-        const std::string seed = std::string(1, static_cast<char>(0x30 + version - 1)) +
-                                 missionwriter::actorBlock("CSoldier", "Grunt", lines);
+        const std::string seed = creatureSeedHead(3, version) + missionwriter::actorBlock("CSoldier", "Grunt", lines);
         ok &= writeSeed(creatures, ("soldier" + std::to_string(version)).c_str(), seed);
     }
 
@@ -1178,7 +1182,7 @@ int main(const int argc, char** const argv) {
         mauler.postModeFlag = 1;
         mauler.postModeCond = "isNight";
         missionwriter::maulerProps(lines, 1, mauler);
-        const std::string seed = std::string(1, static_cast<char>(0x40)) + missionwriter::actorBlock("CMauler", "Mauler", lines);
+        const std::string seed = creatureSeedHead(4, 1) + missionwriter::actorBlock("CMauler", "Mauler", lines);
         ok &= writeSeed(creatures, "mauler1", seed);
     }
     // Daemite warrior blocks at each class version: the seventh class of the table.
@@ -1190,8 +1194,7 @@ int main(const int argc, char** const argv) {
         warrior.holdPosCond = "isNight";
         warrior.persona[6] = 0.9f;
         missionwriter::daemWarProps(lines, version, warrior);
-        const std::string seed = std::string(1, static_cast<char>(0x60 + version - 1)) +
-                                 missionwriter::actorBlock("CDaemWar", "Warrior", lines);
+        const std::string seed = creatureSeedHead(6, version) + missionwriter::actorBlock("CDaemWar", "Warrior", lines);
         ok &= writeSeed(creatures, ("daemwar" + std::to_string(version)).c_str(), seed);
     }
     // Daemite blocks at each class version (the sixth class of the table), one naming a host.
@@ -1202,8 +1205,7 @@ int main(const int argc, char** const argv) {
         daemite.persona[2] = 0.75f;
         daemite.decisionThrottle = 1;
         missionwriter::daemiteProps(lines, version, daemite);
-        const std::string seed = std::string(1, static_cast<char>(0x50 + version - 1)) +
-                                 missionwriter::actorBlock("CDaemite", "Daemite", lines);
+        const std::string seed = creatureSeedHead(5, version) + missionwriter::actorBlock("CDaemite", "Daemite", lines);
         ok &= writeSeed(creatures, ("daemite" + std::to_string(version)).c_str(), seed);
     }
     // A daemite cluster block: the eighth class of the table.
@@ -1212,7 +1214,7 @@ int main(const int argc, char** const argv) {
         missionwriter::defaultEnemyLines(lines);
         missionwriter::daemiteClusterProps(lines, missionwriter::SDaemiteClusterProps{});
         const std::string seed =
-            std::string(1, static_cast<char>(0x70)) + missionwriter::actorBlock("CDaemiteCluster", "Cluster", lines);
+            creatureSeedHead(7, 1) + missionwriter::actorBlock("CDaemiteCluster", "Cluster", lines);
         ok &= writeSeed(creatures, "cluster1", seed);
     }
 
