@@ -103,20 +103,32 @@ void exercise(const uint8_t* const data, const size_t size, const int32_t versio
 }
 
 struct SFuzzedClass {
+    // The first byte of a seed that picks the class.
+    int32_t index;
     int32_t versions;
     void (*run)(const uint8_t*, size_t, int32_t);
 };
 
 const SFuzzedClass kClasses[] = {
-    {TestCreature::kVersion, exercise<TestCreature>},
-    {CBatCreature::kVersion, exercise<CBatCreature>},
-    {CBeliar::kVersion, exercise<CBeliar>},
-    {CSoldier::kVersion, exercise<CSoldier>},
-    {CMauler::kVersion, exercise<CMauler>},
-    {CDaemite::kVersion, exercise<CDaemite>},
-    {CDaemWar::kVersion, exercise<CDaemWar>},
-    {CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
+    {0, TestCreature::kVersion, exercise<TestCreature>},
+    {1, CBatCreature::kVersion, exercise<CBatCreature>},
+    {2, CBeliar::kVersion, exercise<CBeliar>},
+    {3, CSoldier::kVersion, exercise<CSoldier>},
+    {4, CMauler::kVersion, exercise<CMauler>},
+    {5, CDaemite::kVersion, exercise<CDaemite>},
+    {6, CDaemWar::kVersion, exercise<CDaemWar>},
+    {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
 };
+
+// The class of the index, else the one the byte falls on in the table.
+const SFuzzedClass& fuzzedClass(const uint8_t index) {
+    for (const SFuzzedClass& fuzzed : kClasses) {
+        if (fuzzed.index == index) {
+            return fuzzed;
+        }
+    }
+    return kClasses[index % std::size(kClasses)];
+}
 
 }  // namespace
 
@@ -127,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     setenv("VYX_NONINTERACTIVE", "1", 0);
     runGuarded([] { loadRigs(); });
     // The first byte picks the class, the second its version.
-    const SFuzzedClass& fuzzed = kClasses[data[0] % std::size(kClasses)];
+    const SFuzzedClass& fuzzed = fuzzedClass(data[0]);
     const int32_t version = 1 + data[1] % fuzzed.versions;
     runGuarded([&] { fuzzed.run(data + 2, size - 2, version); });
     setPropertyState(SPropertyState{});
