@@ -14,6 +14,7 @@
 #include "core/creatures/creature.h"
 #include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/mauler.h"
+#include "core/creatures/tvBat.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
 #include "core/props/boxActor.h"
@@ -111,6 +112,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CMutate),
     ACTOR_CLASS(CQueen),
     ACTOR_CLASS(CSoldier),
+    ACTOR_CLASS(CTVBat),
 };
 
 #undef ACTOR_CLASS
