@@ -14,6 +14,7 @@
 #include "core/creatures/creature.h"
 #include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/mauler.h"
+#include "core/creatures/thule.h"
 #include "core/creatures/tvBat.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
@@ -112,6 +113,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CMutate),
     ACTOR_CLASS(CQueen),
     ACTOR_CLASS(CSoldier),
+    ACTOR_CLASS(CThule),
     ACTOR_CLASS(CTVBat),
 };
 

@@ -114,7 +114,9 @@ int32_t CCharacter::updateTimers(const float t) {
 
     if (groundHeight == kStaleGroundHeight) {
         for (int32_t i = 0; i < numCarryHands && carryHands != nullptr; ++i) {
-            if (carryHands[i].carried != nullptr && carryHands[i].useOffset == 0) {
+            // A hand without a bone (its owner places what it holds) has no grip to recompute.
+            if (carryHands[i].carried != nullptr && carryHands[i].useOffset == 0 &&
+                carryBoneMatrix(carryHands[i].bone) != nullptr) {
                 computePickup(i, 0.0f, nullptr);
             }
         }

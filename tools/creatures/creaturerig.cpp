@@ -80,7 +80,8 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
     for (int32_t state = 0; state < rig.stateCount; ++state) {
         char name[16];
         std::snprintf(name, sizeof(name), "STATE%02d", static_cast<int>(state));
-        s.states.push_back(name);
+        const auto named = rig.stateNames.find(state);
+        s.states.push_back(named != rig.stateNames.end() ? named->second : std::string(name));
         skeletonwriter::STransitionDesc t;
         t.state = state;
         t.command = 1;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,8 @@ struct SCreatureRigDesc {
     // Further motions after the one per state, by name: motion stateCount + i is extraMotions[i].
     // Their state is the one given; their root stays put.
     std::vector<SStateMotion> extraMotions;
+    // State names other than "STATE<NN>" (a "DIE..." or "DEAD..." name gives the death state).
+    std::map<int32_t, std::string> stateNames;
 };
 
 // The bone index of a class bone in the rig (the root is 0).

@@ -1,0 +1,9 @@
+#include "tools/mission/thulewriter.h"
+
+namespace missionwriter {
+
+void thuleProps(CBlock& block, const SThuleProps& props) {
+    block.open("motion state").line(props.motionLine).close();
+}
+
+}  // namespace missionwriter
