@@ -13,6 +13,8 @@
 #include "core/creatures/daemiteCluster.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/soldier.h"
+#include "core/creatures/thule.h"
+#include "core/creatures/tvBat.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "support/CInStreamMemory.h"
@@ -25,6 +27,8 @@
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/soldierrig.h"
+#include "tools/creatures/thulerig.h"
+#include "tools/creatures/tvbatrig.h"
 
 #include <unistd.h>
 
@@ -82,6 +86,12 @@ void loadRigs() {
         loadRig("daem_war", creaturerig::daemWarRig());
         loadRig("daemite", creaturerig::daemiteRig());
         loadRig("pure_cluster", creaturerig::daemiteClusterRig());
+        loadRig("bat", creaturerig::tvBatRig());
+        // The priest's bone simulation and pulpit are read from "models" at set-up.
+        loadRig("thule", creaturerig::thuleRig());
+        writeRigFiles("thule", creaturerig::thuleRig());
+        const auto [pulpitPath, pulpitBytes] = creaturerig::thulePulpitFile();
+        std::ofstream(gFolder / pulpitPath, std::ios::binary) << pulpitBytes;
         return true;
     }();
     (void)loaded;
@@ -118,6 +128,8 @@ const SFuzzedClass kClasses[] = {
     {5, CDaemite::kVersion, exercise<CDaemite>},
     {6, CDaemWar::kVersion, exercise<CDaemWar>},
     {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
+    {16, CTVBat::kVersion, exercise<CTVBat>},
+    {17, CThule::kVersion, exercise<CThule>},
 };
 
 // The class of the index, else the one the byte falls on in the table.

@@ -27,6 +27,8 @@
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/sensorwriter.h"
 #include "tools/mission/soldierwriter.h"
+#include "tools/mission/thulewriter.h"
+#include "tools/mission/tvbatwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/mp3/mp3writer.h"
 #include "tools/package/CPackageWriter.h"
@@ -1216,6 +1218,25 @@ int main(const int argc, char** const argv) {
         const std::string seed =
             creatureSeedHead(7, 1) + missionwriter::actorBlock("CDaemiteCluster", "Cluster", lines);
         ok &= writeSeed(creatures, "cluster1", seed);
+    }
+    // Tethered bat blocks, with and without a sound: class index 16.
+    for (const char* const sound : {"", "bat-squeak.wav @ 2"}) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::STVBatProps bat;
+        bat.batSound = sound;
+        bat.state = sound[0] == '\0' ? 0 : 3;
+        missionwriter::tvBatProps(lines, bat);
+        const std::string seed = creatureSeedHead(16, 1) + missionwriter::actorBlock("CTVBat", "TVBat", lines);
+        ok &= writeSeed(creatures, sound[0] == '\0' ? "tvbat0" : "tvbat3", seed);
+    }
+    // A priest block: class index 17.
+    {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::thuleProps(lines, missionwriter::SThuleProps{});
+        const std::string seed = creatureSeedHead(17, 1) + missionwriter::actorBlock("CThule", "Priest", lines);
+        ok &= writeSeed(creatures, "thule1", seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
