@@ -39,9 +39,9 @@ bool CThule::hitTest(CCollisionInfo& query) {
         CCollisionInfo local;
         query.toLocalSpace(position, rotation, local);
         if (local.collideModel(*pulpit)) {
-            local.hitPart = kPulpitPart;
-            local.hitKind = kPulpitHitKind;
             query.toWorldSpace(position, rotation, local);
+            query.hitPart = kPulpitPart;
+            query.hitKind = kPulpitHitKind;
             hit = true;
         }
     }
@@ -79,8 +79,8 @@ void CThule::takeDamage(SDamageInfo& damage) {
         damage.dealtAmount = 0.0f;
         return;
     }
-    // Only a real, positive amount wears the priest down.
-    const float amount = std::isfinite(damage.amount) && damage.amount > 0.0f ? damage.amount : 0.0f;
+    // Only a positive amount wears the priest down (not a number counts as none).
+    const float amount = damage.amount > 0.0f ? damage.amount : 0.0f;
 
     if (damage.bloodFactor > 0.0f && gGore != nullptr) {
         CVector at;
@@ -109,7 +109,11 @@ void CThule::takeDamage(SDamageInfo& damage) {
         CGun* const g = heldGun();
         if (g != nullptr && carryHands[0].carried == g) {
             g->refillClip();
-            releaseHand(0, &kGunThrow);
+            // A drop only spins the weapon: the throw is given as its velocity.
+            releaseHand(0, nullptr);
+            CVector velocity;
+            rotation.transform(velocity, kGunThrow);
+            g->simBox.setVelocities(&velocity, nullptr);
             gun.clear();
         }
         return;

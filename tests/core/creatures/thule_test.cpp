@@ -60,6 +60,9 @@ protected:
         }
         const auto [pulpitPath, pulpitBytes] = creaturerig::thulePulpitFile();
         folder.write(pulpitPath, pulpitBytes);
+        // Shots of the gun are drawn with it.
+        folder.write("models/bullet.smb", pulpitBytes);
+        folder.write("models/MP34.smb", pulpitBytes);
         addColourTexture("white", 0xFFFFFFFF);
         gEventList->clearMissionState();
         gGame->letterboxMode = 0;
@@ -94,6 +97,7 @@ protected:
     CGun& thuleGun(const char* const name = "ThuleGun") {
         CGun& g = missionActor<CGun>(name, CVector{0.0f, 0.0f, 0.0f});
         g.gunType = kMachineGunType;
+        g.setup();
         g.refillClip();
         return g;
     }
@@ -103,7 +107,7 @@ protected:
         T& p = missionActor<T>("Priest", at, yaw);
         p.setup();
         p.motion.updatePose();
-        p.updateBoundingBox();
+        p.updateBounds();
         return p;
     }
     // The usual scene: the pulpit slides from (32, 0, 10) to (32, 0, 30); the gun is in place.
@@ -553,10 +557,11 @@ TEST_F(ThuleTest, AHurtBleedsCriesOutAndSendsTheIdlePulpitToTheOtherEnd) {
     EXPECT_GE(state, T::kStatePainBehindFirst) << "hit behind";
     EXPECT_LE(state, T::kStatePainBehindLast);
     EXPECT_EQ(playedCount("priest_hurt?.wav @ 3"), 1);
+    // The first spray is the priest's own; the character's hit effects may add one.
     ASSERT_FALSE(gore.sprayList.empty());
-    EXPECT_EQ(gore.sprayList.back().count, 20) << "100 x 1 + 1 drops, held to 20";
-    EXPECT_NEAR(gore.sprayList.back().direction.length(), 10.0f, 1e-3f);
-    EXPECT_LT(gore.sprayList.back().direction.z, 0.0f) << "against the blow";
+    EXPECT_EQ(gore.sprayList.front().count, 20) << "100 x 1 + 1 drops, held to 20";
+    EXPECT_NEAR(gore.sprayList.front().direction.length(), 10.0f, 1e-3f);
+    EXPECT_LT(gore.sprayList.front().direction.z, 0.0f) << "against the blow";
     EXPECT_FALSE(gore.mists.empty());
     EXPECT_EQ(p.pulpitState, T::kToEnd);
     EXPECT_NE(p.crushSerial, serial);
@@ -587,18 +592,19 @@ TEST_F(ThuleTest, DeathThrowsTheGunUpAndAhead) {
     heroine(CVector{32.0f, 0.0f, -40.0f});
     CGun* const g = p.heldGun();
     ASSERT_NE(g, nullptr);
+    run(p, 2);
     shootFrom(p, CVector{0.0f, 0.0f, -10.0f}, std::numeric_limits<float>::infinity());
     EXPECT_EQ(p.motion.desiredState, T::kStateDie);
     EXPECT_EQ(playedCount("priest_die?.wav"), 1);
     EXPECT_EQ(p.heldGun(), nullptr);
     EXPECT_EQ(p.carryHands[0].carried, nullptr);
     EXPECT_EQ(g->getCarrier(), nullptr);
-    run(p, 20);
-    EXPECT_EQ(p.deathState(), 1) << "dying";
     const CVector thrownFrom = g->position;
     for (int32_t i = 0; i < 5; ++i) {
+        p.process(kFrame);
         g->process(kFrame);
     }
+    EXPECT_EQ(p.deathState(), 1) << "dying";
     EXPECT_GT(g->position.y, thrownFrom.y) << "up";
     EXPECT_GT(g->position.z, thrownFrom.z) << "and ahead";
     const float blood = p.hitPoints;

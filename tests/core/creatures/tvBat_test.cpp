@@ -7,8 +7,10 @@
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/tvbatwriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -218,18 +220,21 @@ TEST_F(TVBatTest, ShotDownItKeepsItsFlightVelocityAndFallsToTheFloor) {
     heroine(CVector{34.0f, 0.0f, 24.0f});
     frame(b, kFrame);
     const CVector velocity = b.flightVelocity;
+    // The character's own hit effects may spray too: the bat's burst is the one of ten drops.
+    const auto bursts = [&] {
+        return std::count_if(gore.sprayList.begin(), gore.sprayList.end(), [](const GoreRecorder::SSpray& spray) {
+            return spray.count == 10 && spray.bloodType == 1 && spray.direction.length() == 0.0f;
+        });
+    };
     shoot(b, 4.0f);
     EXPECT_EQ(b.batState, CTVBat::kFlying);
-    EXPECT_TRUE(gore.sprayList.empty());
+    EXPECT_EQ(bursts(), 0);
     shoot(b, 6.0f);
     EXPECT_EQ(b.batState, CTVBat::kFalling);
     EXPECT_FLOAT_EQ(b.hitPoints, 0.0f);
     EXPECT_EQ(b.deathState(), 1);
     EXPECT_EQ(b.motion.desiredState, CTVBat::kMotionIdle);
-    ASSERT_EQ(gore.sprayList.size(), 1u);
-    EXPECT_EQ(gore.sprayList[0].count, 10);
-    EXPECT_EQ(gore.sprayList[0].bloodType, 1);
-    EXPECT_FLOAT_EQ(gore.sprayList[0].direction.length(), 0.0f);
+    EXPECT_EQ(bursts(), 1);
 
     const CVector from = b.position;
     const float roll = b.angles.z;
