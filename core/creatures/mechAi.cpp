@@ -36,7 +36,6 @@ constexpr float kSteepest = kHalfPi - 0.001f;
 constexpr float kKickRadius = 2.0f;
 constexpr int32_t kKickType = 110;
 constexpr int32_t kNoAlert = 2;
-constexpr int32_t kGoalAttackExplosive = 12;
 constexpr int32_t kGoalUnEvading = 14;
 
 CBraskActor* gSphereActors[kMaxSphereActors];
@@ -102,6 +101,10 @@ void CMech::thinkInState(const int32_t state, const float dt) {
         case kStateStand:
         case kStateWalk:
         case kStateBackGait: {
+            // Wrecked but not yet falling: a motion asked for now would take the fall back.
+            if (!(hitPoints > 0.0f)) {
+                break;
+            }
             if (aiInControl != 0) {
                 goal = chooseState(dt);
                 destination = chooseDestination();

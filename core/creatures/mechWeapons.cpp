@@ -49,6 +49,8 @@ constexpr float kTossAhead = 50.0f;
 constexpr float kTossShortening = 1.5f;
 constexpr float kTossLeastDistance = 0.1f;
 constexpr float kShellSpread = kPi / 8.0f;
+// The goal of the explosive attack: grenades go where the victim was last seen.
+constexpr int32_t kGoalAttackExplosive = 12;
 
 struct SMuzzleRow {
     int32_t bone;
@@ -228,7 +230,7 @@ bool CMech::aimWeapon(const int32_t w, CBraskActor* const target) {
             return false;
         }
         launchPoint = worldPointOf(muzzlePoint(kGrenadeLauncher));
-        CVector aim = goal == 12 ? victimInfo.lastKnownPosition : target->position;
+        CVector aim = goal == kGoalAttackExplosive ? victimInfo.lastKnownPosition : target->position;
         aim.x += randomFloat(-kGrenadeScatter, kGrenadeScatter);
         aim.z += randomFloat(-kGrenadeScatter, kGrenadeScatter);
         const float gravity = gGame != nullptr ? gGame->gravity : 0.0f;
