@@ -272,7 +272,6 @@ void CMech::setupClass() {
     }
     bloodType = 4;
     launchVelocity = CVector{0.0f, 0.0f, 0.0f};
-    maxHitPoints = kHitPoints;
 }
 
 void CMech::spawn(const CVector& newPosition, const CVector& newAngles) {

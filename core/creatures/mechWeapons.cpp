@@ -489,8 +489,9 @@ void CMech::weaponUpkeep(const float dt) {
         if (weapon.reloadTimer > 0.0f || weapon.rounds == 0) {
             weapon.targetRotation = weapon.restRotation;
         }
+        // A turn either way counts: the arm lowers as well as rises.
         const float change = std::fabs(weapon.targetRotation.w) - std::fabs(weapon.currentRotation.w);
-        const bool settled = change <= kSettled;
+        const bool settled = std::fabs(change) <= kSettled;
         if (w == kChaingun) {
             if (settled) {
                 stopSound(kSoundGunRotate);

@@ -1,6 +1,7 @@
 #include "tests/core/creatures/MechFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
+#include "core/world/portpath.h"
 #include "core/world/set.h"
 #include "support/angles.h"
 #include "tools/mission/mechwriter.h"
@@ -31,7 +32,11 @@ protected:
         missionwriter::SMission mission = creaturescene::everyClassMission("hall");
         missionwriter::CBlock lines;
         missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
-        missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
+        // The block stores the mech's own hit points, as its class gave them.
+        missionwriter::SCharacterProps character;
+        character.hitPoints = M::kHitPoints;
+        character.maxHitPoints = M::kHitPoints;
+        missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, character);
         missionwriter::SEnemyProps enemy;
         enemy.guardDistance = 50.0f;
         missionwriter::enemyProps(lines, CEnemy::kVersion, enemy);
@@ -105,15 +110,22 @@ TEST_F(MechSceneTest, UnderItsAiItFindsHerTurnsAndFiresEveryWeapon) {
 TEST_F(MechSceneTest, TooCloseItEvadesAndAHardenedMechHuntsHerAlone) {
     CMech& m = missionMech(CVector{32.0f, 0.0f, 30.0f}, 1);
     EXPECT_EQ(m.mechMode, 1);
+    // Every navigation cell may serve as a firing position.
+    for (int32_t i = 0; i < pathCellCount; ++i) {
+        pathCells[i].flags |= kPathCellKind1 | 64;
+    }
     victim(CVector{10.0f, 0.0f, 50.0f});
     TestVictim& her = victim(CVector{32.0f, 0.0f, 38.0f}, true);
     bool evading = false;
-    for (int32_t frame = 0; frame < 30; ++frame) {
+    float farthest = 0.0f;
+    for (int32_t frame = 0; frame < 60; ++frame) {
         m.process(kFrame);
         evading = evading || m.goal == kGoalEvading;
+        farthest = std::max(farthest, (m.position - her.position).length());
         EXPECT_TRUE(m.victimInfo.victim == nullptr || m.victimInfo.victim == &her);
     }
     EXPECT_TRUE(evading);
+    EXPECT_GT(farthest, 9.0f) << "it moved off toward its firing position";
 }
 
 // Driven by its player it walks, turns its torso, tilts its guns and fires by buttons with rumble.
@@ -203,8 +215,10 @@ TEST_F(MechSceneTest, ShotApartItWrecksExplodesOnceAndFallsSilent) {
     EXPECT_EQ(m.woundLevel(), 3);
     EXPECT_EQ(fire.blastsOfSize(20.0f), 1) << "one death explosion";
     EXPECT_EQ(playedCount("mech-engine-off.wav"), 1);
-    for (const int32_t handle : m.sounds) {
-        EXPECT_EQ(handle, 0);
+    for (int32_t i = 0; i < M::kSoundCount; ++i) {
+        if (i != M::kSoundEngineOff) {
+            EXPECT_EQ(m.sounds[i], 0) << "stopped: " << i;
+        }
     }
     const size_t played = sounds.played.size();
     for (int32_t frame = 0; frame < 30; ++frame) {

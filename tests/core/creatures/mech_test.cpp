@@ -328,10 +328,18 @@ TEST_F(MechTest, DrivenAnimationRunsThirtyPercentFaster) {
     putInState(ai, M::kStateHit);
     putInState(driven, M::kStateHit);
     gGame->allowEnemyAttackFlag = 0;
+    // Set-up gives each enemy a speed of its own.
+    ai.speed = 1.0f;
+    driven.speed = 1.0f;
+    ai.process(0.02f);
+    driven.process(0.02f);
+    driven.aiInControl = 0;
+    const float a0 = ai.motion.curFrameNumber;
+    const float d0 = driven.motion.curFrameNumber;
     ai.process(0.1f);
     driven.process(0.1f);
-    const float a = ai.motion.curFrameNumber;
-    const float d = driven.motion.curFrameNumber;
+    const float a = ai.motion.curFrameNumber - a0;
+    const float d = driven.motion.curFrameNumber - d0;
     ASSERT_GT(a, 0.0f);
     EXPECT_NEAR(d / a, 1.3f, 0.01f);
 }
