@@ -354,4 +354,38 @@ TEST_F(MechAiTest, HitReactionsAndDeathsDoTheirStatesWork) {
     }
 }
 
+TEST_F(MechAiTest, AWreckedMechStandingStillFallsInsteadOfWalkingOn) {
+    loadHall();
+    CMech& m = mech(CVector{32.0f, 0.0f, 10.0f});
+    victim(CVector{32.0f, 0.0f, 90.0f}, true);
+    m.goal = kGoalChase;
+    m.hitPoints = 0.0f;
+    m.process(kFrame);
+    EXPECT_EQ(m.motion.desiredState, M::kStateDyingFall) << "no walk asked for over the fall";
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        m.process(kFrame);
+    }
+    EXPECT_NE(m.deathState(), 0);
+}
+
+TEST_F(MechAiTest, AnAllyRemovedFromTheWorldIsPassedOver) {
+    CMech& m = mech(CVector{10.0f, 0.0f, 5.0f});
+    TestVictim& v = victim(CVector{10.0f, 0.0f, 40.0f});
+    TestStalker& ally = stalker(CVector{12.0f, 0.0f, 42.0f});
+    m.allies[0] = &ally;
+    EXPECT_TRUE(m.alliesNearPoint(v.position));
+    for (auto it = actors.begin(); it != actors.end(); ++it) {
+        if (it->get() == &ally) {
+            actors.erase(it);
+            break;
+        }
+    }
+    EXPECT_FALSE(m.alliesNearPoint(v.position));
+    m.goal = kGoalChase;
+    m.victimInfo.victim = &v;
+    m.victimInfo.sightState = 1;
+    m.chooseState(kFrame);
+    EXPECT_FLOAT_EQ(m.victimInfo.distance, 35.0f);
+}
+
 }  // namespace
