@@ -16,6 +16,7 @@
 #include "core/creatures/mauler.h"
 #include "core/creatures/thule.h"
 #include "core/creatures/tvBat.h"
+#include "core/creatures/mech.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
 #include "core/props/boxActor.h"
@@ -110,6 +111,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CDaemiteCluster),
     ACTOR_CLASS(CHeinrich),
     ACTOR_CLASS(CMauler),
+    ACTOR_CLASS(CMech),
     ACTOR_CLASS(CMutate),
     ACTOR_CLASS(CQueen),
     ACTOR_CLASS(CSoldier),

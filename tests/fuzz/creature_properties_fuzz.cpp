@@ -12,6 +12,7 @@
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
 #include "core/creatures/mauler.h"
+#include "core/creatures/mech.h"
 #include "core/creatures/soldier.h"
 #include "core/creatures/thule.h"
 #include "core/creatures/tvBat.h"
@@ -26,6 +27,7 @@
 #include "tools/creatures/daemwarrig.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
+#include "tools/creatures/mechrig.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/thulerig.h"
 #include "tools/creatures/tvbatrig.h"
@@ -92,6 +94,7 @@ void loadRigs() {
         writeRigFiles("thule", creaturerig::thuleRig());
         const auto [pulpitPath, pulpitBytes] = creaturerig::thulePulpitFile();
         std::ofstream(gFolder / pulpitPath, std::ios::binary) << pulpitBytes;
+        loadRig("mech", creaturerig::mechRig());
         return true;
     }();
     (void)loaded;
@@ -130,6 +133,7 @@ const SFuzzedClass kClasses[] = {
     {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
     {16, CTVBat::kVersion, exercise<CTVBat>},
     {17, CThule::kVersion, exercise<CThule>},
+    {13, CMech::kVersion, exercise<CMech>},
 };
 
 // The class of the index, else the one the byte falls on in the table.

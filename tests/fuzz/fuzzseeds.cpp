@@ -20,6 +20,7 @@
 #include "tools/mission/daemitewriter.h"
 #include "tools/mission/maulerwriter.h"
 #include "tools/mission/daemwarwriter.h"
+#include "tools/mission/mechwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1237,6 +1238,17 @@ int main(const int argc, char** const argv) {
         missionwriter::thuleProps(lines, missionwriter::SThuleProps{});
         const std::string seed = creatureSeedHead(17, 1) + missionwriter::actorBlock("CThule", "Priest", lines);
         ok &= writeSeed(creatures, "thule1", seed);
+    // Mech blocks at each class version (index 13), the last one hardened.
+    for (int32_t version = 1; version <= 4; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SMechProps mech;
+        mech.holdPosFlag = 1;
+        mech.persona[1] = 0.8f;
+        mech.mechMode = version == 4 ? 1 : 0;
+        missionwriter::mechProps(lines, version, mech);
+        const std::string seed = creatureSeedHead(13, version) + missionwriter::actorBlock("CMech", "Mech", lines);
+        ok &= writeSeed(creatures, ("mech" + std::to_string(version)).c_str(), seed);
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.

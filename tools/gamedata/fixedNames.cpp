@@ -291,6 +291,9 @@ void addCreatureSounds(std::vector<SFixedName>& rows, const std::vector<std::str
         {"chaingun-end.wav", "gun heavy tail", 1}, {"P38-load.wav", "gun pistol load", 1},
         {"MP34-LOAD.WAV", "gun auto load", 1}, {"rocket-load.wav", "gun launcher load", 1},
         {"sg44-load.wav", "gun auto load", 1},
+        {"mech-gun-rotate.wav", "thing servo", 1}, {"mech-gun-rotate-lock.wav", "thing lever", 1},
+        {"rocketarm-up.wav", "thing servo", 1}, {"rocketarm-up-lock.wav", "thing lever", 1},
+        {"rocketarm-down.wav", "thing servo", 1}, {"rocketarm-down-lock.wav", "thing lever", 1},
     };
     for (const SCreatureSound& sound : kSounds) {
         addSound(rows, sound.name, kPlay, sound.recipe, sound.variants);

@@ -1,0 +1,34 @@
+#include "tools/mission/mechwriter.h"
+
+#include <string>
+
+namespace missionwriter {
+
+void mechProps(CBlock& block, const int32_t version, const SMechProps& props) {
+    if (version < 3) {
+        block.floatValue(props.speed, "speed");
+    }
+    block.string(props.modelName, "modelName");
+    block.open("motion state").line(props.motionLine).close();
+    if (version < 3) {
+        block.actorRef(props.ourPost, "ourPost");
+        block.intValue(props.holdPosFlag, "holdPosFlag");
+        block.string(props.holdPosCond, "holdPosCond");
+        if (version < 2) {
+            const char* const patterns[] = {"fleeNamePattern", "escapeNamePattern", "evadeNamePattern"};
+            for (int32_t i = 0; i < 3; ++i) {
+                block.string(props.namePatterns[i], patterns[i]);
+            }
+        }
+        const char* const persona[] = {"courage",     "loyalty",      "marksmanship", "loquaciousness",
+                                       "evasiveness", "intelligence", "aggression",   "valor"};
+        for (int32_t i = 0; i < 8; ++i) {
+            block.floatValue(props.persona[i], persona[i]);
+        }
+    }
+    if (version >= 4) {
+        block.line(std::to_string(props.mechMode));
+    }
+}
+
+}  // namespace missionwriter
