@@ -1238,6 +1238,7 @@ int main(const int argc, char** const argv) {
         missionwriter::thuleProps(lines, missionwriter::SThuleProps{});
         const std::string seed = creatureSeedHead(17, 1) + missionwriter::actorBlock("CThule", "Priest", lines);
         ok &= writeSeed(creatures, "thule1", seed);
+    }
     // Mech blocks at each class version (index 13), the last one hardened.
     for (int32_t version = 1; version <= 4; ++version) {
         missionwriter::CBlock lines;
