@@ -58,10 +58,20 @@ float bearingIn(const CBraskActor& frame, const CVector& point) {
     return std::atan2(local.x, local.z);
 }
 
+// A full load again; an explosive weapon is ready 3 s later.
+void reloadWeapon(CWeapon& weapon, float& explosiveReady) {
+    weapon.reload();
+    const CGun* const gun = castActor<CGun>(&weapon);
+    if (gun != nullptr && CGun::isExplosiveType(gun->gunType)) {
+        explosiveReady = 3.0f;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Steering
+
 
 void CSoldier::steer(const float dt) {
     // 1. Without the hunting switch only a script victim is chased.
@@ -133,7 +143,7 @@ void CSoldier::steer(const float dt) {
         }
     } else if (weapon != nullptr && weapon->ammoCount <= 0) {
         if (randomFloat(0.0f, intelligence + 0.5f) >= 0.7f) {
-            weapon->reload();
+            reloadWeapon(*weapon, explosiveReadyTimer);
             buttonStatePress(buttons[kButtonReload]);
         } else if (seen && bodyState != 2) {
             decideAttack();
@@ -227,10 +237,7 @@ bool CSoldier::decideAttack() {
                 return false;
             }
             if (!controlled || holdPosFlag != 0 || randomFloat(0.0f, intelligence + 0.5f) < 0.7f) {
-                weapon->reload();
-                if (CGun::isExplosiveType(castActor<CGun>(weapon) != nullptr ? castActor<CGun>(weapon)->gunType : -1)) {
-                    explosiveReadyTimer = 3.0f;
-                }
+                reloadWeapon(*weapon, explosiveReadyTimer);
                 buttonStatePress(buttons[kButtonReload]);
             }
             return false;

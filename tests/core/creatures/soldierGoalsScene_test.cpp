@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ protected:
     }
 
     void load() {
+        levelwriter::SPathLevelOptions options;
+        options.grid.rooms = 2;
+        loadLevel(levelwriter::generatePathLevel(options));
+        addColourTexture("white", 0xFFFFFFFF);
         missionwriter::SMission mission;
         mission.sets = {"grid"};
         for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
@@ -70,10 +75,6 @@ protected:
         CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
         gMission.loadFromStream(in, true);
 
-        levelwriter::SPathLevelOptions options;
-        options.grid.rooms = 2;
-        loadLevel(levelwriter::generatePathLevel(options));
-        addColourTexture("white", 0xFFFFFFFF);
 
         a = castActor<CSoldier>(gMission.findActor("A"));
         b = castActor<CSoldier>(gMission.findActor("B"));
@@ -83,15 +84,16 @@ protected:
         ASSERT_NE(her, nullptr);
         stand(*a, CVector{24.0f, 0.0f, 24.0f});
         stand(*b, CVector{40.0f, 0.0f, 24.0f});
-        her->setPositionAndOrientation(CVector{24.0f, 0.0f, 400.0f}, CVector{0.0f, kPi, 0.0f});
-        her->updateBoundingBox();
+        moveTo(*her, CVector{24.0f, 0.0f, 400.0f}, CVector{0.0f, kPi, 0.0f});
         her->onGround = 1;
         gunA = &arm(*a, 2);
         gunB = &arm(*b, 2);
     }
     static void stand(CSoldier& s, const CVector& at) {
+        s.unlinkFromWorld();
         s.setPositionAndOrientation(at, CVector{0.0f, 0.0f, 0.0f});
         s.setup();
+        s.linkIntoWorld();
         findBones(s);
         s.soldierType = 1;
         s.perception = 1.0f;
@@ -118,6 +120,13 @@ protected:
                 s->motion.setMotion(s->motion.desiredState, 0.0f);
             }
         }
+    }
+    // Moves the actor and links it again where it now stands.
+    static void moveTo(CCharacter& actor, const CVector& at, const CVector& facing) {
+        actor.unlinkFromWorld();
+        actor.setPositionAndOrientation(at, facing);
+        actor.updateBoundingBox();
+        actor.linkIntoWorld();
     }
     // Steps until the test holds, at most the frames given; whether it came to hold.
     template <class F>
@@ -152,28 +161,34 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
 
     // She comes into sight in front of A.
     makeHeroine(*her);
-    her->setPositionAndOrientation(CVector{24.0f, 0.0f, 52.0f}, CVector{0.0f, kPi, 0.0f});
-    her->updateBoundingBox();
-    a->setPositionAndOrientation(CVector{24.0f, 0.0f, 24.0f}, CVector{0.0f, 0.0f, 0.0f});
+    moveTo(*her, CVector{24.0f, 0.0f, 52.0f}, CVector{0.0f, kPi, 0.0f});
+    moveTo(*a, CVector{24.0f, 0.0f, 24.0f}, CVector{0.0f, 0.0f, 0.0f});
     sounds.played.clear();
     ASSERT_TRUE(stepUntil(90, [&] { return a->victimInfo.victim == her && a->goal == kGoalChase; }));
     EXPECT_GE(playedCount("soldier-alert-a-"), 1) << "A says alert";
     EXPECT_EQ(b->victimInfo.victim, her) << "A hands her to B";
     ASSERT_TRUE(stepUntil(30, [&] { return b->goal == kGoalChase || b->goal == kGoalAttack; }));
 
-    // Both chase toward her and press fire once facing her.
+    // Both chase toward her along the path; standing still (no motion walks them here), B keeps
+    // facing the path's next point until the test turns him to her, then he fires too.
+    step();
+    for (CSoldier* const s : {a, b}) {
+        EXPECT_GT(s->destination.z, 40.0f) << "toward her";
+        EXPECT_TRUE(s->controls.forward != 0.0f || s->controls.turn != 0.0f) << "steered along the path";
+    }
     bool firedA = false;
     bool firedB = false;
     for (int32_t i = 0; i < 60 && !(firedA && firedB); ++i) {
+        if (i == 30) {
+            const CVector to = her->position - b->position;
+            moveTo(*b, b->position, CVector{0.0f, std::atan2(to.x, to.z), 0.0f});
+        }
         step();
         firedA = firedA || a->controls.buttons[1].state == 1;
-        firedB = firedB || b->controls.buttons[1].state == 1;
-        if (a->goal == kGoalChase) {
-            EXPECT_GT(a->destination.z, 24.0f) << "toward her";
-        }
+        firedB = firedB || (i >= 30 && b->controls.buttons[1].state == 1);
     }
     EXPECT_TRUE(firedA);
-    EXPECT_TRUE(firedB);
+    EXPECT_TRUE(firedB) << b->goal << " " << b->victimInfo.sightState;
 
     // Posed in an aiming state A fires; B in a walk does not.
     posed[a] = 150;
@@ -186,13 +201,14 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
 
     // B loses his gun; he goes for the lying rifle and takes it at the pick-up signal.
     b->releaseHand(1, nullptr);
-    gunB->setPositionAndOrientation(CVector{120.0f, 0.0f, 56.0f}, gunB->angles);
+    gunB->unlinkFromWorld();
     CountingGun& rifle = lyingGun(13, CVector{44.0f, 0.0f, 28.0f});
     ASSERT_TRUE(stepUntil(5, [&] { return b->goal == kGoalFindWeapon; }));
     EXPECT_EQ(b->targetObject, &rifle);
     EXPECT_NEAR(b->destination.x, 44.0f, 1.0f);
-    b->setPositionAndOrientation(CVector{44.0f, 0.0f, 28.0f}, b->angles);
-    ASSERT_TRUE(stepUntil(5, [&] { return b->goal == 15; }));
+    moveTo(*b, b->destination, b->angles);
+    ASSERT_TRUE(stepUntil(5, [&] { return b->goal == 15; })) << b->goal << " " << b->destination.x << " "
+                                                            << b->destination.z << " " << b->seekWeapon("CWeapon");
     EXPECT_EQ(b->controls.buttons[13].state, 1) << "pick up pressed";
     posed[b] = kPickUpState;
     step();
@@ -223,7 +239,8 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
     a->pathRequest.setCellMask(0x1000);
     a->goal = kGoalFlee;
     a->destination = nonePoint();
-    a->morale = 0.0f;
+    // Shaken enough to keep fleeing, not enough to panic.
+    a->morale = 0.25f * (a->courage + a->loyalty);
     step();
     EXPECT_FLOAT_EQ(a->hitPoints, 0.0f);
     EXPECT_NE(a->deathState(), 0);
@@ -233,18 +250,22 @@ TEST_F(SoldierGoalsSceneTest, AVictimRemovedMidChaseIsForgotten) {
     load();
     ASSERT_FALSE(HasFatalFailure());
     makeHeroine(*her);
-    her->setPositionAndOrientation(CVector{24.0f, 0.0f, 52.0f}, CVector{0.0f, kPi, 0.0f});
+    moveTo(*her, CVector{24.0f, 0.0f, 52.0f}, CVector{0.0f, kPi, 0.0f});
     ASSERT_TRUE(stepUntil(90, [&] { return a->goal == kGoalChase; }));
-    her->hitPoints = 0.0f;
-    her->unlinkFromWorld();
+    // She is killed: she counts as dead while no longer live, and her heroine slot empties.
     gHeroes[0] = nullptr;
     gNumHeroes = 0;
-    a->victimInfo.victim = nullptr;
+    her->createStatus = CREATE_DORMANT;
+    ASSERT_EQ(her->deathState(), 2);
     for (int32_t i = 0; i < 10; ++i) {
         step();
     }
-    EXPECT_NE(a->goal, kGoalChase);
-    EXPECT_NE(a->goal, kGoalAttack);
+    her->createStatus = CREATE_LIVE;
+    for (CSoldier* const s : {a, b}) {
+        EXPECT_EQ(s->victimInfo.victim, nullptr);
+        EXPECT_NE(s->goal, kGoalChase);
+        EXPECT_NE(s->goal, kGoalAttack);
+    }
 }
 
 }  // namespace

@@ -420,6 +420,25 @@ TEST_F(SoldierGoalsTest, TheGunFiresOnlyFacingAndInAnAimingState) {
     EXPECT_EQ(s.controls.buttons[2].state, 1);
 }
 
+// A victim that offers nothing to aim at is aimed at by its centre.
+class PointlessWalker : public TestWalker {
+public:
+    int32_t getTargetPoints(CVector*) override { return 0; }
+};
+
+TEST_F(SoldierGoalsTest, AVictimWithoutTargetPointsIsAimedAtByItsCentre) {
+    HookedSoldier& s = steady();
+    CountingGun& gun = arm(s, 2);
+    gun.setPositionAndOrientation(gun.position, s.angles);
+    PointlessWalker& victim = prey<PointlessWalker>(CVector{32.0f, 0.0f, 30.0f});
+    sees(s, victim);
+    s.motion.setMotion(150, 0.0f);
+    EXPECT_TRUE(s.aimAndFire(0.0f));
+    ASSERT_EQ(gun.shotAngles.size(), 1u);
+    EXPECT_TRUE(std::isfinite(gun.shotAngles[0].x));
+    EXPECT_TRUE(std::isfinite(gun.shotAngles[0].y));
+}
+
 TEST_F(SoldierGoalsTest, AVictimAboveTheGunsSwingMakesHimEvade) {
     HookedSoldier& s = steady();
     CountingGun& gun = arm(s, 2);

@@ -403,6 +403,13 @@ TEST_F(SoldierSignalsTest, TheWeaponSearchPicksAReachableGunNoAllyWants) {
     EXPECT_EQ(s.seekWeapon("CWeapon"), 1);
     EXPECT_EQ(s.targetObject, nullptr);
 
+    // A gun of a type outside the table is weighed as a heavy piece and still taken.
+    CountingGun& odd = lyingGun(99, CVector{16.0f, 0.0f, 12.0f});
+    EXPECT_EQ(s.seekWeapon("CWeapon"), 3);
+    EXPECT_EQ(s.targetObject, &odd);
+    s.targetObject = nullptr;
+    odd.unlinkFromWorld();
+
     CountingGun& rifle = lyingGun(13, CVector{16.0f, 0.0f, 16.0f});
     EXPECT_EQ(s.seekWeapon("CWeapon"), 3);
     EXPECT_EQ(s.targetObject, &rifle);
