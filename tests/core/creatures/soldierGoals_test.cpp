@@ -225,7 +225,7 @@ TEST_F(SoldierGoalsTest, AGunlessSoldierGoesForAGunThenPicksItUp) {
     HookedSoldier& s = steady("soldier.dfm", {8.0f, 0.0f, 8.0f});
     s.rightHand = 1;
     std::snprintf(s.patrolNamePattern, sizeof(s.patrolNamePattern), "pt*");
-    lyingGun(13, CVector{16.0f, 0.0f, 16.0f});
+    CountingGun& rifle = lyingGun(13, CVector{16.0f, 0.0f, 16.0f});
     s.goal = kGoalRelaxed;
     EXPECT_EQ(s.chooseGoal(0.1f), kGoalFindWeapon);
     CVector out;
@@ -241,7 +241,7 @@ TEST_F(SoldierGoalsTest, AGunlessSoldierGoesForAGunThenPicksItUp) {
     std::snprintf(elite.patrolNamePattern, sizeof(elite.patrolNamePattern), "pt*");
     elite.rightHand = 1;
     elite.motion.setPartStatus(elite.soldierParts[S::kPartKnifeDrawn], 0);
-    actors.erase(actors.begin() + 2);
+    rifle.unlinkFromWorld();
     EXPECT_EQ(elite.chooseGoal(0.1f), kGoalDrawingKnife);
 }
 
@@ -249,11 +249,13 @@ TEST_F(SoldierGoalsTest, AGunlessSoldierGoesForAGunThenPicksItUp) {
 // Destination choice
 
 TEST_F(SoldierGoalsTest, HoldingAPlaceKeepsTheSoldierStillButForPostFleeAndRetreat) {
+    TestWalker& post = prey(CVector{50.0f, 0.0f, 50.0f});
     for (const int32_t goal : {kGoalRelaxed, kGoalChase, kGoalPatrol, kGoalSearch, kGoalReturnToPost, kGoalFlee}) {
         HookedSoldier& s = steady();
         s.holdPosFlag = 1;
         s.goal = goal;
         s.destination = CVector{56.0f, 1.0f, 56.0f};
+        s.ourPost = &post;
         CVector out;
         s.chooseDestination(out, 0.1f);
         const bool holds = goal != kGoalReturnToPost && goal != kGoalFlee;
@@ -299,7 +301,8 @@ TEST_F(SoldierGoalsTest, RetreatKeepsItsPointAndAFleeWithNowhereToGoDies) {
     lost.goal = kGoalFlee;
     lost.chooseDestination(out, 0.1f);
     EXPECT_FLOAT_EQ(lost.hitPoints, 0.0f);
-    EXPECT_NE(lost.deathState(), 0);
+    EXPECT_GE(lost.desiredState, 229) << "a death motion is asked for";
+    EXPECT_LE(lost.desiredState, 284);
     EXPECT_FLOAT_EQ(out.x, lost.position.x);
 }
 
@@ -308,12 +311,15 @@ TEST_F(SoldierGoalsTest, AFlyingSoldierAimsAboveTheVictim) {
     s.stance = 3;
     TestWalker& victim = prey(CVector{32.0f, 0.0f, 60.0f});
     sees(s, victim);
-    arm(s, 2).effectiveRange = 20.0f;
+    arm(s, 2).effectiveRange = 40.0f;
+    s.perception = 1.0f;
+    s.marksmanship = 1.0f;
+    s.aggression = 1.0f;
     s.goal = kGoalChase;
     CVector out;
     s.chooseDestination(out, 0.1f);
     EXPECT_FLOAT_EQ(out.y, 10.0f) << "beyond range, no spine bone: 10 above the victim";
-    EXPECT_LT(s.attackRange, 20.0f) << "halved with a gun";
+    EXPECT_FLOAT_EQ(s.attackRange, 20.0f) << "halved with a gun";
     victim.setPositionAndOrientation(CVector{32.0f, 0.0f, 12.0f}, victim.angles);
     sees(s, victim);
     s.chooseDestination(out, 0.1f);

@@ -188,6 +188,10 @@ TEST_F(SoldierSignalsTest, SignalTable) {
 
 TEST_F(SoldierSignalsTest, ThePullTakesTheNextBeltGrenadeIntoTheHand) {
     HookedSoldier& s = hooked();
+    // The dress may leave the belt empty: the three grenades are hung on by hand.
+    fillSlot(s, S::kPartGrenade1, "grenade1");
+    fillSlot(s, S::kPartGrenade2, "grenade2");
+    fillSlot(s, S::kPartGrenade3, "grenade3");
     const auto set = [&](const int32_t slot, const bool on) { s.motion.setPartStatus(s.soldierParts[slot], on); };
     struct SCase {
         bool g1, g2, g3;
@@ -309,12 +313,14 @@ TEST_F(SoldierSignalsTest, ThePickUpSignalTakesTheTargetGun) {
     EXPECT_FALSE(isSetPoint(s.destination));
 }
 
-// A motion whose signals all sit on one frame: the advance hands them over without using time.
+// A one-frame loop whose fifteen signals all sit on its one frame: a long advance hands them over
+// again and again, most of them without using time; the advance still ends.
 TEST_F(SoldierSignalsTest, AnAdvanceOfSignalsThatUseNoTimeEnds) {
     creaturerig::SCreatureRigDesc rig = creaturerig::soldierRig();
     creaturerig::SStateMotion stacked;
     stacked.state = 160;
-    for (int32_t i = 0; i < 200; ++i) {
+    stacked.frames = 1;
+    for (int32_t i = 0; i < 15; ++i) {
         stacked.events.push_back({0, 1});
     }
     rig.motions.push_back(stacked);
@@ -322,9 +328,9 @@ TEST_F(SoldierSignalsTest, AnAdvanceOfSignalsThatUseNoTimeEnds) {
     HookedSoldier& s = soldier<HookedSoldier>("stacked.dfm");
     s.motion.setMotion(160, 0.0f);
     ASSERT_EQ(s.currentState(), 160);
-    s.advanceMotion(0.5f);
+    s.advanceMotion(100.0f);
     EXPECT_FALSE(s.footsteps.empty());
-    EXPECT_LE(s.footsteps.size(), 200u);
+    EXPECT_LE(s.footsteps.size(), 64u);
     s.advanceMotion(std::nanf(""));
     s.advanceMotion(0.0f);
 }
