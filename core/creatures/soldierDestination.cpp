@@ -15,7 +15,6 @@ constexpr int32_t kGoalAmbushing = 21;
 constexpr int32_t kGoalDrawingKnife = 22;
 constexpr int32_t kGoalSheathingKnife = 23;
 constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kTypeJetpack = 6;
 constexpr int32_t kTypeMutant = 10;
 constexpr int32_t kStanceFlying = 3;
 constexpr int32_t kFlyingCells = 8;

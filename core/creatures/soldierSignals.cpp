@@ -14,11 +14,7 @@
 
 namespace {
 
-constexpr int32_t kTypeElite = 3;
-constexpr int32_t kTypeOfficer = 7;
-constexpr int32_t kTypeSsOfficer = 8;
 constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kFriend = 100;
 constexpr int32_t kGoalRelaxedKnife = 3;
 constexpr int32_t kGoalPickupWeapon = 15;
 constexpr int32_t kStateThrow = 155;

@@ -29,7 +29,6 @@ constexpr int32_t kGoalUnEvading = 14;
 constexpr int32_t kGoalPickupWeapon = 15;
 constexpr int32_t kGoalDrawingKnife = 22;
 constexpr int32_t kGoalSheathingKnife = 23;
-constexpr int32_t kTypeJetpack = 6;
 constexpr int32_t kTypeMutant = 10;
 constexpr int32_t kStanceStanding = 2;
 constexpr int32_t kStanceFlying = 3;
