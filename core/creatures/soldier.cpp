@@ -34,7 +34,6 @@ constexpr float kVictimHeight = 200.0f;
 constexpr float kSmellDistance = 10.0f;
 constexpr float kBoxBaseLift = 0.4f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr int32_t kMaxEventsPerAdvance = 64;
 
 struct SModelType {
     const char* model;
@@ -239,35 +238,6 @@ void CSoldier::exchangeProperties() {
             currentPatrolPointIndex = -1;
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The creature operations
-
-void CSoldier::updateTimers(const float dt) {
-    hurtTimer = std::fmax(hurtTimer - dt, 0.0f);
-    updateAiTimers(dt);
-}
-
-void CSoldier::advanceMotion(const float dt) {
-    if (motion.getMotionList() == nullptr || !std::isfinite(dt)) {
-        return;
-    }
-    float left = dt;
-    // Stacked events may be reported without using up time: the loop is bounded.
-    for (int32_t count = 0; left > 0.0f && count < kMaxEventsPerAdvance; ++count) {
-        const int32_t event = motion.advance(&left);
-        if (event != 0) {
-            handleFootstepEvent(event);
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Event commands and the allies' calls
-
-void CSoldier::tossGrenade(CCharacter* const target) {
-    victimInfo.victim = target;
 }
 
 // ---------------------------------------------------------------------------------------------

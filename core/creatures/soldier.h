@@ -351,6 +351,65 @@ public:
     // Draws (true) or sheathes the knife; true when the move started.
     bool startKnifeMove(bool draw);
 
+    // ---- dispositions, signals, weapon search, goal bookkeeping and shooting (core/creatures/
+    // soldierSignals.cpp, soldierGoals.cpp, soldierDestination.cpp, soldierSteer.cpp, soldierCombat.cpp) ----
+    // The speech categories the goal choice plays.
+    static constexpr int32_t kSpeechAlert = 3;
+    static constexpr int32_t kSpeechAlertResponse = 4;
+    static constexpr int32_t kSpeechHurtResponse = 10;
+    static constexpr int32_t kSpeechPanic = 15;
+    // Holds a machine gun (types 6, 12, 30): crouches and keeps its place.
+    uint8_t holdingHeavyGun = 0;
+    // What the soldier fled or retreated from.
+    CVector threatPoint = {0.0f, 0.0f, 0.0f};
+    // The ally last seen fallen, and whether its fall was counted.
+    CEnemy* fallenAlly = nullptr;
+    uint8_t fallCounted = 0;
+    // The fallen and the live allies counted last.
+    float fallenAllyCount = 0.0f;
+    float liveAllyCount = 0.0f;
+    // Countdown timers of the goal choice and the shooting.
+    float allyCountTimer = 0.0f;
+    float searchTimer = 0.0f;
+    float ambushTimer = 0.0f;
+    float explosiveReadyTimer = 0.0f;
+    // The value the "Search Area timer" started at.
+    float searchAreaStart = 0.0f;
+    // The victim's last three positions, newest first; the history is empty while historyCount is 0.
+    CVector victimHistory[3] = {};
+    int32_t historyCount = 0;
+    // Set after a shot; cleared when the gun cannot bear.
+    uint8_t aimReady = 0;
+    // A throw the grenade decision asked for; steering presses the throw button.
+    uint8_t explosiveThrowPending = 0;
+
+    int32_t dispositionToward(CBraskActor* actor) override;
+    bool isUnawareOf(CBraskActor* actor) override;
+    void reactToHeroGrab(int32_t mode) override;
+    SXform* getHandMatrix(SXform* out, int32_t hand) override;
+    // The motion's signal in the state the advance started in.
+    void handleMotionSignal(int32_t signal, int32_t state);
+    // Signal 12: a controlled soldier throws his gun away; in the throw state the grenade leaves.
+    void releaseGrenade(int32_t state);
+    // 1 nothing to do, 2 at the chosen gun, 3 walking to it.
+    int32_t seekWeapon(const char* classFilter);
+    // Clears the words above (set-up).
+    void resetGoalState();
+    // True when an attack button was pressed or a throw started.
+    bool decideAttack();
+    // True when the held gun fired; t is the game's time base.
+    bool aimAndFire(float t);
+    // Shifts the victim history and gives the lead offset.
+    CVector& predictLead(CVector& out);
+    // The jetpack's thrust; true when it decided.
+    bool wantJetThrust(float dt);
+    // The victim's aim point: its spine bone, else its position raised by 5.
+    CVector victimAimPoint() const;
+    // The weapon in the weapon hand (a non-weapon counts as none) and whether it is a gun with rounds.
+    CWeapon* weaponInHand();
+    // Goal, destination and steering in the order the motion-state handler runs them.
+    void thinkGoals(float dt);
+
     // ---- hand-to-hand, guard, dodges and grenades (core/creatures/soldierMelee.cpp,
     // soldierGrenade.cpp) ----
     // The guard reaction to the heroine's blow of the kind 1, 2, 3 or 5; hold non-zero from the harpoon.
