@@ -246,6 +246,7 @@ void CSoldier::exchangeProperties() {
 
 void CSoldier::updateTimers(const float dt) {
     hurtTimer = std::fmax(hurtTimer - dt, 0.0f);
+    countMotionTimers(dt);
     updateAiTimers(dt);
 }
 

@@ -186,6 +186,7 @@ void CSoldier::resetSoldierState() {
     aimPoint = CVector{0.0f, 0.0f, 0.0f};
     lastRunStick[0] = 0.0f;
     lastRunStick[1] = 0.0f;
+    resetMotionWords();
 }
 
 SXform CSoldier::getMountingInfo(const int32_t mountType) {

@@ -132,6 +132,26 @@ SCreatureRigDesc soldierRig(const std::string& base) {
         m.phases = {kSoldierFallPhaseFrames[0], kSoldierFallPhaseFrames[1]};
         rig.motions.push_back(m);
     }
+    // The strikes, with phase marks for their strike windows.
+    for (int32_t strike = 128; strike <= 165; ++strike) {
+        if (strike > 145 && strike < 157) {
+            continue;
+        }
+        SStateMotion m;
+        m.state = strike;
+        for (int32_t k = 1; k * kSoldierStrikePhaseStep < m.frames; ++k) {
+            m.phases.push_back(k * kSoldierStrikePhaseStep);
+        }
+        rig.motions.push_back(m);
+    }
+    SStateMotion panicKick;
+    panicKick.state = 329;
+    panicKick.phases = {2, 4, 6, 8};
+    rig.motions.push_back(panicKick);
+    SStateMotion toss;
+    toss.state = kSoldierThrowState;
+    toss.events = {{kSoldierReleaseFrame, kSoldierReleaseEvent}};
+    rig.motions.push_back(toss);
     const struct {
         const char* name;
         int32_t state;
