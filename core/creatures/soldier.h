@@ -410,7 +410,7 @@ public:
     // The block pair's state for the side (0 right, 1 front, 2 left) and the blow's mode, or -1.
     int32_t continueBlock(int32_t mode, int32_t side);
     // A launch from the hand to the victim whose arc is clear; writes grenadeVelocity.
-    bool checkGrenadeArc();
+    virtual bool checkGrenadeArc();
     // Counts the timers above down by dt, clamped at 0.
     void countMotionTimers(float dt);
     // Zeroes the words above (set-up).

@@ -75,10 +75,17 @@ void CSoldier::selectMotion(const int32_t s, const float dt) {
     const bool elite = isEliteGroup(soldierType);
     const bool mutant = soldierType == kTypeMutant;
     const bool cinematic = gGame != nullptr && gGame->cinematicCameraFlag != 0;
-    CWeapon* const weapon = getHeldWeapon(this);
-    CGun* const gun = heldGun();
-    const int32_t holdStyle = gun != nullptr ? gun->gunClass : 0;
-    const bool smallArm = gun != nullptr && CGun::isSmallArmType(gun->gunType);
+    CWeapon* weapon = getHeldWeapon(this);
+    CGun* gun = heldGun();
+    int32_t holdStyle = gun != nullptr ? gun->gunClass : 0;
+    bool smallArm = gun != nullptr && CGun::isSmallArmType(gun->gunType);
+    // A crawl may have let the gun go.
+    const auto rereadWeapon = [&]() {
+        weapon = getHeldWeapon(this);
+        gun = heldGun();
+        holdStyle = gun != nullptr ? gun->gunClass : 0;
+        smallArm = gun != nullptr && CGun::isSmallArmType(gun->gunType);
+    };
     CCharacter* const victim = victimInfo.victim;
     const bool panicking = goal == kGoalPanic;
     const bool shins = hasPart(kPartLShin) && hasPart(kPartRShin);
@@ -265,6 +272,7 @@ void CSoldier::selectMotion(const int32_t s, const float dt) {
             }
         }
 
+        rereadWeapon();
         // The attack buttons.
         if (held(b[kButtonReload]) || choice == 95 || choice == 111 || choice == 112 || choice == 180) {
             buttonStateClear(b[kButtonFire]);

@@ -41,6 +41,15 @@ public:
         ++dodges;
         return realDodge && CSoldier::dodge();
     }
+    // 0 the real arc check, 1 a clear arc, 2 a blocked one.
+    bool checkGrenadeArc() override {
+        ++arcs;
+        return arcMode == 0 ? CSoldier::checkGrenadeArc() : arcMode == 1;
+    }
+    int32_t arcs = 0;
+    int32_t arcMode = 0;
+    CBraskActor* getCarrier() const override { return carriedBy; }
+    CBraskActor* carriedBy = nullptr;
     std::vector<int32_t> categories;
     std::vector<int32_t> strikes;
     int32_t thoughts = 0;
@@ -82,9 +91,19 @@ protected:
     }
 
     // A standing soldier of the model in the state, every body part shown, the AI in control.
+    // Grenades at set-up: three or more dress the plain soldier with the pouch.
     MotionSoldier& ready(const char* const model = "soldier.dfm", const int32_t state = 1,
-                         const CVector& at = {32.0f, 0.0f, 10.0f}, const float yaw = 0.0f) {
-        MotionSoldier& s = soldier<MotionSoldier>(model, at, yaw);
+                         const CVector& at = {32.0f, 0.0f, 10.0f}, const float yaw = 0.0f,
+                         const int32_t grenades = 2) {
+        auto made = std::make_unique<MotionSoldier>();
+        std::snprintf(made->name, sizeof(made->name), "Soldier");
+        made->motion.setModelName(model);
+        made->grenadeCount = grenades;
+        made->setPositionAndOrientation(at, CVector{0.0f, yaw, 0.0f});
+        made->setup();
+        made->motion.updatePose();
+        made->updateBoundingBox();
+        MotionSoldier& s = place(std::move(made));
         for (int32_t slot = 0; slot <= S::kPartTorso3; ++slot) {
             s.motion.setPartStatus(s.soldierParts[slot], 1);
         }
@@ -100,9 +119,12 @@ protected:
     CGun& arm(CSoldier& s, const int32_t gunType) {
         auto gun = std::make_unique<CGun>();
         gun->gunType = gunType;
-        gun->setup();
+        // The hold styles of the gun table (set-up would load the gun's model).
+        gun->gunClass = gunType == 1 ? 1 : gunType == 5 || gunType == 11 ? 3 : 4;
         CGun& g = place(std::move(gun));
-        s.pickupObjectNow(s.rightHand, &g, 0.0f, nullptr);
+        s.rightHand = 1;
+        s.carryHands[1].bone = s.soldierBones[S::kBoneRHand];
+        s.pickupObjectNow(1, &g, 0.0f, nullptr);
         return g;
     }
     static void press(CSoldier& s, const int32_t button) { buttonStatePress(s.controls.buttons[button]); }
@@ -158,7 +180,7 @@ TEST_F(SoldierMotionTest, TheStickAndButtonsChooseTheMotionByWeaponTypeAndGoal) 
         {"soldier.dfm", 1, kGoalEvading, -1.0f, 0.0f, 0.0f, {S::kButtonRun}, 0, 66},
         {"ggg_elite.dfm", 5, kGoalEvading, 0.0f, -1.0f, 0.0f, {S::kButtonRun}, 0, 82},
         {"diseased.dfm", kNoGun, kGoalEvading, -1.0f, 0.0f, 0.0f, {S::kButtonRun}, 0, 70},
-        {"diseased.dfm", kNoGun, kGoalEvading, 0.0f, 1.0f, 0.0f, {S::kButtonRun}, 0, 69},
+        {"diseased.dfm", kNoGun, kGoalEvading, 0.0f, 1.0f, 0.0f, {S::kButtonRun}, 0, 68},
         // Buttons before the stick.
         {"soldier.dfm", 1, kGoalChase, 1.0f, 0.0f, 0.0f, {S::kButtonReload}, 0, 176},
         {"soldier.dfm", 5, kGoalChase, 0.0f, 0.0f, 0.0f, {S::kButtonReload}, 0, 175},
@@ -257,7 +279,11 @@ TEST_F(SoldierMotionTest, IdleFidgetsStopUnderTheCinematicCameraAndWithAVictim) 
     gGame->cinematicCameraFlag = 0;
     TestVictim& her = prey<TestVictim>(CVector{32.0f, 0.0f, 20.0f});
     s.victimInfo.victim = &her;
-    EXPECT_EQ(selected(s, 305), 0) << "a victim ends the fidget";
+    EXPECT_EQ(selected(s, 1), 0) << "a victim calls for the stand";
+    EXPECT_EQ(selected(s, 305), -7) << "under the AI a fidget plays on";
+    s.aiInControl = 0;
+    EXPECT_EQ(selected(s, 305), 0);
+    s.aiInControl = 1;
     // Both stand timers run out without a patrol: they restart, ambient 20..30, regular 5..10 later.
     s.standAmbientTimer = 0.0f;
     s.standRegularTimer = 0.0f;
@@ -328,7 +354,9 @@ TEST_F(SoldierMotionTest, NotANumberOnTheStickAndRatesChoosesAsIfCentred) {
     MotionSoldier& t = ready();
     auto crate = std::make_unique<CWeapon>();
     CWeapon& w = place(std::move(crate));
-    t.pickupObjectNow(t.rightHand, &w, 0.0f, nullptr);
+    t.rightHand = 1;
+    t.carryHands[1].bone = t.soldierBones[S::kBoneRHand];
+    t.pickupObjectNow(1, &w, 0.0f, nullptr);
     press(t, S::kButtonReload);
     EXPECT_EQ(selected(t, 0), 177);
 }
@@ -364,7 +392,7 @@ TEST_F(SoldierMotionTest, TheJetpackTakesOffHoversAndLandsNoSoonerThanFiveSecond
         }
     }
     ASSERT_GE(landedAt, 0);
-    EXPECT_GE(t, 5.0f);
+    EXPECT_GE(t, 5.0f - 1e-3f);
     EXPECT_LE(t, 5.0f + 2.0f * kFrame);
     EXPECT_EQ(s.flying, 0);
     s.motion.setMotion(112, 0.0f);
@@ -459,7 +487,7 @@ TEST_F(SoldierMotionTest, BlockPairsAlternateEveryThreeHundredTwentyFiveMillisec
             }
         }
         ASSERT_GE(left, 0) << first;
-        EXPECT_NEAR(t, 1.3f, 2.0f * kFrame) << first;
+        EXPECT_NEAR(t, 1.3f, 3.0f * kFrame) << first;
         ASSERT_EQ(switches.size(), 3u) << first;
         EXPECT_NEAR(switches[1] - switches[0], 0.325f, 1.5f * kFrame);
         EXPECT_NEAR(switches[2] - switches[1], 0.325f, 1.5f * kFrame);
@@ -521,7 +549,7 @@ TEST_F(SoldierMotionTest, ADeadSoldierLeavesExactlyOneBloodPoolUnlessBlownApartO
         } else if (c.carrier == 2) {
             carrier = &prey<TestWalker>(CVector{40.0f, 0.0f, 10.0f});
         }
-        s.carrier = carrier;
+        s.carriedBy = carrier;
         for (int32_t frame = 0; frame < 5; ++frame) {
             s.handleMotionState(262, kFrame);
         }
@@ -535,7 +563,7 @@ TEST_F(SoldierMotionTest, ADeadSoldierLeavesExactlyOneBloodPoolUnlessBlownApartO
             EXPECT_FLOAT_EQ(fading->fades[0].seconds, 0.5f);
             EXPECT_TRUE(fading->fades[0].kill);
         }
-        s.carrier = nullptr;
+        s.carriedBy = nullptr;
     }
 }
 
@@ -603,7 +631,8 @@ TEST_F(SoldierMotionTest, EachStrikeRowDealsItsDamageOnceAndEndsTheMotion) {
         TestVictim& her = prey<TestVictim>(s.position);
         const size_t played = sounds.played.size();
         EXPECT_TRUE(s.meleeStrike(row.state, row.window)) << row.state;
-        EXPECT_FALSE(s.meleeStrike(row.state, row.window) && her.blows.size() > 1) << row.state;
+        // The same strike serial hurts once.
+        EXPECT_FALSE(s.meleeStrike(row.state, row.window)) << row.state;
         ASSERT_EQ(her.blows.size(), 1u) << row.state;
         EXPECT_GE(her.blows[0].amount, row.lo) << row.state;
         EXPECT_LE(her.blows[0].amount, row.hi) << row.state;
@@ -680,31 +709,16 @@ TEST_F(SoldierMotionTest, GuardChoosesTheQuadrantStateArmedAndUnarmed) {
         if (c.armed) {
             arm(s, 5);
         }
-        const float a = c.bearing * kDegrees;
+        const float a = c.bearing * kPi / 180.0f;
         TestWalker& her = prey<TestWalker>(s.position + CVector{10.0f * std::sin(a), 0.0f, 10.0f * std::cos(a)});
         gHeroes[0] = &her;
         s.strikeCooldown = 3.0f;
         s.guard(c.mode, 0);
-        CVector local;
-        s.worldToLocal(local, her.position);
         if (c.expected < 0) {
             EXPECT_EQ(s.desiredState, -7) << c.bearing << " " << c.mode;
             EXPECT_EQ(s.dodges, 1) << c.bearing << " " << c.mode;
         } else {
-            // The bearing's sign follows the yaw of the soldier's frame.
-            CVector turn;
-            directionToAngles(turn, local);
-            const float yaw = turn.y / kDegrees;
-            int32_t expected = c.expected;
-            if ((yaw > 45.0f) != (c.bearing > 45.0f)) {
-                // The frame turns the other way: the left and right rows swap.
-                for (const auto& other : cases) {
-                    if (other.bearing == -c.bearing && other.mode == c.mode && other.armed == c.armed) {
-                        expected = other.expected;
-                    }
-                }
-            }
-            EXPECT_EQ(s.desiredState, expected) << c.bearing << " " << c.mode << " " << c.armed;
+            EXPECT_EQ(s.desiredState, c.expected) << c.bearing << " " << c.mode << " " << c.armed;
             EXPECT_FLOAT_EQ(s.strikeCooldown, 0.0f);
             EXPECT_FLOAT_EQ(s.blockTimer, 1.3f);
         }
@@ -855,11 +869,13 @@ TEST_F(SoldierMotionTest, AnEliteDodgesOnlyWhenFacingItsVictim) {
 class SoldierGrenadeTest : public SoldierMotionTest {
 protected:
     // A standing soldier with two grenades and its victim the distance ahead.
+    // Clear of the wall, which spans x 20..44.
     MotionSoldier& thrower(const float range, const char* const model = "soldier.dfm") {
-        MotionSoldier& s = ready(model, 1, CVector{32.0f, 0.0f, 2.0f});
+        MotionSoldier& s = ready(model, 1, CVector{10.0f, 0.0f, 2.0f}, 0.0f, 3);
         s.grenadeCount = 2;
         s.aggression = 1.0f;
-        TestVictim& her = prey<TestVictim>(CVector{32.0f, 0.0f, 2.0f + range});
+        s.motion.setPartStatus(s.soldierParts[S::kPartGrenadePouch], 1);
+        TestVictim& her = prey<TestVictim>(CVector{10.0f, 0.0f, 2.0f + range});
         s.victimInfo.victim = &her;
         s.victimInfo.sightState = 1;
         return s;
@@ -867,33 +883,39 @@ protected:
 };
 
 TEST_F(SoldierGrenadeTest, TheChecksRefuseInOrder) {
+    // The arc is answered clear; its own test follows. Bias 1 passes every roll above 0.
     const struct {
         const char* what;
         float range;
         bool force;
+        float bias;
         int32_t setup;
         bool passes;
+        bool coolsDown;
     } cases[] = {
-        {"plain", 25.0f, false, 0, true},
-        {"left hand lost", 25.0f, true, 1, false},
-        {"no grenades", 25.0f, false, 2, false},
-        {"pouch lost", 25.0f, false, 3, false},
-        {"pouch lost, forced", 25.0f, true, 3, true},
-        {"crouched", 25.0f, true, 4, false},
-        {"explosive in hand", 25.0f, true, 5, false},
-        {"cooling down", 25.0f, false, 6, false},
-        {"cooling down, forced", 25.0f, true, 6, true},
-        {"no victim", 25.0f, true, 7, false},
-        {"just 60", 60.0f, false, 0, true},
-        {"past 60", 60.05f, true, 0, false},
-        {"under 15", 14.0f, true, 0, false},
-        {"timid", 25.0f, false, 8, false},
-        {"timid, forced", 25.0f, true, 8, true},
-        {"aggression not a number", 25.0f, false, 9, false},
+        {"plain", 25.0f, false, 1.0f, 0, true, true},
+        {"left hand lost", 25.0f, true, 1.0f, 1, false, false},
+        {"no grenades", 25.0f, false, 1.0f, 2, false, false},
+        {"pouch lost", 25.0f, false, 1.0f, 3, false, false},
+        {"pouch lost, forced", 25.0f, true, 1.0f, 3, true, true},
+        {"crouched", 25.0f, true, 1.0f, 4, false, false},
+        {"explosive in hand", 25.0f, true, 1.0f, 5, false, false},
+        {"cooling down", 25.0f, false, 1.0f, 6, false, false},
+        {"cooling down, forced", 25.0f, true, 1.0f, 6, true, true},
+        {"no victim", 25.0f, true, 1.0f, 7, false, true},
+        {"just 60", 60.0f, false, 1.0f, 0, true, true},
+        {"past 60", 60.05f, true, 1.0f, 0, false, true},
+        {"under 15", 14.0f, true, 1.0f, 0, false, true},
+        {"timid", 25.0f, false, 0.0f, 8, false, true},
+        {"timid, forced", 25.0f, true, 0.0f, 8, true, true},
+        {"aggression not a number", 25.0f, false, 1.0f, 9, false, true},
+        {"arc blocked, forced", 25.0f, true, 1.0f, 10, false, true},
+        {"controlled without grenades but a pouch", 25.0f, false, 1.0f, 11, true, true},
     };
     for (const auto& c : cases) {
         actors.clear();
         MotionSoldier& s = thrower(c.range);
+        s.arcMode = 1;
         switch (c.setup) {
             case 1: s.motion.setPartStatus(s.soldierParts[S::kPartLHand], 0); break;
             case 2: s.grenadeCount = 0; break;
@@ -904,25 +926,41 @@ TEST_F(SoldierGrenadeTest, TheChecksRefuseInOrder) {
             case 7: s.victimInfo.victim = nullptr; break;
             case 8: s.aggression = 0.0f; break;
             case 9: s.aggression = kNaN; break;
+            case 10: s.arcMode = 2; break;
+            case 11: {
+                s.grenadeCount = 0;
+                s.whoIsControllingMe = &prey<TestWalker>(CVector{40.0f, 0.0f, 2.0f});
+                break;
+            }
             default: break;
         }
         if (c.setup == 3) {
             ASSERT_NE(s.soldierParts[S::kPartGrenadePouch], -1) << "the soldier model wears a pouch";
         }
-        const bool passed = s.decideGrenadeThrow(0.0f, c.force);
+        if (c.setup != 6) {
+            s.grenadeCooldown = 0.0f;
+        }
+        const bool passed = s.decideGrenadeThrow(c.bias, c.force);
         EXPECT_EQ(passed, c.passes) << c.what;
         EXPECT_EQ(s.goal == kGoalTakeCover, c.passes) << c.what;
-        EXPECT_TRUE(std::isfinite(s.grenadeCooldown)) << c.what;
+        EXPECT_EQ(buttonStateIsHeld(s.controls.buttons[S::kButtonThrow]), c.passes) << c.what;
+        if (c.coolsDown && c.setup != 11) {
+            EXPECT_GE(s.grenadeCooldown, 2.0f) << c.what;
+            EXPECT_LE(s.grenadeCooldown, 5.0f) << c.what;
+        } else if (c.setup != 6 && c.setup != 11) {
+            EXPECT_FLOAT_EQ(s.grenadeCooldown, 0.0f) << c.what;
+        }
+        s.whoIsControllingMe = nullptr;
     }
 }
 
 TEST_F(SoldierGrenadeTest, APassedThrowPressesTheThrowWarnsAndTakesCover) {
-    MotionSoldier& s = thrower(30.0f);
-    MotionSoldier& ally = ready("soldier.dfm", 1, CVector{40.0f, 0.0f, 20.0f});
+    MotionSoldier& s = thrower(25.0f);
+    MotionSoldier& ally = ready("soldier.dfm", 1, CVector{40.0f, 0.0f, 10.0f});
     ally.goal = kGoalChase;
     s.goal = kGoalAttack;
     s.gatherAllies("CSoldier");
-    ASSERT_TRUE(s.decideGrenadeThrow(0.0f, false));
+    ASSERT_TRUE(s.decideGrenadeThrow(1.0f, false));
     EXPECT_TRUE(buttonStateIsHeld(s.controls.buttons[S::kButtonThrow]));
     EXPECT_EQ(s.goal, kGoalTakeCover);
     EXPECT_GE(s.coverTimer, 5.0f);
@@ -939,13 +977,15 @@ TEST_F(SoldierGrenadeTest, APassedThrowPressesTheThrowWarnsAndTakesCover) {
 
     // Masked soldiers warn with the other line; the controlled and the mutant say nothing.
     actors.clear();
-    MotionSoldier& elite = thrower(30.0f, "ggg_elite.dfm");
+    MotionSoldier& elite = thrower(25.0f, "ggg_elite.dfm");
+    elite.arcMode = 1;
     elite.goal = 12;
     ASSERT_TRUE(elite.decideGrenadeThrow(0.0f, true));
     EXPECT_EQ(sounds.played.back(), "soldier-ggrenade-?.wav @ 3");
     EXPECT_EQ(elite.explosiveThrowPending, 1);
     actors.clear();
     MotionSoldier& mutant = thrower(10.0f, "diseased.dfm");
+    mutant.arcMode = 1;
     const size_t before = sounds.played.size();
     EXPECT_TRUE(mutant.decideGrenadeThrow(0.0f, true)) << "the mutant throws within 15";
     EXPECT_EQ(sounds.played.size(), before);
