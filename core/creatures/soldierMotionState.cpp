@@ -137,6 +137,10 @@ void CSoldier::whileFedOn(const int32_t s) {
 
 void CSoldier::handleMotionState(const int32_t s, const float dt) {
     headLookOff = 0;
+    // A death asked for this frame is not to be talked out of by the living states.
+    if (in(desiredState, 229, 284) && !in(s, 229, 284) && hitPoints <= 0.0f) {
+        return;
+    }
     const float step = std::isfinite(dt) ? dt : 0.0f;
     // The take-off timer runs below 0 so that the landing can wait for it.
     if (jetTakeOffTimer > -1.0f) {

@@ -494,6 +494,20 @@ TEST_F(SoldierMotionTest, BlockPairsAlternateEveryThreeHundredTwentyFiveMillisec
     }
 }
 
+TEST_F(SoldierMotionTest, ADeathAskedForThisFrameIsNotReplacedByALivingState) {
+    MotionSoldier& s = ready("soldier.dfm", 1);
+    s.bodyState = 1;
+    s.hitPoints = 0.0f;
+    s.desiredState = 240;
+    s.handleMotionState(1, kFrame);
+    EXPECT_EQ(s.desiredState, 240);
+    EXPECT_EQ(s.thoughts, 0);
+    // Alive, the same request is the selection's to change.
+    s.hitPoints = 10.0f;
+    s.handleMotionState(1, kFrame);
+    EXPECT_EQ(s.desiredState, 90);
+}
+
 TEST_F(SoldierMotionTest, AFallOfMoreThanTwentyKillsOnLandingAShortOneLands) {
     const struct {
         float startHeight;
