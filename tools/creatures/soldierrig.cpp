@@ -148,6 +148,17 @@ SCreatureRigDesc soldierRig(const std::string& base) {
     panicKick.state = 329;
     panicKick.phases = {2, 4, 6, 8};
     rig.motions.push_back(panicKick);
+    // The jet's take-off goes over into the hover, the jets-off into the stand.
+    SStateMotion takeOff;
+    takeOff.state = kSoldierTakeOffState;
+    takeOff.endState = kSoldierHoverState;
+    takeOff.adoptAtEnd = true;
+    rig.motions.push_back(takeOff);
+    SStateMotion jetsOff;
+    jetsOff.state = kSoldierJetsOffState;
+    jetsOff.endState = kSoldierReadyState;
+    jetsOff.adoptAtEnd = true;
+    rig.motions.push_back(jetsOff);
     SStateMotion toss;
     toss.state = kSoldierThrowState;
     toss.events = {{kSoldierReleaseFrame, kSoldierReleaseEvent}};

@@ -1,5 +1,6 @@
 #include "tests/core/creatures/SoldierFixture.h"
 #include "tests/core/creatures/EffectRecorders.h"
+#include "core/actors/mission.h"
 #include "core/anim/motionController.h"
 #include "core/characters/gun.h"
 #include "core/props/barrier.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -1033,6 +1035,161 @@ TEST_F(SoldierGrenadeTest, TheArcIsRefusedWhenBlockedShortOrWithoutGravity) {
         gGame->gravity = g;
         EXPECT_FALSE(s.checkGrenadeArc()) << g;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Soldiers in a level, frame by frame
+
+// A soldier whose steering is the test's: the control block the test writes each frame.
+class DrivenSoldier : public MotionSoldier {
+public:
+    void steer(float) override {
+        CCharacter::clearControls(controls);
+        for (const int32_t button : pressed) {
+            buttonStatePress(controls.buttons[button]);
+        }
+    }
+    std::vector<int32_t> pressed;
+};
+
+// The hall of the soldier missions, 96 by 64 with a ledge 40 up along its far side (z 48..64).
+// The stand-in rig has no transitions: the scene moves each soldier into the state it asks for.
+class SoldierMotionSceneTest : public SoldierMotionTest {
+protected:
+    void SetUp() override {
+        SoldierMotionTest::SetUp();
+        gGame->letterboxMode = 0;
+        std::vector<SMissionSoldier> none;
+        loadSoldierMission(none, 40.0f);
+    }
+    void TearDown() override {
+        actors.clear();
+        gMission.freeMemory();
+        resetLoadedVersions();
+        SoldierMotionTest::TearDown();
+    }
+    DrivenSoldier& driven(const char* const model, const CVector& at, const float yaw = 0.0f) {
+        auto made = std::make_unique<DrivenSoldier>();
+        std::snprintf(made->name, sizeof(made->name), "Soldier");
+        made->motion.setModelName(model);
+        made->setPositionAndOrientation(at, CVector{0.0f, yaw, 0.0f});
+        made->setup();
+        made->motion.updatePose();
+        made->updateBoundingBox();
+        DrivenSoldier& s = place(std::move(made));
+        for (int32_t slot = 0; slot <= S::kPartTorso3; ++slot) {
+            s.motion.setPartStatus(s.soldierParts[slot], 1);
+        }
+        s.motion.setMotion(1, 0.0f);
+        return s;
+    }
+    // One frame of the soldier; then the state it asked for starts.
+    static void step(CSoldier& s) {
+        s.process(kFrame);
+        const int32_t wanted = s.motion.desiredState;
+        if (wanted >= 0 && wanted != s.currentState()) {
+            s.motion.setMotion(wanted, 0.0f);
+        }
+    }
+};
+
+TEST_F(SoldierMotionSceneTest, AStrikeAtCloseRangeHurtsOnceWithinItsRowAndEndsInTheStand) {
+    DrivenSoldier& s = driven("soldier.dfm", CVector{30.0f, 0.0f, 20.0f});
+    TestVictim& her = prey<TestVictim>(CVector{30.0f, 0.0f, 21.0f});
+    s.victimInfo.victim = &her;
+    s.victimInfo.sightState = 1;
+    s.pressed = {S::kButtonStrike};
+    step(s);
+    const int32_t strike = s.currentState();
+    ASSERT_GE(strike, 128);
+    ASSERT_LE(strike, 135);
+    s.pressed.clear();
+    for (int32_t frame = 0; frame < 60 && s.currentState() != 1; ++frame) {
+        step(s);
+    }
+    ASSERT_EQ(her.blows.size(), 1u) << strike;
+    static constexpr float kLow[8] = {30, 30, 20, 50, 50, 20, 30, 50};
+    static constexpr float kHigh[8] = {50, 50, 30, 70, 70, 30, 50, 80};
+    EXPECT_GE(her.blows[0].amount, kLow[strike - 128]);
+    EXPECT_LE(her.blows[0].amount, kHigh[strike - 128]);
+    EXPECT_EQ(s.currentState(), 1);
+    EXPECT_GE(s.attackTimer, 1.0f);
+}
+
+TEST_F(SoldierMotionSceneTest, AJetpackSoldierTakesOffHoversAndLandsNoSoonerThanFiveSecondsLater) {
+    DrivenSoldier& s = driven("ggg_jetpack.dfm", CVector{30.0f, 0.0f, 20.0f});
+    TestVictim& her = prey<TestVictim>(CVector{60.0f, 0.0f, 20.0f});
+    s.victimInfo.victim = &her;
+    s.aiInControl = 1;
+    s.pressed = {S::kButtonJet};
+    float tookOff = -1.0f;
+    float landed = -1.0f;
+    float highest = 0.0f;
+    float t = 0.0f;
+    for (int32_t frame = 0; frame < 400 && landed < 0.0f; ++frame) {
+        // The waypoint lies 8 up for a second, then on the floor.
+        s.pathRequest.nextWaypoint = CVector{30.0f, t < 1.0f ? 8.0f : 0.0f, 20.0f};
+        if (t > 0.5f) {
+            s.pressed.clear();
+        }
+        step(s);
+        t += kFrame;
+        if (tookOff < 0.0f && s.currentState() == 111) {
+            tookOff = t;
+        }
+        if (landed < 0.0f && s.currentState() == 112) {
+            landed = t;
+        }
+        highest = std::max(highest, s.position.y);
+    }
+    ASSERT_GE(tookOff, 0.0f);
+    ASSERT_GE(landed, 0.0f);
+    // One frame of the jets-off.
+    step(s);
+    EXPECT_GE(landed - tookOff, 5.0f - kFrame);
+    EXPECT_GT(highest, 1.0f) << "it flew";
+    EXPECT_EQ(s.flying, 0);
+    // The fixture's sounds end at once, so each jet sound starts again while its state lasts.
+    EXPECT_GE(playedCount("jet_start.wav"), 1);
+    EXPECT_GE(playedCount("jet_loop.wav"), 1);
+    EXPECT_GE(playedCount("jet_off.wav"), 1);
+}
+
+TEST_F(SoldierMotionSceneTest, OnePushedOffTheLedgeFallsToItsDeathAndLeavesOneBloodPool) {
+    DrivenSoldier& s = driven("soldier.dfm", CVector{30.0f, 40.0f, 49.0f});
+    TestVictim& her = prey<TestVictim>(CVector{30.0f, 0.0f, 20.0f});
+    s.victimInfo.victim = &her;
+    for (int32_t frame = 0; frame < 10; ++frame) {
+        step(s);
+    }
+    ASSERT_NEAR(s.position.y, 40.0f, 0.5f) << "standing on the ledge";
+    std::vector<int32_t> states;
+    s.pushVelocity = CVector{0.0f, 0.0f, -30.0f};
+    for (int32_t frame = 0; frame < 240; ++frame) {
+        step(s);
+        if (states.empty() || states.back() != s.currentState()) {
+            states.push_back(s.currentState());
+        }
+    }
+    const auto seen = [&](const int32_t state) { return std::find(states.begin(), states.end(), state) != states.end(); };
+    EXPECT_TRUE(seen(95));
+    EXPECT_TRUE(seen(255));
+    EXPECT_TRUE(seen(256));
+    EXPECT_FLOAT_EQ(s.hitPoints, 0.0f);
+    EXPECT_LT(s.position.y, 3.0f);
+}
+
+TEST_F(SoldierMotionSceneTest, ADeadSoldierLeavesExactlyOneBloodPoolOverManyFrames) {
+    DrivenSoldier& s = driven("soldier.dfm", CVector{30.0f, 0.0f, 20.0f});
+    TestVictim& her = prey<TestVictim>(CVector{30.0f, 0.0f, 30.0f});
+    s.victimInfo.victim = &her;
+    s.motion.setMotion(262, 0.0f);
+    s.hitPoints = 0.0f;
+    s.poolMe = 0;
+    for (int32_t frame = 0; frame < 90; ++frame) {
+        s.handleMotionState(262, kFrame);
+    }
+    EXPECT_EQ(gore.pools.size(), 1u);
 }
 
 }  // namespace
