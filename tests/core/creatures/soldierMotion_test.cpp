@@ -464,6 +464,25 @@ TEST_F(SoldierMotionTest, EachStateRowSetsStanceLookAndThinking) {
     }
 }
 
+TEST_F(SoldierMotionTest, FrameTimesOfZeroHugeOrNotANumberLeaveEverythingFinite) {
+    for (const float dt : {0.0f, 1.0e6f, kNaN}) {
+        for (const int32_t state : {1, 38, 95, 111, 114, 130, 137, 155, 257, 313, 329}) {
+            actors.clear();
+            MotionSoldier& s = ready("ggg_jetpack.dfm", state);
+            s.realStrikes = false;
+            s.blockTimer = 1.0f;
+            s.jetTakeOffTimer = 5.0f;
+            s.handleMotionState(state, dt);
+            s.updateTimers(dt);
+            EXPECT_TRUE(std::isfinite(s.velocity.x) && std::isfinite(s.velocity.y) && std::isfinite(s.velocity.z))
+                << state << " " << dt;
+            EXPECT_FALSE(std::isnan(s.jetTakeOffTimer)) << state << " " << dt;
+            EXPECT_FALSE(std::isnan(s.blockTimer)) << state << " " << dt;
+            EXPECT_FALSE(std::isnan(s.grenadeCooldown)) << state << " " << dt;
+        }
+    }
+}
+
 TEST_F(SoldierMotionTest, BlockPairsAlternateEveryThreeHundredTwentyFiveMillisecondsAndLeaveThroughTheLead) {
     for (const int32_t first : {38, 42, 46, 50, 54, 58}) {
         actors.clear();
