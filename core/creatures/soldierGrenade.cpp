@@ -25,7 +25,6 @@ constexpr float kArcShortening = 0.05f;
 // of the thrower.
 constexpr float kShortOfTargetSq = 4.0f;
 constexpr float kNearThrowerSq = 100.0f;
-constexpr int32_t kTypeDiseased = 10;
 constexpr int32_t kGoalAttackExplosive = 12;
 constexpr int32_t kAlliesNearVictim = 7;
 constexpr int32_t kAlliesTakeCover = 14;

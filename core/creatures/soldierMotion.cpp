@@ -15,7 +15,6 @@ constexpr int32_t kTypeSs = 5;
 constexpr int32_t kTypeOfficer = 7;
 constexpr int32_t kTypeSsOfficer = 8;
 constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kTypeJetpack = 6;
 constexpr int32_t kTypeMutant = 10;
 
 constexpr float kFallHeight = 9.5f;
