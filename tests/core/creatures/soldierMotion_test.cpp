@@ -1174,7 +1174,7 @@ TEST_F(SoldierMotionSceneTest, AJetpackSoldierTakesOffHoversAndLandsNoSoonerThan
     EXPECT_GE(playedCount("jet_off.wav"), 1);
 }
 
-TEST_F(SoldierMotionSceneTest, OnePushedOffTheLedgeFallsToItsDeathAndLeavesOneBloodPool) {
+TEST_F(SoldierMotionSceneTest, OnePushedOffTheLedgeFallsToItsDeathInTheDeadlyFall) {
     DrivenSoldier& s = driven("soldier.dfm", CVector{30.0f, 40.0f, 49.0f});
     TestVictim& her = prey<TestVictim>(CVector{30.0f, 0.0f, 20.0f});
     s.victimInfo.victim = &her;
