@@ -416,8 +416,69 @@ public:
     virtual void guard(int32_t mode, int32_t hold);
     // The sideways roll; true when a move started.
     virtual bool dodge();
-    // True while a throw is wanted or under way.
-    virtual bool decideGrenadeThrow();
+    // Runs the throw checks; true when a throw was started (the request is in the control block).
+    // The AI passes bias 0 and no force; the event command 1.0 and force.
+    virtual bool decideGrenadeThrow(float bias = 0.0f, bool force = false);
+
+    // ---- motion selection, the handler's states, strikes, blocks, dodges and the grenade arc
+    // (core/creatures/soldierMotion.cpp, soldierMotionState.cpp, soldierJet.cpp, soldierMelee.cpp,
+    // soldierGrenade.cpp) ----
+    // The control block's buttons the soldier reads.
+    enum EButton : int32_t {
+        kButtonStrike = 0,
+        kButtonFire = 1,
+        kButtonReload = 2,
+        kButtonJet = 3,
+        kButtonThrow = 4,
+        kButtonRun = 5,
+        kButtonHostThrow = 8,
+        kButtonKnife = 11,
+        kButtonJump = 12,
+        kButtonPickUp = 13,
+        kButtonCrouch = 14
+    };
+    // Countdown timers, seconds, clamped at 0 by countMotionTimers (explosiveReadyTimer with them).
+    float blockTimer = 0.0f;
+    float blockSwitchTimer = 0.0f;
+    float strikeCooldown = 0.0f;
+    float dodgeTimer = 0.0f;
+    float dyingShotTimer = 0.0f;
+    float noiseTimer = 0.0f;
+    // The slow part of a search walk, then the whole period.
+    float standWalkTimer[2] = {0.0f, 0.0f};
+    // 5 at take-off, counted down past 0 by the handler: landing waits until it is below 0.
+    float jetTakeOffTimer = 0.0f;
+    // A shot made noise the allies hear.
+    uint8_t noiseFlag = 0;
+    // An ally's warning: duck where there is no victim.
+    uint8_t duckFlag = 0;
+    // The guard began with the long hold of the harpoon.
+    uint8_t longHoldGuard = 0;
+    // The rider may burst out.
+    uint8_t burstReady = 0;
+
+    // Turns the control block into the next motion state of the state s.
+    void selectMotion(int32_t state, float dt);
+    // The block pair's state for the side (0 right, 1 front, 2 left) and the blow's mode, or -1.
+    int32_t continueBlock(int32_t mode, int32_t side);
+    // A launch from the hand to the victim whose arc is clear; writes grenadeVelocity.
+    virtual bool checkGrenadeArc();
+    // Counts the timers above down by dt, clamped at 0.
+    void countMotionTimers(float dt);
+    // Zeroes the words above (set-up).
+    void resetMotionWords();
+    // The vertical speed gains the climb of the jet for dt (flight states).
+    void climb(float dt);
+    // A dying soldier's wild shot, or the gun let go.
+    void lastShot();
+    // The height above the ground, with the ground refreshed.
+    float heightAboveGround();
+    // The motion of the jet states: take-off, hover and landing sounds, the flying flag.
+    void updateJetState(int32_t state, float dt);
+    // The dead states' one-time clean-up: sounds, the voice faded, one blood pool.
+    void settleDead();
+    // The fed-on and drained states.
+    void whileFedOn(int32_t state);
 
     // ---- the soldier's behaviour by motion state ----
     // Asks the motion controller for desiredState.
@@ -479,8 +540,9 @@ public:
     int32_t standingDeathState(int32_t quadrant, int32_t part, const CVector& direction) const;
 
     // ---- the rest of damage, wounds and falls (core/creatures/soldierDamage.cpp, soldierWounds.cpp) ----
-    // The knocked-down soldier's strike window of the state.
-    virtual void meleeStrike(int32_t state, int32_t window);
+    // The strike window of the state (window 1 the second blow of a double strike); true on a hit.
+    // A state outside the strike table strikes nothing.
+    virtual bool meleeStrike(int32_t state, int32_t window);
     // Requests the motion state: desiredState and the motion controller.
     void requestState(int32_t state);
     // The slot holds a part and the model part is that part.

@@ -187,6 +187,7 @@ void CSoldier::resetSoldierState() {
     lastRunStick[0] = 0.0f;
     lastRunStick[1] = 0.0f;
     resetGoalState();
+    resetMotionWords();
 }
 
 SXform CSoldier::getMountingInfo(const int32_t mountType) {

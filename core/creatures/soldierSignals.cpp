@@ -116,9 +116,11 @@ SXform* CSoldier::getHandMatrix(SXform* const out, const int32_t hand) {
 
 void CSoldier::updateTimers(const float dt) {
     for (float* const timer : {&controlledSeverTimer, &stalkerDropTimer, &stalkerFlinchTimer, &grenadeCooldown,
-                               &hurtTimer, &allyCountTimer, &searchTimer, &ambushTimer, &explosiveReadyTimer}) {
+                               &hurtTimer, &allyCountTimer, &searchTimer, &ambushTimer}) {
         *timer = std::fmax(*timer - dt, 0.0f);
     }
+    // The hand-to-hand, jet and explosive timers.
+    countMotionTimers(dt);
     sinceLastSever += dt;
     sinceWeaponDropped += dt;
     updateAiTimers(dt);

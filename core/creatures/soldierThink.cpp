@@ -269,12 +269,6 @@ void CSoldier::keepHeadOutOfWorld(const int32_t state) {
     keepReachClear(&top, kHeadClearRadius);
 }
 
-void CSoldier::handleMotionState(const int32_t, const float) {
-    if (desiredState >= 0 && desiredState != currentState()) {
-        motion.setDesiredState(desiredState);
-    }
-}
-
 void CSoldier::process(const float dt) {
     if (CCharacter::updateTimers(dt) == 0) {
         updateCarriedActors(dt);

@@ -104,9 +104,6 @@ void CSoldier::requestState(const int32_t state) {
     motion.setDesiredState(state);
 }
 
-void CSoldier::meleeStrike(const int32_t, const int32_t) {
-}
-
 int32_t CSoldier::updateWounds(const float dt) {
     const int32_t b = bodyState;
     const bool controlled = whoIsControllingMe != nullptr;

@@ -132,6 +132,37 @@ SCreatureRigDesc soldierRig(const std::string& base) {
         m.phases = {kSoldierFallPhaseFrames[0], kSoldierFallPhaseFrames[1]};
         rig.motions.push_back(m);
     }
+    // The strikes, with phase marks for their strike windows.
+    for (int32_t strike = 128; strike <= 165; ++strike) {
+        if (strike > 145 && strike < 157) {
+            continue;
+        }
+        SStateMotion m;
+        m.state = strike;
+        for (int32_t k = 1; k * kSoldierStrikePhaseStep < m.frames; ++k) {
+            m.phases.push_back(k * kSoldierStrikePhaseStep);
+        }
+        rig.motions.push_back(m);
+    }
+    SStateMotion panicKick;
+    panicKick.state = 329;
+    panicKick.phases = {2, 4, 6, 8};
+    rig.motions.push_back(panicKick);
+    // The jet's take-off goes over into the hover, the jets-off into the stand.
+    SStateMotion takeOff;
+    takeOff.state = kSoldierTakeOffState;
+    takeOff.endState = kSoldierHoverState;
+    takeOff.adoptAtEnd = true;
+    rig.motions.push_back(takeOff);
+    SStateMotion jetsOff;
+    jetsOff.state = kSoldierJetsOffState;
+    jetsOff.endState = kSoldierReadyState;
+    jetsOff.adoptAtEnd = true;
+    rig.motions.push_back(jetsOff);
+    SStateMotion toss;
+    toss.state = kSoldierThrowState;
+    toss.events = {{kSoldierReleaseFrame, kSoldierReleaseEvent}};
+    rig.motions.push_back(toss);
     const struct {
         const char* name;
         int32_t state;

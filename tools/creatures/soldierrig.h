@@ -27,6 +27,19 @@ constexpr int32_t kSoldierDropItemState = 181;
 // at the second.
 constexpr int32_t kSoldierFallPhaseFrames[2] = {3, 6};
 
+// The strike states (128-145, 157-165 and the panic kick 329) run ten frames with a phase mark every
+// kSoldierStrikePhaseStep frames: their normalised frame is k at frame k x kSoldierStrikePhaseStep.
+constexpr int32_t kSoldierStrikePhaseStep = 2;
+// The throw state 155 raises the grenade release signal at this frame of its ten.
+constexpr int32_t kSoldierThrowState = 155;
+constexpr int32_t kSoldierReleaseFrame = 6;
+constexpr int32_t kSoldierReleaseEvent = 12;
+
+// The jet's take-off (ten frames) ends in the hover, its jets-off in the ready stand.
+constexpr int32_t kSoldierTakeOffState = 111;
+constexpr int32_t kSoldierJetsOffState = 112;
+constexpr int32_t kSoldierHoverState = 114;
+
 // "throwgrenade" is 60 frames long; its left hand reaches this point at frame 58 only.
 constexpr int32_t kSoldierThrowFrames = 60;
 constexpr std::array<float, 3> kSoldierGrenadeRelease = {0.5f, 4.0f, 0.25f};

@@ -33,6 +33,16 @@ public:
     int32_t dead = 2;
 };
 
+// A soldier whose motion-state handler only asks for the state it was given.
+class PlainHandler : public CSoldier {
+public:
+    void handleMotionState(int32_t, float) override {
+        if (desiredState >= 0) {
+            motion.setDesiredState(desiredState);
+        }
+    }
+};
+
 // A soldier whose speech requests are recorded.
 class TalkingSoldier : public CSoldier {
 public:
@@ -316,7 +326,7 @@ TEST_F(SoldierThinkTest, AFreeSoldierWithNothingToHuntIdlesByWeaponAndControl) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        CSoldier& s = thinker();
+        CSoldier& s = thinker<PlainHandler>();
         TestWalker& other = prey(CVector{32.0f, 0.0f, 24.0f});
         if (k.gunType >= 0) {
             arm(s, k.gunType);
@@ -451,6 +461,8 @@ TEST_F(SoldierThinkTest, AFlyingJetpackFlamesAtTheRightNozzleAndClimbsWithoutGra
         SCOPED_TRACE(k.state);
         CSoldier& s = thinker("ggg_jetpack.dfm", CVector{32.0f, 12.0f, 10.0f});
         putInState(s, k.state);
+        // The jet holds the height of the waypoint.
+        s.pathRequest.nextWaypoint = s.position;
         s.flying = k.flying;
         s.jetpackExploded = k.exploded;
         debris.pieces.clear();
@@ -522,7 +534,7 @@ TEST_F(SoldierThinkTest, TheTorsoAimsAtTheVictimInTheAimingStates) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        CSoldier& s = thinker();
+        CSoldier& s = thinker<PlainHandler>();
         arm(s, 2);
         TestWalker& victim = prey(k.victimAt);
         putInState(s, k.state);

@@ -21,7 +21,10 @@ public:
             CSoldier::playSpeech(category);
         }
     }
-    void meleeStrike(const int32_t state, const int32_t window) override { strikes.push_back(state * 10 + window); }
+    bool meleeStrike(const int32_t state, const int32_t window) override {
+        strikes.push_back(state * 10 + window);
+        return false;
+    }
     std::vector<int32_t> categories;
     std::vector<int32_t> strikes;
     bool speaks = false;
