@@ -14,6 +14,7 @@
 #include "core/creatures/creature.h"
 #include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/mauler.h"
+#include "core/creatures/mutate.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
 #include "core/props/boxActor.h"
