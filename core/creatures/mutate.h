@@ -62,6 +62,7 @@ public:
         kBoneLCalf = 37,
         kBoneRThigh = 40,
         kBoneRCalf = 41,
+        kBoneRToe = 43,
         kBoneCount = 44
     };
 
