@@ -12,6 +12,7 @@
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
 #include "core/creatures/mauler.h"
+#include "core/creatures/mutate.h"
 #include "core/creatures/soldier.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
@@ -24,6 +25,7 @@
 #include "tools/creatures/daemwarrig.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
+#include "tools/creatures/mutaterig.h"
 #include "tools/creatures/soldierrig.h"
 
 #include <unistd.h>
@@ -82,6 +84,8 @@ void loadRigs() {
         loadRig("daem_war", creaturerig::daemWarRig());
         loadRig("daemite", creaturerig::daemiteRig());
         loadRig("pure_cluster", creaturerig::daemiteClusterRig());
+        loadRig("mutate", creaturerig::mutateRig("mutate"));
+        loadRig("mutate_2", creaturerig::mutateRig("mutate_2"));
         return true;
     }();
     (void)loaded;
@@ -118,6 +122,7 @@ const SFuzzedClass kClasses[] = {
     {5, CDaemite::kVersion, exercise<CDaemite>},
     {6, CDaemWar::kVersion, exercise<CDaemWar>},
     {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
+    {12, CMutate::kVersion, exercise<CMutate>},
 };
 
 // The class of the index, else the one the byte falls on in the table.
