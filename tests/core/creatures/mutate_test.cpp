@@ -42,6 +42,8 @@ class NamedHero : public CHero {
 public:
     explicit NamedHero(const SActorType& t) : type(&t) {}
     const SActorType* getActorType() const override { return type; }
+    void holsterWeapon(bool) override {}
+    bool isWeaponDrawn() override { return false; }
     const SActorType* type;
 };
 
