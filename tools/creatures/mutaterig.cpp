@@ -50,11 +50,11 @@ SCreatureRigDesc mutateRig(const std::string& base) {
     for (int32_t move = 3; move <= 7; ++move) {
         add(move, 10, move >= 5 ? kMutateWalkStride : 0.0f, -1);
     }
-    // Strikes: the hand (or tentacle tip) sweeps out through the window 4..7 and comes back.
+    // Strikes: the hand (or tentacle tip) sweeps out from frame 3 to 6, into the window 4..7, and comes back.
     const auto sweep = [](const std::string& bone, const float x) {
         return std::vector<SBoneKey>{{bone, 0, {x, 3.0f, kMutateReachNear}},
-                                     {bone, 4, {x, 3.0f, kMutateReachNear}},
-                                     {bone, 7, {x, 3.0f, kMutateReachFar}},
+                                     {bone, 3, {x, 3.0f, kMutateReachNear}},
+                                     {bone, 6, {x, 3.0f, kMutateReachFar}},
                                      {bone, kMutateStrikeFrames, {x, 3.0f, kMutateReachNear}}};
     };
     for (const int32_t attack : {8, 9, 10, 29}) {

@@ -15,7 +15,7 @@ namespace creaturerig {
 constexpr int32_t kMutateStrikeFrames = 16;
 constexpr float kMutateWalkStride = 2.0f;
 constexpr float kMutateCrawlStride = 1.0f;
-// How far ahead the striking hand reaches at the start and at the end of the window.
+// How far ahead the striking hand reaches before the sweep and at its end (frame 6).
 constexpr float kMutateReachNear = 1.5f;
 constexpr float kMutateReachFar = 7.5f;
 
