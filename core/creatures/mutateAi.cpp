@@ -59,12 +59,7 @@ bool takeButton(SButtonState& button) {
 
 void CMutate::thinkByMotionState(const int32_t state, const float dt) {
     headLookOff = 0;
-    // Killed this frame but not yet falling: a motion chosen now would take the death motion back.
-    const bool alive = hitPoints > 0.0f;
     const auto decide = [&] {
-        if (!alive) {
-            return;
-        }
         if (aiInControl != 0) {
             goal = decideAiState(dt);
             destination = chooseDestination();
@@ -74,7 +69,7 @@ void CMutate::thinkByMotionState(const int32_t state, const float dt) {
     };
     const auto window = [&] {
         const float f = motion.getNormalizedFrame();
-        if (alive && f >= 1.0f && f <= 2.0f) {
+        if (f >= 1.0f && f <= 2.0f) {
             strike(state);
         }
     };
