@@ -17,6 +17,7 @@
 #include "core/creatures/mech.h"
 #include "core/creatures/thule.h"
 #include "core/creatures/tvBat.h"
+#include "core/creatures/mutate.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
 #include "core/props/boxActor.h"

@@ -3,8 +3,6 @@
 #include "core/actors/event.h"
 #include "support/fatal.h"
 
-SActorType CMutate::actorType;
-int32_t CMutate::loadedVersion = 5;
 SActorType CQueen::actorType;
 int32_t CQueen::loadedVersion = 3;
 SActorType CHeinrich::actorType;
@@ -13,8 +11,6 @@ int32_t CHeinrich::loadedVersion = 4;
 namespace {
 
 // Their own modules add what they load and do; these are the calls level logic makes.
-const SActorTypeRegistrar registerMutate(CMutate::actorType, "CMutate", newActorOfClass<CMutate>, &CMutate::loadedVersion, 5,
-                                         &CEnemy::actorType, sizeof(CMutate));
 const SActorTypeRegistrar registerQueen(CQueen::actorType, "CQueen", newActorOfClass<CQueen>, &CQueen::loadedVersion, 3,
                                         &CEnemy::actorType, sizeof(CQueen));
 const SActorTypeRegistrar registerHeinrich(CHeinrich::actorType, "CHeinrich", newActorOfClass<CHeinrich>, &CHeinrich::loadedVersion, 4,

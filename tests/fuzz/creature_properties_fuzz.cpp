@@ -13,6 +13,7 @@
 #include "core/creatures/daemiteCluster.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/mech.h"
+#include "core/creatures/mutate.h"
 #include "core/creatures/soldier.h"
 #include "core/creatures/thule.h"
 #include "core/creatures/tvBat.h"
@@ -28,6 +29,7 @@
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/mechrig.h"
+#include "tools/creatures/mutaterig.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/thulerig.h"
 #include "tools/creatures/tvbatrig.h"
@@ -95,6 +97,8 @@ void loadRigs() {
         const auto [pulpitPath, pulpitBytes] = creaturerig::thulePulpitFile();
         std::ofstream(gFolder / pulpitPath, std::ios::binary) << pulpitBytes;
         loadRig("mech", creaturerig::mechRig());
+        loadRig("mutate", creaturerig::mutateRig("mutate"));
+        loadRig("mutate_2", creaturerig::mutateRig("mutate_2"));
         return true;
     }();
     (void)loaded;
@@ -134,6 +138,7 @@ const SFuzzedClass kClasses[] = {
     {16, CTVBat::kVersion, exercise<CTVBat>},
     {17, CThule::kVersion, exercise<CThule>},
     {13, CMech::kVersion, exercise<CMech>},
+    {12, CMutate::kVersion, exercise<CMutate>},
 };
 
 // The class of the index, else the one the byte falls on in the table.

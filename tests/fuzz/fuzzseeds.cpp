@@ -21,6 +21,7 @@
 #include "tools/mission/maulerwriter.h"
 #include "tools/mission/daemwarwriter.h"
 #include "tools/mission/mechwriter.h"
+#include "tools/mission/mutatewriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1210,6 +1211,20 @@ int main(const int argc, char** const argv) {
         missionwriter::daemiteProps(lines, version, daemite);
         const std::string seed = creatureSeedHead(5, version) + missionwriter::actorBlock("CDaemite", "Daemite", lines);
         ok &= writeSeed(creatures, ("daemite" + std::to_string(version)).c_str(), seed);
+    }
+    // Mutate blocks at each class version, one naming the second model.
+    for (int32_t version = 1; version <= 5; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SMutateProps mutate;
+        mutate.postMode = 2;
+        mutate.holdPosCond = "isNight";
+        mutate.persona[6] = 0.9f;
+        mutate.postModeFlag = 1;
+        mutate.modelName = version == 3 ? "mutate_2.dfm" : "mutate.dfm";
+        missionwriter::mutateProps(lines, version, mutate);
+        const std::string seed = creatureSeedHead(12, version) + missionwriter::actorBlock("CMutate", "Mutate", lines);
+        ok &= writeSeed(creatures, ("mutate" + std::to_string(version)).c_str(), seed);
     }
     // A daemite cluster block: the eighth class of the table.
     {
