@@ -13,6 +13,7 @@
 #include "core/creatures/beliar.h"
 #include "core/creatures/creature.h"
 #include "core/creatures/daemiteWarrior.h"
+#include "core/creatures/maraisreq.h"
 #include "core/creatures/mauler.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
@@ -108,6 +109,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CDaemiteCluster),
     ACTOR_CLASS(CHeinrich),
     ACTOR_CLASS(CMauler),
+    ACTOR_CLASS(CMaraisreq),
     ACTOR_CLASS(CMutate),
     ACTOR_CLASS(CQueen),
     ACTOR_CLASS(CSoldier),
