@@ -2,6 +2,7 @@
 #include "core/characters/character.h"
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
+#include "core/creatures/queen.h"
 #include "core/creatures/soldier.h"
 
 #include <cstdint>
@@ -13,16 +14,6 @@ public:
     static SActorType actorType;
     static int32_t loadedVersion;
     const SActorType* getActorType() const override { return &actorType; }
-};
-
-class CQueen : public CEnemy {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    // Sets the reveal motion state and turns on the persistent event "RevealQueen".
-    virtual void reveal();
 };
 
 class CHeinrich : public CEnemy {
