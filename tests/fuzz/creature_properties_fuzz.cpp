@@ -12,6 +12,8 @@
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
 #include "core/creatures/mauler.h"
+#include "core/creatures/maraisreq.h"
+#include "core/creatures/queen.h"
 #include "core/creatures/soldier.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
@@ -24,6 +26,8 @@
 #include "tools/creatures/daemwarrig.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
+#include "tools/creatures/maraisreqrig.h"
+#include "tools/creatures/queenrig.h"
 #include "tools/creatures/soldierrig.h"
 
 #include <unistd.h>
@@ -82,6 +86,8 @@ void loadRigs() {
         loadRig("daem_war", creaturerig::daemWarRig());
         loadRig("daemite", creaturerig::daemiteRig());
         loadRig("pure_cluster", creaturerig::daemiteClusterRig());
+        loadRig("marai3", creaturerig::maraisreqRig());
+        loadRig("Queen", creaturerig::queenRig());
         return true;
     }();
     (void)loaded;
@@ -118,6 +124,8 @@ const SFuzzedClass kClasses[] = {
     {5, CDaemite::kVersion, exercise<CDaemite>},
     {6, CDaemWar::kVersion, exercise<CDaemWar>},
     {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
+    {10, CMaraisreq::kVersion, exercise<CMaraisreq>},
+    {11, CQueen::kVersion, exercise<CQueen>},
 };
 
 // The class of the index, else the one the byte falls on in the table.
