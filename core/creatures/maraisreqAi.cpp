@@ -564,6 +564,7 @@ bool CMaraisreq::attackTriggers() {
                 buttonStatePress(controls.buttons[kButtonStrafe]);
             }
             if (steerAlongPath(strafing, 0.1f) >= 0) {
+                destination = pathRequest.nextWaypoint;
                 const CVector toward = victim != nullptr ? victim->position : destination;
                 turnTowardPoint(&toward);
             }
@@ -642,9 +643,10 @@ void CMaraisreq::selectMotion() {
     const int32_t code = stickDirection((!strafeHeld && aiInControl != 0) || dormant != 0 ? 1 : 3);
     if (aiInControl == 0) {
         yawDelta += controls.turn * turnRate;
+        // The root motion's stride goes where the stick points.
         const float length = motion.motionDelta.length();
-        motion.motionDelta = CVector{controls.strafe * length, motion.motionDelta.y, controls.forward * length};
-        motion.motionDelta.y = 0.0f;
+        moveDelta = moveDelta + CVector{controls.strafe * length, 0.0f, controls.forward * length};
+        motion.motionDelta.zero();
     }
     int32_t state = desiredState;
     if (woundLevel() == 3) {
