@@ -2,6 +2,7 @@
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/characters/mainchar.h"
 #include "support/angles.h"
 #include "tools/level/levelbuilder.h"
 #include "tools/mission/maraisreqwriter.h"
@@ -18,6 +19,23 @@ namespace {
 using R = CMaraisreq;
 using Q = CQueen;
 constexpr float kFrame = 1.0f / 30.0f;
+
+// The heroine they hunt: a main character (hostile to them by her class) that records each blow
+// once per serial and never dies.
+class SceneHeroine : public CMainCharacter {
+public:
+    std::vector<SDamageInfo> blows;
+    void takeDamage(SDamageInfo& damage) override {
+        if (damage.serial == lastDamageSerialSeen) {
+            damage.dealtAmount = 0.0f;
+            return;
+        }
+        lastDamageSerialSeen = damage.serial;
+        damage.dealtAmount = damage.amount;
+        blows.push_back(damage);
+    }
+    int32_t deathState() override { return 0; }
+};
 
 // A mission of every registered class with a queen, two pooled maraisreqs and one placed (a large
 // one when asked), in one open room 128 across and 128 long with a navigation lattice 4 apart.
@@ -67,6 +85,12 @@ protected:
         loadLevel(level);
         addColourTexture("white", 0xFFFFFFFF);
     }
+    SceneHeroine& heroine(const CVector& at) {
+        SceneHeroine& her = prey<SceneHeroine>(at);
+        gHeroes[0] = &her;
+        gNumHeroes = 1;
+        return her;
+    }
     // A pooled maraisreq waits dormant in the mission for a birth.
     static void pool(const char* const name) {
         CMaraisreq* const young = castActor<CMaraisreq>(gMission.findActor(name));
@@ -86,7 +110,7 @@ TEST_F(MaraisreqSceneTest, TheQueenWaitsIsRevealedBreedsAndDies) {
     gMission.activateActor(gMission.findActor("hunter"), false);
     CQueen* const q = creaturescene::setUpMissionActor<CQueen>("queen", CVector{64.0f, 0.0f, 30.0f});
     ASSERT_NE(q, nullptr);
-    TestVictim& her = hero(CVector{64.0f, 0.0f, 52.0f});
+    SceneHeroine& her = heroine(CVector{64.0f, 0.0f, 52.0f});
 
     for (int32_t frame = 0; frame < 60; ++frame) {
         q->process(kFrame);
@@ -139,7 +163,7 @@ TEST_F(MaraisreqSceneTest, AMaraisreqHuntsStrikesRegrowsAndDiesByItsHead) {
     gMission.activateActor(gMission.findActor("queen"), false);
     CMaraisreq* const m = creaturescene::setUpMissionActor<CMaraisreq>("hunter", CVector{64.0f, 0.0f, 20.0f});
     ASSERT_NE(m, nullptr);
-    TestVictim& her = hero(CVector{64.0f, 0.0f, 60.0f});
+    SceneHeroine& her = heroine(CVector{64.0f, 0.0f, 60.0f});
     bool chased = false;
     for (int32_t frame = 0; frame < 30 * 20 && her.blows.empty(); ++frame) {
         m->process(kFrame);
@@ -194,7 +218,7 @@ TEST_F(MaraisreqSceneTest, TheLargeOneLeapsAndADormantOneBursts) {
     CMaraisreq* const big = creaturescene::setUpMissionActor<CMaraisreq>("hunter", CVector{64.0f, 0.0f, 20.0f});
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->bigVariant, 1);
-    hero(CVector{64.0f, 0.0f, 60.0f});
+    heroine(CVector{64.0f, 0.0f, 60.0f});
     bool leapt = false;
     for (int32_t frame = 0; frame < 30 * 10 && !leapt; ++frame) {
         big->process(kFrame);

@@ -240,9 +240,9 @@ TEST_F(MaraisreqTest, TorsoAndWaistGoOnlyToBlastsAndAHeadCutKills) {
     EXPECT_FALSE(m.hasPart(R::kPartHead));
     EXPECT_FALSE(m.hasPart(R::kPartLTent)) << "the tentacles go with the head";
     EXPECT_GE(head.dealtAmount, 9999.0f);
-    EXPECT_EQ(m.deathState(), 0);
-    m.process(kFrame);
-    EXPECT_EQ(m.motion.desiredState >= R::kStateDyingFront && m.motion.desiredState <= R::kStateDyingRight, true);
+    EXPECT_GE(m.desiredState, R::kStateDyingFront);
+    EXPECT_LE(m.desiredState, R::kStateDyingRight);
+    EXPECT_FLOAT_EQ(m.hitPoints, 0.0f);
 }
 
 TEST_F(MaraisreqTest, ABlowCountsOnceAndBadAmountsAndPartsAreHarmless) {
@@ -254,7 +254,7 @@ TEST_F(MaraisreqTest, ABlowCountsOnceAndBadAmountsAndPartsAreHarmless) {
     EXPECT_FLOAT_EQ(again.dealtAmount, 0.0f);
     EXPECT_FLOAT_EQ(m.hitPoints, 90.0f);
 
-    SDamageInfo nan = blow(m, -1, std::numeric_limits<float>::quiet_NaN(), 1.0f);
+    SDamageInfo nan = blow(m, -1, std::numeric_limits<float>::quiet_NaN());
     m.takeDamage(nan);
     EXPECT_FLOAT_EQ(m.hitPoints, 90.0f);
     SDamageInfo beyond = blow(m, -1, 2.0f);
@@ -324,7 +324,7 @@ TEST_F(MaraisreqTest, LegsRegrowSegmentBySegment) {
     m.regrowTimer[R::kLimbLTent] = 40.0f;
     EXPECT_TRUE(m.regrowLimb(m.regrowTimer[R::kLimbLTent], R::kPartLTent, R::kBoneTentL1, -1, -1, -1, -1, 19.0f));
     EXPECT_FALSE(m.hasPart(R::kPartLTent));
-    EXPECT_TRUE(m.regrowLimb(m.regrowTimer[R::kLimbLTent], R::kPartLTent, R::kBoneTentL1, -1, -1, -1, -1, 16.0f));
+    EXPECT_TRUE(m.regrowLimb(m.regrowTimer[R::kLimbLTent], R::kPartLTent, R::kBoneTentL1, -1, -1, -1, -1, 6.0f));
     EXPECT_TRUE(m.hasPart(R::kPartLTent));
     EXPECT_NEAR(boneScale(m, R::kBoneTentL1), 0.5f, 1e-4f);
 }
@@ -382,16 +382,16 @@ TEST_F(MaraisreqTest, HarpoonPhasesAreAnswered) {
     feed.kind = 1;
     m.harpoonMe(feed);
     EXPECT_EQ(m.harpoonSide, 1);
-    EXPECT_EQ(m.motion.desiredState, 64);
+    EXPECT_EQ(m.desiredState, 64);
     feed.kind = 2;
     m.harpoonMe(feed);
-    EXPECT_EQ(m.motion.desiredState, 68);
+    EXPECT_EQ(m.desiredState, 68);
     feed.kind = 4;
     m.harpoonMe(feed);
-    EXPECT_EQ(m.motion.desiredState, 70);
+    EXPECT_EQ(m.desiredState, 70);
     feed.kind = 5;
     m.harpoonMe(feed);
-    EXPECT_EQ(m.motion.desiredState, R::kStateHarpoonRelease);
+    EXPECT_EQ(m.desiredState, R::kStateHarpoonRelease);
 
     // A tear below 65 hit points always cuts; a request naming no part hurts by 65.
     m.hitPoints = 60.0f;
@@ -402,7 +402,7 @@ TEST_F(MaraisreqTest, HarpoonPhasesAreAnswered) {
     m.harpoonMe(feed);
     EXPECT_FALSE(m.hasPart(R::kPartFrLeg2));
     EXPECT_FLOAT_EQ(m.regrowTimer[R::kLimbFrLeg], 20.0f);
-    m.hitPoints = 100.0f;
+    m.hitPoints = 300.0f;
     for (const int32_t bad : {-1, 9999}) {
         tear.part = bad;
         writeHarpoonExchange(feed, tear);
@@ -418,7 +418,7 @@ TEST_F(MaraisreqTest, HarpoonPhasesAreAnswered) {
     feed.handled = 0;
     sleeper.harpoonMe(feed);
     EXPECT_EQ(feed.handled, 0);
-    EXPECT_EQ(sleeper.motion.desiredState, R::kStateBurst);
+    EXPECT_EQ(sleeper.desiredState, R::kStateBurst);
 }
 
 TEST_F(MaraisreqTest, AHarpoonTearAtFullHealthCutsAboutHalfTheTime) {
@@ -513,8 +513,8 @@ TEST_F(MaraisreqTest, AStrikeHitsOncePerSwing) {
     TestVictim& her = hero({32.0f, 0.0f, 13.5f});
     m.attackSerial = newDamageSerial();
     EXPECT_TRUE(m.strike(R::kStateChomp));
-    EXPECT_FALSE(m.strike(R::kStateChomp) && her.blows.size() > 1);
-    ASSERT_EQ(her.blows.size(), 1u);
+    m.strike(R::kStateChomp);
+    ASSERT_EQ(her.blows.size(), 1u) << "one blow per swing";
     EXPECT_GE(her.blows[0].amount, 75.0f);
     EXPECT_LE(her.blows[0].amount, 95.0f);
     EXPECT_GE(m.attackTimer, 1.0f);

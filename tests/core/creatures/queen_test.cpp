@@ -107,7 +107,7 @@ TEST_F(QueenTest, SetupLeavesTheBodyHiddenAndTheRevealShowsIt) {
     EXPECT_TRUE(q.revealed);
     EXPECT_TRUE(bodyShown(q));
     EXPECT_FLOAT_EQ(q.height, 50.0f);
-    EXPECT_EQ(q.motion.desiredState, Q::kStateReveal);
+    EXPECT_EQ(q.desiredState, Q::kStateReveal);
     EXPECT_GE(gEventList->findPersistentEvent("RevealQueen"), 0);
     CVector points[kMaxCreatureTargetPoints];
     EXPECT_EQ(q.getTargetPoints(points), 18);
@@ -204,7 +204,7 @@ TEST_F(QueenTest, AlliesBlowsAreIgnoredAndASerialCountsOnce) {
     q.takeDamage(again);
     EXPECT_FLOAT_EQ(again.dealtAmount, 0.0f);
     EXPECT_FLOAT_EQ(q.hitPoints, 2460.0f);
-    EXPECT_EQ(q.motion.desiredState, 44) << "hidden, from the front";
+    EXPECT_EQ(q.desiredState, 44) << "hidden, from the front";
 }
 
 TEST_F(QueenTest, CutLegsRegrowAndANeckCutKillsNextFrame) {
@@ -241,7 +241,7 @@ TEST_F(QueenTest, CutLegsRegrowAndANeckCutKillsNextFrame) {
     EXPECT_GT(q.hitPoints, 0.0f);
     q.process(kFrame);
     EXPECT_FLOAT_EQ(q.hitPoints, 0.0f);
-    EXPECT_EQ(q.motion.desiredState, Q::kStateDying);
+    EXPECT_EQ(q.currentState(), Q::kStateDying);
 }
 
 TEST_F(QueenTest, RegrowthSkipsAbsentSegments) {
@@ -308,7 +308,7 @@ TEST_F(QueenTest, HiddenAttacksTakeTheVictimsSide) {
     const struct {
         float yawDegrees;
         int32_t state;
-    } cases[] = {{0.0f, 34}, {40.0f, 35}, {-40.0f, 36}, {80.0f, 37}, {-80.0f, 38}, {150.0f, Q::kStateHiddenRest}};
+    } cases[] = {{0.0f, 34}, {40.0f, 35}, {-40.0f, 36}, {80.0f, 37}, {-80.0f, 38}, {150.0f, Q::kStateHiddenIdle}};
     for (const auto& c : cases) {
         CQueen& q = queen({32.0f, 0.0f, 20.0f});
         const float a = c.yawDegrees * kPi / 180.0f;
@@ -326,6 +326,7 @@ TEST_F(QueenTest, AHeadStrikeThatLeavesHerAlmostDeadSetsTheSwallowFlag) {
     q.reveal();
     TestVictim& victim = hero({32.0f, 10.0f, 17.0f});
     victim.hitPoints = 5.0f;
+    q.victimInfo.victim = &victim;
     putInState(q, Q::kStateHeadAttack);
     q.attackSerial = newDamageSerial();
     q.strike(Q::kStateHeadAttack);
@@ -336,7 +337,7 @@ TEST_F(QueenTest, AHeadStrikeThatLeavesHerAlmostDeadSetsTheSwallowFlag) {
     q.attackSerial = newDamageSerial();
     q.strike(Q::kStateHeadAttack);
     EXPECT_GE(q.attackTimer, 1.0f);
-    EXPECT_EQ(q.motion.desiredState, Q::kStateStand);
+    EXPECT_EQ(q.desiredState, Q::kStateStand);
 }
 
 }  // namespace
