@@ -148,12 +148,13 @@ TEST_F(MaraisreqSceneTest, TheQueenWaitsIsRevealedBreedsAndDies) {
     EXPECT_GE(births[1] - births[0], 10.0f);
     EXPECT_GE(playedCount("queen-birth"), 2);
 
+    const size_t poolsBefore = gore.pools.size();
     cut(*q, Q::kPartNeck1);
     for (int32_t frame = 0; frame < 60; ++frame) {
         q->process(kFrame);
     }
     EXPECT_EQ(q->deathState(), 2);
-    EXPECT_EQ(gore.pools.size(), 1u);
+    EXPECT_EQ(gore.pools.size(), poolsBefore + 1) << "one pool under her";
 }
 
 // A maraisreq hunts her and strikes once per swing; a cut leg makes it limp and grows back over the
