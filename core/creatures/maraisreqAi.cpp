@@ -66,6 +66,10 @@ bool aiSwitchOn() {
 // The frame
 
 void CMaraisreq::process(const float dt) {
+    // Nothing to drive before set-up has bound the model.
+    if (!motion.hasModel()) {
+        return;
+    }
     if (CCharacter::updateTimers(dt) == 0) {
         return;
     }

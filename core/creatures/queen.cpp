@@ -278,6 +278,10 @@ float CQueen::yawOf(const CVector& point) const {
 // The frame
 
 void CQueen::process(const float dt) {
+    // Nothing to drive before set-up has bound the model.
+    if (!motion.hasModel()) {
+        return;
+    }
     const int32_t current = currentState();
     if (groundHeight == kStaleGroundHeight) {
         groundHeight = testWorldCollision();

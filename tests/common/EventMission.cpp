@@ -189,7 +189,10 @@ std::string eventMissionText() {
             missionwriter::beliarProps(block, CBeliar::kVersion, {});
         }
         if (derivesFrom(actor.type, &CQueen::actorType)) {
-            missionwriter::queenProps(block, CQueen::kVersion, {});
+            // No model: the queen stands in without one.
+            missionwriter::SQueenProps queen;
+            queen.modelName = "";
+            missionwriter::queenProps(block, CQueen::kVersion, queen);
         }
         if (derivesFrom(actor.type, &CHero::actorType)) {
             missionwriter::heroProps(block, "\"stand\",0", {}, 0);
