@@ -13,6 +13,7 @@
 #include "core/creatures/beliar.h"
 #include "core/creatures/creature.h"
 #include "core/creatures/daemiteWarrior.h"
+#include "core/creatures/maraisreq.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/mech.h"
 #include "core/creatures/thule.h"
@@ -113,6 +114,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CHeinrich),
     ACTOR_CLASS(CMauler),
     ACTOR_CLASS(CMech),
+    ACTOR_CLASS(CMaraisreq),
     ACTOR_CLASS(CMutate),
     ACTOR_CLASS(CQueen),
     ACTOR_CLASS(CSoldier),

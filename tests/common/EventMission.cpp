@@ -9,6 +9,7 @@
 #include "support/CInStreamMemory.h"
 #include "tools/mission/beliarwriter.h"
 #include "tools/mission/daemitewriter.h"
+#include "tools/mission/maraisreqwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/doorwriter.h"
 #include "tools/mission/missionwriter.h"
@@ -186,6 +187,12 @@ std::string eventMissionText() {
         }
         if (derivesFrom(actor.type, &CBeliar::actorType)) {
             missionwriter::beliarProps(block, CBeliar::kVersion, {});
+        }
+        if (derivesFrom(actor.type, &CQueen::actorType)) {
+            // No model: the queen stands in without one.
+            missionwriter::SQueenProps queen;
+            queen.modelName = "";
+            missionwriter::queenProps(block, CQueen::kVersion, queen);
         }
         if (derivesFrom(actor.type, &CHero::actorType)) {
             missionwriter::heroProps(block, "\"stand\",0", {}, 0);

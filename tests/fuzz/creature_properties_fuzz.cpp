@@ -14,6 +14,8 @@
 #include "core/creatures/mauler.h"
 #include "core/creatures/mech.h"
 #include "core/creatures/mutate.h"
+#include "core/creatures/maraisreq.h"
+#include "core/creatures/queen.h"
 #include "core/creatures/soldier.h"
 #include "core/creatures/thule.h"
 #include "core/creatures/tvBat.h"
@@ -30,6 +32,8 @@
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/mechrig.h"
 #include "tools/creatures/mutaterig.h"
+#include "tools/creatures/maraisreqrig.h"
+#include "tools/creatures/queenrig.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/thulerig.h"
 #include "tools/creatures/tvbatrig.h"
@@ -99,6 +103,8 @@ void loadRigs() {
         loadRig("mech", creaturerig::mechRig());
         loadRig("mutate", creaturerig::mutateRig("mutate"));
         loadRig("mutate_2", creaturerig::mutateRig("mutate_2"));
+        loadRig("marai3", creaturerig::maraisreqRig());
+        loadRig("Queen", creaturerig::queenRig());
         return true;
     }();
     (void)loaded;
@@ -139,6 +145,8 @@ const SFuzzedClass kClasses[] = {
     {17, CThule::kVersion, exercise<CThule>},
     {13, CMech::kVersion, exercise<CMech>},
     {12, CMutate::kVersion, exercise<CMutate>},
+    {10, CMaraisreq::kVersion, exercise<CMaraisreq>},
+    {11, CQueen::kVersion, exercise<CQueen>},
 };
 
 // The class of the index, else the one the byte falls on in the table.

@@ -19,6 +19,7 @@
 #include "tools/mission/beliarwriter.h"
 #include "tools/mission/daemitewriter.h"
 #include "tools/mission/maulerwriter.h"
+#include "tools/mission/maraisreqwriter.h"
 #include "tools/mission/daemwarwriter.h"
 #include "tools/mission/mechwriter.h"
 #include "tools/mission/mutatewriter.h"
@@ -1265,6 +1266,36 @@ int main(const int argc, char** const argv) {
         missionwriter::mechProps(lines, version, mech);
         const std::string seed = creatureSeedHead(13, version) + missionwriter::actorBlock("CMech", "Mech", lines);
         ok &= writeSeed(creatures, ("mech" + std::to_string(version)).c_str(), seed);
+    // Maraisreq blocks at each class version (index 10), a dormant one among them.
+    for (int32_t version = 1; version <= 8; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SMaraisreqProps marai;
+        marai.postMode = 2;
+        marai.persona[6] = 0.8f;
+        marai.dormant = 1;
+        missionwriter::maraisreqProps(lines, version, marai);
+        const std::string seed = creatureSeedHead(10, version) + missionwriter::actorBlock("CMaraisreq", "Marai", lines);
+        ok &= writeSeed(creatures, ("maraisreq" + std::to_string(version)).c_str(), seed);
+    }
+    // Queen blocks at each class version (index 11).
+    for (int32_t version = 1; version <= 3; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SQueenProps queen;
+        queen.holdPosCond = "isNight";
+        missionwriter::queenProps(lines, version, queen);
+        const std::string seed = creatureSeedHead(11, version) + missionwriter::actorBlock("CQueen", "queen", lines);
+        ok &= writeSeed(creatures, ("queen" + std::to_string(version)).c_str(), seed);
+    }
+    // The queen's reveal command: its argument text.
+    {
+        const std::filesystem::path reveal = base / "reveal_queen_seeds";
+        ok &= writeSeed(reveal, "named", "(queen)");
+        ok &= writeSeed(reveal, "open", "(queen");
+        ok &= writeSeed(reveal, "empty", "()");
+        ok &= writeSeed(reveal, "nobody", "( nobody )");
+        ok &= writeSeed(reveal, "long", "(" + std::string(600, 'q') + ")");
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
