@@ -16,6 +16,7 @@
 #include "core/creatures/maraisreq.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/mech.h"
+#include "core/creatures/nest.h"
 #include "core/creatures/thule.h"
 #include "core/creatures/tvBat.h"
 #include "core/creatures/mutate.h"
@@ -116,6 +117,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CMech),
     ACTOR_CLASS(CMaraisreq),
     ACTOR_CLASS(CMutate),
+    ACTOR_CLASS(CNest),
     ACTOR_CLASS(CQueen),
     ACTOR_CLASS(CSoldier),
     ACTOR_CLASS(CThule),

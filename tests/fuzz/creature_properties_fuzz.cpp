@@ -14,6 +14,7 @@
 #include "core/creatures/mauler.h"
 #include "core/creatures/mech.h"
 #include "core/creatures/mutate.h"
+#include "core/creatures/nest.h"
 #include "core/creatures/maraisreq.h"
 #include "core/creatures/queen.h"
 #include "core/creatures/soldier.h"
@@ -32,6 +33,7 @@
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/mechrig.h"
 #include "tools/creatures/mutaterig.h"
+#include "tools/creatures/nestrig.h"
 #include "tools/creatures/maraisreqrig.h"
 #include "tools/creatures/queenrig.h"
 #include "tools/creatures/soldierrig.h"
@@ -101,6 +103,9 @@ void loadRigs() {
         const auto [pulpitPath, pulpitBytes] = creaturerig::thulePulpitFile();
         std::ofstream(gFolder / pulpitPath, std::ios::binary) << pulpitBytes;
         loadRig("mech", creaturerig::mechRig());
+        // The nest's bone simulation is read from "models" at set-up.
+        loadRig("nest", creaturerig::nestRig());
+        writeRigFiles("nest", creaturerig::nestRig());
         loadRig("mutate", creaturerig::mutateRig("mutate"));
         loadRig("mutate_2", creaturerig::mutateRig("mutate_2"));
         loadRig("marai3", creaturerig::maraisreqRig());
@@ -143,6 +148,7 @@ const SFuzzedClass kClasses[] = {
     {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
     {16, CTVBat::kVersion, exercise<CTVBat>},
     {17, CThule::kVersion, exercise<CThule>},
+    {15, CNest::kVersion, exercise<CNest>},
     {13, CMech::kVersion, exercise<CMech>},
     {12, CMutate::kVersion, exercise<CMutate>},
     {10, CMaraisreq::kVersion, exercise<CMaraisreq>},

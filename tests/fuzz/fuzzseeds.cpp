@@ -23,6 +23,7 @@
 #include "tools/mission/daemwarwriter.h"
 #include "tools/mission/mechwriter.h"
 #include "tools/mission/mutatewriter.h"
+#include "tools/mission/nestwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1254,6 +1255,16 @@ int main(const int argc, char** const argv) {
         missionwriter::thuleProps(lines, missionwriter::SThuleProps{});
         const std::string seed = creatureSeedHead(17, 1) + missionwriter::actorBlock("CThule", "Priest", lines);
         ok &= writeSeed(creatures, "thule1", seed);
+    }
+    // Nest blocks, with and without a birth condition: class index 15 at version 3.
+    for (const char* const condition : {"none", "birthNow"}) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SNestProps nest;
+        nest.birthEvent = condition;
+        missionwriter::nestProps(lines, nest);
+        const std::string seed = creatureSeedHead(15, 3) + missionwriter::actorBlock("CNest", "Nest", lines);
+        ok &= writeSeed(creatures, std::string(condition) == "none" ? "nest3" : "nest3birth", seed);
     }
     // Mech blocks at each class version (index 13), the last one hardened.
     for (int32_t version = 1; version <= 4; ++version) {
