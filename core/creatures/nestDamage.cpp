@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kDamageBlade = 103;
 constexpr int32_t kDamageTear = 111;
 constexpr int32_t kDamageCut = 115;
 constexpr float kCone = 0.5235988f;

@@ -1277,6 +1277,7 @@ int main(const int argc, char** const argv) {
         missionwriter::mechProps(lines, version, mech);
         const std::string seed = creatureSeedHead(13, version) + missionwriter::actorBlock("CMech", "Mech", lines);
         ok &= writeSeed(creatures, ("mech" + std::to_string(version)).c_str(), seed);
+    }
     // Maraisreq blocks at each class version (index 10), a dormant one among them.
     for (int32_t version = 1; version <= 8; ++version) {
         missionwriter::CBlock lines;
