@@ -13,6 +13,7 @@
 #include "core/creatures/beliar.h"
 #include "core/creatures/creature.h"
 #include "core/creatures/daemiteWarrior.h"
+#include "core/creatures/gemini.h"
 #include "core/creatures/mauler.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
@@ -106,6 +107,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CDaemite),
     ACTOR_CLASS(CDaemWar),
     ACTOR_CLASS(CDaemiteCluster),
+    ACTOR_CLASS(CGemini),
     ACTOR_CLASS(CHeinrich),
     ACTOR_CLASS(CMauler),
     ACTOR_CLASS(CMutate),
