@@ -309,7 +309,7 @@ void CGemini::returnDisc(const float dt) {
         return;
     }
     discVelocity = along * (kDiscSpeed / length);
-    discPosition += discVelocity * dt;
+    discPosition = discPosition + discVelocity * dt;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
+#include "core/creatures/gemini.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/soldier.h"
 #include "engine/scratch.h"
@@ -25,6 +26,7 @@
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/soldierrig.h"
+#include "tools/creatures/twinrig.h"
 
 #include <unistd.h>
 
@@ -82,6 +84,14 @@ void loadRigs() {
         loadRig("daem_war", creaturerig::daemWarRig());
         loadRig("daemite", creaturerig::daemiteRig());
         loadRig("pure_cluster", creaturerig::daemiteClusterRig());
+        loadRig("twin", creaturerig::twinRig());
+        // The twins' cape file and their disc model are read from "models".
+        for (const auto& [path, bytes] : creaturerig::twinFiles()) {
+            if (path.ends_with(".jug") || path.ends_with(".smb")) {
+                std::filesystem::create_directories(gFolder / "models");
+                std::ofstream(gFolder / path, std::ios::binary) << bytes;
+            }
+        }
         return true;
     }();
     (void)loaded;
@@ -118,6 +128,7 @@ const SFuzzedClass kClasses[] = {
     {5, CDaemite::kVersion, exercise<CDaemite>},
     {6, CDaemWar::kVersion, exercise<CDaemWar>},
     {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
+    {8, CGemini::kVersion, exercise<CGemini>},
 };
 
 // The class of the index, else the one the byte falls on in the table.
