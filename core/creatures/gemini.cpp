@@ -16,8 +16,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <string_view>
+
+#include <strings.h>
 
 SActorType CGemini::actorType;
 int32_t CGemini::loadedVersion = CGemini::kVersion;
@@ -182,7 +185,9 @@ CGemini::CGemini() : CCreatureFrame(kClass) {
 }
 
 CGemini::~CGemini() {
-    gSound.stop(discSound);
+    if (discSound != 0) {
+        gSound.stop(discSound);
+    }
     boneSim.clear();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include "tests/core/creatures/BatFixture.h"
 #include "core/anim/bonesim.h"
-#include "core/anim/dmodel.h"
 #include "core/creatures/gemini.h"
 #include "support/fatal.h"
 #include "tools/creatures/twinrig.h"
@@ -38,7 +37,6 @@ protected:
             folder.write(path, bytes);
         }
         flushJugCache();
-        releaseKeyFramedModels();
         addColourTexture("white", 0xFFFFFFFF);
         resetBodyParts();
         gGame->bloodFlag = 1;
@@ -53,7 +51,6 @@ protected:
         setDebugLogFile(nullptr);
         resetBodyParts();
         flushJugCache();
-        releaseKeyFramedModels();
         gGame->letterboxMode = 0;
         EnemyFixture::TearDown();
     }

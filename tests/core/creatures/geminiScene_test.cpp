@@ -39,6 +39,8 @@ protected:
         for (const auto& [name, x] : {std::pair{"pillar1_mid2", 24.0f}, std::pair{"pillar2_mid2", 40.0f}}) {
             auto* const pillar = new CBreakable;
             std::snprintf(pillar->name, sizeof(pillar->name), "%s", name);
+            // Stand-ins without a model: markers the twins find, nothing to collide with.
+            pillar->collisionFlag = 0;
             pillar->setPositionAndOrientation(CVector{x, 0.0f, 28.0f}, CVector{0.0f, 0.0f, 0.0f});
             gMission.addActor(pillar);
         }

@@ -45,6 +45,8 @@ protected:
             for (const auto& [name, x] : {std::pair{"pillar1_mid2", 20.0f}, std::pair{"pillar2_mid2", 44.0f}}) {
                 auto* const pillar = new CBreakable;
                 std::snprintf(pillar->name, sizeof(pillar->name), "%s", name);
+            // Stand-ins without a model: markers the twins find, nothing to collide with.
+            pillar->collisionFlag = 0;
                 pillar->setPositionAndOrientation(CVector{x, 0.0f, 40.0f}, CVector{0.0f, 0.0f, 0.0f});
                 gMission.addActor(pillar);
             }
