@@ -170,8 +170,10 @@ TEST_F(GeminiAiTest, StrikesEndOnAHitAndPauseAfterAMiss) {
     // A power strike with a kick: "kick1.wav", the power pause.
     putInState(g, 79);
     g.attackSerial = newDamageSerial();
-    her.position = g.getBoneWorldPos(g.classBone[G::kBoneRFoot]);
-    her.position.y = 0.0f;
+    CVector foot = g.getBoneWorldPos(g.classBone[G::kBoneRFoot]);
+    foot.y = 0.0f;
+    her.setPositionAndOrientation(foot, CVector{0.0f, 0.0f, 0.0f});
+    her.updateBoundingBox();
     playTo(g, 1.2f);
     g.process(kFrame);
     ASSERT_EQ(her.blows.size(), 2u);
@@ -270,9 +272,17 @@ TEST_F(GeminiAiTest, SidestepsNeedRoomAndFloor) {
         bool allowLeft;
         bool allowRight;
     };
+    // A wall across x at x = 60, both faces.
+    levelwriter::SGridOptions options;
+    options.rooms = 1;
+    levelwriter::SLevelDesc level = levelwriter::generateGridLevel(options);
+    level.rooms[0].collisionParts.push_back(levelwriter::quadCollisionPart(
+        "side", {{60, 0, 0, 60, 0, 64, 60, 32, 64, 60, 32, 0}, {60, 0, 64, 60, 0, 0, 60, 32, 0, 60, 32, 64}}, 3));
+    loadLevel(level);
+    addColourTexture("white", 0xFFFFFFFF);
     const SCase cases[] = {
         {{32.0f, 0.0f, 10.0f}, 0.0f, true, true},
-        {{50.0f, 0.0f, 10.0f}, 0.0f, true, false},
+        {{45.0f, 0.0f, 10.0f}, 0.0f, true, false},
         {{32.0f, 10.0f, 10.0f}, 0.0f, false, false},
         {{32.0f, 0.0f, 10.0f}, 30.0f, false, false},
     };

@@ -77,10 +77,10 @@ TEST_F(GeminiTest, SetUpBindsTheTwinsOwnPartsHandAndTree) {
     for (const SCase& c : cases) {
         CGemini& g = twin(c.index);
         const CDeformableModel* const model = g.motion.getModelPtr();
-        for (const char* const suffix : {"Head", "forearm", "blade2", "beak"}) {
+        for (const char* const suffix : {"Head", "forearm", "hand", "beak"}) {
             const int32_t own = model->findPart((std::string(c.own) + suffix).c_str(), 0);
             const int32_t other = model->findPart((std::string(c.other) + suffix).c_str(), 0);
-            EXPECT_EQ(g.motion.getPartStatus(own), suffix == std::string("blade2") ? 0 : 1) << c.own << suffix;
+            EXPECT_EQ(g.motion.getPartStatus(own), 1) << c.own << suffix;
             EXPECT_EQ(g.motion.getPartStatus(other), 0) << c.other << suffix;
         }
         EXPECT_EQ(g.partIndex[G::kPartHead], model->findPart((std::string(c.own) + "Head").c_str(), 0));
@@ -181,8 +181,10 @@ TEST_F(GeminiTest, WoundsGoToThePartnerByTheRules) {
     EXPECT_LE(b.desiredState, G::kStateHitLast);
 
     SDamageInfo again = first;
-    b.takeDamage(again);
+    again.dealtAmount = 0.0f;
+    a.takeDamage(again);
     EXPECT_EQ(again.dealtAmount, 0.0f) << "the same serial";
+    EXPECT_FLOAT_EQ(b.hitPoints, 1600.0f);
     const SDamageInfo second = blowOn(a, G::kPartWaist, 100.0f, &her);
     EXPECT_FLOAT_EQ(second.dealtAmount, 50.0f);
     EXPECT_FLOAT_EQ(b.hitPoints, 1550.0f) << "within hurtTimer only the blow's own share";
