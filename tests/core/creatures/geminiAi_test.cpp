@@ -86,7 +86,7 @@ TEST_F(GeminiAiTest, MotionChoiceByTwinBearingAndDraw) {
         {90.0f, {71, 75, 79, 87, 83}},  {40.0f, {1, 1, 1, 1, 1}},
     };
     std::set<int32_t> seenDraws;
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
         for (const SRow& row : rows) {
             for (CGemini* const g : {&simon, &sigmund}) {
                 her.position = around(*g, 4.0f, row.degrees);

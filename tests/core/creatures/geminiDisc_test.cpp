@@ -200,7 +200,7 @@ TEST_F(GeminiDiscTest, AnEscapedDiscIsBackInTheHand) {
     fly(g, G::kDiscLoose, g.position + CVector{201.0f, 0.0f, 0.0f}, CVector{G::kDiscSpeed, 0.0f, 0.0f});
     g.updateDisc(kFrame);
     EXPECT_EQ(g.discState, G::kDiscInHand);
-    EXPECT_NE(debugText().find("GEMINI: **WARNING** Disc escaped the world!  Slamming it back into my hand...\n"),
+    EXPECT_NE(debugText().find("GEMINI: **WARNING** Disc escaped the world!  Slamming it back into my hand..."),
               std::string::npos);
     fly(g, G::kDiscLoose, g.position + CVector{10.0f, 2.0f, 0.0f}, CVector{0.0f, G::kDiscSpeed, 0.0f});
     g.discPosition.x = std::nanf("");
@@ -221,11 +221,11 @@ TEST_F(GeminiDiscTest, TwinZeroSwapsLooseDiscsThenCoolsDown) {
 
     simon.updateDisc(kFrame);
     EXPECT_EQ(simon.swapCooldown, 0.0f);
-    EXPECT_EQ(debugText().find("GEMINI: Swapping discs...\n"), std::string::npos) << "twin 1 never swaps";
+    EXPECT_EQ(debugText().find("GEMINI: Swapping discs..."), std::string::npos) << "twin 1 never swaps";
     const STrailRibbon simonTrail = simon.discTrail;
     const CVector simonDisc = simon.discPosition;
     sigmund.updateDisc(kFrame);
-    EXPECT_NE(debugText().find("GEMINI: Swapping discs...\n"), std::string::npos);
+    EXPECT_NE(debugText().find("GEMINI: Swapping discs..."), std::string::npos);
     EXPECT_FLOAT_EQ(sigmund.swapCooldown, 20.0f);
     EXPECT_FLOAT_EQ(sigmund.discPosition.x, simonDisc.x);
     EXPECT_FLOAT_EQ(sigmund.discVelocity.y, -G::kDiscSpeed);

@@ -4,6 +4,7 @@
 #include "core/actors/mission.h"
 #include "core/props/breakable.h"
 #include "core/world/groundType.h"
+#include "tools/level/levelbuilder.h"
 #include "tools/mission/geminiwriter.h"
 #include "tools/mission/missionwriter.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 using G = CGemini;
 
-// Both twins from a mission of every class, the two pillars beside the wall, and the heroine's
-// stand-in in front of the wall, stepped frame by frame.
+// Both twins from a mission of every class in a walled hall, the two pillars, and the heroine's
+// stand-in between them, stepped frame by frame.
 class GeminiSceneTest : public GeminiFixture {
 protected:
     void SetUp() override {
@@ -35,7 +36,7 @@ protected:
             missionwriter::addActor(mission, "CGemini", name, lines);
         }
         creaturescene::loadMission(mission);
-        loadRoom();
+        loadHall();
         for (const auto& [name, x] : {std::pair{"pillar1_mid2", 24.0f}, std::pair{"pillar2_mid2", 40.0f}}) {
             auto* const pillar = new CBreakable;
             std::snprintf(pillar->name, sizeof(pillar->name), "%s", name);
@@ -53,6 +54,21 @@ protected:
     void TearDown() override {
         gMission.freeMemory();
         GeminiFixture::TearDown();
+    }
+    // One walled room 64 by 64, 32 high, with a navigation lattice 4 apart.
+    void loadHall() {
+        levelbuilder::SLevelPlan plan;
+        plan.materials.resize(1);
+        plan.cellSpacing = 4.0f;
+        levelbuilder::SRoomPlan hall;
+        hall.name = "hall";
+        hall.box = {{0.0f, 0.0f, 0.0f}, {64.0f, 32.0f, 64.0f}};
+        plan.rooms.push_back(hall);
+        std::string error;
+        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(plan, error);
+        ASSERT_EQ(error, "");
+        loadLevel(level);
+        addColourTexture("white", 0xFFFFFFFF);
     }
     // The point behind the pillar as seen from the heroine, at the twin's height.
     CVector coverPoint(const CGemini& g, const CBraskActor& pillar) const {
@@ -97,15 +113,18 @@ TEST_F(GeminiSceneTest, TheTwinsShareWoundsTakeCoverThrowSwapAndBlock) {
     }
     const float sigStart = (sig->position - coverPoint(*sig, *pillar2)).length();
     const float simStart = (sim->position - coverPoint(*sim, *pillar1)).length();
-    for (int32_t frame = 0; frame < 60; ++frame) {
+    // Simon thinks again once its hit reaction is over.
+    for (int32_t frame = 0; frame < 70; ++frame) {
         sig->process(kFrame);
         sim->process(kFrame);
-        if (frame > 0) {
-            EXPECT_EQ(sig->goal, kGoalChase) << frame;
-            EXPECT_EQ(sim->goal, kGoalChase) << frame;
+        for (CGemini* const g : {sig, sim}) {
+            if (frame == 0 || (g->currentState() >= G::kStateHitFirst && g->currentState() <= G::kStateHitLast)) {
+                continue;
+            }
+            EXPECT_EQ(g->goal, kGoalChase) << g->name << " " << frame;
+            const CBraskActor& pillar = g == sig ? *pillar2 : *pillar1;
+            EXPECT_NEAR((g->destination - coverPoint(*g, pillar)).length(), 0.0f, 0.01f) << g->name << " " << frame;
         }
-        EXPECT_NEAR((sig->destination - coverPoint(*sig, *pillar2)).length(), 0.0f, 0.01f) << frame;
-        EXPECT_NEAR((sim->destination - coverPoint(*sim, *pillar1)).length(), 0.0f, 0.01f) << frame;
     }
     EXPECT_LT((sig->position - coverPoint(*sig, *pillar2)).length(), sigStart - 2.0f);
     EXPECT_LT((sim->position - coverPoint(*sim, *pillar1)).length(), simStart - 2.0f);
@@ -134,7 +153,7 @@ TEST_F(GeminiSceneTest, TheTwinsShareWoundsTakeCoverThrowSwapAndBlock) {
     // A loose disc ricochets off the wall with its sound; with both loose, twin 0 swaps them.
     sim->discState = G::kDiscLoose;
     sim->discHitSomeone = false;
-    sim->discPosition = CVector{32.0f, 3.0f, 28.5f};
+    sim->discPosition = CVector{32.0f, 3.0f, 62.5f};
     sim->discVelocity = CVector{0.0f, 0.0f, G::kDiscSpeed};
     sim->process(kFrame);
     EXPECT_EQ(playedCount("blade-rico.wav"), 1);
@@ -148,7 +167,7 @@ TEST_F(GeminiSceneTest, TheTwinsShareWoundsTakeCoverThrowSwapAndBlock) {
     sig->discVelocity = CVector{-G::kDiscSpeed, 0.0f, 0.0f};
     sig->swapCooldown = 0.0f;
     sig->process(kFrame);
-    EXPECT_NE(debugText().find("GEMINI: Swapping discs...\n"), std::string::npos);
+    EXPECT_NE(debugText().find("GEMINI: Swapping discs..."), std::string::npos);
     EXPECT_GT(sig->discVelocity.x, 0.0f) << "Sigmund flies Simon's disc";
     EXPECT_FLOAT_EQ(sig->swapCooldown, 20.0f);
 

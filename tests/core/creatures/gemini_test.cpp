@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -108,14 +109,14 @@ TEST_F(GeminiTest, SetUpBindsTheTwinsOwnPartsHandAndTree) {
 TEST_F(GeminiTest, SetUpStopsWithoutTheJugOrAPart) {
     creaturerig::SCreatureRigDesc rig = creaturerig::twinRig();
     expectSetupStopsWithout<CGemini>(folder, rig, "twin", "", "Sim_beak", "Sim_beak");
-    rig.jugBone = -1;
-    for (const auto& [path, bytes] : creaturerig::creatureFiles("nojug", rig)) {
+    for (const auto& [path, bytes] : creaturerig::twinFiles()) {
         folder.write(path, bytes);
     }
+    std::filesystem::remove(folder.file("models/twin.jug"));
+    flushJugCache();
     EXPECT_EXIT(
         {
             CGemini g;
-            g.motion.setModelName("nojug.dfm");
             g.setup();
         },
         testing::ExitedWithCode(1), testing::HasSubstr("twin.jug"));
