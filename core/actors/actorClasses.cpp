@@ -14,6 +14,7 @@
 #include "core/creatures/creature.h"
 #include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/maraisreq.h"
+#include "core/creatures/gemini.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/mech.h"
 #include "core/creatures/nest.h"
@@ -112,6 +113,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CDaemite),
     ACTOR_CLASS(CDaemWar),
     ACTOR_CLASS(CDaemiteCluster),
+    ACTOR_CLASS(CGemini),
     ACTOR_CLASS(CHeinrich),
     ACTOR_CLASS(CMauler),
     ACTOR_CLASS(CMech),

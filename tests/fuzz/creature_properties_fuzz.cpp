@@ -11,6 +11,7 @@
 #include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
+#include "core/creatures/gemini.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/mech.h"
 #include "core/creatures/mutate.h"
@@ -39,6 +40,7 @@
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/thulerig.h"
 #include "tools/creatures/tvbatrig.h"
+#include "tools/creatures/twinrig.h"
 
 #include <unistd.h>
 
@@ -110,6 +112,14 @@ void loadRigs() {
         loadRig("mutate_2", creaturerig::mutateRig("mutate_2"));
         loadRig("marai3", creaturerig::maraisreqRig());
         loadRig("Queen", creaturerig::queenRig());
+        loadRig("twin", creaturerig::twinRig());
+        // The twins' cape file and their disc model are read from "models".
+        for (const auto& [path, bytes] : creaturerig::twinFiles()) {
+            if (path.ends_with(".jug") || path.ends_with(".smb")) {
+                std::filesystem::create_directories(gFolder / "models");
+                std::ofstream(gFolder / path, std::ios::binary) << bytes;
+            }
+        }
         return true;
     }();
     (void)loaded;
@@ -153,6 +163,7 @@ const SFuzzedClass kClasses[] = {
     {12, CMutate::kVersion, exercise<CMutate>},
     {10, CMaraisreq::kVersion, exercise<CMaraisreq>},
     {11, CQueen::kVersion, exercise<CQueen>},
+    {8, CGemini::kVersion, exercise<CGemini>},
 };
 
 // The class of the index, else the one the byte falls on in the table.

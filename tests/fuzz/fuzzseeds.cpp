@@ -24,6 +24,7 @@
 #include "tools/mission/mechwriter.h"
 #include "tools/mission/mutatewriter.h"
 #include "tools/mission/nestwriter.h"
+#include "tools/mission/geminiwriter.h"
 #include "tools/mission/boxactorwriter.h"
 #include "tools/mission/chainwriter.h"
 #include "tools/mission/flamewriter.h"
@@ -1190,6 +1191,16 @@ int main(const int argc, char** const argv) {
         missionwriter::maulerProps(lines, 1, mauler);
         const std::string seed = creatureSeedHead(4, 1) + missionwriter::actorBlock("CMauler", "Mauler", lines);
         ok &= writeSeed(creatures, "mauler1", seed);
+    }
+    // Gemini twin blocks, one per twin and one with a twin index out of range: class 8.
+    for (const int32_t twin : {0, 1, 7}) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::SGeminiProps gemini;
+        gemini.twinIndex = twin;
+        missionwriter::geminiProps(lines, 1, gemini);
+        const std::string seed = creatureSeedHead(8, 1) + missionwriter::actorBlock("CGemini", "Twin", lines);
+        ok &= writeSeed(creatures, ("gemini" + std::to_string(twin)).c_str(), seed);
     }
     // Daemite warrior blocks at each class version: the seventh class of the table.
     for (int32_t version = 1; version <= 3; ++version) {
