@@ -7,8 +7,6 @@ SActorType CMutate::actorType;
 int32_t CMutate::loadedVersion = 5;
 SActorType CQueen::actorType;
 int32_t CQueen::loadedVersion = 3;
-SActorType CHeinrich::actorType;
-int32_t CHeinrich::loadedVersion = 4;
 
 namespace {
 
@@ -17,15 +15,10 @@ const SActorTypeRegistrar registerMutate(CMutate::actorType, "CMutate", newActor
                                          &CEnemy::actorType, sizeof(CMutate));
 const SActorTypeRegistrar registerQueen(CQueen::actorType, "CQueen", newActorOfClass<CQueen>, &CQueen::loadedVersion, 3,
                                         &CEnemy::actorType, sizeof(CQueen));
-const SActorTypeRegistrar registerHeinrich(CHeinrich::actorType, "CHeinrich", newActorOfClass<CHeinrich>, &CHeinrich::loadedVersion, 4,
-                                           &CEnemy::actorType, sizeof(CHeinrich));
 
 }  // namespace
 
 // The body-part motions and the attack come with the creatures' own modules.
 void CQueen::reveal() {
     gEventList->setPersistentEvent("RevealQueen", true);
-}
-
-void CHeinrich::strike(CCharacter*, const CVector&) {
 }

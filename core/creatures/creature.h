@@ -2,6 +2,7 @@
 #include "core/characters/character.h"
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
+#include "core/creatures/heinrich.h"
 #include "core/creatures/soldier.h"
 
 #include <cstdint>
@@ -23,14 +24,4 @@ public:
 
     // Sets the reveal motion state and turns on the persistent event "RevealQueen".
     virtual void reveal();
-};
-
-class CHeinrich : public CEnemy {
-public:
-    static SActorType actorType;
-    static int32_t loadedVersion;
-    const SActorType* getActorType() const override { return &actorType; }
-
-    // Attacks at the position; target may be null.
-    virtual void strike(CCharacter* target, const CVector& position);
 };

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-constexpr int32_t kMaxCreatureBones = 70;
+constexpr int32_t kMaxCreatureBones = 82;
 constexpr int32_t kMaxCreatureParts = 67;
 constexpr int32_t kMaxCreatureTargetPoints = 20;
 // Dropped string keys of old blocks are read into a buffer of this size; a longer one is refused.
