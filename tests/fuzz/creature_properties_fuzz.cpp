@@ -11,6 +11,7 @@
 #include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
+#include "core/creatures/heinrich.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/soldier.h"
 #include "engine/scratch.h"
@@ -23,6 +24,7 @@
 #include "tools/creatures/creaturerig.h"
 #include "tools/creatures/daemwarrig.h"
 #include "tools/creatures/daemiterig.h"
+#include "tools/creatures/heinrichrig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/soldierrig.h"
 
@@ -82,6 +84,7 @@ void loadRigs() {
         loadRig("daem_war", creaturerig::daemWarRig());
         loadRig("daemite", creaturerig::daemiteRig());
         loadRig("pure_cluster", creaturerig::daemiteClusterRig());
+        loadRig("heinrich", creaturerig::heinrichRig());
         return true;
     }();
     (void)loaded;
@@ -118,6 +121,7 @@ const SFuzzedClass kClasses[] = {
     {5, CDaemite::kVersion, exercise<CDaemite>},
     {6, CDaemWar::kVersion, exercise<CDaemWar>},
     {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
+    {9, CHeinrich::kVersion, exercise<CHeinrich>},
 };
 
 // The class of the index, else the one the byte falls on in the table.

@@ -18,6 +18,7 @@
 #include "tools/mission/batwriter.h"
 #include "tools/mission/beliarwriter.h"
 #include "tools/mission/daemitewriter.h"
+#include "tools/mission/heinrichwriter.h"
 #include "tools/mission/maulerwriter.h"
 #include "tools/mission/daemwarwriter.h"
 #include "tools/mission/boxactorwriter.h"
@@ -1217,6 +1218,21 @@ int main(const int argc, char** const argv) {
             creatureSeedHead(7, 1) + missionwriter::actorBlock("CDaemiteCluster", "Cluster", lines);
         ok &= writeSeed(creatures, "cluster1", seed);
     }
+    // Heinrich blocks at each class version: the evil mode from version 4.
+    for (int32_t version = 1; version <= 4; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::heinrichProps(lines, version, 1);
+        const std::string seed =
+            creatureSeedHead(9, version) + missionwriter::actorBlock("CHeinrich", "heinrich", lines);
+        ok &= writeSeed(creatures, ("heinrich" + std::to_string(version)).c_str(), seed);
+    }
+    // heinrichStrike texts after the command name.
+    const std::filesystem::path strikes = base / "heinrich_strike_seeds";
+    ok &= writeSeed(strikes, "strike", "(guard, post)");
+    ok &= writeSeed(strikes, "none", "(gate, post); heinrichStrike( guard ,  guard )");
+    ok &= writeSeed(strikes, "broken", "(guard post); heinrichStrike(guard, post; heinrichStrike()");
+    ok &= writeSeed(strikes, "unknown", "(nobody, post)");
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
     const std::filesystem::path guns = base / "gun_props_seeds";
