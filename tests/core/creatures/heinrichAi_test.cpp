@@ -305,11 +305,12 @@ TEST_F(HeinrichAiTest, ASwingHitsOnceButTheBreathBurnsEveryFrame) {
     CHeinrich& h = heinrich();
     TestVictim& v = prey<TestVictim>(h.position);
     h.attackSerial = newDamageSerial();
-    for (int32_t i = 0; i < 3; ++i) {
-        v.setPositionAndOrientation(h.getBoneWorldPos(h.classBone[17]), CVector{0.0f, 0.0f, 0.0f});
-        v.updateBoundingBox();
-        h.resolveAttack(65, false);
-    }
+    v.setPositionAndOrientation(h.getBoneWorldPos(h.classBone[17]), CVector{0.0f, 0.0f, 0.0f});
+    v.updateBoundingBox();
+    h.resolveAttack(65, false);
+    EXPECT_EQ(playedCount("soldier-punch?.wav @ 3"), 1);
+    h.resolveAttack(65, false);
+    h.resolveAttack(65, false);
     ASSERT_EQ(v.blows.size(), 1u) << "one serial, one blow";
     EXPECT_EQ(v.blows[0].damageType, 100);
     EXPECT_GE(v.blows[0].amount, 20.0f);
@@ -317,7 +318,6 @@ TEST_F(HeinrichAiTest, ASwingHitsOnceButTheBreathBurnsEveryFrame) {
     EXPECT_EQ(v.blows[0].source, &h);
     EXPECT_GE(h.attackTimer, 0.8f);
     EXPECT_EQ(h.desiredState, 1);
-    EXPECT_EQ(playedCount("soldier-punch?.wav @ 3"), 1);
 
     v.blows.clear();
     v.setPositionAndOrientation(h.getBreathPoint(true) - CVector{0.0f, 1.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f});
@@ -333,10 +333,11 @@ TEST_F(HeinrichAiTest, ASwingHitsOnceButTheBreathBurnsEveryFrame) {
     v.updateBoundingBox();
     h.resolveAttack(87, false);
     EXPECT_TRUE(v.blows.empty()) << "the fifth and sixth sets do no damage";
+    sounds.played.clear();
     h.resolveAttack(83, false);
     ASSERT_EQ(v.blows.size(), 1u);
     EXPECT_GE(h.attackCooldown, 4.0f);
-    EXPECT_EQ(playedCount("soldier-punch?.wav @ 3"), 2) << "the forearm blow plays the punch with its extension";
+    EXPECT_EQ(playedCount("soldier-punch?.wav @ 3"), 1) << "the forearm blow plays the punch with its extension";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,6 +406,7 @@ TEST_F(HeinrichAiTest, DeathPicksItsStateAndEventByBearingAndAttacker) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         actors.clear();
+        gHeroes[0] = nullptr;
         gEventList->clearMissionState();
         CHeinrich& h = heinrich();
         const CVector at = h.position + CVector{std::sin(c.bearing * kDegrees), 0.0f, std::cos(c.bearing * kDegrees)} * 5.0f;
@@ -437,8 +439,8 @@ TEST_F(HeinrichAiTest, DeathPicksItsStateAndEventByBearingAndAttacker) {
 
 TEST_F(HeinrichAiTest, FindWeaponPrefersTheFartherGunOfEqualWeightAndNeverTheLastChosen) {
     CHeinrich& h = heinrich({32.0f, 0.0f, 10.0f});
-    CGun& nearPistol = gun({34.0f, 0.0f, 10.0f}, 1);
-    CGun& farPistol = gun({32.0f, 0.0f, 40.0f}, 1);
+    CGun& nearPistol = gun({12.0f, 0.0f, 10.0f}, 1);
+    CGun& farPistol = gun({62.0f, 0.0f, 10.0f}, 1);
     gun({32.0f, 93.0f, 12.0f}, 1);   // between the bands
     gun({36.0f, 0.0f, 12.0f}, 15);   // never type 15
     CGun& carried = gun({30.0f, 0.0f, 10.0f}, 1);

@@ -316,7 +316,9 @@ TEST_F(HeinrichTest, AVersionAboveFourIsRefused) {
 TEST_F(HeinrichTest, TheFireBreathRecordsItsPointsThenSparksLightsAndOneLoopingSound) {
     CHeinrich& h = heinrich();
     h.aiInControl = 0;
-    putInState(h, H::kStateBreathLow, 4.0f);
+    putInState(h, H::kStateBreathLow, 2.9f);
+    gPortalSet.wantedRoomCount = 1;
+    gPortalSet.wantedRooms[0] = 0;
     h.process(kFrame);
     EXPECT_EQ(debrisOfType(24), 0) << "the first step only records both points";
     EXPECT_GT(h.breathPoint.length(), 0.0f);
@@ -328,13 +330,15 @@ TEST_F(HeinrichTest, TheFireBreathRecordsItsPointsThenSparksLightsAndOneLoopingS
     }
     h.process(kFrame);
     EXPECT_EQ(playedCount("heinrich-firebreath.wav @ 3"), 3) << "a sound that ends at once starts again";
+    EXPECT_FLOAT_EQ(dynamicLights[0].range, 15.0f);
     EXPECT_GT(dynamicLights[3].range, dynamicLights[1].range) << "the far light grows with the breath";
+    gPortalSet.wantedRoomCount = 0;
 }
 
 TEST_F(HeinrichTest, ClawsGrowWithSparksInTheirWindowAndShrinkInFreeStates) {
     CHeinrich& h = heinrich();
     h.aiInControl = 0;
-    putInState(h, H::kStateClawsOut, 3.0f);
+    putInState(h, H::kStateClawsOut, 2.9f);
     for (int32_t i = 0; i < 3; ++i) {
         h.process(kFrame);
     }
@@ -363,35 +367,53 @@ TEST_F(HeinrichTest, TheDeadBodyLaysOneBloodPoolAndIsThenLeftAlone) {
     EXPECT_EQ(h.poolMe, 1);
 }
 
-TEST_F(HeinrichTest, TheSpineAimsAGunOnlyInEvilModeOne) {
-    for (const int32_t evil : {0, 1, 2}) {
+TEST_F(HeinrichTest, TheSpineTurnsAGunTowardItsAimAtMostAQuarterPiASecond) {
+    CHeinrich& h = heinrich({32.0f, 0.0f, 10.0f}, 1);
+    TestVictim& victim = prey<TestVictim>({32.0f, 0.0f, 20.0f});
+    CGun& g = gun({0.0f, 0.0f, 0.0f}, 1);
+    arm(h, g);
+    h.victimInfo.victim = &victim;
+    h.victimInfo.sightState = 1;
+    h.aimPoint = {40.0f, 8.0f, 20.0f};
+    putInState(h, 101);
+    h.motion.updatePose();
+    h.updateCarriedActors(0.0f);
+    h.aimSpine(kFrame);
+    const float turned = 2.0f * std::acos(std::min(std::fabs(h.spineAim.w), 1.0f));
+    EXPECT_GT(turned, 0.0f) << "a gun held toward a victim in view turns the spine";
+    EXPECT_LE(turned, kFrame * kPi / 4.0f + 1e-4f);
+    putInState(h, 0);
+    for (int32_t i = 0; i < 200; ++i) {
+        h.aimSpine(kFrame);
+    }
+    EXPECT_NEAR(std::fabs(h.spineAim.w), 1.0f, 1e-4f) << "outside the gun states the aim turns back";
+}
+
+// Any evil mode but 1 leaves the spine's rotation alone, whatever he holds and sees.
+TEST_F(HeinrichTest, OnlyEvilModeOneAims) {
+    for (const int32_t evil : {0, 2}) {
         SCOPED_TRACE(evil);
         CHeinrich& h = heinrich({32.0f, 0.0f, 10.0f}, evil);
         TestVictim& victim = prey<TestVictim>({32.0f, 0.0f, 20.0f});
         CGun& g = gun({0.0f, 0.0f, 0.0f}, 1);
         arm(h, g);
-        h.aiInControl = 0;
         h.victimInfo.victim = &victim;
         h.victimInfo.sightState = 1;
-        h.aimPoint = {40.0f, 8.0f, 20.0f};
+        h.spineAim = {0.9f, 0.0f, 0.43589f, 0.0f};
         putInState(h, 101);
-        for (int32_t i = 0; i < 5; ++i) {
-            h.process(kFrame);
-            putInState(h, 101);
-        }
-        const bool turned = std::fabs(h.spineAim.w - 1.0f) > 1e-5f;
-        EXPECT_EQ(turned, evil == 1);
+        h.process(kFrame);
+        EXPECT_FLOAT_EQ(h.spineAim.w, 0.9f);
     }
 }
 
 TEST_F(HeinrichTest, TrailsTakeASegmentEveryFrameAndFade) {
     CHeinrich& h = heinrich();
     h.aiInControl = 0;
-    putInState(h, 41);
+    putInState(h, H::kStateStrike);
     h.process(kFrame);
     EXPECT_EQ(segments(h), 12) << "two points for each of the six trails";
     const float alpha = h.trails[H::kTrailLLeg].points[0].alpha;
-    EXPECT_GT(alpha, 0.0f) << "the run lights them";
+    EXPECT_GT(alpha, 0.0f) << "the strike lights them";
     h.process(kFrame);
     EXPECT_EQ(segments(h), 24);
     EXPECT_EQ(h.renderSecondPass(), 1);
