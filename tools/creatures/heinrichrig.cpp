@@ -31,18 +31,19 @@ SCreatureRigDesc heinrichRig() {
                  "eye"};
     rig.stateCount = 165;
     rig.idleMotion = "stand";
-    rig.transitionsToEveryState = false;
+    // Every desired state starts at once, as the motion choice asks for it.
+    rig.transitionsToEveryState = true;
     rig.boneOffsets = {{"Bip01 Pelvis", {0.0f, 3.0f, 0.0f}},      {"Bip01 Spine", {0.0f, 3.5f, 0.0f}},
                        {"Bip01 Spine1", {0.0f, 4.0f, 0.0f}},      {"Bip01 Spine2", {0.0f, 4.5f, 0.0f}},
                        {"Bip01 Head", {0.0f, 5.6f, 0.0f}},        {"Bip01 Lowlip", {0.0f, 5.3f, 0.2f}},
                        {"Bip01 L UpperArm", {-0.6f, 4.8f, 0.0f}}, {"Bip01 R UpperArm", {0.6f, 4.8f, 0.0f}},
                        {"Bip01 L Forearm", {-0.7f, 4.2f, 0.5f}},  {"Bip01 R Forearm", {0.7f, 4.2f, 0.5f}},
-                       {"Bip01 L Hand", {-0.5f, 4.0f, 1.2f}},     {"Bip01 R Hand", {0.5f, 4.0f, 1.2f}},
-                       {"Bip01 L Finger01", {-0.5f, 4.0f, 1.4f}}, {"Bip01 L Finger11", {-0.45f, 4.0f, 1.45f}},
-                       {"Bip01 L Finger21", {-0.4f, 4.0f, 1.4f}}, {"Bip01 R Finger21", {0.4f, 4.0f, 1.4f}},
+                       {"Bip01 L Hand", {-0.5f, 4.0f, 3.2f}},     {"Bip01 R Hand", {0.5f, 4.0f, 3.2f}},
+                       {"Bip01 L Finger01", {-0.5f, 4.0f, 3.4f}}, {"Bip01 L Finger11", {-0.45f, 4.0f, 3.45f}},
+                       {"Bip01 L Finger21", {-0.4f, 4.0f, 3.4f}}, {"Bip01 R Finger21", {0.4f, 4.0f, 3.4f}},
                        {"Bip01 L Thigh", {-0.3f, 3.0f, 0.0f}},    {"Bip01 R Thigh", {0.3f, 3.0f, 0.0f}},
                        {"Bip01 L Calf", {-0.3f, 1.5f, 0.0f}},     {"Bip01 R Calf", {0.3f, 1.5f, 0.0f}},
-                       {"Bip01 L Foot", {-0.3f, 0.3f, 0.6f}},     {"Bip01 R Foot", {0.3f, 0.3f, 0.6f}}};
+                       {"Bip01 L Foot", {-0.3f, 0.3f, 2.8f}},     {"Bip01 R Foot", {0.3f, 0.3f, 2.8f}}};
 
     const auto add = [&](const int32_t state, const int32_t frames, const float stride, const int32_t endState) {
         SStateMotion m;

@@ -6,7 +6,7 @@
 // phase frames give the hit windows 1..2 and 3..4, the pick-up motion raising its pick-up signal,
 // a punch raising the swing signal, a motion that shows and throws the heart, hit reactions and
 // gun motions that end standing, and dying motions that lead into dead ones and hold. The hands
-// reach ahead of the body, the feet below it.
+// reach 3.2 units ahead of the body, the feet 2.8; every state can be asked for from any motion.
 namespace creaturerig {
 
 // Frames of an attack; phase frames 3, 6, 9, 12 make the normalised frames 1..4.

@@ -20,6 +20,8 @@ protected:
             folder.write(path, bytes);
         }
         addColourTexture("white", 0xFFFFFFFF);
+        // The trails' texture.
+        addColourTexture("BBWHITE.RAW", 0xFFFFFFFF);
         pieces.clear();
         setBodyPartSpawner(recordPiece);
         dynamicLightCount = 0;
@@ -46,8 +48,11 @@ protected:
         return place(std::move(h));
     }
     using BeliarFixture::putInState;
+    // The motion of the state, which also becomes the desired one.
     static void putInState(CHeinrich& h, const int32_t state, const float frame = 0.0f) {
         h.motion.setMotion(state, frame);
+        h.motion.setDesiredState(state);
+        h.desiredState = state;
         ASSERT_EQ(h.currentState(), state);
     }
     // A gun of the type lying at the point, set up.

@@ -320,6 +320,8 @@ TEST_F(HeinrichAiTest, ASwingHitsOnceButTheBreathBurnsEveryFrame) {
     EXPECT_EQ(h.desiredState, 1);
 
     v.blows.clear();
+    // A breath starts with a serial of its own.
+    h.attackSerial = newDamageSerial();
     v.setPositionAndOrientation(h.getBreathPoint(true) - CVector{0.0f, 1.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f});
     v.updateBoundingBox();
     for (int32_t i = 0; i < 3; ++i) {
@@ -445,7 +447,7 @@ TEST_F(HeinrichAiTest, FindWeaponPrefersTheFartherGunOfEqualWeightAndNeverTheLas
     gun({36.0f, 0.0f, 12.0f}, 15);   // never type 15
     CGun& carried = gun({30.0f, 0.0f, 10.0f}, 1);
     TestWalker& holder = prey({0.0f, 0.0f, 0.0f});
-    holder.pickupObjectNow(0, &carried, 0.0f, nullptr);
+    carried.carriedByActor = &holder;
     EXPECT_EQ(h.findWeapon("CWeapon"), 3);
     EXPECT_EQ(h.pickup(), &farPistol);
     EXPECT_EQ(h.chosenWeapon.get(), &farPistol);
@@ -468,11 +470,11 @@ TEST_F(HeinrichAiTest, FleePointsAreTheFarthestFromTheVictimWithinReach) {
     EXPECT_FALSE(h.chooseFleeWayPoint()) << "no victim";
     h.victimInfo.victim = &v;
     EXPECT_FALSE(h.chooseFleeWayPoint()) << "no flee point";
-    wayPoint("HeinrichFlee1", {10.0f, 0.0f, 10.0f});
-    wayPoint("HeinrichFlee2", {50.0f, 0.0f, 50.0f});
+    wayPoint("HeinrichFlee1", {20.0f, 0.0f, 10.0f});
+    wayPoint("HeinrichFlee2", {50.0f, 0.0f, 4.0f});
     wayPoint("WayPoint9", {5.0f, 0.0f, 60.0f});
     EXPECT_TRUE(h.chooseFleeWayPoint());
-    EXPECT_FLOAT_EQ(h.fleePoint.z, 50.0f);
+    EXPECT_FLOAT_EQ(h.fleePoint.x, 50.0f);
     actors.pop_back();
     actors.pop_back();
     actors.pop_back();

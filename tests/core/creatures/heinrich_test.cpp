@@ -320,11 +320,14 @@ TEST_F(HeinrichTest, TheFireBreathRecordsItsPointsThenSparksLightsAndOneLoopingS
     gPortalSet.wantedRoomCount = 1;
     gPortalSet.wantedRooms[0] = 0;
     h.process(kFrame);
-    EXPECT_EQ(debrisOfType(24), 0) << "the first step only records both points";
+    // The zero previous point repeats the first step: both points at the mouth, four sparks there.
+    ASSERT_EQ(debrisOfType(24), 4);
     EXPECT_GT(h.breathPoint.length(), 0.0f);
+    EXPECT_NEAR((debris.pieces[0].position - h.breathPoint).length(), 0.0f, 1e-4f);
+    EXPECT_NEAR((h.prevBreathPoint - h.breathPoint).length(), 0.0f, 1e-4f);
     EXPECT_EQ(dynamicLightCount, 2);
     h.process(kFrame);
-    EXPECT_EQ(debrisOfType(24), 4);
+    EXPECT_EQ(debrisOfType(24), 8);
     for (const auto& piece : debris.pieces) {
         EXPECT_EQ(piece.colour, 0xFF646464u);
     }
@@ -399,6 +402,8 @@ TEST_F(HeinrichTest, OnlyEvilModeOneAims) {
         arm(h, g);
         h.victimInfo.victim = &victim;
         h.victimInfo.sightState = 1;
+        // An empty gun is not fired.
+        g.ammoCount = 0;
         h.spineAim = {0.9f, 0.0f, 0.43589f, 0.0f};
         putInState(h, 101);
         h.process(kFrame);
