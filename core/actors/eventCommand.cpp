@@ -1842,10 +1842,6 @@ int32_t heinrichStrike(const SEventCommand& command, const char*& cursor) {
     }
     trim(name);
     trim(target);
-    CBraskActor* const heinrich = gMission.findActor("heinrich");
-    if (heinrich == nullptr || !isActorOfType(heinrich, CHeinrich::actorType.hash)) {
-        return reportEventError("Error: Heinrich not found.");
-    }
     CBraskActor* const actor = lookUpCommandActor(name, 0, nullptr);
     if (actor == nullptr) {
         return 0;
@@ -1854,12 +1850,15 @@ int32_t heinrichStrike(const SEventCommand& command, const char*& cursor) {
     if (where == nullptr) {
         return 0;
     }
-    if (running() && actor != kUnboundActor && where != kUnboundActor) {
-        CCharacter* const victim = castActor<CCharacter>(actor);
-        if (CHeinrich* const theHeinrich = castActor<CHeinrich>(heinrich)) {
-            theHeinrich->strike(victim, where->position);
-        }
+    if (!running() || actor == kUnboundActor || where == kUnboundActor) {
+        return 1;
     }
+    CBraskActor* const heinrich = gMission.findActor("heinrich");
+    CHeinrich* const theHeinrich = heinrich != nullptr ? castActor<CHeinrich>(heinrich) : nullptr;
+    if (theHeinrich == nullptr) {
+        return reportEventError("Error: Heinrich not found.");
+    }
+    theHeinrich->strike(castActor<CCharacter>(actor), where->position);
     return 1;
 }
 

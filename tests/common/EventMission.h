@@ -100,6 +100,8 @@ public:
 
 class TestStriker : public CHeinrich {
 public:
+    // Without a model it stands still in the loop and is not drawn.
+    TestStriker() { motion.setModelName(""); }
     static SActorType actorType;
     static int32_t loadedVersion;
     const SActorType* getActorType() const override { return &actorType; }

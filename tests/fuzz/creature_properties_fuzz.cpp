@@ -12,6 +12,7 @@
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
 #include "core/creatures/gemini.h"
+#include "core/creatures/heinrich.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/mech.h"
 #include "core/creatures/mutate.h"
@@ -31,6 +32,7 @@
 #include "tools/creatures/creaturerig.h"
 #include "tools/creatures/daemwarrig.h"
 #include "tools/creatures/daemiterig.h"
+#include "tools/creatures/heinrichrig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/mechrig.h"
 #include "tools/creatures/mutaterig.h"
@@ -120,6 +122,7 @@ void loadRigs() {
                 std::ofstream(gFolder / path, std::ios::binary) << bytes;
             }
         }
+        loadRig("heinrich", creaturerig::heinrichRig());
         return true;
     }();
     (void)loaded;
@@ -164,6 +167,7 @@ const SFuzzedClass kClasses[] = {
     {10, CMaraisreq::kVersion, exercise<CMaraisreq>},
     {11, CQueen::kVersion, exercise<CQueen>},
     {8, CGemini::kVersion, exercise<CGemini>},
+    {9, CHeinrich::kVersion, exercise<CHeinrich>},
 };
 
 // The class of the index, else the one the byte falls on in the table.

@@ -18,6 +18,7 @@
 #include "tools/mission/batwriter.h"
 #include "tools/mission/beliarwriter.h"
 #include "tools/mission/daemitewriter.h"
+#include "tools/mission/heinrichwriter.h"
 #include "tools/mission/maulerwriter.h"
 #include "tools/mission/maraisreqwriter.h"
 #include "tools/mission/daemwarwriter.h"
@@ -1320,6 +1321,21 @@ int main(const int argc, char** const argv) {
         ok &= writeSeed(reveal, "nobody", "( nobody )");
         ok &= writeSeed(reveal, "long", "(" + std::string(600, 'q') + ")");
     }
+    // Heinrich blocks at each class version: the evil mode from version 4.
+    for (int32_t version = 1; version <= 4; ++version) {
+        missionwriter::CBlock lines;
+        missionwriter::defaultEnemyLines(lines);
+        missionwriter::heinrichProps(lines, version, 1);
+        const std::string seed =
+            creatureSeedHead(9, version) + missionwriter::actorBlock("CHeinrich", "heinrich", lines);
+        ok &= writeSeed(creatures, ("heinrich" + std::to_string(version)).c_str(), seed);
+    }
+    // heinrichStrike texts after the command name.
+    const std::filesystem::path strikes = base / "heinrich_strike_seeds";
+    ok &= writeSeed(strikes, "strike", "(guard, post)");
+    ok &= writeSeed(strikes, "none", "(gate, post); heinrichStrike( guard ,  guard )");
+    ok &= writeSeed(strikes, "broken", "(guard post); heinrichStrike(guard, post; heinrichStrike()");
+    ok &= writeSeed(strikes, "unknown", "(nobody, post)");
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
     const std::filesystem::path guns = base / "gun_props_seeds";

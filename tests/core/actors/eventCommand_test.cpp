@@ -683,7 +683,9 @@ TEST_F(EventCommandTest, DoorsLeversBoxActorsAndCreatures) {
     EXPECT_EQ(gEventList->findPersistentEvent("leverUp"), -1) << "the fall to 0 runs the off event";
     EXPECT_FALSE(daemite.infectVictim(&soldier, false)) << "a daemite with a host refuses another";
     destroyActor(&heinrich);
-    expectCommand("heinrichStrike(guard, post)", true, 0, "Error: Heinrich not found.");
+    // The check names no Heinrich; the run looks for him.
+    expectCommand("heinrichStrike(guard, post)", true, 1, "");
+    expectCommand("heinrichStrike(guard, post)", false, 0, "Error: Heinrich not found.");
 }
 
 // The script's size for Beliar stays a level of 1 to 13, its scale the same and never zero.

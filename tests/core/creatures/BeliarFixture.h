@@ -18,6 +18,7 @@
 // blow of a new serial, and dies when told.
 class TestRival : public CHeinrich {
 public:
+    TestRival() { motion.setModelName(""); }
     static SActorType actorType;
     static int32_t loadedVersion;
     const SActorType* getActorType() const override { return &actorType; }
