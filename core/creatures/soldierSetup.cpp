@@ -187,15 +187,3 @@ void CSoldier::resetSoldierState() {
     lastRunStick[0] = 0.0f;
     lastRunStick[1] = 0.0f;
 }
-
-SXform CSoldier::getMountingInfo(const int32_t mountType) {
-    if (mountType < 0 || mountType >= kMountTypeCount) {
-        FATAL_ERROR("CSoldier::getMountingInfo - Mount Type Not Defined");
-    }
-    const int32_t pelvis = soldierBones[kBonePelvis];
-    if (pelvis < 0 || motion.modelPtr == nullptr || pelvis >= motion.boneCount) {
-        SXform identity;
-        return setIdentityTransform(identity);
-    }
-    return *motion.getBoneMatrix(pelvis);
-}
