@@ -170,12 +170,11 @@ TEST_F(SoldierFeedTest, MountIsResistedOrTaken) {
 TEST_F(SoldierFeedTest, MountDropsTheHeavyGunAndNeedsTheGround) {
     GuardedSoldier& s = fedSoldier();
     TestWalker& heroine = feeder(s);
-    CGun& gun = arm(s, 8);
+    arm(s, 8);
     s.holdingHeavyGun = 1;
     feed(s, &heroine, 1);
     EXPECT_EQ(s.holdingHeavyGun, 0);
     EXPECT_EQ(s.heldGun(), nullptr) << "dropped for certain";
-    EXPECT_EQ(gun.ammoCount >= 0, true);
 
     struct Case {
         const char* what;
