@@ -354,7 +354,7 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
             debugPrint("CSoldier::feedOnMe(eFeedStateRelease)\n");
             drainLevel = 0;
             SDamageInfo hit;
-            hit.hitPoint = position;
+            hit.position = position;
             if (hitPoints > 0.0f) {
                 int32_t getUp = -1;
                 if (mountType == 0) {
@@ -374,9 +374,9 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
             } else {
                 SDamageInfo fall = hit;
                 if (mountType == 2) {
-                    fall.hitPoint.z += kReleaseDeathShift;
+                    fall.position.z += kReleaseDeathShift;
                 } else if (mountType == 3) {
-                    fall.hitPoint.z -= kReleaseDeathShift;
+                    fall.position.z -= kReleaseDeathShift;
                 }
                 die(fall);
             }

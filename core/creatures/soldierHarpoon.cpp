@@ -45,7 +45,6 @@ constexpr int32_t kStateFrontMounted = 318;
 constexpr int32_t kStateBloodStorm = 230;
 constexpr int32_t kStanceFlying = 3;
 constexpr int32_t kHurtSpeech = 9;
-constexpr int32_t kDamageBlade = 103;
 constexpr int32_t kDamageHarpoonBlow = 110;
 constexpr float kTearBlow = 65.0f;
 constexpr float kTearChance = 0.2f;
