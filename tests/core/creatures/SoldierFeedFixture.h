@@ -32,6 +32,12 @@ class SoldierFeedFixture : public SoldierFixture {
 protected:
     void SetUp() override {
         SoldierFixture::SetUp();
+        // The soldier's hurt line besides the fixture's samples.
+        ASSERT_TRUE(writePlayableSamples(folder, {"soldier-hurtresponse-a-01", "soldier-panicresponse-a-01",
+                                                  "soldier-gas-mask1", "soldier-gas-mask2", "soldier-gas-mask3",
+                                                  "soldier-hurt-a-01", "soldier-ohurt-a-01"}));
+        loadSampleTable("samplelist.txt");
+        addColourTexture("white", 0xFFFFFFFF);
         resetBodyParts();
         savedStep = gGame->frameStep;
         gGame->frameStep = 1.0f / 30.0f;
@@ -72,6 +78,7 @@ protected:
         }
         s.motion.setPartStatus(s.soldierParts[S::kPartHeadBone], 0);
         s.motion.setPartStatus(s.soldierParts[S::kPartTorsoBone], 0);
+        s.headPart = s.soldierParts[S::kPartHead1];
         s.soldierType = 1;
         s.hitPoints = 100.0f;
         s.maxHitPoints = 100.0f;

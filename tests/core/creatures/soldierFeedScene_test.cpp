@@ -171,13 +171,13 @@ TEST_F(SoldierFeedSceneTest, TheHarpoonHooksPullsDragsSlamsAndTears) {
     EXPECT_EQ(s.currentState(), 321);
     const CVector start = s.position;
     SHarpoonExchange drag;
-    drag.pull = {0.0f, 0.0f, 0.1f};
+    drag.pull = {0.1f, 0.0f, 0.0f};
     for (int32_t frame = 0; frame < 20; ++frame) {
         harpoon(s, heroine, 2, drag);
         step(s);
     }
     EXPECT_EQ(s.currentState(), 324);
-    EXPECT_GT(s.position.z - start.z, 1.5f) << "dragged toward her";
+    EXPECT_GT(s.position.x - start.x, 1.5f) << "dragged along the pull";
     EXPECT_GE(std::count(sounds.played.begin(), sounds.played.end(), "harpoon-scream?.wav"), 1);
     harpoon(s, heroine, 4);
     step(s);
@@ -281,8 +281,9 @@ TEST_F(SoldierFeedSceneTest, RandomRequestsKeepTheSoldierSound) {
                 EXPECT_TRUE(finite(request.offset));
             }
             step(s);
+            // Only the burst raises them; a death sets them to 0.
             if (!burst) {
-                EXPECT_LE(s.hitPoints, before) << "request " << i;
+                EXPECT_LE(s.hitPoints, std::max(before, 0.0f)) << "request " << i;
             }
             EXPECT_TRUE(finite(s.lastMountPosition));
             EXPECT_TRUE(finite(s.lastMountAngles));

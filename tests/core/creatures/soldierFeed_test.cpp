@@ -457,14 +457,17 @@ TEST_F(SoldierFeedTest, BloodStormStartsTheDeathMotionAndWoundsByPhase) {
     EXPECT_EQ(reply.handled, 1) << "the result flag is left";
     EXPECT_EQ(s.hitPoints, 97.0f);
 
-    // First phase: sprays with chance 0.45.
+    // First phase: sprays with chance 0.45 (on a soldier the storm's first frame has not touched).
+    resetBodyParts();
     gore.streams.clear();
-    pose(s, 230, 7.0f);
-    ASSERT_GT(s.motion.getNormalizedFrame(), 1.0f);
-    ASSERT_LT(s.motion.getNormalizedFrame(), 2.0f);
+    GuardedSoldier& t = fedSoldier();
+    pose(t, 230, 7.0f);
+    ASSERT_TRUE(t.hasPart(S::kPartHat));
+    ASSERT_GT(t.motion.getNormalizedFrame(), 1.0f);
+    ASSERT_LT(t.motion.getNormalizedFrame(), 2.0f);
     constexpr int32_t kTries = 200;
     for (int32_t i = 0; i < kTries; ++i) {
-        feed(s, &heroine, 6, ask);
+        feed(t, &heroine, 6, ask);
     }
     EXPECT_GT(gore.streams.size(), 60u);
     EXPECT_LT(gore.streams.size(), 120u);
@@ -473,26 +476,27 @@ TEST_F(SoldierFeedTest, BloodStormStartsTheDeathMotionAndWoundsByPhase) {
         EXPECT_EQ(stream.to.x, 40.0f);
     }
 
-    // Second phase: the hat flies off, once.
-    pose(s, 230, 12.0f);
-    ASSERT_TRUE(s.hasPart(S::kPartHat));
-    feed(s, &heroine, 6, ask);
-    EXPECT_FALSE(s.hasPart(S::kPartHat));
+    // Second phase: the hat flies off, once (a fresh soldier: the sprays dissolved the other's parts).
+    GuardedSoldier& u = fedSoldier();
+    pose(u, 230, 12.0f);
+    ASSERT_TRUE(u.hasPart(S::kPartHat));
+    feed(u, &heroine, 6, ask);
+    EXPECT_FALSE(u.hasPart(S::kPartHat));
     EXPECT_EQ(gBodyPartPool.usedCount, 1);
-    feed(s, &heroine, 6, ask);
+    feed(u, &heroine, 6, ask);
     EXPECT_EQ(gBodyPartPool.usedCount, 1);
 
     // Third phase: he tumbles and parts fly; the hat stays with its body part.
-    pose(s, 230, 17.0f);
-    ASSERT_GT(s.motion.getNormalizedFrame(), 3.0f);
-    const CVector before = s.angles;
+    pose(u, 230, 17.0f);
+    ASSERT_GT(u.motion.getNormalizedFrame(), 3.0f);
+    const CVector before = u.angles;
     for (int32_t i = 0; i < 10; ++i) {
-        feed(s, &heroine, 6, ask);
-        EXPECT_FALSE(s.hasPart(S::kPartHat)) << "never drawn twice";
+        feed(u, &heroine, 6, ask);
+        EXPECT_FALSE(u.hasPart(S::kPartHat)) << "never drawn twice";
     }
-    EXPECT_GT(s.angles.z, before.z);
-    EXPECT_GT(s.angles.x, before.x);
-    EXPECT_LE(s.angles.z - before.z, 10.0f * 2.0f * kPi / 30.0f);
+    EXPECT_GT(u.angles.z, before.z);
+    EXPECT_GT(u.angles.x, before.x);
+    EXPECT_LE(u.angles.z - before.z, 10.0f * 2.0f * kPi / 30.0f);
     EXPECT_GT(gBodyPartPool.usedCount, 1);
 }
 

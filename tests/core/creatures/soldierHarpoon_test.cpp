@@ -133,7 +133,7 @@ TEST_F(SoldierHarpoonTest, PullIsResistedOrStaggersHimTowardTheHeroine) {
         EXPECT_EQ(reply.handled, k.follows);
         EXPECT_EQ(s.desiredState, k.requested);
         if (k.follows != 0) {
-            EXPECT_FLOAT_EQ(s.angles.y, k.yaw);
+            EXPECT_NEAR(std::remainder(s.angles.y - k.yaw, 2.0f * kPi), 0.0f, 1e-5f);
             EXPECT_FLOAT_EQ(reply.exchange.angles.y, k.yaw);
             EXPECT_EQ(s.harpoonedFromFront, k.behind ? 0 : 1);
         } else {
