@@ -126,6 +126,14 @@ struct SFeedFields {
     // Where the feeder's pelvis goes while she holds the victim (world).
     CVector alignPosition = {0.0f, 0.0f, 0.0f};
     CVector alignAngles = {0.0f, 0.0f, 0.0f};
+    // Asked (the drinks of a mounted feed): the turn the feeder gives the victim, radians.
+    float yawChange = 0.0f;
+    // Asked (the blood storm): the world point the blood of the wounds flies to.
+    CVector bloodTarget = {0.0f, 0.0f, 0.0f};
+    // Answered: 1 for a standing mount, 0 for one on the ground.
+    int32_t standingMountFlag = 0;
+    // Answered (the mount): the mount was taken; clear when the victim resists.
+    uint8_t mountAccepted = 0;
 };
 // Copied in and out, so that the byte room needs no particular alignment or type.
 SFeedFields readFeedFields(const SFeedInfo& feed);

@@ -285,7 +285,8 @@ public:
     void resetSoldierState();
     // Loads the fed-on lip-sync tracks of the mounted archives, once.
     static void cacheFedOnLipSync();
-    // The feeder's placement for the mount type 0..3 in model space: for now the pelvis matrix.
+    // The feeder's placement for the mount type 0..3 in model space, from the pelvis in the current
+    // pose (core/creatures/soldierMount.cpp); other types are fatal.
     SXform getMountingInfo(int32_t mountType);
 
     // ---- body and variant routines (core/creatures/soldierBody.cpp) ----
@@ -479,6 +480,39 @@ public:
     void settleDead();
     // The fed-on and drained states.
     void whileFedOn(int32_t state);
+
+    // ---- mounting, feeding and the harpoon (core/creatures/soldierMount.cpp, soldierFeed.cpp,
+    // soldierHarpoon.cpp, soldierInfestation.cpp) ----
+    // Seconds a feeding may run; set by a mount, counted down by the timer update, 0 after a release.
+    float feedTimer = 0.0f;
+    // 0 not fed on, 4 just mounted, then falling with feedTimer to 1.
+    int32_t drainLevel = 0;
+    // The soldier broke free during a drink.
+    uint8_t brokeFree = 0;
+    // Seconds of the counter move of a resisted mount; counted down by the timer update.
+    float resistTimer = 0.0f;
+    // Set by the motion-state handler when the soldier lets go of his gun; a release clears it.
+    uint8_t disarmed = 0;
+    // The last placement handed to a feeder (world), for requests he can no longer be mounted by.
+    CVector lastMountPosition = {0.0f, 0.0f, 0.0f};
+    CVector lastMountAngles = {0.0f, 0.0f, 0.0f};
+    // 1 when the last harpoon pull came from the front, 0 from behind.
+    uint8_t harpoonedFromFront = 0;
+
+    // The heroine's feeding requests: feed states 0 query .. 7 release; the answer goes back in the
+    // request's feed fields.
+    void feedOnMe(SFeedInfo& feed) override;
+    // The heroine's harpoon commands 0 hook .. 6 tear; the answer goes back in the request.
+    void harpoonMe(SFeedInfo& feed) override;
+    // A riding daemite's latch requests: latch on, struggle, slurp, wait, burst.
+    void acceptLatch(SLatchRequest* request) override;
+    // The feeding move the heroine may use on the soldier now.
+    int32_t feedMode();
+    // The part may be torn off by the harpoon: limbs, heads, hat, hands and the small kit.
+    bool canRipPart(int32_t part) const;
+    // The mount type of the motion state and the body: 0 on his back, 1 on his front, 2 and 3
+    // standing (from the front, from behind), 5 none.
+    int32_t mountTypeFor(int32_t state, bool fromBehind) const;
 
     // ---- the soldier's behaviour by motion state ----
     // Asks the motion controller for desiredState.

@@ -189,15 +189,3 @@ void CSoldier::resetSoldierState() {
     resetGoalState();
     resetMotionWords();
 }
-
-SXform CSoldier::getMountingInfo(const int32_t mountType) {
-    if (mountType < 0 || mountType >= kMountTypeCount) {
-        FATAL_ERROR("CSoldier::getMountingInfo - Mount Type Not Defined");
-    }
-    const int32_t pelvis = soldierBones[kBonePelvis];
-    if (pelvis < 0 || motion.modelPtr == nullptr || pelvis >= motion.boneCount) {
-        SXform identity;
-        return setIdentityTransform(identity);
-    }
-    return *motion.getBoneMatrix(pelvis);
-}

@@ -116,7 +116,8 @@ SXform* CSoldier::getHandMatrix(SXform* const out, const int32_t hand) {
 
 void CSoldier::updateTimers(const float dt) {
     for (float* const timer : {&controlledSeverTimer, &stalkerDropTimer, &stalkerFlinchTimer, &grenadeCooldown,
-                               &hurtTimer, &allyCountTimer, &searchTimer, &ambushTimer}) {
+                               &hurtTimer, &allyCountTimer, &searchTimer, &ambushTimer, &feedTimer,
+                               &resistTimer}) {
         *timer = std::fmax(*timer - dt, 0.0f);
     }
     // The hand-to-hand, jet and explosive timers.

@@ -1,6 +1,7 @@
 #include "tools/creatures/soldierrig.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace creaturerig {
 namespace {
@@ -198,6 +199,25 @@ SCreatureRigDesc soldierRig(const std::string& base) {
     }
     // The stalker's drop before its ambush.
     rig.extraMotions.push_back(namedMotion("dropitem", kSoldierDropItemState));
+    // The feeding and infestation motions: the stabs on the ground, the blood storm with its phase
+    // marks, and the struggle and slurp of a latched daemite with their known root strides.
+    for (const auto& [name, state] : {std::pair<const char*, int32_t>{"groundstabbedback", kSoldierStabBackState},
+                                      {"groundstabbedfront", kSoldierStabFrontState}}) {
+        SStateMotion stab = namedMotion(name, state);
+        stab.frames = kSoldierStabFrames;
+        rig.motions.push_back(stab);
+    }
+    SStateMotion storm = namedMotion("blood_storm_death", kSoldierBloodStormState);
+    storm.frames = kSoldierBloodStormFrames;
+    storm.phases = {kSoldierBloodStormPhases[0], kSoldierBloodStormPhases[1], kSoldierBloodStormPhases[2]};
+    rig.motions.push_back(storm);
+    for (const auto& [name, state] : {std::pair<const char*, int32_t>{"standstruggleinfested", kSoldierStruggleState},
+                                      {"standslurpinfested", kSoldierSlurpState}}) {
+        SStateMotion latched = namedMotion(name, state);
+        latched.frames = kSoldierInfestFrames;
+        latched.stride = kSoldierInfestStride;
+        rig.motions.push_back(latched);
+    }
     return rig;
 }
 

@@ -49,6 +49,22 @@ constexpr std::array<float, 3> kSoldierKneelFire = {0.35f, 2.5f, 0.7f};
 // The pelvis at frame 12 of "groundfedonback", "groundfedonfront" and "standgetmounted".
 constexpr std::array<float, 3> kSoldierMountPelvis[3] = {{0.0f, 0.5f, 0.1f}, {0.1f, 0.6f, -0.2f}, {0.0f, 3.0f, 0.2f}};
 
+// "groundstabbedback" and "groundstabbedfront" play in these states, 12 frames long.
+constexpr int32_t kSoldierStabBackState = 316;
+constexpr int32_t kSoldierStabFrontState = 319;
+constexpr int32_t kSoldierStabFrames = 12;
+// "blood_storm_death" (state 230, 20 frames) has its phase marks at frames 5, 10 and 15: its
+// normalised frame passes 1, 2 and 3 there.
+constexpr int32_t kSoldierBloodStormState = 230;
+constexpr int32_t kSoldierBloodStormFrames = 20;
+constexpr int32_t kSoldierBloodStormPhases[3] = {5, 10, 15};
+// "standstruggleinfested" (333) and "standslurpinfested" (334): 20 frames whose root moves
+// kSoldierInfestStride along z.
+constexpr int32_t kSoldierStruggleState = 333;
+constexpr int32_t kSoldierSlurpState = 334;
+constexpr int32_t kSoldierInfestFrames = 20;
+constexpr float kSoldierInfestStride = 2.0f;
+
 // The rig of the model "<base>.dfm" (the plain soldier's for a name not among the soldier models).
 SCreatureRigDesc soldierRig(const std::string& base = "soldier");
 
