@@ -22,7 +22,7 @@ public:
         ++dodges;
         return dodgeAnswer;
     }
-    bool decideGrenadeThrow() override {
+    bool decideGrenadeThrow(float, bool) override {
         ++throwDecisions;
         return throwAnswer;
     }
