@@ -15,6 +15,7 @@
 #include "core/creatures/daemiteWarrior.h"
 #include "core/creatures/mauler.h"
 #include "core/creatures/thule.h"
+#include "core/creatures/vampire.h"
 #include "core/creatures/tvBat.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
@@ -114,6 +115,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CQueen),
     ACTOR_CLASS(CSoldier),
     ACTOR_CLASS(CThule),
+    ACTOR_CLASS(CVampire),
     ACTOR_CLASS(CTVBat),
 };
 
