@@ -28,6 +28,7 @@
 #include "tools/mission/sensorwriter.h"
 #include "tools/mission/soldierwriter.h"
 #include "tools/mission/thulewriter.h"
+#include "tools/mission/vampirewriter.h"
 #include "tools/mission/tvbatwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/mp3/mp3writer.h"
@@ -1237,6 +1238,20 @@ int main(const int argc, char** const argv) {
         missionwriter::thuleProps(lines, missionwriter::SThuleProps{});
         const std::string seed = creatureSeedHead(17, 1) + missionwriter::actorBlock("CThule", "Priest", lines);
         ok &= writeSeed(creatures, "thule1", seed);
+    }
+    // Vampire blocks of each kind at versions 1 and 2: class index 14.
+    for (const int32_t version : {1, 2}) {
+        for (const char* const model : {"vampette.dfm", "vamp.dfm", "hedrox.dfm"}) {
+            missionwriter::CBlock lines;
+            missionwriter::defaultEnemyLines(lines);
+            missionwriter::SVampireProps vampire;
+            vampire.modelName = model;
+            missionwriter::vampireProps(lines, version, vampire);
+            const std::string seed =
+                creatureSeedHead(14, version) + missionwriter::actorBlock("CVampire", "Vampire", lines);
+            const std::string seedName = "vampire" + std::to_string(version) + "_" + std::string(model, 3);
+            ok &= writeSeed(creatures, seedName.c_str(), seed);
+        }
     }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
