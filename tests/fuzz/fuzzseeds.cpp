@@ -53,6 +53,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -1249,7 +1250,7 @@ int main(const int argc, char** const argv) {
             missionwriter::vampireProps(lines, version, vampire);
             const std::string seed =
                 creatureSeedHead(14, version) + missionwriter::actorBlock("CVampire", "Vampire", lines);
-            const std::string seedName = "vampire" + std::to_string(version) + "_" + std::string(model, 3);
+            const std::string seedName = "vampire" + std::to_string(version) + "_" + std::string(model, std::strcspn(model, "."));
             ok &= writeSeed(creatures, seedName.c_str(), seed);
         }
     }
