@@ -148,6 +148,19 @@ public:
     // "HAND_RIGHT" and "HAND_RIGHT2".
     void setDefaultCarryHands();
 
+    // ---- the per-frame update (core/creatures/vampireUpdate.cpp) ----
+    // Counts the frenzy, the meters and the timers down, then the enemy's.
+    virtual void updateTimers(float dt);
+    // Plays the motion for dt; leap, heal and foot events are answered, others are footsteps.
+    virtual void advanceMotion(float dt);
+    // Asks the motion controller for the state, when the skeleton has it.
+    void requestState(int32_t state);
+    // A leap event: toward the victim when the way is clear, else the old leap point.
+    void launchLeap();
+    // The upright quad of the capsule swept from 2 above the feet to the target hits the world.
+    bool leapPathBlocked(const CVector& target) const;
+    void handleMotionEvent(int32_t event);
+
     // ---- mounting (core/creatures/vampireMount.cpp) ----
     // The feeder's placement for the mount type 0..3 in model space, on the pelvis.
     SXform getMountingInfo(int32_t mountType);

@@ -1,6 +1,7 @@
 #include "tests/core/characters/EnemyFixture.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"
+#include "TestSounds.h"
 #include "tests/core/creatures/RigFatal.h"
 #include "core/actors/actorProperty.h"
 #include "core/anim/motion.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -393,6 +395,105 @@ TEST_F(VampireTest, AMissingBoneOrPartStopsSetUp) {
     expectSetupStopsWithout<V>(folder, creaturerig::vampireRig(2), "vampnobone", "Bip01 titr03", "",
                                "Bip01 titr03");
     expectSetupStopsWithout<V>(folder, creaturerig::vampireRig(1), "vampnopart", "", "lwing", "lwing");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers and motion events
+
+TEST_F(VampireTest, TimersCountDownAndTheFrenzyDrainsTheRage) {
+    V v;
+    v.frenzied = 1;
+    v.frenzyTimer = 1.0f;
+    v.rageMeter = 30.0f;
+    v.feedTimer = 0.25f;
+    v.stunTimer = 2.0f;
+    v.leapCoolDown = 0.1f;
+    v.deathTimer = 10.0f;
+    v.updateTimers(0.5f);
+    EXPECT_EQ(v.frenzied, 1);
+    EXPECT_FLOAT_EQ(v.frenzyTimer, 0.5f);
+    EXPECT_FLOAT_EQ(v.rageMeter, 5.0f);
+    EXPECT_FLOAT_EQ(v.feedTimer, 0.0f);
+    EXPECT_FLOAT_EQ(v.stunTimer, 1.5f);
+    EXPECT_FLOAT_EQ(v.leapCoolDown, 0.0f);
+    EXPECT_FLOAT_EQ(v.deathTimer, 9.5f);
+    v.updateTimers(0.5f);
+    EXPECT_FLOAT_EQ(v.rageMeter, 0.0f) << "never below 0";
+    v.rageMeter = 12.0f;
+    v.updateTimers(0.1f);
+    EXPECT_EQ(v.frenzied, 0) << "the frenzy ran out";
+    EXPECT_FLOAT_EQ(v.frenzyTimer, 0.0f);
+    EXPECT_FLOAT_EQ(v.rageMeter, 12.0f) << "the meter drains only during a frenzy";
+}
+
+TEST_F(VampireTest, FootEventsRequestOneFootSoundAtATime) {
+    CSoundCallLog sounds;
+    V& v = vampire();
+    v.motion.setMotionByName("walk", 0.0f);
+    v.advanceMotion(0.5f);
+    ASSERT_FALSE(sounds.played.empty());
+    EXPECT_EQ(sounds.played[0], "vamp-foot?.wav @ 1");
+    EXPECT_EQ(v.footSoundHandle, sounds.lastHandle);
+    for (const float bad : {0.0f, -1.0f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        const float frame = v.motion.curFrameNumber;
+        v.advanceMotion(bad);
+        EXPECT_FLOAT_EQ(v.motion.curFrameNumber, frame) << bad;
+    }
+    v.advanceMotion(1e6f);
+    EXPECT_TRUE(std::isfinite(v.motion.curFrameNumber));
+}
+
+TEST_F(VampireTest, AHealEventAddsHitPointsUpToTheMaximum) {
+    V& v = vampire("hedrox.dfm");
+    for (const float before : {10.0f, 700.0f}) {
+        v.hitPoints = before;
+        v.motion.setMotionByName("regenhedrox", 0.0f);
+        v.advanceMotion(0.3f);
+        EXPECT_GE(v.hitPoints, std::fmin(before + 300.0f, 800.0f));
+        EXPECT_LE(v.hitPoints, std::fmin(before + 500.0f, 800.0f));
+        EXPECT_EQ(v.motion.desiredState, 0);
+    }
+}
+
+TEST_F(VampireTest, ALeapEventLaunchesTowardTheVictimUnlessAWallIsInTheWay) {
+    // On a ledge 4 up: a leap to the same height has no solution.
+    TestVictim& open = prey<TestVictim>(CVector{32.0f, 4.0f, 24.0f});
+    V& v = vampire("vamp.dfm", CVector{32.0f, 0.0f, 10.0f});
+    v.victimInfo.victim = &open;
+    v.leapPoint = CVector{1.0f, 2.0f, 3.0f};
+    v.motion.setMotionByName("leap", 0.0f);
+    v.advanceMotion(0.25f);
+    EXPECT_FLOAT_EQ(v.leapPoint.z, 24.0f) << "the clear way becomes the leap point";
+    EXPECT_GT(v.velocity.y, 0.0f);
+    EXPECT_GT(v.leapVector.z, 0.0f);
+    EXPECT_NEAR(v.angles.y, 0.0f, 1e-4f) << "faces the victim along +z";
+
+    // The victim behind the wall at z 30: the old point stays.
+    TestVictim& hidden = prey<TestVictim>(CVector{32.0f, 4.0f, 40.0f});
+    V& w = vampire("vamp.dfm", CVector{32.0f, 0.0f, 20.0f});
+    w.victimInfo.victim = &hidden;
+    w.leapPoint = CVector{32.0f, 0.0f, 26.0f};
+    w.motion.setMotionByName("leap", 0.0f);
+    w.advanceMotion(0.25f);
+    EXPECT_FLOAT_EQ(w.leapPoint.z, 26.0f);
+
+    // Out of reach of any solution: the failed-leap state.
+    V& far = vampire("vamp.dfm", CVector{32.0f, 0.0f, 10.0f});
+    far.victimInfo.victim = nullptr;
+    far.leapPoint = CVector{32.0f, 5000.0f, 10.0f};
+    far.motion.setMotionByName("leap", 0.0f);
+    far.advanceMotion(0.25f);
+    EXPECT_EQ(far.motion.desiredState, 43);
+    EXPECT_FLOAT_EQ(far.velocity.y, 0.0f);
+}
+
+TEST_F(VampireTest, TheRelaunchEventUsesTheStoredSolution) {
+    V& v = vampire();
+    v.leapVelocity = CVector{0.0f, 12.0f, -7.0f};
+    v.motion.setMotionByName("leapsolve", 0.0f);
+    v.advanceMotion(0.25f);
+    EXPECT_FLOAT_EQ(v.velocity.y, 12.0f);
+    EXPECT_FLOAT_EQ(v.leapVector.z, 7.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
