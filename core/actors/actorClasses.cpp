@@ -19,6 +19,7 @@
 #include "core/creatures/mech.h"
 #include "core/creatures/nest.h"
 #include "core/creatures/thule.h"
+#include "core/creatures/vampire.h"
 #include "core/creatures/tvBat.h"
 #include "core/creatures/mutate.h"
 #include "core/props/ammo.h"
@@ -123,6 +124,7 @@ const SActorClass kActorClasses[] = {
     ACTOR_CLASS(CQueen),
     ACTOR_CLASS(CSoldier),
     ACTOR_CLASS(CThule),
+    ACTOR_CLASS(CVampire),
     ACTOR_CLASS(CTVBat),
 };
 

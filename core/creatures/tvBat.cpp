@@ -81,7 +81,10 @@ void CTVBat::setup() {
     batSoundHandle = 0;
     soundTimer = randomFloat(periodicSoundTimerMin, periodicSoundTimerMax);
     heightSlot = randomInt(0, 32767);
-    motion.setDesiredState(kMotionFlying);
+    // A bat loaded without a model has no motions to ask for.
+    if (motion.getMotionList() != nullptr) {
+        motion.setDesiredState(kMotionFlying);
+    }
 }
 
 int32_t CTVBat::render() {

@@ -21,6 +21,7 @@
 #include "core/creatures/queen.h"
 #include "core/creatures/soldier.h"
 #include "core/creatures/thule.h"
+#include "core/creatures/vampire.h"
 #include "core/creatures/tvBat.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
@@ -43,6 +44,7 @@
 #include "tools/creatures/thulerig.h"
 #include "tools/creatures/tvbatrig.h"
 #include "tools/creatures/twinrig.h"
+#include "tools/creatures/vampirerig.h"
 
 #include <unistd.h>
 
@@ -123,6 +125,16 @@ void loadRigs() {
             }
         }
         loadRig("heinrich", creaturerig::heinrichRig());
+        // The vampires' bone simulations are read from "models" at set-up.
+        const char* const vampireBases[] = {"vampette", "vamp", "hedrox"};
+        for (const int32_t kind : {1, 2, 3}) {
+            loadRig(vampireBases[kind - 1], creaturerig::vampireRig(kind));
+            for (const auto& [path, bytes] : creaturerig::vampireFiles(kind)) {
+                if (path.ends_with(".jug")) {
+                    std::ofstream(gFolder / path, std::ios::binary) << bytes;
+                }
+            }
+        }
         return true;
     }();
     (void)loaded;
@@ -159,6 +171,7 @@ const SFuzzedClass kClasses[] = {
     {5, CDaemite::kVersion, exercise<CDaemite>},
     {6, CDaemWar::kVersion, exercise<CDaemWar>},
     {7, CDaemiteCluster::kVersion, exercise<CDaemiteCluster>},
+    {14, CVampire::kVersion, exercise<CVampire>},
     {16, CTVBat::kVersion, exercise<CTVBat>},
     {17, CThule::kVersion, exercise<CThule>},
     {15, CNest::kVersion, exercise<CNest>},

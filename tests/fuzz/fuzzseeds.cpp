@@ -34,6 +34,7 @@
 #include "tools/mission/sensorwriter.h"
 #include "tools/mission/soldierwriter.h"
 #include "tools/mission/thulewriter.h"
+#include "tools/mission/vampirewriter.h"
 #include "tools/mission/tvbatwriter.h"
 #include "tools/models/modelwriter.h"
 #include "tools/mp3/mp3writer.h"
@@ -58,6 +59,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -1336,6 +1338,20 @@ int main(const int argc, char** const argv) {
     ok &= writeSeed(strikes, "none", "(gate, post); heinrichStrike( guard ,  guard )");
     ok &= writeSeed(strikes, "broken", "(guard post); heinrichStrike(guard, post; heinrichStrike()");
     ok &= writeSeed(strikes, "unknown", "(nobody, post)");
+    // Vampire blocks of each kind at versions 1 and 2: class index 14.
+    for (const int32_t version : {1, 2}) {
+        for (const char* const model : {"vampette.dfm", "vamp.dfm", "hedrox.dfm"}) {
+            missionwriter::CBlock lines;
+            missionwriter::defaultEnemyLines(lines);
+            missionwriter::SVampireProps vampire;
+            vampire.modelName = model;
+            missionwriter::vampireProps(lines, version, vampire);
+            const std::string seed =
+                creatureSeedHead(14, version) + missionwriter::actorBlock("CVampire", "Vampire", lines);
+            const std::string seedName = "vampire" + std::to_string(version) + "_" + std::string(model, std::strcspn(model, "."));
+            ok &= writeSeed(creatures, seedName.c_str(), seed);
+        }
+    }
 
     // Gun blocks at every gun class version, typed, outside the table and custom.
     const std::filesystem::path guns = base / "gun_props_seeds";

@@ -24,6 +24,14 @@ class TVBatTest : public TVBatFixture {};
 // ---------------------------------------------------------------------------------------------
 // Construction, set-up and the death state
 
+TEST_F(TVBatTest, ABatWithoutAModelIsSetUpWithoutMotions) {
+    CTVBat b;
+    b.motion.setModelName("");
+    b.setup();
+    EXPECT_EQ(b.motion.getMotionList(), nullptr);
+    EXPECT_GT(b.hitPoints, 0.0f);
+}
+
 TEST_F(TVBatTest, ConstructionDrawsItsFlightValuesInTheirRanges) {
     for (int32_t i = 0; i < 20; ++i) {
         CTVBat b;

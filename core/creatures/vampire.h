@@ -1,0 +1,171 @@
+#pragma once
+#include "core/anim/bonesim.h"
+#include "core/characters/enemy.h"
+#include "core/creatures/soldier.h"
+#include "support/xform.h"
+
+#include <cstdint>
+
+// One burning bone of a vampire: the bone shrinks over timeLeft, then the part is hidden.
+struct SBoneDisolve {
+    // -1: the slot is free.
+    int32_t bone = -1;
+    // -1: no part to hide.
+    int32_t part = -1;
+    float timeLeft = 0.0f;
+};
+
+// The winged vampires: the vampette, the vampire and the boss, told apart by their model. The
+// boss regrows what it loses and is hurt only by water; no vampire hurts another.
+class CVampire : public CEnemy {
+public:
+    static SActorType actorType;
+    static int32_t loadedVersion;
+    static constexpr int32_t kVersion = 2;
+
+    enum EKind : int32_t { kKindNone = 0, kKindVampette = 1, kKindVampire = 2, kKindBoss = 3 };
+
+    // The model part slots, in the order of their names; the jewellery comes first.
+    enum EPart : int32_t {
+        kPartRArmStick1, kPartRArmStick2, kPartRArmStick3, kPartRArmRing1, kPartRArmRing2, kPartRArmRing3,
+        kPartLArmRing1, kPartLArmRing2, kPartLArmRing3, kPartLArmStick1, kPartLArmStick2, kPartLArmStick3,
+        kPartREarStick1, kPartREarRing1, kPartREarStick2, kPartREarRing2, kPartLEarRing1, kPartLEarStick1,
+        kPartLEarRing2, kPartLEarStick2, kPartNoseRing1, kPartNoseRing2, kPartNoseRing3, kPartNoseRing4,
+        kPartNoseRing5, kPartNoseRing6, kPartNeckStick1, kPartNeckStick2, kPartNeckStick3, kPartNeckRing1,
+        kPartNeckRing2, kPartNeckRing3, kPartRNipStick1, kPartRNipStick2, kPartRNipStick3, kPartLNipStick1,
+        kPartLNipStick2, kPartLNipStick3, kPartRNipRing1, kPartRNipRing2, kPartRNipRing3, kPartLNipRing1,
+        kPartLNipRing2, kPartLNipRing3, kPartRLegStick1, kPartRLegRing1, kPartRLegStick2, kPartRLegRing2,
+        kPartRLegStick3, kPartRLegRing3, kPartLLegStick1, kPartLLegStick2, kPartLLegStick3, kPartLLegRing1,
+        kPartLLegRing2, kPartLLegRing3,
+        // The body parts.
+        kPartRFinger1, kPartRFinger2, kPartRFinger3, kPartRFinger4, kPartRFinger5, kPartLFinger1, kPartLFinger2,
+        kPartLFinger3, kPartLFinger4, kPartLFinger5, kPartRFoot, kPartLFoot, kPartRHand, kPartLHand, kPartR4Arm,
+        kPartL4Arm, kPartRShin, kPartLShin, kPartRTit1, kPartLTit1, kPartRTit2, kPartLTit2, kPartRTit3,
+        kPartLTit3, kPartRArm, kPartLArm, kPartRThigh, kPartLThigh, kPartHead, kPartJaw, kPartNeck, kPartTorso1,
+        kPartTorso2, kPartTorso3, kPartTail, kPartWaist, kPartRWing, kPartLWing,
+        kPartCount
+    };
+    static constexpr int32_t kJewelleryCount = kPartRFinger1;
+    static constexpr int32_t kBodyPartCount = kPartCount - kJewelleryCount;
+
+    // The skeleton bones, in the order of their names.
+    enum EBone : int32_t {
+        kBonePelvis, kBoneSpine, kBoneSpine1, kBoneSpine2, kBoneNeck, kBoneHead, kBoneULip, kBoneCornerLip,
+        kBoneJaw, kBoneLLip, kBoneEarringL01, kBoneEarringL02, kBoneEarringR01, kBoneEarringR02, kBoneNoseRing,
+        kBoneLClavicle, kBoneLUpperArm, kBoneLForearm, kBoneLHand, kBoneLFinger0, kBoneLFinger1, kBoneLFinger2,
+        kBoneLFinger3, kBoneLFinger4, kBoneRClavicle, kBoneRUpperArm, kBoneRForearm, kBoneRHand, kBoneRFinger0,
+        kBoneRFinger1, kBoneRFinger2, kBoneRFinger3, kBoneRFinger4, kBoneTitR01, kBoneNipRingR01, kBoneTitL01,
+        kBoneNipRingL01, kBoneTitR02, kBoneNipRingR02, kBoneTitL02, kBoneNipRingL02, kBoneTitL03,
+        kBoneNipRingL03, kBoneTitR03, kBoneNipRingR03, kBoneLThigh, kBoneLCalf, kBoneLHorseLink, kBoneLFoot,
+        kBoneRThigh, kBoneRCalf, kBoneRHorseLink, kBoneRFoot, kBoneTail,
+        kBoneCount
+    };
+
+    enum ELimb : int32_t { kLimbRArm, kLimbLArm, kLimbRLeg, kLimbLLeg, kLimbCount };
+
+    static constexpr int32_t kDissolveCount = 34;
+    static constexpr int32_t kMountTypeCount = 4;
+    static constexpr int32_t kCarryHandCount = 2;
+    static constexpr int32_t kTargetPointCount = 14;
+    static constexpr float kHitPoints = 800.0f;
+    static constexpr int32_t kPathCellMask = 0x2c0;
+
+    static const char* const kPartNames[kPartCount];
+    static const char* const kBoneNames[kBoneCount];
+
+    // ---- the class's own data ----
+    int32_t partIndex[kPartCount];
+    CBoneSim boneSim;
+    int32_t dissolveNext = 0;
+    SBoneDisolve dissolveRing[kDissolveCount];
+    int32_t vampireKind = kKindNone;
+    float limbWound[kLimbCount] = {};
+    float feedTimer = 0.0f;
+    float stunTimer = 0.0f;
+    float leapCoolDown = 0.0f;
+    float deathTimer = 0.0f;
+    int32_t frenzied = 0;
+    float rageMeter = 0.0f;
+    float frenzyTimer = 0.0f;
+    int32_t wallHit = 0;
+    uint8_t leapWanted = 1;
+    CVector wallPoint = {0.0f, 0.0f, 0.0f};
+    uint8_t movingFlag = 0;
+    int32_t regrowingPart = -1;
+    float regrowProgress = 0.0f;
+    uint8_t regrowDone = 0;
+    int32_t footSoundHandle = -1;
+    int32_t leapSound = -1;
+    int32_t leapSound2 = -1;
+    int32_t limbSound = 0;
+    int32_t regrowSoundHandle = 0;
+    int32_t drainLevel = 0;
+    uint8_t brokeFree = 0;
+
+    // Bone indices of this vampire's own skeleton and the indices of its two named hands; kept
+    // per vampire, as vampires of one mission may be bound to different skeletons. -1 until found.
+    int32_t vampireBones[kBoneCount];
+    int32_t handRight = -1;
+    int32_t handRight2 = -1;
+
+    // The feeder's placement per mount type for the feeding; all zero, nothing fills it.
+    static SAllignment mountAlignments[kMountTypeCount];
+
+    CVampire();
+    ~CVampire() override;
+
+    // The registry's factory: a new vampire, or null when memory runs out.
+    static CBraskActor* create();
+
+    // ---- overrides in slot order ----
+    void setup() override;
+    void enterSet() override;
+    int32_t getTargetPoints(CVector* points) override;
+    void spawn(const CVector& newPosition, const CVector& newAngles) override;
+    const SActorType* getActorType() const override { return &actorType; }
+    void exchangeProperties() override;
+    int32_t deathState() override;
+    int32_t dispositionToward(CBraskActor* other) override;
+    bool inClassMotionRange() override;
+
+    // The kind the model name makes (letter case ignored), or 0 for another name.
+    static int32_t kindOfModel(const char* modelName);
+    // Sets vampireKind from the model name; other names leave it as it is.
+    void decideKind();
+    bool isBoss() const { return vampireKind == kKindBoss; }
+    // The current motion's state, -1 without a motion.
+    int32_t currentState() const;
+    // Whether the slot's part is shown; -1 slots read as hidden.
+    bool hasPart(int32_t slot) const;
+    void showSlot(int32_t slot, bool shown);
+
+    // ---- set-up (core/creatures/vampireSetup.cpp) ----
+    // Which part hangs from which: severing a parent takes its children along.
+    void buildPartTree();
+    // A random style and counts of ear, neck, arm, leg and nipple jewellery; no nose rings.
+    void randomizeJewellery();
+    void showBossJewellery();
+    // "HAND_RIGHT" and "HAND_RIGHT2".
+    void setDefaultCarryHands();
+
+    // ---- the per-frame update (core/creatures/vampireUpdate.cpp) ----
+    // Counts the frenzy, the meters and the timers down, then the enemy's.
+    virtual void updateTimers(float dt);
+    // Plays the motion for dt; leap, heal and foot events are answered, others are footsteps.
+    virtual void advanceMotion(float dt);
+    // Asks the motion controller for the state, when the skeleton has it.
+    void requestState(int32_t state);
+    // A leap event: toward the victim when the way is clear, else the old leap point.
+    void launchLeap();
+    // The upright quad of the capsule swept from 2 above the feet to the target hits the world.
+    bool leapPathBlocked(const CVector& target) const;
+    void handleMotionEvent(int32_t event);
+
+    // ---- mounting (core/creatures/vampireMount.cpp) ----
+    // The feeder's placement for the mount type 0..3 in model space, on the pelvis.
+    SXform getMountingInfo(int32_t mountType);
+
+private:
+    // The steps set-up and spawn share; reloadBoneSim false only binds it again.
+    void bindBody(bool reloadBoneSim);
+};
