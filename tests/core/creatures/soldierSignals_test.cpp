@@ -323,6 +323,8 @@ TEST_F(SoldierSignalsTest, AnAdvanceOfSignalsThatUseNoTimeEnds) {
     for (int32_t i = 0; i < 15; ++i) {
         stacked.events.push_back({0, 1});
     }
+    // The rig's own motion for the state (a strike) gives way to the stacked one.
+    std::erase_if(rig.motions, [](const creaturerig::SStateMotion& m) { return m.state == 160; });
     rig.motions.push_back(stacked);
     writeSoldierModel("stacked", rig, "stacked");
     HookedSoldier& s = soldier<HookedSoldier>("stacked.dfm");

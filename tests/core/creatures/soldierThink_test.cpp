@@ -421,6 +421,8 @@ TEST_F(SoldierThinkTest, ASoldierHoldingItsPostIsNotKnockedAway) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         CSoldier& s = thinker();
+        // Armed: an unarmed soldier gives up his post when he thinks.
+        arm(s, 2);
         s.process(kFrame);
         s.holdPosFlag = k.holdPos;
         s.playerIndex = k.playerIndex;

@@ -371,6 +371,10 @@ TEST_F(SoldierWoundsSceneTest, AShotForearmBleedsHalfTheHitPointsASecondThenTenA
     EXPECT_EQ(shot.severed, 1);
     EXPECT_EQ(s.bodyState, 1);
     EXPECT_FLOAT_EQ(s.hitPoints, 245.0f);
+    // Left to himself a wounded soldier flees, and this room has no flee point: he would die on the spot
+    // (the goal choice's own tests cover that). Driven by a player he does not think, so only his wounds
+    // act on him.
+    s.playerIndex = 0;
 
     s.process(kStep);
     EXPECT_NEAR(s.hitPoints, 245.0f * (1.0f - 0.5f * kStep), 1e-3f);
