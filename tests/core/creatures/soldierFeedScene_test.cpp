@@ -112,7 +112,10 @@ TEST_F(SoldierFeedSceneTest, TheHeroineFeedsOnAStandingSoldier) {
 
 TEST_F(SoldierFeedSceneTest, TheHeroineFeedsOnALyingSoldierWhoBreaksFree) {
     CSoldier& s = grunt();
+    // Laid on his back: the motion and both desired states agree, as after a real knock-down.
     s.motion.setMotion(315, 0.0f);
+    s.motion.setDesiredState(315);
+    s.desiredState = 315;
     s.stance = 1;
     SReply reply = feed(s, heroine, 1);
     ASSERT_EQ(reply.fields.mountAccepted, 1);
