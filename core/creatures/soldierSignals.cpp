@@ -271,7 +271,8 @@ void CSoldier::tossGrenade(CCharacter* const target) {
     if (grenadeCount < 1) {
         grenadeCount = 1;
     }
-    if (decideGrenadeThrow()) {
+    // The script forces the throw, with full bias.
+    if (decideGrenadeThrow(1.0f, true)) {
         requestState(kStateThrow);
         grenadeArmed = 1;
     }

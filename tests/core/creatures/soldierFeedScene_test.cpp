@@ -44,10 +44,16 @@ protected:
         s.stance = 2;
         return s;
     }
+    // A rig with jump transitions would have switched at the request itself, before the soldier's
+    // own think could ask for something else: the jump is taken before and after his frame.
     void step(CSoldier& s) {
+        jump(s);
         s.process(kFrame);
         heroine->process(kFrame);
         s.feedTimer = std::max(s.feedTimer - kFrame, 0.0f);
+        jump(s);
+    }
+    static void jump(CSoldier& s) {
         // Dying and dead motions are left only by their own end.
         if (s.motion.desiredState >= 0 && s.motion.desiredState != s.currentState() && s.deathState() == 0) {
             s.motion.setMotion(s.motion.desiredState, 0.0f);
@@ -106,7 +112,10 @@ TEST_F(SoldierFeedSceneTest, TheHeroineFeedsOnAStandingSoldier) {
 
 TEST_F(SoldierFeedSceneTest, TheHeroineFeedsOnALyingSoldierWhoBreaksFree) {
     CSoldier& s = grunt();
+    // Laid on his back: the motion and both desired states agree, as after a real knock-down.
     s.motion.setMotion(315, 0.0f);
+    s.motion.setDesiredState(315);
+    s.desiredState = 315;
     s.stance = 1;
     SReply reply = feed(s, heroine, 1);
     ASSERT_EQ(reply.fields.mountAccepted, 1);

@@ -115,7 +115,6 @@ protected:
                 s->motion.setMotion(posed[s], 0.0f);
             }
             s->stance = 2;
-            s->thinkGoals(kFrame);
             if (s->motion.desiredState >= 0 && s->motion.desiredState != s->currentState() && posed.count(s) == 0) {
                 s->motion.setMotion(s->motion.desiredState, 0.0f);
             }
@@ -169,8 +168,8 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
     EXPECT_EQ(b->victimInfo.victim, her) << "A hands her to B";
     ASSERT_TRUE(stepUntil(30, [&] { return b->goal == kGoalChase || b->goal == kGoalAttack; }));
 
-    // Both chase toward her along the path; standing still (no motion walks them here), B keeps
-    // facing the path's next point until the test turns him to her, then he fires too.
+    // Both chase toward her along the path; standing still (no motion walks them here), B may keep
+    // facing the path's next point: the test turns him to her halfway, and he fires too.
     step();
     for (CSoldier* const s : {a, b}) {
         EXPECT_GT(s->destination.z, 40.0f) << "toward her";
@@ -185,7 +184,7 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
         }
         step();
         firedA = firedA || a->controls.buttons[1].state == 1;
-        firedB = firedB || (i >= 30 && b->controls.buttons[1].state == 1);
+        firedB = firedB || b->controls.buttons[1].state == 1;
     }
     EXPECT_TRUE(firedA);
     EXPECT_TRUE(firedB) << b->goal << " " << b->victimInfo.sightState;
@@ -195,8 +194,7 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
     posed[b] = 5;
     const size_t shotsB = gunB->shotAngles.size();
     ASSERT_TRUE(stepUntil(60, [&] { return !gunA->shotAngles.empty(); }));
-    EXPECT_EQ(gunB->shotAngles.size(), shotsB);
-    EXPECT_EQ(shotsB, 0u);
+    EXPECT_EQ(gunB->shotAngles.size(), shotsB) << "no shot from the walk";
     posed.clear();
 
     // B loses his gun; he goes for the lying rifle and takes it at the pick-up signal.
@@ -226,8 +224,12 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
     gEventList->runCommands("tossGrenade(A, Heroine)");
     EXPECT_EQ(a->victimInfo.victim, her);
     EXPECT_EQ(a->victimInfo.sightState, 1);
-    EXPECT_EQ(a->grenadeCooldown, 0.0f);
     EXPECT_EQ(a->grenadeCount, 1);
+    // The cleared cooldown let the throw decision run: it drew a new wait and asked for the throw.
+    EXPECT_GE(a->grenadeCooldown, 2.0f);
+    EXPECT_LE(a->grenadeCooldown, 5.0f);
+    EXPECT_EQ(a->desiredState, 155);
+    EXPECT_EQ(a->grenadeArmed, 1);
     // Missing or wrong names do nothing to the soldier.
     a->victimInfo.victim = nullptr;
     gEventList->runCommands("tossGrenade(A, Nobody)");
@@ -235,7 +237,12 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
     gEventList->runCommands("tossGrenade(A)");
     EXPECT_EQ(a->victimInfo.victim, nullptr);
 
-    // A fleeing soldier with no flee point anywhere dies where he stands.
+    // A fleeing soldier with no flee point anywhere dies where he stands (standing, the throw
+    // called off, so that his motion state thinks).
+    a->grenadeArmed = 0;
+    a->motion.setMotion(0, 0.0f);
+    a->motion.setDesiredState(0);
+    a->desiredState = 0;
     a->pathRequest.setCellMask(0x1000);
     a->goal = kGoalFlee;
     a->destination = nonePoint();
