@@ -73,7 +73,7 @@ private:
     void severModelPart(int32_t part, const CVector& velocity);
     // The slot of a model part, -1 when it is none of the nest's.
     int32_t slotOfPart(int32_t part) const;
-    // Step 6 of a hit: whether it severs; false also sets the contact flag for blades.
+    // Whether a hit severs; a refusal also sets the contact flag for blades.
     bool severTest(SDamageInfo& damage);
     void sever(SDamageInfo& damage);
 };
