@@ -1,4 +1,5 @@
 #include "tests/core/creatures/HeinrichFixture.h"
+#include "tests/core/characters/GunFixture.h"
 #include "EventMission.h"
 #include "core/actors/damage.h"
 #include "core/props/wayPoint.h"
@@ -493,6 +494,149 @@ TEST_F(HeinrichAiTest, TheScriptedStrike) {
     EXPECT_EQ(h.strikeMode, 2);
     h.strike(nullptr, CVector{5.0f, 0.0f, 5.0f});
     EXPECT_EQ(h.strikeMode, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guns
+
+// A victim with three target points one above another in its own frame.
+class PointedVictim : public TestVictim {
+public:
+    int32_t pointCount = 3;
+    int32_t getTargetPoints(CVector* points) override {
+        for (int32_t i = 0; i < pointCount; ++i) {
+            points[i] = CVector{0.0f, static_cast<float>(i + 1), 0.0f};
+        }
+        return pointCount;
+    }
+};
+
+TEST_F(HeinrichAiTest, FireGunAimsAtTheTargetPointOfTheVictimsBearing) {
+    gunfixture::ProjectileLog shots;
+    folder.write("models/bullet.smb", modelwriter::smbBinary(gunfixture::boxModel()));
+    struct Case {
+        const char* what;
+        CVector offset;  // of the victim from him; he faces +z
+        int32_t index;   // the target point aimed at
+    };
+    const Case cases[] = {
+        {"ahead: the last point", {0.0f, 0.0f, 20.0f}, 2},
+        {"beside: the middle one", {20.0f, 0.0f, 0.0f}, 1},
+        {"behind: the first", {0.0f, 0.0f, -20.0f}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        actors.clear();
+        CHeinrich& h = heinrich({32.0f, 0.0f, 10.0f});
+        PointedVictim& v = prey<PointedVictim>(h.position + c.offset);
+        h.victimInfo.victim = &v;
+        CGun& g = gun({0.0f, 0.0f, 0.0f}, 1);
+        arm(h, g);
+        putInState(h, 9);
+        const int32_t ammo = g.ammoCount;
+        const CVector angles = g.angles;
+        EXPECT_TRUE(h.fireGun());
+        EXPECT_EQ(g.ammoCount, ammo - 1);
+        EXPECT_NEAR(h.aimPoint.x, v.position.x, 1e-3f);
+        EXPECT_NEAR(h.aimPoint.y, v.position.y + static_cast<float>(c.index + 1), 1e-3f);
+        EXPECT_NEAR(h.aimPoint.z, v.position.z, 1e-3f);
+        EXPECT_FLOAT_EQ(g.angles.y, angles.y) << "the gun is turned back";
+        ASSERT_FALSE(shots.bullets.empty());
+        const gunfixture::SBullet& b = shots.bullets.back();
+        const CVector toAim = h.aimPoint - b.start;
+        EXPECT_GT(dot(b.direction, toAim) / (b.direction.length() * toAim.length()), 0.95f) << "shot at the aim";
+        shots.bullets.clear();
+        EXPECT_GT(h.attackRange, 6.0f) << "a gun's range";
+    }
+}
+
+TEST_F(HeinrichAiTest, FireGunShootsOnlyWhenItMay) {
+    gunfixture::ProjectileLog shots;
+    folder.write("models/bullet.smb", modelwriter::smbBinary(gunfixture::boxModel()));
+    struct Case {
+        const char* what;
+        bool armed;
+        bool victim;
+        int32_t state;
+        int32_t ammo;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"a listed state", true, true, 9, -1, true},
+        {"a standing state not listed", true, true, 0, -1, false},
+        {"no gun", false, true, 9, -1, false},
+        {"no victim", true, false, 9, -1, false},
+        {"an empty gun", true, true, 9, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        actors.clear();
+        CHeinrich& h = heinrich({32.0f, 0.0f, 10.0f});
+        PointedVictim& v = prey<PointedVictim>({32.0f, 0.0f, 30.0f});
+        h.victimInfo.victim = c.victim ? &v : nullptr;
+        CGun& g = gun({0.0f, 0.0f, 0.0f}, 1);
+        if (c.armed) {
+            arm(h, g);
+        }
+        if (c.ammo >= 0) {
+            g.ammoCount = c.ammo;
+        }
+        putInState(h, c.state);
+        const int32_t ammo = g.ammoCount;
+        EXPECT_EQ(h.fireGun(), c.fires);
+        EXPECT_EQ(g.ammoCount, c.fires ? ammo - 1 : ammo);
+    }
+    // A victim without target points is aimed at in its centre.
+    actors.clear();
+    CHeinrich& h = heinrich({32.0f, 0.0f, 10.0f});
+    PointedVictim& v = prey<PointedVictim>({32.0f, 0.0f, 30.0f});
+    v.pointCount = 0;
+    h.victimInfo.victim = &v;
+    CGun& g = gun({0.0f, 0.0f, 0.0f}, 1);
+    arm(h, g);
+    putInState(h, 9);
+    EXPECT_TRUE(h.fireGun());
+    CVector centre;
+    v.getCenter(centre);
+    EXPECT_NEAR(h.aimPoint.y, centre.y, 1e-3f);
+}
+
+TEST_F(HeinrichAiTest, AClearShotNeedsAVictimOnTheGroundNoNearHeroineAndNoNearWall) {
+    loadArena();
+    const CVector& c = CBeliar::kArenaCentre;
+    struct Case {
+        const char* what;
+        CVector him;
+        CVector victim;
+        bool onGround;
+        bool heroine;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"open floor", {0.0f, 0.0f, -30.0f}, {0.0f, 0.0f, 30.0f}, true, false, true},
+        {"in the air", {0.0f, 0.0f, -30.0f}, {0.0f, 0.0f, 30.0f}, false, false, false},
+        {"the heroine near", {0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 20.0f}, true, true, false},
+        {"the heroine far", {0.0f, 0.0f, -30.0f}, {0.0f, 0.0f, 30.0f}, true, true, true},
+        {"a wall just ahead", {0.0f, 0.0f, 38.0f}, {0.0f, 0.0f, 70.0f}, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        actors.clear();
+        gHeroes[0] = nullptr;
+        gNumHeroes = 0;
+        CHeinrich& h = heinrich(c + k.him);
+        TestVictim& v = k.heroine ? heroine(c + k.victim) : prey<TestVictim>(c + k.victim);
+        v.onGround = k.onGround ? 1 : 0;
+        h.victimInfo.victim = &v;
+        CGun& g = gun({0.0f, 0.0f, 0.0f}, 1);
+        arm(h, g);
+        EXPECT_EQ(h.hasClearShot(), k.clear);
+    }
+    gHeroes[0] = nullptr;
+    gNumHeroes = 0;
+    actors.clear();
+    CHeinrich& h = heinrich(c);
+    EXPECT_FALSE(h.hasClearShot()) << "no victim";
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "tests/core/creatures/HeinrichFixture.h"
+#include "tests/core/characters/GunFixture.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/actors/mission.h"
+#include "core/props/wayPoint.h"
+#include "support/CInStreamMemory.h"
+#include "tools/mission/heinrichwriter.h"
+#include "tools/mission/missionwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +88,105 @@ TEST_F(HeinrichSceneTest, HeinrichFightsTheHeroineAndHisPartnerThenDies) {
     }
     EXPECT_EQ(h.deathState(), 2);
     EXPECT_EQ(gore.pools.size(), 1u);
+}
+
+// He takes up the gun lying beside him and fires it at the heroine; Beliar's blow sends him to
+// the flee point farthest from her.
+TEST_F(HeinrichSceneTest, HeinrichTakesALyingGunFiresItAndFleesToTheFarthestFleePoint) {
+    gunfixture::ProjectileLog shots;
+    folder.write("models/bullet.smb", modelwriter::smbBinary(gunfixture::boxModel()));
+    loadArena();
+    const CVector centre = CBeliar::kArenaCentre;
+    TestVictim& heroine = prey<TestVictim>(centre + CVector{0.0f, 0.0f, 30.0f});
+    heroine.hitPoints = 1e6f;
+    heroine.onGround = 1;
+    gHeroes[0] = &heroine;
+    gNumHeroes = 1;
+    CHeinrich& h = heinrich(centre + CVector{0.0f, 0.5f, -16.0f});
+    list(h);
+    h.awareness = 1.0f;
+    h.fleeTimer = 1e6f;
+    CGun& g = gun(centre + CVector{4.0f, 0.0f, -14.0f}, 1);
+    list(g);
+    for (int32_t frame = 0; frame < 900 && h.heldGun() == nullptr; ++frame) {
+        h.process(kFrame);
+        heroine.setPositionAndOrientation(centre + CVector{0.0f, 0.0f, 30.0f}, CVector{0.0f, 0.0f, 0.0f});
+    }
+    ASSERT_EQ(h.heldGun(), &g) << "he picked the gun up";
+    const int32_t loaded = g.ammoCount;
+    bool shot = false;
+    for (int32_t frame = 0; frame < 900 && !shot; ++frame) {
+        h.process(kFrame);
+        heroine.setPositionAndOrientation(centre + CVector{0.0f, 0.0f, 30.0f}, CVector{0.0f, 0.0f, 0.0f});
+        shot = g.ammoCount < loaded || h.shooting;
+    }
+    EXPECT_TRUE(shot) << "he fired at her";
+    EXPECT_EQ(h.victimInfo.victim, &heroine);
+
+    auto way = [&](const char* const name, const CVector& at) -> CWayPoint& {
+        auto w = std::make_unique<CWayPoint>();
+        std::snprintf(w->name, sizeof(w->name), "%s", name);
+        w->setPositionAndOrientation(at, CVector{0.0f, 0.0f, 0.0f});
+        CWayPoint& placed = place(std::move(w));
+        list(placed);
+        return placed;
+    };
+    way("HeinrichFlee1", centre + CVector{-30.0f, 0.0f, 10.0f});
+    CWayPoint& far = way("HeinrichFlee2", centre + CVector{30.0f, 0.0f, -40.0f});
+    way("OtherPoint", centre + CVector{-40.0f, 0.0f, -44.0f});
+    CBeliar& beliarActor = beliar(centre + CVector{-30.0f, 0.0f, -30.0f});
+    SDamageInfo blow;
+    blow.amount = 10.0f;
+    blow.damageType = 110;
+    blow.source = &beliarActor;
+    h.takeDamage(blow);
+    float nearest = 1e9f;
+    for (int32_t frame = 0; frame < 900; ++frame) {
+        h.process(kFrame);
+        heroine.setPositionAndOrientation(centre + CVector{0.0f, 0.0f, 30.0f}, CVector{0.0f, 0.0f, 0.0f});
+        nearest = std::min(nearest, (h.position - far.position).length());
+    }
+    EXPECT_LT(nearest, 6.0f) << "he ran to the farthest flee point";
+}
+
+// A heinrichStrike command run through the event list sends the mission's Heinrich at the named
+// actor; a name that is no actor changes nothing.
+TEST_F(HeinrichSceneTest, AStrikeCommandThroughTheEventListMakesHimStrike) {
+    missionwriter::SMission mission;
+    mission.sets = {"hall"};
+    for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
+        const SActorType* const type = gActorRegistry.getType(i);
+        mission.classes.emplace_back(type->name, type->currentVersion);
+    }
+    missionwriter::CBlock heinrichLines;
+    missionwriter::defaultEnemyLines(heinrichLines);
+    missionwriter::heinrichProps(heinrichLines, CHeinrich::kVersion, 1);
+    missionwriter::addActor(mission, "CHeinrich", "heinrich", heinrichLines);
+    missionwriter::CBlock heroineLines;
+    missionwriter::baseProps(heroineLines, kActorVersion, missionwriter::SBaseProps{});
+    missionwriter::characterProps(heroineLines, CCharacter::actorType.currentVersion, {});
+    missionwriter::addActor(mission, "TestWalker", "Heroine", heroineLines);
+    const std::string text = missionwriter::missionText(mission);
+    CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+    gMission.loadFromStream(in, true);
+    gMission.currentSet = 0;
+    CHeinrich* const h = castActor<CHeinrich>(gMission.findActor("heinrich"));
+    CCharacter* const her = castActor<CCharacter>(gMission.findActor("Heroine"));
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(her, nullptr);
+    h->setup();
+    h->setPositionAndOrientation(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 0.0f, 0.0f});
+    her->setPositionAndOrientation(CVector{20.0f, 0.0f, 20.0f}, CVector{0.0f, 0.0f, 0.0f});
+
+    gEventList->runCommands("heinrichStrike(Nobody, Heroine)");
+    EXPECT_EQ(h->strikeMode, 0);
+    gEventList->runCommands("heinrichStrike( Heroine ,  Heroine )");
+    EXPECT_EQ(h->strikeMode, 1);
+    EXPECT_EQ(h->goal, H::kGoalSwipeAttack);
+    EXPECT_FLOAT_EQ(h->strikeTarget.x, 20.0f);
+    EXPECT_FLOAT_EQ(h->strikePoint.z, 20.0f);
+    gMission.freeMemory();
+    gMission.currentSet = -1;
 }
 
 }  // namespace
