@@ -119,9 +119,13 @@ public:
 
     // ---- overrides in slot order ----
     void setup() override;
+    void process(float dt) override;
     void enterSet() override;
     int32_t getTargetPoints(CVector* points) override;
+    void takeDamage(SDamageInfo& hit) override;
     void spawn(const CVector& newPosition, const CVector& newAngles) override;
+    void feedOnMe(SFeedInfo& feed) override;
+    void harpoonMe(SFeedInfo& feed) override;
     const SActorType* getActorType() const override { return &actorType; }
     void exchangeProperties() override;
     int32_t deathState() override;
@@ -160,6 +164,48 @@ public:
     // The upright quad of the capsule swept from 2 above the feet to the target hits the world.
     bool leapPathBlocked(const CVector& target) const;
     void handleMotionEvent(int32_t event);
+
+    // ---- damage and the harpoon (core/creatures/vampireDamage.cpp) ----
+    // The motion state of the reaction to a hit.
+    int32_t chooseHitReaction(SDamageInfo& hit);
+    // Any part of the table but the three torso parts and the waist.
+    bool isSeverablePart(int32_t part) const;
+    void tearOffForearm(bool fromFront);
+    void sprayBoneDebris();
+
+    // ---- feeding (core/creatures/vampireFeed.cpp) ----
+
+    // ---- goals and steering (core/creatures/vampireGoals.cpp) ----
+    int32_t chooseGoal(float dt);
+    CVector chooseDestination();
+    void steer(float dt, int32_t state);
+    // Presses one attack button; true for the claw or the lunge.
+    bool chooseAttack();
+
+    // ---- the motion-state handler (core/creatures/vampireMotionState.cpp) ----
+    void handleMotionState(int32_t state, float dt);
+    void controlsToMotion(float dt);
+
+    // ---- leaps and attack hits (core/creatures/vampireLeap.cpp) ----
+    // True when a leap was started or a flight goes on.
+    bool tryLeap();
+    // True when the blow ended the attack early.
+    bool attackHit(int32_t state, int32_t side);
+
+    // ---- death, debris and regrowth (core/creatures/vampireDeath.cpp) ----
+    void die(SDamageInfo& hit);
+    // Head, jaw, neck, the torso parts, waist and tail all shown.
+    bool isBodyWhole() const;
+    // Grows one part; true on the call that completes it.
+    bool regrowPart(int32_t part, int32_t bone, float rate, float dt);
+    // Grows up to eight parts of a limb (-1 absent) in stages while timer runs; true while growing.
+    bool regrowLimbChain(float& timer, float dt, const int32_t parts[8], const int32_t bones[8]);
+    // True when a second boss was spawned.
+    bool splitBoss(int32_t part, const CVector& hitVector);
+    void burstPart(int32_t bone, int32_t part);
+    void burstIntoDebris();
+    // True when no bone is still shrinking.
+    bool shrinkBurstBones(float dt);
 
     // ---- mounting (core/creatures/vampireMount.cpp) ----
     // The feeder's placement for the mount type 0..3 in model space, on the pelvis.

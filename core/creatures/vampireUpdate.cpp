@@ -151,3 +151,8 @@ void CVampire::advanceMotion(const float dt) {
         }
     }
 }
+
+// Stand-in until the per-frame update is written.
+void CVampire::process(const float dt) {
+    CEnemy::process(dt);
+}
