@@ -1,6 +1,7 @@
 #pragma once
 #include "core/anim/motion.h"
 
+#include <cmath>
 #include <cstdint>
 
 class CBraskActor;
@@ -72,6 +73,22 @@ public:
     // Plays for up to *time seconds. Returns the signal that stopped play early (then *time
     // holds what is left), else 0 with *time 0.
     int32_t advance(float* time);
+    // Plays for the whole time, handing each signal met on the way to onSignal (never 0). Stacked
+    // signals may come without using up time, so at most kMaxSignalsPerPlay are handled.
+    static constexpr int32_t kMaxSignalsPerPlay = 64;
+    template <class F>
+    void playFor(const float time, F&& onSignal) {
+        if (motionList == nullptr || !std::isfinite(time)) {
+            return;
+        }
+        float left = time;
+        for (int32_t count = 0; left > 0.0f && count < kMaxSignalsPerPlay; ++count) {
+            const int32_t signal = advance(&left);
+            if (signal != 0) {
+                onSignal(signal);
+            }
+        }
+    }
     // 1 when the motion changed or a tween began.
     int32_t checkDesiredState();
     // A negative index clears the desired state; the result of checkDesiredState.

@@ -20,9 +20,6 @@
 namespace {
 
 constexpr float kBloodyFeetSeconds = 5.0f;
-// An event loop that reports more events than this in one frame is stopped: the controller
-// stands on a frame of stacked signals.
-constexpr int32_t kMaxEventsPerFrame = 64;
 
 // bodyBones entries.
 constexpr int32_t kBodyLeftToe = 9;
@@ -142,14 +139,10 @@ void CMainCharacter::advanceMotion(const float t) {
     if (!hasModel() || motion.getMotionList() == nullptr) {
         return;
     }
-    float left = step;
-    // The cap keeps a frame of stacked signals, which the controller may report without using up
-    // time, from looping forever.
-    for (int32_t count = 0; left > 0.0f && count < kMaxEventsPerFrame; ++count) {
-        const int32_t event = motion.advance(&left);
+    motion.playFor(step, [this](const int32_t event) {
         handleMotionEvent(event);
         handleFootstepEvent(event);
-    }
+    });
 }
 
 void CMainCharacter::handleMotionEvent(const int32_t event) {

@@ -30,8 +30,6 @@ constexpr const char* kKnownModels[] = {"batmite.dfm", "generic.dfm", kGmoneyMod
                                         "hicks.dfm",   kKaziModel,    "kristine.dfm"};
 constexpr int32_t kCarryHandCount = 3;
 constexpr int32_t kBloodPoolType = 1;
-// A frame of stacked signals may be reported without using up time: the loop stops after these.
-constexpr int32_t kMaxEventsPerFrame = 64;
 
 struct SNamedPart {
     const char* name;
@@ -235,13 +233,7 @@ void CNPC::advanceMotion(const float t) {
     if (!hasModel() || motion.getMotionList() == nullptr) {
         return;
     }
-    float left = t;
-    for (int32_t count = 0; left > 0.0f && count < kMaxEventsPerFrame; ++count) {
-        const int32_t event = motion.advance(&left);
-        if (event != 0) {
-            handleFootstepEvent(event);
-        }
-    }
+    motion.playFor(t, [this](const int32_t event) { handleFootstepEvent(event); });
 }
 
 int32_t CNPC::render() {

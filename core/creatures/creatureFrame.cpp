@@ -246,13 +246,11 @@ void CCreatureFrame::advanceMotion(const float dt) {
     if (motion.getMotionList() == nullptr || !std::isfinite(dt)) {
         return;
     }
-    float left = dt;
-    for (int32_t count = 0; left > 0.0f && count < kMaxMotionEventsPerStep; ++count) {
-        const int32_t event = motion.advance(&left);
-        if (event != 0 && !handleMotionEvent(event)) {
+    motion.playFor(dt, [this](const int32_t event) {
+        if (!handleMotionEvent(event)) {
             handleFootstepEvent(event);
         }
-    }
+    });
 }
 
 void CCreatureFrame::updateTimers(const float dt) {

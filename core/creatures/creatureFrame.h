@@ -9,7 +9,7 @@ constexpr int32_t kMaxCreatureTargetPoints = 20;
 // Dropped string keys of old blocks are read into a buffer of this size; a longer one is refused.
 constexpr int32_t kLegacyStringSize = 257;
 // A frame of stacked motion events may be reported without using up time: the loop stops after these.
-constexpr int32_t kMaxMotionEventsPerStep = 64;
+constexpr int32_t kMaxMotionEventsPerStep = CMotionController::kMaxSignalsPerPlay;
 
 // Motion states first..last, both included; last below first is an empty range.
 struct SStateRange {

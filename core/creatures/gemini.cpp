@@ -367,15 +367,8 @@ void CGemini::say(const int32_t category) {
 }
 
 void CGemini::advanceMotion(const float dt) {
-    if (motion.getMotionList() == nullptr || !std::isfinite(dt)) {
-        return;
-    }
-    float left = dt;
-    for (int32_t count = 0; left > 0.0f && count < kMaxMotionEventsPerStep; ++count) {
-        const int32_t event = motion.advance(&left);
+    motion.playFor(dt, [this](const int32_t event) {
         switch (event) {
-            case 0:
-                break;
             case kEventSwing:
                 gSound.stop(attackSound);
                 attackSound = playSound("swing?.wav");
@@ -391,7 +384,7 @@ void CGemini::advanceMotion(const float dt) {
                 handleFootstepEvent(event);
                 break;
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

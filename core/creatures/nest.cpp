@@ -31,7 +31,6 @@ namespace {
 const SActorTypeRegistrar registerNest(CNest::actorType, "CNest", newActorOfClass<CNest>, &CNest::loadedVersion,
                                        CNest::kVersion, &CEnemy::actorType, sizeof(CNest));
 
-constexpr int32_t kMaxEventsPerAdvance = 64;
 constexpr float kCone = 0.5235988f;
 constexpr float kSpawnReach = 4.0f;
 constexpr int32_t kBirthDebrisCount = 40;
@@ -160,12 +159,11 @@ void CNest::advanceMotion(const float dt) {
     if (!hasModel() || motion.getMotionList() == nullptr) {
         return;
     }
-    float left = dt;
-    for (int32_t count = 0; left > 0.0f && count < kMaxEventsPerAdvance; ++count) {
-        if (motion.advance(&left) == kBirthSignal) {
+    motion.playFor(dt, [this](const int32_t event) {
+        if (event == kBirthSignal) {
             birthDelay = kBirthDelay;
         }
-    }
+    });
 }
 
 void CNest::die() {

@@ -18,7 +18,6 @@ constexpr int32_t kTypeStalker = 9;
 constexpr int32_t kGoalRelaxedKnife = 3;
 constexpr int32_t kGoalPickupWeapon = 15;
 constexpr int32_t kStateThrow = 155;
-constexpr int32_t kMaxSignalsPerAdvance = 64;
 constexpr float kWeaponSearchRadius = 25.0f;
 constexpr int32_t kMaxListedActors = 512;
 constexpr int32_t kMaxWeaponCandidates = 10;
@@ -132,14 +131,7 @@ void CSoldier::advanceMotion(const float dt) {
         return;
     }
     const int32_t state = currentState();
-    float left = dt;
-    // Stacked signals may come without using up time: the loop is bounded.
-    for (int32_t count = 0; left > 0.0f && count < kMaxSignalsPerAdvance; ++count) {
-        const int32_t signal = motion.advance(&left);
-        if (signal != 0) {
-            handleMotionSignal(signal, state);
-        }
-    }
+    motion.playFor(dt, [this, state](const int32_t signal) { handleMotionSignal(signal, state); });
 }
 
 void CSoldier::handleMotionSignal(const int32_t signal, const int32_t state) {

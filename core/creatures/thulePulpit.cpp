@@ -14,8 +14,6 @@
 
 namespace {
 
-// Motion events in one frame are bounded: stacked events may not use up time.
-constexpr int32_t kMaxEventsPerAdvance = 64;
 constexpr int32_t kCrushType = 116;
 constexpr float kCrushMin = 200.0f;
 constexpr float kCrushMax = 250.0f;
@@ -76,15 +74,13 @@ void CThule::advanceMotion(const float dt) {
     if (!hasModel() || motion.getMotionList() == nullptr) {
         return;
     }
-    float left = dt;
-    for (int32_t count = 0; left > 0.0f && count < kMaxEventsPerAdvance; ++count) {
-        const int32_t event = motion.advance(&left);
+    motion.playFor(dt, [this](const int32_t event) {
         if (event == kEventChain) {
             chainSound = playSoundFollow("chain-feed.wav");
         } else if (event == kEventLoad) {
             chainSound = playSoundFollow("MP34-LOAD.WAV");
         }
-    }
+    });
 }
 
 void CThule::updatePulpit(const float dt) {

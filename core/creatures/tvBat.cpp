@@ -20,8 +20,6 @@ namespace {
 const SActorTypeRegistrar registerTVBat(CTVBat::actorType, "CTVBat", newActorOfClass<CTVBat>, &CTVBat::loadedVersion,
                                         CTVBat::kVersion, &CEnemy::actorType, sizeof(CTVBat));
 
-// Motion events in one frame are bounded: stacked events may not use up time.
-constexpr int32_t kMaxEventsPerAdvance = 64;
 // A bat that lands rests this far off the surface, so that a later fall starts above it and its
 // segment finds the surface again.
 constexpr float kRestLift = 0.05f;
@@ -168,10 +166,7 @@ void CTVBat::advanceMotion(const float dt) {
     if (!hasModel() || motion.getMotionList() == nullptr) {
         return;
     }
-    float left = dt;
-    for (int32_t count = 0; left > 0.0f && count < kMaxEventsPerAdvance; ++count) {
-        motion.advance(&left);
-    }
+    motion.playFor(dt, [](int32_t) {});
 }
 
 void CTVBat::fall(const float dt) {

@@ -17,9 +17,6 @@ constexpr float kLongestHopWait = 5.0f;
 constexpr float kHopTurn = 0.3926991f;
 constexpr int32_t kRestState = 0;
 constexpr int32_t kHopState = 1;
-// Each advance stops at most at one signal; more than this many in a frame is a motion that
-// consumes no time.
-constexpr int32_t kMaxAdvancesPerFrame = 64;
 
 }  // namespace
 
@@ -77,10 +74,7 @@ void CFrog::advanceMotion(const float time) {
     if (motion.getMotionList() == nullptr) {
         return;
     }
-    float left = time;
-    for (int32_t count = 0; left > 0.0f && count < kMaxAdvancesPerFrame; ++count) {
-        motion.advance(&left);
-    }
+    motion.playFor(time, [](int32_t) {});
 }
 
 bool CFrog::hitTest(CCollisionInfo&) {

@@ -23,9 +23,6 @@ constexpr const char* kEyeBone = "bip eye";
 constexpr const char* kAlertSound = "temple-eye-alert?.wav";
 constexpr float kShortestLook = 1.0f;
 constexpr float kLongestLook = 2.0f;
-// Each advance stops at most at one event; a motion that uses up no time cannot hold the frame
-// beyond this many.
-constexpr int32_t kMaxAdvancesPerFrame = 64;
 constexpr float kNoHeroine = 1e30f;
 
 }  // namespace
@@ -81,13 +78,7 @@ void CTempleDetail::advanceMotion(const float time) {
     if (!hasModel() || motion.getMotionList() == nullptr || !std::isfinite(time)) {
         return;
     }
-    float left = time;
-    for (int32_t count = 0; left > 0.0f && count < kMaxAdvancesPerFrame; ++count) {
-        const int32_t event = motion.advance(&left);
-        if (event != 0) {
-            handleFootstepEvent(event);
-        }
-    }
+    motion.playFor(time, [this](const int32_t event) { handleFootstepEvent(event); });
 }
 
 float CTempleDetail::heroineDistanceSquared() const {

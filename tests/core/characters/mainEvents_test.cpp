@@ -583,8 +583,8 @@ TEST_F(MainEventsRigTest, AdvanceMotionPlaysTheFrameAndEndsOnAnyFrameTime) {
     const float start = hero.motion.curFrameNumber;
     hero.advanceMotion(0.1f);
     EXPECT_NE(hero.motion.curFrameNumber, start);
-    // Every pass ends in a footstep call with the event the controller reported.
-    EXPECT_FALSE(hero.footsteps.empty());
+    // Only events the controller reported reach the handlers; the stand raises none.
+    EXPECT_TRUE(hero.footsteps.empty());
     for (const float t : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f,
                           std::numeric_limits<float>::infinity()}) {
         hero.footsteps.clear();
