@@ -46,8 +46,8 @@ constexpr const char* kBossWithout[] = {
     "rlegring1",  "rlegring2",  "rlegring3",  "llegstick1", "llegstick2", "llegstick3",
 };
 
-// The motions of the living states: idle variants, walks and runs by stick direction, the leap
-// cry and the attacks, whose phases make their strike windows known.
+// The motions of the living states: idle variants, the dormant pose, walks and runs by stick
+// direction, the leap cry and the attacks, whose phases make their strike windows known.
 void addMotionStateMotions(SCreatureRigDesc& rig) {
     const auto add = [&rig](const int32_t state, const char* name, const float stride,
                             const std::vector<int32_t>& phases) {
@@ -61,6 +61,7 @@ void addMotionStateMotions(SCreatureRigDesc& rig) {
     };
     add(1, "stand2", 0.0f, {});
     add(2, "stand3", 0.0f, {});
+    add(22, "dormant", 0.0f, {});
     static constexpr const char* kWays[] = {"fr", "r", "br", "b", "bl", "l", "fl"};
     for (int32_t i = 0; i < 7; ++i) {
         add(kVampireWalkState + 1 + i, ("walk" + std::string(kWays[i])).c_str(), 2.0f, {});
