@@ -5,6 +5,7 @@
 #include "core/creatures/vampire.h"
 #include "core/game/game.h"
 #include "core/props/barrier.h"
+#include "support/random.h"
 #include "support/angles.h"
 #include "tools/creatures/vampirerig.h"
 
@@ -692,6 +693,42 @@ TEST_F(VampireMotionTest, BadFrameTimesChangeNothingUnsafe) {
             EXPECT_TRUE(std::isfinite(v.yawDelta)) << s << " " << dt;
             EXPECT_FLOAT_EQ(v.turnRate, 0.4f) << s << " " << dt;
         }
+    }
+}
+
+TEST_F(VampireMotionTest, RandomControlBlocksAskOnlyForStatesOfTheSkeleton) {
+    CSoundCallLog sounds;
+    GoreRecorder gore;
+    DebrisRecorder debris;
+    V& v = standing();
+    TestVictim& her = victimOf(v, 5.0f);
+    const float times[] = {0.0f, kFrame, 0.5f, -1.0f, kNaN, 1e9f};
+    const float axes[] = {-1.0f, -0.3f, 0.0f, 0.6f, 1.0f, kNaN};
+    for (int32_t round = 0; round < 2000; ++round) {
+        const int32_t s = randomInt(0, creaturerig::kVampireStateCount - 1);
+        enter(v, s, static_cast<float>(randomInt(0, 9)));
+        v.aiInControl = randomInt(0, 1);
+        v.controls.forward = axes[randomInt(0, 5)];
+        v.controls.strafe = axes[randomInt(0, 5)];
+        v.controls.turn = axes[randomInt(0, 5)];
+        for (int32_t button = 0; button < 6; ++button) {
+            v.controls.buttons[button].state = randomInt(0, 2);
+        }
+        v.stance = randomInt(0, 3);
+        v.bodyState = randomInt(0, 2);
+        v.victimInfo.victim = randomChance(0.5f) ? &her : nullptr;
+        v.victimInfo.sightState = randomInt(0, 2);
+        v.victimInfo.distance = randomFloat(0.0f, 20.0f);
+        v.turnRate = 0.4f;
+        v.yawDelta = 0.0f;
+        v.moveDelta = CVector{0.0f, 0.0f, 0.0f};
+        v.motion.motionDelta = CVector{0.0f, 0.0f, randomFloat(0.0f, 2.0f)};
+        v.handleMotionState(s, times[randomInt(0, 5)]);
+        const int32_t asked = v.motion.desiredState;
+        ASSERT_TRUE(asked >= -1 && asked < creaturerig::kVampireStateCount) << s << " asked for " << asked;
+        ASSERT_TRUE(std::isfinite(v.yawDelta)) << s;
+        ASSERT_TRUE(std::isfinite(v.moveDelta.z)) << s;
+        ASSERT_TRUE(v.stance >= 0 && v.stance <= 3) << s;
     }
 }
 
