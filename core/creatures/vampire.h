@@ -185,6 +185,18 @@ public:
     // ---- the motion-state handler (core/creatures/vampireMotionState.cpp) ----
     void handleMotionState(int32_t state, float dt);
     void controlsToMotion(float dt);
+    // The attack sides whose window holds the normalized frame f of the attack state: bit 0 for
+    // side 0, bit 1 for side 1; both bounds of a window are inside it.
+    static int32_t attackWindowSides(int32_t state, float f);
+    // attackHit for each side whose window holds the current frame.
+    void strikeInWindows(int32_t state);
+    // Toward the victim at a quarter turn a second; the turn allowance is kept.
+    void turnSlowlyToVictim(float dt);
+    // Dead on the ground: the one blood pool, or the boss's bone debris while it waits.
+    void settleIntoPool();
+    // The damage serial of the current attack and the attack sound's handle.
+    uint32_t attackSerial = 0;
+    int32_t attackSound = 0;
 
     // ---- leaps and attack hits (core/creatures/vampireLeap.cpp) ----
     // True when a leap was started or a flight goes on.

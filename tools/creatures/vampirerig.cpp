@@ -1,6 +1,8 @@
 #include "tools/creatures/vampirerig.h"
 
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace creaturerig {
 
@@ -43,6 +45,41 @@ constexpr const char* kBossWithout[] = {
     "nosering6",  "rnipstick1", "rnipstick2", "rnipstick3", "lnipstick1", "lnipstick2", "lnipstick3",
     "rlegring1",  "rlegring2",  "rlegring3",  "llegstick1", "llegstick2", "llegstick3",
 };
+
+// The motions of the living states: idle variants, the dormant pose, walks and runs by stick
+// direction, the leap cry and the attacks, whose phases make their strike windows known.
+void addMotionStateMotions(SCreatureRigDesc& rig) {
+    const auto add = [&rig](const int32_t state, const char* name, const float stride,
+                            const std::vector<int32_t>& phases) {
+        SStateMotion m;
+        m.state = state;
+        m.name = name;
+        m.frames = kVampireAttackFrames;
+        m.stride = stride;
+        m.phases = phases;
+        rig.motions.push_back(m);
+    };
+    add(1, "stand2", 0.0f, {});
+    add(2, "stand3", 0.0f, {});
+    add(22, "dormant", 0.0f, {});
+    static constexpr const char* kWays[] = {"fr", "r", "br", "b", "bl", "l", "fl"};
+    for (int32_t i = 0; i < 7; ++i) {
+        add(kVampireWalkState + 1 + i, ("walk" + std::string(kWays[i])).c_str(), 2.0f, {});
+    }
+    add(kVampireRunState, "run", 4.0f, {});
+    for (int32_t i = 0; i < 7; ++i) {
+        add(kVampireRunState + 1 + i, ("run" + std::string(kWays[i])).c_str(), 4.0f, {});
+    }
+    add(51, "leapcry", 0.0f, {});
+    std::vector<int32_t> phases;
+    for (int32_t i = 1; i <= kVampireAttackPhaseCount; ++i) {
+        phases.push_back(i * kVampireAttackPhaseStep);
+    }
+    const char* const attacks[] = {"flurry1", "flurry2", "flurry3", "clawr", "kick", "clawl", "lunge", "drainmove", "drain"};
+    for (int32_t i = 0; i < 9; ++i) {
+        add(85 + i, attacks[i], 0.0f, phases);
+    }
+}
 
 const char* baseOf(const int32_t kind) {
     return kind == 1 ? "vampette" : kind == 3 ? "hedrox" : "vamp";
@@ -113,6 +150,7 @@ SCreatureRigDesc vampireRig(const int32_t kind) {
     heal.frames = 10;
     heal.events = {{kVampireHealFrame, 11007}};
     rig.motions.push_back(heal);
+    addMotionStateMotions(rig);
     return rig;
 }
 

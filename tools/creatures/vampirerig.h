@@ -21,6 +21,13 @@ constexpr int32_t kVampireLeftFootFrame = 2;
 constexpr int32_t kVampireRightFootFrame = 7;
 constexpr int32_t kVampireLaunchFrame = 5;
 constexpr int32_t kVampireHealFrame = 5;
+// Idle variants 1 and 2, the dormant pose 22, walks 23..30 and runs 31..38 by stick direction, the leap cry 51 and the
+// attacks 85..93, all of kVampireAttackFrames frames; an attack's phases lie every
+// kVampireAttackPhaseStep frames, so that at frame k * step its normalized frame is exactly k.
+constexpr int32_t kVampireRunState = 31;
+constexpr int32_t kVampireAttackFrames = 10;
+constexpr int32_t kVampireAttackPhaseStep = 2;
+constexpr int32_t kVampireAttackPhaseCount = 4;
 
 // Kind 1 vampette, 2 vampire, 3 boss.
 SCreatureRigDesc vampireRig(int32_t kind);

@@ -267,6 +267,7 @@ void addCreatureSounds(std::vector<SFixedName>& rows, const std::vector<std::str
         {"pulpit-slide1.wav", "thing servo", 1}, {"pulpit-stop.wav", "thing lever", 1},
         {"vamp-foot?.wav", "surface step ct", 2}, {"vamp-hit?.wav", "hit flesh", 2},
         {"vamp-leap?.wav", "swish 0.3 500 2000", 2}, {"vamp-limb.wav", "hit limb", 1},
+        {"vampire-attack-?.wav", "voice vampire attack", 2},
         // The maraisreq, the queen, the nest and the mutants
         {"mar_birth-scream?.wav", "voice maraisreq die", 2}, {"mar_attack?.wav", "voice maraisreq alert", 2},
         {"mar-limb.wav", "hit limb", 1}, {"mar-out?.wav", "hit limb", 2}, {"mar-cut?.wav", "hit cut", 2},
