@@ -21,6 +21,9 @@ constexpr int32_t kVampireLeftFootFrame = 2;
 constexpr int32_t kVampireRightFootFrame = 7;
 constexpr int32_t kVampireLaunchFrame = 5;
 constexpr int32_t kVampireHealFrame = 5;
+// The blood-storm death: 20 frames, normalized frame = frame / 4.
+constexpr int32_t kVampireBloodStormState = 57;
+constexpr int32_t kVampireBloodStormFrames = 20;
 
 // Kind 1 vampette, 2 vampire, 3 boss.
 SCreatureRigDesc vampireRig(int32_t kind);
