@@ -151,7 +151,8 @@ void CVampire::writeMountPlacement(SFeedFields& reply, const int32_t mountType, 
 void CVampire::feedOnMe(SFeedInfo& feed) {
     SFeedFields io = readFeedFields(feed);
     // The motion playing at the call decides, whatever the request changes.
-    const int32_t s = currentState();
+    // (None without a model.)
+    const int32_t s = motion.getMotionList() != nullptr ? currentState() : -1;
     const int32_t mountType = mountTypeFor(s, io.fromBehind != 0);
 
     // A first or further drink: the break-free test, the new drain level, and (true) on to the drain.

@@ -598,6 +598,20 @@ TEST_F(VampireFeedTest, UnknownFeedStatesOnlyPlace) {
     }
 }
 
+TEST_F(VampireFeedTest, AVampireWithoutItsModelAnswersEveryRequestSafely) {
+    V v;
+    v.onGround = 1;
+    for (int32_t kind = -1; kind <= 8; ++kind) {
+        SCOPED_TRACE(kind);
+        const SReply reply = feed(v, nullptr, kind, asked(1, 5.0f), 1);
+        if (kind >= 0 && kind <= 5) {
+            EXPECT_EQ(reply.handled, 0) << "no motion: it cannot be fed on";
+        }
+        EXPECT_TRUE(near(reply.fields.alignPosition, CVector{0.0f, 0.0f, 0.0f}));
+    }
+    EXPECT_EQ(v.hitPoints, 795.0f) << "only the blood storm drains it, in any state";
+}
+
 // Random requests of every kind, good and bad, with the motion jumping to each requested state
 // and the timers counted down, never leave a level, timer or number out of bounds.
 TEST_F(VampireFeedTest, RandomRequestsKeepTheVampireSound) {
