@@ -52,8 +52,8 @@ const char* jugOf(const int32_t kind) {
     return kind == 1 ? "models/vampette.jug" : kind == 3 ? "models/hedrox.jug" : "models/vampire.jug";
 }
 
-// The feeding's motions: the blood-storm death with its phases, and the held, drunk-from and
-// drained motions 101..108 (the mounted ones by their names).
+// The feeding's motions: the blood-storm death with its phases, and the names of the mounted
+// motions among the fed-on states 101..108 (the others keep their plain motions).
 void addFeedMotions(SCreatureRigDesc& rig) {
     SStateMotion storm;
     storm.state = kVampireBloodStormState;
