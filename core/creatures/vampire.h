@@ -174,6 +174,39 @@ public:
     void sprayBoneDebris();
 
     // ---- feeding (core/creatures/vampireFeed.cpp) ----
+    // The feed states of a feeder's requests.
+    enum EFeedState : int32_t {
+        eFeedStateQuery,
+        eFeedStateMount,
+        eFeedStateStab,
+        eFeedStateBite,
+        eFeedStateDrink1,
+        eFeedStateDrink2,
+        eFeedStateBloodStorm,
+        eFeedStateRelease,
+    };
+    // The mount type that says the vampire cannot be fed on.
+    static constexpr int32_t kNoMount = 5;
+    static constexpr float kFeedTimeMost = 15.0f;
+    // The last placement handed to a feeder, kept for the requests it cannot be mounted in.
+    CVector lastMountPosition = {0.0f, 0.0f, 0.0f};
+    CVector lastMountAngles = {0.0f, 0.0f, 0.0f};
+    // 2 from the front, 3 from behind, or kNoMount outside the feedable motion states or without
+    // the whole torso.
+    int32_t mountTypeFor(int32_t state, bool fromBehind) const;
+    // The torso parts and the waist are all shown.
+    bool canBeMounted() const;
+    // Sets feedTimer for a new mount: longer from behind, when down and when wounded; at most 15.
+    void startFeedTimer(bool fromBehind);
+    // At drain level 1 in state 105 or 108 the vampire breaks free (true: the drink ends there);
+    // otherwise both broke-free flags are cleared.
+    bool checkBrokeFree(SFeedFields& request, int32_t mountType, int32_t state);
+    // Takes the amount while hit points are left; false when none are.
+    bool drainHitPoints(float amount);
+    // The drain level, 1..4, that the feed timer gives.
+    int32_t drainLevelFor() const;
+    // The feeder's place and angles in the world, written into the reply and kept.
+    void writeMountPlacement(SFeedFields& reply, int32_t mountType, int32_t state);
 
     // ---- goals and steering (core/creatures/vampireGoals.cpp) ----
     int32_t chooseGoal(float dt);

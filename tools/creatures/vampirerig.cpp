@@ -89,6 +89,27 @@ const char* jugOf(const int32_t kind) {
     return kind == 1 ? "models/vampette.jug" : kind == 3 ? "models/hedrox.jug" : "models/vampire.jug";
 }
 
+// The feeding's motions: the blood-storm death with its phases, and the names of the mounted
+// motions among the fed-on states 101..108 (the others keep their plain motions).
+void addFeedMotions(SCreatureRigDesc& rig) {
+    SStateMotion storm;
+    storm.state = kVampireBloodStormState;
+    storm.name = "bloodstormdeath";
+    storm.frames = kVampireBloodStormFrames;
+    storm.phases = {4, 8, 12, 16};
+    rig.motions.push_back(storm);
+    const struct {
+        int32_t state;
+        const char* name;
+    } fedOn[] = {{101, "standgetmounted"}, {103, "groundfedonback"}, {106, "groundfedonfront"}};
+    for (const auto& f : fedOn) {
+        SStateMotion m;
+        m.state = f.state;
+        m.name = f.name;
+        rig.motions.push_back(m);
+    }
+}
+
 }  // namespace
 
 SCreatureRigDesc vampireRig(const int32_t kind) {
@@ -151,6 +172,7 @@ SCreatureRigDesc vampireRig(const int32_t kind) {
     heal.events = {{kVampireHealFrame, 11007}};
     rig.motions.push_back(heal);
     addMotionStateMotions(rig);
+    addFeedMotions(rig);
     return rig;
 }
 

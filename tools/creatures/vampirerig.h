@@ -28,6 +28,9 @@ constexpr int32_t kVampireRunState = 31;
 constexpr int32_t kVampireAttackFrames = 10;
 constexpr int32_t kVampireAttackPhaseStep = 2;
 constexpr int32_t kVampireAttackPhaseCount = 4;
+// The blood-storm death: 20 frames, normalized frame = frame / 4.
+constexpr int32_t kVampireBloodStormState = 57;
+constexpr int32_t kVampireBloodStormFrames = 20;
 
 // Kind 1 vampette, 2 vampire, 3 boss.
 SCreatureRigDesc vampireRig(int32_t kind);
