@@ -1,6 +1,7 @@
 #include "tools/creatures/vampirerig.h"
 
 #include <iterator>
+#include <utility>
 
 namespace creaturerig {
 
@@ -43,6 +44,34 @@ constexpr const char* kBossWithout[] = {
     "nosering6",  "rnipstick1", "rnipstick2", "rnipstick3", "lnipstick1", "lnipstick2", "lnipstick3",
     "rlegring1",  "rlegring2",  "rlegring3",  "llegstick1", "llegstick2", "llegstick3",
 };
+
+// The deaths: 52..55 by the hit's direction and 58, 59 while fed on play once into a dead state
+// (60..63) and leave it no more; 56 (the headless burst) lasts until it is sent to 55 or 64.
+void addDeathMotions(SCreatureRigDesc& rig) {
+    constexpr std::pair<int32_t, int32_t> kDeaths[] = {{52, 60}, {53, 61}, {54, 62}, {55, 63}, {58, 60}, {59, 61}};
+    for (const auto& [state, dead] : kDeaths) {
+        SStateMotion m;
+        m.state = state;
+        m.frames = 8;
+        m.endState = dead;
+        m.adoptAtEnd = true;
+        m.locked = true;
+        rig.motions.push_back(m);
+    }
+    SStateMotion burst;
+    burst.state = 56;
+    burst.frames = 10;
+    burst.locked = true;
+    burst.leavesTo = {55, 64};
+    rig.motions.push_back(burst);
+    for (int32_t state = 60; state <= 66; ++state) {
+        SStateMotion dead;
+        dead.state = state;
+        dead.frames = 4;
+        dead.locked = true;
+        rig.motions.push_back(dead);
+    }
+}
 
 const char* baseOf(const int32_t kind) {
     return kind == 1 ? "vampette" : kind == 3 ? "hedrox" : "vamp";
@@ -113,6 +142,7 @@ SCreatureRigDesc vampireRig(const int32_t kind) {
     heal.frames = 10;
     heal.events = {{kVampireHealFrame, 11007}};
     rig.motions.push_back(heal);
+    addDeathMotions(rig);
     return rig;
 }
 
