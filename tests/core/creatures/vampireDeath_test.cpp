@@ -378,7 +378,7 @@ TEST_F(VampireDeathTest, ABossSplitsIntoAPooledBossOnlyForCorePartsAndLimbs) {
 }
 
 TEST_F(VampireDeathTest, ABeheadedBossSpawnsABareWaistThatRegrows) {
-    poolVampires({{"spare", "hedrox.dfm"}});
+    poolVampires({{"spare0", "hedrox.dfm"}, {"spare1", "hedrox.dfm"}, {"spare2", "hedrox.dfm"}});
     V& boss = vampire("hedrox.dfm", CVector{20.0f, 0.0f, 12.0f});
     boss.setPositionAndOrientation(boss.position, CVector{0.0f, 1.0f, 0.0f});
     const struct {
@@ -386,16 +386,28 @@ TEST_F(VampireDeathTest, ABeheadedBossSpawnsABareWaistThatRegrows) {
         float expected;
     } cases[] = {{250.0f, 250.0f}, {0.0f, 400.0f}, {-30.0f, 400.0f}};
     for (const auto& c : cases) {
-        V* const spare = castActor<V>(gMission.findActor("spare"));
-        ASSERT_NE(spare, nullptr);
-        gMission.activateActor(spare, false);
+        std::vector<V*> waiting;
+        for (const char* name : {"spare0", "spare1", "spare2"}) {
+            V* const spare = castActor<V>(gMission.findActor(name));
+            ASSERT_NE(spare, nullptr);
+            if (spare->createStatus == CREATE_DORMANT) {
+                waiting.push_back(spare);
+            }
+        }
         gEventList->setPersistentEvent("HedroxHit", false);
         boss.hitPoints = c.hitPoints;
         const CVector push = {3.0f, 1.0f, -2.0f};
         ASSERT_TRUE(boss.splitBoss(boss.partIndex[V::kPartHead], push));
         EXPECT_FLOAT_EQ(boss.pushVelocity.x, 3.0f);
         EXPECT_FLOAT_EQ(boss.pushVelocity.z, -2.0f);
-        EXPECT_EQ(spare->createStatus, CREATE_LIVE);
+        V* spare = nullptr;
+        for (V* const w : waiting) {
+            if (w->createStatus == CREATE_LIVE) {
+                EXPECT_EQ(spare, nullptr) << "one boss woken";
+                spare = w;
+            }
+        }
+        ASSERT_NE(spare, nullptr);
         EXPECT_TRUE(spare->isBoss());
         EXPECT_FLOAT_EQ(spare->position.x, 20.0f);
         EXPECT_FLOAT_EQ(spare->position.z, 12.0f);
