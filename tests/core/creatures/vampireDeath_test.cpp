@@ -355,7 +355,7 @@ TEST_F(VampireDeathTest, OnlyTheChainThatRunsOutStopsTheLimbSound) {
 // ---------------------------------------------------------------------------------------------
 // The boss's split
 
-TEST_F(VampireDeathTest, ABossSplitsIntoAPooledBossOnlyForCorePartsAndLimbs) {
+TEST_F(VampireDeathTest, ABossDoesNotSplitForAListedPartOrWithoutAPooledBoss) {
     poolVampires({{"young", "vamp.dfm"}});
     V& boss = vampire("hedrox.dfm");
     V& plain = vampire("vamp.dfm");
