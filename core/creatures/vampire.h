@@ -63,7 +63,8 @@ public:
 
     enum ELimb : int32_t { kLimbRArm, kLimbLArm, kLimbRLeg, kLimbLLeg, kLimbCount };
 
-    static constexpr int32_t kDissolveCount = 34;
+    // As many as the parts that can burst at once.
+    static constexpr int32_t kDissolveCount = 36;
     static constexpr int32_t kMountTypeCount = 4;
     static constexpr int32_t kCarryHandCount = 2;
     static constexpr int32_t kTargetPointCount = 14;
@@ -251,6 +252,19 @@ public:
     void burstIntoDebris();
     // True when no bone is still shrinking.
     bool shrinkBurstBones(float dt);
+    // Parts above are slots (EPart) and bones entries of the bone table (EBone), -1 none; but
+    // splitBoss takes a model-part index, as a hit record carries it. regrowingPart holds a slot.
+    // The ring holds model part and skeleton bone indices.
+    // The bone of the table scaled evenly; bones the skeleton lacks are left alone.
+    void scaleTableBone(int32_t bone, float scale);
+    // Stops limbSound and forgets its handle.
+    void stopLimbSound();
+    // 0.01 more hit points, never above the maximum.
+    void healBit();
+    // The slot of a model part, -1 for none.
+    int32_t slotOfPart(int32_t part) const;
+    // Whether a running ring slot burns the model part.
+    bool isBurning(int32_t part) const;
 
     // ---- mounting (core/creatures/vampireMount.cpp) ----
     // The feeder's placement for the mount type 0..3 in model space, on the pelvis.

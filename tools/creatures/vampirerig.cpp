@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace creaturerig {
 
@@ -78,6 +79,31 @@ void addMotionStateMotions(SCreatureRigDesc& rig) {
     const char* const attacks[] = {"flurry1", "flurry2", "flurry3", "clawr", "kick", "clawl", "lunge", "drainmove", "drain"};
     for (int32_t i = 0; i < 9; ++i) {
         add(85 + i, attacks[i], 0.0f, phases);
+// The deaths: 52..55 by the hit's direction and 58, 59 while fed on play once into a dead state
+// (60..63) and leave it no more; 56 (the headless burst) lasts until it is sent to 55 or 64.
+void addDeathMotions(SCreatureRigDesc& rig) {
+    constexpr std::pair<int32_t, int32_t> kDeaths[] = {{52, 60}, {53, 61}, {54, 62}, {55, 63}, {58, 60}, {59, 61}};
+    for (const auto& [state, dead] : kDeaths) {
+        SStateMotion m;
+        m.state = state;
+        m.frames = 8;
+        m.endState = dead;
+        m.adoptAtEnd = true;
+        m.locked = true;
+        rig.motions.push_back(m);
+    }
+    SStateMotion burst;
+    burst.state = 56;
+    burst.frames = 10;
+    burst.locked = true;
+    burst.leavesTo = {55, 64};
+    rig.motions.push_back(burst);
+    for (int32_t state = 60; state <= 66; ++state) {
+        SStateMotion dead;
+        dead.state = state;
+        dead.frames = 4;
+        dead.locked = true;
+        rig.motions.push_back(dead);
     }
 }
 
@@ -173,6 +199,7 @@ SCreatureRigDesc vampireRig(const int32_t kind) {
     rig.motions.push_back(heal);
     addMotionStateMotions(rig);
     addFeedMotions(rig);
+    addDeathMotions(rig);
     return rig;
 }
 
