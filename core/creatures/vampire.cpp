@@ -206,6 +206,9 @@ void CVampire::decideKind() {
 }
 
 int32_t CVampire::currentState() const {
+    if (motion.getMotionList() == nullptr) {
+        return -1;
+    }
     const SMotion* const current = motion.getCurrentMotion();
     return current != nullptr ? current->state : -1;
 }

@@ -79,6 +79,9 @@ void addMotionStateMotions(SCreatureRigDesc& rig) {
     const char* const attacks[] = {"flurry1", "flurry2", "flurry3", "clawr", "kick", "clawl", "lunge", "drainmove", "drain"};
     for (int32_t i = 0; i < 9; ++i) {
         add(85 + i, attacks[i], 0.0f, phases);
+    }
+}
+
 // The deaths: 52..55 by the hit's direction and 58, 59 while fed on play once into a dead state
 // (60..63) and leave it no more; 56 (the headless burst) lasts until it is sent to 55 or 64.
 void addDeathMotions(SCreatureRigDesc& rig) {

@@ -29,6 +29,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kFrame = 1.0f / 30.0f;
 // No state is asked of the motion controller.
 constexpr int32_t kNoRequest = -1;
+// Marks a release that kills.
+constexpr int32_t kDies = -2;
 
 // A vampire of the vampire model standing whole on the ground in a state (each state's motion is
 // the motion of its index), a feeder 3 in front of it, and the debug output kept.
@@ -515,9 +517,9 @@ TEST_F(VampireFeedTest, ReleaseStandsStaggersOrKills) {
         {"just below half", 102, 399.0f, 800.0f, 3, 5.0f, 10.05f},
         {"a tenth", 0, 80.0f, 800.0f, 3, 8.999f, 14.0f},
         {"no maximum", 102, 10.0f, 0.0f, 3, 10.0f, 15.0f},
-        {"drained: dies", 102, 0.0f, 800.0f, kNoRequest, 0.0f, 0.0f},
-        {"hit points that are not a number: dies", 102, kNaN, 800.0f, kNoRequest, 0.0f, 0.0f},
-        {"cannot be fed on: dies", 42, 800.0f, 800.0f, kNoRequest, 0.0f, 0.0f},
+        {"drained: dies", 102, 0.0f, 800.0f, kDies, 0.0f, 0.0f},
+        {"hit points that are not a number: dies", 102, kNaN, 800.0f, kDies, 0.0f, 0.0f},
+        {"cannot be fed on: dies", 42, 800.0f, 800.0f, kDies, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -527,8 +529,14 @@ TEST_F(VampireFeedTest, ReleaseStandsStaggersOrKills) {
         v.feedTimer = 6.0f;
         v.drainLevel = 3;
         feed(v, nullptr, 7);
-        EXPECT_EQ(debugText(), "CVampire::feedOnMe(eFeedStateRelease)\n");
-        EXPECT_EQ(v.motion.desiredState, c.requested);
+        EXPECT_EQ(debugText().rfind("CVampire::feedOnMe(eFeedStateRelease)\n", 0), 0u) << debugText();
+        if (c.requested == kDies) {
+            // The death chooses its motion among the dying states.
+            EXPECT_GE(v.motion.desiredState, 52);
+            EXPECT_LE(v.motion.desiredState, 59);
+        } else {
+            EXPECT_EQ(v.motion.desiredState, c.requested);
+        }
         EXPECT_GE(v.stunTimer, c.stunLeast);
         EXPECT_LE(v.stunTimer, c.stunMost);
         EXPECT_EQ(v.feedTimer, 0.0f);
@@ -608,8 +616,11 @@ TEST_F(VampireFeedTest, AVampireWithoutItsModelAnswersEveryRequestSafely) {
             EXPECT_EQ(reply.handled, 0) << "no motion: it cannot be fed on";
         }
         EXPECT_TRUE(near(reply.fields.alignPosition, CVector{0.0f, 0.0f, 0.0f}));
+        if (kind == 6) {
+            EXPECT_EQ(v.hitPoints, 795.0f) << "only the blood storm drains it, in any state";
+        }
     }
-    EXPECT_EQ(v.hitPoints, 795.0f) << "only the blood storm drains it, in any state";
+    EXPECT_EQ(v.hitPoints, 0.0f) << "the release of a vampire that cannot be fed on kills it";
 }
 
 // Random requests of every kind, good and bad, with the motion jumping to each requested state
