@@ -181,6 +181,8 @@ public:
     void steer(float dt, int32_t state);
     // Presses one attack button; true for the claw or the lunge.
     bool chooseAttack();
+    // A speech line of the category, while the head is on.
+    void speakLine(int32_t category);
 
     // ---- the motion-state handler (core/creatures/vampireMotionState.cpp) ----
     void handleMotionState(int32_t state, float dt);
@@ -191,6 +193,18 @@ public:
     bool tryLeap();
     // True when the blow ended the attack early.
     bool attackHit(int32_t state, int32_t side);
+    // The serial of the current attack's hits (0: none yet) and its hit sound's handle.
+    uint32_t attackSerial = 0;
+    int32_t attackSound = 0;
+    // Solves a launch at the point within the speed limit; on success the leap starts toward it.
+    bool startLeapTo(const CVector& target, float maxSpeed);
+    // A step of 5 ahead that finds a wall without moving the vampire.
+    bool probeForWall();
+    // A sphere of the class bone's world position; 1 when it damaged anyone.
+    int32_t strikeSphere(int32_t bone, float sphereRadius, SDamageInfo& blow);
+    // The drain grab of the hand of the side; heals by a quarter of each drained amount.
+    void drainGrab(int32_t side);
+    void playBlowSound();
 
     // ---- death, debris and regrowth (core/creatures/vampireDeath.cpp) ----
     void die(SDamageInfo& hit);
