@@ -183,6 +183,8 @@ public:
     bool chooseAttack();
     // A speech line of the category, while the head is on.
     void speakLine(int32_t category);
+    // The victim; one that was removed or made dormant is dropped first.
+    CCharacter* liveVictim();
 
     // ---- the motion-state handler (core/creatures/vampireMotionState.cpp) ----
     void handleMotionState(int32_t state, float dt);

@@ -65,6 +65,15 @@ void CVampire::speakLine(const int32_t category) {
     }
 }
 
+CCharacter* CVampire::liveVictim() {
+    CCharacter* const victim = victimInfo.victim;
+    if (victim != nullptr && (!isLiveActor(victim) || victim->createStatus != CREATE_LIVE)) {
+        victimInfo.victim = nullptr;
+        victimInfo.sightState = kSightNone;
+    }
+    return victimInfo.victim;
+}
+
 int32_t CVampire::chooseGoal(const float dt) {
     // 1. Rage boils over into a frenzy.
     if (rageMeter > kFrenzyRage && !(frenzyTimer > 0.0f)) {
@@ -84,7 +93,7 @@ int32_t CVampire::chooseGoal(const float dt) {
     }
 
     // 3. A victim in sight is shared and measured.
-    if (victimInfo.victim != nullptr && victimInfo.sightState == kSightSeen) {
+    if (liveVictim() != nullptr && victimInfo.sightState == kSightSeen) {
         checkAllies(10, "CVampire");
         if (checkAllies(15, "CVampire") != 0) {
             speakLine(kSpeechFeedResponse);
@@ -322,6 +331,7 @@ void CVampire::steer(const float, const int32_t state) {
 
     // 2. A clean block.
     clearControls();
+    liveVictim();
 
     // 3. Nothing to do.
     if (goal == kGoalRelaxed || state == kStateDormant) {
@@ -375,7 +385,7 @@ void CVampire::steer(const float, const int32_t state) {
 }
 
 bool CVampire::chooseAttack() {
-    CCharacter* const victim = victimInfo.victim;
+    CCharacter* const victim = liveVictim();
     if (victim == nullptr) {
         return false;
     }

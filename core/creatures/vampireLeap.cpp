@@ -117,7 +117,7 @@ bool CVampire::tryLeap() {
     }
     SButtonState& leap = controls.buttons[kButtonLeap];
     if (stance == kStanceStanding) {
-        CCharacter* const victim = victimInfo.victim;
+        CCharacter* const victim = liveVictim();
         if (victim != nullptr) {
             if (!isFacingPoint(victim->position, kLeapFacing)) {
                 return false;

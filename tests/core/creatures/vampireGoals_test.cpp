@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -222,6 +223,31 @@ TEST_F(VampireGoalsTest, ASeenVictimIsSharedAndAFeedingAllyAnswered) {
     EXPECT_EQ(v.chooseGoal(0.1f), kGoalChase);
     EXPECT_EQ(ally.victimInfo.victim, &victim) << "handed to the ally near by";
     EXPECT_EQ(playedCount("vampire-feedresponse-a-01"), 1);
+}
+
+TEST_F(VampireGoalsTest, AVictimMadeDormantOrRemovedIsDropped) {
+    V& v = arenaVampire();
+    TestVictim& victim = victimAt(ahead(30.0f));
+    hunt(v, victim);
+    v.goal = kGoalChase;
+    victim.createStatus = 0;
+    EXPECT_EQ(v.chooseGoal(0.1f), kGoalRelaxed);
+    EXPECT_EQ(v.victimInfo.victim, nullptr);
+    EXPECT_EQ(v.victimInfo.sightState, 0);
+
+    // Removed between frames: neither the leap nor the blows reach for it.
+    V& w = arenaVampire();
+    auto gone = std::make_unique<TestVictim>();
+    gone->setPositionAndOrientation(ahead(20.0f), CVector{0.0f, 0.0f, 0.0f});
+    hunt(w, *gone);
+    CCharacter* const stale = gone.get();
+    gone.reset();
+    EXPECT_FALSE(w.tryLeap());
+    EXPECT_EQ(w.victimInfo.victim, nullptr);
+    EXPECT_EQ(w.stance, 2);
+    w.victimInfo.victim = stale;
+    EXPECT_FALSE(w.chooseAttack());
+    EXPECT_EQ(w.victimInfo.victim, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
