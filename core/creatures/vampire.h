@@ -181,10 +181,8 @@ public:
     void steer(float dt, int32_t state);
     // Presses one attack button; true for the claw or the lunge.
     bool chooseAttack();
-    // A speech line of the category, while the head is on.
-    void speakLine(int32_t category);
     // The victim; one that was removed or made dormant is dropped first.
-    CCharacter* liveVictim();
+    CCharacter* huntedVictim();
 
     // ---- the motion-state handler (core/creatures/vampireMotionState.cpp) ----
     void handleMotionState(int32_t state, float dt);

@@ -56,16 +56,16 @@ bool isHuntingGoal(const int32_t goal) {
            (goal >= 12 && goal <= 18);
 }
 
-}  // namespace
-
 // Lines are spoken only with the head on.
-void CVampire::speakLine(const int32_t category) {
-    if (hasPart(kPartHead)) {
-        playSpeech(category, "vampire", "CVampire", 0);
+void speakLine(CVampire& vampire, const int32_t category) {
+    if (vampire.hasPart(CVampire::kPartHead)) {
+        vampire.playSpeech(category, "vampire", "CVampire", 0);
     }
 }
 
-CCharacter* CVampire::liveVictim() {
+}  // namespace
+
+CCharacter* CVampire::huntedVictim() {
     CCharacter* const victim = victimInfo.victim;
     if (victim != nullptr && (!isLiveActor(victim) || victim->createStatus != CREATE_LIVE)) {
         victimInfo.victim = nullptr;
@@ -93,10 +93,10 @@ int32_t CVampire::chooseGoal(const float dt) {
     }
 
     // 3. A victim in sight is shared and measured.
-    if (liveVictim() != nullptr && victimInfo.sightState == kSightSeen) {
+    if (huntedVictim() != nullptr && victimInfo.sightState == kSightSeen) {
         checkAllies(10, "CVampire");
         if (checkAllies(15, "CVampire") != 0) {
-            speakLine(kSpeechFeedResponse);
+            speakLine(*this, kSpeechFeedResponse);
         }
         victimInfo.distance = distanceBetween(victimInfo.victim->position, position);
     }
@@ -105,7 +105,7 @@ int32_t CVampire::chooseGoal(const float dt) {
     if (victimInfo.victim == nullptr && goal != kGoalRetreat) {
         if (alertInfo.heardState == kAlertHeard) {
             victimInfo.sightState = kSightLost;
-            speakLine(kSpeechAlert);
+            speakLine(*this, kSpeechAlert);
             forgetPatrolRoute();
             return kGoalSearch;
         }
@@ -113,7 +113,7 @@ int32_t CVampire::chooseGoal(const float dt) {
             victimInfo.sightState = kSightLost;
             victimInfo.victim = castActor<CCharacter>(alertInfo.actor);
             forgetPatrolRoute();
-            speakLine(kSpeechAlert);
+            speakLine(*this, kSpeechAlert);
             return kGoalComeToAssistance;
         }
     }
@@ -331,7 +331,7 @@ void CVampire::steer(const float, const int32_t state) {
 
     // 2. A clean block.
     clearControls();
-    liveVictim();
+    huntedVictim();
 
     // 3. Nothing to do.
     if (goal == kGoalRelaxed || state == kStateDormant) {
@@ -385,7 +385,7 @@ void CVampire::steer(const float, const int32_t state) {
 }
 
 bool CVampire::chooseAttack() {
-    CCharacter* const victim = liveVictim();
+    CCharacter* const victim = huntedVictim();
     if (victim == nullptr) {
         return false;
     }

@@ -117,7 +117,7 @@ bool CVampire::tryLeap() {
     }
     SButtonState& leap = controls.buttons[kButtonLeap];
     if (stance == kStanceStanding) {
-        CCharacter* const victim = liveVictim();
+        CCharacter* const victim = huntedVictim();
         if (victim != nullptr) {
             if (!isFacingPoint(victim->position, kLeapFacing)) {
                 return false;
