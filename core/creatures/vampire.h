@@ -200,7 +200,7 @@ public:
     bool startLeapTo(const CVector& target, float maxSpeed);
     // A step of 5 ahead that finds a wall without moving the vampire.
     bool probeForWall();
-    // A sphere of the class bone's world position; 1 when it damaged anyone.
+    // Damages what a sphere at the class bone touches; 1 when anyone took damage.
     int32_t strikeSphere(int32_t bone, float sphereRadius, SDamageInfo& blow);
     // The drain grab of the hand of the side; heals by a quarter of each drained amount.
     void drainGrab(int32_t side);
