@@ -215,6 +215,8 @@ public:
     void steer(float dt, int32_t state);
     // Presses one attack button; true for the claw or the lunge.
     bool chooseAttack();
+    // The victim; one that was removed or made dormant is dropped first.
+    CCharacter* huntedVictim();
 
     // ---- the motion-state handler (core/creatures/vampireMotionState.cpp) ----
     void handleMotionState(int32_t state, float dt);
@@ -228,15 +230,24 @@ public:
     void turnSlowlyToVictim(float dt);
     // Dead on the ground: the one blood pool, or the boss's bone debris while it waits.
     void settleIntoPool();
-    // The damage serial of the current attack and the attack sound's handle.
-    uint32_t attackSerial = 0;
-    int32_t attackSound = 0;
 
     // ---- leaps and attack hits (core/creatures/vampireLeap.cpp) ----
     // True when a leap was started or a flight goes on.
     bool tryLeap();
     // True when the blow ended the attack early.
     bool attackHit(int32_t state, int32_t side);
+    // The serial of the current attack's hits (0: none yet) and its hit sound's handle.
+    uint32_t attackSerial = 0;
+    int32_t attackSound = 0;
+    // Solves a launch at the point within the speed limit; on success the leap starts toward it.
+    bool startLeapTo(const CVector& target, float maxSpeed);
+    // A step of 5 ahead that finds a wall without moving the vampire.
+    bool probeForWall();
+    // Damages what a sphere at the class bone touches; 1 when anyone took damage.
+    int32_t strikeSphere(int32_t bone, float sphereRadius, SDamageInfo& blow);
+    // The drain grab of the hand of the side; heals by a quarter of each drained amount.
+    void drainGrab(int32_t side);
+    void playBlowSound();
 
     // ---- death, debris and regrowth (core/creatures/vampireDeath.cpp) ----
     void die(SDamageInfo& hit);

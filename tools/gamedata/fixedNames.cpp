@@ -421,6 +421,15 @@ void addSounds(std::vector<SFixedName>& rows) {
         }
     }
 
+    // The vampires' speech: every category, plain and in the boss's "o" form.
+    for (const char* const letter : {"", "o"}) {
+        for (const char* const category : kSpeechCategoryWords) {
+            const std::string word = std::string(letter) + category;
+            addSound(rows, "vampire-" + word + "-a-??.wav", "core/characters/enemySpeech.cpp: CEnemy::playSpeech",
+                     "voice vampire " + word);
+        }
+    }
+
     // Guns: every stem of the gun table, its shot and its load, and the empty click.
     std::vector<std::string> stems;
     for (int32_t type = 0; type < kGunTypeCount; ++type) {
