@@ -641,7 +641,7 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
             }
             SDamageInfo blow;
             blow.damageType = kDamageHarpoonBlow;
-            blow.source = feed.requester;
+            blow.source = feed.requester != nullptr ? feed.requester : gHeroes[0];
             const int32_t reaction = chooseHitReaction(blow);
             if (reaction >= 0) {
                 requestState(reaction);
