@@ -1,10 +1,12 @@
 #include "VampireFixture.h"
 #include "TestSounds.h"
+#include "tests/core/characters/HeroActionFixture.h"
 #include "tests/core/creatures/EffectRecorders.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/harpoonRequest.h"
+#include "core/props/chain.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "sound/sndmain.h"
@@ -14,8 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -954,6 +958,64 @@ TEST_F(VampireDamageTest, BoneDebrisSpraysUpFromTwentyTwoBones) {
         EXPECT_FLOAT_EQ(piece.life, 5.0f);
         EXPECT_EQ(piece.colour, 0xFFFFFFFFu);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The heroine's own harpoon
+
+// The heroine on her state-machine rig in a one-room level, with the vampire's models written.
+class VampireHarpoonSceneTest : public HeroActionTest {
+protected:
+    void SetUp() override {
+        HeroActionTest::SetUp();
+        for (const auto& [path, bytes] : creaturerig::vampireFiles(2)) {
+            folder.write(path, bytes);
+        }
+    }
+};
+
+TEST_F(VampireHarpoonSceneTest, HerHarpoonCatchesAndTurnsAVampireThatStaggersWhenLetGo) {
+    loadRoom();
+    CMainCharacter hero;
+    setUpHero(hero);
+    gGame->playerControl.character = &hero;
+    const CVector hand = leftHand(hero);
+    auto v = std::make_unique<V>();
+    std::snprintf(v->name, sizeof(v->name), "Vampire");
+    v->motion.setModelName("vamp.dfm");
+    // Facing her, 10 ahead.
+    v->setPositionAndOrientation(CVector{hand.x, 0.0f, hand.z + 10.0f}, CVector{0.0f, kPi, 0.0f});
+    v->setup();
+    v->motion.updatePose();
+    v->updateBoundingBox();
+    v->linkIntoWorld();
+    const CVector start = v->position;
+    hero.controls.buttons[4].state = 1;
+
+    hero.handleMotionEvent(4000);
+    int32_t requested = -1;
+    for (int32_t frame = 0; frame < 60 && hero.harpoonState == 1; ++frame) {
+        requested = -1;
+        hero.updateHarpoon(1.0f / 30.0f, requested);
+    }
+    ASSERT_EQ(hero.harpoonTarget, v.get()) << "caught: the vampire follows the chain";
+    EXPECT_EQ(hero.harpoonState, 2);
+    EXPECT_EQ(v->motion.desiredState, 13) << "hooked from the front";
+    EXPECT_EQ(v->harpoonedFromFront, 1);
+    const CVector spine = v->getBoneWorldPos(v->vampireBones[V::kBoneSpine2]);
+    EXPECT_LT((hero.harpoonAnswer.point - spine).length(), 1e-4f) << "held at the upper spine";
+    EXPECT_NEAR(std::remainder(v->angles.y - hero.harpoonAnswer.angles.y, 2.0f * kPi), 0.0f, 1e-4f);
+
+    // When the pull time is up she asks for a hold; the vampire gives none, so she lets it go
+    // and it staggers.
+    for (int32_t frame = 0; frame < 10 && hero.harpoonTarget != nullptr; ++frame) {
+        requested = -1;
+        hero.updateHarpoon(1.0f / 30.0f, requested);
+    }
+    EXPECT_EQ(hero.harpoonTarget, nullptr);
+    EXPECT_EQ(v->motion.desiredState, 67);
+    EXPECT_FLOAT_EQ(v->position.x, start.x);
+    v->unlinkFromWorld();
 }
 
 }  // namespace
