@@ -290,7 +290,7 @@ void CVampire::sprayBoneDebris() {
 // Damage
 
 void CVampire::takeDamage(SDamageInfo& hit) {
-    // 1. What does not count: no vampire hurts another.
+    // What does not count: no vampire hurts another.
     if (invulnerableFlag != 0) {
         return;
     }
@@ -314,7 +314,7 @@ void CVampire::takeDamage(SDamageInfo& hit) {
     }
     hit.hitPart = validPart(*this, hit.hitPart);
 
-    // 2.
+    // The hit counts: remembered, and the voice stops.
     recentlyHit = 1;
     lastDamageSerialSeen = hit.serial;
     flagTimer = randomFloat(0.1f, 0.3f);
@@ -323,25 +323,25 @@ void CVampire::takeDamage(SDamageInfo& hit) {
     const int32_t type = hit.damageType;
     const int32_t kind = hit.damageCode;
     int32_t part = hit.hitPart;
-    // 3.
+    // Heads and necks come off only rarely.
     if (partIsAnyOf(*this, part, {kPartHead, kPartNeck})) {
         hit.severChance = kHeadSeverChance;
     }
 
     bool severed = false;
-    // 4. A blast without a part strikes the lower torso; other hits without one sever nothing.
+    // A blast without a part strikes the lower torso; other hits without one sever nothing.
     if (part < 0 && type == kDamageBlast) {
         part = slotPart(*this, kPartTorso3);
         hit.hitPart = part;
     }
     if (part >= 0) {
-        // 5.
+        // The waist counts as the lower torso.
         if (partIsSlot(*this, part, kPartWaist)) {
             part = slotPart(*this, kPartTorso3);
             hit.hitPart = part;
         }
 
-        // 6. Whether the hit may sever.
+        // Whether the hit may sever.
         bool mayCut = false;
         if (type == kDamageBlade || type == kDamageBlast || kind == kKindBurst) {
             mayCut = true;
@@ -357,7 +357,7 @@ void CVampire::takeDamage(SDamageInfo& hit) {
             }
         }
 
-        // 7. Severing.
+        // Severing.
         if (isPartShown(*this, part) && mayCut) {
             float chance = hit.severChance;
             if (gGame != nullptr && gGame->bloodFlag == 0) {
@@ -407,7 +407,7 @@ void CVampire::takeDamage(SDamageInfo& hit) {
             }
         }
 
-        // 8.
+        // Head hits count double, torso hits half.
         if (partIsSlot(*this, part, kPartHead)) {
             hit.amount *= 2.0f;
         } else if (partIsAnyOf(*this, part, {kPartTorso1, kPartTorso2, kPartTorso3})) {
@@ -415,14 +415,13 @@ void CVampire::takeDamage(SDamageInfo& hit) {
         }
     }
 
-    // 9.
     if (severed) {
         hit.severed = 1;
     } else if (type == kDamageBlade || type == kDamageGrab) {
         hit.cutFlag = 1;
     }
 
-    // 10. - 12. The boss is hurt only by water.
+    // What the hit costs; the boss is hurt only by water.
     const float taken = type == kDamageBullet ? hit.amount * 0.5f : hit.amount;
     if (!isBoss() || type == kDamageWater) {
         hitPoints -= taken;
@@ -431,11 +430,10 @@ void CVampire::takeDamage(SDamageInfo& hit) {
     hit.dealtAmount = taken;
     hit.notifySource(this);
 
-    // 13.
     if (deathState() != 0) {
         return;
     }
-    // 14.
+    // Dying, unless the state puts death off.
     const int32_t state = currentState();
     if (!defersDeath(state) && hitPoints <= 0.0f) {
         die(hit);
@@ -443,7 +441,7 @@ void CVampire::takeDamage(SDamageInfo& hit) {
         return;
     }
 
-    // 15. The reaction.
+    // The reaction.
     const bool noReaction = isBetween(state, 101, 108) || isOneOf(state, {71, 72, 75, 76, 77, 78, 100});
     if (!noReaction &&
         (isOneOf(type, {kDamageBlade, kDamageGrab, kDamageCrush}) ||
@@ -457,12 +455,11 @@ void CVampire::takeDamage(SDamageInfo& hit) {
         }
     }
 
-    // 16.
     CEnemy::takeDamage(hit);
 }
 
 int32_t CVampire::chooseHitReaction(SDamageInfo& hit) {
-    // 1. Where the hit came from, in the vampire's own frame.
+    // Where the hit came from, in the vampire's own frame.
     CVector direction = hit.hitPoint;
     if (hit.source != nullptr) {
         worldToLocal(direction, hit.source->position);
@@ -474,13 +471,12 @@ int32_t CVampire::chooseHitReaction(SDamageInfo& hit) {
     const int32_t type = hit.damageType;
     const int32_t kind = hit.damageCode;
 
-    // 2.
     const bool strong = type == kDamageHarpoonBlow || type == kDamageCrush || kind == kKindKnockBack ||
                         (randomChance(kStrongChance) && stance == kStanceStanding);
-    // 3. The swing under way counts as ended.
+    // The swing under way counts as ended.
     attackSerial = newDamageSerial();
 
-    // 4. Crushes and knock-backs push the vampire away from the blow and turn it so that the
+    // Crushes and knock-backs push the vampire away from the blow and turn it so that the
     // blow's sector faces the source squarely.
     if (type == kDamageCrush || kind == kKindKnockBack) {
         CVector& force = hit.direction;
@@ -510,7 +506,6 @@ int32_t CVampire::chooseHitReaction(SDamageInfo& hit) {
         }
     }
 
-    // 5.
     const bool heavy = hit.amount > kHeavyHit;
     if (stance == kStanceLeaping) {
         if (sector == kSectorBehind) {
@@ -543,7 +538,7 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
     SHarpoonExchange io = readHarpoonExchange(feed);
     const int32_t s = currentState();
 
-    // 1.
+    // Whether the vampire can be hooked, and where.
     const bool hookable = hasPart(kPartTorso2) && (!isBoss() || hasPart(kPartR4Arm)) && hasPart(kPartLFoot) &&
                           hasPart(kPartRFoot) && stance != kStanceDown && stance != kStanceLeaping &&
                           !isOneOf(s, {22, 45, 46, 47, 48, 85, 86, 87});
