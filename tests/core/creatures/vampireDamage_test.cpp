@@ -960,6 +960,63 @@ TEST_F(VampireDamageTest, BoneDebrisSpraysUpFromTwentyTwoBones) {
     }
 }
 
+TEST_F(VampireDamageTest, RandomHitsAndHarpoonRequestsKeepTheVampireSound) {
+    gGame->gratuitousDismemberment = 0;
+    V& v = target();
+    V& other = vampire("vampette.dfm", CVector{40.0f, 0.0f, 10.0f});
+    TestWalker& walker = at(v, CVector{2.0f, 0.0f, 5.0f});
+    TestThing thing;
+    const int32_t types[] = {kDamageGeneric, kDamageBullet, kDamageBlade, kDamageWater, 110, 111, 115, 116};
+    const int32_t kinds[] = {0, 5, 10, 11, 12, 14, 16};
+    const float amounts[] = {0.0f, 5.0f, 60.0f, 500.0f, -3.0f, kNaN, kInf};
+    CBraskActor* const sources[] = {nullptr, &walker, &thing, &other};
+    const int32_t states[] = {0, 3, 23, 42, 71, 77, 96, 100, 104};
+    const int32_t partCount = v.motion.getModelPtr()->partCount;
+    for (int32_t i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 50 == 0) {
+            for (int32_t slot = V::kJewelleryCount; slot < V::kPartCount; ++slot) {
+                v.showSlot(slot, true);
+            }
+            v.hitPoints = 800.0f;
+            pose(v, states[randomInt(0, 8)]);
+        }
+        const float before = v.hitPoints;
+        if (randomInt(0, 3) == 0) {
+            SHarpoonExchange ask;
+            ask.part = randomInt(-2, partCount + 2);
+            ask.pull = CVector{randomFloat(-2.0f, 2.0f), 0.0f, randomFloat(-2.0f, 2.0f)};
+            ask.angles = CVector{0.0f, randomInt(0, 5) == 0 ? kNaN : randomFloat(-4.0f, 4.0f), 0.0f};
+            harpoon(v, randomInt(0, 1) == 0 ? nullptr : &walker, randomInt(-1, 7), ask);
+        } else {
+            SDamageInfo hit;
+            hit.damageType = types[randomInt(0, 7)];
+            hit.damageCode = kinds[randomInt(0, 6)];
+            hit.amount = amounts[randomInt(0, 6)];
+            hit.hitPart = randomInt(-2, partCount + 2);
+            hit.severChance = randomFraction();
+            hit.source = sources[randomInt(0, 3)];
+            hit.direction = CVector{randomFloat(-20.0f, 20.0f), randomFloat(-20.0f, 20.0f), randomFloat(-20.0f, 20.0f)};
+            hit.hitPoint = CVector{randomFloat(-2.0f, 2.0f), randomFloat(0.0f, 6.0f), randomFloat(-2.0f, 2.0f)};
+            v.takeDamage(hit);
+            EXPECT_TRUE(std::isfinite(hit.dealtAmount));
+            EXPECT_GE(hit.dealtAmount, 0.0f);
+        }
+        // Nothing here heals (a death may only set the hit points to 0).
+        ASSERT_LE(v.hitPoints, std::fmax(before, 0.0f));
+        ASSERT_TRUE(std::isfinite(v.hitPoints));
+        ASSERT_TRUE(std::isfinite(v.rageMeter));
+        ASSERT_GE(v.rageMeter, 0.0f);
+        for (const float wound : v.limbWound) {
+            ASSERT_TRUE(wound == 0.0f || wound == 1.0f || wound == 2.0f || wound == 3.0f || wound == 4.0f) << wound;
+        }
+        ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z));
+        ASSERT_TRUE(std::isfinite(v.pushVelocity.x) && std::isfinite(v.pushVelocity.z));
+        ASSERT_TRUE(std::isfinite(v.yawDelta));
+    }
+    EXPECT_FLOAT_EQ(other.hitPoints, 800.0f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The heroine's own harpoon
 
