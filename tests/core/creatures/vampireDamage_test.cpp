@@ -1037,7 +1037,11 @@ TEST_F(VampireHarpoonSceneTest, HerHarpoonCatchesAndTurnsAVampireThatStaggersWhe
     setUpHero(hero);
     gGame->playerControl.character = &hero;
     const CVector hand = leftHand(hero);
-    auto v = std::make_unique<V>();
+    // Unlinked from the world however the test ends.
+    struct SLinked : V {
+        ~SLinked() override { unlinkFromWorld(); }
+    };
+    auto v = std::make_unique<SLinked>();
     std::snprintf(v->name, sizeof(v->name), "Vampire");
     v->motion.setModelName("vamp.dfm");
     // Facing her, 10 ahead.
@@ -1072,7 +1076,6 @@ TEST_F(VampireHarpoonSceneTest, HerHarpoonCatchesAndTurnsAVampireThatStaggersWhe
     EXPECT_EQ(hero.harpoonTarget, nullptr);
     EXPECT_EQ(v->motion.desiredState, 67);
     EXPECT_FLOAT_EQ(v->position.x, start.x);
-    v->unlinkFromWorld();
 }
 
 }  // namespace
