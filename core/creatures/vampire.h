@@ -173,6 +173,12 @@ public:
     bool isSeverablePart(int32_t part) const;
     void tearOffForearm(bool fromFront);
     void sprayBoneDebris();
+    // 1 when the last harpoon pull came from the front, 0 from behind.
+    uint8_t harpoonedFromFront = 0;
+    // Starts the wound of the limb the model part belongs to (nothing for other parts).
+    void startLimbWound(int32_t part);
+    // Cuts the shown model part, and what hangs from it, off along the direction (world axes).
+    void severBodyPart(int32_t part, const CVector& along, bool hitSound);
 
     // ---- feeding (core/creatures/vampireFeed.cpp) ----
     // The feed states of a feeder's requests.
