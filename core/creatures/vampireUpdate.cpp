@@ -384,7 +384,9 @@ void CVampire::process(float dt) {
     }
     bodyState = workOutBodyState();
 
-    const bool coreGrows = isBoss() && !calls().isBodyWhole(*this) && regrowCore(dt);
+    // The last core part shown is whole only once it has grown to full size.
+    const bool coreGrowing = regrowingPart >= 0 && regrowDone == 0;
+    const bool coreGrows = isBoss() && (!calls().isBodyWhole(*this) || coreGrowing) && regrowCore(dt);
     if (!coreGrows && deathState() == 0) {
         gSound.killSfx(regrowSoundHandle);
         regrowSoundHandle = 0;

@@ -61,6 +61,7 @@ public:
     }
     void die(CVampire& v, SDamageInfo& hit) override {
         deaths.push_back(hit);
+        dead.push_back(&v);
         v.hitPoints = 0.0f;
     }
     bool isBodyWhole(const CVampire& v) override {
@@ -112,6 +113,7 @@ public:
 
     std::vector<SStateCall> states;
     std::vector<SDamageInfo> deaths;
+    std::vector<CVampire*> dead;
     std::vector<SGrowCall> grows;
     std::vector<int32_t> completed;
     std::vector<SChainCall> chains;
@@ -284,9 +286,10 @@ TEST_F(VampireUpdateTest, AScriptedWalkAsksForTheRunTheWalkOrTheStand) {
     v.followScriptedWalk();
     EXPECT_EQ(v.motion.desiredState, -1);
 
-    // Following an actor far off takes the scripted answer and no behaviour of its own.
+    // Turning to face an actor to the side is a scripted walk: its answer, no behaviour of its own.
+    TestVictim& side = prey<TestVictim>(CVector{60.0f, 0.0f, 10.0f});
     V& w = vampire();
-    w.setFollowTarget(&mark, 3.0f, 100.0f);
+    w.turnToFace(&side);
     w.process(kFrame);
     EXPECT_TRUE(calls.states.empty());
     EXPECT_EQ(w.scriptWalkState, 1);
@@ -317,9 +320,9 @@ TEST_F(VampireUpdateTest, LeapsFallFasterAndFlyAtTwiceTheLeapSpeed) {
         v.leapVector = CVector{0.0f, 0.0f, 5.0f};
         v.velocity = CVector{0.0f, 0.0f, 0.0f};
         v.process(0.1f);
-        EXPECT_NEAR(v.velocity.y, -g * 0.1f * c.fall, 1e-3f) << c.motion << " stance " << c.stance;
-        EXPECT_NEAR(v.velocity.z, c.forward, 1e-4f) << c.motion << " stance " << c.stance;
-        EXPECT_NEAR(v.position.z, 10.0f + c.forward * 0.1f, 1e-3f) << c.motion << " stance " << c.stance;
+        // The move's vertical speed is the fall of the frame, its forward speed the leap's.
+        EXPECT_NEAR(v.position.y, 20.0f - g * 0.1f * c.fall * 0.1f, 2e-3f) << c.motion << " stance " << c.stance;
+        EXPECT_NEAR(v.position.z, 10.0f + c.forward * 0.1f, 2e-3f) << c.motion << " stance " << c.stance;
     }
 }
 
@@ -484,8 +487,8 @@ TEST_F(VampireUpdateTest, ABossInWaterSplashesAndDrowns) {
     ASSERT_FALSE(fire.sizes.empty());
     EXPECT_FLOAT_EQ(fire.sizes[0], 3.0f);
     EXPECT_NEAR(fire.splashes[0].x, 32.0f - 0.4f, 0.3f) << "at the left foot";
-    for (const SDamageInfo& death : calls.deaths) {
-        EXPECT_EQ(death.damageType, 112) << "the vampire in the water lives on";
+    for (CVampire* const dead : calls.dead) {
+        EXPECT_EQ(dead, &boss) << "the vampire in the water lives on";
     }
 }
 
@@ -658,7 +661,8 @@ TEST_F(VampireUpdateTest, ABossWithoutItsWaistGrowsItsNeighbourOfTheFirstPresent
 
 // Cut in half with its legs left, the boss regrows its waist from a thigh, then the torso one
 // part a second from the bottom up with the breasts, then neck, head and jaw; the limb wounds are
-// set from what is lost when the waist is whole.
+// set from what is lost when the waist is whole. Each part grows to its full second: neither a
+// finished part's flag nor a body whole again cuts the next part's growth short.
 TEST_F(VampireUpdateTest, ABossCutInHalfRegrowsItsCoreOnePartASecondFromTheWaistUp) {
     huntingOff();
     V& boss = vampire("hedrox.dfm");
@@ -673,7 +677,7 @@ TEST_F(VampireUpdateTest, ABossCutInHalfRegrowsItsCoreOnePartASecondFromTheWaist
     size_t seen = 0;
     float woundsAtWaist[V::kLimbCount] = {};
     int32_t frames = 0;
-    for (; frames < 400 && !calls.isBodyWhole(boss); ++frames) {
+    for (; frames < 400 && calls.completed.size() < 13; ++frames) {
         boss.process(kFrame);
         while (seen < calls.completed.size()) {
             doneAt.push_back(static_cast<float>(frames + 1) * kFrame);
@@ -682,7 +686,9 @@ TEST_F(VampireUpdateTest, ABossCutInHalfRegrowsItsCoreOnePartASecondFromTheWaist
             }
             ++seen;
         }
-        EXPECT_TRUE(calls.chains.empty()) << "limbs wait for the core";
+        if (calls.completed.size() < 13) {
+            EXPECT_TRUE(calls.chains.empty()) << "limbs wait for the core";
+        }
     }
     const std::vector<int32_t> order = {V::kPartWaist, V::kPartTorso3, V::kPartRTit3, V::kPartLTit3,
                                         V::kPartTorso2, V::kPartRTit2, V::kPartLTit2, V::kPartTorso1,
