@@ -525,6 +525,30 @@ TEST_F(VampireUpdateTest, AmbientLinesAreAskedForWhileTheHeadIsOn) {
     }
 }
 
+// The right hand reaches through the wall at z = 30 when the vampire faces -x beside it.
+TEST_F(VampireUpdateTest, ADyingVampiresHandsAreKeptOutOfTheWall) {
+    huntingOff();
+    const struct {
+        const char* motion;
+        int32_t lost;
+        bool pushed;
+    } cases[] = {{"state52", -1, true}, {"stand1", -1, false}, {"state52", V::kPartRHand, false}};
+    float x = 18.0f;
+    for (const auto& c : cases) {
+        x += 8.0f;
+        V& v = vampire("vamp.dfm", CVector{x, 0.0f, 29.0f});
+        v.setPositionAndOrientation(v.position, CVector{0.0f, -kPi / 2.0f, 0.0f});
+        v.motion.setMotionByName(c.motion, 0.0f);
+        v.showSlot(c.lost, false);
+        v.process(kFrame);
+        if (c.pushed) {
+            EXPECT_LT(v.position.z, 28.5f) << c.motion;
+        } else {
+            EXPECT_NEAR(v.position.z, 29.0f, 1e-3f) << c.motion;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Regrowth
 
