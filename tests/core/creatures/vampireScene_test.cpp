@@ -1,10 +1,11 @@
 // Vampires of every kind in missions from the mission writer: their blocks at both class versions
-// with their hands and a pooled boss, and a mission run by the real game loop on the null back
+// with a claw held from the properties and a pooled boss, and a mission run by the real game loop on the null back
 // end in a level with a floor, a wall and a flooded basin: they settle with foot sounds and ambient
 // lines, leap toward a victim in the open and keep their old target behind the wall, heal, and the
 // boss in the water asks for its death by drowning.
 #include "tests/core/props/LoopFixture.h"
 #include "tests/core/props/PropMission.h"
+#include "tests/core/props/PropModels.h"
 #include "PlayableSamples.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
@@ -13,12 +14,15 @@
 #include "core/actors/mission.h"
 #include "core/anim/motion.h"
 #include "core/creatures/vampire.h"
+#include "core/characters/gun.h"
+#include "core/props/weapon.h"
 #include "sound/sndmain.h"
 #include "support/random.h"
 #include "tools/creatures/vampirerig.h"
 #include "tools/level/levelbuilder.h"
 #include "tools/mission/missionwriter.h"
 #include "tools/mission/vampirewriter.h"
+#include "tools/models/modelwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +99,8 @@ struct SPlacedVampire {
     const char* motion;
 };
 
-// A mission with the heroine, the vampires at the class version, a pooled boss switched off and two
-// test walkers as victims.
+// A mission with the heroine, the vampires at the class version (the first holding the claw in its
+// second hand), a pooled boss switched off and two test walkers as victims.
 std::string vampireMissionText(const int32_t version, const std::vector<SPlacedVampire>& vampires) {
     missionwriter::SMission mission = heroineMission("vampires", 36.0f, 0.0f, 24.0f);
     for (auto& [className, classVersion] : mission.classes) {
@@ -111,6 +115,15 @@ std::string vampireMissionText(const int32_t version, const std::vector<SPlacedV
     };
     walker("open", CVector{24.0f, 4.0f, 34.0f});
     walker("hidden", CVector{32.0f, 0.0f, 60.0f});
+    // The claw the first vampire holds in its second hand, as its properties say.
+    missionwriter::CBlock claw = propBaseLines(0.0f, 0.0f, 0.0f);
+    missionwriter::SWeaponProps clawProps;
+    clawProps.modelName = "claw.smf";
+    clawProps.carriedByActor = vampires.front().name;
+    missionwriter::weaponProps(claw, CWeapon::actorType.currentVersion, clawProps);
+    missionwriter::gunProps(claw, CGun::actorType.currentVersion, 0, 0);
+    missionwriter::addActor(mission, "CGun", "claw", claw);
+    bool first = true;
     for (const SPlacedVampire& placed : vampires) {
         missionwriter::SBaseProps base;
         base.x = placed.at.x;
@@ -121,6 +134,13 @@ std::string vampireMissionText(const int32_t version, const std::vector<SPlacedV
         missionwriter::SCharacterProps character;
         character.hitPoints = 800.0f;
         character.maxHitPoints = 800.0f;
+        if (first) {
+            missionwriter::SCarryEntry held;
+            held.hand = 1;
+            held.actor = "claw";
+            character.hands.push_back(held);
+            first = false;
+        }
         missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, character);
         missionwriter::SEnemyProps enemy;
         enemy.speed = 1.0f;
@@ -166,6 +186,12 @@ protected:
             for (const auto& [path, bytes] : creaturerig::vampireFiles(kind)) {
                 folder.write(path, bytes);
             }
+        }
+        modelwriter::SModelDesc claw;
+        claw.parts.push_back({"claw", 1, propmodels::movedBox(0.25f, {0, 0, 0})});
+        // Gun type 0 takes its model from the gun table.
+        for (const char* const file : {"models/claw.smb", "models/GREASEGUN.smb"}) {
+            folder.write(file, modelwriter::smbBinary(claw));
         }
         ASSERT_TRUE(writePlayableSamples(folder, {"vampire-ambient-a-01", "vampire-oambient-a-01"}));
         loadSampleTable("samplelist.txt");
@@ -219,6 +245,7 @@ TEST_F(VampireSceneTest, BlocksOfBothVersionsLoadWithTheirHandsAndAPooledBoss) {
         V* const first = vampire("vampette");
         EXPECT_STREQ(first->carryHands[0].name, "HAND_RIGHT");
         EXPECT_STREQ(first->carryHands[1].name, "HAND_RIGHT2");
+        EXPECT_EQ(first->carryHands[1].carried, gMission.findActor("claw")) << "hand 1 from the properties";
         V* const spare = vampire("spare");
         ASSERT_NE(spare, nullptr);
         EXPECT_EQ(spare->createStatus, CREATE_DORMANT);
