@@ -420,12 +420,6 @@ void addSounds(std::vector<SFixedName>& rows) {
         }
     }
 
-    // The vampires' ambient lines; the boss speaks them in their "o" form.
-    for (const char* const word : {"ambient", "oambient"}) {
-        addSound(rows, std::string("vampire-") + word + "-a-??.wav", "core/characters/enemySpeech.cpp: CEnemy::playSpeech",
-                 std::string("voice vampire ") + word);
-    }
-
     // Guns: every stem of the gun table, its shot and its load, and the empty click.
     std::vector<std::string> stems;
     for (int32_t type = 0; type < kGunTypeCount; ++type) {
