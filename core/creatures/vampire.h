@@ -170,6 +170,8 @@ public:
     CVector splitPushMove = {0.0f, 0.0f, 0.0f};
     // Walk, run or stand as the scripted walk or follow asks.
     void followScriptedWalk();
+    // A victim that is dead, dormant or no longer exists is forgotten.
+    void forgetDeadVictim();
     // Lets the knock-back and the split push decay.
     void decayKnockBack(float dt);
     // 4 headless, 5 without a torso part, 2 with a leg regrowing, else 0.

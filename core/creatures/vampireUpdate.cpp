@@ -258,6 +258,13 @@ void CVampire::followScriptedWalk() {
     }
 }
 
+void CVampire::forgetDeadVictim() {
+    CCharacter* const victim = victimInfo.victim;
+    if (victim != nullptr && (!isLiveActor(victim) || victim->deathState() == 2)) {
+        victimInfo.victim = nullptr;
+    }
+}
+
 void CVampire::decayKnockBack(const float dt) {
     decayPushVelocity(dt);
     for (float* const component : {&splitPush.x, &splitPush.y, &splitPush.z}) {
@@ -327,13 +334,13 @@ void CVampire::process(float dt) {
     }
 
     const int32_t state = currentState();
+    // A victim removed or gone dormant since the last frame is dropped before a leap event can aim
+    // at it.
+    forgetDeadVictim();
     advanceMotion(dt * speed * (frenzied != 0 ? kFrenzyRate : 1.0f));
     turnRate = kPi * dt;
     updateTimers(dt);
-    CCharacter* const victim = victimInfo.victim;
-    if (victim != nullptr && (!isLiveActor(victim) || victim->deathState() == 2)) {
-        victimInfo.victim = nullptr;
-    }
+    forgetDeadVictim();
 
     switch (updateFollow(dt)) {
         case 0:

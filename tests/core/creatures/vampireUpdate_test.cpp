@@ -258,6 +258,21 @@ TEST_F(VampireUpdateTest, ADeadVictimIsForgottenBeforeTheBehaviourRuns) {
     EXPECT_EQ(calls.states[0].victim, nullptr);
 }
 
+// Gone dormant since the last frame, the victim is not leapt at by this frame's launch event.
+TEST_F(VampireUpdateTest, AVictimGoneDormantIsNotLeaptAt) {
+    huntingOff();
+    TestVictim& prey = this->prey<TestVictim>(CVector{32.0f, 4.0f, 24.0f});
+    V& v = vampire();
+    v.victimInfo.victim = &prey;
+    v.leapPoint = CVector{32.0f, 0.0f, 16.0f};
+    v.motion.setMotionByName("leap", 0.0f);
+    prey.createStatus = CREATE_DORMANT;
+    v.process(0.25f);
+    EXPECT_EQ(v.victimInfo.victim, nullptr);
+    EXPECT_FLOAT_EQ(v.leapPoint.z, 16.0f) << "the old leap point";
+    prey.createStatus = CREATE_LIVE;
+}
+
 TEST_F(VampireUpdateTest, AScriptedWalkAsksForTheRunTheWalkOrTheStand) {
     TestVictim& mark = prey<TestVictim>(CVector{32.0f, 0.0f, 50.0f});
     const struct {
