@@ -202,8 +202,9 @@ constexpr int32_t kStateRun = 31;
 constexpr int32_t kBodyHeadless = 4;
 constexpr int32_t kBodyTorsoLost = 5;
 constexpr int32_t kBodyLegWound = 2;
-// Knock-back speeds below these sizes stop.
+// A split push below this size stops.
 constexpr float kSplitPushRest = 1.0f;
+constexpr int32_t kDamageDrowned = 112;
 constexpr float kHandClearRadius = 0.3f;
 constexpr CVector kHandTip = {0.0f, 0.5f, 0.0f};
 
@@ -328,7 +329,7 @@ void CVampire::process(float dt) {
         const int32_t foot = vampireBones[kBoneLFoot];
         footSplash(getBoneWorldPos(foot), foot, kBossSplashSize);
         SDamageInfo drowned;
-        drowned.damageType = 112;
+        drowned.damageType = kDamageDrowned;
         drowned.serial = 0;
         calls().die(*this, drowned);
     }
@@ -364,7 +365,7 @@ void CVampire::process(float dt) {
 
     if (state != kStateFreeze) {
         applyGravity(dt);
-        const bool leaping = stance == kStanceLeaping || state == 43 || state == kStateLeapDown;
+        const bool leaping = stance == kStanceLeaping || state == kStateLeapFailed || state == kStateLeapDown;
         applyLeapMotion(dt, leaping ? 1.0f : 0.0f, leaping ? 2.0f : 1.0f);
     }
     decayKnockBack(dt);
