@@ -144,11 +144,8 @@ bool CVampire::regrowCore(const float dt) {
             return false;
         }
         regrowDone = 0;
+        // A part grown within one call is shown too.
         showSlot(slot, true);
-        const int32_t b = vampireBones[bone];
-        if (b >= 0 && b < motion.boneCount) {
-            motion.setBoneScale(b, CVector{1.0f, 1.0f, 1.0f});
-        }
         return true;
     };
 

@@ -698,6 +698,16 @@ TEST_F(VampireUpdateTest, ABossWithoutItsWaistGrowsItsNeighbourOfTheFirstPresent
     EXPECT_EQ(calls.chains.size(), 4u);
 }
 
+// A frame long enough to grow a whole part still leaves the part shown.
+TEST_F(VampireUpdateTest, APartGrownWithinOneFrameIsShown) {
+    huntingOff();
+    V& boss = vampire("hedrox.dfm");
+    hide(boss, {V::kPartJaw});
+    boss.process(1.5f);
+    ASSERT_EQ(calls.completed, std::vector<int32_t>{V::kPartJaw});
+    EXPECT_TRUE(boss.hasPart(V::kPartJaw));
+}
+
 // Cut in half with its legs left, the boss regrows its waist from a thigh, then the torso one
 // part a second from the bottom up with the breasts, then neck, head and jaw; the limb wounds are
 // set from what is lost when the waist is whole. Each part grows to its full second: neither a
