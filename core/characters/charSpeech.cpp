@@ -23,7 +23,6 @@ constexpr float kNonPlayerStepScale = 1.4f;
 constexpr float kWaterReach = -10.0f;
 // Each step lowers the other foot's memory, so steady wading goes in again every few steps.
 constexpr float kOtherFootDrop = 1.25f;
-constexpr float kFootSplashSize = 1.0f;
 
 constexpr const char* kFootBoneNames[2] = {"Bip01 L Foot", "Bip01 R Foot"};
 
@@ -155,7 +154,7 @@ void CCharacter::footstepAtBone(const int32_t bone, const float volume) {
     playFootstepSound(foot, static_cast<EGroundType>(ground), volume * scale);
 }
 
-float CCharacter::footSplash(const CVector& point, const int32_t bone) {
+float CCharacter::footSplash(const CVector& point, const int32_t bone, const float size) {
     const float depth = waterHeight - position.y;
     if (depth < kWaterReach) {
         return depth;
@@ -166,7 +165,7 @@ float CCharacter::footSplash(const CVector& point, const int32_t bone) {
     }
     footWaterHeight[1 - side] -= kOtherFootDrop;
     if (footWaterHeight[side] < 0.0f && depth > 0.0f && gFire != nullptr) {
-        gFire->createSplash(CVector{point.x, waterHeight, point.z}, kFootSplashSize);
+        gFire->createSplash(CVector{point.x, waterHeight, point.z}, size);
     }
     footWaterHeight[side] = depth;
     return depth;

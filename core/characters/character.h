@@ -452,8 +452,9 @@ public:
     // The head bone's world position, or the centre without a head bone.
     CVector getVoicePosition();
     // The water part of a footstep of the foot bone at the point (x and z; the character's own
-    // height): the foot memories and a splash on going in. The depth below the water surface.
-    float footSplash(const CVector& point, int32_t bone);
+    // height): the foot memories and a splash of the size on going in. The depth below the water
+    // surface.
+    float footSplash(const CVector& point, int32_t bone, float size = 1.0f);
 
 private:
     void letGo(SCarryHand& hand);

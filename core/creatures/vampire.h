@@ -165,6 +165,33 @@ public:
     // The upright quad of the capsule swept from 2 above the feet to the target hits the world.
     bool leapPathBlocked(const CVector& target) const;
     void handleMotionEvent(int32_t event);
+    // The push a boss split leaves in this vampire (world axes); it decays each frame.
+    CVector splitPush = {0.0f, 0.0f, 0.0f};
+    // The frame's move a split push would give; worked out each frame, not applied.
+    CVector splitPushMove = {0.0f, 0.0f, 0.0f};
+    // Walk, run or stand as the scripted walk or follow asks.
+    void followScriptedWalk();
+    // A victim that is dead, dormant or no longer exists is forgotten.
+    void forgetDeadVictim();
+    // Lets the knock-back and the split push decay.
+    void decayKnockBack(float dt);
+    // 4 headless, 5 without a torso part, 2 with a leg regrowing, else 0.
+    int32_t workOutBodyState() const;
+    // Blood from the head and arm stumps.
+    void bleedStumps();
+    // A dying vampire's hands are kept out of walls.
+    void keepHandsClear();
+    // The boss's regrowth of head, neck, torso, waist and tail; false when nothing (more) needs
+    // growing, so that the limbs grow this frame.
+    bool regrowCore(float dt);
+    // The limb chains regrow; a limb missing a part without a wound gets the wound of its loss.
+    void regrowLimbs(float dt);
+    // A part the model has that is hidden.
+    bool isPartLost(int32_t slot) const;
+    // The wound a limb's loss gives (4 upper arm .. 1 fingers; 3 thigh .. 1 foot), 0 when whole.
+    float woundOfLoss(int32_t limb) const;
+    // Each limb that lost a part takes the wound of its loss; whole limbs keep theirs.
+    void woundLimbsFromLoss();
 
     // ---- damage and the harpoon (core/creatures/vampireDamage.cpp) ----
     // The motion state of the reaction to a hit.
@@ -291,3 +318,19 @@ private:
     // The steps set-up and spawn share; reloadBoneSim false only binds it again.
     void bindBody(bool reloadBoneSim);
 };
+
+// What the per-frame update calls of the other areas' operations, as one set that a test can
+// replace with a recorder. The base calls the vampire's own operations.
+class CVampireProcessCalls {
+public:
+    virtual ~CVampireProcessCalls() = default;
+    virtual void handleMotionState(CVampire& v, int32_t state, float dt);
+    virtual void die(CVampire& v, SDamageInfo& hit);
+    virtual bool isBodyWhole(const CVampire& v);
+    virtual bool regrowPart(CVampire& v, int32_t part, int32_t bone, float rate, float dt);
+    virtual bool regrowLimbChain(CVampire& v, float& timer, float dt, const int32_t parts[8], const int32_t bones[8]);
+};
+// Null in the game: the vampire's own operations are called.
+extern CVampireProcessCalls* gVampireProcessCalls;
+// The recorder when one is set, else the set that calls the vampire's own operations.
+CVampireProcessCalls& vampireProcessCalls();

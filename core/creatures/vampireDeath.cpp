@@ -298,7 +298,7 @@ bool CVampire::splitBoss(const int32_t part, const CVector& hitVector) {
         return false;
     }
 
-    pushVelocity = hitVector;
+    splitPush = hitVector;
     other->spawn(position, angles);
     for (int32_t s = 0; s < kPartCount; ++s) {
         other->showSlot(s, false);

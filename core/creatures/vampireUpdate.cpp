@@ -1,3 +1,4 @@
+#include "core/actors/damage.h"
 #include "core/anim/motion.h"
 #include "core/creatures/vampire.h"
 #include "core/game/game.h"
@@ -5,7 +6,9 @@
 #include "core/world/portal.h"
 #include "core/world/setcolid.h"
 #include "support/angles.h"
+#include "support/fatal.h"
 #include "support/random.h"
+#include "support/xform.h"
 
 #include <cmath>
 
@@ -17,8 +20,6 @@ constexpr int32_t kEventFootLeft = 11008;
 constexpr int32_t kEventFootRight = 11009;
 constexpr int32_t kEventLeapRelaunch = 11010;
 constexpr int32_t kStateLeapFailed = 43;
-// Stacked events may be reported without using up time: the loop is bounded.
-constexpr int32_t kMaxEventsPerAdvance = 64;
 constexpr float kRageDrainRate = 50.0f;
 constexpr float kLaunchRise = 2.0f;
 constexpr float kMinLaunchSpeed = 32.0f;
@@ -140,19 +141,260 @@ void CVampire::handleMotionEvent(const int32_t event) {
 }
 
 void CVampire::advanceMotion(const float dt) {
-    if (motion.getMotionList() == nullptr || !(dt > 0.0f) || !std::isfinite(dt)) {
-        return;
+    motion.playFor(dt, [this](const int32_t event) { handleMotionEvent(event); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+CVampireProcessCalls* gVampireProcessCalls = nullptr;
+
+CVampireProcessCalls& vampireProcessCalls() {
+    static CVampireProcessCalls own;
+    return gVampireProcessCalls != nullptr ? *gVampireProcessCalls : own;
+}
+
+void CVampireProcessCalls::handleMotionState(CVampire& v, const int32_t state, const float dt) {
+    v.handleMotionState(state, dt);
+}
+
+void CVampireProcessCalls::die(CVampire& v, SDamageInfo& hit) {
+    v.die(hit);
+}
+
+bool CVampireProcessCalls::isBodyWhole(const CVampire& v) {
+    return v.isBodyWhole();
+}
+
+bool CVampireProcessCalls::regrowPart(CVampire& v, const int32_t part, const int32_t bone, const float rate,
+                                      const float dt) {
+    return v.regrowPart(part, bone, rate, dt);
+}
+
+bool CVampireProcessCalls::regrowLimbChain(CVampire& v, float& timer, const float dt, const int32_t parts[8],
+                                           const int32_t bones[8]) {
+    return v.regrowLimbChain(timer, dt, parts, bones);
+}
+
+namespace {
+
+constexpr int32_t kAmbientSpeech = 1;
+// The boss's lines take the "o" form of the category.
+constexpr int32_t kBossSpeechVariant = 2;
+constexpr float kBossSplashSize = 3.0f;
+constexpr float kFrenzyRate = 1.5f;
+constexpr int32_t kStateFreeze = 22;
+constexpr int32_t kStateLeapDown = 44;
+constexpr int32_t kStanceLeaping = 3;
+constexpr int32_t kStateWalk = 23;
+constexpr int32_t kStateRun = 31;
+constexpr int32_t kBodyHeadless = 4;
+constexpr int32_t kBodyTorsoLost = 5;
+constexpr int32_t kBodyLegWound = 2;
+// A split push below this size stops.
+constexpr float kSplitPushRest = 1.0f;
+constexpr int32_t kDamageDrowned = 112;
+constexpr float kHandClearRadius = 0.3f;
+constexpr CVector kHandTip = {0.0f, 0.5f, 0.0f};
+
+CVampireProcessCalls& calls() {
+    return vampireProcessCalls();
+}
+
+// Death waits for these states (the blood storm, the harpoon answers, the fed-on motions).
+bool defersDeath(const int32_t state) {
+    return state == 57 || (state >= 94 && state <= 99) || (state >= 101 && state <= 108);
+}
+
+struct SStump {
+    int32_t part;
+    int32_t bone;
+};
+
+constexpr SStump kArmStumps[] = {
+    {CVampire::kPartLArm, CVampire::kBoneLUpperArm},
+    {CVampire::kPartL4Arm, CVampire::kBoneLForearm},
+    {CVampire::kPartR4Arm, CVampire::kBoneRForearm},
+    {CVampire::kPartRArm, CVampire::kBoneRUpperArm},
+};
+
+constexpr SStump kDyingHands[] = {
+    {CVampire::kPartLHand, CVampire::kBoneLHand},
+    {CVampire::kPartRHand, CVampire::kBoneRHand},
+};
+
+}  // namespace
+
+void CVampire::followScriptedWalk() {
+    int32_t state = 0;
+    switch (scriptWalkState) {
+        case 1:
+            state = kStateRun;
+            break;
+        case 2:
+            state = kStateWalk;
+            break;
+        case 3:
+            debugPrintf("%s confused while walking to scriptDest!\n", name);
+            break;
+        case 4:
+            scriptWalkDest = nullptr;
+            break;
+        default:
+            break;
     }
-    float left = dt;
-    for (int32_t count = 0; left > 0.0f && count < kMaxEventsPerAdvance; ++count) {
-        const int32_t event = motion.advance(&left);
-        if (event != 0) {
-            handleMotionEvent(event);
-        }
+    if (state != currentState()) {
+        requestState(state);
     }
 }
 
-// Stand-in until the per-frame update is written.
-void CVampire::process(const float dt) {
-    CEnemy::process(dt);
+void CVampire::forgetDeadVictim() {
+    CCharacter* const victim = victimInfo.victim;
+    if (victim != nullptr && (!isLiveActor(victim) || victim->deathState() == 2)) {
+        victimInfo.victim = nullptr;
+    }
+}
+
+void CVampire::decayKnockBack(const float dt) {
+    decayPushVelocity(dt);
+    for (float* const component : {&splitPush.x, &splitPush.y, &splitPush.z}) {
+        *component -= *component * dt;
+        if (std::fabs(*component) < kSplitPushRest) {
+            *component = 0.0f;
+        }
+    }
+    splitPushMove = splitPush * dt;
+}
+
+int32_t CVampire::workOutBodyState() const {
+    if (!hasPart(kPartHead)) {
+        return kBodyHeadless;
+    }
+    if (!hasPart(kPartTorso1) || !hasPart(kPartTorso2) || !hasPart(kPartTorso3)) {
+        return kBodyTorsoLost;
+    }
+    if (limbWound[kLimbRLeg] > 0.0f || limbWound[kLimbLLeg] > 0.0f) {
+        return kBodyLegWound;
+    }
+    return 0;
+}
+
+void CVampire::bleedStumps() {
+    sprayFromStump(partIndex[kPartHead], vampireBones[kBoneHead], 1.0f);
+    for (const SStump& stump : kArmStumps) {
+        bleedFromStump(partIndex[stump.part], vampireBones[stump.bone], 1.0f);
+    }
+}
+
+void CVampire::keepHandsClear() {
+    for (const SStump& hand : kDyingHands) {
+        const int32_t bone = vampireBones[hand.bone];
+        if (!hasPart(hand.part) || bone < 0 || bone >= motion.boneCount) {
+            continue;
+        }
+        CVector tip;
+        transformPoint(tip, kHandTip, *motion.getBoneMatrix(bone));
+        keepReachClear(&tip, kHandClearRadius);
+    }
+}
+
+void CVampire::process(float dt) {
+    // The frame time scales every step: never NaN or negative.
+    if (!(dt >= 0.0f) || !std::isfinite(dt)) {
+        dt = 0.0f;
+    }
+    CCharacter::updateTimers(dt);
+    // A vampire whose model was never bound has nothing to play or pose.
+    if (!hasModel() || motion.getMotionList() == nullptr) {
+        return;
+    }
+    if (deathState() == 2 && poolMe != 0 && onGround != 0) {
+        return;
+    }
+    if (hasPart(kPartHead)) {
+        playSpeech(kAmbientSpeech, "vampire", "CVampire", isBoss() ? kBossSpeechVariant : 0);
+    }
+    if (isBoss() && position.y < waterHeight) {
+        const int32_t foot = vampireBones[kBoneLFoot];
+        footSplash(getBoneWorldPos(foot), foot, kBossSplashSize);
+        SDamageInfo drowned;
+        drowned.damageType = kDamageDrowned;
+        drowned.serial = 0;
+        calls().die(*this, drowned);
+    }
+
+    const int32_t state = currentState();
+    // A victim removed or gone dormant since the last frame is dropped before a leap event can aim
+    // at it.
+    forgetDeadVictim();
+    advanceMotion(dt * speed * (frenzied != 0 ? kFrenzyRate : 1.0f));
+    turnRate = kPi * dt;
+    updateTimers(dt);
+    forgetDeadVictim();
+
+    switch (updateFollow(dt)) {
+        case 0:
+            aiInControl = 1;
+            if (hasPatrolPattern() || scriptVictim != nullptr || isHuntingOn() || victimInfo.victim != nullptr ||
+                deathState() != 0) {
+                calls().handleMotionState(*this, state, dt);
+            }
+            break;
+        case 1:
+            aiInControl = 0;
+            calls().handleMotionState(*this, state, dt);
+            break;
+        case 2:
+            followScriptedWalk();
+            break;
+        default:
+            break;
+    }
+    updateLookAt(dt, headLookOff != 0 ? kStopLooking : nullptr);
+
+    if (state != kStateFreeze) {
+        applyGravity(dt);
+        const bool leaping = stance == kStanceLeaping || state == kStateLeapFailed || state == kStateLeapDown;
+        applyLeapMotion(dt, leaping ? 1.0f : 0.0f, leaping ? 2.0f : 1.0f);
+    }
+    decayKnockBack(dt);
+    if (movingFlag != 0) {
+        motion.motionDelta.zero();
+    }
+    // The knock-back of a hit moves the vampire as it moves every other creature.
+    CVector move = pushVelocity * dt + velocity * dt + moveDelta + motion.motionDelta;
+    groundHeight = testWorldCollision();
+    moveWithCollision(&move);
+    applyPendingTurn();
+    motion.updatePose();
+
+    if (!isBoss() && (bodyState == kBodyHeadless || bodyState == kBodyTorsoLost)) {
+        hitPoints = 0.0f;
+    }
+    if (!defersDeath(currentState()) && hitPoints <= 0.0f && deathState() == 0) {
+        SDamageInfo mortal;
+        mortal.serial = 0;
+        calls().die(*this, mortal);
+    }
+    if (deathState() != 2) {
+        bleedStumps();
+    }
+    bodyState = workOutBodyState();
+
+    // The last core part shown is whole only once it has grown to full size.
+    const bool coreGrowing = regrowingPart >= 0 && regrowDone == 0;
+    const bool coreGrows = isBoss() && (!calls().isBodyWhole(*this) || coreGrowing) && regrowCore(dt);
+    if (!coreGrows && deathState() == 0) {
+        gSound.killSfx(regrowSoundHandle);
+        regrowSoundHandle = 0;
+        regrowLimbs(dt);
+    }
+
+    applyPoseLayers(dt);
+    if (deathState() == 1 && !inClassMotionRange()) {
+        keepHandsClear();
+    }
+    motion.motionDelta.zero();
+    moveDelta.zero();
+    boneSim.update(dt, &motion);
 }

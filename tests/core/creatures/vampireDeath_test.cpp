@@ -374,7 +374,7 @@ TEST_F(VampireDeathTest, ABossDoesNotSplitForAListedPartOrWithoutAPooledBoss) {
     EXPECT_FALSE(boss.splitBoss(100000, push));
     EXPECT_EQ(spare->createStatus, CREATE_DORMANT);
     EXPECT_LT(gEventList->findPersistentEvent("HedroxHit"), 0);
-    EXPECT_FLOAT_EQ(boss.pushVelocity.length(), 0.0f);
+    EXPECT_FLOAT_EQ(boss.splitPush.length(), 0.0f);
 }
 
 TEST_F(VampireDeathTest, ABeheadedBossSpawnsABareWaistThatRegrows) {
@@ -398,8 +398,8 @@ TEST_F(VampireDeathTest, ABeheadedBossSpawnsABareWaistThatRegrows) {
         boss.hitPoints = c.hitPoints;
         const CVector push = {3.0f, 1.0f, -2.0f};
         ASSERT_TRUE(boss.splitBoss(boss.partIndex[V::kPartHead], push));
-        EXPECT_FLOAT_EQ(boss.pushVelocity.x, 3.0f);
-        EXPECT_FLOAT_EQ(boss.pushVelocity.z, -2.0f);
+        EXPECT_FLOAT_EQ(boss.splitPush.x, 3.0f);
+        EXPECT_FLOAT_EQ(boss.splitPush.z, -2.0f);
         V* spare = nullptr;
         for (V* const w : waiting) {
             if (w->createStatus == CREATE_LIVE) {
