@@ -1,6 +1,7 @@
 #pragma once
 #include "tests/core/characters/EnemyFixture.h"
 #include "TestActors.h"
+#include "core/anim/motion.h"
 #include "core/creatures/vampire.h"
 #include "support/random.h"
 #include "tools/creatures/vampirerig.h"
@@ -38,6 +39,17 @@ protected:
         v->motion.updatePose();
         v->updateBoundingBox();
         return place(std::move(v));
+    }
+    // Plays the first motion of the state from its first frame; false when the rig has none.
+    static bool playState(V& v, const int32_t state) {
+        CMotionList* const list = v.motion.getMotionList();
+        for (int32_t i = 0; list != nullptr && i < list->getMotionCount(); ++i) {
+            if (list->motion(i)->state == state) {
+                v.motion.setMotionByName(list->motion(i)->name, 0.0f);
+                return true;
+            }
+        }
+        return false;
     }
     static int32_t parentOf(V& v, const int32_t slot) {
         const int32_t part = v.partIndex[slot];

@@ -172,7 +172,7 @@ protected:
 TEST_F(VampireUpdateTest, APooledDeadVampireOnTheGroundDoesNothingMore) {
     for (const int32_t pooled : {1, 0}) {
         V& v = vampire();
-        v.motion.setMotionByName("state60", 0.0f);
+        ASSERT_TRUE(playState(v, 60));
         v.poolMe = pooled;
         v.process(kFrame);
         ASSERT_EQ(v.deathState(), 2);
@@ -227,7 +227,7 @@ TEST_F(VampireUpdateTest, TheBehaviourRunsWhenTheVampireHasAReasonOrIsDriven) {
         {"patrol pattern", [](V& v, TestVictim&) { std::snprintf(v.patrolNamePattern, 8, "WP*"); }, true, 1},
         {"script victim", [](V& v, TestVictim& p) { v.scriptVictim = &p; }, true, 1},
         {"hunting", [](V&, TestVictim&) { gGame->letterboxMode = 0; }, true, 1},
-        {"dying", [](V& v, TestVictim&) { v.motion.setMotionByName("state52", 0.0f); }, true, 1},
+        {"dying", [](V& v, TestVictim&) { ASSERT_TRUE(playState(v, 52)); }, true, 1},
         {"player", [](V& v, TestVictim&) { v.playerIndex = 0; }, true, 0},
     };
     for (const auto& c : cases) {
@@ -295,7 +295,7 @@ TEST_F(VampireUpdateTest, AScriptedWalkAsksForTheRunTheWalkOrTheStand) {
         EXPECT_EQ(v.scriptWalkDest == &mark, c.keepsTarget) << c.walkState;
     }
     // Already in the state asked for: no new request.
-    v.motion.setMotionByName("state31", 0.0f);
+    ASSERT_TRUE(playState(v, 31));
     v.motion.desiredState = -1;
     v.scriptWalkState = 1;
     v.followScriptedWalk();
@@ -318,26 +318,26 @@ TEST_F(VampireUpdateTest, LeapsFallFasterAndFlyAtTwiceTheLeapSpeed) {
     huntingOff();
     const float g = gGame->gravity;
     const struct {
-        const char* motion;
+        int32_t state;
         int32_t stance;
         float fall;
         float forward;
     } cases[] = {
-        {"stand1", 2, 1.0f, 5.0f},  {"stand1", 3, 2.0f, 10.0f},  {"state43", 2, 2.0f, 10.0f},
-        {"state44", 2, 2.0f, 10.0f}, {"state22", 2, 0.0f, 0.0f},
+        {0, 2, 1.0f, 5.0f},  {0, 3, 2.0f, 10.0f},  {43, 2, 2.0f, 10.0f},
+        {44, 2, 2.0f, 10.0f}, {22, 2, 0.0f, 0.0f},
     };
     float x = 4.0f;
     for (const auto& c : cases) {
         x += 10.0f;
         V& v = vampire("vamp.dfm", CVector{x, 20.0f, 10.0f});
-        v.motion.setMotionByName(c.motion, 0.0f);
+        ASSERT_TRUE(playState(v, c.state));
         v.stance = c.stance;
         v.leapVector = CVector{0.0f, 0.0f, 5.0f};
         v.velocity = CVector{0.0f, 0.0f, 0.0f};
         v.process(0.1f);
         // The move's vertical speed is the fall of the frame, its forward speed the leap's.
-        EXPECT_NEAR(v.position.y, 20.0f - g * 0.1f * c.fall * 0.1f, 2e-3f) << c.motion << " stance " << c.stance;
-        EXPECT_NEAR(v.position.z, 10.0f + c.forward * 0.1f, 2e-3f) << c.motion << " stance " << c.stance;
+        EXPECT_NEAR(v.position.y, 20.0f - g * 0.1f * c.fall * 0.1f, 2e-3f) << c.state << " stance " << c.stance;
+        EXPECT_NEAR(v.position.z, 10.0f + c.forward * 0.1f, 2e-3f) << c.state << " stance " << c.stance;
     }
 }
 
@@ -436,7 +436,7 @@ TEST_F(VampireUpdateTest, AHeadlessVampireDiesTheFrameAfterItsLossUnlessItsState
     for (const int32_t state : {57, 94, 99, 101, 108}) {
         calls.deaths.clear();
         V& w = vampire();
-        w.motion.setMotionByName(("state" + std::to_string(state)).c_str(), 0.0f);
+        ASSERT_TRUE(playState(w, state));
         hide(w, {V::kPartTorso2});
         w.process(kFrame);
         w.process(kFrame);
@@ -459,7 +459,7 @@ TEST_F(VampireUpdateTest, AHeadlessVampireDiesTheFrameAfterItsLossUnlessItsState
     spent.process(kFrame);
     EXPECT_EQ(calls.deaths.size(), 1u);
     V& dying = vampire();
-    dying.motion.setMotionByName("state52", 0.0f);
+    ASSERT_TRUE(playState(dying, 52));
     dying.hitPoints = 0.0f;
     dying.process(kFrame);
     EXPECT_EQ(calls.deaths.size(), 1u);
@@ -478,7 +478,7 @@ TEST_F(VampireUpdateTest, StumpsBleedWhileTheVampireIsNotDead) {
 
     DropRecorder deadGore;
     V& dead = vampire();
-    dead.motion.setMotionByName("state61", 0.0f);
+    ASSERT_TRUE(playState(dead, 61));
     hide(dead, {V::kPartHead, V::kPartRArm});
     dead.process(kFrame);
     EXPECT_TRUE(deadGore.sprayList.empty());
@@ -544,22 +544,22 @@ TEST_F(VampireUpdateTest, AmbientLinesAreAskedForWhileTheHeadIsOn) {
 TEST_F(VampireUpdateTest, ADyingVampiresHandsAreKeptOutOfTheWall) {
     huntingOff();
     const struct {
-        const char* motion;
+        int32_t state;
         int32_t lost;
         bool pushed;
-    } cases[] = {{"state52", -1, true}, {"stand1", -1, false}, {"state52", V::kPartRHand, false}};
+    } cases[] = {{52, -1, true}, {0, -1, false}, {52, V::kPartRHand, false}};
     float x = 18.0f;
     for (const auto& c : cases) {
         x += 8.0f;
         V& v = vampire("vamp.dfm", CVector{x, 0.0f, 29.0f});
         v.setPositionAndOrientation(v.position, CVector{0.0f, -kPi / 2.0f, 0.0f});
-        v.motion.setMotionByName(c.motion, 0.0f);
+        ASSERT_TRUE(playState(v, c.state));
         v.showSlot(c.lost, false);
         v.process(kFrame);
         if (c.pushed) {
-            EXPECT_LT(v.position.z, 28.5f) << c.motion;
+            EXPECT_LT(v.position.z, 28.5f) << c.state;
         } else {
-            EXPECT_NEAR(v.position.z, 29.0f, 1e-3f) << c.motion;
+            EXPECT_NEAR(v.position.z, 29.0f, 1e-3f) << c.state;
         }
     }
 }
@@ -611,7 +611,7 @@ TEST_F(VampireUpdateTest, TheFourLimbChainsRegrowInOrderWithTheirSound) {
 
     // Neither dying nor dead vampires regrow.
     calls.chains.clear();
-    v.motion.setMotionByName("state53", 0.0f);
+    ASSERT_TRUE(playState(v, 53));
     v.process(kFrame);
     EXPECT_TRUE(calls.chains.empty());
 }
