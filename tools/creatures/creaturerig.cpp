@@ -1,5 +1,7 @@
 #include "tools/creatures/creaturerig.h"
 
+#include "tools/creatures/creaturelook.h"
+
 #include "tools/physics/jugwriter.h"
 
 #include <algorithm>
@@ -134,6 +136,9 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
 }
 
 deformablewriter::SDeformableDesc creatureModel(const SCreatureRigDesc& rig, const std::string& skeletonName) {
+    if (!rig.look.empty()) {
+        return lookModel(rig, skeletonName);
+    }
     const std::vector<std::string> bones = rigBones(rig);
     deformablewriter::SDeformableDesc m;
     m.skeletonName = skeletonName;

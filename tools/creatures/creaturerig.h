@@ -67,6 +67,8 @@ struct SCreatureRigDesc {
     std::vector<SStateMotion> extraMotions;
     // State names other than "STATE<NN>" (a "DIE..." or "DEAD..." name gives the death state).
     std::map<int32_t, std::string> stateNames;
+    // The game look the model is built with (creaturelook.h); empty: the test boxes.
+    std::string look;
 };
 
 // The bone index of a class bone in the rig (the root is 0).
