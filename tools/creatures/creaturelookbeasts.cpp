@@ -90,7 +90,7 @@ void buildBat(CLookBody& body) {
     // The head: skull and ears above, the snout and jaws below.
     if (body.wants("head1")) {
         SLookMesh& m = body.part("head1", "Bip01 Head");
-        blob(m, {0.0f, 4.1f, 3.4f}, {0.34f, 0.32f, 0.36f}, head, {C::batFace}, 12, 7);
+        blob(m, {0.0f, 4.1f, 3.4f}, {0.34f, 0.32f, 0.36f}, head, {C::batFace, -0.5f, 0.0f, 1.5f, 1.0f}, 12, 7);
         for (const float sx : {-1.0f, 1.0f}) {
             tube(m, {sx * 0.18f, 4.3f, 3.35f}, {sx * 0.42f, 4.95f, 3.1f}, 0.12f, 0.01f, head, head, {C::wing},
                  ECap::round, ECap::round, 0.35f, 8);

@@ -153,7 +153,8 @@ void lathe(SLookMesh& mesh, const std::vector<SRing>& rings, const SCellRect& re
     for (const SRing& r : all) {
         for (int32_t k = 0; k <= segments; ++k) {
             const float f = static_cast<float>(k) / static_cast<float>(segments);
-            const float phi = 2.0f * kPi * (f - 0.5f);
+            // The seam's two copies share one place exactly.
+            const float phi = 2.0f * kPi * (static_cast<float>(k % segments) / static_cast<float>(segments) - 0.5f);
             const SVec dir = add(scale(front, std::cos(phi) * r.front), scale(side, std::sin(phi) * r.side));
             SLookVertex v;
             v.p = add(r.c, dir);
@@ -250,9 +251,13 @@ void lathe(SLookMesh& mesh, const std::vector<SRing>& rings, const SCellRect& re
     }
 }
 
-void tube(SLookMesh& mesh, const SVec& a, const SVec& b, const float ra, const float rb, const SSkin& skinA,
+void tube(SLookMesh& mesh, const SVec& a, const SVec& b, float ra, float rb, const SSkin& skinA,
           const SSkin& skinB, const SCellRect& rect, const ECap capA, const ECap capB, const float flat,
           const int32_t segments) {
+    // Points and edges keep their width: nothing thinner than this.
+    constexpr float kThinnest = 0.008f;
+    ra = std::max(ra, kThinnest);
+    rb = std::max(rb, kThinnest);
     std::vector<SRing> rings;
     constexpr int32_t kSections = 4;
     for (int32_t i = 0; i <= kSections; ++i) {
@@ -362,12 +367,12 @@ void torus(SLookMesh& mesh, const SVec& centre, const SVec& axis, const float ra
     const int32_t first = static_cast<int32_t>(mesh.vertices.size());
     for (int32_t i = 0; i <= segments; ++i) {
         const float f = static_cast<float>(i) / static_cast<float>(segments);
-        const float phi = 2.0f * kPi * f;
+        const float phi = 2.0f * kPi * static_cast<float>(i % segments) / static_cast<float>(segments);
         const SVec out = add(scale(front, std::cos(phi)), scale(side, std::sin(phi)));
         const SVec ringCentre = add(centre, scale(out, radius));
         for (int32_t j = 0; j <= sides; ++j) {
             const float g = static_cast<float>(j) / static_cast<float>(sides);
-            const float psi = 2.0f * kPi * g;
+            const float psi = 2.0f * kPi * static_cast<float>(j % sides) / static_cast<float>(sides);
             const SVec n = add(scale(out, std::cos(psi)), scale(a, std::sin(psi)));
             SLookVertex v;
             v.p = add(ringCentre, scale(n, thickness));

@@ -103,7 +103,7 @@ void headSlab(SLookMesh& mesh, const CLookBody& body, const float y0, const floa
         rings.back().side = 0.0f;
         rings.back().front = 0.0f;
     }
-    lathe(mesh, rings, {cell}, ECap::flat, ECap::flat, 12);
+    lathe(mesh, rings, {cell, -0.5f, 0.0f, 1.5f, 1.0f}, ECap::flat, ECap::flat, 12);
 }
 
 // The three head parts with their features.

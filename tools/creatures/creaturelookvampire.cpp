@@ -64,7 +64,7 @@ void headSlab(SLookMesh& mesh, const float y0, const float y1, const SSkin& skin
         rings.back().side = 0.0f;
         rings.back().front = 0.0f;
     }
-    lathe(mesh, rings, {C::vampFace}, ECap::flat, ECap::flat, 12);
+    lathe(mesh, rings, {C::vampFace, -0.5f, 0.0f, 1.5f, 1.0f}, ECap::flat, ECap::flat, 12);
 }
 
 void torsoSlab(SLookMesh& mesh, const float y0, const float y1, const float w0, const float w1, const float d0,
