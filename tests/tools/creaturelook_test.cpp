@@ -185,6 +185,19 @@ TEST_P(CreatureLookTest, EveryVertexIsSkinnedToItsBonesWithWeightsSummingToOne) 
     EXPECT_GT(blended, 0) << "joints blend two bones";
 }
 
+// The engine skins at most 10000 vertices of one model a frame: every part shown at once stays
+// within it.
+TEST_P(CreatureLookTest, EveryPartShownAtOnceFitsTheSkinningBuffer) {
+    const SCreatureRigDesc looked = creaturerig::withGameLook(testRig(GetParam()), GetParam());
+    const deformablewriter::SDeformableDesc body = creaturerig::creatureModel(looked, "x.skl");
+    size_t vertices = 0;
+    for (const deformablewriter::SBonePacketDesc& packet : body.packets) {
+        vertices += packet.packet.vertexBytes.size() / 128;
+    }
+    EXPECT_LE(vertices, 10000u);
+    EXPECT_GE(vertices, 1000u) << "a body, not a few boxes";
+}
+
 // Each part's surface is closed (every edge, welded by place, is met once each way) and made of
 // triangles with area, wound so their fronts face the way their corners' normals point; the part's
 // box holds it.

@@ -20,8 +20,8 @@ constexpr float kCutHigh = 5.74f;
 constexpr float kCrown = 6.02f;
 constexpr float kHeadMid = 5.6f;
 constexpr float kHeadTall = 0.42f;
-constexpr float kHeadWide = 0.27f;
-constexpr float kHeadDeep = 0.31f;
+constexpr float kHeadWide = 0.3f;
+constexpr float kHeadDeep = 0.33f;
 constexpr float kHeadZ = 0.04f;
 // The torso's picture runs from the hips to the collar.
 constexpr float kTorsoBottom = 3.0f;
@@ -39,9 +39,14 @@ SVec onSide(const SVec& p, const float sx) {
     return {std::fabs(p[0]) * sx, p[1], p[2]};
 }
 
+// Round above the middle, squarer below it down to the jaw line.
 float headWidthAt(const float y) {
-    const float t = (y - kHeadMid) / kHeadTall;
-    return std::sqrt(std::max(0.0f, 1.0f - t * t));
+    if (y >= kHeadMid) {
+        const float t = (y - kHeadMid) / kHeadTall;
+        return std::sqrt(std::max(0.0f, 1.0f - t * t));
+    }
+    const float t = (kHeadMid - y) / (kHeadMid - kChin);
+    return std::sqrt(std::max(0.0f, 1.0f - t * t * t * t));
 }
 
 struct SStyle {
@@ -93,7 +98,7 @@ void headSlab(SLookMesh& mesh, const CLookBody& body, const float y0, const floa
         const float t = static_cast<float>(i) / kSections;
         const float y = y0 + (y1 - y0) * t;
         // The jaw narrows toward the chin.
-        const float jaw = y < 5.45f ? 0.8f + 0.2f * (y - kChin) / (5.45f - kChin) : 1.0f;
+        const float jaw = y < 5.45f ? 0.86f + 0.14f * (y - kChin) / (5.45f - kChin) : 1.0f;
         const float w = std::max(headWidthAt(y), 0.0f) * grow;
         rings.push_back({{0.0f, y, kHeadZ}, kHeadWide * w * jaw, kHeadDeep * w, (kCrown - y) / (kCrown - kChin),
                          body.on("Bip01 Head")});
@@ -118,7 +123,7 @@ void buildHead(CLookBody& body, const std::string& prefix, const SStyle& style, 
         SLookMesh& mid = body.part(prefix + "head2", "Bip01 Head");
         headSlab(mid, body, kCutLow, kCutHigh, face, grow);
         // Nose and ears.
-        tube(mid, {0.0f, 5.6f, 0.31f * grow + kHeadZ - 0.02f}, {0.0f, 5.49f, 0.36f * grow + kHeadZ}, 0.035f, 0.05f,
+        tube(mid, {0.0f, 5.6f, kHeadDeep * grow + kHeadZ - 0.03f}, {0.0f, 5.49f, kHeadDeep * grow + kHeadZ + 0.04f}, 0.035f, 0.05f,
              body.on("Bip01 Head"), body.on("Bip01 Head"), {skin}, ECap::round, ECap::round, 0.9f, 6);
         for (const float sx : {-1.0f, 1.0f}) {
             blob(mid, {sx * kHeadWide * grow, 5.6f, kHeadZ - 0.02f}, {0.04f, 0.085f, 0.06f}, body.on("Bip01 Head"),
@@ -156,15 +161,15 @@ void buildTorso(CLookBody& body, const std::string& prefix, const SStyle& style,
         std::vector<SRing> rings = {
             {{0.0f, 4.5f, 0.0f}, 0.57f * bulk, 0.35f * bulk, 0.25f, body.mix("Bip01 Spine2", 0.5f, "Bip01 Spine1")},
             {{0.0f, 4.72f, 0.0f}, 0.6f * bulk, 0.34f * bulk, 0.14f, body.on("Bip01 Spine2")},
-            {{0.0f, 4.9f, -0.01f}, 0.5f * bulk, 0.29f * bulk, 0.05f, body.on("Bip01 Spine2")},
-            {{0.0f, 5.0f, -0.02f}, 0.26f, 0.2f, 0.0f, body.on("Bip01 Spine2")}};
+            {{0.0f, 4.9f, 0.0f}, 0.5f * bulk, 0.31f * bulk, 0.05f, body.on("Bip01 Spine2")},
+            {{0.0f, 5.0f, 0.0f}, 0.28f, 0.25f, 0.0f, body.on("Bip01 Spine2")}};
         lathe(m, rings, {cell}, ECap::flat, ECap::flat, 12);
         // Neck, and the collar round it.
-        tube(m, {0.0f, 4.9f, 0.0f}, {0.0f, 5.32f, 0.03f}, 0.15f, 0.14f, body.on("Bip01 Spine2"),
+        tube(m, {0.0f, 5.0f, 0.01f}, {0.0f, 5.3f, 0.03f}, 0.135f, 0.12f, body.on("Bip01 Spine2"),
              body.mix("Bip01 Head", 0.6f, "Bip01 Spine2"), {style.diseased ? C::sore : C::skin}, ECap::flat,
              ECap::flat, 10);
         if (!style.bareChest) {
-            torus(m, {0.0f, 4.98f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.17f, 0.045f, body.on("Bip01 Spine2"), {cell, 0.4f, 0.0f,
+            torus(m, {0.0f, 5.02f, 0.01f}, {0.0f, 1.0f, 0.0f}, 0.16f, 0.05f, body.on("Bip01 Spine2"), {cell, 0.4f, 0.0f,
                   0.6f, 0.1f});
         }
     }
@@ -344,15 +349,15 @@ void buildHats(CLookBody& body) {
 void buildFaceKit(CLookBody& body) {
     const SSkin head = body.on("Bip01 Head");
     const float eyeY = 5.62f;
-    const float eyeZ = kHeadZ + 0.29f;
+    const float eyeZ = kHeadZ + 0.31f;
     if (body.wants("goggles")) {
         SLookMesh& m = body.part("goggles", "Bip01 Head");
         for (const float sx : {-1.0f, 1.0f}) {
             tube(m, {sx * 0.11f, eyeY, eyeZ - 0.03f}, {sx * 0.11f, eyeY, eyeZ + 0.06f}, 0.075f, 0.07f, head, head,
                  {C::lens}, ECap::flat, ECap::flat, 1.0f, 10);
         }
-        std::vector<SRing> strap = {{{0.0f, eyeY - 0.03f, kHeadZ}, 0.285f, 0.325f, 0.0f, head},
-                                    {{0.0f, eyeY + 0.03f, kHeadZ}, 0.285f, 0.325f, 1.0f, head}};
+        std::vector<SRing> strap = {{{0.0f, eyeY - 0.03f, kHeadZ}, 0.31f, 0.345f, 0.0f, head},
+                                    {{0.0f, eyeY + 0.03f, kHeadZ}, 0.31f, 0.345f, 1.0f, head}};
         lathe(m, strap, {C::rubber}, ECap::flat, ECap::flat, 12);
     }
     if (body.wants("glasses")) {
@@ -366,8 +371,8 @@ void buildFaceKit(CLookBody& body) {
     if (body.wants("eyepatch")) {
         SLookMesh& m = body.part("eyepatch", "Bip01 Head");
         blob(m, {-0.1f, eyeY, eyeZ + 0.01f}, {0.07f, 0.055f, 0.025f}, head, {C::leather}, 8, 4);
-        std::vector<SRing> strap = {{{0.0f, eyeY + 0.02f, kHeadZ}, 0.283f, 0.323f, 0.0f, head},
-                                    {{0.0f, eyeY + 0.05f, kHeadZ}, 0.28f, 0.32f, 1.0f, head}};
+        std::vector<SRing> strap = {{{0.0f, eyeY + 0.02f, kHeadZ}, 0.31f, 0.345f, 0.0f, head},
+                                    {{0.0f, eyeY + 0.05f, kHeadZ}, 0.308f, 0.343f, 1.0f, head}};
         lathe(m, strap, {C::leather}, ECap::flat, ECap::flat, 12);
     }
     // Moustaches: plain, waxed and full, and the grey ones.

@@ -82,7 +82,7 @@ void torsoSlab(SLookMesh& mesh, const float y0, const float y1, const float w0, 
 void jewelRing(CLookBody& body, const std::string& part, const std::string& bone, const SVec& at, const SVec& axis,
                const float radius) {
     if (body.wants(part)) {
-        torus(body.part(part, bone), at, axis, radius, radius * 0.22f, body.on(bone), {C::gold}, 8, 5);
+        torus(body.part(part, bone), at, axis, radius, radius * 0.22f, body.on(bone), {C::gold}, 8, 4);
     }
 }
 
@@ -90,8 +90,8 @@ void jewelStick(CLookBody& body, const std::string& part, const std::string& bon
     if (body.wants(part)) {
         SLookMesh& m = body.part(part, bone);
         tube(m, a, b, 0.012f, 0.012f, body.on(bone), body.on(bone), {C::gold}, ECap::flat, ECap::flat, 1.0f, 6);
-        blob(m, a, {0.025f, 0.025f, 0.025f}, body.on(bone), {C::gold}, 6, 4);
-        blob(m, b, {0.025f, 0.025f, 0.025f}, body.on(bone), {C::gold}, 6, 4);
+        blob(m, a, {0.025f, 0.025f, 0.025f}, body.on(bone), {C::gold}, 5, 3);
+        blob(m, b, {0.025f, 0.025f, 0.025f}, body.on(bone), {C::gold}, 5, 3);
     }
 }
 

@@ -166,8 +166,10 @@ CCanvas humanFace(const SPalette& p, const uint32_t skin, const uint32_t seed) {
     if (p.stubble) {
         c.polygon({14.0f, 44.0f, 50.0f, 44.0f, 46.0f, kSize, 18.0f, kSize}, 0x30201810u);
     }
-    // Chin shadow and the neck below.
-    c.softSpot(32.0f, 62.0f, 14.0f, 0x30301810u);
+    // The jaw line and the chin's shadow.
+    c.line(14.0f, 55.0f, 24.0f, 61.0f, 1.5f, 0x40301810u);
+    c.line(50.0f, 55.0f, 40.0f, 61.0f, 1.5f, 0x40301810u);
+    c.softSpot(32.0f, 63.0f, 12.0f, 0x50301810u);
     return c;
 }
 
