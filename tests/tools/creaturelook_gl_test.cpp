@@ -196,8 +196,20 @@ TEST_F(CreatureLookGLTest, ASoldierFacingTheCameraShowsHisFaceUniformAndBoots) {
 // Every other look draws too, each kept as a picture.
 TEST_F(CreatureLookGLTest, EveryLookDraws) {
     for (const std::string& base : creaturerig::gameLooks()) {
-        const bool big = base == "nest" || base == "bigbat";
-        const std::vector<uint32_t> picture = draw(base, big ? 2.5f : 3.0f, big ? 14.0f : 11.0f);
+        // The camera's height and distance by the creature's size.
+        float lift = 3.0f;
+        float distance = 11.0f;
+        if (base == "nest" || base == "bigbat") {
+            lift = 2.5f;
+            distance = 14.0f;
+        } else if (base == "mauler") {
+            lift = 4.2f;
+            distance = 17.0f;
+        } else if (base == "daemite") {
+            lift = 1.2f;
+            distance = 5.5f;
+        }
+        const std::vector<uint32_t> picture = draw(base, lift, distance);
         int32_t drawn = 0;
         for (const uint32_t p : picture) {
             drawn += p != 0x203040u ? 1 : 0;

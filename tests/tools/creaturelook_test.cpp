@@ -2,6 +2,8 @@
 // skinned bodies, skin pictures that decode, and files that come out the same every time.
 #include "tests/common/TestFolder.h"
 #include "tools/creatures/batrig.h"
+#include "tools/creatures/daemiterig.h"
+#include "tools/creatures/maulerrig.h"
 #include "tools/creatures/creaturelook.h"
 #include "tools/creatures/nestrig.h"
 #include "tools/creatures/soldierrig.h"
@@ -34,6 +36,12 @@ SCreatureRigDesc testRig(const std::string& base) {
     }
     if (base == "nest") {
         return creaturerig::nestRig();
+    }
+    if (base == "mauler") {
+        return creaturerig::maulerRig();
+    }
+    if (base == "daemite") {
+        return creaturerig::daemiteRig();
     }
     return creaturerig::soldierRig(base);
 }

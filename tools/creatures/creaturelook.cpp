@@ -84,7 +84,7 @@ std::array<int32_t, 2> lookCellOrigin(const ELookCell cell) {
 const std::vector<std::string>& gameLooks() {
     static const std::vector<std::string> looks = [] {
         std::vector<std::string> out = soldierModelBases();
-        for (const char* const other : {"vampette", "vamp", "hedrox", "bigbat", "nest"}) {
+        for (const char* const other : {"vampette", "vamp", "hedrox", "bigbat", "nest", "mauler", "daemite"}) {
             out.emplace_back(other);
         }
         return out;

@@ -63,7 +63,7 @@ enum class ELookCell : int32_t {
 std::array<int32_t, 2> lookCellOrigin(ELookCell cell);
 
 // Every look there is: the soldier models (soldierModelBases), "vampette", "vamp", "hedrox",
-// "bigbat" and "nest".
+// "bigbat", "nest", "mauler" and "daemite".
 const std::vector<std::string>& gameLooks();
 bool hasGameLook(const std::string& look);
 

@@ -81,6 +81,12 @@ std::vector<std::pair<std::string, SVec>> restPlaces(const std::string& look) {
     if (look == "nest") {
         return nestPlaces();
     }
+    if (look == "mauler") {
+        return maulerPlaces();
+    }
+    if (look == "daemite") {
+        return daemitePlaces();
+    }
     return {};
 }
 
@@ -93,6 +99,10 @@ void buildBody(CLookBody& body, const std::string& look) {
         buildBat(body);
     } else if (look == "nest") {
         buildNest(body);
+    } else if (look == "mauler") {
+        buildMauler(body);
+    } else if (look == "daemite") {
+        buildDaemite(body);
     }
 }
 

@@ -65,5 +65,9 @@ std::vector<std::pair<std::string, SVec>> batPlaces();
 void buildBat(CLookBody& body);
 std::vector<std::pair<std::string, SVec>> nestPlaces();
 void buildNest(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> maulerPlaces();
+void buildMauler(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> daemitePlaces();
+void buildDaemite(CLookBody& body);
 
 }  // namespace creaturerig::look

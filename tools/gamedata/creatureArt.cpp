@@ -1,6 +1,8 @@
 #include "tools/gamedata/creatureArt.h"
 
 #include "tools/creatures/batrig.h"
+#include "tools/creatures/daemiterig.h"
+#include "tools/creatures/maulerrig.h"
 #include "tools/creatures/creaturelook.h"
 #include "tools/creatures/nestrig.h"
 #include "tools/creatures/soldierrig.h"
@@ -98,6 +100,11 @@ SPalette paletteOf(const std::string& look) {
         p.shirt = 0xFF8A8266u;
         p.trousers = 0xFF4E4A3Cu;
         p.stubble = false;
+    } else if (look == "mauler") {
+        p.skin = 0xFF7E8474u;
+        p.flesh = 0xFF6A6458u;
+    } else if (look == "daemite") {
+        p.flesh = 0xFF7A4A3Eu;
     } else if (look == "vampette" || look == "vamp" || look == "hedrox") {
         p.pale = look == "hedrox" ? 0xFFB8A8ACu : 0xFFDCD8E4u;
         p.hair = 0xFF121016u;
@@ -511,6 +518,10 @@ bool lookRig(const std::string& base, creaturerig::SCreatureRigDesc& rig, int32_
         rig = creaturerig::batRig();
     } else if (base == "nest") {
         rig = creaturerig::nestRig();
+    } else if (base == "mauler") {
+        rig = creaturerig::maulerRig();
+    } else if (base == "daemite") {
+        rig = creaturerig::daemiteRig();
     } else {
         return false;
     }
