@@ -3,6 +3,7 @@
 // body stands on the ground at its size.
 #include "core/creatures/nest.h"
 #include "tests/core/creatures/BatFixture.h"
+#include "tests/core/creatures/DaemiteFixture.h"
 #include "tests/core/creatures/MaraisreqFixture.h"
 #include "tests/core/creatures/SoldierFixture.h"
 #include "tests/core/creatures/VampireFixture.h"
@@ -104,6 +105,22 @@ TEST_F(BatFixture, TheBatSetsUpOnItsLook) {
         EXPECT_GE(b.partIndex[part], 0) << part;
     }
     expectStands(b.motion, 3.5f, 6.0f, "bigbat");
+}
+
+TEST_F(MaulerFixture, TheMaulerSetsUpOnItsLook) {
+    writeLook(folder, "mauler");
+    resetSkeletonAndModelManagers();
+    CMauler& m = mauler();
+    ASSERT_NE(m.motion.getModelPtr(), nullptr);
+    expectStands(m.motion, 6.5f, 9.0f, "mauler");
+}
+
+TEST_F(DaemiteFixture, TheDaemiteSetsUpOnItsLook) {
+    writeLook(folder, "daemite");
+    resetSkeletonAndModelManagers();
+    CDaemite& d = daemite();
+    ASSERT_NE(d.motion.getModelPtr(), nullptr);
+    expectStands(d.motion, 1.5f, 3.5f, "daemite");
 }
 
 class NestLookTest : public MaraisreqFixture {};
