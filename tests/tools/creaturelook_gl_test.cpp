@@ -13,6 +13,7 @@
 #include "engine/texture.h"
 #include "tests/renderers/GLWindow.h"
 #include "tools/creatures/creaturelook.h"
+#include "tools/creatures/soldierrig.h"
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/creatureArt.h"
 #include "wincore/rendererBinding.h"
@@ -73,7 +74,8 @@ protected:
 
     // The look's model standing at the origin facing the camera, which looks back along -z from
     // (0, lift, distance), lit by the game's ambient level and one light from the front.
-    std::vector<uint32_t> draw(const std::string& base, const float lift, const float distance) {
+    std::vector<uint32_t> draw(const std::string& base, const float lift, const float distance, const int32_t motion = 0,
+                               const float frame = 0.0f, const std::string& kept = "") {
         std::string error;
         for (const auto& [path, bytes] : creatureLookFiles(base, error)) {
             folder.write(path, bytes);
@@ -82,7 +84,7 @@ protected:
         CDeformableModelInstance instance;
         instance.setModelName((base + ".dfm").c_str());
         instance.preCache();
-        instance.setMotion(0, 0.0f);
+        instance.setMotion(motion, frame);
         // Dressed as a set-up would dress him: one hat, a few things on the belt, one letter of
         // the diseased's heads, torsos and arms.
         const CDeformableModel* const model = instance.getModelPtr();
@@ -106,7 +108,7 @@ protected:
         CMini3D::endScene();
         CMini3D::present();
         std::vector<uint32_t> picture = readWindowPixels(kW, kH);
-        keep(base, picture);
+        keep(kept.empty() ? base : kept, picture);
         resetSkeletonAndModelManagers();
         return picture;
     }
@@ -191,6 +193,21 @@ TEST_F(CreatureLookGLTest, ASoldierFacingTheCameraShowsHisFaceUniformAndBoots) {
         }
     }
     EXPECT_LT(darkest, 3 * 90) << "dark boots";
+}
+
+// In mid-stride the legs part: more of the backdrop shows between the knees than standing.
+TEST_F(CreatureLookGLTest, ASoldierWalkingPartsHisLegs) {
+    const uint32_t backdrop = 0x203040u;
+    const std::vector<uint32_t> standing = draw("soldier", 3.0f, 11.0f);
+    const std::vector<uint32_t> striding = draw("soldier", 3.0f, 11.0f, creaturerig::kSoldierWalkState, 2.5f, "soldier-walk");
+    const auto covered = [&](const std::vector<uint32_t>& picture) {
+        int32_t n = 0;
+        for (const uint32_t p : picture) {
+            n += p != backdrop ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_NE(covered(standing), covered(striding)) << "the walk moves the body";
 }
 
 // Every other look draws too, each kept as a picture.

@@ -345,3 +345,62 @@ TEST(CreatureLookSoldier, MeasuredHandKeysReachTheRigsPointsFromTheLookedRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The looked walks step: each leg swings from the hip with its knee at the thigh's length and its
+// foot moving ahead and back, the two legs out of step; motions that do not step stay still.
+TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
+    for (const std::string& base : {std::string("soldier"), std::string("vamp"), std::string("mauler")}) {
+        const SCreatureRigDesc looked = creaturerig::withGameLook(testRig(base), base);
+        const int32_t walkState = base == "soldier" ? creaturerig::kSoldierWalkState
+                                                    : (base == "vamp" ? creaturerig::kVampireWalkState : 3);
+        const creaturerig::SStateMotion* walk = nullptr;
+        for (const creaturerig::SStateMotion& m : looked.motions) {
+            if (m.state == walkState && walk == nullptr) {
+                walk = &m;
+            }
+        }
+        ASSERT_NE(walk, nullptr) << base;
+        const auto place = [&](const std::string& bone, const int32_t frame) {
+            std::array<float, 3> at = creaturerig::lookRestPoint(looked, creaturerig::rigBoneIndex(looked, bone));
+            for (const creaturerig::SBoneKey& key : walk->boneKeys) {
+                if (key.bone == bone && key.frame == frame) {
+                    for (size_t axis = 0; axis < 3; ++axis) {
+                        at[axis] += key.at[axis];
+                    }
+                }
+            }
+            return at;
+        };
+        const auto distance = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+            return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+        };
+        const float thigh = distance(place("Bip01 L Thigh", 0), place("Bip01 L Calf", 0));
+        float leftReach = 0.0f;
+        float apart = 0.0f;
+        std::set<int32_t> frames;
+        for (const auto& [bone, turn] : walk->boneTurns) {
+            frames.insert(turn.first);
+        }
+        ASSERT_GE(frames.size(), 4u) << base;
+        const float start = place("Bip01 L Foot", 0)[2];
+        for (const int32_t frame : frames) {
+            EXPECT_NEAR(distance(place("Bip01 L Thigh", frame), place("Bip01 L Calf", frame)), thigh, 1e-3f)
+                << base << " frame " << frame;
+            leftReach = std::max(leftReach, std::fabs(place("Bip01 L Foot", frame)[2] - start));
+            apart = std::max(apart, std::fabs(place("Bip01 L Foot", frame)[2] - place("Bip01 R Foot", frame)[2]));
+        }
+        EXPECT_GT(leftReach, 0.3f) << base;
+        EXPECT_GT(apart, 0.5f) << base << ": the legs step in turn";
+    }
+    // The soldier's stand does not step.
+    const SCreatureRigDesc soldier = creaturerig::withGameLook(creaturerig::soldierRig("soldier"), "soldier");
+    for (const creaturerig::SStateMotion& m : soldier.motions) {
+        if (m.state == 0) {
+            EXPECT_TRUE(m.boneTurns.empty());
+        }
+    }
+}
+
+}  // namespace

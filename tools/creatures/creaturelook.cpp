@@ -74,6 +74,147 @@ void placeMeasuredKeys(SCreatureRigDesc& rig) {
     }
 }
 
+// A limb stepping: its bones from the body outward, which way round the cycle it starts, and
+// whether it is a leg (its end stays level) or an arm.
+struct SLimb {
+    std::vector<std::string> chain;
+    float phase;
+    bool leg;
+};
+
+SVec turnX(const SVec& v, const float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return {v[0], v[1] * c - v[2] * s, v[1] * s + v[2] * c};
+}
+
+// Adds a stepping cycle to the motion: the legs swing and bend at the knees, the arms swing
+// against them. The skeleton is flat, so each bone's place follows its chain here: every bone
+// takes its turn and the place its chain's turns carry it to.
+void addStride(const SCreatureRigDesc& rig, SStateMotion& m, const std::vector<SLimb>& limbs, const float swing,
+               const float bend) {
+    constexpr float kTwoPi = 6.28318531f;
+    std::vector<int32_t> frames;
+    for (int32_t q = 0; q <= 4; ++q) {
+        const int32_t frame = (m.frames * q + 2) / 4;
+        if (frames.empty() || frame != frames.back()) {
+            frames.push_back(frame);
+        }
+    }
+    for (const SLimb& limb : limbs) {
+        std::vector<int32_t> bones;
+        for (const std::string& name : limb.chain) {
+            bones.push_back(rigBoneIndex(rig, name));
+        }
+        if (bones.size() < 2 || std::find(bones.begin(), bones.end(), -1) != bones.end()) {
+            continue;
+        }
+        const size_t n = bones.size();
+        std::vector<std::vector<std::pair<float, SVec>>> poses(n);
+        for (const int32_t frame : frames) {
+            const float phi = kTwoPi * static_cast<float>(frame) / static_cast<float>(std::max(m.frames, 1)) + limb.phase;
+            std::vector<float> angles(n, 0.0f);
+            if (limb.leg) {
+                angles[0] = -swing * std::sin(phi);
+                float total = angles[0];
+                for (size_t j = 1; j + 1 < n; ++j) {
+                    angles[j] = bend * std::max(0.0f, std::cos(phi)) * (j == 1 ? 1.0f : -0.8f);
+                    total += angles[j];
+                }
+                angles[n - 1] = -total;
+            } else {
+                angles[0] = 0.7f * swing * std::sin(phi);
+                angles[1] = -0.3f - 0.3f * bend * std::max(0.0f, -std::cos(phi));
+            }
+            SVec place = lookRestPoint(rig, bones[0]);
+            float turned = 0.0f;
+            for (size_t j = 0; j < n; ++j) {
+                if (j > 0) {
+                    const SVec span = look::sub(lookRestPoint(rig, bones[j]), lookRestPoint(rig, bones[j - 1]));
+                    place = look::add(place, turnX(span, turned));
+                }
+                turned += angles[j];
+                poses[j].emplace_back(turned, place);
+            }
+        }
+        for (size_t j = 0; j < n; ++j) {
+            const std::string& name = limb.chain[j];
+            const SVec rest = lookRestPoint(rig, bones[j]);
+            for (size_t k = 0; k < frames.size(); ++k) {
+                m.boneTurns.push_back({name, {frames[k], poses[j][k].first}});
+                if (j > 0) {
+                    m.boneKeys.push_back({name, frames[k], look::sub(poses[j][k].second, rest)});
+                }
+            }
+        }
+    }
+}
+
+std::vector<SLimb> limbsOf(const std::string& look) {
+    constexpr float kPi = 3.14159265f;
+    const auto side = [](const char* const stem, const char s) { return std::string("Bip01 ") + s + " " + stem; };
+    std::vector<SLimb> limbs;
+    for (const char s : {'L', 'R'}) {
+        const float phase = s == 'L' ? 0.0f : kPi;
+        if (isSoldierLook(look)) {
+            limbs.push_back({{side("Thigh", s), side("Calf", s), side("Foot", s)}, phase, true});
+            limbs.push_back({{side("UpperArm", s), side("ForeArm", s), side("Hand", s)}, phase, false});
+        } else if (look == "vampette" || look == "vamp" || look == "hedrox") {
+            limbs.push_back({{side("Thigh", s), side("Calf", s), side("HorseLink", s), side("Foot", s)}, phase, true});
+            limbs.push_back({{side("UpperArm", s), side("Forearm", s), side("Hand", s)}, phase, false});
+        } else if (look == "mauler") {
+            limbs.push_back({{side("Thigh", s), side("Calf", s), side("Foot", s), side("Toe0", s)}, phase, true});
+        } else if (look == "daemite") {
+            limbs.push_back({{s == 'L' ? "bip d larm" : "bip d rarm", s == 'L' ? "bip d lforearm" : "bip d rforearm"},
+                             phase, true});
+        }
+    }
+    return limbs;
+}
+
+// The motions that step: those whose root moves, the soldier's walk and runs.
+bool steps(const std::string& look, const SStateMotion& m) {
+    if (m.stride != 0.0f) {
+        return true;
+    }
+    if (!isSoldierLook(look)) {
+        return false;
+    }
+    return m.state == kSoldierWalkState || m.state == kSoldierPistolRunState || m.state == kSoldierRifleRunState ||
+           m.state == kSoldierFastRunState || m.name.rfind("run", 0) == 0;
+}
+
+void addStrides(SCreatureRigDesc& rig) {
+    const std::vector<SLimb> limbs = limbsOf(rig.look);
+    if (limbs.empty()) {
+        return;
+    }
+    // The plain motion of a state that steps but has none of its own yet.
+    if (isSoldierLook(rig.look)) {
+        for (const int32_t state : {kSoldierWalkState, kSoldierPistolRunState, kSoldierRifleRunState,
+                                    kSoldierFastRunState}) {
+            bool has = false;
+            for (const SStateMotion& m : rig.motions) {
+                has = has || m.state == state;
+            }
+            if (!has) {
+                SStateMotion m;
+                m.state = state;
+                rig.motions.push_back(m);
+            }
+        }
+    }
+    for (std::vector<SStateMotion>* const list : {&rig.motions, &rig.extraMotions}) {
+        for (SStateMotion& m : *list) {
+            if (m.boneKeys.empty() && m.boneTurns.empty() && steps(rig.look, m)) {
+                const bool run = m.state != kSoldierWalkState && (m.name.rfind("run", 0) == 0 || m.stride > 2.5f ||
+                                                                  (isSoldierLook(rig.look) && m.state != kSoldierWalkState));
+                addStride(rig, m, limbs, run ? 0.7f : 0.45f, run ? 1.0f : 0.6f);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::array<int32_t, 2> lookCellOrigin(const ELookCell cell) {
@@ -118,6 +259,7 @@ SCreatureRigDesc withGameLook(SCreatureRigDesc rig, const std::string& look) {
     if (isSoldierLook(look)) {
         placeMeasuredKeys(rig);
     }
+    addStrides(rig);
     return rig;
 }
 

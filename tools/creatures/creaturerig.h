@@ -43,6 +43,9 @@ struct SStateMotion {
     std::vector<int32_t> leavesTo;
     // Keys of the bones that move; the other bones stay at their parents' origins.
     std::vector<SBoneKey> boneKeys;
+    // Turns of bones about the model's x axis (radians; +y toward +z) at frames, for the game looks'
+    // limbs.
+    std::vector<std::pair<std::string, std::pair<int32_t, float>>> boneTurns;
 };
 
 struct SCreatureRigDesc {
