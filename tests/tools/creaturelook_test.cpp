@@ -404,3 +404,29 @@ TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed-name row gets its own file of the look; a row naming a file the look lacks, or a base
+// without a look, fails with a reason.
+TEST(CreatureLookRows, EachRowGetsItsFileOfTheLook) {
+    std::string error;
+    const auto files = creatureLookFiles("bigbat", error);
+    ASSERT_FALSE(files.empty()) << error;
+    for (const auto& [path, bytes] : files) {
+        const size_t slash = path.find('/');
+        SFixedName row{path.substr(0, slash), path.substr(slash + 1), "", "test", EDataFamily::heroine, "bigbat"};
+        const std::vector<SGeneratedFile> made = makeCreatureLook(row, SGenOptions{}, error);
+        ASSERT_EQ(made.size(), 1u) << path << ": " << error;
+        EXPECT_EQ(made[0].path, path);
+        EXPECT_EQ(made[0].bytes, bytes) << path;
+    }
+    error.clear();
+    EXPECT_TRUE(makeCreatureLook({"models", "nobody.bfm", "", "test", EDataFamily::heroine, "bigbat"}, {}, error).empty());
+    EXPECT_NE(error.find("nobody.bfm"), std::string::npos) << error;
+    error.clear();
+    EXPECT_TRUE(makeCreatureLook({"models", "x.bfm", "", "test", EDataFamily::heroine, "nobody"}, {}, error).empty());
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -571,4 +572,23 @@ std::vector<std::pair<std::string, std::string>> creatureLookFiles(const std::st
     }
     files.emplace_back("art/" + picture, std::move(bytes));
     return files;
+}
+
+std::vector<SGeneratedFile> makeCreatureLook(const SFixedName& row, const SGenOptions&, std::string& error) {
+    static std::map<std::string, std::vector<std::pair<std::string, std::string>>> made;
+    auto found = made.find(row.recipe);
+    if (found == made.end()) {
+        std::vector<std::pair<std::string, std::string>> files = creatureLookFiles(row.recipe, error);
+        if (files.empty()) {
+            return {};
+        }
+        found = made.emplace(row.recipe, std::move(files)).first;
+    }
+    for (const auto& [path, bytes] : found->second) {
+        if (path == rowPath(row)) {
+            return {SGeneratedFile{path, row.archive, bytes, std::nullopt}};
+        }
+    }
+    error = "no file " + rowPath(row) + " among the look's files of " + row.recipe;
+    return {};
 }

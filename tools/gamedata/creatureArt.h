@@ -1,5 +1,6 @@
 #pragma once
 #include "tools/gamedata/canvas.h"
+#include "tools/gamedata/gameData.h"
 
 #include <string>
 #include <utility>
@@ -17,3 +18,7 @@ CCanvas creatureLookSkin(const std::string& look);
 // its class loads ("models/vampire.jug" for "vamp") and "art/<base>_skin.tif". Empty, with the
 // reason in error, for a base without a look or a picture that cannot be encoded.
 std::vector<std::pair<std::string, std::string>> creatureLookFiles(const std::string& base, std::string& error);
+
+// A fixed-name row's file of a looked creature: the row's recipe names the model's base
+// ("soldier"), the row's path one of that base's files (each base's files are made once).
+std::vector<SGeneratedFile> makeCreatureLook(const SFixedName& row, const SGenOptions& options, std::string& error);
