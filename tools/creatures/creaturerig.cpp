@@ -1,8 +1,11 @@
 #include "tools/creatures/creaturerig.h"
 
+#include "tools/creatures/creaturelook.h"
+
 #include "tools/physics/jugwriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace creaturerig {
@@ -49,10 +52,19 @@ std::string motionName(const SCreatureRigDesc& rig, const SStateMotion& m) {
 
 // The motion's bone keys as translation tracks, one track per bone.
 void addBoneTracks(const SCreatureRigDesc& rig, const SStateMotion& m, skeletonwriter::SAnimationDesc& a) {
-    if (m.boneKeys.empty()) {
+    if (m.boneKeys.empty() && m.boneTurns.empty()) {
         return;
     }
     a.tracks.assign(rigBones(rig).size(), skeletonwriter::STrackDesc{});
+    for (const auto& [name, turn] : m.boneTurns) {
+        const int32_t bone = rigBoneIndex(rig, name);
+        if (bone >= 0) {
+            // A whole turn is 65536.
+            const auto word = static_cast<int32_t>(std::lround(turn.second * 65536.0f / 6.28318531f));
+            a.tracks[static_cast<size_t>(bone)].rotation.push_back(
+                {turn.first, static_cast<uint16_t>(word & 0xFFFF), 0, 0});
+        }
+    }
     for (const SBoneKey& key : m.boneKeys) {
         const int32_t bone = rigBoneIndex(rig, key.bone);
         if (bone >= 0) {
@@ -134,6 +146,9 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
 }
 
 deformablewriter::SDeformableDesc creatureModel(const SCreatureRigDesc& rig, const std::string& skeletonName) {
+    if (!rig.look.empty()) {
+        return lookModel(rig, skeletonName);
+    }
     const std::vector<std::string> bones = rigBones(rig);
     deformablewriter::SDeformableDesc m;
     m.skeletonName = skeletonName;

@@ -43,6 +43,9 @@ struct SStateMotion {
     std::vector<int32_t> leavesTo;
     // Keys of the bones that move; the other bones stay at their parents' origins.
     std::vector<SBoneKey> boneKeys;
+    // Turns of bones about the model's x axis (radians; +y toward +z) at frames, for the game looks'
+    // limbs.
+    std::vector<std::pair<std::string, std::pair<int32_t, float>>> boneTurns;
 };
 
 struct SCreatureRigDesc {
@@ -67,6 +70,8 @@ struct SCreatureRigDesc {
     std::vector<SStateMotion> extraMotions;
     // State names other than "STATE<NN>" (a "DIE..." or "DEAD..." name gives the death state).
     std::map<int32_t, std::string> stateNames;
+    // The game look the model is built with (creaturelook.h); empty: the test boxes.
+    std::string look;
 };
 
 // The bone index of a class bone in the rig (the root is 0).

@@ -1,0 +1,143 @@
+// The creatures' game looks read by their own classes: set-up finds every bone and part it asks
+// for in the looked files, the skin picture loads through the engine's texture reader, and the
+// body stands on the ground at its size.
+#include "core/creatures/nest.h"
+#include "tests/core/creatures/BatFixture.h"
+#include "tests/core/creatures/DaemiteFixture.h"
+#include "tests/core/creatures/MaraisreqFixture.h"
+#include "tests/core/creatures/SoldierFixture.h"
+#include "tests/core/creatures/VampireFixture.h"
+#include "engine/texture.h"
+#include "tools/creatures/creaturelook.h"
+#include "tools/gamedata/creatureArt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Writes the look's files over the test rig's and returns the skin picture's name.
+std::string writeLook(const TestFolder& folder, const std::string& base) {
+    std::string error;
+    const auto files = creatureLookFiles(base, error);
+    EXPECT_FALSE(files.empty()) << error;
+    for (const auto& [path, bytes] : files) {
+        folder.write(path, bytes);
+    }
+    return creaturerig::lookSkinName(base);
+}
+
+// The posed model's box: feet on the ground, the height given.
+void expectStands(CDeformableModelInstance& motion, const float lowest, const float highest, const char* what) {
+    const CBoundingBox3D* const box = motion.getBoundingBox();
+    ASSERT_NE(box, nullptr) << what;
+    EXPECT_NEAR(box->min.y, 0.0f, 0.35f) << what << ": on the ground";
+    EXPECT_GE(box->max.y - box->min.y, lowest) << what;
+    EXPECT_LE(box->max.y - box->min.y, highest) << what;
+}
+
+class SoldierLookTest : public SoldierFixture {
+protected:
+    using S = CSoldier;
+};
+
+TEST_F(SoldierLookTest, EverySoldierModelSetsUpOnItsLookWithItsPartsAndMeasuredHands) {
+    for (const std::string& base : creaturerig::soldierModelBases()) {
+        writeLook(folder, base);
+    }
+    for (const std::string& base : creaturerig::soldierModelBases()) {
+        resetSkeletonAndModelManagers();
+        seedRandom(5);
+        CSoldier& s = soldier((base + ".dfm").c_str());
+        const CDeformableModel* const model = s.motion.getModelPtr();
+        ASSERT_NE(model, nullptr) << base;
+        const std::string modelName = s.motion.modelName;
+        // The diseased may have become the other diseased model.
+        const std::string chosen = modelName.substr(0, modelName.size() - 4);
+        EXPECT_EQ(std::string(model->material.baseTexture.name), creaturerig::lookSkinName(chosen)) << base;
+        EXPECT_GT(model->material.baseTexture.index, 0) << base << ": the skin picture loads";
+        for (const int32_t slot : {S::kPartHead1, S::kPartHead2, S::kPartTorso1, S::kPartTorso2, S::kPartTorso3,
+                                   S::kPartWaist, S::kPartLArm, S::kPartRArm, S::kPartLForeArm, S::kPartRForeArm,
+                                   S::kPartLHand, S::kPartRHand, S::kPartLThigh, S::kPartRThigh, S::kPartLShin,
+                                   S::kPartRShin}) {
+            EXPECT_GE(s.soldierParts[slot], 0) << base << " slot " << slot;
+        }
+        EXPECT_GE(s.headBone, 0) << base;
+        // The hands reach the rig's points, now in the model's own space.
+        EXPECT_NEAR(s.standFirePoint.x, creaturerig::kSoldierStandFire[0], 1e-3f) << base;
+        EXPECT_NEAR(s.standFirePoint.y, creaturerig::kSoldierStandFire[1], 1e-3f) << base;
+        EXPECT_NEAR(s.standFirePoint.z, creaturerig::kSoldierStandFire[2], 1e-3f) << base;
+        EXPECT_NEAR(s.grenadeReleasePoint.y, creaturerig::kSoldierGrenadeRelease[1], 1e-3f) << base;
+        s.motion.setMotion(0, 0.0f);
+        s.motion.updatePose();
+        expectStands(s.motion, 5.5f, 6.8f, modelName.c_str());
+        actors.clear();
+    }
+}
+
+TEST_F(VampireTest, EveryVampireKindSetsUpOnItsLook) {
+    for (const char* const base : {"vampette", "vamp", "hedrox"}) {
+        writeLook(folder, base);
+    }
+    for (const char* const base : {"vampette.dfm", "vamp.dfm", "hedrox.dfm"}) {
+        resetSkeletonAndModelManagers();
+        V& v = vampire(base);
+        ASSERT_NE(v.motion.getModelPtr(), nullptr) << base;
+        for (int32_t slot = 0; slot < V::kPartCount; ++slot) {
+            if (std::string(base) != "hedrox.dfm") {
+                EXPECT_GE(v.partIndex[slot], 0) << base << " slot " << slot;
+            }
+        }
+        v.motion.setMotion(0, 0.0f);
+        v.motion.updatePose();
+        expectStands(v.motion, 5.6f, 7.0f, base);
+        actors.clear();
+    }
+}
+
+TEST_F(BatFixture, TheBatSetsUpOnItsLook) {
+    writeLook(folder, "bigbat");
+    resetSkeletonAndModelManagers();
+    CBatCreature& b = bat();
+    ASSERT_NE(b.motion.getModelPtr(), nullptr);
+    for (int32_t part = 0; part < CBatCreature::kPartCount; ++part) {
+        EXPECT_GE(b.partIndex[part], 0) << part;
+    }
+    expectStands(b.motion, 3.5f, 6.0f, "bigbat");
+}
+
+TEST_F(MaulerFixture, TheMaulerSetsUpOnItsLook) {
+    writeLook(folder, "mauler");
+    resetSkeletonAndModelManagers();
+    CMauler& m = mauler();
+    ASSERT_NE(m.motion.getModelPtr(), nullptr);
+    expectStands(m.motion, 6.5f, 9.0f, "mauler");
+}
+
+TEST_F(DaemiteFixture, TheDaemiteSetsUpOnItsLook) {
+    writeLook(folder, "daemite");
+    resetSkeletonAndModelManagers();
+    CDaemite& d = daemite();
+    ASSERT_NE(d.motion.getModelPtr(), nullptr);
+    expectStands(d.motion, 1.5f, 3.5f, "daemite");
+}
+
+class NestLookTest : public MaraisreqFixture {};
+
+TEST_F(NestLookTest, TheNestSetsUpOnItsLook) {
+    writeLook(folder, "nest");
+    resetSkeletonAndModelManagers();
+    CNest* const n = new CNest();
+    std::snprintf(n->name, sizeof(n->name), "Nest");
+    n->setPositionAndOrientation(CVector{32.0f, 0.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+    gMission.addActor(n);
+    n->linkIntoWorld();
+    n->setup();
+    n->motion.updatePose();
+    ASSERT_NE(n->motion.getModelPtr(), nullptr);
+    expectStands(n->motion, 3.5f, 7.0f, "nest");
+    gMission.freeMemory();
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+#include "tools/creatures/creaturelook.h"
+#include "tools/creatures/creaturelookmesh.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The bodies of the game looks: each look's bone rest places and the pieces of its parts.
+namespace creaturerig::look {
+
+// A looked rig being built: its bones at their rest places and the pieces added to each part.
+class CLookBody {
+public:
+    CLookBody(const SCreatureRigDesc& rig, std::vector<SVec> rest);
+
+    // The bone's index, or -1 when the rig lacks it.
+    int32_t bone(const std::string& name) const;
+    bool hasBone(const std::string& name) const { return bone(name) >= 0; }
+    // The bone's rest place (the origin for a missing bone).
+    SVec at(const std::string& name) const;
+    // All on one bone (the root for a missing bone); two bones mixed (the first's share given).
+    SSkin on(const std::string& name) const;
+    SSkin mix(const std::string& a, float share, const std::string& b) const;
+
+    // Whether the rig has the part.
+    bool wants(const std::string& part) const;
+    // The part's mesh, the part taking the bone the first time (a rig without the part gets a
+    // mesh nobody reads).
+    SLookMesh& part(const std::string& part, const std::string& boneName);
+    SLookMesh meshOf(const std::string& part) const;
+    int32_t boneOfPart(const std::string& part) const;
+
+    // Bone directions for the bone simulation: the child a bone points to.
+    void setChild(const std::string& parent, const std::string& child);
+    int32_t childOf(int32_t bone) const;
+
+    // The cell a part the look does not shape is drawn with.
+    ELookCell fleshCell() const { return mFlesh; }
+    void setFleshCell(const ELookCell cell) { mFlesh = cell; }
+
+private:
+    const SCreatureRigDesc& mRig;
+    std::vector<std::string> mBones;
+    std::vector<SVec> mRest;
+    std::map<std::string, SLookMesh> mMeshes;
+    std::map<std::string, int32_t> mPartBones;
+    std::map<int32_t, int32_t> mChildren;
+    ELookCell mFlesh = ELookCell::skin;
+};
+
+// The rest places the look gives bones (model space, facing +z, left along -x, feet on y = 0).
+std::vector<std::pair<std::string, SVec>> restPlaces(const std::string& look);
+
+// Adds the look's pieces to the body.
+void buildBody(CLookBody& body, const std::string& look);
+
+// Each family of looks.
+std::vector<std::pair<std::string, SVec>> soldierPlaces();
+void buildSoldier(CLookBody& body, const std::string& look);
+std::vector<std::pair<std::string, SVec>> vampirePlaces();
+void buildVampire(CLookBody& body, const std::string& look);
+std::vector<std::pair<std::string, SVec>> batPlaces();
+void buildBat(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> nestPlaces();
+void buildNest(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> maulerPlaces();
+void buildMauler(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> daemitePlaces();
+void buildDaemite(CLookBody& body);
+
+}  // namespace creaturerig::look
