@@ -122,6 +122,15 @@ void plaster(CCanvas& canvas, const uint32_t wash, const uint32_t brick, const u
     });
 }
 
+void skin(CCanvas& canvas, const uint32_t colour, const uint32_t accent, const uint32_t seed) {
+    paint(canvas, [&](const float x, const float y) {
+        const float n = tiledNoise(canvas, x, y, 10.0f, seed);
+        const float weave = 0.5f + 0.25f * std::sin(x * 1.6f) + 0.25f * std::sin(y * 1.6f);
+        const float patch = smoothStep(0.55f, 0.7f, tiledNoise(canvas, x, y, 24.0f, seed + 17u));
+        return mixColour(shade(colour, 0.8f + 0.3f * n + 0.1f * weave), shade(accent, 0.8f + 0.4f * n), patch * 0.7f);
+    });
+}
+
 void skyFace(CCanvas& canvas, const int32_t face, const uint32_t horizon, const uint32_t zenith, const uint32_t cloud,
              const uint32_t seed) {
     const auto size = static_cast<float>(canvas.width());

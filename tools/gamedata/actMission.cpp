@@ -23,24 +23,40 @@ constexpr const char* kScriptLoader = "core/actors/script.cpp: CScript::load";
 constexpr const char* kTextsLoader = "core/actors/scriptText.cpp: CScript::dbLoad";
 constexpr const char* kPictureLoader = "core/world/portal.cpp: CPortalSet::cacheTextures";
 constexpr const char* kSkeletonLoader = "core/anim/skeleton.cpp: getSkeleton";
-constexpr const char* kModelLoader = "core/anim/deformable.cpp: getDeformableModel";
+constexpr const char* kModelLoader = "core/anim/skeleton.cpp: getDeformableModel";
+constexpr const char* kSkinLoader = "engine/SMaterial.cpp: SMaterial::cacheTextures";
 constexpr const char* kMusicLoader = "core/game/soundMusic.cpp: CSound::startMusic";
 
+std::string skinName(const SActCreature& creature) {
+    return creature.base + "_skin.tif";
+}
+
 // The rig's files by path, made once per run: a creature's skeleton, model and jug file come from
-// one rig, and several missions may place the same creature.
+// one rig, and several missions may place the same creature. The model wears its skin picture.
 const std::vector<std::pair<std::string, std::string>>& rigFiles(const SActCreature& creature) {
     static std::map<std::string, std::vector<std::pair<std::string, std::string>>> made;
     const std::string key = creature.base + "/" + creature.skeleton;
     auto found = made.find(key);
     if (found == made.end()) {
-        found = made.emplace(key, creaturerig::creatureFiles(creature.base, creature.rig(), creature.skeleton)).first;
+        const creaturerig::SCreatureRigDesc rig = creature.rig();
+        std::vector<std::pair<std::string, std::string>> files =
+            creaturerig::creatureFiles(creature.base, rig, creature.skeleton);
+        deformablewriter::SDeformableDesc model = creaturerig::creatureModel(rig, creature.skeleton + ".skl");
+        model.material.baseTexture = skinName(creature);
+        for (auto& [path, bytes] : files) {
+            if (path == "models/" + creature.base + ".bfm") {
+                bytes = deformablewriter::deformableFile(model);
+            }
+        }
+        found = made.emplace(key, std::move(files)).first;
     }
     return found->second;
 }
 
 // The paths of a creature's files, without making them: the writer's names for the rig.
 std::vector<std::string> rigPaths(const SActCreature& creature) {
-    std::vector<std::string> paths = {"data/" + creature.skeleton + ".skb", "models/" + creature.base + ".bfm"};
+    std::vector<std::string> paths = {"data/" + creature.skeleton + ".skb", "models/" + creature.base + ".bfm",
+                                      "art/" + skinName(creature)};
     if (creature.rig().jugBone >= 0) {
         paths.push_back("models/" + creature.base + ".jug");
     }
@@ -87,8 +103,9 @@ void addActRows(std::vector<SFixedName>& rows) {
             for (const std::string& path : rigPaths(creature)) {
                 if (placed.insert(path).second) {
                     const auto [folder, name] = splitPath(path);
-                    add(rows, folder, name, folder == "data" ? kSkeletonLoader : kModelLoader,
-                        m.root + " rig " + creature.base);
+                    const char* const loader =
+                        folder == "data" ? kSkeletonLoader : folder == "art" ? kSkinLoader : kModelLoader;
+                    add(rows, folder, name, loader, m.root + (folder == "art" ? " skin " : " rig ") + creature.base);
                 }
             }
         }
@@ -133,6 +150,16 @@ std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions
         CCanvas canvas(found->size, found->size, 0xFF000000u);
         found->draw(canvas);
         return pictureFile(row, canvas, error);
+    } else if (kind == "skin") {
+        const auto creature = std::find_if(mission->creatures.begin(), mission->creatures.end(),
+                                           [&](const SActCreature& c) { return c.base == base; });
+        if (creature == mission->creatures.end()) {
+            error = mission->root + " has no creature \"" + base + "\" to skin";
+            return {};
+        }
+        CCanvas canvas(64, 64, 0xFF000000u);
+        art::skin(canvas, creature->skin, creature->accent, static_cast<uint32_t>(base.size()) * 97u + 5u);
+        return pictureFile(row, canvas, error);
     } else if (kind == "rig") {
         const auto creature = std::find_if(mission->creatures.begin(), mission->creatures.end(),
                                            [&](const SActCreature& c) { return c.base == base; });
@@ -159,15 +186,15 @@ bool startNeeds(const SActMission& mission, const SFixedName& row) {
         case EDataFamily::sound:
             return true;
         case EDataFamily::music:
-            return row.name == mission.music;
+            return true;
         case EDataFamily::menuArt:
             return row.name == std::string("loadscreen_") + mission.root + ".tif" ||
                    row.name == "menu_background_ingame.tif" || row.name == "menu_overlay_ingame.tif";
         case EDataFamily::derived:
             return row.recipe != "archive";
         case EDataFamily::trainingArt:
-            // The props' models and skins the acts share with the training: the gun, the flask.
-            return row.folder == "models" || row.recipe == "gun" || row.recipe == "health";
+            // The props the acts share with the training: the gun, the flask, the gate.
+            return true;
         default:
             return training::startNeeds(row) && row.family != EDataFamily::training;
     }

@@ -17,11 +17,14 @@ class CCanvas;
 namespace actmission {
 
 // A creature model the mission places: "models/<base>.bfm" on "data/<skeleton>.skb" (and
-// "models/<base>.jug" when the rig has a jug bone), from the rig the class reads.
+// "models/<base>.jug" when the rig has a jug bone), from the rig the class reads, skinned with
+// "art/<base>_skin.tif" drawn in its colours.
 struct SActCreature {
     std::string base;
     std::string skeleton;
     std::function<creaturerig::SCreatureRigDesc()> rig;
+    uint32_t skin = 0xFF808080u;
+    uint32_t accent = 0xFF404040u;
 };
 
 // A picture of the mission's own, square, in "art".
@@ -89,6 +92,8 @@ void planks(CCanvas& canvas, uint32_t wood, int32_t boards, uint32_t seed);
 void mud(CCanvas& canvas, uint32_t earth, uint32_t grass, uint32_t seed);
 // Whitewashed plaster, flaking to brick below.
 void plaster(CCanvas& canvas, uint32_t wash, uint32_t brick, uint32_t seed);
+// Cloth or hide in a colour, with a weave or scales of the accent colour.
+void skin(CCanvas& canvas, uint32_t colour, uint32_t accent, uint32_t seed);
 // One of the sky box's five faces of a sky from horizon to zenith with clouds of the colour.
 void skyFace(CCanvas& canvas, int32_t face, uint32_t horizon, uint32_t zenith, uint32_t cloud, uint32_t seed);
 }  // namespace art

@@ -63,6 +63,13 @@ levelbuilder::SOpening opening(const int32_t from) {
     return hole;
 }
 
+// A rig whose every unlocked motion leads straight to any state asked of it, as the game's
+// creatures change motions while they walk, fight and die.
+creaturerig::SCreatureRigDesc playableRig(creaturerig::SCreatureRigDesc rig) {
+    rig.transitionsToEveryState = true;
+    return rig;
+}
+
 }  // namespace
 
 levelbuilder::SLevelPlan levelPlan() {
@@ -139,9 +146,10 @@ actmission::SActMission mission() {
     // The soldiers of the act wear the plain soldier's model; the creatures are the daemite of the
     // crypts and the maraisreq of the swamp.
     m.creatures = {
-        {"soldier", "soldier", [] { return creaturerig::soldierRig("soldier"); }},
-        {"daemite", "daemite", [] { return creaturerig::daemiteRig(); }},
-        {"marai3", "marai3", [] { return creaturerig::maraisreqRig(); }},
+        {"soldier", "soldier", [] { return playableRig(creaturerig::soldierRig("soldier")); }, argb(255, 92, 96, 62),
+         argb(255, 60, 48, 34)},
+        {"daemite", "daemite", [] { return creaturerig::daemiteRig(); }, argb(255, 150, 60, 50), argb(255, 70, 20, 30)},
+        {"marai3", "marai3", [] { return creaturerig::maraisreqRig(); }, argb(255, 70, 100, 60), argb(255, 150, 140, 90)},
     };
     m.pictures = {
         {kFlagstoneTexture, 128, [](CCanvas& c) { art::flagstones(c, argb(255, 120, 116, 104), argb(255, 40, 38, 34), 4, 301u); }},

@@ -10,6 +10,7 @@
 #include "core/anim/dmodel.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"
+#include "core/characters/enemy.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/overlay.h"
@@ -28,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -131,7 +133,17 @@ inline void recordFrame() {
             continue;
         }
         w.placesOf[name].push_back({character->position.x, character->position.y, character->position.z});
-        if (w.deadAt[name] < 0 && (character->hitPoints <= 0.0f || character->deathState() != 0)) {
+        if (std::getenv("VYX_ACT_TRACE") != nullptr && frame % 15 == 0) {
+            const CEnemy* const enemy = castActor<CEnemy>(actor);
+            std::fprintf(stderr, "TRACE %d %s hp %.1f at (%.1f %.1f %.1f) goal %d victim %p state %s hero (%.1f %.1f %.1f) hp %.1f\n",
+                         frame, name.c_str(), character->hitPoints, character->position.x, character->position.y,
+                         character->position.z, enemy != nullptr ? enemy->goal : -1,
+                         enemy != nullptr ? static_cast<const void*>(enemy->victimInfo.victim) : nullptr,
+                         character->motion.getCurrentStateName(), hero != nullptr ? hero->position.x : 0.0f,
+                         hero != nullptr ? hero->position.y : 0.0f, hero != nullptr ? hero->position.z : 0.0f,
+                         hero != nullptr ? hero->hitPoints : 0.0f);
+        }
+        if (w.deadAt[name] < 0 && character->hitPoints <= 0.0f) {
             w.deadAt[name] = frame;
         }
     }
