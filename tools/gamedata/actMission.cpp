@@ -3,6 +3,7 @@
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/gameDataWriter.h"
 #include "tools/gamedata/laChurch.h"
+#include "tools/gamedata/music.h"
 #include "tools/gamedata/training.h"
 #include "tools/level/levelwriter.h"
 #include "tools/script/scriptwriter.h"
@@ -25,7 +26,8 @@ constexpr const char* kPictureLoader = "core/world/portal.cpp: CPortalSet::cache
 constexpr const char* kSkeletonLoader = "core/anim/skeleton.cpp: getSkeleton";
 constexpr const char* kModelLoader = "core/anim/skeleton.cpp: getDeformableModel";
 constexpr const char* kSkinLoader = "engine/SMaterial.cpp: SMaterial::cacheTextures";
-constexpr const char* kMusicLoader = "core/game/soundMusic.cpp: CSound::startMusic";
+// The mission's script names its music.
+constexpr const char* kMusicLoader = "core/actors/eventCommand.cpp: setMusic";
 
 std::string skinName(const SActCreature& creature) {
     return creature.base + "_skin.tif";
@@ -110,12 +112,12 @@ void addActRows(std::vector<SFixedName>& rows) {
             }
         }
         if (!m.music.empty() && placed.insert("sound/" + m.music).second) {
-            rows.push_back(SFixedName{"sound", m.music, "", kMusicLoader, EDataFamily::music, "music " + m.musicPiece});
+            add(rows, "sound", m.music, kMusicLoader, m.root + " music");
         }
     }
 }
 
-std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions&, std::string& error) {
+std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions& options, std::string& error) {
     std::istringstream words(row.recipe);
     std::string root;
     std::string kind;
@@ -150,6 +152,11 @@ std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions
         CCanvas canvas(found->size, found->size, 0xFF000000u);
         found->draw(canvas);
         return pictureFile(row, canvas, error);
+    } else if (kind == "music") {
+        SFixedName music = row;
+        music.family = EDataFamily::music;
+        music.recipe = "music " + mission->musicPiece;
+        return makeMusic(music, options, error);
     } else if (kind == "skin") {
         const auto creature = std::find_if(mission->creatures.begin(), mission->creatures.end(),
                                            [&](const SActCreature& c) { return c.base == base; });
@@ -186,6 +193,7 @@ bool startNeeds(const SActMission& mission, const SFixedName& row) {
         case EDataFamily::sound:
             return true;
         case EDataFamily::music:
+            // The ambient beds the weather and the script play.
             return true;
         case EDataFamily::menuArt:
             return row.name == std::string("loadscreen_") + mission.root + ".tif" ||

@@ -55,7 +55,8 @@ const SActMission* findActMission(const std::string& root);
 
 // The act missions' rows of the fixed-name table.
 void addActRows(std::vector<SFixedName>& rows);
-// A row of an act mission: recipe "<root> level|mission|script|texts|picture|rig".
+// A row of an act mission: recipe "<root> level|mission|script|texts|picture|music", or
+// "<root> rig|skin <creature base>".
 std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions& options, std::string& error);
 
 // Whether the mission's start and play load the row: the mission's own rows, the heroine, the

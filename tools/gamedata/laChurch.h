@@ -39,6 +39,7 @@ constexpr float kOpeningHeight = 10.0f;
 
 // The yard: a pistol on the way, a flask aside.
 constexpr Point kGun = {16.0f, 0.0f, 22.0f};
+constexpr const char* kGunName = "yard_pistol";
 constexpr Point kHealth = {6.0f, 0.0f, 30.0f};
 
 // The nave: the guard walks his rounds between four way points; the gate in the north wall opens

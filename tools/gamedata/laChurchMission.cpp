@@ -111,7 +111,7 @@ std::string missionText() {
         weapon.ammoCount = kGunAmmo;
         missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
         missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
-        missionwriter::addActor(mission, "CGun", "yard_pistol", block);
+        missionwriter::addActor(mission, "CGun", kGunName, block);
     }
     {
         CBlock block = placedAt(kHealth);

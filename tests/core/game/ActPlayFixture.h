@@ -14,6 +14,7 @@
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/overlay.h"
+#include "core/props/weapon.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "core/world/vcr.h"
@@ -48,6 +49,7 @@ constexpr uint32_t kBladeAttack = 1u << 0;
 constexpr uint32_t kWeaponAttack = 1u << 1;
 constexpr uint32_t kJump = 1u << 3;
 constexpr uint32_t kHarpoonBite = 1u << 4;
+constexpr uint32_t kWeaponModeForward = 1u << 11;
 
 // A place on the route the heroine should have reached once the legs before it have played.
 struct SCheckpoint {
@@ -96,8 +98,11 @@ struct SActWatch {
     std::map<std::string, int32_t> deadAt;
     std::map<std::string, std::vector<Point>> placesOf;
     std::vector<std::string> watched;
-    // Guns she held at some frame.
-    int32_t gunHeldAt = -1;
+    // A gun watched: the frame she first carried it, its rounds then and its fewest after.
+    std::string gun;
+    int32_t gunCarriedAt = -1;
+    int32_t gunRoundsTaken = -1;
+    int32_t gunRoundsLeft = -1;
 };
 inline SActWatch gActWatch;
 
@@ -125,6 +130,17 @@ inline void recordFrame() {
     if (w.objectiveSets.empty() || w.objectiveSets.back() != objectives) {
         w.objectiveSets.push_back(objectives);
         w.objectiveFrames.push_back(frame);
+    }
+    if (!w.gun.empty()) {
+        CBraskActor* const actor = gMission.findActor(w.gun.c_str());
+        const CWeapon* const gun = actor != nullptr ? castActor<CWeapon>(actor) : nullptr;
+        if (gun != nullptr && hero != nullptr && gun->carriedByActor == hero) {
+            if (w.gunCarriedAt < 0) {
+                w.gunCarriedAt = frame;
+                w.gunRoundsTaken = gun->ammoCount;
+            }
+            w.gunRoundsLeft = gun->ammoCount;
+        }
     }
     for (const std::string& name : w.watched) {
         CBraskActor* const actor = gMission.findActor(name.c_str());
@@ -234,8 +250,9 @@ public:
     }
 
     // Starts the mission as its "New Game" row does and plays it to its end (or the limit).
-    const SActWatch& play(const std::vector<std::string>& watched) {
+    const SActWatch& play(const std::vector<std::string>& watched, const std::string& gun = {}) {
         gActWatch = SActWatch();
+        gActWatch.gun = gun;
         gActWatch.root = mission->root;
         gActWatch.frameLimit = route.length() + 150;
         gActWatch.watched = watched;
@@ -279,6 +296,8 @@ public:
             }
             out << " wanted (" << c.place[0] << ", " << c.place[1] << ", " << c.place[2] << ")\n";
         }
+        out << "  gun carried at " << w.gunCarriedAt << " with " << w.gunRoundsTaken << " rounds, " << w.gunRoundsLeft
+            << " left\n";
         if (!w.path.empty()) {
             out << "  last: (" << w.path.back()[0] << ", " << w.path.back()[1] << ", " << w.path.back()[2]
                 << ") health " << w.health.back() << " after " << w.path.size() << " frames\n";

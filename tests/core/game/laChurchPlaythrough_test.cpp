@@ -1,7 +1,8 @@
 // Act 1's first mission played from "New Game" on the display-less back end: recorded input takes
 // the heroine over the pistol in the churchyard, into the nave where she kills the guard, through
-// the gate his death opens, past the crypt's daemite and the bayou's maraisreq to the landing, and
-// the mission ends by its script.
+// the gate his death opens, draws the pistol and meets what comes out of the crypt (the daemite
+// and the maraisreq) with shots and blows, crosses the bayou to the landing, and the mission ends
+// by its script.
 #include "tests/core/game/ActPlayFixture.h"
 
 #include "Mini3DDefaults.h"
@@ -32,13 +33,21 @@ CRouteBuilder churchRoute() {
     r.run(90);
     r.check("in the nave", {layout::kRouteX, 0.0f, 72.0f}, 10.0f);
     strikes(r, 14);
-    // Through the opened gate into the crypt.
-    r.run(60);
-    strikes(r, 10);
+    // Through the opened gate toward the crypt; what comes out of it meets shots, then the blade.
+    // Weapon Mode Forward: the hands draw the pistol.
+    r.press(actplay::kWeaponModeForward, 20);
+    r.run(30);
+    for (int32_t i = 0; i < 8; ++i) {
+        r.press(actplay::kWeaponAttack, 8);
+        r.strike(18);
+    }
+    r.run(30);
+    strikes(r, 4);
     r.run(60);
     strikes(r, 12);
     r.run(80);
-    r.check("on the landing", {layout::kExit[0], 0.0f, layout::kExit[2]}, layout::kExitSize[2] * 0.5f);
+    const layout::SRoomPlace& landing = layout::kRooms[layout::kLanding];
+    r.check("on the landing", {layout::kRouteX, 0.0f, (landing.z0 + landing.z1) / 2.0f}, (landing.z1 - landing.z0) / 2.0f);
     r.rest(90);
     return r;
 }
@@ -64,22 +73,34 @@ protected:
 
 TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScriptEndsTheMission) {
     const actplay::SActWatch& w =
-        run.play({layout::kGuardName, layout::kDaemiteName, layout::kMaraisreqName});
+        run.play({layout::kGuardName, layout::kDaemiteName, layout::kMaraisreqName}, layout::kGunName);
     const std::string where = run.table(w);
 
     ASSERT_TRUE(w.routeStarted) << "the game loop never started:\n" << run.log();
     EXPECT_EQ(run.missedCheckpoints(w), "") << where;
+    EXPECT_GE(w.gunCarriedAt, 0) << "she never took the pistol\n" << where;
+    EXPECT_LT(w.gunRoundsLeft, w.gunRoundsTaken) << "she never fired it\n" << where;
     EXPECT_GE(w.deadAt.at(layout::kGuardName), 0) << "the guard lives\n" << where;
+    // The crypt's daemite and the bayou's maraisreq both come for her; the blows and shots in the
+    // crypt kill the first to reach her.
+    EXPECT_TRUE(w.deadAt.at(layout::kDaemiteName) >= 0 || w.deadAt.at(layout::kMaraisreqName) >= 0)
+        << "neither creature was killed\n" << where;
     EXPECT_FALSE(w.gameOver) << where;
     EXPECT_GT(w.lowestHealth, 0.0f) << where;
 
     std::vector<std::vector<std::string>> seen = w.objectiveSets;
+    std::vector<int32_t> seenAt = w.objectiveFrames;
     if (!seen.empty() && seen.front().empty()) {
         seen.erase(seen.begin());
+        seenAt.erase(seenAt.begin());
     }
     const std::vector<std::vector<std::string>> objectives = {
         {layout::kObjectiveGuard}, {layout::kObjectiveCrypt}, {layout::kObjectiveLanding}, {}};
     EXPECT_EQ(seen, objectives) << where;
+    if (seen == objectives) {
+        EXPECT_GE(seenAt[1], w.deadAt.at(layout::kGuardName)) << "the crypt's objective comes with the guard's death";
+        EXPECT_LT(seenAt[0], 5) << "the first objective comes at the start";
+    }
 
     EXPECT_TRUE(w.endedByScript) << "the mission did not end by its script\n" << where;
     EXPECT_FALSE(w.stoppedAtLimit) << where;
