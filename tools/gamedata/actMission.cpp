@@ -229,6 +229,14 @@ void CScriptSource::objective(const std::string& tag, const std::string& icon, c
     }
 }
 
+void CScriptSource::finish(const std::string& nextRoot) {
+    if (!nextRoot.empty() && findActMission(nextRoot) != nullptr) {
+        line("chainToMission(" + nextRoot + ".msn)");
+    } else {
+        line("end");
+    }
+}
+
 void CScriptSource::eliminateOfficer(const std::string& key) {
     line("eliminateOfficer(" + key + ", true)");
 }

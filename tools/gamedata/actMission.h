@@ -46,6 +46,8 @@ struct SActMission {
     // The music the script plays ("sound/<name>") and the piece it is made from.
     std::string music;
     std::string musicPiece;
+    // The root of the mission that follows; the script chains to it at its end once it is made.
+    std::string next;
 };
 
 // Every act's missions, in act order.
@@ -75,6 +77,9 @@ public:
     void objective(const std::string& tag, const std::string& icon, bool add);
     // The roster's officer of the key marked eliminated, with the screen that says so.
     void eliminateOfficer(const std::string& key);
+    // The script's last step: on to the next mission when it is one of the acts' missions (starting
+    // it opens its act in "New Game"), else the end of the mission.
+    void finish(const std::string& nextRoot);
     const std::string& text() const { return mText; }
 
 private:

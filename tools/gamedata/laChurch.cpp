@@ -167,6 +167,7 @@ actmission::SActMission mission() {
     }
     m.music = kMusic;
     m.musicPiece = "title";
+    m.next = kNextMission;
     return m;
 }
 

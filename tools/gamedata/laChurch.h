@@ -94,6 +94,9 @@ constexpr const char* kPlasterTexture = "ch_plaster.tif";
 constexpr const char* kSiltTexture = "ch_silt.tif";
 constexpr const char* kSkyBase = "ch_sky";
 
+// Act 2's first mission, chained to at the end once it is made.
+constexpr const char* kNextMission = "ar_gh_slave";
+
 constexpr const char* kMusic = "music_la_church.wav";
 constexpr const char* kAmbient = "wind-lou.wav";
 

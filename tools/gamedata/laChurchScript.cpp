@@ -38,7 +38,7 @@ std::string scriptSource() {
     s.objective(kObjectiveLanding, "Document", false);
     s.line("dbTimedDisplay(ch_done)");
     s.line("wait(2)");
-    s.line("end");
+    s.finish(kNextMission);
     s.line(":gateHint");
     s.line("flagOff(gateTried)");
     s.line("dbTimedDisplay(ch_gate_shut)");
