@@ -20,6 +20,7 @@
 #include "core/world/vcr.h"
 #include "engine/scratch.h"
 #include "support/fatal.h"
+#include "support/random.h"
 #include "tools/gamedata/actMission.h"
 #include "tools/vcr/route.h"
 #include "wincore/keyboard.h"
@@ -43,6 +44,7 @@ namespace actplay {
 using Point = std::array<float, 3>;
 
 constexpr const char* kRouteFile = "act_route.vcr";
+constexpr uint32_t kRandomSeed = 7;
 
 // Game buttons a route presses.
 constexpr uint32_t kBladeAttack = 1u << 0;
@@ -217,6 +219,8 @@ public:
         gGame->videoQueueCount = 0;
         gGame->savedRecord = SSaveRecord();
         gVcr.resetCache();
+        // The creatures' choices draw on the game's random numbers: the same play every time.
+        seedRandom(kRandomSeed);
         std::string error;
         ASSERT_TRUE(actmission::writeStartData(actMission, gameFolder.path(), error)) << error;
         route = legs;
