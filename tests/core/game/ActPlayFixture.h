@@ -35,6 +35,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ using Point = std::array<float, 3>;
 
 constexpr const char* kRouteFile = "act_route.vcr";
 constexpr uint32_t kRandomSeed = 7;
+// The heroine's feeding states, from the seize to the release.
+constexpr int32_t kFirstFeedState = 68;
+constexpr int32_t kLastFeedState = 75;
 
 // Game buttons a route presses.
 constexpr uint32_t kBladeAttack = 1u << 0;
@@ -99,7 +103,11 @@ struct SActWatch {
     // Named characters watched: the frame each was first seen dead (-1 never), and their places.
     std::map<std::string, int32_t> deadAt;
     std::map<std::string, std::vector<Point>> placesOf;
+    std::map<std::string, std::set<std::string>> statesOf;
     std::vector<std::string> watched;
+    // Her motion states, and the frames she spent feeding (seized, held, drinking, released).
+    std::set<int32_t> heroStates;
+    int32_t feedFrames = 0;
     // A gun watched: the frame she first carried it, its rounds then and its fewest after.
     std::string gun;
     int32_t gunCarriedAt = -1;
@@ -123,6 +131,14 @@ inline void recordFrame() {
     if (hero != nullptr) {
         w.path.push_back({hero->position.x, hero->position.y, hero->position.z});
         w.health.push_back(hero->hitPoints);
+        int32_t state = -1;
+        int32_t other = -1;
+        float weight = 0.0f;
+        hero->motion.getStateBlend(&state, &weight, &other);
+        w.heroStates.insert(state);
+        if (state >= kFirstFeedState && state <= kLastFeedState) {
+            ++w.feedFrames;
+        }
         w.lowestHealth = std::min(w.lowestHealth, hero->hitPoints);
     } else {
         w.path.push_back({0.0f, -1000.0f, 0.0f});
@@ -151,6 +167,7 @@ inline void recordFrame() {
             continue;
         }
         w.placesOf[name].push_back({character->position.x, character->position.y, character->position.z});
+        w.statesOf[name].insert(character->motion.getCurrentStateName());
         if (std::getenv("VYX_ACT_TRACE") != nullptr && frame % 15 == 0) {
             const CEnemy* const enemy = castActor<CEnemy>(actor);
             std::fprintf(stderr, "TRACE %d %s hp %.1f at (%.1f %.1f %.1f) goal %d victim %p state %s hero (%.1f %.1f %.1f) hp %.1f\n",

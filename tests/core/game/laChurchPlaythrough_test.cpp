@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,7 @@ class LaChurchPlaythroughTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(screen.open(64, 48));
-        const actmission::SActMission* const mission = actmission::findActMission(layout::kRootName);
-        ASSERT_NE(mission, nullptr);
-        run.begin(folder, *mission, churchRoute());
+        mission = actmission::findActMission(layout::kRootName);
     }
     void TearDown() override {
         run.end();
@@ -69,9 +68,12 @@ protected:
     ScopedCurrentDir inFolder{folder.path()};
     CNullTestScreen screen;
     actplay::CActRun run;
+    const actmission::SActMission* mission = nullptr;
 };
 
 TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScriptEndsTheMission) {
+    ASSERT_NE(mission, nullptr);
+    run.begin(folder, *mission, churchRoute());
     const actplay::SActWatch& w =
         run.play({layout::kGuardName, layout::kDaemiteName, layout::kMaraisreqName}, layout::kGunName);
     const std::string where = run.table(w);
@@ -112,6 +114,29 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScri
     }
     EXPECT_EQ(complaints, std::vector<std::string>{});
     EXPECT_FALSE(fileExists(folder.file("errorlog.txt"))) << readFile(folder.file("errorlog.txt"));
+}
+
+// Into the nave up to the guard, who stands with his back to her, and the bite: she seizes him
+// living from behind, and he is held in his standing mount while she is in her feeding states.
+TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardFromBehind) {
+    ASSERT_NE(mission, nullptr);
+    CRouteBuilder r;
+    r.rest(10);
+    r.run(90);
+    r.check("behind the guard", {layout::kRouteX, 0.0f, layout::kGuardStart[2] - 2.0f}, 3.0f);
+    for (int32_t i = 0; i < 40; ++i) {
+        r.press(actplay::kHarpoonBite, 2);
+    }
+    r.rest(60);
+    run.begin(folder, *mission, r);
+    const actplay::SActWatch& w = run.play({layout::kGuardName});
+    const std::string where = run.table(w);
+    EXPECT_EQ(run.missedCheckpoints(w), "") << where;
+    EXPECT_GT(w.feedFrames, 0) << "she never seized him\n" << where;
+    const std::set<std::string>& guard = w.statesOf.at(layout::kGuardName);
+    // The soldier's standing mount, state 313 of his motion list.
+    EXPECT_EQ(guard.count("STATE313"), 1u) << "he was never held standing\n" << where;
+    EXPECT_LT(w.deadAt.at(layout::kGuardName), 0) << "a seize does not kill\n" << where;
 }
 
 }  // namespace
