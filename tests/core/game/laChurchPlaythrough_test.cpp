@@ -27,13 +27,18 @@ void strikes(CRouteBuilder& r, const int32_t count) {
     }
 }
 
-CRouteBuilder churchRoute() {
-    CRouteBuilder r;
+// From the gate to the guard's death in the nave.
+void toTheGuard(CRouteBuilder& r) {
     r.rest(10);
     // Over the pistol, through the porch, into the nave where the guard walks.
     r.run(90);
     r.check("in the nave", {layout::kRouteX, 0.0f, 72.0f}, 10.0f);
     strikes(r, 14);
+}
+
+CRouteBuilder churchRoute() {
+    CRouteBuilder r;
+    toTheGuard(r);
     // Through the opened gate toward the crypt; what comes out of it meets shots, then the blade.
     // Weapon Mode Forward: the hands draw the pistol.
     r.press(actplay::kWeaponModeForward, 20);
