@@ -188,8 +188,20 @@ std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions
 
 bool startNeeds(const SActMission& mission, const SFixedName& row) {
     switch (row.family) {
-        case EDataFamily::act:
-            return row.recipe.rfind(mission.root + " ", 0) == 0;
+        case EDataFamily::act: {
+            if (row.recipe.rfind(mission.root + " ", 0) == 0) {
+                return true;
+            }
+            // A creature's files are listed once, under the first mission that places it.
+            std::istringstream words(row.recipe);
+            std::string root;
+            std::string kind;
+            std::string base;
+            words >> root >> kind >> base;
+            return (kind == "rig" || kind == "skin") &&
+                   std::any_of(mission.creatures.begin(), mission.creatures.end(),
+                               [&](const SActCreature& c) { return c.base == base; });
+        }
         case EDataFamily::sound:
             return true;
         case EDataFamily::music:

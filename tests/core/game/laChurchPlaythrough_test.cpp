@@ -61,12 +61,15 @@ CRouteBuilder churchRoute() {
 class LaChurchPlaythroughTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedUnlockMask = actUnlockMask;
+        actUnlockMask = 3;
         ASSERT_TRUE(screen.open(64, 48));
         mission = actmission::findActMission(layout::kRootName);
     }
     void TearDown() override {
         run.end();
         screen.close();
+        actUnlockMask = savedUnlockMask;
     }
 
     TestFolder folder;
@@ -74,6 +77,7 @@ protected:
     CNullTestScreen screen;
     actplay::CActRun run;
     const actmission::SActMission* mission = nullptr;
+    uint8_t savedUnlockMask = 3;
 };
 
 TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScriptEndsTheMission) {
@@ -110,6 +114,9 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScri
     }
 
     EXPECT_TRUE(w.endedByScript) << "the mission did not end by its script\n" << where;
+    // An act opens as its first mission starts: with no Act 2 mission to chain to, Act 1's end
+    // leaves the new-game rows at the training and Act 1.
+    EXPECT_EQ(actUnlockMask, 3) << "an \"la_\" mission opens no later act";
     EXPECT_FALSE(w.stoppedAtLimit) << where;
     EXPECT_STREQ(lastMissionFile, layout::kMissionFile);
 
