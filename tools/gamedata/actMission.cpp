@@ -77,6 +77,41 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 
 }  // namespace
 
+levelwriter::SLevelDesc buildMissionLevel(const SActMission& mission, std::string& error) {
+    // A patrol point farther than this from every cell is a mistake in the plan.
+    constexpr float kMostCellDistance = 4.0f;
+    // A cell's name field holds seven letters and the terminator.
+    constexpr size_t kMostCellNameLength = 7;
+    levelwriter::SLevelDesc level = levelbuilder::buildLevel(mission.levelPlan(), error);
+    if (!error.empty()) {
+        return {};
+    }
+    for (const auto& [name, point] : mission.patrolPoints) {
+        if (name.empty() || name.size() > kMostCellNameLength) {
+            error = "the patrol point name \"" + name + "\" does not fit a navigation cell";
+            return {};
+        }
+        levelwriter::SPathCellDesc* nearest = nullptr;
+        float nearestDistance = kMostCellDistance * kMostCellDistance;
+        for (levelwriter::SPathCellDesc& cell : level.cells) {
+            const float dx = cell.position[0] - point[0];
+            const float dy = cell.position[1] - point[1];
+            const float dz = cell.position[2] - point[2];
+            const float squared = dx * dx + dy * dy + dz * dz;
+            if (cell.name.empty() && squared <= nearestDistance) {
+                nearest = &cell;
+                nearestDistance = squared;
+            }
+        }
+        if (nearest == nullptr) {
+            error = "no navigation cell near the patrol point " + name;
+            return {};
+        }
+        nearest->name = name;
+    }
+    return level;
+}
+
 const std::vector<SActMission>& actMissions() {
     static const std::vector<SActMission> missions = {lachurch::mission()};
     return missions;
@@ -130,7 +165,7 @@ std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions
     }
     std::string bytes;
     if (kind == "level") {
-        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(mission->levelPlan(), error);
+        const levelwriter::SLevelDesc level = buildMissionLevel(*mission, error);
         if (!error.empty()) {
             error = mission->root + ": " + error;
             return {};

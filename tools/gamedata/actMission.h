@@ -4,9 +4,11 @@
 #include "tools/level/levelbuilder.h"
 #include "tools/script/scriptdata.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCanvas;
@@ -46,9 +48,16 @@ struct SActMission {
     // The music the script plays ("sound/<name>") and the piece it is made from.
     std::string music;
     std::string musicPiece;
+    // Patrol points by name (at most seven letters): the navigation cell nearest each takes the
+    // name, for the enemies' patrol patterns.
+    std::vector<std::pair<std::string, std::array<float, 3>>> patrolPoints;
     // The root of the mission that follows; the script chains to it at its end once it is made.
     std::string next;
 };
+
+// The mission's level: the plan built, its patrol points named on the navigation cells; empty with
+// the reason in error when the plan cannot be built or a patrol point has no cell within reach.
+levelwriter::SLevelDesc buildMissionLevel(const SActMission& mission, std::string& error);
 
 // Every act's missions, in act order.
 const std::vector<SActMission>& actMissions();

@@ -7,6 +7,7 @@
 #include "tools/gamedata/canvas.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace lachurch {
@@ -164,6 +165,9 @@ actmission::SActMission mission() {
                                   art::skyFace(c, face, argb(255, 70, 84, 86), argb(255, 12, 16, 30),
                                                argb(255, 56, 60, 66), 337u);
                               }});
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
+        m.patrolPoints.emplace_back(std::string(kPatrolPrefix) + std::to_string(i + 1), kPatrol[i]);
     }
     m.music = kMusic;
     m.musicPiece = "title";

@@ -42,10 +42,12 @@ constexpr Point kGun = {16.0f, 0.0f, 22.0f};
 constexpr const char* kGunName = "yard_pistol";
 constexpr Point kHealth = {6.0f, 0.0f, 30.0f};
 
-// The nave: the guard walks his rounds between four way points; the gate in the north wall opens
+// The nave: the guard walks his rounds between four patrol points (navigation cells named
+// "chpat1" .. "chpat4"); the gate in the north wall opens
 // once he is dead.
 constexpr const char* kGuardName = "guard";
-constexpr const char* kPatrolPattern = "ch_patrol*";
+constexpr const char* kPatrolPrefix = "chpat";
+constexpr const char* kPatrolPattern = "chpat*";
 constexpr Point kGuardStart = {16.0f, 0.0f, 84.0f};
 constexpr Point kPatrol[] = {{16.0f, 0.0f, 72.0f}, {24.0f, 0.0f, 92.0f}, {16.0f, 0.0f, 106.0f}, {8.0f, 0.0f, 92.0f}};
 constexpr const char* kGateName = "nave_gate";

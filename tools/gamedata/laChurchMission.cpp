@@ -63,10 +63,6 @@ CBlock enemyAt(const Point& at, const float heading, const float hitPoints, cons
     return block;
 }
 
-void addWayPoint(missionwriter::SMission& mission, const std::string& name, const Point& at) {
-    missionwriter::addActor(mission, "CWayPoint", name, placedAt(at));
-}
-
 // A trigger whose box stands on the point and fills the way, raising the flag as she walks in.
 void addFlagTrigger(missionwriter::SMission& mission, const char* const name, const Point& at, const float depth,
                     const char* const flag) {
@@ -123,10 +119,8 @@ std::string missionText() {
         missionwriter::addActor(mission, "CHealthItem", "yard_flask", block);
     }
 
-    // The nave: the guard walks his rounds on the patrol points; the gate north opens on his death.
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
-        addWayPoint(mission, "ch_patrol" + std::to_string(i + 1), kPatrol[i]);
-    }
+    // The nave: the guard walks his rounds on the level's patrol points; the gate north opens on
+    // his death.
     {
         CBlock block = enemyAt(kGuardStart, 0.0f, kGuardHitPoints, kPatrolPattern);
         missionwriter::SSoldierProps soldier;
