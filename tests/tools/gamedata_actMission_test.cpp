@@ -142,6 +142,34 @@ TEST(ActMissionData, EveryFileTheMissionAndScriptNameIsARowOfTheTable) {
     }
 }
 
+TEST(ActMissionLevel, PatrolPointsNameTheNearestCellsAndBadOnesAreRefused) {
+    const actmission::SActMission* const church = actmission::findActMission(lachurch::kRootName);
+    ASSERT_NE(church, nullptr);
+    ASSERT_FALSE(church->patrolPoints.empty());
+    std::string error;
+    const levelwriter::SLevelDesc level = actmission::buildMissionLevel(*church, error);
+    ASSERT_EQ(error, "");
+    for (const auto& [name, point] : church->patrolPoints) {
+        const auto cell = std::find_if(level.cells.begin(), level.cells.end(),
+                                       [&](const levelwriter::SPathCellDesc& c) { return c.name == name; });
+        ASSERT_NE(cell, level.cells.end()) << name;
+        const float dx = cell->position[0] - point[0];
+        const float dz = cell->position[2] - point[2];
+        EXPECT_LE(dx * dx + dz * dz, 8.0f) << name << " names a cell beside its point";
+    }
+
+    actmission::SActMission tooLong = *church;
+    tooLong.patrolPoints = {{"eightlet", lachurch::kPatrol[0]}};
+    EXPECT_TRUE(actmission::buildMissionLevel(tooLong, error).cells.empty());
+    EXPECT_NE(error.find("eightlet"), std::string::npos) << error;
+
+    actmission::SActMission outside = *church;
+    outside.patrolPoints = {{"far", {1000.0f, 0.0f, 1000.0f}}};
+    error.clear();
+    EXPECT_TRUE(actmission::buildMissionLevel(outside, error).cells.empty());
+    EXPECT_NE(error.find("far"), std::string::npos) << error;
+}
+
 TEST(ActMissionScript, FinishChainsOnlyToAMissionThatIsMade) {
     {
         actmission::CScriptSource s;
