@@ -18,6 +18,7 @@
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "core/world/vcr.h"
+#include "core/world/weather.h"
 #include "engine/scratch.h"
 #include "support/fatal.h"
 #include "support/random.h"
@@ -257,6 +258,12 @@ public:
         gScript->restart();
         gSet->free();
         gPortalSet.setSky(nullptr);
+        // The script's rain and lightning stay with the weather, which outlives the mission.
+        gWeather->freeMemory();
+        gWeather->clear();
+        gWeather->boltBrightness = 0.0f;
+        gWeather->centre = CVector{0.0f, 0.0f, 0.0f};
+        gWeather->ambientSound[0] = '\0';
         gOverlay->resetForMission();
         hud::weaponPanelOn = 0;
         hud::weaponPanelTime = 0.0f;
