@@ -1,4 +1,5 @@
 #include "tools/gamedata/actMission.h"
+#include "tools/gamedata/creatureArt.h"
 
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/gameDataWriter.h"
@@ -198,6 +199,12 @@ std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions
         if (creature == mission->creatures.end()) {
             error = mission->root + " has no creature \"" + base + "\" to skin";
             return {};
+        }
+        // A creature with a game look wears the look's own painted skin.
+        const std::string look = creature->rig().look;
+        if (!look.empty()) {
+            const CCanvas canvas = creatureLookSkin(look);
+            return pictureFile(row, canvas, error);
         }
         CCanvas canvas(64, 64, 0xFF000000u);
         art::skin(canvas, creature->skin, creature->accent, static_cast<uint32_t>(base.size()) * 97u + 5u);

@@ -1,6 +1,7 @@
 #include "tools/gamedata/laChurch.h"
 
 #include "core/world/groundType.h"
+#include "tools/creatures/creaturelook.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maraisreqrig.h"
 #include "tools/creatures/soldierrig.h"
@@ -145,11 +146,13 @@ actmission::SActMission mission() {
     m.scriptSource = scriptSource;
     m.textLines = textLines;
     // The soldiers of the act wear the plain soldier's model; the creatures are the daemite of the
-    // crypts and the maraisreq of the swamp.
+    // crypts and the maraisreq of the swamp. The soldier and the daemite wear their game looks.
     m.creatures = {
-        {"soldier", "soldier", [] { return playableRig(creaturerig::soldierRig("soldier")); }, argb(255, 92, 96, 62),
-         argb(255, 60, 48, 34)},
-        {"daemite", "daemite", [] { return creaturerig::daemiteRig(); }, argb(255, 150, 60, 50), argb(255, 70, 20, 30)},
+        {"soldier", "soldier",
+         [] { return creaturerig::withGameLook(playableRig(creaturerig::soldierRig("soldier")), "soldier"); },
+         argb(255, 92, 96, 62), argb(255, 60, 48, 34)},
+        {"daemite", "daemite", [] { return creaturerig::withGameLook(creaturerig::daemiteRig(), "daemite"); },
+         argb(255, 150, 60, 50), argb(255, 70, 20, 30)},
         {"marai3", "marai3", [] { return creaturerig::maraisreqRig(); }, argb(255, 70, 100, 60), argb(255, 150, 140, 90)},
     };
     m.pictures = {
