@@ -3,6 +3,7 @@
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/gameDataWriter.h"
 #include "tools/gamedata/laChurch.h"
+#include "tools/gamedata/deBrokenFront.h"
 #include "tools/gamedata/music.h"
 #include "tools/gamedata/training.h"
 #include "tools/level/levelwriter.h"
@@ -78,7 +79,8 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 }  // namespace
 
 const std::vector<SActMission>& actMissions() {
-    static const std::vector<SActMission> missions = {lachurch::mission()};
+    static const std::vector<SActMission> missions = {lachurch::mission(),
+                                                      debrokenfront::mission()};
     return missions;
 }
 
