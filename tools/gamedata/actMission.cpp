@@ -76,6 +76,20 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// Whether the row is a rig or skin file of a creature the mission places.
+bool placesCreatureOf(const SActMission& mission, const SFixedName& row) {
+    std::istringstream words(row.recipe);
+    std::string root;
+    std::string kind;
+    std::string base;
+    words >> root >> kind >> base;
+    if (kind != "rig" && kind != "skin") {
+        return false;
+    }
+    return std::any_of(mission.creatures.begin(), mission.creatures.end(),
+                       [&](const SActCreature& c) { return c.base == base; });
+}
+
 }  // namespace
 
 const std::vector<SActMission>& actMissions() {
@@ -191,7 +205,8 @@ std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions
 bool startNeeds(const SActMission& mission, const SFixedName& row) {
     switch (row.family) {
         case EDataFamily::act:
-            return row.recipe.rfind(mission.root + " ", 0) == 0;
+            // A creature another act placed first has its rows under that act's recipe.
+            return row.recipe.rfind(mission.root + " ", 0) == 0 || placesCreatureOf(mission, row);
         case EDataFamily::sound:
             return true;
         case EDataFamily::music:
