@@ -60,9 +60,10 @@ constexpr Point kNest = {7.0f, 0.0f, 118.0f};
 constexpr const char* kBatNames[] = {"bat1", "bat2", "bat3"};
 constexpr Point kBatHomes[] = {{10.0f, 8.0f, 108.0f}, {8.0f, 9.0f, 122.0f}, {12.0f, 7.0f, 132.0f}};
 
-// The ruins: Heinrich among the broken walls, with the points he runs off to.
+// The ruins: Heinrich steps out of the broken walls behind her as she comes out of the cellar (the
+// script brings him in), with the points he runs off to.
 constexpr const char* kHeinrichName = "heinrich";
-constexpr Point kHeinrich = {34.0f, 0.0f, 180.0f};
+constexpr Point kHeinrich = {-12.0f, 0.0f, 144.0f};
 constexpr Point kHeinrichFlee[] = {{40.0f, 0.0f, 150.0f}, {-8.0f, 0.0f, 196.0f}, {40.0f, 0.0f, 198.0f}};
 
 // The road: reaching it ends the mission.

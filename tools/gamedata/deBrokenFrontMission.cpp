@@ -38,8 +38,9 @@ constexpr float kOfficerHitPoints = 100.0f;
 constexpr float kSentryHitPoints = 80.0f;
 
 // The base actor's lines for an actor standing at the point, facing +z (or the heading).
-CBlock placedAt(const Point& at, const float heading = 0.0f) {
+CBlock placedAt(const Point& at, const float heading = 0.0f, const bool enabled = true) {
     missionwriter::SBaseProps base;
+    base.enabled = enabled;
     base.x = at[0];
     base.y = at[1];
     base.z = at[2];
@@ -50,8 +51,9 @@ CBlock placedAt(const Point& at, const float heading = 0.0f) {
 }
 
 // The lines every enemy starts with: base, character and enemy rows.
-CBlock enemyAt(const Point& at, const float heading, const float hitPoints, const std::string& patrol) {
-    CBlock block = placedAt(at, heading);
+CBlock enemyAt(const Point& at, const float heading, const float hitPoints, const std::string& patrol,
+               const bool enabled = true) {
+    CBlock block = placedAt(at, heading, enabled);
     missionwriter::SCharacterProps character;
     character.hitPoints = hitPoints;
     character.maxHitPoints = hitPoints;
@@ -181,14 +183,15 @@ std::string missionText() {
         missionwriter::addActor(mission, "CTVBat", kBatNames[i], block);
     }
 
-    // The ruins: Heinrich and the points he runs off to.
+    // The ruins: Heinrich, asleep in the mission until the script brings him in, and the points he
+    // runs off to.
     addFlagTrigger(mission, kRuinsTrigger, {kRouteX, 0.0f, kRooms[kRuins].z0 + 4.0f},
                    {kOpeningWidth + 4.0f, kOpeningHeight, 6.0f}, kRuinsFlag);
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kHeinrichFlee)); ++i) {
         addWayPoint(mission, "HeinrichFlee" + std::to_string(i + 1), kHeinrichFlee[i]);
     }
     {
-        CBlock block = enemyAt(kHeinrich, 3.14159265f, 1000.0f, "");
+        CBlock block = enemyAt(kHeinrich, 3.14159265f, 1000.0f, "", false);
         missionwriter::heinrichProps(block, CHeinrich::kVersion, 1);
         missionwriter::addActor(mission, "CHeinrich", kHeinrichName, block);
     }

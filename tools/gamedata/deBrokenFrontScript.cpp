@@ -31,6 +31,7 @@ std::string scriptSource() {
     s.line(std::string("waitFor(") + kCellarFlag + ")");
     s.line("dbTimedDisplay(bf_cellar)");
     s.line(std::string("waitFor(") + kRuinsFlag + ")");
+    s.line(std::string("createActor(") + kHeinrichName + ")");
     s.objective(kObjectiveCellar, "Turnkey", false);
     s.objective(kObjectiveRoad, "Document", true);
     s.line("dbTimedDisplay(bf_ruins)");

@@ -198,7 +198,7 @@ inline void watchAct(const char* const step) {
 // course and hands back to the game.
 inline int32_t leaveMenuFrame() {
     if (targetScreenTimer > 0.0f) {
-        return runGameMenuFrame();
+        return handleMenuFrame();
     }
     return 6;
 }
