@@ -184,3 +184,24 @@ TEST(ActMissionScript, FinishChainsOnlyToAMissionThatIsMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A creature two acts place has its rows under the first act's recipe; the second act's start
+// still needs them.
+TEST(ActMissionData, AMissionStartsWithTheFilesOfEveryCreatureItPlaces) {
+    for (const actmission::SActMission& mission : actmission::actMissions()) {
+        SCOPED_TRACE(mission.root);
+        for (const actmission::SActCreature& creature : mission.creatures) {
+            for (const std::string& path : {"data/" + creature.skeleton + ".skb", "models/" + creature.base + ".bfm",
+                                            "art/" + creature.base + "_skin.tif"}) {
+                const bool needed = std::any_of(fixedNames().begin(), fixedNames().end(), [&](const SFixedName& row) {
+                    return rowPath(row) == path && actmission::startNeeds(mission, row);
+                });
+                EXPECT_TRUE(needed) << path;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/gameDataWriter.h"
 #include "tools/gamedata/laChurch.h"
+#include "tools/gamedata/deBrokenFront.h"
 #include "tools/gamedata/music.h"
 #include "tools/gamedata/training.h"
 #include "tools/level/levelwriter.h"
@@ -114,7 +115,8 @@ levelwriter::SLevelDesc buildMissionLevel(const SActMission& mission, std::strin
 }
 
 const std::vector<SActMission>& actMissions() {
-    static const std::vector<SActMission> missions = {lachurch::mission()};
+    static const std::vector<SActMission> missions = {lachurch::mission(),
+                                                      debrokenfront::mission()};
     return missions;
 }
 

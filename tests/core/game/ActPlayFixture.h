@@ -13,6 +13,7 @@
 #include "core/characters/enemy.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
+#include "core/game/officerRoster.h"
 #include "core/game/overlay.h"
 #include "core/props/weapon.h"
 #include "core/world/portal.h"
@@ -211,7 +212,12 @@ inline void watchAct(const char* const step) {
     }
 }
 
+// Any menu ends the play, but for the announcement of an eliminated officer, which runs its
+// course and hands back to the game.
 inline int32_t leaveMenuFrame() {
+    if (targetScreenTimer > 0.0f) {
+        return handleMenuFrame();
+    }
     return 6;
 }
 

@@ -1,0 +1,125 @@
+// Act 3's first mission played from "New Game" on the display-less back end: recorded input takes
+// the heroine over the pistol in the trench, into the dugout where she kills Leutnant Von Haber
+// (the roster marks him eliminated) and meets his sentry, through the gate his death opens, past
+// the nest and its bats in the cellar, through the ruins where Heinrich waits, to the road, and the
+// mission ends by its script.
+#include "tests/core/game/ActPlayFixture.h"
+
+#include "Mini3DDefaults.h"
+#include "core/game/officerRoster.h"
+#include "renderers/null/vyxnull.h"
+#include "tools/gamedata/deBrokenFront.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace layout = debrokenfront;
+using actplay::CRouteBuilder;
+
+void strikes(CRouteBuilder& r, const int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        r.strike(18);
+    }
+}
+
+CRouteBuilder frontRoute() {
+    CRouteBuilder r;
+    r.rest(10);
+    // Over the pistol and into the dugout, where the officer walks his rounds.
+    r.run(80);
+    r.check("in the dugout", {layout::kRouteX, 0.0f, 62.0f}, 12.0f);
+    strikes(r, 16);
+    // The sentry comes for her: the pistol, then the blade.
+    r.press(actplay::kWeaponModeForward, 20);
+    for (int32_t i = 0; i < 6; ++i) {
+        r.press(actplay::kWeaponAttack, 8);
+        r.strike(18);
+    }
+    // Through the opened gate, past the nest in the cellar, through the ruins to the road.
+    r.run(60);
+    r.check("in the cellar", {layout::kRouteX, 0.0f, 118.0f}, 22.0f);
+    r.run(140);
+    const layout::SRoomPlace& road = layout::kRooms[layout::kRoad];
+    r.check("on the road", {layout::kRouteX, 0.0f, (road.z0 + road.z1) / 2.0f}, (road.z1 - road.z0) / 2.0f);
+    r.rest(90);
+    return r;
+}
+
+class DeBrokenFrontPlaythroughTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.open(64, 48));
+        const actmission::SActMission* const mission = actmission::findActMission(layout::kRootName);
+        ASSERT_NE(mission, nullptr);
+        std::fill(std::begin(gGame->officerEliminated), std::end(gGame->officerEliminated), 0);
+        savedUnlockMask = actUnlockMask;
+        actUnlockMask = 3;
+        run.begin(folder, *mission, frontRoute());
+        // The roster as start-up fills it: the script finds the officer by his tag.
+        initOfficerRoster();
+    }
+    void TearDown() override {
+        run.end();
+        targetScreenTimer = 0.0f;
+        eliminatedOfficerIndex = -1;
+        actUnlockMask = savedUnlockMask;
+        screen.close();
+    }
+
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    CNullTestScreen screen;
+    actplay::CActRun run;
+    uint8_t savedUnlockMask = 3;
+};
+
+TEST_F(DeBrokenFrontPlaythroughTest, TheHeroineKillsTheOfficerPassesTheNestAndHeinrichAndTheScriptEndsTheMission) {
+    const actplay::SActWatch& w = run.play({layout::kOfficerName, layout::kSentryName, layout::kNestName,
+                                            layout::kHeinrichName},
+                                           layout::kGunName);
+    const std::string where = run.table(w);
+
+    ASSERT_TRUE(w.routeStarted) << "the game loop never started:\n" << run.log();
+    EXPECT_EQ(run.missedCheckpoints(w), "") << where;
+    EXPECT_GE(w.gunCarriedAt, 0) << "she never took the pistol\n" << where;
+    EXPECT_GE(w.deadAt.at(layout::kOfficerName), 0) << "the officer lives\n" << where;
+    // The script marks him eliminated on the roster as he dies.
+    int32_t officer = -1;
+    for (int32_t i = 0; i < kOfficerRosterSize; ++i) {
+        if (std::string(gOfficerRoster[i].pictureKey) == layout::kOfficerKey) {
+            officer = i;
+        }
+    }
+    ASSERT_GE(officer, 0);
+    EXPECT_EQ(gOfficerRoster[officer].act, 3);
+    EXPECT_NE(gGame->officerEliminated[officer], 0) << where;
+    // Playing the act's first level opens Act 3 in "New Game".
+    EXPECT_GE(actUnlockMask, 15) << where;
+    EXPECT_FALSE(w.gameOver) << where;
+    EXPECT_GT(w.lowestHealth, 0.0f) << where;
+
+    std::vector<std::vector<std::string>> seen = w.objectiveSets;
+    if (!seen.empty() && seen.front().empty()) {
+        seen.erase(seen.begin());
+    }
+    const std::vector<std::vector<std::string>> objectives = {
+        {layout::kObjectiveOfficer}, {layout::kObjectiveCellar}, {layout::kObjectiveRoad}, {}};
+    EXPECT_EQ(seen, objectives) << where;
+
+    EXPECT_TRUE(w.endedByScript) << "the mission did not end by its script\n" << where;
+    EXPECT_FALSE(w.stoppedAtLimit) << where;
+    EXPECT_STREQ(lastMissionFile, layout::kMissionFile);
+
+    std::vector<std::string> complaints;
+    for (const std::string& line : run.logLinesWith({"Can't", "**ERROR**", "Error processing script"})) {
+        complaints.push_back(line);
+    }
+    EXPECT_EQ(complaints, std::vector<std::string>{});
+    EXPECT_FALSE(fileExists(folder.file("errorlog.txt"))) << readFile(folder.file("errorlog.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "core/actors/actor.h"
+#include "core/actors/actorClasses.h"
+#include "core/actors/actorType.h"
+#include "core/characters/character.h"
+#include "core/characters/enemy.h"
+#include "core/characters/gun.h"
+#include "core/characters/heroPlaceholder.h"
+#include "core/creatures/heinrich.h"
+#include "core/creatures/soldier.h"
+#include "core/props/door.h"
+#include "core/props/healthItem.h"
+#include "core/props/trigger.h"
+#include "core/props/weapon.h"
+#include "core/world/groundType.h"
+#include "tools/gamedata/deBrokenFront.h"
+#include "tools/gamedata/trainingArtNames.h"
+#include "tools/mission/doorwriter.h"
+#include "tools/mission/heinrichwriter.h"
+#include "tools/mission/missionwriter.h"
+#include "tools/mission/nestwriter.h"
+#include "tools/mission/placeholderwriter.h"
+#include "tools/mission/sensorwriter.h"
+#include "tools/mission/soldierwriter.h"
+#include "tools/mission/tvbatwriter.h"
+
+#include <string>
+
+namespace debrokenfront {
+
+namespace {
+
+using missionwriter::CBlock;
+
+constexpr float kHealthRestored = 50.0f;
+constexpr int32_t kGunAmmo = 30;
+// The soldiers' hit points: a handful of the heroine's blows each.
+constexpr float kOfficerHitPoints = 100.0f;
+constexpr float kSentryHitPoints = 80.0f;
+
+// The base actor's lines for an actor standing at the point, facing +z (or the heading).
+CBlock placedAt(const Point& at, const float heading = 0.0f, const bool enabled = true) {
+    missionwriter::SBaseProps base;
+    base.enabled = enabled;
+    base.x = at[0];
+    base.y = at[1];
+    base.z = at[2];
+    base.heading = heading;
+    CBlock block;
+    missionwriter::baseProps(block, CBraskActor::actorType.currentVersion, base);
+    return block;
+}
+
+// The lines every enemy starts with: base, character and enemy rows.
+CBlock enemyAt(const Point& at, const float heading, const float hitPoints, const std::string& patrol,
+               const bool enabled = true) {
+    CBlock block = placedAt(at, heading, enabled);
+    missionwriter::SCharacterProps character;
+    character.hitPoints = hitPoints;
+    character.maxHitPoints = hitPoints;
+    missionwriter::characterProps(block, CCharacter::actorType.currentVersion, character);
+    missionwriter::SEnemyProps enemy;
+    enemy.patrolNamePattern = patrol;
+    missionwriter::enemyProps(block, CEnemy::kVersion, enemy);
+    return block;
+}
+
+void addWayPoint(missionwriter::SMission& mission, const std::string& name, const Point& at) {
+    missionwriter::addActor(mission, "CWayPoint", name, placedAt(at));
+}
+
+// A trigger whose box stands on the point and fills the way, raising the flag as she walks in.
+void addFlagTrigger(missionwriter::SMission& mission, const char* const name, const Point& at, const Point& size,
+                    const char* const flag) {
+    missionwriter::STriggerProps trigger;
+    trigger.triggerSize[0] = size[0];
+    trigger.triggerSize[1] = size[1];
+    trigger.triggerSize[2] = size[2];
+    trigger.whoTriggers = 0;
+    trigger.triggerType = 1;
+    trigger.onName = std::string("flagOn(") + flag + ")";
+    CBlock block = placedAt(at);
+    missionwriter::triggerProps(block, CTrigger::actorType.currentVersion, trigger);
+    missionwriter::addActor(mission, "CTrigger", name, block);
+}
+
+void addSoldier(missionwriter::SMission& mission, const char* const name, const Point& at, const float hitPoints,
+                const std::string& patrol, const int32_t outfit) {
+    CBlock block = enemyAt(at, 0.0f, hitPoints, patrol);
+    missionwriter::SSoldierProps soldier;
+    soldier.modelName = "soldier.dfm";
+    soldier.grenadeCount = 0;
+    soldier.outfit = outfit;
+    missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
+    missionwriter::addActor(mission, "CSoldier", name, block);
+}
+
+}  // namespace
+
+std::string missionText() {
+    missionwriter::SMission mission;
+    mission.rootName = kRootName;
+    mission.sets = {kRootName};
+    for (int32_t i = 0; i < actorClassCount(); ++i) {
+        const SActorType* const type = actorClassRecord(i);
+        mission.classes.emplace_back(type->name, type->currentVersion);
+    }
+
+    // The heroine at the trench's south end, facing the line.
+    {
+        CBlock block = placedAt(kStart);
+        missionwriter::SHeroPlaceholderProps hero;
+        hero.index = 0;
+        hero.heroType = kHeroHeroine;
+        missionwriter::heroPlaceholderProps(block, hero);
+        missionwriter::addActor(mission, "CHeroPlaceholder", "Start", block);
+    }
+
+    // The trench: a pistol on the duckboards and a flask in a niche.
+    {
+        CBlock block = placedAt({kGun[0], kGun[1] + trainingart::kGunRestHeight, kGun[2]});
+        missionwriter::SWeaponProps weapon;
+        weapon.modelName = trainingart::kGunModel;
+        weapon.ammoCount = kGunAmmo;
+        missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
+        missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
+        missionwriter::addActor(mission, "CGun", kGunName, block);
+    }
+    {
+        CBlock block = placedAt(kHealth);
+        missionwriter::SHealthItemProps health;
+        health.modelName = trainingart::kHealthModel;
+        health.useCount = 1;
+        health.hpRestored = kHealthRestored;
+        missionwriter::healthItemProps(block, CHealthItem::actorType.currentVersion, health);
+        missionwriter::addActor(mission, "CHealthItem", "trench_flask", block);
+    }
+
+    // The dugout: the officer walks his rounds, the sentry keeps his post; the gate north opens on
+    // the officer's death.
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
+        addWayPoint(mission, "bf_patrol" + std::to_string(i + 1), kPatrol[i]);
+    }
+    addSoldier(mission, kOfficerName, kOfficerStart, kOfficerHitPoints, kPatrolPattern, 1);
+    addSoldier(mission, kSentryName, kSentry, kSentryHitPoints, "", 2);
+    {
+        CBlock block = placedAt(kGate);
+        missionwriter::SDoorProps door;
+        door.modelName = trainingart::kDoorModel;
+        door.doorType = 0;
+        door.openEvent = kOfficerDeadFlag;
+        door.closeEvent = "none";
+        door.origPos[0] = kGate[0];
+        door.origPos[1] = kGate[1];
+        door.origPos[2] = kGate[2];
+        door.openSpeed = 1.0f;
+        door.groundType = GROUND_WOOD;
+        door.openRules = {{std::string("!") + kOfficerDeadFlag, "flagOn(gateTried)"}};
+        door.allowedSides = 3;
+        door.autoClose = 0.0f;
+        door.autoOpen = 1;
+        missionwriter::doorProps(block, CDoor::actorType.currentVersion, door);
+        missionwriter::addActor(mission, "CDoor", kGateName, block);
+    }
+
+    // The cellar: the nest against the west wall and its bats in the air above it. The nest gives
+    // no birth here: its condition is never raised.
+    addFlagTrigger(mission, kCellarTrigger, {kRouteX, 0.0f, kRooms[kCellar].z0 + 4.0f},
+                   {kOpeningWidth + 4.0f, kOpeningHeight, 6.0f}, kCellarFlag);
+    {
+        CBlock block = enemyAt(kNest, 1.5707963f, 500.0f, "");
+        missionwriter::nestProps(block, missionwriter::SNestProps{});
+        missionwriter::addActor(mission, "CNest", kNestName, block);
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kBatNames)); ++i) {
+        CBlock block = enemyAt(kBatHomes[i], 0.0f, 10.0f, "");
+        missionwriter::STVBatProps bat;
+        bat.homePos[0] = kBatHomes[i][0];
+        bat.homePos[1] = kBatHomes[i][1];
+        bat.homePos[2] = kBatHomes[i][2];
+        bat.maxDistance = 18.0f;
+        bat.maxHeight = 6.0f;
+        missionwriter::tvBatProps(block, bat);
+        missionwriter::addActor(mission, "CTVBat", kBatNames[i], block);
+    }
+
+    // The ruins: Heinrich, asleep in the mission until the script brings him in, and the points he
+    // runs off to.
+    addFlagTrigger(mission, kRuinsTrigger, {kRouteX, 0.0f, kRooms[kRuins].z0 + 4.0f},
+                   {kOpeningWidth + 4.0f, kOpeningHeight, 6.0f}, kRuinsFlag);
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kHeinrichFlee)); ++i) {
+        addWayPoint(mission, "HeinrichFlee" + std::to_string(i + 1), kHeinrichFlee[i]);
+    }
+    {
+        CBlock block = enemyAt(kHeinrich, 3.14159265f, 1000.0f, "", false);
+        missionwriter::heinrichProps(block, CHeinrich::kVersion, 1);
+        missionwriter::addActor(mission, "CHeinrich", kHeinrichName, block);
+    }
+
+    // The road: reaching it ends the mission.
+    addFlagTrigger(mission, kExitTrigger, kExit, kExitSize, kExitFlag);
+    return missionwriter::missionText(mission);
+}
+
+}  // namespace debrokenfront
