@@ -2,7 +2,8 @@
 # Plays the built game as a player does, on a real X server (Xvfb, GLX): a copy of the game folder
 # with the shipped settings, "Play" in the set-up dialog, "New", "Training", "Normal", the training
 # mission run through to its exit with held keys and mouse clicks, the title page again, and "Quit".
-# Then once more without the OpenGL back end (software drawing) to the title page.
+# Then once more without the OpenGL back end (software drawing) to the title page, and once more
+# with OpenGL into Act 1 from "New Game" to fight the soldier guarding the church.
 #
 #   playTraining.sh GAME_DIR SOURCE_DIR OUT_DIR
 #
@@ -407,4 +408,50 @@ software_title_run VYX_GL_MAX_TEXTURE_SIZE=256
 grep -q "refused 640 x 480 at 32 bits" "$out_dir/$run_name-output.txt" ||
     fail "the refused mode was not reported"
 echo "Refused mode: the title page was drawn in software"
+
+# ==== 4: OpenGL, Act 1 from "New Game": into the church's nave to fight the guard ====
+run_name=act1
+start_game
+wait_screen_drawn "setup" 60
+key Return
+wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
+key Return
+wait_screen_changes "new-game" 10 "$out_dir/screen-$run_name-title.png"
+# "Act 1 - Louisiana" is the row below "Training".
+key Down
+key Return
+wait_screen_changes "difficulty" 10 "$out_dir/screen-$run_name-new-game.png"
+key Return
+wait_log "Added objective 'ch_obj_guard'" 60 || fail "Act 1's mission did not start"
+sleep 2
+screen "church-yard"
+check_play_frame "$out_dir/screen-$run_name-church-yard.png"
+# Over the pistol and through the porch into the nave, where the guard stands in the way; blows
+# until his death opens the gate and the script gives the next objective.
+hold w 3.5
+screen "nave"
+killed=0
+for _ in $(seq 12); do
+    strike
+    strike
+    if wait_log "Added objective 'ch_obj_crypt'" 1; then
+        killed=1
+        break
+    fi
+    hold w 0.3
+done
+[ $killed -eq 1 ] || fail "the guard was not killed"
+screen "guard-dead"
+# The pause menu's "Quit" ("Resume" above it), "Yes": back to the title page, then out.
+key Escape
+sleep 1
+key Down
+key Return
+sleep 1
+key Return
+wait_log "music_splash-44" 30 2 || fail "the title page did not come back after Quit"
+sleep 3
+screen "title-again"
+quit_from_title "$out_dir/screen-$run_name-title-again.png"
+echo "Act 1: the guard in the nave was fought and killed from New Game"
 echo "PASS"

@@ -5,6 +5,7 @@
 #include "core/game/game.h"
 #include "core/game/officerRoster.h"
 #include "core/world/groundType.h"
+#include "tools/gamedata/actMission.h"
 #include "tools/gamedata/effectArtModels.h"
 #include "tools/gamedata/menuArt.h"
 #include "tools/gamedata/trainingArtModels.h"
@@ -573,6 +574,7 @@ const std::vector<SFixedName>& fixedNames() {
         addHeroine(all);
         addTrainingArt(all);
         addTraining(all);
+        actmission::addActRows(all);
         addSounds(all);
         addMusic(all);
         addTexts(all);

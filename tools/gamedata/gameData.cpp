@@ -1,5 +1,6 @@
 #include "tools/gamedata/gameData.h"
 
+#include "tools/gamedata/actMission.h"
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/effectArt.h"
 #include "tools/gamedata/heroineData.h"
@@ -34,6 +35,8 @@ std::vector<SGeneratedFile> makeFixedName(const SFixedName& row, const SGenOptio
             return makeTrainingArt(row, options, error);
         case EDataFamily::training:
             return makeTraining(row, options, error);
+        case EDataFamily::act:
+            return actmission::makeActData(row, options, error);
         case EDataFamily::derived:
             break;
     }

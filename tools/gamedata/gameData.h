@@ -21,6 +21,7 @@ enum class EDataFamily {
     heroine,    // the heroine's skeleton and motions, model, hair and skin
     trainingArt,// the training mission's pictures and props' models
     training,   // the training mission's level, mission file, script and texts
+    act,        // the acts' missions: levels, mission files, scripts, texts, pictures, creature rigs
     derived     // made by the writer from the other rows: sample tables, archives
 };
 

@@ -1,0 +1,341 @@
+#pragma once
+// An act's mission played from "New Game" by recorded input: the generated game data the mission
+// needs written into a test folder, a route of held controls as a recording, and a watch on the
+// game loop that records, frame by frame, where the heroine stands, her health, the objectives,
+// and which named characters are dead.
+#include "TestFolder.h"
+#include "core/actors/event.h"
+#include "core/actors/mission.h"
+#include "core/actors/script.h"
+#include "core/anim/dmodel.h"
+#include "core/anim/skeleton.h"
+#include "core/characters/character.h"
+#include "core/characters/enemy.h"
+#include "core/game/game.h"
+#include "core/game/menu.h"
+#include "core/game/overlay.h"
+#include "core/props/weapon.h"
+#include "core/world/portal.h"
+#include "core/world/set.h"
+#include "core/world/vcr.h"
+#include "engine/scratch.h"
+#include "support/fatal.h"
+#include "support/random.h"
+#include "tools/gamedata/actMission.h"
+#include "tools/vcr/route.h"
+#include "wincore/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace actplay {
+
+using Point = std::array<float, 3>;
+
+constexpr const char* kRouteFile = "act_route.vcr";
+constexpr uint32_t kRandomSeed = 7;
+
+// Game buttons a route presses.
+constexpr uint32_t kBladeAttack = 1u << 0;
+constexpr uint32_t kWeaponAttack = 1u << 1;
+constexpr uint32_t kJump = 1u << 3;
+constexpr uint32_t kHarpoonBite = 1u << 4;
+constexpr uint32_t kWeaponModeForward = 1u << 11;
+
+// A place on the route the heroine should have reached once the legs before it have played.
+struct SCheckpoint {
+    std::string name;
+    int32_t frame = 0;
+    Point place = {};
+    float tolerance = 0.0f;  // along z
+};
+
+class CRouteBuilder {
+public:
+    std::vector<vcrwriter::SRouteLeg> legs;
+    std::vector<SCheckpoint> checkpoints;
+
+    void run(const int32_t frames) { legs.push_back({frames, 1.0f, 0.0f, 0.0f, 0.0f, 0}); }
+    void turn(const int32_t frames, const float rate) { legs.push_back({frames, 0.0f, rate, 0.0f, 0.0f, 0}); }
+    void strafe(const int32_t frames, const float side) { legs.push_back({frames, 0.0f, 0.0f, 0.0f, side, 0}); }
+    void rest(const int32_t frames) { legs.push_back({frames, 0.0f, 0.0f, 0.0f, 0.0f, 0}); }
+    // A press of the buttons for two frames, then standing for the recovery.
+    void press(const uint32_t buttons, const int32_t recover) {
+        legs.push_back({2, 0.0f, 0.0f, 0.0f, 0.0f, buttons});
+        rest(recover);
+    }
+    void strike(const int32_t recover) { press(kBladeAttack, recover); }
+    void check(const std::string& name, const Point& place, const float tolerance) {
+        checkpoints.push_back({name, vcrwriter::routeLength(legs), place, tolerance});
+    }
+    int32_t length() const { return vcrwriter::routeLength(legs); }
+};
+
+// What the loop showed, frame by frame.
+struct SActWatch {
+    std::string root;
+    int32_t frameLimit = 0;
+    int32_t frames = 0;
+    bool routeStarted = false;
+    bool endedByScript = false;
+    bool stoppedAtLimit = false;
+    bool gameOver = false;
+    std::vector<std::vector<std::string>> objectiveSets;
+    std::vector<int32_t> objectiveFrames;
+    std::vector<Point> path;
+    std::vector<float> health;
+    float lowestHealth = 1e30f;
+    // Named characters watched: the frame each was first seen dead (-1 never), and their places.
+    std::map<std::string, int32_t> deadAt;
+    std::map<std::string, std::vector<Point>> placesOf;
+    std::vector<std::string> watched;
+    // A gun watched: the frame she first carried it, its rounds then and its fewest after.
+    std::string gun;
+    int32_t gunCarriedAt = -1;
+    int32_t gunRoundsTaken = -1;
+    int32_t gunRoundsLeft = -1;
+};
+inline SActWatch gActWatch;
+
+inline std::vector<std::string> currentObjectives() {
+    std::vector<std::string> tags;
+    for (int32_t i = 0; gScript != nullptr && i < gScript->objectiveCount; ++i) {
+        tags.emplace_back(gScript->objectives[i]);
+    }
+    return tags;
+}
+
+inline void recordFrame() {
+    SActWatch& w = gActWatch;
+    const int32_t frame = w.frames++;
+    const CCharacter* const hero = static_cast<const CCharacter*>(gHeroes[0]);
+    if (hero != nullptr) {
+        w.path.push_back({hero->position.x, hero->position.y, hero->position.z});
+        w.health.push_back(hero->hitPoints);
+        w.lowestHealth = std::min(w.lowestHealth, hero->hitPoints);
+    } else {
+        w.path.push_back({0.0f, -1000.0f, 0.0f});
+        w.health.push_back(0.0f);
+    }
+    const std::vector<std::string> objectives = currentObjectives();
+    if (w.objectiveSets.empty() || w.objectiveSets.back() != objectives) {
+        w.objectiveSets.push_back(objectives);
+        w.objectiveFrames.push_back(frame);
+    }
+    if (!w.gun.empty()) {
+        CBraskActor* const actor = gMission.findActor(w.gun.c_str());
+        const CWeapon* const gun = actor != nullptr ? castActor<CWeapon>(actor) : nullptr;
+        if (gun != nullptr && hero != nullptr && gun->carriedByActor == hero) {
+            if (w.gunCarriedAt < 0) {
+                w.gunCarriedAt = frame;
+                w.gunRoundsTaken = gun->ammoCount;
+            }
+            w.gunRoundsLeft = gun->ammoCount;
+        }
+    }
+    for (const std::string& name : w.watched) {
+        CBraskActor* const actor = gMission.findActor(name.c_str());
+        CCharacter* const character = actor != nullptr ? castActor<CCharacter>(actor) : nullptr;
+        if (character == nullptr) {
+            continue;
+        }
+        w.placesOf[name].push_back({character->position.x, character->position.y, character->position.z});
+        if (std::getenv("VYX_ACT_TRACE") != nullptr && frame % 15 == 0) {
+            const CEnemy* const enemy = castActor<CEnemy>(actor);
+            std::fprintf(stderr, "TRACE %d %s hp %.1f at (%.1f %.1f %.1f) goal %d victim %p state %s hero (%.1f %.1f %.1f) hp %.1f\n",
+                         frame, name.c_str(), character->hitPoints, character->position.x, character->position.y,
+                         character->position.z, enemy != nullptr ? enemy->goal : -1,
+                         enemy != nullptr ? static_cast<const void*>(enemy->victimInfo.victim) : nullptr,
+                         character->motion.getCurrentStateName(), hero != nullptr ? hero->position.x : 0.0f,
+                         hero != nullptr ? hero->position.y : 0.0f, hero != nullptr ? hero->position.z : 0.0f,
+                         hero != nullptr ? hero->hitPoints : 0.0f);
+        }
+        if (w.deadAt[name] < 0 && character->hitPoints <= 0.0f) {
+            w.deadAt[name] = frame;
+        }
+    }
+}
+
+inline void watchAct(const char* const step) {
+    SActWatch& w = gActWatch;
+    if (w.root != gMission.rootName) {
+        return;
+    }
+    if (std::strcmp(step, "startTiming") == 0 && !w.routeStarted) {
+        w.routeStarted = true;
+        gVcr.cache(kRouteFile);
+        gVcr.play(kRouteFile);
+        gVcr.drivenActor = gHeroes[0];
+    } else if (std::strcmp(step, "drawing") == 0) {
+        if (menuPage == 0) {
+            recordFrame();
+        } else if (menuPage == kPageGameOver) {
+            w.gameOver = true;
+        }
+    } else if (std::strcmp(step, "missionEnd") == 0) {
+        if (gScript != nullptr && gScript->ended != 0 && gGame->savedRecord.msnFilename[0] == '\0') {
+            w.endedByScript = true;
+        } else if (w.frames >= w.frameLimit && menuPage == 0 && !w.stoppedAtLimit) {
+            w.stoppedAtLimit = true;
+            setMenuPage(kPagePause);
+        }
+    }
+}
+
+inline int32_t leaveMenuFrame() {
+    return 6;
+}
+
+inline int64_t gActNow = 0;
+inline int64_t actClock() {
+    gActNow += kDefaultFrameTicks * kClockTicksPerFrameTick;
+    return gActNow;
+}
+
+// The game's state around one play of an act's mission from "New Game".
+class CActRun {
+public:
+    void begin(const TestFolder& gameFolder, const actmission::SActMission& actMission, const CRouteBuilder& legs) {
+        folder = &gameFolder;
+        mission = &actMission;
+        initScratchMemory();
+        savedGame = *gGame;
+        gActNow = 0;
+        setGameClock(actClock);
+        setMenuFrameFunction(leaveMenuFrame);
+        std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
+        lastMissionFile[0] = '\0';
+        gGame->videoQueueCount = 0;
+        gGame->savedRecord = SSaveRecord();
+        gVcr.resetCache();
+        // The creatures' choices draw on the game's random numbers: the same play every time.
+        seedRandom(kRandomSeed);
+        std::string error;
+        ASSERT_TRUE(actmission::writeStartData(actMission, gameFolder.path(), error)) << error;
+        route = legs;
+        gameFolder.write(std::string("data/") + kRouteFile, vcrwriter::vcrBinary(vcrwriter::routeFrames(route.legs)));
+        setDebugLogFile("debug.log");
+    }
+    void end() {
+        setGameLoopStepObserver(nullptr);
+        setDebugLogFile(nullptr);
+        setMenuFrameFunction(nullptr);
+        setGameClock(nullptr);
+        gVcr.resetCache();
+        gMission.freeMemory();
+        releaseKeyFramedModels();
+        resetSkeletonAndModelManagers();
+        gScript->clear();
+        gScript->restart();
+        gSet->free();
+        gPortalSet.setSky(nullptr);
+        gOverlay->resetForMission();
+        hud::weaponPanelOn = 0;
+        hud::weaponPanelTime = 0.0f;
+        hud::modeBannerTime = 0.0f;
+        hud::objectiveRowY = hud::kObjectiveRowTop;
+        std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
+        lastMissionFile[0] = '\0';
+        gLoadingBar = SLoadingBar();
+        *gGame = savedGame;
+        menuPage = 0;
+        freeScratchMemory();
+    }
+
+    // Starts the mission as its "New Game" row does and plays it to its end (or the limit).
+    const SActWatch& play(const std::vector<std::string>& watched, const std::string& gun = {}) {
+        gActWatch = SActWatch();
+        gActWatch.gun = gun;
+        gActWatch.root = mission->root;
+        gActWatch.frameLimit = route.length() + 150;
+        gActWatch.watched = watched;
+        for (const std::string& name : watched) {
+            gActWatch.deadAt[name] = -1;
+        }
+        setGameLoopStepObserver(watchAct);
+        gGame->startMission((mission->root + ".msn").c_str());
+        setGameLoopStepObserver(nullptr);
+        return gActWatch;
+    }
+
+    std::string log() const {
+        std::string text = readFile(folder->file("debug.log"));
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
+    std::vector<std::string> logLinesWith(const std::vector<std::string>& parts) const {
+        std::vector<std::string> lines;
+        std::istringstream in(log());
+        for (std::string line; std::getline(in, line);) {
+            for (const std::string& part : parts) {
+                if (line.find(part) != std::string::npos) {
+                    lines.push_back(line);
+                    break;
+                }
+            }
+        }
+        return lines;
+    }
+
+    // Where she stood at each checkpoint, and the watched characters' fates, for a message.
+    std::string table(const SActWatch& w) const {
+        std::ostringstream out;
+        for (const SCheckpoint& c : route.checkpoints) {
+            const size_t at = static_cast<size_t>(std::max(c.frame - 1, 0));
+            out << "  " << c.name << " frame " << c.frame;
+            if (at < w.path.size()) {
+                out << ": (" << w.path[at][0] << ", " << w.path[at][1] << ", " << w.path[at][2] << ") health "
+                    << w.health[at];
+            }
+            out << " wanted (" << c.place[0] << ", " << c.place[1] << ", " << c.place[2] << ")\n";
+        }
+        out << "  gun carried at " << w.gunCarriedAt << " with " << w.gunRoundsTaken << " rounds, " << w.gunRoundsLeft
+            << " left\n";
+        if (!w.path.empty()) {
+            out << "  last: (" << w.path.back()[0] << ", " << w.path.back()[1] << ", " << w.path.back()[2]
+                << ") health " << w.health.back() << " after " << w.path.size() << " frames\n";
+        }
+        for (const auto& [name, frame] : w.deadAt) {
+            out << "  " << name << " dead at " << frame;
+            const auto places = w.placesOf.find(name);
+            if (places != w.placesOf.end() && !places->second.empty()) {
+                const Point& p = places->second.back();
+                out << ", last at (" << p[0] << ", " << p[1] << ", " << p[2] << ")";
+            }
+            out << "\n";
+        }
+        return out.str();
+    }
+    // Checkpoints missed: empty when every one holds.
+    std::string missedCheckpoints(const SActWatch& w) const {
+        std::string missed;
+        for (const SCheckpoint& c : route.checkpoints) {
+            const size_t at = static_cast<size_t>(std::max(c.frame - 1, 0));
+            if (at >= w.path.size() || std::fabs(w.path[at][2] - c.place[2]) > c.tolerance ||
+                std::fabs(w.path[at][0] - c.place[0]) > 6.0f) {
+                missed += c.name + " ";
+            }
+        }
+        return missed;
+    }
+
+    CRouteBuilder route;
+
+private:
+    const TestFolder* folder = nullptr;
+    const actmission::SActMission* mission = nullptr;
+    CGame savedGame;
+};
+
+}  // namespace actplay

@@ -1,0 +1,158 @@
+// The acts' missions in the game data: every file an act mission names is a row, each row is made
+// the same way twice, the text database holds what the script shows, the creatures' rigs come with
+// their skins, and a script chains on only to a mission that exists.
+#include "tools/gamedata/actMission.h"
+#include "tools/gamedata/gameData.h"
+#include "tools/gamedata/laChurch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool isRow(const std::string& path) {
+    return std::any_of(fixedNames().begin(), fixedNames().end(),
+                       [&](const SFixedName& row) { return lower(rowPath(row)) == lower(path); });
+}
+
+std::vector<SFixedName> rowsOf(const actmission::SActMission& mission) {
+    std::vector<SFixedName> rows;
+    for (const SFixedName& row : fixedNames()) {
+        if (row.family == EDataFamily::act && row.recipe.rfind(mission.root + " ", 0) == 0) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+TEST(ActMissionData, EveryMissionHasItsFourFilesAndEachRowIsMadeAlikeTwice) {
+    ASSERT_FALSE(actmission::actMissions().empty());
+    for (const actmission::SActMission& mission : actmission::actMissions()) {
+        SCOPED_TRACE(mission.root);
+        for (const std::string& path : {"models/" + mission.root + ".bst", "world/" + mission.root + ".msn",
+                                        "world/" + mission.root + ".scb", "world/" + mission.root + ".txt"}) {
+            EXPECT_TRUE(isRow(path)) << path;
+        }
+        for (const SFixedName& row : rowsOf(mission)) {
+            std::string error;
+            const std::vector<SGeneratedFile> first = makeFixedName(row, SGenOptions{true, false}, error);
+            ASSERT_EQ(first.size(), 1u) << row.name << ": " << error;
+            EXPECT_EQ(first[0].path, rowPath(row));
+            EXPECT_FALSE(first[0].bytes.empty()) << row.name;
+            const std::vector<SGeneratedFile> second = makeFixedName(row, SGenOptions{true, false}, error);
+            ASSERT_EQ(second.size(), 1u) << row.name;
+            EXPECT_TRUE(first[0].bytes == second[0].bytes) << row.name << " differs between two runs";
+        }
+    }
+}
+
+TEST(ActMissionData, EachCreatureComesWithItsSkeletonModelAndSkin) {
+    for (const actmission::SActMission& mission : actmission::actMissions()) {
+        for (const actmission::SActCreature& creature : mission.creatures) {
+            SCOPED_TRACE(creature.base);
+            EXPECT_TRUE(isRow("data/" + creature.skeleton + ".skb"));
+            EXPECT_TRUE(isRow("models/" + creature.base + ".bfm"));
+            EXPECT_TRUE(isRow("art/" + creature.base + "_skin.tif"));
+            // The model names its skin, so the generated picture is what it wears.
+            const auto row = std::find_if(fixedNames().begin(), fixedNames().end(), [&](const SFixedName& r) {
+                return rowPath(r) == "models/" + creature.base + ".bfm";
+            });
+            ASSERT_NE(row, fixedNames().end());
+            std::string error;
+            const std::vector<SGeneratedFile> model = makeFixedName(*row, SGenOptions{}, error);
+            ASSERT_EQ(model.size(), 1u) << error;
+            EXPECT_NE(model[0].bytes.find(creature.base + "_skin.tif"), std::string::npos);
+        }
+    }
+}
+
+TEST(ActMissionData, AnUnknownMissionOrCreatureIsRefusedByName) {
+    std::string error;
+    EXPECT_TRUE(makeFixedName({"world", "xx.msn", "", "", EDataFamily::act, "nowhere mission"}, {}, error).empty());
+    EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
+    error.clear();
+    EXPECT_TRUE(makeFixedName({"models", "ghost.bfm", "", "", EDataFamily::act, "la_church rig ghost"}, {}, error).empty());
+    EXPECT_NE(error.find("ghost"), std::string::npos) << error;
+    error.clear();
+    EXPECT_TRUE(makeFixedName({"world", "la_church.xyz", "", "", EDataFamily::act, "la_church movie"}, {}, error).empty());
+    EXPECT_NE(error.find("la_church.xyz"), std::string::npos) << error;
+}
+
+// Every database tag the script names, from the commands that take one.
+std::set<std::string> scriptTags(const std::string& source) {
+    std::set<std::string> tags;
+    const std::regex command(R"((addObjective|removeObjective|dbTimedDisplay|setMissionDescription)\(([^),]+)\))");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), command); it != std::sregex_iterator(); ++it) {
+        tags.insert((*it)[2]);
+    }
+    return tags;
+}
+
+TEST(ActMissionData, TheTextDatabaseHoldsEveryTagTheScriptNamesAndNoOther) {
+    for (const actmission::SActMission& mission : actmission::actMissions()) {
+        SCOPED_TRACE(mission.root);
+        std::set<std::string> database;
+        for (const scriptdata::SDbLine& line : mission.textLines()) {
+            EXPECT_TRUE(database.insert(line.tag).second) << "tag twice: " << line.tag;
+            EXPECT_FALSE(line.text.empty()) << line.tag;
+        }
+        EXPECT_EQ(scriptTags(mission.scriptSource()), database);
+    }
+}
+
+TEST(ActMissionData, EveryFileTheMissionAndScriptNameIsARowOfTheTable) {
+    for (const actmission::SActMission& mission : actmission::actMissions()) {
+        SCOPED_TRACE(mission.root);
+        std::set<std::string> names;
+        const std::string text = mission.missionText();
+        const std::regex quoted(R"re("([^"]+\.(smf|tif|wav|dfm))")re", std::regex::icase);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it) {
+            std::string name = (*it)[1];
+            // A ".dfm" model is read from its ".bfm" file.
+            if (lower(name).size() > 4 && lower(name).substr(name.size() - 4) == ".dfm") {
+                name = "models/" + name.substr(0, name.size() - 4) + ".bfm";
+            } else {
+                name = (lower(name).find(".smf") != std::string::npos ? "models/" : lower(name).find(".wav") != std::string::npos ? "sound/" : "art/") + name;
+            }
+            names.insert(name);
+        }
+        const std::string script = mission.scriptSource();
+        const std::regex argument(R"(\(([^()]+\.wav)\))");
+        for (auto it = std::sregex_iterator(script.begin(), script.end(), argument); it != std::sregex_iterator(); ++it) {
+            names.insert("sound/" + std::string((*it)[1]));
+        }
+        for (const modelwriter::SMaterialDesc& material : mission.levelPlan().materials) {
+            names.insert("art/" + material.baseTexture);
+        }
+        EXPECT_GE(names.size(), 10u);
+        for (const std::string& name : names) {
+            EXPECT_TRUE(isRow(name)) << name;
+        }
+    }
+}
+
+TEST(ActMissionScript, FinishChainsOnlyToAMissionThatIsMade) {
+    {
+        actmission::CScriptSource s;
+        s.finish(lachurch::kRootName);
+        EXPECT_EQ(s.text(), std::string("chainToMission(") + lachurch::kRootName + ".msn)\n");
+    }
+    for (const std::string next : {"", "de_nowhere"}) {
+        actmission::CScriptSource s;
+        s.finish(next);
+        EXPECT_EQ(s.text(), "end\n") << next;
+    }
+}
+
+}  // namespace

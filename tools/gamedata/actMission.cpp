@@ -1,0 +1,244 @@
+#include "tools/gamedata/actMission.h"
+
+#include "tools/gamedata/canvas.h"
+#include "tools/gamedata/gameDataWriter.h"
+#include "tools/gamedata/laChurch.h"
+#include "tools/gamedata/music.h"
+#include "tools/gamedata/training.h"
+#include "tools/level/levelwriter.h"
+#include "tools/script/scriptwriter.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace actmission {
+
+namespace {
+
+constexpr const char* kLevelLoader = "core/world/portal.cpp: CPortalSet::load";
+constexpr const char* kMissionLoader = "core/actors/mission.cpp: CBraskMission::load";
+constexpr const char* kScriptLoader = "core/actors/script.cpp: CScript::load";
+constexpr const char* kTextsLoader = "core/actors/scriptText.cpp: CScript::dbLoad";
+constexpr const char* kPictureLoader = "core/world/portal.cpp: CPortalSet::cacheTextures";
+constexpr const char* kSkeletonLoader = "core/anim/skeleton.cpp: getSkeleton";
+constexpr const char* kModelLoader = "core/anim/skeleton.cpp: getDeformableModel";
+constexpr const char* kSkinLoader = "engine/SMaterial.cpp: SMaterial::cacheTextures";
+// The mission's script names its music.
+constexpr const char* kMusicLoader = "core/actors/eventCommand.cpp: setMusic";
+
+std::string skinName(const SActCreature& creature) {
+    return creature.base + "_skin.tif";
+}
+
+// The rig's files by path, made once per run: a creature's skeleton, model and jug file come from
+// one rig, and several missions may place the same creature. The model wears its skin picture.
+const std::vector<std::pair<std::string, std::string>>& rigFiles(const SActCreature& creature) {
+    static std::map<std::string, std::vector<std::pair<std::string, std::string>>> made;
+    const std::string key = creature.base + "/" + creature.skeleton;
+    auto found = made.find(key);
+    if (found == made.end()) {
+        const creaturerig::SCreatureRigDesc rig = creature.rig();
+        std::vector<std::pair<std::string, std::string>> files =
+            creaturerig::creatureFiles(creature.base, rig, creature.skeleton);
+        deformablewriter::SDeformableDesc model = creaturerig::creatureModel(rig, creature.skeleton + ".skl");
+        model.material.baseTexture = skinName(creature);
+        for (auto& [path, bytes] : files) {
+            if (path == "models/" + creature.base + ".bfm") {
+                bytes = deformablewriter::deformableFile(model);
+            }
+        }
+        found = made.emplace(key, std::move(files)).first;
+    }
+    return found->second;
+}
+
+// The paths of a creature's files, without making them: the writer's names for the rig.
+std::vector<std::string> rigPaths(const SActCreature& creature) {
+    std::vector<std::string> paths = {"data/" + creature.skeleton + ".skb", "models/" + creature.base + ".bfm",
+                                      "art/" + skinName(creature)};
+    if (creature.rig().jugBone >= 0) {
+        paths.push_back("models/" + creature.base + ".jug");
+    }
+    return paths;
+}
+
+void add(std::vector<SFixedName>& rows, const std::string& folder, const std::string& name, const char* loader,
+         const std::string& recipe) {
+    rows.push_back(SFixedName{folder, name, "", loader, EDataFamily::act, recipe});
+}
+
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const size_t slash = path.find('/');
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+const std::vector<SActMission>& actMissions() {
+    static const std::vector<SActMission> missions = {lachurch::mission()};
+    return missions;
+}
+
+const SActMission* findActMission(const std::string& root) {
+    for (const SActMission& mission : actMissions()) {
+        if (mission.root == root) {
+            return &mission;
+        }
+    }
+    return nullptr;
+}
+
+void addActRows(std::vector<SFixedName>& rows) {
+    std::set<std::string> placed;
+    for (const SActMission& m : actMissions()) {
+        add(rows, "models", m.root + ".bst", kLevelLoader, m.root + " level");
+        add(rows, "world", m.root + ".msn", kMissionLoader, m.root + " mission");
+        add(rows, "world", m.root + ".scb", kScriptLoader, m.root + " script");
+        add(rows, "world", m.root + ".txt", kTextsLoader, m.root + " texts");
+        for (const SActPicture& picture : m.pictures) {
+            add(rows, "art", picture.name, kPictureLoader, m.root + " picture");
+        }
+        for (const SActCreature& creature : m.creatures) {
+            for (const std::string& path : rigPaths(creature)) {
+                if (placed.insert(path).second) {
+                    const auto [folder, name] = splitPath(path);
+                    const char* const loader =
+                        folder == "data" ? kSkeletonLoader : folder == "art" ? kSkinLoader : kModelLoader;
+                    add(rows, folder, name, loader, m.root + (folder == "art" ? " skin " : " rig ") + creature.base);
+                }
+            }
+        }
+        if (!m.music.empty() && placed.insert("sound/" + m.music).second) {
+            add(rows, "sound", m.music, kMusicLoader, m.root + " music");
+        }
+    }
+}
+
+std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions& options, std::string& error) {
+    std::istringstream words(row.recipe);
+    std::string root;
+    std::string kind;
+    std::string base;
+    words >> root >> kind >> base;
+    const SActMission* const mission = findActMission(root);
+    if (mission == nullptr) {
+        error = "no act mission \"" + root + "\" for " + row.name;
+        return {};
+    }
+    std::string bytes;
+    if (kind == "level") {
+        const levelwriter::SLevelDesc level = levelbuilder::buildLevel(mission->levelPlan(), error);
+        if (!error.empty()) {
+            error = mission->root + ": " + error;
+            return {};
+        }
+        bytes = levelwriter::levelBinary(level);
+    } else if (kind == "mission") {
+        bytes = mission->missionText();
+    } else if (kind == "script") {
+        bytes = scriptwriter::compile(mission->scriptSource());
+    } else if (kind == "texts") {
+        bytes = scriptdata::writeDatabase(mission->textLines());
+    } else if (kind == "picture") {
+        const auto found = std::find_if(mission->pictures.begin(), mission->pictures.end(),
+                                        [&](const SActPicture& p) { return p.name == row.name; });
+        if (found == mission->pictures.end()) {
+            error = mission->root + " draws no picture " + row.name;
+            return {};
+        }
+        CCanvas canvas(found->size, found->size, 0xFF000000u);
+        found->draw(canvas);
+        return pictureFile(row, canvas, error);
+    } else if (kind == "music") {
+        SFixedName music = row;
+        music.family = EDataFamily::music;
+        music.recipe = "music " + mission->musicPiece;
+        return makeMusic(music, options, error);
+    } else if (kind == "skin") {
+        const auto creature = std::find_if(mission->creatures.begin(), mission->creatures.end(),
+                                           [&](const SActCreature& c) { return c.base == base; });
+        if (creature == mission->creatures.end()) {
+            error = mission->root + " has no creature \"" + base + "\" to skin";
+            return {};
+        }
+        CCanvas canvas(64, 64, 0xFF000000u);
+        art::skin(canvas, creature->skin, creature->accent, static_cast<uint32_t>(base.size()) * 97u + 5u);
+        return pictureFile(row, canvas, error);
+    } else if (kind == "rig") {
+        const auto creature = std::find_if(mission->creatures.begin(), mission->creatures.end(),
+                                           [&](const SActCreature& c) { return c.base == base; });
+        if (creature != mission->creatures.end()) {
+            for (const auto& [path, fileBytes] : rigFiles(*creature)) {
+                if (path == rowPath(row)) {
+                    return {SGeneratedFile{path, "", fileBytes, std::nullopt}};
+                }
+            }
+        }
+        error = mission->root + " has no creature file " + rowPath(row) + " of \"" + base + "\"";
+        return {};
+    } else {
+        error = "no act mission file " + row.name + " (recipe \"" + row.recipe + "\")";
+        return {};
+    }
+    return {SGeneratedFile{rowPath(row), "", std::move(bytes), std::nullopt}};
+}
+
+bool startNeeds(const SActMission& mission, const SFixedName& row) {
+    switch (row.family) {
+        case EDataFamily::act:
+            return row.recipe.rfind(mission.root + " ", 0) == 0;
+        case EDataFamily::sound:
+            return true;
+        case EDataFamily::music:
+            // The ambient beds the weather and the script play.
+            return true;
+        case EDataFamily::menuArt:
+            return row.name == std::string("loadscreen_") + mission.root + ".tif" ||
+                   row.name == "menu_background_ingame.tif" || row.name == "menu_overlay_ingame.tif";
+        case EDataFamily::derived:
+            return row.recipe != "archive";
+        case EDataFamily::trainingArt:
+            // The props the acts share with the training: the gun, the flask, the gate.
+            return true;
+        default:
+            return training::startNeeds(row) && row.family != EDataFamily::training;
+    }
+}
+
+bool writeStartData(const SActMission& mission, const std::string& folder, std::string& error) {
+    std::vector<SFixedName> rows;
+    for (const SFixedName& row : fixedNames()) {
+        if (startNeeds(mission, row)) {
+            rows.push_back(row);
+        }
+    }
+    SGenOptions options;
+    options.small = true;
+    options.encoder = false;
+    SGameDataReport report;
+    return writeGameData(folder, rows, makeFixedName, options, report, error);
+}
+
+void CScriptSource::objective(const std::string& tag, const std::string& icon, const bool add) {
+    line((add ? "addObjective(" : "removeObjective(") + tag + ")");
+    if (!icon.empty()) {
+        line("displayObjective(" + icon + (add ? ", On)" : ", Done)"));
+    }
+}
+
+void CScriptSource::finish(const std::string& nextRoot) {
+    if (!nextRoot.empty() && findActMission(nextRoot) != nullptr) {
+        line("chainToMission(" + nextRoot + ".msn)");
+    } else {
+        line("end");
+    }
+}
+
+void CScriptSource::eliminateOfficer(const std::string& key) {
+    line("eliminateOfficer(" + key + ", true)");
+}
+
+}  // namespace actmission
