@@ -1,5 +1,6 @@
 #include "tools/gamedata/actMission.h"
 
+#include "tools/gamedata/arGhSlave.h"
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/gameDataWriter.h"
 #include "tools/gamedata/laChurch.h"
@@ -78,7 +79,7 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 }  // namespace
 
 const std::vector<SActMission>& actMissions() {
-    static const std::vector<SActMission> missions = {lachurch::mission()};
+    static const std::vector<SActMission> missions = {lachurch::mission(), arghslave::mission()};
     return missions;
 }
 
