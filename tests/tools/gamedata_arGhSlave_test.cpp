@@ -13,20 +13,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The lines of the actor of the name in the mission text, up to the next actor.
-std::string actorBlock(const std::string& text, const std::string& name) {
-    const size_t at = text.find("\"" + name + "\"");
-    if (at == std::string::npos) {
+// The lines of the actor of the name in the mission text, between its braces.
+std::string actorBlock(const std::string& text, const std::string& className, const std::string& name) {
+    const std::string open = "{ " + className + " \"" + name + "\"\n";
+    const size_t at = text.find(open);
+    const size_t close = text.find("} " + className + " \"" + name + "\"", at);
+    if (at == std::string::npos || close == std::string::npos) {
         return {};
     }
-    const size_t next = text.find("\nactor", at);
-    return text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    return text.substr(at + open.size(), close - at - open.size());
+}
+
+// The block's last value: the soldier's grenade count.
+std::string lastValue(const std::string& block) {
+    const size_t end = block.find_last_not_of(" \t\n");
+    const size_t newline = block.find_last_of('\n', end);
+    const size_t start = block.find_first_not_of(" \t", newline == std::string::npos ? 0 : newline + 1);
+    return block.substr(start, end + 1 - start);
 }
 
 TEST(ArGhSlaveData, ActOneChainsToItAndItsNameOpensTheSecondAct) {
@@ -56,15 +66,12 @@ TEST(ArGhSlaveData, TheCampsSoldiersWearTheirModelsAndOnlyTheEliteCarriesGrenade
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string block = actorBlock(text, c.name);
+        const std::string block = actorBlock(text, "CSoldier", c.name);
         ASSERT_FALSE(block.empty());
         EXPECT_NE(block.find(std::string("\"") + c.model + "\""), std::string::npos) << block;
-        const std::regex grenades(R"(grenadeCount[^\n]*?([0-9]+))");
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(block, match, grenades)) << block;
-        EXPECT_EQ(match[1] != "0", c.grenades) << block;
+        EXPECT_EQ(lastValue(block) != "0", c.grenades) << block;
     }
-    EXPECT_NE(actorBlock(text, arghslave::kVampireName).find("\"vamp.dfm\""), std::string::npos);
+    EXPECT_NE(actorBlock(text, "CVampire", arghslave::kVampireName).find("\"vamp.dfm\""), std::string::npos);
 }
 
 TEST(ArGhSlaveData, TheVampiresBoneSpringsAndEveryModelAreRowsOfTheMission) {

@@ -137,7 +137,7 @@ actmission::SActMission mission() {
     const auto vampire = [] { return creaturerig::vampireRig(2); };
     m.creatures = {
         soldier("argslaveshirt", argb(255, 150, 130, 100), argb(255, 90, 70, 50)),
-        soldier("ggg_officer", argb(255, 70, 74, 70), argb(255, 30, 30, 30)),
+        soldier("ggg_hazmat", argb(255, 170, 160, 80), argb(255, 50, 50, 46)),
         soldier("ggg_elite", argb(255, 60, 66, 56), argb(255, 110, 100, 70)),
         soldier("ggg_jetpack", argb(255, 84, 88, 92), argb(255, 140, 120, 60)),
         {"vamp", "vamp", vampire, argb(255, 200, 188, 180), argb(255, 90, 20, 30)},

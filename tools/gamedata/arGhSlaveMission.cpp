@@ -32,7 +32,7 @@ using missionwriter::CBlock;
 constexpr float kHealthRestored = 50.0f;
 constexpr int32_t kGunAmmo = 30;
 // Hit points: a handful of the heroine's blows for the men, more for the vampire.
-constexpr float kOfficerHitPoints = 100.0f;
+constexpr float kOfficerHitPoints = 60.0f;
 constexpr float kGuardHitPoints = 80.0f;
 constexpr float kTrooperHitPoints = 80.0f;
 constexpr float kVampireHitPoints = 150.0f;
@@ -128,7 +128,7 @@ std::string missionText() {
     {
         CBlock block = enemyAt(kOfficerStart, kFacingSouth, kOfficerHitPoints, "");
         missionwriter::SSoldierProps soldier;
-        soldier.modelName = "ggg_officer.dfm";
+        soldier.modelName = "ggg_hazmat.dfm";
         soldier.grenadeCount = 0;
         missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
         missionwriter::addActor(mission, "CSoldier", kOfficerName, block);

@@ -13,6 +13,7 @@
 #include "core/characters/enemy.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
+#include "core/game/officerRoster.h"
 #include "core/game/overlay.h"
 #include "core/props/weapon.h"
 #include "core/world/portal.h"
@@ -203,7 +204,12 @@ inline void watchAct(const char* const step) {
     }
 }
 
+// Any page the run meets leaves the mission, but for an officer's elimination shown on the
+// target list: that page runs as the game runs it and gives play back when its time is up.
 inline int32_t leaveMenuFrame() {
+    if (targetScreenTimer > 0.0f && (menuPage == kPageTargets2 || menuPage == kPageTargets3)) {
+        return handleMenuFrame();
+    }
     return 6;
 }
 

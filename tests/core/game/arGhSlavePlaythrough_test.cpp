@@ -29,12 +29,17 @@ void strikes(CRouteBuilder& r, const int32_t count) {
 CRouteBuilder campRoute() {
     CRouteBuilder r;
     r.rest(10);
-    // Over the pistol, through the guard post, into the compound where the engineer stands.
-    r.run(90);
-    r.check("in the compound", {layout::kRouteX, 0.0f, 72.0f}, 10.0f);
-    strikes(r, 16);
-    // Through the opened gate toward the pens; the vampire meets shots, then the blade.
+    // Over the pistol, through the guard post; Weapon Mode Forward draws the pistol, whose shots
+    // the engineer's guard does not stop, then blows.
+    r.run(60);
     r.press(actplay::kWeaponModeForward, 20);
+    r.run(30);
+    r.check("in the compound", {layout::kRouteX, 0.0f, 72.0f}, 10.0f);
+    for (int32_t i = 0; i < 14; ++i) {
+        r.press(actplay::kWeaponAttack, 10);
+    }
+    strikes(r, 8);
+    // Through the opened gate toward the pens; the vampire meets shots, then the blade.
     r.run(30);
     for (int32_t i = 0; i < 8; ++i) {
         r.press(actplay::kWeaponAttack, 8);
