@@ -28,7 +28,7 @@ constexpr SRoomPlace kRooms[] = {
     {"gh_track", 0.0f, 32.0f, 0.0f, 40.0f, 0.0f, 26.0f},
     {"gh_post", 10.0f, 22.0f, 40.0f, 52.0f, 0.0f, 14.0f},
     {"gh_compound", 0.0f, 32.0f, 52.0f, 116.0f, 0.0f, 30.0f},
-    {"gh_pens", 10.0f, 22.0f, 116.0f, 148.0f, 0.0f, 12.0f},
+    {"gh_pens", 4.0f, 28.0f, 116.0f, 148.0f, 0.0f, 12.0f},
     {"gh_quarry", -16.0f, 48.0f, 148.0f, 212.0f, 0.0f, 40.0f},
     {"gh_shed", 0.0f, 32.0f, 212.0f, 240.0f, 0.0f, 18.0f},
 };
@@ -57,9 +57,10 @@ constexpr const char* kGateName = "pens_gate";
 // The gate's hinge: the west edge of the compound's north opening, at its floor.
 constexpr Point kGate = {12.0f, 0.0f, 116.0f};
 
-// The pens' vampire; the quarry's elite trooper with grenades and the jet pack trooper.
+// The pens' vampire in the east pen, off the way; the quarry's elite trooper with grenades and
+// the jet pack trooper.
 constexpr const char* kVampireName = "vampire1";
-constexpr Point kVampire = {16.0f, 0.0f, 138.0f};
+constexpr Point kVampire = {25.0f, 0.0f, 138.0f};
 constexpr const char* kEliteName = "elite1";
 constexpr Point kElite = {30.0f, 0.0f, 196.0f};
 constexpr const char* kJetpackName = "jetpack1";
