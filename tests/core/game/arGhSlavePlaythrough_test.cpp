@@ -6,12 +6,14 @@
 
 #include "Mini3DDefaults.h"
 #include "core/game/game.h"
+#include "core/game/officerRoster.h"
 #include "renderers/null/vyxnull.h"
 #include "tools/gamedata/arGhSlave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,11 +65,17 @@ protected:
         const actmission::SActMission* const mission = actmission::findActMission(layout::kRootName);
         ASSERT_NE(mission, nullptr);
         run.begin(folder, *mission, campRoute());
+        // The game's start-up fills the roster the script's elimination looks the officer up in.
+        std::copy(std::begin(gOfficerRoster), std::end(gOfficerRoster), std::begin(savedRoster));
+        initOfficerRoster();
     }
     void TearDown() override {
         run.end();
+        std::copy(std::begin(savedRoster), std::end(savedRoster), std::begin(gOfficerRoster));
         screen.close();
     }
+
+    SOfficer savedRoster[kOfficerRosterSize];
 
     TestFolder folder;
     ScopedCurrentDir inFolder{folder.path()};
