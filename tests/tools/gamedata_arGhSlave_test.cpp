@@ -59,7 +59,7 @@ TEST(ArGhSlaveData, TheCampsSoldiersWearTheirModelsAndOnlyTheEliteCarriesGrenade
         bool grenades;
     };
     const SCase cases[] = {
-        {arghslave::kOfficerName, "ggg_officer.dfm", false},
+        {arghslave::kOfficerName, "ggg_hazmat.dfm", false},
         {arghslave::kGuardName, "argslaveshirt.dfm", false},
         {arghslave::kEliteName, "ggg_elite.dfm", true},
         {arghslave::kJetpackName, "ggg_jetpack.dfm", false},
@@ -76,7 +76,7 @@ TEST(ArGhSlaveData, TheCampsSoldiersWearTheirModelsAndOnlyTheEliteCarriesGrenade
 
 TEST(ArGhSlaveData, TheVampiresBoneSpringsAndEveryModelAreRowsOfTheMission) {
     for (const std::string path : {"models/vamp.bfm", "models/vampire.jug", "models/ggg_jetpack.bfm",
-                                   "models/ggg_elite.bfm", "models/ggg_officer.bfm", "models/argslaveshirt.bfm"}) {
+                                   "models/ggg_elite.bfm", "models/ggg_hazmat.bfm", "models/argslaveshirt.bfm"}) {
         const auto row = std::find_if(fixedNames().begin(), fixedNames().end(),
                                       [&](const SFixedName& r) { return rowPath(r) == path; });
         ASSERT_NE(row, fixedNames().end()) << path;

@@ -131,9 +131,9 @@ actmission::SActMission mission() {
     m.missionText = missionText;
     m.scriptSource = scriptSource;
     m.textLines = textLines;
-    // The camp's guards: a slave in a shirt guarding the others, the engineer in the officer's
-    // dress, an elite trooper with grenades and a jet pack trooper; and the vampire of the pens,
-    // whose bone springs the class reads from "vampire.jug" (made as the second row's jug file).
+    // The camp's guards: a slave in a shirt guarding the others, the engineer in the hazmat dress
+    // of the camp's works, an elite trooper with grenades and a jet pack trooper; and the vampire
+    // of the pens, whose bone springs the class reads from "vampire.jug" (the second row's jug).
     const auto vampire = [] { return creaturerig::vampireRig(2); };
     m.creatures = {
         soldier("argslaveshirt", argb(255, 150, 130, 100), argb(255, 90, 70, 50)),
