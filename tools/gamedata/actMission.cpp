@@ -1,6 +1,7 @@
 #include "tools/gamedata/actMission.h"
 #include "tools/gamedata/creatureArt.h"
 
+#include "tools/gamedata/arGhSlave.h"
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/gameDataWriter.h"
 #include "tools/gamedata/laChurch.h"
@@ -115,7 +116,7 @@ levelwriter::SLevelDesc buildMissionLevel(const SActMission& mission, std::strin
 }
 
 const std::vector<SActMission>& actMissions() {
-    static const std::vector<SActMission> missions = {lachurch::mission(),
+    static const std::vector<SActMission> missions = {lachurch::mission(), arghslave::mission(),
                                                       debrokenfront::mission()};
     return missions;
 }

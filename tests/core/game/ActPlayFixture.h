@@ -91,6 +91,9 @@ public:
 // What the loop showed, frame by frame.
 struct SActWatch {
     std::string root;
+    // The mission the script chains to at its end (empty: it ends), and the file it asked for.
+    std::string next;
+    std::string chainedTo;
     int32_t frameLimit = 0;
     int32_t frames = 0;
     bool routeStarted = false;
@@ -203,6 +206,13 @@ inline void watchAct(const char* const step) {
             w.gameOver = true;
         }
     } else if (std::strcmp(step, "missionEnd") == 0) {
+        // A chain to the next act's mission is the script's end too: the run stops there, as the
+        // test folder holds only this mission.
+        if (gScript != nullptr && gScript->ended != 0 && !w.next.empty() &&
+            w.next + ".msn" == gGame->savedRecord.msnFilename) {
+            w.chainedTo = gGame->savedRecord.msnFilename;
+            gGame->savedRecord.msnFilename[0] = '\0';
+        }
         if (gScript != nullptr && gScript->ended != 0 && gGame->savedRecord.msnFilename[0] == '\0') {
             w.endedByScript = true;
         } else if (w.frames >= w.frameLimit && menuPage == 0 && !w.stoppedAtLimit) {
@@ -212,10 +222,10 @@ inline void watchAct(const char* const step) {
     }
 }
 
-// Any menu ends the play, but for the announcement of an eliminated officer, which runs its
-// course and hands back to the game.
+// Any page the run meets leaves the mission, but for an officer's elimination shown on the
+// target list: that page runs as the game runs it and gives play back when its time is up.
 inline int32_t leaveMenuFrame() {
-    if (targetScreenTimer > 0.0f) {
+    if (targetScreenTimer > 0.0f && (menuPage == kPageTargets2 || menuPage == kPageTargets3)) {
         return handleMenuFrame();
     }
     return 6;
@@ -288,6 +298,7 @@ public:
         gActWatch = SActWatch();
         gActWatch.gun = gun;
         gActWatch.root = mission->root;
+        gActWatch.next = actmission::findActMission(mission->next) != nullptr ? mission->next : std::string();
         gActWatch.frameLimit = route.length() + 150;
         gActWatch.watched = watched;
         for (const std::string& name : watched) {

@@ -1,0 +1,210 @@
+#include "core/actors/actor.h"
+#include "core/actors/actorClasses.h"
+#include "core/actors/actorType.h"
+#include "core/characters/character.h"
+#include "core/characters/enemy.h"
+#include "core/characters/gun.h"
+#include "core/characters/heroPlaceholder.h"
+#include "core/creatures/soldier.h"
+#include "core/creatures/vampire.h"
+#include "core/props/door.h"
+#include "core/props/healthItem.h"
+#include "core/props/trigger.h"
+#include "core/props/weapon.h"
+#include "core/world/groundType.h"
+#include "tools/gamedata/arGhSlave.h"
+#include "tools/gamedata/trainingArtNames.h"
+#include "tools/mission/doorwriter.h"
+#include "tools/mission/missionwriter.h"
+#include "tools/mission/placeholderwriter.h"
+#include "tools/mission/sensorwriter.h"
+#include "tools/mission/soldierwriter.h"
+#include "tools/mission/vampirewriter.h"
+
+#include <string>
+
+namespace arghslave {
+
+namespace {
+
+using missionwriter::CBlock;
+
+constexpr float kHealthRestored = 50.0f;
+constexpr int32_t kGunAmmo = 30;
+// Hit points: a handful of the heroine's blows for the men, more for the vampire.
+constexpr float kOfficerHitPoints = 60.0f;
+constexpr float kGuardHitPoints = 80.0f;
+constexpr float kTrooperHitPoints = 80.0f;
+constexpr float kVampireHitPoints = 150.0f;
+constexpr float kFacingSouth = 3.14159265f;
+
+// The base actor's lines for an actor standing at the point, facing +z (or the heading).
+CBlock placedAt(const Point& at, const float heading = 0.0f) {
+    missionwriter::SBaseProps base;
+    base.x = at[0];
+    base.y = at[1];
+    base.z = at[2];
+    base.heading = heading;
+    CBlock block;
+    missionwriter::baseProps(block, CBraskActor::actorType.currentVersion, base);
+    return block;
+}
+
+// The lines every enemy starts with: base, character and enemy rows.
+CBlock enemyAt(const Point& at, const float heading, const float hitPoints, const std::string& patrol) {
+    CBlock block = placedAt(at, heading);
+    missionwriter::SCharacterProps character;
+    character.hitPoints = hitPoints;
+    character.maxHitPoints = hitPoints;
+    missionwriter::characterProps(block, CCharacter::actorType.currentVersion, character);
+    missionwriter::SEnemyProps enemy;
+    enemy.patrolNamePattern = patrol;
+    missionwriter::enemyProps(block, CEnemy::kVersion, enemy);
+    return block;
+}
+
+void addWayPoint(missionwriter::SMission& mission, const std::string& name, const Point& at) {
+    missionwriter::addActor(mission, "CWayPoint", name, placedAt(at));
+}
+
+// A trigger whose box stands on the point and fills the way, raising the flag as she walks in.
+void addFlagTrigger(missionwriter::SMission& mission, const char* const name, const Point& at, const float depth,
+                    const char* const flag) {
+    missionwriter::STriggerProps trigger;
+    trigger.triggerSize[0] = kOpeningWidth + 4.0f;
+    trigger.triggerSize[1] = kOpeningHeight;
+    trigger.triggerSize[2] = depth;
+    trigger.whoTriggers = 0;
+    trigger.triggerType = 1;
+    trigger.onName = std::string("flagOn(") + flag + ")";
+    CBlock block = placedAt(at);
+    missionwriter::triggerProps(block, CTrigger::actorType.currentVersion, trigger);
+    missionwriter::addActor(mission, "CTrigger", name, block);
+}
+
+}  // namespace
+
+std::string missionText() {
+    missionwriter::SMission mission;
+    mission.rootName = kRootName;
+    mission.sets = {kRootName};
+    for (int32_t i = 0; i < actorClassCount(); ++i) {
+        const SActorType* const type = actorClassRecord(i);
+        mission.classes.emplace_back(type->name, type->currentVersion);
+    }
+
+    // The heroine at the foot of the track, facing the camp.
+    {
+        CBlock block = placedAt(kStart);
+        missionwriter::SHeroPlaceholderProps hero;
+        hero.index = 0;
+        hero.heroType = kHeroHeroine;
+        missionwriter::heroPlaceholderProps(block, hero);
+        missionwriter::addActor(mission, "CHeroPlaceholder", "Start", block);
+    }
+
+    // The track: a pistol on the way and a flask by the fence.
+    {
+        CBlock block = placedAt({kGun[0], kGun[1] + trainingart::kGunRestHeight, kGun[2]});
+        missionwriter::SWeaponProps weapon;
+        weapon.modelName = trainingart::kGunModel;
+        weapon.ammoCount = kGunAmmo;
+        missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
+        missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
+        missionwriter::addActor(mission, "CGun", kGunName, block);
+    }
+    {
+        CBlock block = placedAt(kHealth);
+        missionwriter::SHealthItemProps health;
+        health.modelName = trainingart::kHealthModel;
+        health.useCount = 1;
+        health.hpRestored = kHealthRestored;
+        missionwriter::healthItemProps(block, CHealthItem::actorType.currentVersion, health);
+        missionwriter::addActor(mission, "CHealthItem", "track_flask", block);
+    }
+
+    // The compound: the engineer by the pens' gate and the slave guard on his rounds; the gate
+    // opens on the engineer's death.
+    {
+        CBlock block = enemyAt(kOfficerStart, kFacingSouth, kOfficerHitPoints, "");
+        missionwriter::SSoldierProps soldier;
+        soldier.modelName = "ggg_hazmat.dfm";
+        soldier.grenadeCount = 0;
+        missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
+        missionwriter::addActor(mission, "CSoldier", kOfficerName, block);
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
+        addWayPoint(mission, "gh_patrol" + std::to_string(i + 1), kPatrol[i]);
+    }
+    {
+        CBlock block = enemyAt(kGuardStart, kFacingSouth, kGuardHitPoints, kPatrolPattern);
+        missionwriter::SSoldierProps soldier;
+        soldier.modelName = "argslaveshirt.dfm";
+        soldier.grenadeCount = 0;
+        missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
+        missionwriter::addActor(mission, "CSoldier", kGuardName, block);
+    }
+    {
+        CBlock block = placedAt(kGate);
+        missionwriter::SDoorProps door;
+        door.modelName = trainingart::kDoorModel;
+        door.doorType = 0;
+        door.openEvent = kOfficerDeadFlag;
+        door.closeEvent = "none";
+        door.origPos[0] = kGate[0];
+        door.origPos[1] = kGate[1];
+        door.origPos[2] = kGate[2];
+        door.openSpeed = 1.0f;
+        door.groundType = GROUND_METAL;
+        door.openRules = {{std::string("!") + kOfficerDeadFlag, "flagOn(gateTried)"}};
+        door.allowedSides = 3;
+        door.autoClose = 0.0f;
+        door.autoOpen = 1;
+        missionwriter::doorProps(block, CDoor::actorType.currentVersion, door);
+        missionwriter::addActor(mission, "CDoor", kGateName, block);
+    }
+
+    // The pens and their vampire.
+    addFlagTrigger(mission, kPensTrigger, {kRouteX, 0.0f, kRooms[kPens].z0 + 4.0f}, 6.0f, kPensFlag);
+    {
+        CBlock block = enemyAt(kVampire, kFacingSouth, kVampireHitPoints, "");
+        missionwriter::vampireProps(block, CVampire::kVersion, missionwriter::SVampireProps{});
+        missionwriter::addActor(mission, "CVampire", kVampireName, block);
+    }
+
+    // The quarry: the elite trooper with his grenades and the jet pack trooper.
+    addFlagTrigger(mission, kQuarryTrigger, {kRouteX, 0.0f, kRooms[kQuarry].z0 + 4.0f}, 6.0f, kQuarryFlag);
+    {
+        CBlock block = enemyAt(kElite, kFacingSouth, kTrooperHitPoints, "");
+        missionwriter::SSoldierProps soldier;
+        soldier.modelName = "ggg_elite.dfm";
+        soldier.grenadeCount = 2;
+        missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
+        missionwriter::addActor(mission, "CSoldier", kEliteName, block);
+    }
+    {
+        CBlock block = enemyAt(kJetpack, kFacingSouth, kTrooperHitPoints, "");
+        missionwriter::SSoldierProps soldier;
+        soldier.modelName = "ggg_jetpack.dfm";
+        soldier.grenadeCount = 0;
+        missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
+        missionwriter::addActor(mission, "CSoldier", kJetpackName, block);
+    }
+
+    // The shed: reaching it ends the mission.
+    {
+        missionwriter::STriggerProps trigger;
+        trigger.triggerSize[0] = kExitSize[0];
+        trigger.triggerSize[1] = kExitSize[1];
+        trigger.triggerSize[2] = kExitSize[2];
+        trigger.whoTriggers = 0;
+        trigger.triggerType = 1;
+        trigger.onName = std::string("flagOn(") + kExitFlag + ")";
+        CBlock block = placedAt(kExit);
+        missionwriter::triggerProps(block, CTrigger::actorType.currentVersion, trigger);
+        missionwriter::addActor(mission, "CTrigger", kExitTrigger, block);
+    }
+    return missionwriter::missionText(mission);
+}
+
+}  // namespace arghslave
