@@ -1,5 +1,5 @@
 // The heroine's own feeding on a living soldier: from behind she seizes him upright and drinks him
-// dry; on the ground she seizes him from the front, stabs and drinks.
+// dry; on his back she seizes him from the front, stabs and drinks until he breaks free.
 #include "tests/core/characters/HeroStateFixture.h"
 #include "tests/core/characters/HeroineRoomFixture.h"
 #include "core/actors/damage.h"
@@ -117,9 +117,14 @@ protected:
         s.motion.updatePose();
     }
     // Frames of both until the heroine has let go (out of her feeding states 67..75) or they run
-    // out; her states and his are traced, each once per stay.
-    bool feedUntilLetGo(herostate::Heroine& hero, const int32_t frames) {
+    // out; her states and his are traced, each once per stay. Her hold (68) loops on the rig: after
+    // the frames given it goes on to her drink (69), as the end of her hold's motion does in the game.
+    bool feedUntilLetGo(herostate::Heroine& hero, const int32_t frames, const int32_t holdFrames = -1) {
+        int32_t held = 0;
         for (int32_t i = 0; i < frames; ++i) {
+            if (hero.currentMotionState() == 68 && holdFrames >= 0 && ++held > holdFrames) {
+                enterState(hero, 69);
+            }
             hero.controls.buttons[kBiteButton] = {};
             if (i % 4 == 0) {
                 hero.controls.buttons[kBiteButton].state = 1;
@@ -140,6 +145,7 @@ protected:
         }
         return false;
     }
+    void drinkStandingSoldierDry(float soldierYaw);
     static bool traced(const std::vector<int32_t>& trace, const int32_t state) {
         return std::find(trace.begin(), trace.end(), state) != trace.end();
     }
@@ -154,9 +160,11 @@ protected:
     herostate::SoundLog sounds;
 };
 
-TEST_F(SoldierHeroineFeedTest, FromBehindSheHoldsAStandingSoldierUprightAndDrinksHimDry) {
+// A standing soldier facing the yaw (0 away from her, pi toward her) is seized upright and drunk
+// dry, whichever side she comes from.
+void SoldierHeroineFeedTest::drinkStandingSoldierDry(const float soldierYaw) {
     herostate::Heroine hero;
-    meet(hero, 0.0f, 1);
+    meet(hero, soldierYaw, 1);
     LoggedSoldier& s = *soldier;
     hero.hitPoints = hero.maxHitPoints * 0.5f;
     const float wounded = hero.hitPoints;
@@ -195,12 +203,20 @@ TEST_F(SoldierHeroineFeedTest, FromBehindSheHoldsAStandingSoldierUprightAndDrink
     }
 }
 
-TEST_F(SoldierHeroineFeedTest, OnHisBackSheSeizesFromTheFrontStabsAndDrinks) {
+TEST_F(SoldierHeroineFeedTest, FromBehindSheHoldsAStandingSoldierUprightAndDrinksHimDry) {
+    drinkStandingSoldierDry(0.0f);
+}
+
+TEST_F(SoldierHeroineFeedTest, FromTheFrontSheHoldsAStandingSoldierUprightAndDrinksHimDry) {
+    drinkStandingSoldierDry(kPi);
+}
+
+TEST_F(SoldierHeroineFeedTest, OnHisBackSheSeizesFromTheFrontStabsAndDrinksUntilHeBreaksFree) {
     herostate::Heroine hero;
     meet(hero, kPi, 315);
     LoggedSoldier& s = *soldier;
     hero.controls.buttons[kBiteButton].state = 1;
-    ASSERT_TRUE(feedUntilLetGo(hero, 30 * 20));
+    ASSERT_TRUE(feedUntilLetGo(hero, 30 * 20, 15));
     EXPECT_EQ(hero.feedVictim, &s);
 
     // Her front seize, the hold whose stab he takes on the ground, then the drink.
@@ -216,9 +232,16 @@ TEST_F(SoldierHeroineFeedTest, OnHisBackSheSeizesFromTheFrontStabsAndDrinks) {
     ASSERT_NE(firstBite, kinds.end());
     ASSERT_NE(release, kinds.end());
     EXPECT_LT(stab, firstBite);
-    EXPECT_GT(std::count(firstBite, release, 3), 30) << "drinking";
-    EXPECT_LT(s.hitPoints, s.maxHitPoints * 0.5f);
+    EXPECT_GT(std::count(firstBite, release, 3), 20) << "drinking";
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 7), 1);
+    // Drained on his back (317) until his short feed timer (4 s from the front) ran low: he broke
+    // free, having lost blood.
+    EXPECT_TRUE(traced(soldierTrace, 317));
+    EXPECT_EQ(s.brokeFree, 1);
+    EXPECT_LT(s.hitPoints, s.maxHitPoints * 0.8f);
+    EXPECT_GT(s.hitPoints, 0.0f);
     EXPECT_EQ(s.feedTimer, 0.0f);
+    EXPECT_EQ(s.deathState(), 0);
 }
 
 }  // namespace
