@@ -41,7 +41,8 @@ protected:
         HeroineRoomFixture::SetUp();
         *gEventList = CEventList();
         for (const std::string& base : creaturerig::soldierModelBases()) {
-            for (const auto& [path, bytes] : creaturerig::creatureFiles(base, creaturerig::soldierRig(base), "soldier")) {
+            const creaturerig::SCreatureRigDesc rig = creaturerig::soldierRig(base);
+            for (const auto& [path, bytes] : creaturerig::creatureFiles(base, rig, "soldier")) {
                 folder.write(path, bytes);
             }
         }
