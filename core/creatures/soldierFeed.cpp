@@ -214,6 +214,9 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
                         desiredState = kStateStandMounted;
                         io.standingMountFlag = 1;
                     }
+                    // The feeder's seize: upright for a standing mount, whose drinks he answers;
+                    // from the front on the ground, where her hold's stab is taken.
+                    io.seizeAnimation = io.standingMountFlag != 0 ? 1 : 0;
                     if (s != desiredState) {
                         motion.setDesiredState(desiredState);
                     }

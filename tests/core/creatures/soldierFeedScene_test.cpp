@@ -82,6 +82,7 @@ TEST_F(SoldierFeedSceneTest, TheHeroineFeedsOnAStandingSoldier) {
     reply = feed(s, heroine, 1);
     ASSERT_EQ(reply.fields.mountAccepted, 1);
     EXPECT_EQ(reply.fields.standingMountFlag, 1);
+    EXPECT_EQ(reply.fields.seizeAnimation, 1) << "her upright seize, whose drinks he answers";
     EXPECT_EQ(s.feedTimer, 4.0f);
     EXPECT_EQ(s.drainLevel, 4);
     step(s);
@@ -120,6 +121,7 @@ TEST_F(SoldierFeedSceneTest, TheHeroineFeedsOnALyingSoldierWhoBreaksFree) {
     SReply reply = feed(s, heroine, 1);
     ASSERT_EQ(reply.fields.mountAccepted, 1);
     EXPECT_EQ(reply.fields.standingMountFlag, 0);
+    EXPECT_EQ(reply.fields.seizeAnimation, 0) << "her front seize, whose stab he takes lying down";
     step(s);
     EXPECT_EQ(s.currentState(), 315);
     SFeedFields stab;

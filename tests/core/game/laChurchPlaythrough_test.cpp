@@ -130,7 +130,7 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScri
 
 // Into the nave up to the guard, who stands with his back to her, and the bite: she seizes him
 // living from behind, and he is held in his standing mount while she is in her feeding states.
-TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardFromBehind) {
+TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardFromBehindAndDrinksHimDry) {
     ASSERT_NE(mission, nullptr);
     CRouteBuilder r;
     r.rest(10);
@@ -146,9 +146,15 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardFromBehind) {
     EXPECT_EQ(run.missedCheckpoints(w), "") << where;
     EXPECT_GT(w.feedFrames, 0) << "she never seized him\n" << where;
     const std::set<std::string>& guard = w.statesOf.at(layout::kGuardName);
-    // The soldier's standing mount, state 313 of his motion list.
+    // The soldier's standing mount, state 313 of his motion list, then drained standing (314).
     EXPECT_EQ(guard.count("STATE313"), 1u) << "he was never held standing\n" << where;
-    EXPECT_LT(w.deadAt.at(layout::kGuardName), 0) << "a seize does not kill\n" << where;
+    EXPECT_EQ(guard.count("STATE314"), 1u) << "he was never drunk from\n" << where;
+    // Her upright seize and hold, not the front one whose stab a standing soldier refuses.
+    EXPECT_EQ(w.heroStates.count(71), 1u) << where;
+    EXPECT_EQ(w.heroStates.count(75), 1u) << where;
+    EXPECT_EQ(w.heroStates.count(68), 0u) << where;
+    EXPECT_GT(w.feedFrames, 60) << "seconds of drinking\n" << where;
+    EXPECT_GE(w.deadAt.at(layout::kGuardName), 0) << "drunk dry, he dies\n" << where;
 }
 
 }  // namespace
