@@ -1,4 +1,5 @@
 #include "tools/gamedata/arGhSlave.h"
+#include "tools/gamedata/actPlacement.h"
 
 #include "core/world/groundType.h"
 #include "tools/creatures/soldierrig.h"
@@ -11,6 +12,13 @@
 namespace arghslave {
 
 namespace {
+
+using actmission::light;
+using actmission::playableRig;
+
+levelbuilder::SOpening opening(const int32_t from) {
+    return actmission::opening(from, kRouteX, kOpeningWidth, kOpeningHeight);
+}
 
 // The level's materials, by index.
 enum EMaterial : int32_t { kConcrete, kBrick, kBoards, kEarth, kRock, kGravel };
@@ -30,39 +38,11 @@ levelbuilder::SRoomPlan room(const int32_t index, const bool outdoors, const int
     return plan;
 }
 
-levelbuilder::SRoomLight light(const float x, const float y, const float z, const uint32_t colour, const float range,
-                               const float intensity) {
-    levelbuilder::SRoomLight lamp;
-    lamp.position = {x, y, z};
-    lamp.colour = colour;
-    lamp.range = range;
-    lamp.intensity = intensity;
-    return lamp;
-}
-
 // Bare bulbs and flood lamps of the camp; the storm's light is a sallow grey-green.
 constexpr uint32_t kBulb = 0x00FFE0A0u;
 constexpr uint32_t kFlood = 0x00E8F0FFu;
 constexpr uint32_t kStorm = 0x00A0B098u;
 constexpr uint32_t kBrazier = 0x00FF9050u;
-
-levelbuilder::SOpening opening(const int32_t from) {
-    levelbuilder::SOpening hole;
-    hole.roomA = from;
-    hole.roomB = from + 1;
-    hole.from = kRouteX - kOpeningWidth / 2.0f;
-    hole.to = kRouteX + kOpeningWidth / 2.0f;
-    hole.bottom = 0.0f;
-    hole.top = kOpeningHeight;
-    return hole;
-}
-
-// A rig whose every unlocked motion leads straight to any state asked of it, as the game's
-// creatures change motions while they walk, fight and die.
-creaturerig::SCreatureRigDesc playableRig(creaturerig::SCreatureRigDesc rig) {
-    rig.transitionsToEveryState = true;
-    return rig;
-}
 
 // A soldier model of the camp on a skeleton of its own name, so that no other mission's rows
 // are needed to start this one.

@@ -1,4 +1,5 @@
 #include "tools/gamedata/deBrokenFront.h"
+#include "tools/gamedata/actPlacement.h"
 
 #include "core/world/groundType.h"
 #include "tools/creatures/heinrichrig.h"
@@ -13,6 +14,13 @@
 namespace debrokenfront {
 
 namespace {
+
+using actmission::light;
+using actmission::playableRig;
+
+levelbuilder::SOpening opening(const int32_t from) {
+    return actmission::opening(from, kRouteX, kOpeningWidth, kOpeningHeight);
+}
 
 // The level's materials, by index.
 enum EMaterial : int32_t { kDuckboards, kRevetment, kSnowMud, kBrick, kCellarStone, kRubble };
@@ -32,40 +40,12 @@ levelbuilder::SRoomPlan room(const int32_t index, const bool outdoors, const int
     return plan;
 }
 
-levelbuilder::SRoomLight light(const float x, const float y, const float z, const uint32_t colour, const float range,
-                               const float intensity) {
-    levelbuilder::SRoomLight lamp;
-    lamp.position = {x, y, z};
-    lamp.colour = colour;
-    lamp.range = range;
-    lamp.intensity = intensity;
-    return lamp;
-}
-
 // A grey winter day; flares and burning wreckage glow orange, the dugout's lamps yellow, the nest
 // a sick violet.
 constexpr uint32_t kDaylight = 0x00B8C0CCu;
 constexpr uint32_t kFlare = 0x00FF9050u;
 constexpr uint32_t kLamp = 0x00FFD890u;
 constexpr uint32_t kNestGlow = 0x00B070C0u;
-
-levelbuilder::SOpening opening(const int32_t from) {
-    levelbuilder::SOpening hole;
-    hole.roomA = from;
-    hole.roomB = from + 1;
-    hole.from = kRouteX - kOpeningWidth / 2.0f;
-    hole.to = kRouteX + kOpeningWidth / 2.0f;
-    hole.bottom = 0.0f;
-    hole.top = kOpeningHeight;
-    return hole;
-}
-
-// A rig whose every unlocked motion leads straight to any state asked of it, as the game's
-// creatures change motions while they walk, fight and die.
-creaturerig::SCreatureRigDesc playableRig(creaturerig::SCreatureRigDesc rig) {
-    rig.transitionsToEveryState = true;
-    return rig;
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "core/props/weapon.h"
 #include "core/world/groundType.h"
 #include "tools/gamedata/deBrokenFront.h"
+#include "tools/gamedata/actPlacement.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/mission/doorwriter.h"
 #include "tools/mission/heinrichwriter.h"
@@ -29,6 +30,15 @@ namespace debrokenfront {
 
 namespace {
 
+using actmission::addWayPoint;
+using actmission::enemyAt;
+using actmission::placedAt;
+
+void addFlagTrigger(missionwriter::SMission& mission, const char* const name, const Point& at, const Point& size,
+                    const char* const flag) {
+    actmission::addFlagTrigger(mission, name, at, size[0], size[1], size[2], flag);
+}
+
 using missionwriter::CBlock;
 
 constexpr float kHealthRestored = 50.0f;
@@ -36,52 +46,6 @@ constexpr int32_t kGunAmmo = 30;
 // The soldiers' hit points: a handful of the heroine's blows each.
 constexpr float kOfficerHitPoints = 100.0f;
 constexpr float kSentryHitPoints = 80.0f;
-
-// The base actor's lines for an actor standing at the point, facing +z (or the heading).
-CBlock placedAt(const Point& at, const float heading = 0.0f, const bool enabled = true) {
-    missionwriter::SBaseProps base;
-    base.enabled = enabled;
-    base.x = at[0];
-    base.y = at[1];
-    base.z = at[2];
-    base.heading = heading;
-    CBlock block;
-    missionwriter::baseProps(block, CBraskActor::actorType.currentVersion, base);
-    return block;
-}
-
-// The lines every enemy starts with: base, character and enemy rows.
-CBlock enemyAt(const Point& at, const float heading, const float hitPoints, const std::string& patrol,
-               const bool enabled = true) {
-    CBlock block = placedAt(at, heading, enabled);
-    missionwriter::SCharacterProps character;
-    character.hitPoints = hitPoints;
-    character.maxHitPoints = hitPoints;
-    missionwriter::characterProps(block, CCharacter::actorType.currentVersion, character);
-    missionwriter::SEnemyProps enemy;
-    enemy.patrolNamePattern = patrol;
-    missionwriter::enemyProps(block, CEnemy::kVersion, enemy);
-    return block;
-}
-
-void addWayPoint(missionwriter::SMission& mission, const std::string& name, const Point& at) {
-    missionwriter::addActor(mission, "CWayPoint", name, placedAt(at));
-}
-
-// A trigger whose box stands on the point and fills the way, raising the flag as she walks in.
-void addFlagTrigger(missionwriter::SMission& mission, const char* const name, const Point& at, const Point& size,
-                    const char* const flag) {
-    missionwriter::STriggerProps trigger;
-    trigger.triggerSize[0] = size[0];
-    trigger.triggerSize[1] = size[1];
-    trigger.triggerSize[2] = size[2];
-    trigger.whoTriggers = 0;
-    trigger.triggerType = 1;
-    trigger.onName = std::string("flagOn(") + flag + ")";
-    CBlock block = placedAt(at);
-    missionwriter::triggerProps(block, CTrigger::actorType.currentVersion, trigger);
-    missionwriter::addActor(mission, "CTrigger", name, block);
-}
 
 void addSoldier(missionwriter::SMission& mission, const char* const name, const Point& at, const float hitPoints,
                 const std::string& patrol, const int32_t outfit) {
@@ -97,43 +61,14 @@ void addSoldier(missionwriter::SMission& mission, const char* const name, const 
 }  // namespace
 
 std::string missionText() {
-    missionwriter::SMission mission;
-    mission.rootName = kRootName;
-    mission.sets = {kRootName};
-    for (int32_t i = 0; i < actorClassCount(); ++i) {
-        const SActorType* const type = actorClassRecord(i);
-        mission.classes.emplace_back(type->name, type->currentVersion);
-    }
+    missionwriter::SMission mission = actmission::newMission(kRootName);
 
     // The heroine at the trench's south end, facing the line.
-    {
-        CBlock block = placedAt(kStart);
-        missionwriter::SHeroPlaceholderProps hero;
-        hero.index = 0;
-        hero.heroType = kHeroHeroine;
-        missionwriter::heroPlaceholderProps(block, hero);
-        missionwriter::addActor(mission, "CHeroPlaceholder", "Start", block);
-    }
+    actmission::addHeroine(mission, kStart);
 
     // The trench: a pistol on the duckboards and a flask in a niche.
-    {
-        CBlock block = placedAt({kGun[0], kGun[1] + trainingart::kGunRestHeight, kGun[2]});
-        missionwriter::SWeaponProps weapon;
-        weapon.modelName = trainingart::kGunModel;
-        weapon.ammoCount = kGunAmmo;
-        missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
-        missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
-        missionwriter::addActor(mission, "CGun", kGunName, block);
-    }
-    {
-        CBlock block = placedAt(kHealth);
-        missionwriter::SHealthItemProps health;
-        health.modelName = trainingart::kHealthModel;
-        health.useCount = 1;
-        health.hpRestored = kHealthRestored;
-        missionwriter::healthItemProps(block, CHealthItem::actorType.currentVersion, health);
-        missionwriter::addActor(mission, "CHealthItem", "trench_flask", block);
-    }
+    actmission::addPistol(mission, kGunName, kGun, kGunAmmo);
+    actmission::addFlask(mission, "trench_flask", kHealth, kHealthRestored);
 
     // The dugout: the officer walks his rounds, the sentry keeps his post; the gate north opens on
     // the officer's death.

@@ -1,4 +1,5 @@
 #include "tools/gamedata/laChurch.h"
+#include "tools/gamedata/actPlacement.h"
 
 #include "core/world/groundType.h"
 #include "tools/creatures/creaturelook.h"
@@ -14,6 +15,13 @@
 namespace lachurch {
 
 namespace {
+
+using actmission::light;
+using actmission::playableRig;
+
+levelbuilder::SOpening opening(const int32_t from) {
+    return actmission::opening(from, kRouteX, kOpeningWidth, kOpeningHeight);
+}
 
 // The level's materials, by index.
 enum EMaterial : int32_t { kFlagstone, kStone, kBeams, kMud, kPlaster, kSilt };
@@ -38,39 +46,11 @@ levelbuilder::SFloorPiece flat(const float x0, const float x1, const float z0, c
     return levelbuilder::SFloorPiece{x0, x1, z0, z1, y, y, material, groundType};
 }
 
-levelbuilder::SRoomLight light(const float x, const float y, const float z, const uint32_t colour, const float range,
-                               const float intensity) {
-    levelbuilder::SRoomLight lamp;
-    lamp.position = {x, y, z};
-    lamp.colour = colour;
-    lamp.range = range;
-    lamp.intensity = intensity;
-    return lamp;
-}
-
 // Candles and lanterns burn warm; the moon behind the rain is cold.
 constexpr uint32_t kCandle = 0x00FFB070u;
 constexpr uint32_t kLantern = 0x00FFD090u;
 constexpr uint32_t kMoon = 0x0090A8C8u;
 constexpr uint32_t kSwampGlow = 0x0080C090u;
-
-levelbuilder::SOpening opening(const int32_t from) {
-    levelbuilder::SOpening hole;
-    hole.roomA = from;
-    hole.roomB = from + 1;
-    hole.from = kRouteX - kOpeningWidth / 2.0f;
-    hole.to = kRouteX + kOpeningWidth / 2.0f;
-    hole.bottom = 0.0f;
-    hole.top = kOpeningHeight;
-    return hole;
-}
-
-// A rig whose every unlocked motion leads straight to any state asked of it, as the game's
-// creatures change motions while they walk, fight and die.
-creaturerig::SCreatureRigDesc playableRig(creaturerig::SCreatureRigDesc rig) {
-    rig.transitionsToEveryState = true;
-    return rig;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "core/world/groundType.h"
 #include "core/world/wateract.h"
 #include "tools/gamedata/laChurch.h"
+#include "tools/gamedata/actPlacement.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/mission/daemitewriter.h"
 #include "tools/mission/doorwriter.h"
@@ -31,6 +32,16 @@ namespace lachurch {
 
 namespace {
 
+using actmission::addWayPoint;
+using actmission::enemyAt;
+using actmission::placedAt;
+
+// A trigger that fills the way between two rooms, raising the flag as she walks in.
+void addFlagTrigger(missionwriter::SMission& mission, const char* const name, const Point& at, const float depth,
+                    const char* const flag) {
+    actmission::addFlagTrigger(mission, name, at, kOpeningWidth + 4.0f, kOpeningHeight, depth, flag);
+}
+
 using missionwriter::CBlock;
 
 constexpr float kHealthRestored = 50.0f;
@@ -38,86 +49,17 @@ constexpr int32_t kGunAmmo = 30;
 // The guard's hit points: a handful of the heroine's blows.
 constexpr float kGuardHitPoints = 100.0f;
 
-// The base actor's lines for an actor standing at the point, facing +z (or the heading).
-CBlock placedAt(const Point& at, const float heading = 0.0f) {
-    missionwriter::SBaseProps base;
-    base.x = at[0];
-    base.y = at[1];
-    base.z = at[2];
-    base.heading = heading;
-    CBlock block;
-    missionwriter::baseProps(block, CBraskActor::actorType.currentVersion, base);
-    return block;
-}
-
-// The lines every enemy starts with: base, character and enemy rows.
-CBlock enemyAt(const Point& at, const float heading, const float hitPoints, const std::string& patrol) {
-    CBlock block = placedAt(at, heading);
-    missionwriter::SCharacterProps character;
-    character.hitPoints = hitPoints;
-    character.maxHitPoints = hitPoints;
-    missionwriter::characterProps(block, CCharacter::actorType.currentVersion, character);
-    missionwriter::SEnemyProps enemy;
-    enemy.patrolNamePattern = patrol;
-    missionwriter::enemyProps(block, CEnemy::kVersion, enemy);
-    return block;
-}
-
-// A trigger whose box stands on the point and fills the way, raising the flag as she walks in.
-void addFlagTrigger(missionwriter::SMission& mission, const char* const name, const Point& at, const float depth,
-                    const char* const flag) {
-    missionwriter::STriggerProps trigger;
-    trigger.triggerSize[0] = kOpeningWidth + 4.0f;
-    trigger.triggerSize[1] = kOpeningHeight;
-    trigger.triggerSize[2] = depth;
-    trigger.whoTriggers = 0;
-    trigger.triggerType = 1;
-    trigger.onName = std::string("flagOn(") + flag + ")";
-    CBlock block = placedAt(at);
-    missionwriter::triggerProps(block, CTrigger::actorType.currentVersion, trigger);
-    missionwriter::addActor(mission, "CTrigger", name, block);
-}
-
 }  // namespace
 
 std::string missionText() {
-    missionwriter::SMission mission;
-    mission.rootName = kRootName;
-    mission.sets = {kRootName};
-    for (int32_t i = 0; i < actorClassCount(); ++i) {
-        const SActorType* const type = actorClassRecord(i);
-        mission.classes.emplace_back(type->name, type->currentVersion);
-    }
+    missionwriter::SMission mission = actmission::newMission(kRootName);
 
     // The heroine at the churchyard's gate, facing the church.
-    {
-        CBlock block = placedAt(kStart);
-        missionwriter::SHeroPlaceholderProps hero;
-        hero.index = 0;
-        hero.heroType = kHeroHeroine;
-        missionwriter::heroPlaceholderProps(block, hero);
-        missionwriter::addActor(mission, "CHeroPlaceholder", "Start", block);
-    }
+    actmission::addHeroine(mission, kStart);
 
     // The yard: a pistol on the way and a flask by the graves.
-    {
-        CBlock block = placedAt({kGun[0], kGun[1] + trainingart::kGunRestHeight, kGun[2]});
-        missionwriter::SWeaponProps weapon;
-        weapon.modelName = trainingart::kGunModel;
-        weapon.ammoCount = kGunAmmo;
-        missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
-        missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
-        missionwriter::addActor(mission, "CGun", kGunName, block);
-    }
-    {
-        CBlock block = placedAt(kHealth);
-        missionwriter::SHealthItemProps health;
-        health.modelName = trainingart::kHealthModel;
-        health.useCount = 1;
-        health.hpRestored = kHealthRestored;
-        missionwriter::healthItemProps(block, CHealthItem::actorType.currentVersion, health);
-        missionwriter::addActor(mission, "CHealthItem", "yard_flask", block);
-    }
+    actmission::addPistol(mission, kGunName, kGun, kGunAmmo);
+    actmission::addFlask(mission, "yard_flask", kHealth, kHealthRestored);
 
     // The nave: the guard walks his rounds on the level's patrol points; the gate north opens on
     // his death.
