@@ -5,9 +5,11 @@
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
 #include "core/characters/heroPlaceholder.h"
+#include "core/props/door.h"
 #include "core/props/healthItem.h"
 #include "core/props/weapon.h"
 #include "tools/gamedata/trainingArtNames.h"
+#include "tools/mission/doorwriter.h"
 #include "tools/mission/placeholderwriter.h"
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
@@ -97,6 +99,27 @@ void addFlask(missionwriter::SMission& mission, const std::string& name, const P
     health.hpRestored = hitPoints;
     missionwriter::healthItemProps(block, CHealthItem::actorType.currentVersion, health);
     missionwriter::addActor(mission, "CHealthItem", name, block);
+}
+
+void addFlagGate(missionwriter::SMission& mission, const std::string& name, const Point& at, const char* const openFlag,
+                 const int32_t groundType) {
+    missionwriter::CBlock block = placedAt(at);
+    missionwriter::SDoorProps door;
+    door.modelName = trainingart::kDoorModel;
+    door.doorType = 0;
+    door.openEvent = openFlag;
+    door.closeEvent = "none";
+    door.origPos[0] = at[0];
+    door.origPos[1] = at[1];
+    door.origPos[2] = at[2];
+    door.openSpeed = 1.0f;
+    door.groundType = groundType;
+    door.openRules = {{std::string("!") + openFlag, "flagOn(gateTried)"}};
+    door.allowedSides = 3;
+    door.autoClose = 0.0f;
+    door.autoOpen = 1;
+    missionwriter::doorProps(block, CDoor::actorType.currentVersion, door);
+    missionwriter::addActor(mission, "CDoor", name, block);
 }
 
 levelbuilder::SOpening opening(const int32_t from, const float x, const float width, const float height) {

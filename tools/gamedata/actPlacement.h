@@ -32,6 +32,11 @@ void addPistol(missionwriter::SMission& mission, const std::string& name, const 
 // The training's health flask, good for one use.
 void addFlask(missionwriter::SMission& mission, const std::string& name, const Point& at, float hitPoints);
 
+// The training's door as a gate of the ground type that opens once the flag is raised; tried
+// before, it raises "gateTried".
+void addFlagGate(missionwriter::SMission& mission, const std::string& name, const Point& at, const char* openFlag,
+                 int32_t groundType);
+
 // The opening from room from to the next, centred on x, from the floor up to height.
 levelbuilder::SOpening opening(int32_t from, float x, float width, float height);
 levelbuilder::SRoomLight light(float x, float y, float z, uint32_t colour, float range, float intensity);

@@ -82,25 +82,7 @@ std::string missionText() {
         missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
         missionwriter::addActor(mission, "CSoldier", kGuardName, block);
     }
-    {
-        CBlock block = placedAt(kGate);
-        missionwriter::SDoorProps door;
-        door.modelName = trainingart::kDoorModel;
-        door.doorType = 0;
-        door.openEvent = kOfficerDeadFlag;
-        door.closeEvent = "none";
-        door.origPos[0] = kGate[0];
-        door.origPos[1] = kGate[1];
-        door.origPos[2] = kGate[2];
-        door.openSpeed = 1.0f;
-        door.groundType = GROUND_METAL;
-        door.openRules = {{std::string("!") + kOfficerDeadFlag, "flagOn(gateTried)"}};
-        door.allowedSides = 3;
-        door.autoClose = 0.0f;
-        door.autoOpen = 1;
-        missionwriter::doorProps(block, CDoor::actorType.currentVersion, door);
-        missionwriter::addActor(mission, "CDoor", kGateName, block);
-    }
+    actmission::addFlagGate(mission, kGateName, kGate, kOfficerDeadFlag, GROUND_METAL);
 
     // The pens and their vampire.
     addFlagTrigger(mission, kPensTrigger, {kRouteX, 0.0f, kRooms[kPens].z0 + 4.0f}, 6.0f, kPensFlag);

@@ -77,25 +77,7 @@ std::string missionText() {
     }
     addSoldier(mission, kOfficerName, kOfficerStart, kOfficerHitPoints, kPatrolPattern, 1);
     addSoldier(mission, kSentryName, kSentry, kSentryHitPoints, "", 2);
-    {
-        CBlock block = placedAt(kGate);
-        missionwriter::SDoorProps door;
-        door.modelName = trainingart::kDoorModel;
-        door.doorType = 0;
-        door.openEvent = kOfficerDeadFlag;
-        door.closeEvent = "none";
-        door.origPos[0] = kGate[0];
-        door.origPos[1] = kGate[1];
-        door.origPos[2] = kGate[2];
-        door.openSpeed = 1.0f;
-        door.groundType = GROUND_WOOD;
-        door.openRules = {{std::string("!") + kOfficerDeadFlag, "flagOn(gateTried)"}};
-        door.allowedSides = 3;
-        door.autoClose = 0.0f;
-        door.autoOpen = 1;
-        missionwriter::doorProps(block, CDoor::actorType.currentVersion, door);
-        missionwriter::addActor(mission, "CDoor", kGateName, block);
-    }
+    actmission::addFlagGate(mission, kGateName, kGate, kOfficerDeadFlag, GROUND_WOOD);
 
     // The cellar: the nest against the west wall and its bats in the air above it. The nest gives
     // no birth here: its condition is never raised.

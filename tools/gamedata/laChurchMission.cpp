@@ -71,25 +71,7 @@ std::string missionText() {
         missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
         missionwriter::addActor(mission, "CSoldier", kGuardName, block);
     }
-    {
-        CBlock block = placedAt(kGate);
-        missionwriter::SDoorProps door;
-        door.modelName = trainingart::kDoorModel;
-        door.doorType = 0;
-        door.openEvent = kGuardDeadFlag;
-        door.closeEvent = "none";
-        door.origPos[0] = kGate[0];
-        door.origPos[1] = kGate[1];
-        door.origPos[2] = kGate[2];
-        door.openSpeed = 1.0f;
-        door.groundType = GROUND_WOOD;
-        door.openRules = {{std::string("!") + kGuardDeadFlag, "flagOn(gateTried)"}};
-        door.allowedSides = 3;
-        door.autoClose = 0.0f;
-        door.autoOpen = 1;
-        missionwriter::doorProps(block, CDoor::actorType.currentVersion, door);
-        missionwriter::addActor(mission, "CDoor", kGateName, block);
-    }
+    actmission::addFlagGate(mission, kGateName, kGate, kGuardDeadFlag, GROUND_WOOD);
 
     // The crypt and its daemite.
     addFlagTrigger(mission, kCryptTrigger, {kRouteX, 0.0f, kRooms[kCrypt].z0 + 4.0f}, 6.0f, kCryptFlag);
