@@ -59,8 +59,6 @@ constexpr float kRadius = 0.9f;
 constexpr float kHeight = 6.0f;
 constexpr float kVictimHeight = 200.0f;
 constexpr float kSmellDistance = 10.0f;
-// Discarded string rows of old blocks are read into a buffer of this size; a longer one is refused.
-constexpr int32_t kDiscardedStringSize = 257;
 
 struct SKindRow {
     const char* model;

@@ -149,7 +149,9 @@ TEST(ActMissionLevel, PatrolPointsNameTheNearestCellsAndBadOnesAreRefused) {
     std::string error;
     const levelwriter::SLevelDesc level = actmission::buildMissionLevel(*church, error);
     ASSERT_EQ(error, "");
-    for (const auto& [name, point] : church->patrolPoints) {
+    for (const auto& patrolPoint : church->patrolPoints) {
+        const std::string& name = patrolPoint.first;
+        const auto& point = patrolPoint.second;
         const auto cell = std::find_if(level.cells.begin(), level.cells.end(),
                                        [&](const levelwriter::SPathCellDesc& c) { return c.name == name; });
         ASSERT_NE(cell, level.cells.end()) << name;
