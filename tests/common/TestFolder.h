@@ -24,6 +24,10 @@ private:
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// A text file's contents without its carriage returns; empty when it cannot be read.
+std::string readTextLines(const std::string& path);
+// The lines of the text holding any of the parts, in order.
+std::vector<std::string> linesHolding(const std::string& text, const std::vector<std::string>& parts);
 
 // Makes a folder current for the life of the object.
 class ScopedCurrentDir {

@@ -310,23 +310,9 @@ public:
         return gActWatch;
     }
 
-    std::string log() const {
-        std::string text = readFile(folder->file("debug.log"));
-        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-        return text;
-    }
+    std::string log() const { return readTextLines(folder->file("debug.log")); }
     std::vector<std::string> logLinesWith(const std::vector<std::string>& parts) const {
-        std::vector<std::string> lines;
-        std::istringstream in(log());
-        for (std::string line; std::getline(in, line);) {
-            for (const std::string& part : parts) {
-                if (line.find(part) != std::string::npos) {
-                    lines.push_back(line);
-                    break;
-                }
-            }
-        }
-        return lines;
+        return linesHolding(log(), parts);
     }
 
     // Where she stood at each checkpoint, and the watched characters' fates, for a message.

@@ -366,24 +366,10 @@ public:
         return gTrainingWatch;
     }
 
-    std::string log() const {
-        std::string text = readFile(folder->file("debug.log"));
-        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-        return text;
-    }
+    std::string log() const { return readTextLines(folder->file("debug.log")); }
     // The log's lines holding any of the parts.
     std::vector<std::string> logLinesWith(const std::vector<std::string>& parts) const {
-        std::vector<std::string> lines;
-        std::istringstream in(log());
-        for (std::string line; std::getline(in, line);) {
-            for (const std::string& part : parts) {
-                if (line.find(part) != std::string::npos) {
-                    lines.push_back(line);
-                    break;
-                }
-            }
-        }
-        return lines;
+        return linesHolding(log(), parts);
     }
 
     // Where she stood at each checkpoint against where the route should have taken her; empty
