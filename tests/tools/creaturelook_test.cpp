@@ -5,6 +5,9 @@
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/creaturelook.h"
+#include "tools/creatures/mechrig.h"
+#include "tools/creatures/mutaterig.h"
+#include "tools/creatures/queenrig.h"
 #include "tools/creatures/nestrig.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/vampirerig.h"
@@ -42,6 +45,15 @@ SCreatureRigDesc testRig(const std::string& base) {
     }
     if (base == "daemite") {
         return creaturerig::daemiteRig();
+    }
+    if (base == "mech") {
+        return creaturerig::mechRig();
+    }
+    if (base == "mutate" || base == "mutate_2") {
+        return creaturerig::mutateRig(base);
+    }
+    if (base == "Queen") {
+        return creaturerig::queenRig();
     }
     return creaturerig::soldierRig(base);
 }

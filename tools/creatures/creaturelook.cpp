@@ -167,6 +167,26 @@ std::vector<SLimb> limbsOf(const std::string& look) {
         } else if (look == "daemite") {
             limbs.push_back({{s == 'L' ? "bip d larm" : "bip d rarm", s == 'L' ? "bip d lforearm" : "bip d rforearm"},
                              phase, true});
+        } else if (look == "mutate" || look == "mutate_2") {
+            limbs.push_back({{side("Thigh", s), side("Calf", s), side("Foot", s), side("Toe0", s)}, phase, true});
+        } else if (look == "mech") {
+            const auto mech = [s](const char* const stem) { return std::string("Bip02 ") + s + " " + stem; };
+            limbs.push_back({{mech("Thigh"), mech("Calf"), mech("HorseLink"), mech("Foot"), mech("Toe0")}, phase, true});
+        } else if (look == "Queen") {
+            // Four legs a side, each out of step with its neighbours and with the other side's.
+            const char letter = s == 'L' ? 'l' : 'r';
+            const auto leg = [letter](const std::string& stem, const std::vector<const char*>& joints) {
+                std::vector<std::string> chain;
+                for (const char* const joint : joints) {
+                    chain.push_back("Bip_" + stem.substr(0, stem.find('?')) + letter + stem.substr(stem.find('?') + 1) +
+                                    joint);
+                }
+                return chain;
+            };
+            limbs.push_back({leg("f?leg_", {"1", "2", "end"}), phase, true});
+            limbs.push_back({leg("mf?leg_", {"1", "2", "3", "end"}), phase + kPi, true});
+            limbs.push_back({leg("mb?leg_", {"1", "2", "end"}), phase, true});
+            limbs.push_back({leg("b?leg_", {"1", "2", "end"}), phase + kPi, true});
         }
     }
     return limbs;
@@ -228,6 +248,9 @@ const std::vector<std::string>& gameLooks() {
         for (const char* const other : {"vampette", "vamp", "hedrox", "bigbat", "nest", "mauler", "daemite"}) {
             out.emplace_back(other);
         }
+        for (const char* const other : {"mech", "mutate", "mutate_2", "Queen"}) {
+            out.emplace_back(other);
+        }
         return out;
     }();
     return looks;
@@ -258,6 +281,9 @@ SCreatureRigDesc withGameLook(SCreatureRigDesc rig, const std::string& look) {
     }
     if (isSoldierLook(look)) {
         placeMeasuredKeys(rig);
+    }
+    if (look == "mutate" || look == "mutate_2") {
+        look::placeMutateStrikes(rig);
     }
     addStrides(rig);
     return rig;

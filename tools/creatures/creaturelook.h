@@ -56,6 +56,10 @@ enum class ELookCell : int32_t {
     sore,        // the diseased's rotting skin
     sick,        // the diseased's head wrap
     shirt,       // a slave's shirt
+    armour,      // a war machine's painted plates
+    mutantFace,  // a mutant's head wrap
+    carapace,    // a queen's horny shell
+    sac,         // a queen's veined brood sacks
     count
 };
 
@@ -63,7 +67,8 @@ enum class ELookCell : int32_t {
 std::array<int32_t, 2> lookCellOrigin(ELookCell cell);
 
 // Every look there is: the soldier models (soldierModelBases), "vampette", "vamp", "hedrox",
-// "bigbat", "nest", "mauler" and "daemite".
+// "bigbat", "nest", "mauler" and "daemite"; the machine "mech", the mutants "mutate" and "mutate_2"
+// and the brood queen "Queen".
 const std::vector<std::string>& gameLooks();
 bool hasGameLook(const std::string& look);
 

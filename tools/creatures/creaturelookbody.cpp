@@ -87,6 +87,15 @@ std::vector<std::pair<std::string, SVec>> restPlaces(const std::string& look) {
     if (look == "daemite") {
         return daemitePlaces();
     }
+    if (look == "mech") {
+        return mechPlaces();
+    }
+    if (look == "mutate" || look == "mutate_2") {
+        return mutatePlaces(look);
+    }
+    if (look == "Queen") {
+        return queenPlaces();
+    }
     return {};
 }
 
@@ -103,6 +112,12 @@ void buildBody(CLookBody& body, const std::string& look) {
         buildMauler(body);
     } else if (look == "daemite") {
         buildDaemite(body);
+    } else if (look == "mech") {
+        buildMech(body);
+    } else if (look == "mutate" || look == "mutate_2") {
+        buildMutate(body, look);
+    } else if (look == "Queen") {
+        buildQueen(body);
     }
 }
 

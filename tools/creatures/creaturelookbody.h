@@ -69,5 +69,14 @@ std::vector<std::pair<std::string, SVec>> maulerPlaces();
 void buildMauler(CLookBody& body);
 std::vector<std::pair<std::string, SVec>> daemitePlaces();
 void buildDaemite(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> mechPlaces();
+void buildMech(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> mutatePlaces(const std::string& look);
+void buildMutate(CLookBody& body, const std::string& look);
+std::vector<std::pair<std::string, SVec>> queenPlaces();
+void buildQueen(CLookBody& body);
+// The mutate's strike keys re-expressed from the looked rest places: the whole hand reaches each
+// point the rig keys it at in the model's space.
+void placeMutateStrikes(SCreatureRigDesc& rig);
 
 }  // namespace creaturerig::look

@@ -4,6 +4,9 @@
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/creaturelook.h"
+#include "tools/creatures/mechrig.h"
+#include "tools/creatures/mutaterig.h"
+#include "tools/creatures/queenrig.h"
 #include "tools/creatures/nestrig.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/vampirerig.h"
@@ -43,6 +46,9 @@ struct SPalette {
     uint32_t fur = 0xFF3A2A22u;
     uint32_t flesh = 0xFF8A3A44u;
     uint32_t glow = 0xFFE02020u;       // a creature's eyes
+    // The machine's plates and the queen's shell.
+    uint32_t armour = 0xFF5E6248u;
+    uint32_t shell = 0xFF2E2A22u;
 };
 
 SPalette paletteOf(const std::string& look) {
@@ -106,6 +112,19 @@ SPalette paletteOf(const std::string& look) {
         p.flesh = 0xFF6A6458u;
     } else if (look == "daemite") {
         p.flesh = 0xFF7A4A3Eu;
+    } else if (look == "mutate" || look == "mutate_2") {
+        p.skin = look == "mutate" ? 0xFF8E8A70u : 0xFFA08478u;
+        p.flesh = look == "mutate" ? 0xFF8A3A3Au : 0xFF9A4444u;
+        p.trousers = look == "mutate" ? 0xFF3E3A30u : 0xFF4A3A2Au;
+        p.lips = 0xFF4A2A26u;
+        p.glow = 0xFFE0D040u;
+    } else if (look == "mech") {
+        p.armour = 0xFF5E6248u;
+        p.metal = 0xFF3A3C40u;
+    } else if (look == "Queen") {
+        p.flesh = 0xFF7A3A40u;
+        p.shell = 0xFF2E2A22u;
+        p.glow = 0xFFE0C020u;
     } else if (look == "vampette" || look == "vamp" || look == "hedrox") {
         p.pale = look == "hedrox" ? 0xFFB8A8ACu : 0xFFDCD8E4u;
         p.hair = 0xFF121016u;
@@ -428,6 +447,85 @@ CCanvas shirt(const SPalette& p) {
     return c;
 }
 
+CCanvas armour(const SPalette& p) {
+    // Plates with their seams and rivets and the paint worn off the edges above; hazard stripes
+    // along the bottom.
+    CCanvas c(kCell, kCell);
+    c.linearGradient(0.0f, 0.0f, lighter(p.armour, 0.15f), kSize, kSize, darker(p.armour, 0.2f));
+    c.addNoise(211, 6.0f, 0.1f);
+    for (const int32_t x : {1, 31}) {
+        c.fillRect(x, 0, x + 1, 48, darker(p.armour, 0.45f));
+    }
+    c.fillRect(0, 23, kCell, 24, darker(p.armour, 0.45f));
+    for (float x = 5.0f; x < kSize; x += 9.0f) {
+        for (const float y : {4.0f, 19.0f, 28.0f, 44.0f}) {
+            c.fillCircle(x, y, 1.1f, lighter(p.armour, 0.35f));
+        }
+    }
+    for (int32_t i = 0; i < 7; ++i) {
+        c.softSpot(static_cast<float>((i * 23 + 5) % kCell), static_cast<float>((i * 13 + 7) % 46), 3.0f,
+                   0x90A0A098u);
+    }
+    c.fillRect(0, 48, kCell, 51, darker(p.armour, 0.6f));
+    c.fillRect(0, 51, kCell, kCell, 0xFFD8B020u);
+    for (float x = -16.0f; x < kSize; x += 12.0f) {
+        c.polygon({x, kSize, x + 6.0f, kSize, x + 19.0f, 51.0f, x + 13.0f, 51.0f}, 0xFF181818u);
+    }
+    return c;
+}
+
+CCanvas mutantFace(const SPalette& p) {
+    // A bald, blotched head: one swollen glowing eye and one milky, slits for a nose, a lipless
+    // mouth of broken teeth and a stitched scar over the brow.
+    CCanvas c = sore(p);
+    c.softSpot(32.0f, 4.0f, 20.0f, (darker(p.skin, 0.35f) & 0x00FFFFFFu) | 0x90000000u);
+    c.fillCircle(24.0f, 28.0f, 5.5f, 0xFF180C08u);
+    c.fillCircle(24.0f, 28.0f, 4.0f, p.glow);
+    c.fillCircle(24.0f, 28.0f, 1.5f, 0xFF100800u);
+    c.fillCircle(41.0f, 30.0f, 3.5f, 0xFF281810u);
+    c.fillCircle(41.0f, 30.0f, 2.5f, 0xFFC8C8B8u);
+    c.line(29.0f, 36.0f, 30.0f, 40.0f, 1.2f, 0xFF200C08u);
+    c.line(35.0f, 36.0f, 34.0f, 40.0f, 1.2f, 0xFF200C08u);
+    c.polygon({16.0f, 45.0f, 48.0f, 44.0f, 44.0f, 51.0f, 20.0f, 52.0f}, 0xFF1A0806u);
+    for (float x = 19.0f; x < 46.0f; x += 3.5f) {
+        c.polygon({x, 45.0f, x + 2.5f, 45.0f, x + 1.2f, 48.0f + std::fmod(x, 2.0f)}, 0xFFD8CCA0u);
+    }
+    c.line(14.0f, 18.0f, 44.0f, 14.0f, 1.2f, p.lips);
+    for (float x = 16.0f; x < 44.0f; x += 4.0f) {
+        c.line(x, 14.5f, x + 1.0f, 19.5f, 0.8f, 0xFF1A100Au);
+    }
+    return c;
+}
+
+CCanvas carapace(const SPalette& p) {
+    // Overlapping horny bands, glossy at their edges.
+    CCanvas c = plain(p.shell, 221, 5.0f, 0.15f);
+    for (float y = 0.0f; y < kSize; y += 10.0f) {
+        c.linearGradient(0.0f, y, lighter(p.shell, 0.35f), 0.0f, y + 3.0f, p.shell);
+        c.line(0.0f, y + 9.0f, kSize, y + 9.0f, 1.2f, darker(p.shell, 0.5f));
+    }
+    c.addNoise(222, 3.0f, 0.12f);
+    c.softSpot(20.0f, 18.0f, 14.0f, 0x30FFFFFFu);
+    return c;
+}
+
+CCanvas sac(const SPalette& p) {
+    // Pale, stretched skin with veins over the dark shapes of the eggs inside.
+    CCanvas c = plain(mixColour(p.flesh, 0xFFE8D0B8u, 0.55f), 231, 7.0f, 0.15f);
+    for (int32_t i = 0; i < 6; ++i) {
+        c.softSpot(static_cast<float>((i * 27 + 9) % kCell), static_cast<float>((i * 17 + 12) % kCell), 9.0f,
+                   0x605A2A2Au);
+    }
+    for (int32_t i = 0; i < 8; ++i) {
+        const float x = static_cast<float>((i * 19 + 3) % kCell);
+        const float y = static_cast<float>((i * 29 + 5) % kCell);
+        c.line(x, y, x + 10.0f, y + 14.0f, 1.0f, 0xC07A1A3Au);
+        c.line(x + 10.0f, y + 14.0f, x + 4.0f, y + 24.0f, 0.7f, 0xC07A1A3Au);
+        c.line(x + 10.0f, y + 14.0f, x + 18.0f, y + 20.0f, 0.7f, 0xC07A1A3Au);
+    }
+    return c;
+}
+
 CCanvas cellPicture(const ELookCell cell, const SPalette& p) {
     switch (cell) {
     case ELookCell::skin:
@@ -500,6 +598,14 @@ CCanvas cellPicture(const ELookCell cell, const SPalette& p) {
     }
     case ELookCell::shirt:
         return shirt(p);
+    case ELookCell::armour:
+        return armour(p);
+    case ELookCell::mutantFace:
+        return mutantFace(p);
+    case ELookCell::carapace:
+        return carapace(p);
+    case ELookCell::sac:
+        return sac(p);
     case ELookCell::count:
         break;
     }
@@ -523,6 +629,12 @@ bool lookRig(const std::string& base, creaturerig::SCreatureRigDesc& rig, int32_
         rig = creaturerig::maulerRig();
     } else if (base == "daemite") {
         rig = creaturerig::daemiteRig();
+    } else if (base == "mech") {
+        rig = creaturerig::mechRig();
+    } else if (base == "mutate" || base == "mutate_2") {
+        rig = creaturerig::mutateRig(base);
+    } else if (base == "Queen") {
+        rig = creaturerig::queenRig();
     } else {
         return false;
     }
