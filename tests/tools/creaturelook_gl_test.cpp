@@ -225,6 +225,12 @@ TEST_F(CreatureLookGLTest, EveryLookDraws) {
         } else if (base == "daemite") {
             lift = 1.2f;
             distance = 5.5f;
+        } else if (base == "mech") {
+            lift = 9.0f;
+            distance = 34.0f;
+        } else if (base == "Queen") {
+            lift = 7.0f;
+            distance = 44.0f;
         }
         const std::vector<uint32_t> picture = draw(base, lift, distance);
         int32_t drawn = 0;
