@@ -5,6 +5,8 @@
 #include "tests/core/creatures/BatFixture.h"
 #include "tests/core/creatures/DaemiteFixture.h"
 #include "tests/core/creatures/MaraisreqFixture.h"
+#include "tests/core/creatures/MechFixture.h"
+#include "tests/core/creatures/MutateFixture.h"
 #include "tests/core/creatures/SoldierFixture.h"
 #include "tests/core/creatures/VampireFixture.h"
 #include "engine/texture.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -138,6 +141,87 @@ TEST_F(NestLookTest, TheNestSetsUpOnItsLook) {
     ASSERT_NE(n->motion.getModelPtr(), nullptr);
     expectStands(n->motion, 3.5f, 7.0f, "nest");
     gMission.freeMemory();
+}
+
+TEST_F(MechFixture, TheMechSetsUpOnItsLook) {
+    writeLook(folder, "mech");
+    resetSkeletonAndModelManagers();
+    CMech& m = mech();
+    const CDeformableModel* const model = m.motion.getModelPtr();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(std::string(model->material.baseTexture.name), creaturerig::lookSkinName("mech"));
+    EXPECT_GT(model->material.baseTexture.index, 0) << "the skin picture loads";
+    for (int32_t part = 0; part < CMech::kPartCount; ++part) {
+        EXPECT_GE(m.partIndex[part], 0) << part;
+    }
+    expectStands(m.motion, 16.0f, 19.5f, "mech");
+}
+
+// Either model the mutate picks sets up on its own look, and a strike carries the whole hand to
+// the point the rig keys it at, its fingers and tentacles with it.
+TEST_F(MutateFixture, BothMutateModelsSetUpOnTheirLooksAndStrikeWithTheWholeHand) {
+    for (const char* const base : {"mutate", "mutate_2"}) {
+        writeLook(folder, base);
+    }
+    std::set<std::string> seen;
+    for (uint32_t seed = 1; seed <= 40 && seen.size() < 2; ++seed) {
+        resetSkeletonAndModelManagers();
+        seedRandom(seed);
+        CMutate& m = mutate();
+        const CDeformableModel* const model = m.motion.getModelPtr();
+        ASSERT_NE(model, nullptr);
+        const std::string modelName = m.motion.modelName;
+        const std::string chosen = modelName.substr(0, modelName.size() - 4);
+        if (!seen.insert(chosen).second) {
+            actors.clear();
+            continue;
+        }
+        EXPECT_EQ(std::string(model->material.baseTexture.name), creaturerig::lookSkinName(chosen));
+        EXPECT_GT(model->material.baseTexture.index, 0) << chosen << ": the skin picture loads";
+        for (int32_t part = 0; part < CMutate::kPartCount; ++part) {
+            EXPECT_GE(m.partIndex[part], 0) << chosen << " part " << part;
+        }
+        expectStands(m.motion, 4.8f, 6.5f, chosen.c_str());
+        CVector restHand;
+        CVector restFinger;
+        m.motion.getBoneOrigin(restHand, m.classBone[CMutate::kBoneLHand]);
+        m.motion.getBoneOrigin(restFinger, m.classBone[CMutate::kBoneLFinger22]);
+        // The right-arm strike at the end of its sweep (motion i plays state i).
+        m.motion.setMotion(8, 6.0f);
+        m.motion.updatePose();
+        CVector hand;
+        m.motion.getBoneOrigin(hand, m.classBone[CMutate::kBoneRHand]);
+        EXPECT_NEAR(hand.x, 0.8f, 1e-3f) << chosen;
+        EXPECT_NEAR(hand.y, 3.0f, 1e-3f) << chosen;
+        EXPECT_NEAR(hand.z, creaturerig::kMutateReachFar, 1e-3f) << chosen;
+        CVector leftHand;
+        CVector finger;
+        m.motion.getBoneOrigin(leftHand, m.classBone[CMutate::kBoneLHand]);
+        m.motion.getBoneOrigin(finger, m.classBone[CMutate::kBoneLFinger22]);
+        EXPECT_NEAR(finger.z, creaturerig::kMutateReachFar, 1e-3f) << chosen;
+        EXPECT_NEAR(finger.x - leftHand.x, restFinger.x - restHand.x, 1e-3f) << chosen << ": the palm goes along";
+        EXPECT_NEAR(finger.y - leftHand.y, restFinger.y - restHand.y, 1e-3f) << chosen;
+        EXPECT_NEAR(finger.z - leftHand.z, restFinger.z - restHand.z, 1e-3f) << chosen;
+        actors.clear();
+    }
+    EXPECT_EQ(seen.size(), 2u) << "both models were picked";
+}
+
+class QueenLookTest : public MaraisreqFixture {};
+
+TEST_F(QueenLookTest, TheQueenSetsUpOnItsLookAndStandsOnItsLegsWhenRevealed) {
+    writeLook(folder, "Queen");
+    resetSkeletonAndModelManagers();
+    CQueen& q = queen();
+    ASSERT_NE(q.motion.getModelPtr(), nullptr);
+    EXPECT_GT(q.motion.getModelPtr()->material.baseTexture.index, 0) << "the skin picture loads";
+    for (int32_t part = 0; part < CQueen::kPartCount; ++part) {
+        EXPECT_GE(q.partIndex[part], 0) << part;
+    }
+    q.reveal();
+    q.motion.setMotion(0, 0.0f);
+    q.motion.updatePose();
+    expectStands(q.motion, 10.0f, 15.0f, "Queen");
 }
 
 }  // namespace

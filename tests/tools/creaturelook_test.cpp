@@ -363,10 +363,17 @@ namespace {
 // The looked walks step: each leg swings from the hip with its knee at the thigh's length and its
 // foot moving ahead and back, the two legs out of step; motions that do not step stay still.
 TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
-    for (const std::string& base : {std::string("soldier"), std::string("vamp"), std::string("mauler")}) {
+    const std::map<std::string, int32_t> walks = {{"soldier", creaturerig::kSoldierWalkState},
+                                                  {"vamp", creaturerig::kVampireWalkState},
+                                                  {"mauler", 3},
+                                                  {"mutate", 5},
+                                                  {"mech", 1}};
+    for (const auto& row : walks) {
+        const std::string& base = row.first;
+        const int32_t walkState = row.second;
         const SCreatureRigDesc looked = creaturerig::withGameLook(testRig(base), base);
-        const int32_t walkState = base == "soldier" ? creaturerig::kSoldierWalkState
-                                                    : (base == "vamp" ? creaturerig::kVampireWalkState : 3);
+        // The machine's bones are of the second biped.
+        const std::string bip = base == "mech" ? "Bip02 " : "Bip01 ";
         const creaturerig::SStateMotion* walk = nullptr;
         for (const creaturerig::SStateMotion& m : looked.motions) {
             if (m.state == walkState && walk == nullptr) {
@@ -388,7 +395,7 @@ TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
         const auto distance = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
             return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
         };
-        const float thigh = distance(place("Bip01 L Thigh", 0), place("Bip01 L Calf", 0));
+        const float thigh = distance(place(bip + "L Thigh", 0), place(bip + "L Calf", 0));
         float leftReach = 0.0f;
         float apart = 0.0f;
         std::set<int32_t> frames;
@@ -396,12 +403,12 @@ TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
             frames.insert(turn.first);
         }
         ASSERT_GE(frames.size(), 4u) << base;
-        const float start = place("Bip01 L Foot", 0)[2];
+        const float start = place(bip + "L Foot", 0)[2];
         for (const int32_t frame : frames) {
-            EXPECT_NEAR(distance(place("Bip01 L Thigh", frame), place("Bip01 L Calf", frame)), thigh, 1e-3f)
+            EXPECT_NEAR(distance(place(bip + "L Thigh", frame), place(bip + "L Calf", frame)), thigh, 1e-3f)
                 << base << " frame " << frame;
-            leftReach = std::max(leftReach, std::fabs(place("Bip01 L Foot", frame)[2] - start));
-            apart = std::max(apart, std::fabs(place("Bip01 L Foot", frame)[2] - place("Bip01 R Foot", frame)[2]));
+            leftReach = std::max(leftReach, std::fabs(place(bip + "L Foot", frame)[2] - start));
+            apart = std::max(apart, std::fabs(place(bip + "L Foot", frame)[2] - place(bip + "R Foot", frame)[2]));
         }
         EXPECT_GT(leftReach, 0.3f) << base;
         EXPECT_GT(apart, 0.5f) << base << ": the legs step in turn";
