@@ -500,9 +500,10 @@ CCanvas mutantFace(const SPalette& p) {
 CCanvas carapace(const SPalette& p) {
     // Overlapping horny bands, glossy at their edges.
     CCanvas c = plain(p.shell, 221, 5.0f, 0.15f);
-    for (float y = 0.0f; y < kSize; y += 10.0f) {
-        c.linearGradient(0.0f, y, lighter(p.shell, 0.35f), 0.0f, y + 3.0f, p.shell);
-        c.line(0.0f, y + 9.0f, kSize, y + 9.0f, 1.2f, darker(p.shell, 0.5f));
+    for (int32_t y = 0; y < kCell; y += 10) {
+        c.fillRect(0, y, kCell, y + 2, lighter(p.shell, 0.22f));
+        c.fillRect(0, y + 2, kCell, y + 4, lighter(p.shell, 0.1f));
+        c.line(0.0f, static_cast<float>(y) + 9.0f, kSize, static_cast<float>(y) + 9.0f, 1.0f, darker(p.shell, 0.35f));
     }
     c.addNoise(222, 3.0f, 0.12f);
     c.softSpot(20.0f, 18.0f, 14.0f, 0x30FFFFFFu);
