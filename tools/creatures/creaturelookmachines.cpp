@@ -138,9 +138,11 @@ void buildArm(CLookBody& body, const float sx) {
         const SVec elbow = body.at(fore);
         const SVec wrist = body.at(hand);
         if (sx < 0.0f) {
-            // The chaingun: its housing on the forearm, the drum and barrels on the spinning hand, the
-            // clamp near the muzzles steady on the finger bone.
-            box(m, add(elbow, {0.0f, 0.0f, 1.0f}), {0.7f, 0.7f, 1.3f}, body.on(fore), kPlate);
+            // The chaingun: its round housing from the forearm into the drum, the drum and barrels on
+            // the spinning hand (the muzzles' bone), the clamp near the muzzles steady on the finger bone.
+            tube(m, add(elbow, {0.0f, 0.0f, -0.2f}), wrist, 0.72f, 0.72f, body.on(fore), body.mix(hand, 0.7f, fore),
+                 kPlate, ECap::round, ECap::flat, 1.0f, 12);
+            box(m, add(elbow, {0.0f, -0.75f, 0.9f}), {0.3f, 0.15f, 0.8f}, body.on(fore), kStripes);
             tube(m, wrist, add(wrist, {0.0f, 0.0f, 0.6f}), 0.75f, 0.75f, body.mix(hand, 0.8f, fore), body.on(hand),
                  kGunMetal, ECap::flat, ECap::flat, 1.0f, 12);
             for (const auto& barrel : kBarrels) {
