@@ -225,6 +225,12 @@ TEST_F(CreatureLookGLTest, EveryLookDraws) {
         } else if (base == "daemite") {
             lift = 1.2f;
             distance = 5.5f;
+        } else if (base == "beliar" || base == "daem_war") {
+            lift = 5.0f;
+            distance = 21.0f;
+        } else if (base == "twin") {
+            lift = 3.4f;
+            distance = 12.0f;
         }
         const std::vector<uint32_t> picture = draw(base, lift, distance);
         int32_t drawn = 0;

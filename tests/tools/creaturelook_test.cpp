@@ -2,6 +2,10 @@
 // skinned bodies, skin pictures that decode, and files that come out the same every time.
 #include "tests/common/TestFolder.h"
 #include "tools/creatures/batrig.h"
+#include "tools/creatures/beliarrig.h"
+#include "tools/creatures/daemwarrig.h"
+#include "tools/creatures/thulerig.h"
+#include "tools/creatures/twinrig.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/creaturelook.h"
@@ -42,6 +46,18 @@ SCreatureRigDesc testRig(const std::string& base) {
     }
     if (base == "daemite") {
         return creaturerig::daemiteRig();
+    }
+    if (base == "beliar") {
+        return creaturerig::beliarRig();
+    }
+    if (base == "twin") {
+        return creaturerig::twinRig();
+    }
+    if (base == "daem_war") {
+        return creaturerig::daemWarRig();
+    }
+    if (base == "thule") {
+        return creaturerig::thuleRig();
     }
     return creaturerig::soldierRig(base);
 }

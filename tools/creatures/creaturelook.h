@@ -56,6 +56,11 @@ enum class ELookCell : int32_t {
     sore,        // the diseased's rotting skin
     sick,        // the diseased's head wrap
     shirt,       // a slave's shirt
+    demonHide,   // Beliar's dark hide, the twins' grafted arms
+    demonFace,   // Beliar's head wrap
+    ember,       // glowing heart, eyes and sigil
+    chitin,      // black iron and carapace plates
+    robe,        // the priest's robe with its embroidered border
     count
 };
 
@@ -64,6 +69,7 @@ std::array<int32_t, 2> lookCellOrigin(ELookCell cell);
 
 // Every look there is: the soldier models (soldierModelBases), "vampette", "vamp", "hedrox",
 // "bigbat", "nest", "mauler" and "daemite".
+// Also "beliar", "twin", "daem_war" and "thule".
 const std::vector<std::string>& gameLooks();
 bool hasGameLook(const std::string& look);
 

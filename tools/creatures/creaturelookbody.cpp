@@ -87,6 +87,18 @@ std::vector<std::pair<std::string, SVec>> restPlaces(const std::string& look) {
     if (look == "daemite") {
         return daemitePlaces();
     }
+    if (look == "beliar") {
+        return beliarPlaces();
+    }
+    if (look == "twin") {
+        return twinPlaces();
+    }
+    if (look == "daem_war") {
+        return daemWarPlaces();
+    }
+    if (look == "thule") {
+        return thulePlaces();
+    }
     return {};
 }
 
@@ -103,6 +115,14 @@ void buildBody(CLookBody& body, const std::string& look) {
         buildMauler(body);
     } else if (look == "daemite") {
         buildDaemite(body);
+    } else if (look == "beliar") {
+        buildBeliar(body);
+    } else if (look == "twin") {
+        buildTwin(body);
+    } else if (look == "daem_war") {
+        buildDaemWar(body);
+    } else if (look == "thule") {
+        buildThule(body);
     }
 }
 

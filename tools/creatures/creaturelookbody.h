@@ -69,5 +69,13 @@ std::vector<std::pair<std::string, SVec>> maulerPlaces();
 void buildMauler(CLookBody& body);
 std::vector<std::pair<std::string, SVec>> daemitePlaces();
 void buildDaemite(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> beliarPlaces();
+void buildBeliar(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> twinPlaces();
+void buildTwin(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> daemWarPlaces();
+void buildDaemWar(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> thulePlaces();
+void buildThule(CLookBody& body);
 
 }  // namespace creaturerig::look

@@ -1,6 +1,11 @@
 #include "tools/gamedata/creatureArt.h"
 
 #include "tools/creatures/batrig.h"
+#include "tools/creatures/beliarrig.h"
+#include "tools/creatures/daemwarrig.h"
+#include "tools/creatures/thulerig.h"
+#include "tools/creatures/twinrig.h"
+#include "tools/gamedata/creatureArtDemons.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/creaturelook.h"
@@ -43,6 +48,12 @@ struct SPalette {
     uint32_t fur = 0xFF3A2A22u;
     uint32_t flesh = 0xFF8A3A44u;
     uint32_t glow = 0xFFE02020u;       // a creature's eyes
+    // Demons and the priest.
+    uint32_t hide = 0xFF5A1E18u;
+    uint32_t ember = 0xFFFF7A18u;
+    uint32_t chitin = 0xFF26221Eu;
+    uint32_t robe = 0xFF2A1E2Eu;
+    uint32_t robeTrim = 0xFFC8A040u;
 };
 
 SPalette paletteOf(const std::string& look) {
@@ -106,6 +117,38 @@ SPalette paletteOf(const std::string& look) {
         p.flesh = 0xFF6A6458u;
     } else if (look == "daemite") {
         p.flesh = 0xFF7A4A3Eu;
+    } else if (look == "beliar") {
+        p.hair = 0xFF0E0A0Au;
+        p.tunic = 0xFF3A0C12u;
+        p.leather = 0xFF2A1A14u;
+        p.flesh = 0xFF8A2A1Eu;
+    } else if (look == "twin") {
+        p.skin = 0xFFC8A890u;
+        p.hair = 0xFFC8B070u;
+        p.eyes = 0xFF6A8AA8u;
+        p.tunic = 0xFF4E5258u;
+        p.trousers = 0xFF44484Eu;
+        p.boots = 0xFF121212u;
+        p.cap = 0xFF3A3E44u;
+        p.trim = 0xFFC8C8CCu;
+        p.canvas = 0xFF6A0E16u;
+        p.leather = 0xFF1A1614u;
+        p.metal = 0xFF2A2C30u;
+        p.hide = 0xFF6E6A5Au;
+        p.chitin = 0xFF3A3C40u;
+        p.stubble = false;
+    } else if (look == "daem_war") {
+        p.flesh = 0xFF6E3A34u;
+        p.chitin = 0xFF2E2420u;
+        p.glow = 0xFFE0C020u;
+        p.ember = 0xFFE0C020u;
+    } else if (look == "thule") {
+        p.skin = 0xFFD8BCA8u;
+        p.hair = 0xFF9A9894u;
+        p.eyes = 0xFF5A4A3Au;
+        p.lips = 0xFF8A5A54u;
+        p.cap = 0xFF2A1E2Eu;
+        p.trim = 0xFFC8A040u;
     } else if (look == "vampette" || look == "vamp" || look == "hedrox") {
         p.pale = look == "hedrox" ? 0xFFB8A8ACu : 0xFFDCD8E4u;
         p.hair = 0xFF121016u;
@@ -500,6 +543,16 @@ CCanvas cellPicture(const ELookCell cell, const SPalette& p) {
     }
     case ELookCell::shirt:
         return shirt(p);
+    case ELookCell::demonHide:
+        return demonart::hide(p.hide, 251);
+    case ELookCell::demonFace:
+        return demonart::demonFace(p.hide, p.ember);
+    case ELookCell::ember:
+        return demonart::ember(p.ember);
+    case ELookCell::chitin:
+        return demonart::chitin(p.chitin);
+    case ELookCell::robe:
+        return demonart::robe(p.robe, p.robeTrim);
     case ELookCell::count:
         break;
     }
@@ -523,6 +576,14 @@ bool lookRig(const std::string& base, creaturerig::SCreatureRigDesc& rig, int32_
         rig = creaturerig::maulerRig();
     } else if (base == "daemite") {
         rig = creaturerig::daemiteRig();
+    } else if (base == "beliar") {
+        rig = creaturerig::beliarRig();
+    } else if (base == "twin") {
+        rig = creaturerig::twinRig();
+    } else if (base == "daem_war") {
+        rig = creaturerig::daemWarRig();
+    } else if (base == "thule") {
+        rig = creaturerig::thuleRig();
     } else {
         return false;
     }

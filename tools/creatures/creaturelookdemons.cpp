@@ -1,0 +1,335 @@
+#include "tools/creatures/creaturelookbody.h"
+
+#include <cmath>
+#include <string>
+
+// The demon lords and their servants: Beliar, a horned giant of dark hide on hoofed hind legs, a
+// glowing heart bared between the rib plates whose spikes jut ahead, a cape and long black hair,
+// its left hand armoured with two long claws; the Gemini twins, officers in grey with a red cape,
+// chains and an iron cross, each with one grafted monster arm that carries the blade disc (the
+// first twin's right, the second's left) and a withered claw on the other side.
+namespace creaturerig::look {
+
+namespace {
+
+using C = ELookCell;
+
+std::string boneOf(const char* const stem, const float sx) {
+    return std::string("Bip01 ") + (sx < 0.0f ? "L " : "R ") + stem;
+}
+
+SVec onSide(const SVec& p, const float sx) {
+    return {std::fabs(p[0]) * sx, p[1], p[2]};
+}
+
+// A body piece of rings stacked along y: centre height, half width, half depth, centre z and skin.
+struct SSlab {
+    float y;
+    float side;
+    float front;
+    float z;
+    SSkin skin;
+};
+
+void stack(SLookMesh& m, const std::vector<SSlab>& slabs, const SCellRect& rect, const ECap caps, const int32_t segments) {
+    std::vector<SRing> rings;
+    const float top = slabs.back().y;
+    const float bottom = slabs.front().y;
+    for (const SSlab& s : slabs) {
+        rings.push_back({{0.0f, s.y, s.z}, s.side, s.front, (top - s.y) / (top - bottom), s.skin});
+    }
+    lathe(m, rings, rect, caps, caps, segments);
+}
+
+// A claw or spike: a tapering horn from the root toward the tip.
+void horn(SLookMesh& m, const SVec& root, const SVec& tip, const float radius, const SSkin& skin) {
+    tube(m, root, tip, radius, 0.004f, skin, skin, {C::claw}, ECap::round, ECap::round, 1.0f, 6);
+}
+
+}  // namespace
+
+// ---- Beliar ----
+
+std::vector<std::pair<std::string, SVec>> beliarPlaces() {
+    std::vector<std::pair<std::string, SVec>> places = {
+        {"Bip01 Pelvis", {0.0f, 4.2f, 0.0f}},         {"Bip01 Spine", {0.0f, 4.8f, 0.0f}},
+        {"Bip01 Spine1", {0.0f, 5.8f, 0.1f}},         {"Bip01 Spine2", {0.0f, 6.9f, 0.1f}},
+        {"Bip01 Neck", {0.0f, 7.9f, 0.3f}},           {"Bip01 Head", {0.0f, 8.6f, 0.55f}},
+        {"bip01 flap1", {0.0f, 3.95f, 0.7f}},         {"bip01 flap2", {0.0f, 3.95f, -0.7f}},
+        {"bip01 heartbone01", {0.0f, 6.3f, 1.0f}},    {"bip01 heartbone02", {0.0f, 6.3f, 0.7f}},
+        {"bip01 ribspike_R1", {0.62f, 6.65f, 1.0f}},  {"bip01 ribspike_R2", {0.7f, 5.85f, 0.95f}},
+        {"bip01 ribspike_L1", {-0.62f, 6.65f, 1.0f}}, {"bip01 ribspike_L2", {-0.7f, 5.85f, 0.95f}},
+        {"bip01 cape1", {0.0f, 7.45f, -0.8f}},        {"bip01 cape2", {0.0f, 4.9f, -1.05f}},
+        {"bip01 capeL1", {-0.95f, 7.35f, -0.7f}},     {"bip01 capel2", {-1.2f, 4.9f, -0.9f}},
+        {"bip01 capeR1", {0.95f, 7.35f, -0.7f}},      {"bip01 capeR2", {1.2f, 4.9f, -0.9f}},
+        {"Bip01 mandible", {0.0f, 8.3f, 0.75f}},      {"Bip01 Lowlip", {0.0f, 8.38f, 1.0f}},
+        {"Bip01 Corners", {0.0f, 8.52f, 0.95f}},      {"Bip01 Uplip", {0.0f, 8.62f, 1.02f}},
+        {"Bip01 eyeBrow", {0.0f, 8.95f, 0.95f}},      {"bip01 hair1", {0.0f, 9.1f, -0.05f}},
+        {"bip01 hair2", {0.0f, 7.7f, -0.55f}},        {"bip01 hairL1", {-0.35f, 9.0f, 0.0f}},
+        {"bip01 hairL2", {-0.55f, 7.8f, -0.4f}},      {"bip01 hairR1", {0.35f, 9.0f, 0.0f}},
+        {"bip01 hairR2", {0.55f, 7.8f, -0.4f}}};
+    for (const float sx : {-1.0f, 1.0f}) {
+        places.emplace_back(boneOf("Thigh", sx), onSide({0.8f, 4.1f, 0.0f}, sx));
+        places.emplace_back(boneOf("Calf", sx), onSide({0.9f, 2.55f, 0.6f}, sx));
+        places.emplace_back(boneOf("HorseLink", sx), onSide({0.9f, 1.25f, -0.35f}, sx));
+        places.emplace_back(boneOf("Foot", sx), onSide({0.9f, 0.35f, 0.05f}, sx));
+        places.emplace_back(boneOf("Toe0", sx), onSide({0.9f, 0.12f, 0.85f}, sx));
+        places.emplace_back(boneOf("Clavicle", sx), onSide({0.45f, 7.45f, 0.1f}, sx));
+        places.emplace_back(boneOf("UpperArm", sx), onSide({1.55f, 7.3f, 0.0f}, sx));
+        places.emplace_back(boneOf("Forearm", sx), onSide({2.0f, 5.75f, 0.2f}, sx));
+        places.emplace_back(boneOf("Hand", sx), onSide({2.2f, 4.35f, 0.5f}, sx));
+        places.emplace_back(boneOf("Finger0", sx), onSide({1.95f, 4.15f, 0.78f}, sx));
+        places.emplace_back(boneOf("Finger01", sx), onSide({1.9f, 3.9f, 0.95f}, sx));
+        places.emplace_back(boneOf("Finger1", sx), onSide({2.22f, 3.9f, 0.78f}, sx));
+        places.emplace_back(boneOf("Finger11", sx), onSide({2.22f, 3.55f, 0.9f}, sx));
+        places.emplace_back(boneOf("Finger2", sx), onSide({2.45f, 3.92f, 0.6f}, sx));
+        places.emplace_back(boneOf("Finger21", sx), onSide({2.45f, 3.57f, 0.72f}, sx));
+    }
+    // The evil hand's two claws lie along the back of the left hand and reach ahead.
+    places.emplace_back("Bip01 L Finger02", SVec{-2.05f, 4.4f, 0.85f});
+    places.emplace_back("Bip01 L Finger03", SVec{-2.05f, 4.35f, 1.45f});
+    places.emplace_back("Bip01 L Finger04", SVec{-2.4f, 4.4f, 0.8f});
+    places.emplace_back("Bip01 L Finger05", SVec{-2.4f, 4.35f, 1.4f});
+    return places;
+}
+
+void buildBeliar(CLookBody& body) {
+    body.setFleshCell(C::demonHide);
+    for (const float sx : {-1.0f, 1.0f}) {
+        body.setChild(boneOf("UpperArm", sx), boneOf("Forearm", sx));
+        body.setChild(boneOf("Forearm", sx), boneOf("Hand", sx));
+        body.setChild(boneOf("Thigh", sx), boneOf("Calf", sx));
+        body.setChild(boneOf("Calf", sx), boneOf("HorseLink", sx));
+        body.setChild(boneOf("HorseLink", sx), boneOf("Foot", sx));
+        body.setChild(boneOf("Foot", sx), boneOf("Toe0", sx));
+    }
+    body.setChild("Bip01 Spine1", "Bip01 Spine2");
+    body.setChild("Bip01 Neck", "Bip01 Head");
+    body.setChild("bip01 cape1", "bip01 cape2");
+    body.setChild("bip01 capeL1", "bip01 capel2");
+    body.setChild("bip01 capeR1", "bip01 capeR2");
+    body.setChild("bip01 hair1", "bip01 hair2");
+    body.setChild("bip01 hairL1", "bip01 hairL2");
+    body.setChild("bip01 hairR1", "bip01 hairR2");
+
+    if (body.wants("torso")) {
+        SLookMesh& m = body.part("torso", "Bip01 Spine1");
+        stack(m,
+              {{4.4f, 0.95f, 0.68f, 0.0f, body.mix("Bip01 Spine", 0.6f, "Bip01 Pelvis")},
+               {5.0f, 1.05f, 0.72f, 0.05f, body.on("Bip01 Spine")},
+               {5.9f, 1.3f, 0.82f, 0.12f, body.mix("Bip01 Spine1", 0.7f, "Bip01 Spine")},
+               {6.8f, 1.55f, 0.86f, 0.1f, body.mix("Bip01 Spine2", 0.6f, "Bip01 Spine1")},
+               {7.45f, 1.45f, 0.75f, 0.0f, body.on("Bip01 Spine2")},
+               {7.95f, 0.7f, 0.5f, 0.15f, body.mix("Bip01 Neck", 0.6f, "Bip01 Spine2")}},
+              {C::demonHide}, ECap::round, 14);
+        // The neck carrying the head forward.
+        tube(m, {0.0f, 7.7f, 0.15f}, {0.0f, 8.45f, 0.5f}, 0.42f, 0.36f, body.on("Bip01 Neck"),
+             body.mix("Bip01 Head", 0.5f, "Bip01 Neck"), {C::demonHide}, ECap::round, ECap::round, 1.0f, 10);
+        // Spiked iron pauldrons.
+        for (const float sx : {-1.0f, 1.0f}) {
+            const std::string clav = boneOf("Clavicle", sx);
+            const SSkin shoulder = body.mix(clav, 0.6f, boneOf("UpperArm", sx));
+            blob(m, onSide({1.45f, 7.55f, 0.0f}, sx), {0.62f, 0.42f, 0.62f}, shoulder, {C::chitin}, 10, 6);
+            for (const float z : {-0.25f, 0.25f}) {
+                horn(m, onSide({1.45f, 7.85f, z}, sx), onSide({1.75f, 8.5f, z * 1.4f}, sx), 0.11f, shoulder);
+            }
+        }
+        // The cape: three hanging panels across the back.
+        for (const float sx : {-1.0f, 0.0f, 1.0f}) {
+            const std::string top = sx < 0.0f ? "bip01 capeL1" : (sx > 0.0f ? "bip01 capeR1" : "bip01 cape1");
+            const std::string low = sx < 0.0f ? "bip01 capel2" : (sx > 0.0f ? "bip01 capeR2" : "bip01 cape2");
+            const float x = 0.95f * sx;
+            const float z = sx == 0.0f ? -0.85f : -0.72f;
+            std::vector<SRing> rings;
+            const float ys[5] = {7.55f, 6.4f, 5.2f, 3.8f, 2.4f};
+            for (int32_t i = 0; i < 5; ++i) {
+                const float t = static_cast<float>(i) / 4.0f;
+                const SSkin skin = i == 0 ? body.mix(top, 0.7f, "Bip01 Spine2")
+                                          : mixSkins(body.on(top), body.on(low), std::min(1.0f, t * 1.4f));
+                rings.push_back({{x * (1.0f + 0.25f * t), ys[i], z - 0.45f * t}, 0.62f + 0.2f * t, 0.06f, t, skin});
+            }
+            lathe(m, rings, {C::tunic}, ECap::flat, ECap::flat, 10);
+        }
+    }
+    if (body.wants("waist")) {
+        SLookMesh& m = body.part("waist", "Bip01 Pelvis");
+        stack(m,
+              {{3.5f, 0.9f, 0.6f, 0.0f, body.on("Bip01 Pelvis")},
+               {4.1f, 1.05f, 0.7f, 0.0f, body.on("Bip01 Pelvis")},
+               {4.6f, 0.98f, 0.68f, 0.0f, body.mix("Bip01 Pelvis", 0.5f, "Bip01 Spine")}},
+              {C::demonHide}, ECap::round, 12);
+        torus(m, {0.0f, 4.25f, 0.0f}, {0.0f, 1.0f, 0.0f}, 1.02f, 0.1f, body.on("Bip01 Pelvis"), {C::leather}, 16, 6);
+        for (const char* const flap : {"bip01 flap1", "bip01 flap2"}) {
+            const SVec at = body.at(flap);
+            const float out = at[2] > 0.0f ? 1.0f : -1.0f;
+            tube(m, add(at, {0.0f, 0.3f, -0.05f * out}), add(at, {0.0f, -1.6f, 0.25f * out}), 0.45f, 0.38f,
+                 body.mix(flap, 0.6f, "Bip01 Pelvis"), body.on(flap), {C::leather}, ECap::flat, ECap::flat, 0.12f, 10);
+        }
+    }
+    if (body.wants("heart")) {
+        SLookMesh& m = body.part("heart", "bip01 heartbone01");
+        const SVec at = body.at("bip01 heartbone01");
+        blob(m, at, {0.3f, 0.36f, 0.28f}, body.on("bip01 heartbone01"), {C::ember}, 10, 7);
+        for (const float sx : {-1.0f, 1.0f}) {
+            tube(m, add(at, {0.15f * sx, 0.25f, -0.05f}), add(body.at("bip01 heartbone02"), {0.35f * sx, 0.45f, 0.0f}),
+                 0.08f, 0.05f, body.on("bip01 heartbone01"), body.on("bip01 heartbone02"), {C::flesh}, ECap::round,
+                 ECap::round, 1.0f, 6);
+        }
+    }
+    // The rib plates, each with its spike reaching ahead of its bone.
+    const struct {
+        const char* part;
+        const char* bone;
+        SVec tip;
+    } ribs[] = {{"rrib1", "bip01 ribspike_R1", {0.046321f, -0.02393f, 1.92126f}},
+                {"rrib2", "bip01 ribspike_R2", {-0.01423f, 0.01807f, 1.93183f}},
+                {"lrib1", "bip01 ribspike_L1", {0.02393f, -0.023903f, 1.92126f}},
+                {"lrib2", "bip01 ribspike_L2", {0.089666f, 0.01807f, 1.93183f}}};
+    for (const auto& rib : ribs) {
+        if (!body.wants(rib.part)) {
+            continue;
+        }
+        SLookMesh& m = body.part(rib.part, rib.bone);
+        const SVec at = body.at(rib.bone);
+        const float sx = at[0] < 0.0f ? -1.0f : 1.0f;
+        const SSkin skin = body.mix(rib.bone, 0.7f, "Bip01 Spine1");
+        tube(m, add(at, {-0.3f * sx, 0.05f, 0.02f}), add(at, {0.85f * sx, -0.25f, -0.55f}), 0.24f, 0.16f, skin, skin,
+             {C::claw}, ECap::round, ECap::round, 0.45f, 10);
+        tube(m, at, add(at, rib.tip), 0.14f, 0.01f, body.on(rib.bone), body.on(rib.bone), {C::claw}, ECap::round,
+             ECap::round, 1.0f, 8);
+    }
+    const SSkin head = body.on("Bip01 Head");
+    if (body.wants("head")) {
+        SLookMesh& m = body.part("head", "Bip01 Head");
+        std::vector<SRing> rings;
+        const float ys[6] = {8.2f, 8.4f, 8.65f, 8.9f, 9.15f, 9.35f};
+        const float widths[6] = {0.3f, 0.45f, 0.52f, 0.55f, 0.46f, 0.0f};
+        for (int32_t i = 0; i < 6; ++i) {
+            const float t = static_cast<float>(i) / 5.0f;
+            rings.push_back({{0.0f, ys[i], 0.55f}, widths[i], widths[i] * 0.95f, 1.0f - t,
+                             i == 0 ? body.mix("Bip01 Head", 0.6f, "Bip01 mandible") : head});
+        }
+        lathe(m, rings, {C::demonFace, -0.5f, 0.0f, 1.5f, 1.0f}, ECap::round, ECap::flat, 12);
+        // Muzzle, brow ridge and jaw.
+        tube(m, {0.0f, 8.6f, 0.7f}, body.at("Bip01 Uplip"), 0.28f, 0.2f, head, body.mix("Bip01 Uplip", 0.6f, "Bip01 Head"),
+             {C::demonHide}, ECap::round, ECap::round, 0.75f, 10);
+        tube(m, {-0.45f, 8.95f, 0.9f}, {0.45f, 8.95f, 0.9f}, 0.12f, 0.12f, body.on("Bip01 eyeBrow"),
+             body.on("Bip01 eyeBrow"), {C::demonHide}, ECap::round, ECap::round, 0.8f, 8);
+        tube(m, {0.0f, 8.3f, 0.45f}, body.at("Bip01 Lowlip"), 0.26f, 0.16f, body.on("Bip01 mandible"),
+             body.mix("Bip01 Lowlip", 0.6f, "Bip01 mandible"), {C::demonHide}, ECap::round, ECap::round, 0.6f, 10);
+        // Great horns sweeping back and up, and the long hair down the back.
+        for (const float sx : {-1.0f, 1.0f}) {
+            const SVec root = onSide({0.38f, 9.1f, 0.55f}, sx);
+            const SVec bend = onSide({0.95f, 9.45f, 0.2f}, sx);
+            tube(m, root, bend, 0.17f, 0.11f, head, head, {C::claw}, ECap::round, ECap::flat, 1.0f, 8);
+            horn(m, bend, onSide({1.15f, 10.15f, 0.45f}, sx), 0.11f, head);
+            tube(m, onSide({0.5f, 8.75f, 0.45f}, sx), onSide({0.75f, 8.95f, 0.25f}, sx), 0.09f, 0.01f, head, head,
+                 {C::demonHide}, ECap::round, ECap::round, 0.5f, 6);
+        }
+        for (const char* const lock : {"L", "", "R"}) {
+            const std::string top = std::string("bip01 hair") + lock + "1";
+            const std::string low = std::string("bip01 hair") + lock + "2";
+            tube(m, add(body.at(top), {0.0f, 0.05f, 0.1f}), body.at(low), 0.24f, 0.12f, body.mix(top, 0.7f, "Bip01 Head"),
+                 body.on(low), {C::hair}, ECap::round, ECap::round, 0.5f, 8);
+        }
+    }
+    for (const float sx : {-1.0f, 1.0f}) {
+        const char* const part = sx < 0.0f ? "leye" : "reye";
+        if (body.wants(part)) {
+            blob(body.part(part, "Bip01 Head"), onSide({0.22f, 8.8f, 0.98f}, sx), {0.1f, 0.07f, 0.06f}, head, {C::ember},
+                 8, 5);
+        }
+    }
+    if (body.wants("teeth")) {
+        SLookMesh& m = body.part("teeth", "Bip01 Uplip");
+        for (const float sx : {-1.0f, 1.0f}) {
+            horn(m, onSide({0.13f, 8.56f, 1.04f}, sx), onSide({0.12f, 8.3f, 1.08f}, sx), 0.045f, body.on("Bip01 Uplip"));
+            horn(m, onSide({0.08f, 8.44f, 1.02f}, sx), onSide({0.08f, 8.62f, 1.06f}, sx), 0.035f, body.on("Bip01 Lowlip"));
+        }
+    }
+    if (body.wants("sign")) {
+        SLookMesh& m = body.part("sign", "Bip01 eyeBrow");
+        const SVec at = add(body.at("Bip01 eyeBrow"), {0.0f, 0.12f, 0.0f});
+        torus(m, at, {0.0f, 0.0f, 1.0f}, 0.13f, 0.03f, body.on("Bip01 eyeBrow"), {C::ember}, 10, 5);
+        blob(m, at, {0.05f, 0.05f, 0.04f}, body.on("Bip01 eyeBrow"), {C::ember}, 6, 4);
+    }
+    for (const float sx : {-1.0f, 1.0f}) {
+        const std::string upper = boneOf("UpperArm", sx);
+        const std::string fore = boneOf("Forearm", sx);
+        const std::string hand = boneOf("Hand", sx);
+        const char* const arm = sx < 0.0f ? "larm" : "rarm";
+        if (body.wants(arm)) {
+            SLookMesh& m = body.part(arm, upper);
+            tube(m, body.at(upper), body.at(fore), 0.5f, 0.38f, body.mix(upper, 0.7f, boneOf("Clavicle", sx)),
+                 body.mix(upper, 0.5f, fore), {C::demonHide}, ECap::round, ECap::round, 1.0f, 12);
+            tube(m, body.at(fore), body.at(hand), 0.4f, 0.28f, body.mix(fore, 0.6f, upper), body.mix(fore, 0.6f, hand),
+                 {C::demonHide}, ECap::round, ECap::round, 1.0f, 12);
+            // A bracer of iron round the forearm.
+            tube(m, lerp(body.at(fore), body.at(hand), 0.35f), lerp(body.at(fore), body.at(hand), 0.85f), 0.42f, 0.34f,
+                 body.mix(fore, 0.7f, hand), body.mix(hand, 0.6f, fore), {C::chitin}, ECap::flat, ECap::flat, 1.0f, 10);
+            blob(m, add(body.at(hand), {0.0f, -0.15f, 0.15f}), {0.3f, 0.3f, 0.32f}, body.on(hand), {C::demonHide}, 10, 6);
+            for (const char* const finger : {"0", "1", "2"}) {
+                const std::string a = boneOf((std::string("Finger") + finger).c_str(), sx);
+                const std::string b = boneOf((std::string("Finger") + finger + "1").c_str(), sx);
+                const SVec dir = unit(sub(body.at(b), body.at(a)));
+                tube(m, body.at(a), body.at(b), 0.1f, 0.08f, body.mix(a, 0.7f, hand), body.on(b), {C::demonHide},
+                     ECap::round, ECap::round, 1.0f, 8);
+                horn(m, body.at(b), add(body.at(b), scale(dir, 0.3f)), 0.07f, body.on(b));
+            }
+        }
+        const std::string thigh = boneOf("Thigh", sx);
+        const std::string calf = boneOf("Calf", sx);
+        const std::string link = boneOf("HorseLink", sx);
+        const std::string foot = boneOf("Foot", sx);
+        const std::string toe = boneOf("Toe0", sx);
+        const char* const leg = sx < 0.0f ? "lleg" : "rleg";
+        if (body.wants(leg)) {
+            SLookMesh& m = body.part(leg, thigh);
+            tube(m, add(body.at(thigh), {0.0f, 0.2f, 0.0f}), body.at(calf), 0.62f, 0.42f,
+                 body.mix(thigh, 0.8f, "Bip01 Pelvis"), body.mix(thigh, 0.5f, calf), {C::demonHide}, ECap::round,
+                 ECap::round, 1.0f, 12);
+            tube(m, body.at(calf), body.at(link), 0.42f, 0.26f, body.mix(calf, 0.6f, thigh), body.mix(calf, 0.5f, link),
+                 {C::demonHide}, ECap::round, ECap::round, 1.0f, 10);
+            tube(m, body.at(link), body.at(foot), 0.26f, 0.2f, body.mix(link, 0.6f, calf), body.mix(foot, 0.6f, link),
+                 {C::demonHide}, ECap::round, ECap::round, 1.0f, 10);
+            // A knee plate with its spike, the cloven hoof and the spur.
+            blob(m, add(body.at(calf), {0.0f, 0.1f, 0.3f}), {0.34f, 0.36f, 0.2f}, body.on(calf), {C::chitin}, 8, 5);
+            horn(m, add(body.at(calf), {0.0f, 0.2f, 0.45f}), add(body.at(calf), {0.0f, 0.55f, 0.95f}), 0.1f, body.on(calf));
+            for (const float spread : {-0.13f, 0.13f}) {
+                tube(m, add(body.at(foot), {spread, -0.05f, -0.1f}), add(body.at(toe), {spread * 1.3f, 0.0f, 0.0f}), 0.18f,
+                     0.13f, body.mix(foot, 0.7f, toe), body.on(toe), {C::claw}, ECap::round, ECap::round, 0.7f, 8);
+            }
+            horn(m, add(body.at(link), {0.0f, -0.05f, -0.15f}), add(body.at(link), {0.0f, -0.3f, -0.65f}), 0.09f,
+                 body.on(link));
+        }
+    }
+    if (body.wants("evilhand")) {
+        SLookMesh& m = body.part("evilhand", "Bip01 L Hand");
+        const SVec hand = body.at("Bip01 L Hand");
+        blob(m, add(hand, {-0.05f, 0.0f, 0.35f}), {0.42f, 0.36f, 0.55f}, body.on("Bip01 L Hand"), {C::chitin}, 10, 6);
+        const struct {
+            const char* base;
+            const char* joint;
+            SVec tip;
+        } claws[] = {{"Bip01 L Finger02", "Bip01 L Finger03", {0.035f, 0.06729f, 1.9877f}},
+                     {"Bip01 L Finger04", "Bip01 L Finger05", {0.03853f, 0.12949f, 1.98524f}}};
+        for (const auto& c : claws) {
+            tube(m, body.at(c.base), body.at(c.joint), 0.13f, 0.11f, body.mix(c.base, 0.7f, "Bip01 L Hand"),
+                 body.on(c.joint), {C::chitin}, ECap::round, ECap::round, 1.0f, 8);
+            horn(m, body.at(c.joint), add(body.at(c.joint), c.tip), 0.11f, body.on(c.joint));
+        }
+    }
+}
+
+}  // namespace creaturerig::look
+
+namespace creaturerig::look {
+
+std::vector<std::pair<std::string, SVec>> twinPlaces() { return {}; }
+void buildTwin(CLookBody&) {}
+std::vector<std::pair<std::string, SVec>> daemWarPlaces() { return {}; }
+void buildDaemWar(CLookBody&) {}
+std::vector<std::pair<std::string, SVec>> thulePlaces() { return {}; }
+void buildThule(CLookBody&) {}
+
+}  // namespace creaturerig::look
