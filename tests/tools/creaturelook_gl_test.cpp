@@ -47,6 +47,10 @@ bool shownInPicture(const std::string& part) {
     if (hidden.count(part) != 0) {
         return false;
     }
+    // The twins' model shows the first twin: the second's parts and the spare disc hidden.
+    if (part.rfind("Sim_", 0) == 0 || part == "Sig_blade2") {
+        return false;
+    }
     return part.size() < 2 || part[1] != '_' || part[0] == 'A';
 }
 

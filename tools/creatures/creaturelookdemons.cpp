@@ -325,11 +325,7 @@ void buildBeliar(CLookBody& body) {
 
 namespace creaturerig::look {
 
-std::vector<std::pair<std::string, SVec>> twinPlaces() { return {}; }
-void buildTwin(CLookBody&) {}
 std::vector<std::pair<std::string, SVec>> daemWarPlaces() { return {}; }
 void buildDaemWar(CLookBody&) {}
-std::vector<std::pair<std::string, SVec>> thulePlaces() { return {}; }
-void buildThule(CLookBody&) {}
 
 }  // namespace creaturerig::look
