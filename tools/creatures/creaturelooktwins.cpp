@@ -57,8 +57,8 @@ void buildTwinOwn(CLookBody& body, const std::string& prefix, const float sx) {
     if (body.wants(prefix + "Head")) {
         SLookMesh& m = body.part(prefix + "Head", "Bip01 Head");
         std::vector<SRing> rings;
-        const float ys[6] = {5.72f, 5.85f, 6.02f, 6.2f, 6.38f, 6.52f};
-        const float widths[6] = {0.13f, 0.2f, 0.235f, 0.24f, 0.21f, 0.0f};
+        const float ys[6] = {5.7f, 5.84f, 6.02f, 6.2f, 6.38f, 6.53f};
+        const float widths[6] = {0.14f, 0.22f, 0.26f, 0.265f, 0.235f, 0.0f};
         for (int32_t i = 0; i < 6; ++i) {
             const float t = static_cast<float>(i) / 5.0f;
             rings.push_back({{0.0f, ys[i], 0.03f}, widths[i], widths[i] * 1.12f, 1.0f - t, head});
@@ -262,12 +262,12 @@ void buildTwin(CLookBody& body) {
             {{0.0f, 3.9f, 0.01f}, 0.42f, 0.26f, 0.75f, body.mix("Bip01 Spine1", 0.7f, "Bip01 Spine")},
             {{0.0f, 4.5f, 0.03f}, 0.5f, 0.29f, 0.45f, body.mix("Bip01 Spine2", 0.6f, "Bip01 Spine1")},
             {{0.0f, 5.0f, 0.02f}, 0.53f, 0.27f, 0.2f, body.on("Bip01 Spine2")},
-            {{0.0f, 5.3f, 0.0f}, 0.3f, 0.2f, 0.0f, body.mix("Bip01 Spine2", 0.6f, "Bip01 Neck")}};
+            {{0.0f, 5.42f, 0.0f}, 0.32f, 0.2f, 0.0f, body.mix("Bip01 Spine2", 0.6f, "Bip01 Neck")}};
         lathe(m, rings, {C::tunicFront}, ECap::flat, ECap::round, 12);
         tube(m, {0.0f, 5.2f, 0.0f}, {0.0f, 5.85f, 0.02f}, 0.12f, 0.11f, body.on("Bip01 Neck"),
              body.mix("Bip01 Head", 0.6f, "Bip01 Neck"), {C::skin}, ECap::flat, ECap::flat, 1.0f, 8);
         // The high collar with its tabs.
-        tube(m, {0.0f, 5.22f, 0.0f}, {0.0f, 5.45f, 0.01f}, 0.17f, 0.16f, body.on("Bip01 Neck"), body.on("Bip01 Neck"),
+        tube(m, {0.0f, 5.32f, 0.0f}, {0.0f, 5.55f, 0.01f}, 0.17f, 0.16f, body.on("Bip01 Neck"), body.on("Bip01 Neck"),
              {C::tunic}, ECap::flat, ECap::flat, 1.0f, 10);
         for (const char* const collar : {"Bip01 L Collar", "Bip01 R Collar"}) {
             box(m, body.at(collar), {0.05f, 0.04f, 0.01f}, body.on(collar), {C::gold});
@@ -283,6 +283,19 @@ void buildTwin(CLookBody& body) {
                                                                                     boneOf("UpperArm", sx)),
                 {C::gold});
         }
+    }
+    if (body.wants("hat")) {
+        // The peaked cap: its crown, band, visor and badge.
+        SLookMesh& m = body.part("hat", "Bip01 Head");
+        const SSkin head = body.on("Bip01 Head");
+        const std::vector<SRing> rings = {{{0.0f, 6.34f, 0.03f}, 0.28f, 0.31f, 1.0f, head},
+                                          {{0.0f, 6.5f, 0.04f}, 0.29f, 0.32f, 0.55f, head},
+                                          {{0.0f, 6.64f, 0.07f}, 0.35f, 0.39f, 0.1f, head},
+                                          {{0.0f, 6.7f, 0.07f}, 0.31f, 0.35f, 0.0f, head}};
+        lathe(m, rings, {C::cap}, ECap::flat, ECap::flat, 12);
+        tube(m, {0.0f, 6.37f, 0.2f}, {0.0f, 6.32f, 0.45f}, 0.2f, 0.17f, head, head, {C::leather}, ECap::round,
+             ECap::round, 0.12f, 8);
+        blob(m, {0.0f, 6.52f, 0.36f}, {0.05f, 0.04f, 0.02f}, head, {C::gold}, 6, 4);
     }
     if (body.wants("torsobone")) {
         SLookMesh& m = body.part("torsobone", "Bip01 Spine1");
@@ -423,8 +436,8 @@ void buildTwin(CLookBody& body) {
             SLookMesh& m = body.part(shinPart, calf);
             tube(m, add(knee, {0.0f, 0.12f, 0.0f}), body.at(foot), 0.17f, 0.12f, body.mix(calf, 0.6f, thigh),
                  body.mix(foot, 0.6f, calf), {C::boots}, ECap::flat, ECap::round, 1.0f, 10);
-            tube(m, add(body.at(foot), {0.0f, -0.3f, -0.18f}), add(body.at(toe), {0.0f, 0.0f, 0.0f}), 0.12f, 0.09f,
-                 body.mix(foot, 0.8f, toe), body.mix(toe, 0.7f, foot), {C::boots}, ECap::round, ECap::round, 0.75f, 8);
+            tube(m, add(body.at(foot), {0.0f, -0.22f, -0.12f}), add(body.at(toe), {0.0f, 0.02f, 0.0f}), 0.14f, 0.1f,
+                 body.mix(foot, 0.8f, toe), body.mix(toe, 0.7f, foot), {C::boots}, ECap::round, ECap::round, 0.8f, 8);
         }
         const char* const bones[2][2] = {{"lthighbone", "lshinbone"}, {"rthighbone", "rshinbone"}};
         const auto& pair = bones[sx < 0.0f ? 0 : 1];
