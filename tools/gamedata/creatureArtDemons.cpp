@@ -125,17 +125,17 @@ CCanvas robe(const uint32_t colour, const uint32_t trim) {
                       lighter(trim, 0.3f));
         }
     }
-    c.fillRect(26, 0, 38, kCell, darker(trim, 0.35f));
-    c.line(26.0f, 0.0f, 26.0f, kSize, 1.0f, trim);
-    c.line(38.0f, 0.0f, 38.0f, kSize, 1.0f, trim);
+    c.fillRect(28, 0, 36, kCell, mixColour(colour, trim, 0.3f));
+    c.line(28.0f, 0.0f, 28.0f, kSize, 0.8f, trim);
+    c.line(36.0f, 0.0f, 36.0f, kSize, 0.8f, trim);
     for (float y = 12.0f; y < kSize - 6.0f; y += 14.0f) {
         // A sun wheel: a ring with eight spokes about a bright eye.
-        c.ring(32.0f, y, 4.0f, 1.0f, trim);
+        c.ring(32.0f, y, 2.8f, 0.8f, trim);
         for (int32_t k = 0; k < 8; ++k) {
             const float a = static_cast<float>(k) * 0.785398f;
-            c.line(32.0f, y, 32.0f + 4.5f * std::cos(a), y + 4.5f * std::sin(a), 0.7f, trim);
+            c.line(32.0f, y, 32.0f + 3.0f * std::cos(a), y + 3.0f * std::sin(a), 0.5f, trim);
         }
-        c.fillCircle(32.0f, y, 1.3f, lighter(trim, 0.5f));
+        c.fillCircle(32.0f, y, 0.9f, lighter(trim, 0.5f));
     }
     return c;
 }
