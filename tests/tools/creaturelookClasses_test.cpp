@@ -6,7 +6,6 @@
 #include "tests/core/creatures/BeliarFixture.h"
 #include "tests/core/creatures/DaemWarFixture.h"
 #include "tests/core/creatures/GeminiFixture.h"
-#include "tools/creatures/thulerig.h"
 #include "tests/core/creatures/BatFixture.h"
 #include "tests/core/creatures/DaemiteFixture.h"
 #include "tests/core/creatures/MaraisreqFixture.h"
@@ -217,8 +216,6 @@ class ThuleLookTest : public MaraisreqFixture {};
 // standing on the pulpit's top at a man's height.
 TEST_F(ThuleLookTest, ThePriestSetsUpOnItsLook) {
     writeLook(folder, "thule");
-    const auto [pulpitPath, pulpitBytes] = creaturerig::thulePulpitFile();
-    folder.write(pulpitPath, pulpitBytes);
     resetSkeletonAndModelManagers();
     CThule* const t = new CThule();
     std::snprintf(t->name, sizeof(t->name), "Priest");

@@ -289,6 +289,12 @@ TEST_P(CreatureLookTest, FilesComeOutTheSameEveryTimeAndThePictureDecodes) {
     EXPECT_EQ(paths.count("data/" + GetParam() + ".skb"), 1u);
     EXPECT_EQ(paths.count("models/" + GetParam() + ".bfm"), 1u);
     EXPECT_EQ(paths.count("art/" + creaturerig::lookSkinName(GetParam())), 1u);
+    // The models a class draws beside its body.
+    if (GetParam() == "twin") {
+        EXPECT_EQ(paths.count("models/twin_blade.smb"), 1u);
+    } else if (GetParam() == "thule") {
+        EXPECT_EQ(paths.count("models/ThulePulpit.smb"), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CreatureLookTest, ::testing::ValuesIn(creaturerig::gameLooks()),

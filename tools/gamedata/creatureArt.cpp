@@ -620,6 +620,12 @@ std::vector<std::pair<std::string, std::string>> creatureLookFiles(const std::st
         return {};
     }
     std::vector<std::pair<std::string, std::string>> files = creaturerig::creatureFiles(base, rig);
+    // The twins' flying disc and the priest's pulpit go with their models.
+    if (base == "twin") {
+        files.emplace_back("models/twin_blade.smb", modelwriter::smbBinary(creaturerig::twinBladeModel()));
+    } else if (base == "thule") {
+        files.push_back(creaturerig::thulePulpitFile());
+    }
     // The vampire loads its bone simulation by the kind's name.
     for (auto& [path, bytes] : files) {
         if (vampireKind == 2 && path == "models/vamp.jug") {
