@@ -452,3 +452,55 @@ TEST(CreatureLookRows, EachRowGetsItsFileOfTheLook) {
 }
 
 }  // namespace
+
+namespace {
+
+// A demon's walk swings its arms with the fingers held to the hand: every finger keeps its place
+// from the hand at each key, while the hand itself moves.
+TEST(CreatureLookStride, DemonFingersFollowTheSwingingHand) {
+    const struct {
+        const char* look;
+        int32_t walkState;
+        const char* finger;
+    } rows[] = {{"beliar", 1, "Bip01 L Finger03"}, {"twin", 50, "Bip01 R Finger11"}, {"daem_war", 1, "Bip01 L Finger12"}};
+    for (const auto& row : rows) {
+        const SCreatureRigDesc looked = creaturerig::withGameLook(testRig(row.look), row.look);
+        const creaturerig::SStateMotion* walk = nullptr;
+        for (const creaturerig::SStateMotion& m : looked.motions) {
+            if (m.state == row.walkState && walk == nullptr) {
+                walk = &m;
+            }
+        }
+        ASSERT_NE(walk, nullptr) << row.look;
+        const std::string hand = std::string(row.finger).substr(0, 7) + " Hand";
+        const auto place = [&](const std::string& bone, const int32_t frame) {
+            std::array<float, 3> at = creaturerig::lookRestPoint(looked, creaturerig::rigBoneIndex(looked, bone));
+            for (const creaturerig::SBoneKey& key : walk->boneKeys) {
+                if (key.bone == bone && key.frame == frame) {
+                    for (size_t axis = 0; axis < 3; ++axis) {
+                        at[axis] += key.at[axis];
+                    }
+                }
+            }
+            return at;
+        };
+        const auto distance = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+            return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+        };
+        std::set<int32_t> frames;
+        for (const auto& [bone, turn] : walk->boneTurns) {
+            frames.insert(turn.first);
+        }
+        ASSERT_GE(frames.size(), 4u) << row.look;
+        const float reach = distance(place(hand, 0), place(row.finger, 0));
+        float handTravel = 0.0f;
+        for (const int32_t frame : frames) {
+            EXPECT_NEAR(distance(place(hand, frame), place(row.finger, frame)), reach, 1e-3f)
+                << row.look << " frame " << frame;
+            handTravel = std::max(handTravel, distance(place(hand, frame), place(hand, 0)));
+        }
+        EXPECT_GT(handTravel, 0.2f) << row.look << ": the arm swings";
+    }
+}
+
+}  // namespace
