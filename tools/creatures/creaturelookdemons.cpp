@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-// The demon lords and their servants: Beliar, a horned giant of dark hide on hoofed hind legs, a
-// glowing heart bared between the rib plates whose spikes jut ahead, a cape and long black hair,
-// its left hand armoured with two long claws; the Gemini twins, officers in grey with a red cape,
-// chains and an iron cross, each with one grafted monster arm that carries the blade disc (the
-// first twin's right, the second's left) and a withered claw on the other side.
+// The demons: Beliar, a horned giant of dark hide on hoofed hind legs, a glowing heart bared between
+// the rib plates whose spikes jut ahead, a cape and long black hair, its left hand armoured with two
+// long claws; the daemite warrior, a hulk of raw flesh and black plates with three heads on three
+// necks, two great arms reaching ahead, small clawed limbs growing from its shoulders and necks, and
+// three spined tails trailing behind.
 namespace creaturerig::look {
 
 namespace {
