@@ -504,3 +504,25 @@ TEST(CreatureLookStride, DemonFingersFollowTheSwingingHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cell of a look's skin is painted: none is left one flat colour.
+TEST(CreatureLookSkin, EveryCellIsPainted) {
+    for (const std::string& look : {std::string("beliar"), std::string("twin"), std::string("daem_war"),
+                                    std::string("thule")}) {
+        const CCanvas skin = creatureLookSkin(look);
+        for (int32_t i = 0; i < static_cast<int32_t>(creaturerig::ELookCell::count); ++i) {
+            const std::array<int32_t, 2> origin = creaturerig::lookCellOrigin(static_cast<creaturerig::ELookCell>(i));
+            std::set<uint32_t> colours;
+            for (int32_t y = 0; y < creaturerig::kLookCellSize; y += 3) {
+                for (int32_t x = 0; x < creaturerig::kLookCellSize; x += 3) {
+                    colours.insert(skin.pixel(origin[0] + x, origin[1] + y));
+                }
+            }
+            EXPECT_GT(colours.size(), 8u) << look << " cell " << i;
+        }
+    }
+}
+
+}  // namespace
