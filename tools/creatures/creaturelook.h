@@ -58,9 +58,9 @@ enum class ELookCell : int32_t {
     shirt,       // a slave's shirt
     demonHide,   // Beliar's dark hide, the twins' grafted arms
     demonFace,   // Beliar's head wrap
-    ember,       // glowing heart, eyes and sigil
-    chitin,      // black iron and carapace plates
-    robe,        // the priest's robe with its embroidered border
+    demonEmber,  // glowing heart, eyes and sigil
+    demonPlate,  // black iron and carapace plates
+    priestRobe,  // the priest's robe with its embroidered border
     count
 };
 

@@ -129,7 +129,7 @@ void buildBeliar(CLookBody& body) {
         for (const float sx : {-1.0f, 1.0f}) {
             const std::string clav = boneOf("Clavicle", sx);
             const SSkin shoulder = body.mix(clav, 0.6f, boneOf("UpperArm", sx));
-            blob(m, onSide({1.45f, 7.55f, 0.0f}, sx), {0.62f, 0.42f, 0.62f}, shoulder, {C::chitin}, 10, 6);
+            blob(m, onSide({1.45f, 7.55f, 0.0f}, sx), {0.62f, 0.42f, 0.62f}, shoulder, {C::demonPlate}, 10, 6);
             for (const float z : {-0.25f, 0.25f}) {
                 horn(m, onSide({1.45f, 7.85f, z}, sx), onSide({1.75f, 8.5f, z * 1.4f}, sx), 0.11f, shoulder);
             }
@@ -169,7 +169,7 @@ void buildBeliar(CLookBody& body) {
     if (body.wants("heart")) {
         SLookMesh& m = body.part("heart", "bip01 heartbone01");
         const SVec at = body.at("bip01 heartbone01");
-        blob(m, at, {0.3f, 0.36f, 0.28f}, body.on("bip01 heartbone01"), {C::ember}, 10, 7);
+        blob(m, at, {0.3f, 0.36f, 0.28f}, body.on("bip01 heartbone01"), {C::demonEmber}, 10, 7);
         for (const float sx : {-1.0f, 1.0f}) {
             tube(m, add(at, {0.15f * sx, 0.25f, -0.05f}), add(body.at("bip01 heartbone02"), {0.35f * sx, 0.45f, 0.0f}),
                  0.08f, 0.05f, body.on("bip01 heartbone01"), body.on("bip01 heartbone02"), {C::flesh}, ECap::round,
@@ -236,7 +236,7 @@ void buildBeliar(CLookBody& body) {
     for (const float sx : {-1.0f, 1.0f}) {
         const char* const part = sx < 0.0f ? "leye" : "reye";
         if (body.wants(part)) {
-            blob(body.part(part, "Bip01 Head"), onSide({0.22f, 8.8f, 0.98f}, sx), {0.1f, 0.07f, 0.06f}, head, {C::ember},
+            blob(body.part(part, "Bip01 Head"), onSide({0.22f, 8.8f, 0.98f}, sx), {0.1f, 0.07f, 0.06f}, head, {C::demonEmber},
                  8, 5);
         }
     }
@@ -250,8 +250,8 @@ void buildBeliar(CLookBody& body) {
     if (body.wants("sign")) {
         SLookMesh& m = body.part("sign", "Bip01 eyeBrow");
         const SVec at = add(body.at("Bip01 eyeBrow"), {0.0f, 0.12f, 0.0f});
-        torus(m, at, {0.0f, 0.0f, 1.0f}, 0.13f, 0.03f, body.on("Bip01 eyeBrow"), {C::ember}, 10, 5);
-        blob(m, at, {0.05f, 0.05f, 0.04f}, body.on("Bip01 eyeBrow"), {C::ember}, 6, 4);
+        torus(m, at, {0.0f, 0.0f, 1.0f}, 0.13f, 0.03f, body.on("Bip01 eyeBrow"), {C::demonEmber}, 10, 5);
+        blob(m, at, {0.05f, 0.05f, 0.04f}, body.on("Bip01 eyeBrow"), {C::demonEmber}, 6, 4);
     }
     for (const float sx : {-1.0f, 1.0f}) {
         const std::string upper = boneOf("UpperArm", sx);
@@ -266,7 +266,7 @@ void buildBeliar(CLookBody& body) {
                  {C::demonHide}, ECap::round, ECap::round, 1.0f, 12);
             // A bracer of iron round the forearm.
             tube(m, lerp(body.at(fore), body.at(hand), 0.35f), lerp(body.at(fore), body.at(hand), 0.85f), 0.42f, 0.34f,
-                 body.mix(fore, 0.7f, hand), body.mix(hand, 0.6f, fore), {C::chitin}, ECap::flat, ECap::flat, 1.0f, 10);
+                 body.mix(fore, 0.7f, hand), body.mix(hand, 0.6f, fore), {C::demonPlate}, ECap::flat, ECap::flat, 1.0f, 10);
             blob(m, add(body.at(hand), {0.0f, -0.15f, 0.15f}), {0.3f, 0.3f, 0.32f}, body.on(hand), {C::demonHide}, 10, 6);
             for (const char* const finger : {"0", "1", "2"}) {
                 const std::string a = boneOf((std::string("Finger") + finger).c_str(), sx);
@@ -293,7 +293,7 @@ void buildBeliar(CLookBody& body) {
             tube(m, body.at(link), body.at(foot), 0.26f, 0.2f, body.mix(link, 0.6f, calf), body.mix(foot, 0.6f, link),
                  {C::demonHide}, ECap::round, ECap::round, 1.0f, 10);
             // A knee plate with its spike, the cloven hoof and the spur.
-            blob(m, add(body.at(calf), {0.0f, 0.1f, 0.3f}), {0.34f, 0.36f, 0.2f}, body.on(calf), {C::chitin}, 8, 5);
+            blob(m, add(body.at(calf), {0.0f, 0.1f, 0.3f}), {0.34f, 0.36f, 0.2f}, body.on(calf), {C::demonPlate}, 8, 5);
             horn(m, add(body.at(calf), {0.0f, 0.2f, 0.45f}), add(body.at(calf), {0.0f, 0.55f, 0.95f}), 0.1f, body.on(calf));
             for (const float spread : {-0.13f, 0.13f}) {
                 tube(m, add(body.at(foot), {spread, -0.05f, -0.1f}), add(body.at(toe), {spread * 1.3f, 0.0f, 0.0f}), 0.18f,
@@ -306,7 +306,7 @@ void buildBeliar(CLookBody& body) {
     if (body.wants("evilhand")) {
         SLookMesh& m = body.part("evilhand", "Bip01 L Hand");
         const SVec hand = body.at("Bip01 L Hand");
-        blob(m, add(hand, {-0.05f, 0.0f, 0.35f}), {0.42f, 0.36f, 0.55f}, body.on("Bip01 L Hand"), {C::chitin}, 10, 6);
+        blob(m, add(hand, {-0.05f, 0.0f, 0.35f}), {0.42f, 0.36f, 0.55f}, body.on("Bip01 L Hand"), {C::demonPlate}, 10, 6);
         const struct {
             const char* base;
             const char* joint;
@@ -315,7 +315,7 @@ void buildBeliar(CLookBody& body) {
                      {"Bip01 L Finger04", "Bip01 L Finger05", {0.03853f, 0.12949f, 1.98524f}}};
         for (const auto& c : claws) {
             tube(m, body.at(c.base), body.at(c.joint), 0.13f, 0.11f, body.mix(c.base, 0.7f, "Bip01 L Hand"),
-                 body.on(c.joint), {C::chitin}, ECap::round, ECap::round, 1.0f, 8);
+                 body.on(c.joint), {C::demonPlate}, ECap::round, ECap::round, 1.0f, 8);
             horn(m, body.at(c.joint), add(body.at(c.joint), c.tip), 0.11f, body.on(c.joint));
         }
     }
@@ -364,9 +364,9 @@ void buildWarriorTail(CLookBody& body, const std::string& partStem, const std::v
 void warriorSkull(SLookMesh& m, const SVec& at, const float size, const SSkin& skin) {
     tube(m, add(at, scale({0.0f, 0.15f, -0.45f}, size)), add(at, scale({0.0f, 0.0f, 0.85f}, size)), 0.55f * size,
          0.3f * size, skin, skin, {C::flesh}, ECap::round, ECap::round, 0.85f, 10);
-    blob(m, add(at, scale({0.0f, 0.35f, 0.0f}, size)), scale({0.45f, 0.25f, 0.55f}, size), skin, {C::chitin}, 10, 5);
+    blob(m, add(at, scale({0.0f, 0.35f, 0.0f}, size)), scale({0.45f, 0.25f, 0.55f}, size), skin, {C::demonPlate}, 10, 5);
     for (const float sx : {-1.0f, 1.0f}) {
-        blob(m, add(at, scale({0.27f * sx, 0.2f, 0.5f}, size)), scale({0.09f, 0.07f, 0.07f}, size), skin, {C::ember}, 6,
+        blob(m, add(at, scale({0.27f * sx, 0.2f, 0.5f}, size)), scale({0.09f, 0.07f, 0.07f}, size), skin, {C::demonEmber}, 6,
              4);
         horn(m, add(at, scale({0.3f * sx, 0.45f, -0.1f}, size)), add(at, scale({0.75f * sx, 0.95f, -0.6f}, size)),
              0.12f * size, skin);
@@ -450,7 +450,7 @@ void buildDaemWar(CLookBody& body) {
                {6.3f, 1.35f, 0.95f, 0.25f, body.mix("Bip01 Spine1", 0.6f, "Bip01 Spine2")}},
               {C::flesh}, ECap::flat, 12);
         for (const float y : {5.2f, 5.8f}) {
-            blob(m, {0.0f, y, -0.65f}, {0.7f, 0.3f, 0.35f}, body.on("Bip01 Spine1"), {C::chitin}, 8, 4);
+            blob(m, {0.0f, y, -0.65f}, {0.7f, 0.3f, 0.35f}, body.on("Bip01 Spine1"), {C::demonPlate}, 8, 4);
         }
     }
     if (body.wants("torso3")) {
@@ -462,7 +462,7 @@ void buildDaemWar(CLookBody& body) {
               {C::flesh}, ECap::round, 12);
         for (const float y : {6.6f, 7.3f}) {
             const SVec plate = {0.0f, y, -0.45f};
-            blob(m, plate, {0.75f, 0.35f, 0.35f}, body.on("Bip01 Spine2"), {C::chitin}, 8, 4);
+            blob(m, plate, {0.75f, 0.35f, 0.35f}, body.on("Bip01 Spine2"), {C::demonPlate}, 8, 4);
             horn(m, add(plate, {0.0f, 0.2f, -0.2f}), add(plate, {0.0f, 0.7f, -0.8f}), 0.12f, body.on("Bip01 Spine2"));
         }
     }
@@ -473,7 +473,7 @@ void buildDaemWar(CLookBody& body) {
             SLookMesh& m = body.part(part, bone);
             blob(m, onSide({0.95f, 7.05f, 0.35f}, sx), {0.8f, 0.85f, 0.75f}, body.mix(bone, 0.7f, "Bip01 Spine2"),
                  {C::flesh}, 10, 6);
-            blob(m, onSide({1.3f, 7.6f, 0.1f}, sx), {0.6f, 0.3f, 0.55f}, body.on(bone), {C::chitin}, 8, 4);
+            blob(m, onSide({1.3f, 7.6f, 0.1f}, sx), {0.6f, 0.3f, 0.55f}, body.on(bone), {C::demonPlate}, 8, 4);
         }
     }
     // Three necks, their heads and jaws.
@@ -515,14 +515,14 @@ void buildDaemWar(CLookBody& body) {
             SLookMesh& m = body.part(upperPart, upper);
             tube(m, body.at(upper), body.at(fore), 0.5f, 0.38f, body.mix(upper, 0.7f, sx < 0.0f ? "Bip01 Spine2L" : "Bip01 Spine2R"),
                  body.mix(upper, 0.5f, fore), {C::flesh}, ECap::round, ECap::round, 1.0f, 10);
-            blob(m, add(body.at(upper), {0.0f, 0.25f, 0.0f}), {0.55f, 0.35f, 0.55f}, body.on(upper), {C::chitin}, 8, 5);
+            blob(m, add(body.at(upper), {0.0f, 0.25f, 0.0f}), {0.55f, 0.35f, 0.55f}, body.on(upper), {C::demonPlate}, 8, 5);
         }
         if (body.wants(s + "4arm")) {
             SLookMesh& m = body.part(s + "4arm", fore);
             tube(m, body.at(fore), body.at(hand), 0.4f, 0.28f, body.mix(fore, 0.6f, upper), body.mix(fore, 0.5f, hand),
                  {C::flesh}, ECap::round, ECap::round, 1.0f, 10);
             tube(m, lerp(body.at(fore), body.at(hand), 0.2f), lerp(body.at(fore), body.at(hand), 0.75f), 0.42f, 0.33f,
-                 body.on(fore), body.mix(fore, 0.6f, hand), {C::chitin}, ECap::flat, ECap::flat, 1.0f, 10);
+                 body.on(fore), body.mix(fore, 0.6f, hand), {C::demonPlate}, ECap::flat, ECap::flat, 1.0f, 10);
         }
         if (body.wants(s + "hand")) {
             blob(body.part(s + "hand", hand), add(body.at(hand), {0.0f, 0.0f, 0.2f}), {0.45f, 0.25f, 0.45f}, body.on(hand),
@@ -596,7 +596,7 @@ void buildDaemWar(CLookBody& body) {
             SLookMesh& m = body.part(s + "leg", thigh);
             tube(m, add(body.at(thigh), {0.0f, 0.2f, 0.0f}), body.at(calf), 0.68f, 0.46f, body.mix(thigh, 0.8f, "Bip01 Pelvis"),
                  body.mix(thigh, 0.5f, calf), {C::flesh}, ECap::round, ECap::round, 1.0f, 10);
-            blob(m, add(body.at(calf), {0.0f, 0.15f, 0.35f}), {0.38f, 0.4f, 0.22f}, body.on(calf), {C::chitin}, 8, 4);
+            blob(m, add(body.at(calf), {0.0f, 0.15f, 0.35f}), {0.38f, 0.4f, 0.22f}, body.on(calf), {C::demonPlate}, 8, 4);
         }
         if (body.wants(s + "shin")) {
             SLookMesh& m = body.part(s + "shin", calf);

@@ -19,7 +19,7 @@ std::vector<std::pair<std::string, SVec>> thulePlaces() {
 }
 
 void buildThule(CLookBody& body) {
-    body.setFleshCell(C::robe);
+    body.setFleshCell(C::priestRobe);
     body.setChild("Bip01 Pelvis", "Bip01 Spine");
     body.setChild("Bip01 Spine", "Bip01 Spine1");
     body.setChild("Bip01 Spine1", "Bip01 Neck");
@@ -34,7 +34,7 @@ void buildThule(CLookBody& body) {
             {{0.0f, 1.7f, 0.0f}, 0.56f, 0.4f, 0.4f, body.on("Bip01 Pelvis")},
             {{0.0f, 2.5f, 0.0f}, 0.48f, 0.33f, 0.12f, body.on("Bip01 Pelvis")},
             {{0.0f, 2.9f, 0.0f}, 0.46f, 0.31f, 0.0f, body.mix("Bip01 Pelvis", 0.5f, "Bip01 Spine")}};
-        lathe(m, rings, {C::robe}, ECap::flat, ECap::flat, 14);
+        lathe(m, rings, {C::priestRobe}, ECap::flat, ECap::flat, 14);
         for (const float sx : {-1.0f, 1.0f}) {
             blob(m, {sx * 0.25f, 0.08f, 0.55f}, {0.13f, 0.09f, 0.22f}, body.on("Bip01 Pelvis"), {C::leather}, 8, 4);
         }
@@ -49,17 +49,17 @@ void buildThule(CLookBody& body) {
             {{0.0f, 3.9f, 0.03f}, 0.56f, 0.34f, 0.4f, body.on("Bip01 Spine1")},
             {{0.0f, 4.4f, 0.0f}, 0.6f, 0.3f, 0.15f, body.mix("Bip01 Spine1", 0.7f, "Bip01 Neck")},
             {{0.0f, 4.65f, 0.0f}, 0.26f, 0.2f, 0.0f, body.mix("Bip01 Neck", 0.6f, "Bip01 Spine1")}};
-        lathe(m, rings, {C::robe}, ECap::flat, ECap::round, 14);
+        lathe(m, rings, {C::priestRobe}, ECap::flat, ECap::round, 14);
         // The neck and the high collar.
         tube(m, {0.0f, 4.5f, 0.0f}, {0.0f, 5.0f, 0.03f}, 0.12f, 0.11f, body.on("Bip01 Neck"),
              body.mix("Bip01 Head", 0.6f, "Bip01 Neck"), {C::skin}, ECap::flat, ECap::flat, 1.0f, 8);
         tube(m, {0.0f, 4.5f, 0.0f}, {0.0f, 4.75f, 0.0f}, 0.22f, 0.2f, body.on("Bip01 Neck"), body.on("Bip01 Neck"),
-             {C::robe, 0.0f, 0.0f, 1.0f, 0.1f}, ECap::flat, ECap::flat, 1.0f, 12);
+             {C::priestRobe, 0.0f, 0.0f, 1.0f, 0.1f}, ECap::flat, ECap::flat, 1.0f, 12);
         // The medallion hanging on its chain: a gold wheel about a burning eye.
         const SVec medal = {0.0f, 3.75f, 0.4f};
         torus(m, {0.0f, 4.2f, 0.05f}, unit({0.0f, 1.0f, 0.45f}), 0.36f, 0.015f, body.on("Bip01 Spine1"), {C::gold}, 16, 4);
         torus(m, medal, {0.0f, 0.0f, 1.0f}, 0.14f, 0.035f, body.on("Bip01 Spine1"), {C::gold}, 12, 5);
-        blob(m, medal, {0.07f, 0.07f, 0.04f}, body.on("Bip01 Spine1"), {C::ember}, 8, 4);
+        blob(m, medal, {0.07f, 0.07f, 0.04f}, body.on("Bip01 Spine1"), {C::demonEmber}, 8, 4);
     }
     if (body.wants("head")) {
         SLookMesh& m = body.part("head", "Bip01 Head");
@@ -87,9 +87,9 @@ void buildThule(CLookBody& body) {
                                           {{0.0f, 5.75f, 0.0f}, 0.26f, 0.24f, 0.6f, head},
                                           {{0.0f, 6.1f, -0.03f}, 0.18f, 0.12f, 0.3f, head},
                                           {{0.0f, 6.35f, -0.05f}, 0.0f, 0.0f, 0.0f, head}};
-        lathe(m, rings, {C::robe, 0.0f, 1.0f, 1.0f, 0.0f}, ECap::flat, ECap::flat, 12);
+        lathe(m, rings, {C::priestRobe, 0.0f, 1.0f, 1.0f, 0.0f}, ECap::flat, ECap::flat, 12);
         tube(m, {0.0f, 5.5f, -0.15f}, {0.0f, 4.6f, -0.32f}, 0.24f, 0.3f, head, body.mix("Bip01 Neck", 0.6f, "Bip01 Spine1"),
-             {C::robe}, ECap::round, ECap::round, 0.45f, 10);
+             {C::priestRobe}, ECap::round, ECap::round, 0.45f, 10);
     }
     for (const float sx : {-1.0f, 1.0f}) {
         const char* const part = sx < 0.0f ? "larm" : "rarm";
@@ -104,8 +104,8 @@ void buildThule(CLookBody& body) {
         const SSkin atShoulder = body.mix("Bip01 Spine1", 0.8f, hand);
         const SSkin atElbow = body.mix("Bip01 Spine1", 0.5f, hand);
         // Wide sleeves, narrow at the shoulder and open at the cuff.
-        tube(m, shoulder, elbow, 0.2f, 0.21f, atShoulder, atElbow, {C::robe}, ECap::round, ECap::round, 1.0f, 10);
-        tube(m, elbow, lerp(elbow, wrist, 0.85f), 0.21f, 0.27f, atElbow, body.mix(hand, 0.8f, "Bip01 Spine1"), {C::robe},
+        tube(m, shoulder, elbow, 0.2f, 0.21f, atShoulder, atElbow, {C::priestRobe}, ECap::round, ECap::round, 1.0f, 10);
+        tube(m, elbow, lerp(elbow, wrist, 0.85f), 0.21f, 0.27f, atElbow, body.mix(hand, 0.8f, "Bip01 Spine1"), {C::priestRobe},
              ECap::round, ECap::flat, 1.0f, 10);
         const SVec dir = unit(sub(wrist, elbow));
         blob(m, add(wrist, scale(dir, 0.08f)), {0.09f, 0.06f, 0.11f}, body.on(hand), {C::skin}, 8, 5);

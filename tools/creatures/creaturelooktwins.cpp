@@ -114,9 +114,9 @@ void buildTwinOwn(CLookBody& body, const std::string& prefix, const float sx) {
     if (body.wants(prefix + "gauntlet")) {
         SLookMesh& m = body.part(prefix + "gauntlet", hand);
         tube(m, sub(wrist, scale(along, 0.3f)), add(wrist, scale(along, 0.08f)), 0.21f, 0.2f, body.mix(hand, 0.5f, fore),
-             body.on(hand), {C::chitin}, ECap::flat, ECap::flat, 1.0f, 10);
+             body.on(hand), {C::demonPlate}, ECap::flat, ECap::flat, 1.0f, 10);
         blob(m, add(wrist, add(scale(along, 0.16f), {0.0f, 0.08f, 0.0f})), {0.15f, 0.06f, 0.13f}, body.on(hand),
-             {C::chitin}, 8, 4);
+             {C::demonPlate}, 8, 4);
     }
     if (body.wants(prefix + "beak")) {
         SLookMesh& m = body.part(prefix + "beak", hand);

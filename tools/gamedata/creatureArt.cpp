@@ -49,11 +49,11 @@ struct SPalette {
     uint32_t flesh = 0xFF8A3A44u;
     uint32_t glow = 0xFFE02020u;       // a creature's eyes
     // Demons and the priest.
-    uint32_t hide = 0xFF5A1E18u;
-    uint32_t ember = 0xFFFF7A18u;
-    uint32_t chitin = 0xFF26221Eu;
-    uint32_t robe = 0xFF2A1E2Eu;
-    uint32_t robeTrim = 0xFFC8A040u;
+    uint32_t demonHide = 0xFF5A1E18u;
+    uint32_t demonEmber = 0xFFFF7A18u;
+    uint32_t demonPlate = 0xFF26221Eu;
+    uint32_t priestRobe = 0xFF2A1E2Eu;
+    uint32_t priestTrim = 0xFFC8A040u;
 };
 
 SPalette paletteOf(const std::string& look) {
@@ -134,14 +134,14 @@ SPalette paletteOf(const std::string& look) {
         p.canvas = 0xFF6A0E16u;
         p.leather = 0xFF1A1614u;
         p.metal = 0xFF2A2C30u;
-        p.hide = 0xFF6E6A5Au;
-        p.chitin = 0xFF3A3C40u;
+        p.demonHide = 0xFF6E6A5Au;
+        p.demonPlate = 0xFF3A3C40u;
         p.stubble = false;
     } else if (look == "daem_war") {
         p.flesh = 0xFF6E3A34u;
-        p.chitin = 0xFF2E2420u;
+        p.demonPlate = 0xFF2E2420u;
         p.glow = 0xFFE0C020u;
-        p.ember = 0xFFE0C020u;
+        p.demonEmber = 0xFFE0C020u;
     } else if (look == "thule") {
         p.skin = 0xFFD8BCA8u;
         p.hair = 0xFF9A9894u;
@@ -544,15 +544,15 @@ CCanvas cellPicture(const ELookCell cell, const SPalette& p) {
     case ELookCell::shirt:
         return shirt(p);
     case ELookCell::demonHide:
-        return demonart::hide(p.hide, 251);
+        return demonart::hide(p.demonHide, 251);
     case ELookCell::demonFace:
-        return demonart::demonFace(p.hide, p.ember);
-    case ELookCell::ember:
-        return demonart::ember(p.ember);
-    case ELookCell::chitin:
-        return demonart::chitin(p.chitin);
-    case ELookCell::robe:
-        return demonart::robe(p.robe, p.robeTrim);
+        return demonart::demonFace(p.demonHide, p.demonEmber);
+    case ELookCell::demonEmber:
+        return demonart::ember(p.demonEmber);
+    case ELookCell::demonPlate:
+        return demonart::plate(p.demonPlate);
+    case ELookCell::priestRobe:
+        return demonart::robe(p.priestRobe, p.priestTrim);
     case ELookCell::count:
         break;
     }

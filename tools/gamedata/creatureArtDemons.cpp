@@ -91,7 +91,7 @@ CCanvas ember(const uint32_t glow) {
     return c;
 }
 
-CCanvas chitin(const uint32_t colour) {
+CCanvas plate(const uint32_t colour) {
     CCanvas c(kCell, kCell);
     c.linearGradient(0.0f, 0.0f, lighter(colour, 0.3f), kSize, kSize, darker(colour, 0.3f));
     c.addNoise(231, 6.0f, 0.1f);

@@ -15,7 +15,7 @@ CCanvas demonFace(uint32_t colour, uint32_t glow);
 // Molten light: a bright core through the glow colour to dark veins.
 CCanvas ember(uint32_t glow);
 // Black iron or carapace plates with their seams and rivets.
-CCanvas chitin(uint32_t colour);
+CCanvas plate(uint32_t colour);
 // A robe's heavy cloth in folds, its edges and the stole down its front embroidered in the trim.
 CCanvas robe(uint32_t colour, uint32_t trim);
 
