@@ -2,6 +2,10 @@
 // for in the looked files, the skin picture loads through the engine's texture reader, and the
 // body stands on the ground at its size.
 #include "core/creatures/nest.h"
+#include "core/creatures/thule.h"
+#include "tests/core/creatures/BeliarFixture.h"
+#include "tests/core/creatures/DaemWarFixture.h"
+#include "tests/core/creatures/GeminiFixture.h"
 #include "tests/core/creatures/BatFixture.h"
 #include "tests/core/creatures/DaemiteFixture.h"
 #include "tests/core/creatures/MaraisreqFixture.h"
@@ -222,6 +226,93 @@ TEST_F(QueenLookTest, TheQueenSetsUpOnItsLookAndStandsOnItsLegsWhenRevealed) {
     q.motion.setMotion(0, 0.0f);
     q.motion.updatePose();
     expectStands(q.motion, 10.0f, 15.0f, "Queen");
+}
+
+}  // namespace
+
+namespace {
+
+// Beliar on its look: every part found, the parts it grows later hidden, the rib spikes' and the
+// evil hand's tips reaching ahead of the body where the attacks test them, and its height that of
+// its collision capsule.
+TEST_F(BeliarFixture, BeliarSetsUpOnItsLookWithItsSpikesAhead) {
+    writeLook(folder, "beliar");
+    resetSkeletonAndModelManagers();
+    CBeliar& b = beliar();
+    const CDeformableModel* const model = b.motion.getModelPtr();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(std::string(model->material.baseTexture.name), creaturerig::lookSkinName("beliar"));
+    for (int32_t part = 0; part < CBeliar::kPartCount; ++part) {
+        EXPECT_GE(b.partIndex[part], 0) << part;
+    }
+    for (const int32_t part : {CBeliar::kPartREye, CBeliar::kPartTeeth, CBeliar::kPartEvilHand, CBeliar::kPartRRib1}) {
+        EXPECT_FALSE(b.motion.isPartShown(b.partIndex[part])) << part;
+    }
+    for (int32_t spike = 0; spike < CBeliar::kSpikeCount; ++spike) {
+        const CVector tip = b.spikeTip(spike);
+        EXPECT_GT(tip.z - b.position.z, 2.5f) << "spike " << spike << " reaches ahead of the chest";
+        EXPECT_GT(tip.y - b.position.y, 3.5f) << "spike " << spike;
+    }
+    b.motion.setMotion(0, 0.0f);
+    b.motion.updatePose();
+    expectStands(b.motion, 9.0f, 11.0f, "beliar");
+}
+
+// Each twin on the shared look finds its own parts and hides the other's; the body stands at a
+// man's height.
+TEST_F(GeminiFixture, EachTwinSetsUpOnTheLookShowingItsOwnParts) {
+    writeLook(folder, "twin");
+    for (const int32_t index : {0, 1}) {
+        resetSkeletonAndModelManagers();
+        CGemini& g = twin(index);
+        const CDeformableModel* const model = g.motion.getModelPtr();
+        ASSERT_NE(model, nullptr);
+        for (int32_t part = 0; part < CGemini::kPartCount; ++part) {
+            EXPECT_GE(g.partIndex[part], 0) << "twin " << index << " part " << part;
+        }
+        const char* const own = index == 0 ? "Sig_" : "Sim_";
+        const char* const other = index == 0 ? "Sim_" : "Sig_";
+        EXPECT_TRUE(g.motion.isPartShown(model->findPart((std::string(own) + "arm").c_str(), 0))) << index;
+        EXPECT_FALSE(g.motion.isPartShown(model->findPart((std::string(other) + "arm").c_str(), 0))) << index;
+        g.motion.setMotion(0, 0.0f);
+        g.motion.updatePose();
+        expectStands(g.motion, 5.8f, 7.5f, own);
+        actors.clear();
+    }
+}
+
+TEST_F(DaemWarFixture, TheWarriorSetsUpOnItsLook) {
+    writeLook(folder, "daem_war");
+    resetSkeletonAndModelManagers();
+    CDaemWar& w = warrior();
+    ASSERT_NE(w.motion.getModelPtr(), nullptr);
+    for (int32_t part = 0; part < CDaemWar::kPartCount; ++part) {
+        EXPECT_GE(w.partIndex[part], 0) << part;
+    }
+    w.motion.setMotion(0, 0.0f);
+    w.motion.updatePose();
+    expectStands(w.motion, 9.0f, 12.0f, "daem_war");
+}
+
+class ThuleLookTest : public MaraisreqFixture {};
+
+// The priest on his look: the torso he is aimed at and the mitre that shields him found, his body
+// standing on the pulpit's top at a man's height.
+TEST_F(ThuleLookTest, ThePriestSetsUpOnItsLook) {
+    writeLook(folder, "thule");
+    resetSkeletonAndModelManagers();
+    CThule* const t = new CThule();
+    std::snprintf(t->name, sizeof(t->name), "Priest");
+    t->setPositionAndOrientation(CVector{32.0f, 0.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+    gMission.addActor(t);
+    t->linkIntoWorld();
+    t->setup();
+    t->motion.updatePose();
+    ASSERT_NE(t->motion.getModelPtr(), nullptr);
+    EXPECT_GE(t->torsoPart, 0);
+    EXPECT_GE(t->head2Part, 0);
+    expectStands(t->motion, 5.2f, 7.0f, "thule");
+    gMission.freeMemory();
 }
 
 }  // namespace

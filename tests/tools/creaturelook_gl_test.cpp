@@ -47,6 +47,10 @@ bool shownInPicture(const std::string& part) {
     if (hidden.count(part) != 0) {
         return false;
     }
+    // The twins' model shows the first twin: the second's parts and the spare disc hidden.
+    if (part.rfind("Sim_", 0) == 0 || part == "Sig_blade2") {
+        return false;
+    }
     return part.size() < 2 || part[1] != '_' || part[0] == 'A';
 }
 
@@ -231,6 +235,12 @@ TEST_F(CreatureLookGLTest, EveryLookDraws) {
         } else if (base == "Queen") {
             lift = 7.0f;
             distance = 44.0f;
+        } else if (base == "beliar" || base == "daem_war") {
+            lift = 5.0f;
+            distance = 21.0f;
+        } else if (base == "twin") {
+            lift = 3.4f;
+            distance = 12.0f;
         }
         const std::vector<uint32_t> picture = draw(base, lift, distance);
         int32_t drawn = 0;

@@ -2,6 +2,10 @@
 // skinned bodies, skin pictures that decode, and files that come out the same every time.
 #include "tests/common/TestFolder.h"
 #include "tools/creatures/batrig.h"
+#include "tools/creatures/beliarrig.h"
+#include "tools/creatures/daemwarrig.h"
+#include "tools/creatures/thulerig.h"
+#include "tools/creatures/twinrig.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/creaturelook.h"
@@ -54,6 +58,18 @@ SCreatureRigDesc testRig(const std::string& base) {
     }
     if (base == "Queen") {
         return creaturerig::queenRig();
+    }
+    if (base == "beliar") {
+        return creaturerig::beliarRig();
+    }
+    if (base == "twin") {
+        return creaturerig::twinRig();
+    }
+    if (base == "daem_war") {
+        return creaturerig::daemWarRig();
+    }
+    if (base == "thule") {
+        return creaturerig::thuleRig();
     }
     return creaturerig::soldierRig(base);
 }
@@ -285,6 +301,12 @@ TEST_P(CreatureLookTest, FilesComeOutTheSameEveryTimeAndThePictureDecodes) {
     EXPECT_EQ(paths.count("data/" + GetParam() + ".skb"), 1u);
     EXPECT_EQ(paths.count("models/" + GetParam() + ".bfm"), 1u);
     EXPECT_EQ(paths.count("art/" + creaturerig::lookSkinName(GetParam())), 1u);
+    // The models a class draws beside its body.
+    if (GetParam() == "twin") {
+        EXPECT_EQ(paths.count("models/twin_blade.smb"), 1u);
+    } else if (GetParam() == "thule") {
+        EXPECT_EQ(paths.count("models/ThulePulpit.smb"), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CreatureLookTest, ::testing::ValuesIn(creaturerig::gameLooks()),
@@ -446,6 +468,80 @@ TEST(CreatureLookRows, EachRowGetsItsFileOfTheLook) {
     error.clear();
     EXPECT_TRUE(makeCreatureLook({"models", "x.bfm", "", "test", EDataFamily::heroine, "nobody"}, {}, error).empty());
     EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A demon's walk swings its arms with the fingers held to the hand: every finger keeps its place
+// from the hand at each key, while the hand itself moves.
+TEST(CreatureLookStride, DemonFingersFollowTheSwingingHand) {
+    const struct {
+        const char* look;
+        int32_t walkState;
+        const char* finger;
+    } rows[] = {{"beliar", 1, "Bip01 L Finger03"}, {"twin", 50, "Bip01 R Finger11"}, {"daem_war", 1, "Bip01 L Finger12"}};
+    for (const auto& row : rows) {
+        const SCreatureRigDesc looked = creaturerig::withGameLook(testRig(row.look), row.look);
+        const creaturerig::SStateMotion* walk = nullptr;
+        for (const creaturerig::SStateMotion& m : looked.motions) {
+            if (m.state == row.walkState && walk == nullptr) {
+                walk = &m;
+            }
+        }
+        ASSERT_NE(walk, nullptr) << row.look;
+        const std::string hand = std::string(row.finger).substr(0, 7) + " Hand";
+        const auto place = [&](const std::string& bone, const int32_t frame) {
+            std::array<float, 3> at = creaturerig::lookRestPoint(looked, creaturerig::rigBoneIndex(looked, bone));
+            for (const creaturerig::SBoneKey& key : walk->boneKeys) {
+                if (key.bone == bone && key.frame == frame) {
+                    for (size_t axis = 0; axis < 3; ++axis) {
+                        at[axis] += key.at[axis];
+                    }
+                }
+            }
+            return at;
+        };
+        const auto distance = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+            return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+        };
+        std::set<int32_t> frames;
+        for (const auto& [bone, turn] : walk->boneTurns) {
+            frames.insert(turn.first);
+        }
+        ASSERT_GE(frames.size(), 4u) << row.look;
+        const float reach = distance(place(hand, 0), place(row.finger, 0));
+        float handTravel = 0.0f;
+        for (const int32_t frame : frames) {
+            EXPECT_NEAR(distance(place(hand, frame), place(row.finger, frame)), reach, 1e-3f)
+                << row.look << " frame " << frame;
+            handTravel = std::max(handTravel, distance(place(hand, frame), place(hand, 0)));
+        }
+        EXPECT_GT(handTravel, 0.2f) << row.look << ": the arm swings";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every cell of a look's skin is painted: none is left one flat colour.
+TEST(CreatureLookSkin, EveryCellIsPainted) {
+    for (const std::string& look : {std::string("beliar"), std::string("twin"), std::string("daem_war"),
+                                    std::string("thule")}) {
+        const CCanvas skin = creatureLookSkin(look);
+        for (int32_t i = 0; i < static_cast<int32_t>(creaturerig::ELookCell::count); ++i) {
+            const std::array<int32_t, 2> origin = creaturerig::lookCellOrigin(static_cast<creaturerig::ELookCell>(i));
+            std::set<uint32_t> colours;
+            for (int32_t y = 0; y < creaturerig::kLookCellSize; y += 3) {
+                for (int32_t x = 0; x < creaturerig::kLookCellSize; x += 3) {
+                    colours.insert(skin.pixel(origin[0] + x, origin[1] + y));
+                }
+            }
+            EXPECT_GT(colours.size(), 8u) << look << " cell " << i;
+        }
+    }
 }
 
 }  // namespace

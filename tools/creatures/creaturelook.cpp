@@ -150,6 +150,28 @@ void addStride(const SCreatureRigDesc& rig, SStateMotion& m, const std::vector<S
     }
 }
 
+// The demons' legs and arms; the fingers follow the hand.
+void addDemonLimbs(std::vector<SLimb>& limbs, const std::string& look, const char s, const float phase) {
+    const auto side = [s](const std::string& stem) { return std::string("Bip01 ") + s + " " + stem; };
+    std::vector<std::string> fingers = {"Finger0", "Finger01", "Finger1", "Finger11", "Finger2", "Finger21"};
+    if (look == "beliar") {
+        limbs.push_back({{side("Thigh"), side("Calf"), side("HorseLink"), side("Foot"), side("Toe0")}, phase, true});
+        if (s == 'L') {
+            fingers.insert(fingers.end(), {"Finger02", "Finger03", "Finger04", "Finger05"});
+        }
+    } else if (look == "twin") {
+        limbs.push_back({{side("Thigh"), side("Calf"), side("Foot"), side("Toe0")}, phase, true});
+    } else {
+        limbs.push_back({{side("Thigh"), side("Calf")}, phase, true});
+        fingers.insert(fingers.end(), {"Finger12", "Finger22"});
+    }
+    std::vector<std::string> arm = {side("UpperArm"), side("Forearm"), side("Hand")};
+    for (const std::string& finger : fingers) {
+        arm.push_back(side(finger));
+    }
+    limbs.push_back({arm, phase, false});
+}
+
 std::vector<SLimb> limbsOf(const std::string& look) {
     constexpr float kPi = 3.14159265f;
     const auto side = [](const char* const stem, const char s) { return std::string("Bip01 ") + s + " " + stem; };
@@ -187,6 +209,8 @@ std::vector<SLimb> limbsOf(const std::string& look) {
             limbs.push_back({leg("mf?leg_", {"1", "2", "3", "end"}), phase + kPi, true});
             limbs.push_back({leg("mb?leg_", {"1", "2", "end"}), phase, true});
             limbs.push_back({leg("b?leg_", {"1", "2", "end"}), phase + kPi, true});
+        } else if (look == "beliar" || look == "twin" || look == "daem_war") {
+            addDemonLimbs(limbs, look, s, phase);
         }
     }
     return limbs;
@@ -250,6 +274,9 @@ const std::vector<std::string>& gameLooks() {
         }
         for (const char* const other : {"mech", "mutate", "mutate_2", "Queen"}) {
             out.emplace_back(other);
+        }
+        for (const char* const demon : {"beliar", "twin", "daem_war", "thule"}) {
+            out.emplace_back(demon);
         }
         return out;
     }();

@@ -60,6 +60,11 @@ enum class ELookCell : int32_t {
     mutantFace,  // a mutant's head wrap
     carapace,    // a queen's horny shell
     sac,         // a queen's veined brood sacks
+    demonHide,   // Beliar's dark hide, the twins' grafted arms
+    demonFace,   // Beliar's head wrap
+    demonEmber,  // glowing heart, eyes and sigil
+    demonPlate,  // black iron and carapace plates
+    priestRobe,  // the priest's robe with its embroidered border
     count
 };
 
@@ -68,7 +73,7 @@ std::array<int32_t, 2> lookCellOrigin(ELookCell cell);
 
 // Every look there is: the soldier models (soldierModelBases), "vampette", "vamp", "hedrox",
 // "bigbat", "nest", "mauler" and "daemite"; the machine "mech", the mutants "mutate" and "mutate_2"
-// and the brood queen "Queen".
+// and the brood queen "Queen"; the demons "beliar", "twin" and "daem_war" and the priest "thule".
 const std::vector<std::string>& gameLooks();
 bool hasGameLook(const std::string& look);
 

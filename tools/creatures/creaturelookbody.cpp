@@ -96,6 +96,18 @@ std::vector<std::pair<std::string, SVec>> restPlaces(const std::string& look) {
     if (look == "Queen") {
         return queenPlaces();
     }
+    if (look == "beliar") {
+        return beliarPlaces();
+    }
+    if (look == "twin") {
+        return twinPlaces();
+    }
+    if (look == "daem_war") {
+        return daemWarPlaces();
+    }
+    if (look == "thule") {
+        return thulePlaces();
+    }
     return {};
 }
 
@@ -118,6 +130,14 @@ void buildBody(CLookBody& body, const std::string& look) {
         buildMutate(body, look);
     } else if (look == "Queen") {
         buildQueen(body);
+    } else if (look == "beliar") {
+        buildBeliar(body);
+    } else if (look == "twin") {
+        buildTwin(body);
+    } else if (look == "daem_war") {
+        buildDaemWar(body);
+    } else if (look == "thule") {
+        buildThule(body);
     }
 }
 

@@ -78,5 +78,13 @@ void buildQueen(CLookBody& body);
 // The mutate's strike keys re-expressed from the looked rest places: the whole hand reaches each
 // point the rig keys it at in the model's space.
 void placeMutateStrikes(SCreatureRigDesc& rig);
+std::vector<std::pair<std::string, SVec>> beliarPlaces();
+void buildBeliar(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> twinPlaces();
+void buildTwin(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> daemWarPlaces();
+void buildDaemWar(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> thulePlaces();
+void buildThule(CLookBody& body);
 
 }  // namespace creaturerig::look

@@ -1,6 +1,11 @@
 #include "tools/gamedata/creatureArt.h"
 
 #include "tools/creatures/batrig.h"
+#include "tools/creatures/beliarrig.h"
+#include "tools/creatures/daemwarrig.h"
+#include "tools/creatures/thulerig.h"
+#include "tools/creatures/twinrig.h"
+#include "tools/gamedata/creatureArtDemons.h"
 #include "tools/creatures/daemiterig.h"
 #include "tools/creatures/maulerrig.h"
 #include "tools/creatures/creaturelook.h"
@@ -49,6 +54,12 @@ struct SPalette {
     // The machine's plates and the queen's shell.
     uint32_t armour = 0xFF5E6248u;
     uint32_t shell = 0xFF2E2A22u;
+    // Demons and the priest.
+    uint32_t demonHide = 0xFF5A1E18u;
+    uint32_t demonEmber = 0xFFFF7A18u;
+    uint32_t demonPlate = 0xFF26221Eu;
+    uint32_t priestRobe = 0xFF2A1E2Eu;
+    uint32_t priestTrim = 0xFFC8A040u;
 };
 
 SPalette paletteOf(const std::string& look) {
@@ -125,6 +136,38 @@ SPalette paletteOf(const std::string& look) {
         p.flesh = 0xFF7A3A40u;
         p.shell = 0xFF2E2A22u;
         p.glow = 0xFFE0C020u;
+    } else if (look == "beliar") {
+        p.hair = 0xFF0E0A0Au;
+        p.tunic = 0xFF3A0C12u;
+        p.leather = 0xFF2A1A14u;
+        p.flesh = 0xFF8A2A1Eu;
+    } else if (look == "twin") {
+        p.skin = 0xFFC8A890u;
+        p.hair = 0xFFC8B070u;
+        p.eyes = 0xFF6A8AA8u;
+        p.tunic = 0xFF4E5258u;
+        p.trousers = 0xFF44484Eu;
+        p.boots = 0xFF121212u;
+        p.cap = 0xFF3A3E44u;
+        p.trim = 0xFFC8C8CCu;
+        p.canvas = 0xFF6A0E16u;
+        p.leather = 0xFF1A1614u;
+        p.metal = 0xFF2A2C30u;
+        p.demonHide = 0xFF6E6A5Au;
+        p.demonPlate = 0xFF3A3C40u;
+        p.stubble = false;
+    } else if (look == "daem_war") {
+        p.flesh = 0xFF6E3A34u;
+        p.demonPlate = 0xFF2E2420u;
+        p.glow = 0xFFE0C020u;
+        p.demonEmber = 0xFFE0C020u;
+    } else if (look == "thule") {
+        p.skin = 0xFFD8BCA8u;
+        p.hair = 0xFF9A9894u;
+        p.eyes = 0xFF5A4A3Au;
+        p.lips = 0xFF8A5A54u;
+        p.cap = 0xFF2A1E2Eu;
+        p.trim = 0xFFC8A040u;
     } else if (look == "vampette" || look == "vamp" || look == "hedrox") {
         p.pale = look == "hedrox" ? 0xFFB8A8ACu : 0xFFDCD8E4u;
         p.hair = 0xFF121016u;
@@ -607,6 +650,16 @@ CCanvas cellPicture(const ELookCell cell, const SPalette& p) {
         return carapace(p);
     case ELookCell::sac:
         return sac(p);
+    case ELookCell::demonHide:
+        return demonart::hide(p.demonHide, 251);
+    case ELookCell::demonFace:
+        return demonart::demonFace(p.demonHide, p.demonEmber);
+    case ELookCell::demonEmber:
+        return demonart::ember(p.demonEmber);
+    case ELookCell::demonPlate:
+        return demonart::plate(p.demonPlate);
+    case ELookCell::priestRobe:
+        return demonart::robe(p.priestRobe, p.priestTrim);
     case ELookCell::count:
         break;
     }
@@ -636,6 +689,14 @@ bool lookRig(const std::string& base, creaturerig::SCreatureRigDesc& rig, int32_
         rig = creaturerig::mutateRig(base);
     } else if (base == "Queen") {
         rig = creaturerig::queenRig();
+    } else if (base == "beliar") {
+        rig = creaturerig::beliarRig();
+    } else if (base == "twin") {
+        rig = creaturerig::twinRig();
+    } else if (base == "daem_war") {
+        rig = creaturerig::daemWarRig();
+    } else if (base == "thule") {
+        rig = creaturerig::thuleRig();
     } else {
         return false;
     }
@@ -672,6 +733,12 @@ std::vector<std::pair<std::string, std::string>> creatureLookFiles(const std::st
         return {};
     }
     std::vector<std::pair<std::string, std::string>> files = creaturerig::creatureFiles(base, rig);
+    // The twins' flying disc and the priest's pulpit go with their models.
+    if (base == "twin") {
+        files.emplace_back("models/twin_blade.smb", modelwriter::smbBinary(creaturerig::twinBladeModel()));
+    } else if (base == "thule") {
+        files.push_back(creaturerig::thulePulpitFile());
+    }
     // The vampire loads its bone simulation by the kind's name.
     for (auto& [path, bytes] : files) {
         if (vampireKind == 2 && path == "models/vamp.jug") {

@@ -15,7 +15,8 @@ CCanvas creatureLookSkin(const std::string& look);
 
 // Every file of the creature model "<base>.dfm" (a look of creaturerig::gameLooks()) by its path
 // below the game folder: "data/<base>.skb", "models/<base>.bfm", the rig's ".jug" under the name
-// its class loads ("models/vampire.jug" for "vamp") and "art/<base>_skin.tif". Empty, with the
+// its class loads ("models/vampire.jug" for "vamp"), the twins' "models/twin_blade.smb" and the
+// priest's "models/ThulePulpit.smb", and "art/<base>_skin.tif". Empty, with the
 // reason in error, for a base without a look or a picture that cannot be encoded.
 std::vector<std::pair<std::string, std::string>> creatureLookFiles(const std::string& base, std::string& error);
 
