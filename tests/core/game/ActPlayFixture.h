@@ -128,6 +128,8 @@ struct SActWatch {
     // Her bloodlust (the frame's meter), the view modes she was in, the longest run of blows
     // her combo counted, and the frame each watched character was first on her harpoon.
     std::vector<float> bloodlust;
+    std::vector<int32_t> heroStatePath;
+    std::map<std::string, std::vector<float>> healthOf;
     std::set<int32_t> viewModes;
     int32_t firstRageFrame = -1;
     int32_t longestCombo = 0;
@@ -164,6 +166,7 @@ inline void recordFrame() {
         float weight = 0.0f;
         hero->motion.getStateBlend(&state, &weight, &other);
         w.heroStates.insert(state);
+        w.heroStatePath.push_back(state);
         if (state >= kFirstFeedState && state <= kLastFeedState) {
             ++w.feedFrames;
         }
@@ -217,6 +220,7 @@ inline void recordFrame() {
         }
         w.placesOf[name].push_back({character->position.x, character->position.y, character->position.z});
         w.statesOf[name].insert(character->motion.getCurrentStateName());
+        w.healthOf[name].push_back(character->hitPoints);
         if (std::getenv("VYX_ACT_TRACE") != nullptr && frame % 15 == 0) {
             const CEnemy* const enemy = castActor<CEnemy>(actor);
             std::fprintf(stderr, "TRACE %d %s hp %.1f at (%.1f %.1f %.1f) goal %d victim %p state %s hero (%.1f %.1f %.1f) hp %.1f\n",
@@ -259,9 +263,6 @@ inline void watchAct(const char* const step) {
         } else if (menuPage == kPageGameOver) {
             w.gameOver = true;
         }
-        if (menuPage == kPageGameOver && w.gameOverFrame < 0) {
-            w.gameOverFrame = w.frames;
-        }
     } else if (std::strcmp(step, "missionEnd") == 0) {
         // A chain to the next act's mission is the script's end too: the run stops there, as the
         // test folder holds only this mission.
@@ -282,6 +283,10 @@ inline void watchAct(const char* const step) {
 // Any page the run meets leaves the mission, but for an officer's elimination shown on the
 // target list: that page runs as the game runs it and gives play back when its time is up.
 inline int32_t leaveMenuFrame() {
+    if (menuPage == kPageGameOver && gActWatch.gameOverFrame < 0) {
+        gActWatch.gameOver = true;
+        gActWatch.gameOverFrame = gActWatch.frames;
+    }
     // The game-over page read as shown; "Continue" (its first row) chosen by Enter when the run
     // asks for it, which restarts the mission.
     if (menuPage == kPageGameOver && gActWatch.continueOnGameOver && gActWatch.restartFrame < 0) {
