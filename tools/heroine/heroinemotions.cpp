@@ -43,7 +43,7 @@ std::vector<skeletonwriter::STransitionDesc> transitionsOf(const int32_t from, c
             now = isUrgentState(to) || to == 80;
             break;
         case ETransitions::atEndHarpoon:
-            now = isUrgentState(to) || to == 60 || to == 61;
+            now = isUrgentState(to) || to == 60 || to == 61 || to == 76;
             break;
         case ETransitions::air:
             now = isAirState(to) || to == kStateDying;
