@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <set>
 #include <string>
@@ -102,6 +103,40 @@ TEST_F(ArGhSlaveAbilitiesTest, SheFeedsOnThePennedVampireUprightAndDrinksItDry) 
               w.health[drinkAt])
         << where;
     EXPECT_FALSE(w.gameOver) << where;
+}
+
+// At the pens' gate, turned a little toward the east pen, Harpoon/Bite held: the harpoon hooks the
+// vampire from across the pen, the chain pulls it in front of her, and her kick lets it go.
+TEST_F(ArGhSlaveAbilitiesTest, TheHarpoonHooksTheVampireAndPullsItAcrossThePen) {
+    CRouteBuilder r;
+    toThePens(r);
+    r.run(12);
+    r.turn(4, 0.6f);
+    r.hold(actplay::kHarpoonBite, 50);
+    r.rest(40);
+    run.begin(folder, *mission, r);
+    const actplay::SActWatch& w = run.play({layout::kOfficerName, layout::kVampireName});
+    const std::string where = run.table(w);
+    EXPECT_EQ(run.missedCheckpoints(w), "") << where;
+    ASSERT_EQ(w.harpoonedAt.count(layout::kVampireName), 1u) << "the harpoon never caught it\n" << where;
+    const size_t hooked = static_cast<size_t>(w.harpoonedAt.at(layout::kVampireName));
+    const std::vector<actplay::Point>& places = w.placesOf.at(layout::kVampireName);
+    ASSERT_LT(hooked, places.size());
+    const auto gap = [&w, &places](const size_t f) {
+        return std::hypot(places[f][0] - w.path[f][0], places[f][2] - w.path[f][2]);
+    };
+    EXPECT_GT(gap(hooked), 15.0f) << "hooked from across the pen\n" << where;
+    // Hooked from the front (13), pulled (97), let go by her kick (99).
+    const std::set<std::string>& vampire = w.statesOf.at(layout::kVampireName);
+    EXPECT_EQ(vampire.count("STATE13"), 1u) << where;
+    EXPECT_EQ(vampire.count("STATE97"), 1u) << where;
+    EXPECT_EQ(vampire.count("STATE99"), 1u) << where;
+    EXPECT_EQ(w.heroStates.count(76), 1u) << "her pull-in and kick\n" << where;
+    float nearest = 1e30f;
+    for (size_t f = hooked; f < std::min(places.size(), w.path.size()); ++f) {
+        nearest = std::min(nearest, gap(f));
+    }
+    EXPECT_LT(nearest, 6.0f) << "pulled to her\n" << where;
 }
 
 }  // namespace
