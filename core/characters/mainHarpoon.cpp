@@ -519,9 +519,9 @@ void CMainCharacter::attachHarpoonTarget(const SHarpoonExchange& answer) {
         harpoonHoldAngles = answer.attachAngles;
         return;
     }
+    // Any other answer is told it is let go, but the chain keeps it: the reel drags it in and it
+    // is brought in (a soldier is dragged and slammed).
     if (harpoonTarget != nullptr) {
         sendRelease(*this, harpoonTarget);
-        harpoonTarget = nullptr;
-        harpoonMode = 0;
     }
 }

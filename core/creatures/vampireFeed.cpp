@@ -189,8 +189,9 @@ void CVampire::feedOnMe(SFeedInfo& feed) {
                         requestState(kStateHeld);
                     }
                     io.standingMountFlag = 1;
-                    // The feeder's seize: from behind for a mount from behind.
-                    io.seizeAnimation = mountType == 3 ? 1 : 0;
+                    // The feeder's seize: upright for the standing mount, whose drinks it answers;
+                    // her front seize ends in a stab, which a vampire never takes.
+                    io.seizeAnimation = io.standingMountFlag != 0 ? 1 : 0;
                 } else {
                     io.mountAccepted = 0;
                 }

@@ -3,6 +3,7 @@
 #include "core/characters/character.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
+#include "core/world/vcr.h"
 #include "engine/2d.h"
 #include "support/fatal.h"
 #include "wincore/keyboard.h"
@@ -146,6 +147,12 @@ void CGame::playerControls() {
     }
     if (playerInputLocked != 0) {
         resetInput(true);
+        return;
+    }
+    // A hero the recorded-input playback drives takes her controls from the recording alone: the
+    // keys read here would let go of a button the recording holds.
+    if (gVcr.drivenActor == hero && gVcr.state == CVcr::kPlaying) {
+        std::memcpy(gPreviousKeyTable, keyDownTable, sizeof gPreviousKeyTable);
         return;
     }
     SCharacterControls& block = hero->controls;

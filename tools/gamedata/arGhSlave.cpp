@@ -114,7 +114,7 @@ actmission::SActMission mission() {
     // The camp's guards: a slave in a shirt guarding the others, the engineer in the hazmat dress
     // of the camp's works, an elite trooper with grenades and a jet pack trooper; and the vampire
     // of the pens, whose bone springs the class reads from "vampire.jug" (the second row's jug).
-    const auto vampire = [] { return creaturerig::vampireRig(2); };
+    const auto vampire = [] { return playableRig(creaturerig::vampireRig(2)); };
     m.creatures = {
         soldier("argslaveshirt", argb(255, 150, 130, 100), argb(255, 90, 70, 50)),
         soldier("ggg_hazmat", argb(255, 170, 160, 80), argb(255, 50, 50, 46)),

@@ -42,6 +42,9 @@ std::vector<skeletonwriter::STransitionDesc> transitionsOf(const int32_t from, c
         case ETransitions::atEndStrike:
             now = isUrgentState(to) || to == 80;
             break;
+        case ETransitions::atEndHarpoon:
+            now = isUrgentState(to) || to == 60 || to == 61 || to == 76;
+            break;
         case ETransitions::air:
             now = isAirState(to) || to == kStateDying;
             break;

@@ -343,9 +343,9 @@ std::vector<SStateRow> buildStateTable() {
     t.push_back(row(57, "RAIL_WALK_BACKWARD", "rail_walk_backward", 24, {}, EEnd::loop, ETr::tween,
                     {{6, kStepLeft}, {18, kStepRight}}, [](const SClipTime& c) { return railPose(c, 3); }));
     t.push_back(row(58, "FALL", "fall", 20, {}, EEnd::loop, ETr::air, {}, fallClip));
-    t.push_back(row(59, "HARPOON_THROW", "harpoon_throw", 20, {}, EEnd::hold, ETr::tween, {{8, kHarpoonThrow}},
+    t.push_back(row(59, "HARPOON_THROW", "harpoon_throw", 20, {}, EEnd::hold, ETr::atEndHarpoon, {{8, kHarpoonThrow}},
                     [](const SClipTime& c) { return harpoonPose(c, 0); }));
-    t.push_back(row(60, "HARPOON_PULL", "harpoon_pull", 20, {}, EEnd::hold, ETr::tween, {{4, kReelIn}},
+    t.push_back(row(60, "HARPOON_PULL", "harpoon_pull", 20, {}, EEnd::hold, ETr::atEndHarpoon, {{4, kReelIn}},
                     [](const SClipTime& c) { return harpoonPose(c, 1); }));
     t.push_back(row(61, "HARPOON_REEL", "harpoon_reel", 20, {}, EEnd::hold, ETr::tween, {{4, kReelIn}},
                     [](const SClipTime& c) { return harpoonPose(c, 2); }));

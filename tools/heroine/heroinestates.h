@@ -40,6 +40,7 @@ enum class ETransitions {
     tween,        // to any state at once, blended over kTweenSeconds
     atEnd,        // plays to its end first, but for the urgent states
     atEndStrike,  // as atEnd; the strike recoil is urgent too
+    atEndHarpoon, // as atEnd; the harpoon's pull, reel and pull-in (60, 61, 76) are urgent too
     air,          // at once to the air and landing states and to dying, otherwise at its end
     closed,       // no way out
 };

@@ -309,6 +309,41 @@ TEST_F(HarpoonTest, CatchesPullsAndBringsInAnAcceptingActor) {
     EXPECT_EQ(hero.harpoonState, 4);
 }
 
+// An actor that gives no hold mode (a soldier) is told at the pull's end that it is let go, and
+// the chain still drags it in by the reel until it is brought in.
+TEST_F(HarpoonTest, AnActorWithoutAHoldIsToldItIsLetGoAndStillDraggedIn) {
+    loadRoom();
+    CMainCharacter hero;
+    setUpHero(hero);
+    const CVector hand = leftHand(hero);
+    HarpoonActor actor;
+    actor.holdMode = 0;
+    placeAhead(actor, hand, 12.0f);
+    hero.controls.buttons[4].state = 1;
+    ASSERT_EQ(throwAndFly(hero), 60);
+    int32_t requested = -1;
+    for (int32_t frame = 0; frame < 6 && requested != 62; ++frame) {
+        requested = -1;
+        hero.updateHarpoon(kDt, requested);
+    }
+    EXPECT_EQ(requested, 62);
+    EXPECT_THAT(actor.kinds, ::testing::Contains(5));
+    EXPECT_EQ(hero.harpoonTarget, &actor);
+    EXPECT_EQ(hero.harpoonMode, 1);
+
+    setState(hero, 62);
+    hero.handleMotionEvent(4001);
+    const size_t toldBefore = actor.kinds.size();
+    for (int32_t frame = 0; frame < 30 && hero.harpoonState == 3; ++frame) {
+        requested = -1;
+        hero.updateHarpoon(kDt, requested);
+    }
+    EXPECT_EQ(hero.harpoonState, 4);
+    EXPECT_LT(actor.position.z, hand.z + 8.0f);
+    EXPECT_THAT(std::vector<int32_t>(actor.kinds.begin() + static_cast<std::ptrdiff_t>(toldBefore), actor.kinds.end()),
+                ::testing::Contains(2));
+}
+
 TEST_F(HarpoonTest, LettingGoOrLosingTheTargetMidPullReelsIn) {
     enum class EEnd { kLetGo, kRemoved, kDormant };
     for (const EEnd end : {EEnd::kLetGo, EEnd::kRemoved, EEnd::kDormant}) {

@@ -1067,13 +1067,14 @@ TEST_F(VampireHarpoonSceneTest, HerHarpoonCatchesAndTurnsAVampireThatStaggersWhe
     EXPECT_LT((hero.harpoonAnswer.point - spine).length(), 1e-4f) << "held at the upper spine";
     EXPECT_NEAR(std::remainder(v->angles.y - hero.harpoonAnswer.angles.y, 2.0f * kPi), 0.0f, 1e-4f);
 
-    // When the pull time is up she asks for a hold; the vampire gives none, so she lets it go
-    // and it staggers.
-    for (int32_t frame = 0; frame < 10 && hero.harpoonTarget != nullptr; ++frame) {
+    // When the pull time is up she asks for a hold; the vampire gives none, so it is told it is
+    // let go and staggers, while the chain keeps it for the reel to drag in.
+    for (int32_t frame = 0; frame < 10 && requested != 62; ++frame) {
         requested = -1;
         hero.updateHarpoon(1.0f / 30.0f, requested);
     }
-    EXPECT_EQ(hero.harpoonTarget, nullptr);
+    EXPECT_EQ(requested, 62);
+    EXPECT_EQ(hero.harpoonTarget, v.get());
     EXPECT_EQ(v->motion.desiredState, 67);
     EXPECT_FLOAT_EQ(v->position.x, start.x);
 }

@@ -211,7 +211,9 @@ TEST_F(VampireFeedTest, MountTakesAStandingVampireOnTheGroundButNeverTheBoss) {
         EXPECT_EQ(reply.handled, c.accepted ? 1 : 0) << "the accept byte answers the mount";
         EXPECT_EQ(v.drainLevel, c.accepted ? 4 : 0);
         EXPECT_EQ(reply.fields.standingMountFlag, c.accepted ? 1 : 0);
-        EXPECT_EQ(reply.fields.seizeAnimation, c.accepted && c.behind ? 1 : 0);
+        // Her upright seize for every standing mount, front or behind: the front one's stab is
+        // never taken.
+        EXPECT_EQ(reply.fields.seizeAnimation, c.accepted ? 1 : 0);
         if (c.accepted && c.state != 101) {
             EXPECT_EQ(v.motion.desiredState, 101);
         } else {
@@ -819,27 +821,23 @@ TEST_F(VampireHeroineFeedTest, FromBehindSheDrinksItDryAndLetsGo) {
     }
 }
 
-TEST_F(VampireHeroineFeedTest, FromTheFrontHerHoldAsksAStabWhichEndsTheFeed) {
+// A vampire is never stabbed: its standing mount, from the front too, takes her upright seize,
+// whose bites and drinks it answers.
+TEST_F(VampireHeroineFeedTest, FromTheFrontHerUprightHoldDrinksWithoutAStab) {
     herostate::Heroine hero;
     meet(hero, kPi);
     LoggedVampire& v = *vampire;
     hero.controls.buttons[kBiteButton].state = 1;
-    for (int32_t i = 0; i < 30 * 5 && std::count(v.kinds.begin(), v.kinds.end(), 7) == 0; ++i) {
+    for (int32_t i = 0; i < 30 * 3; ++i) {
         hero.process(kFrame);
         stepVampire();
     }
     const std::vector<int32_t>& kinds = v.kinds;
     ASSERT_GE(kinds.size(), 3u);
     EXPECT_EQ(kinds[1], 1);
-    const auto stab = std::find(kinds.begin(), kinds.end(), 2);
-    const auto release = std::find(kinds.begin(), kinds.end(), 7);
-    ASSERT_NE(stab, kinds.end()) << "her hold";
-    ASSERT_NE(release, kinds.end());
-    EXPECT_EQ(release - stab, 1) << "the first refused stab ends it";
-    EXPECT_EQ(std::find(kinds.begin(), kinds.end(), 3), kinds.end()) << "no drink";
-    EXPECT_EQ(v.hitPoints, v.maxHitPoints);
-    EXPECT_EQ(v.motion.desiredState, 0) << "whole: it stands";
-    EXPECT_EQ(v.feedTimer, 0.0f);
+    EXPECT_EQ(std::find(kinds.begin(), kinds.end(), 2), kinds.end()) << "no stab";
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), 3), kinds.end()) << "her bite";
+    EXPECT_LT(v.hitPoints, v.maxHitPoints) << "drunk from";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
+#include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/officerRoster.h"
@@ -25,6 +26,7 @@
 #include "support/random.h"
 #include "tools/gamedata/actMission.h"
 #include "tools/vcr/route.h"
+#include "wincore/CKeySource.h"
 #include "wincore/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,8 @@ namespace actplay {
 using Point = std::array<float, 3>;
 
 constexpr const char* kRouteFile = "act_route.vcr";
+// The route played after the game-over page's "Continue" restarted the mission.
+constexpr const char* kRestartRouteFile = "act_route_restart.vcr";
 constexpr uint32_t kRandomSeed = 7;
 // The heroine's feeding states, from the seize to the release.
 constexpr int32_t kFirstFeedState = 68;
@@ -57,6 +61,7 @@ constexpr uint32_t kBladeAttack = 1u << 0;
 constexpr uint32_t kWeaponAttack = 1u << 1;
 constexpr uint32_t kJump = 1u << 3;
 constexpr uint32_t kHarpoonBite = 1u << 4;
+constexpr uint32_t kDoridOred = 1u << 6;
 constexpr uint32_t kWeaponModeForward = 1u << 11;
 
 // A place on the route the heroine should have reached once the legs before it have played.
@@ -82,6 +87,8 @@ public:
         rest(recover);
     }
     void strike(const int32_t recover) { press(kBladeAttack, recover); }
+    // The buttons held down for the frames, standing still.
+    void hold(const uint32_t buttons, const int32_t frames) { legs.push_back({frames, 0.0f, 0.0f, 0.0f, 0.0f, buttons}); }
     void check(const std::string& name, const Point& place, const float tolerance) {
         checkpoints.push_back({name, vcrwriter::routeLength(legs), place, tolerance});
     }
@@ -118,6 +125,24 @@ struct SActWatch {
     int32_t gunCarriedAt = -1;
     int32_t gunRoundsTaken = -1;
     int32_t gunRoundsLeft = -1;
+    // Her bloodlust (the frame's meter), the view modes she was in, the longest run of blows
+    // her combo counted, and the frame each watched character was first on her harpoon.
+    std::vector<float> bloodlust;
+    std::vector<int32_t> heroStatePath;
+    std::map<std::string, std::vector<float>> healthOf;
+    std::set<int32_t> viewModes;
+    int32_t firstRageFrame = -1;
+    int32_t longestCombo = 0;
+    std::map<std::string, int32_t> harpoonedAt;
+    // The game-over page as shown (title and rows), and the restart its "Continue" made: the
+    // frame play began again, and who had died before it.
+    std::string gameOverTitle;
+    std::vector<std::string> gameOverRows;
+    int32_t gameOverFrame = -1;
+    bool continueOnGameOver = false;
+    int32_t restartRouteLength = 0;
+    int32_t restartFrame = -1;
+    std::map<std::string, int32_t> deadBeforeRestart;
 };
 inline SActWatch gActWatch;
 
@@ -141,10 +166,32 @@ inline void recordFrame() {
         float weight = 0.0f;
         hero->motion.getStateBlend(&state, &weight, &other);
         w.heroStates.insert(state);
+        w.heroStatePath.push_back(state);
         if (state >= kFirstFeedState && state <= kLastFeedState) {
             ++w.feedFrames;
         }
         w.lowestHealth = std::min(w.lowestHealth, hero->hitPoints);
+        CMainCharacter* const kessa = castActor<CMainCharacter>(gHeroes[0]);
+        if (kessa != nullptr) {
+            w.bloodlust.push_back(kessa->bloodlustMeter);
+            const int32_t mode = kessa->currentViewMode();
+            w.viewModes.insert(mode);
+            if (mode == kViewModeDoridOred && w.firstRageFrame < 0) {
+                w.firstRageFrame = frame;
+            }
+            if (CMainCharacter::isAttackState(state)) {
+                w.longestCombo = std::max(w.longestCombo, kessa->comboCount);
+            }
+            if (std::getenv("VYX_HERO_TRACE") != nullptr) {
+                std::fprintf(stderr, "HERO %d state %d bite %d harpoon %d combo %d lust %.2f mode %d hp %.1f\n", frame, state,
+                             kessa->controls.buttons[4].state, kessa->harpoonState, kessa->comboCount, kessa->bloodlustMeter, kessa->currentViewMode(),
+                             kessa->hitPoints);
+            }
+            const CBraskActor* const hooked = kessa->harpoonTarget;
+            if (hooked != nullptr && w.harpoonedAt.count(hooked->name) == 0) {
+                w.harpoonedAt[hooked->name] = frame;
+            }
+        }
     } else {
         w.path.push_back({0.0f, -1000.0f, 0.0f});
         w.health.push_back(0.0f);
@@ -173,6 +220,7 @@ inline void recordFrame() {
         }
         w.placesOf[name].push_back({character->position.x, character->position.y, character->position.z});
         w.statesOf[name].insert(character->motion.getCurrentStateName());
+        w.healthOf[name].push_back(character->hitPoints);
         if (std::getenv("VYX_ACT_TRACE") != nullptr && frame % 15 == 0) {
             const CEnemy* const enemy = castActor<CEnemy>(actor);
             std::fprintf(stderr, "TRACE %d %s hp %.1f at (%.1f %.1f %.1f) goal %d victim %p state %s hero (%.1f %.1f %.1f) hp %.1f\n",
@@ -198,6 +246,16 @@ inline void watchAct(const char* const step) {
         w.routeStarted = true;
         gVcr.cache(kRouteFile);
         gVcr.play(kRouteFile);
+        gVcr.drivenActor = gHeroes[0];
+    } else if (std::strcmp(step, "startTiming") == 0 && w.gameOverFrame >= 0 && w.restartFrame < 0) {
+        // The mission again after "Continue": the second route drives the new heroine.
+        w.restartFrame = w.frames;
+        w.frameLimit = w.frames + w.restartRouteLength + 150;
+        w.deadBeforeRestart = w.deadAt;
+        for (auto& [name, frame] : w.deadAt) {
+            frame = -1;
+        }
+        gVcr.play(kRestartRouteFile);
         gVcr.drivenActor = gHeroes[0];
     } else if (std::strcmp(step, "drawing") == 0) {
         if (menuPage == 0) {
@@ -225,6 +283,23 @@ inline void watchAct(const char* const step) {
 // Any page the run meets leaves the mission, but for an officer's elimination shown on the
 // target list: that page runs as the game runs it and gives play back when its time is up.
 inline int32_t leaveMenuFrame() {
+    if (menuPage == kPageGameOver && gActWatch.gameOverFrame < 0) {
+        gActWatch.gameOver = true;
+        gActWatch.gameOverFrame = gActWatch.frames;
+    }
+    // The game-over page read as shown; "Continue" (its first row) chosen by Enter when the run
+    // asks for it, which restarts the mission.
+    if (menuPage == kPageGameOver && gActWatch.continueOnGameOver && gActWatch.restartFrame < 0) {
+        if (gActWatch.gameOverRows.empty()) {
+            gActWatch.gameOverTitle = menuTitle;
+            for (int32_t i = 0; i < menuItemCount; ++i) {
+                gActWatch.gameOverRows.emplace_back(menuItems[i].label);
+            }
+        }
+        menuSelection = 0;
+        gKeySource->pressKey(kKeyEnter);
+        return handleMenuFrame();
+    }
     if (targetScreenTimer > 0.0f && (menuPage == kPageTargets2 || menuPage == kPageTargets3)) {
         return handleMenuFrame();
     }
@@ -260,6 +335,12 @@ public:
         route = legs;
         gameFolder.write(std::string("data/") + kRouteFile, vcrwriter::vcrBinary(vcrwriter::routeFrames(route.legs)));
         setDebugLogFile("debug.log");
+    }
+    // The route played once the game-over page's "Continue" has restarted the mission.
+    void restartWith(const CRouteBuilder& legs) {
+        afterRestart = legs;
+        folder->write(std::string("data/") + kRestartRouteFile,
+                      vcrwriter::vcrBinary(vcrwriter::routeFrames(afterRestart.legs)));
     }
     void end() {
         setGameLoopStepObserver(nullptr);
@@ -300,6 +381,8 @@ public:
         gActWatch.root = mission->root;
         gActWatch.next = actmission::findActMission(mission->next) != nullptr ? mission->next : std::string();
         gActWatch.frameLimit = route.length() + 150;
+        gActWatch.continueOnGameOver = !afterRestart.legs.empty();
+        gActWatch.restartRouteLength = afterRestart.length();
         gActWatch.watched = watched;
         for (const std::string& name : watched) {
             gActWatch.deadAt[name] = -1;
@@ -358,6 +441,7 @@ public:
     }
 
     CRouteBuilder route;
+    CRouteBuilder afterRestart;
 
 private:
     const TestFolder* folder = nullptr;

@@ -3,6 +3,7 @@
 #include "core/characters/hero.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
+#include "core/world/vcr.h"
 #include "engine/2d.h"
 #include "wincore/CKeySource.h"
 #include "wincore/keyboard.h"
@@ -423,6 +424,13 @@ TEST_F(PlayerControlsTest, GatesBeforeReading) {
         {"not player-driven", [](CMainCharacter& h) { h.playerIndex = -1; }, false, false},
         {"no heroine", [](CMainCharacter&) { gHeroes[0] = nullptr; }, false, false},
         {"input locked", [](CMainCharacter&) { gGame->playerInputLocked = 1; }, false, true},
+        // The recorded input drives her: a key would let go of a button the recording holds.
+        {"played back",
+         [](CMainCharacter& h) {
+             gVcr.drivenActor = &h;
+             gVcr.state = CVcr::kPlaying;
+         },
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,6 +446,8 @@ TEST_F(PlayerControlsTest, GatesBeforeReading) {
         gScript->menuActive = 0;
         gGame->paused = 0;
         gGame->playerInputLocked = 0;
+        gVcr.drivenActor = nullptr;
+        gVcr.state = CVcr::kIdle;
         heroine.playerIndex = 0;
         gHeroes[0] = &heroine;
     }
