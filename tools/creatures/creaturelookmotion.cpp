@@ -25,6 +25,8 @@ constexpr float kHalfPi = 1.57079633f;
 constexpr float kLyingRise = 0.45f;
 // How far a bone may sink below the lowest bone at rest (a limb pressed to the ground).
 constexpr float kGroundGive = 0.3f;
+// A bat turned over lies this far up: its back, the highest at rest, comes down to the ground.
+constexpr float kBatOverRise = 4.4f;
 
 // ---------------------------------------------------------------------------------------------
 // The body's joints
@@ -182,13 +184,14 @@ std::string jointBone(const SCreatureRigDesc& rig, const J joint) {
     };
     switch (joint) {
         case J::spine:
-            return firstBone(rig, {"Bip01 Spine", "bip d spine1"});
+            // The nest bends at its base.
+            return firstBone(rig, {"Bip01 Spine", "bip d spine1", "Bip01 Pelvis"});
         case J::chest:
             return firstBone(rig, {"Bip01 Spine2", "bip d spine3"});
         case J::neck:
             return firstBone(rig, {"Bip01 Neck", "bip d neck"});
         case J::head:
-            return headOf(rig);
+            return firstBone(rig, {"Bip01 Head", "bip01 head", "Bip01 Crown"});
         case J::leftArm:
             return limb('L', {"UpperArm"}, "arm");
         case J::leftElbow:
@@ -214,7 +217,7 @@ std::string jointBone(const SCreatureRigDesc& rig, const J joint) {
         case J::rightFoot:
             return limb('R', {"HorseLink", "Foot"}, nullptr);
         case J::tail:
-            return firstBone(rig, {"Bip01 Tail", "bip d tail1", "Bip01 Crown"});
+            return firstBone(rig, {"Bip01 Tail", "bip d tail1"});
         case J::count:
             break;
     }
@@ -502,13 +505,13 @@ Beats throwing(const int32_t frames, const char side, const float release) {
     const auto end = static_cast<float>(frames);
     const SLookPose back = pose({{arm(side), -3.0f}, {elbow(side), -1.1f}, {J::chest, -0.3f}, {J::head, -0.1f},
                                  {arm(other(side)), -1.0f}, {leg(other(side)), -0.4f}, {knee(side), 0.3f}});
-    const SLookPose over = pose({{arm(side), -2.0f}, {elbow(side), -0.1f}, {J::chest, 0.1f},
+    const SLookPose overhead = pose({{arm(side), -2.0f}, {elbow(side), -0.1f}, {J::chest, 0.1f},
                                  {arm(other(side)), -0.3f}, {leg(other(side)), -0.4f}});
     const SLookPose follow = pose({{arm(side), -0.9f}, {elbow(side), -0.2f}, {J::chest, 0.35f}, {J::head, 0.15f},
                                    {arm(other(side)), 0.3f}, {leg(other(side)), -0.3f}, {knee(other(side)), 0.3f}});
     return {{0.0f, SLookPose{}},
             {std::max(1.0f, release - 2.5f), back},
-            {release, over},
+            {release, overhead},
             {std::min(end - 1.0f, release + 1.5f), follow},
             {end, SLookPose{}}};
 }
@@ -724,9 +727,9 @@ Beats soldierMotion(const SStateMotion& m) {
         // Lying over the root as the mounting motions lay the pelvis.
         const bool back = s <= 317;
         const SLookPose still = lying(back, s % 3);
-        SLookPose over = still;
-        over.slide = back ? 3.2f : -3.2f;
-        return writhe(n, over, with(over, {{J::leftArm, -0.4f}, {J::rightArm, -0.3f}, {J::head, 0.2f}}));
+        SLookPose overRoot = still;
+        overRoot.slide = back ? 3.2f : -3.2f;
+        return writhe(n, overRoot, with(overRoot, {{J::leftArm, -0.4f}, {J::rightArm, -0.3f}, {J::head, 0.2f}}));
     }
     return {};
 }
@@ -917,6 +920,19 @@ Beats windBack(const int32_t frames, const std::vector<SWindow>& windows) {
     return beats;
 }
 
+// The mauler's long arms reach ahead of it: as it tips over they turn to lie along the ground.
+Beats armsAlongTheGround(Beats beats) {
+    constexpr float kOnBack = 1.35f;
+    constexpr float kOnFace = -1.8f;
+    for (SLookBeat& b : beats) {
+        const float k = b.pose.tilt / kHalfPi;
+        const float turn = k < 0.0f ? -k * kOnBack : k * kOnFace;
+        b.pose.turns[slot(J::leftArm)] += turn;
+        b.pose.turns[slot(J::rightArm)] += turn;
+    }
+    return beats;
+}
+
 Beats maulerMotion(const SStateMotion& m) {
     const int32_t s = m.state;
     const int32_t n = m.frames;
@@ -932,10 +948,10 @@ Beats maulerMotion(const SStateMotion& m) {
         return flinch(n, s % 2 == 0, s >= 42 ? 1.4f : 1.0f);
     }
     if (inside(s, 48, 51)) {
-        return fall(n, s % 2 == 0, s % 3);
+        return armsAlongTheGround(fall(n, s % 2 == 0, s % 3));
     }
     if (inside(s, 52, 55)) {
-        return held(n, lying(s % 2 == 0, s % 3));
+        return armsAlongTheGround(held(n, lying(s % 2 == 0, s % 3)));
     }
     return {};
 }
@@ -952,9 +968,15 @@ Beats batMotion(const SStateMotion& m) {
     if (inside(s, 17, 20)) {
         return flinch(n, s % 2 == 1);
     }
+    // On its back, its hunched body turned over, the wings spread on the ground.
+    const SLookPose upturned = pose({{J::leftArm, 0.4f}, {J::rightArm, 0.3f}, {J::head, 0.3f}}, -kPi, kBatOverRise);
     if (inside(s, 22, 25) || s == 27) {
-        // Dying (or landing from the fall dead): the bat topples onto its back.
-        return fall(n, true, s % 3);
+        // Dying (or landing from the fall dead): the bat topples over backward.
+        const SLookPose tipping = pose({{J::leftArm, -1.0f}, {J::rightArm, -1.0f}, {J::head, -0.3f}}, -1.3f, 1.2f);
+        return {{0.0f, SLookPose{}},
+                {0.4f * static_cast<float>(n), tipping},
+                {0.8f * static_cast<float>(n), upturned},
+                {static_cast<float>(n), upturned}};
     }
     if (s == 26) {
         // Falling: the wings beat at nothing.
@@ -962,7 +984,7 @@ Beats batMotion(const SStateMotion& m) {
         return writhe(n, up, pose({{J::leftArm, -1.2f}, {J::rightArm, -1.2f}, {J::head, -0.2f}}));
     }
     if (inside(s, 28, 32)) {
-        return held(n, lying(true, s % 3));
+        return held(n, upturned);
     }
     return {};
 }
@@ -998,14 +1020,14 @@ Beats nestMotion(const SStateMotion& m) {
     switch (m.state) {
         case 4:
             // The hurt: the body shrinks back and shudders.
-            return over(n, {{0.0f, SLookPose{}}, {0.2f, pose({{J::tail, -0.35f}}, 0.0f, -0.3f)},
-                            {0.45f, pose({{J::tail, 0.2f}}, 0.0f, -0.15f)}, {1.0f, SLookPose{}}});
+            return over(n, {{0.0f, SLookPose{}}, {0.2f, pose({{J::spine, -0.3f}, {J::head, -0.3f}})},
+                            {0.45f, pose({{J::spine, 0.15f}, {J::head, 0.2f}})}, {1.0f, SLookPose{}}});
         case 5:
-            // Dying: the crown sags and the body slumps forward.
-            return over(n, {{0.0f, SLookPose{}}, {0.4f, pose({{J::tail, 0.3f}}, 0.1f, -0.3f)},
-                            {1.0f, pose({{J::tail, 0.9f}}, 0.25f, -0.7f)}});
+            // Dying: the body slumps over and the crown droops.
+            return over(n, {{0.0f, SLookPose{}}, {0.4f, pose({{J::spine, 0.4f}, {J::head, 0.3f}})},
+                            {0.85f, pose({{J::spine, 1.1f}, {J::head, 0.6f}})}, {1.0f, pose({{J::spine, 1.1f}, {J::head, 0.6f}})}});
         case 6:
-            return held(n, pose({{J::tail, 0.9f}}, 0.25f, -0.7f));
+            return held(n, pose({{J::spine, 1.1f}, {J::head, 0.6f}}));
         default:
             break;
     }
@@ -1175,18 +1197,18 @@ void addLookMotions(SCreatureRigDesc& rig) {
     if (rig.look.empty()) {
         return;
     }
-    // The states the soldier's looks move in that have no motion of their own yet.
-    if (isSoldierLook(rig.look)) {
-        for (int32_t state = 0; state < rig.stateCount; ++state) {
-            bool has = false;
-            for (const SStateMotion& m : rig.motions) {
-                has = has || m.state == state;
-            }
-            SStateMotion plain;
-            plain.state = state;
-            if (!has && !soldierMotion(plain).empty()) {
-                rig.motions.push_back(plain);
-            }
+    // The states the look moves in that play the plain motion so far get one of their own.
+    std::vector<bool> has(static_cast<size_t>(std::max(rig.stateCount, 0)), false);
+    for (const SStateMotion& m : rig.motions) {
+        if (m.state >= 0 && m.state < rig.stateCount) {
+            has[static_cast<size_t>(m.state)] = true;
+        }
+    }
+    for (int32_t state = 0; state < rig.stateCount; ++state) {
+        SStateMotion plain;
+        plain.state = state;
+        if (!has[static_cast<size_t>(state)] && !lookMotionBeats(rig, plain).empty()) {
+            rig.motions.push_back(plain);
         }
     }
     const SBody body = bodyOf(rig);
