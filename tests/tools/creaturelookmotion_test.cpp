@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SFallCase{"vampette", 52, true}, SFallCase{"vamp", 55, true}, SFallCase{"hedrox", 58, true},
                       SFallCase{"vamp", 60, false}, SFallCase{"vamp", 63, false}, SFallCase{"mauler", 48, true},
                       SFallCase{"mauler", 53, false}, SFallCase{"bigbat", 22, true}, SFallCase{"bigbat", 30, false},
-                      SFallCase{"daemite", 32, true}, SFallCase{"daemite", 37, false}));
+                      SFallCase{"daemite", 32, true}, SFallCase{"daemite", 37, false}, SFallCase{"soldier", 326, true},
+                      SFallCase{"argslave", 323, false}));
 
 // A soldier stays in the dying state he fell in: the motion holds the lying pose it ends in, and
 // the test rig's motions end as they always did.
@@ -271,6 +272,14 @@ TEST(LookMotionArms, TheSoldierRaisesHisArmsToTheGunAndThrowsOverHisHead) {
                 EXPECT_GT(at[2], 1.0f) << state << " " << hand << " frame " << frame << ": ahead";
             }
         }
+    }
+    // Blocking: the hands come up before the chest.
+    const SStateMotion* const block = motionOf(rig, 38);
+    ASSERT_NE(block, nullptr);
+    for (const char* const hand : {"Bip01 R Hand", "Bip01 L Hand"}) {
+        const Vec at = placeAt(rig, *block, hand, 0);
+        EXPECT_GT(at[1], shoulder - 1.0f) << hand;
+        EXPECT_GT(at[2], 0.4f) << hand;
     }
     // Crouched fire: the body low, the arms still at the gun.
     const SStateMotion* const kneel = motionOf(rig, 173);

@@ -642,6 +642,44 @@ Beats soldierMotion(const SStateMotion& m) {
     if (inside(s, 178, 179)) {
         return reloading(n, crouch(0.8f));
     }
+    // Blocking: the forearms up before the face and chest.
+    if (inside(s, 36, 59)) {
+        const SLookPose guard = pose({{J::leftArm, -1.3f}, {J::rightArm, -1.1f}, {J::leftElbow, -1.5f},
+                                      {J::rightElbow, -1.6f}, {J::chest, 0.1f}, {J::head, 0.15f}, {J::leftLeg, -0.25f},
+                                      {J::leftKnee, 0.35f}, {J::rightKnee, 0.25f}},
+                                     0.0f, -0.15f);
+        return held(n, guard);
+    }
+    // Picking something up: bent over, a hand to the ground.
+    if (s == 180 || s == 186) {
+        const SLookPose down = pose({{J::spine, 0.6f}, {J::chest, 0.4f}, {J::head, -0.3f}, {J::rightArm, -0.5f},
+                                     {J::leftLeg, -0.9f}, {J::rightLeg, -0.9f}, {J::leftKnee, 1.4f}, {J::rightKnee, 1.4f},
+                                     {J::leftFoot, -0.5f}, {J::rightFoot, -0.5f}},
+                                    0.0f, -0.9f);
+        return over(n, {{0.0f, SLookPose{}}, {0.5f, down}, {1.0f, SLookPose{}}});
+    }
+    // On the harpoon's line: braced against it, pulled off the feet, dragged, slammed down, flung.
+    if (s == 61 || s == 62) {
+        const float sign = s == 62 ? -1.0f : 1.0f;
+        return held(n, pose({{J::leftArm, -1.2f}, {J::rightArm, -1.2f}, {J::spine, -sign * 0.35f},
+                             {J::leftLeg, -0.4f * sign}, {J::leftKnee, 0.5f}, {J::rightKnee, 0.3f}},
+                            0.0f, -0.3f));
+    }
+    if (s == 321 || s == 322) {
+        return flinch(n, s == 321, 1.5f);
+    }
+    if (s == 323 || s == 324) {
+        return held(n, with(lying(s == 324), {{J::leftArm, -0.6f}, {J::rightArm, -0.6f}}));
+    }
+    if (s == 325 || s == 326) {
+        return fall(n, s == 326);
+    }
+    if (s == 327 || s == 328) {
+        const SLookPose flung = pose({{J::leftArm, -2.4f}, {J::rightArm, -2.0f}, {J::leftKnee, 0.9f}, {J::rightKnee, 0.5f},
+                                      {J::head, -0.4f}},
+                                     s == 327 ? 0.5f : -0.5f);
+        return writhe(n, flung, with(flung, {{J::leftArm, 0.5f}, {J::rightArm, -0.5f}, {J::leftKnee, -0.5f}}));
+    }
     // Hit reactions.
     if (inside(s, 187, 191) || inside(s, 209, 212) || s == 203 || s == 204 || s == 205 || s == 206) {
         return flinch(n, s % 2 == 1);
