@@ -869,6 +869,19 @@ Beats vampireMotion(const SStateMotion& m) {
             return limbFlinch(n, 'R', false);
         case 70:
             return limbFlinch(n, 'L', false);
+        case 13:
+        case 14:
+        case 96:
+        case 97:
+            // Hooked by the harpoon and pulled: thrown toward the line.
+            return flinch(n, s == 14 || s == 96, 1.5f);
+        case 98:
+        case 99:
+            return flinch(n, s == 98, 0.7f);
+        case kVampireHealState:
+            // Regrowing: bent double, shuddering.
+            return writhe(n, with(kneeling(0.8f), {{J::leftArm, -0.8f}, {J::rightArm, -0.6f}}),
+                          with(kneeling(1.0f), {{J::leftArm, -0.5f}, {J::rightArm, -0.9f}, {J::chest, -0.2f}}));
         case 79:
         case 80:
         case 81:
