@@ -650,6 +650,20 @@ Beats soldierMotion(const SStateMotion& m) {
                                      0.0f, -0.15f);
         return held(n, guard);
     }
+    // Jumping: the spring, the knees drawn up in the air, the landing taken in the knees.
+    const SLookPose tucked = pose({{J::leftLeg, -0.9f}, {J::rightLeg, -0.7f}, {J::leftKnee, 1.4f}, {J::rightKnee, 1.2f},
+                                   {J::leftArm, -0.9f}, {J::rightArm, -0.7f}, {J::leftElbow, -0.6f},
+                                   {J::rightElbow, -0.6f}, {J::chest, 0.15f}});
+    if (s == 92) {
+        return over(n, {{0.0f, crouch(0.4f)}, {0.3f, pose({{J::leftArm, -1.2f}, {J::rightArm, -1.2f}}, 0.0f, 0.2f)},
+                        {0.7f, tucked}, {1.0f, tucked}});
+    }
+    if (s == 93) {
+        return held(n, tucked);
+    }
+    if (s == 94) {
+        return over(n, {{0.0f, crouch(0.2f)}, {0.35f, crouch(0.7f)}, {1.0f, SLookPose{}}});
+    }
     // Picking something up: bent over, a hand to the ground.
     if (s == 180 || s == 186) {
         const SLookPose down = pose({{J::spine, 0.6f}, {J::chest, 0.4f}, {J::head, -0.3f}, {J::rightArm, -0.5f},
