@@ -303,6 +303,22 @@ TEST(LookMotionArms, TheSoldierRaisesHisArmsToTheGunAndThrowsOverHisHead) {
     EXPECT_GT(thrown[2], 1.0f) << "released ahead";
 }
 
+// The patrol walk steps: the feet pass each other, ahead and behind in turn.
+TEST(LookMotionArms, TheSoldiersPatrolWalkSwingsHisLegs) {
+    const SCreatureRigDesc rig = lookedRig("soldier");
+    const SStateMotion* const patrol = motionOf(rig, 34);
+    ASSERT_NE(patrol, nullptr);
+    float ahead = 0.0f;
+    float behind = 0.0f;
+    for (int32_t frame = 0; frame <= patrol->frames; ++frame) {
+        const float apart = placeAt(rig, *patrol, "Bip01 L Foot", frame)[2] - placeAt(rig, *patrol, "Bip01 R Foot", frame)[2];
+        ahead = std::max(ahead, apart);
+        behind = std::min(behind, apart);
+    }
+    EXPECT_GT(ahead, 0.5f);
+    EXPECT_LT(behind, -0.5f);
+}
+
 TEST(LookMotionArms, TheVampireCrouchesToLeapAndReachesOutToDrain) {
     const SCreatureRigDesc rig = lookedRig("vamp");
     const SStateMotion* const leap = motionOf(rig, creaturerig::kVampireLeapState);

@@ -516,6 +516,29 @@ Beats throwing(const int32_t frames, const char side, const float release) {
             {end, SLookPose{}}};
 }
 
+// A walking cycle for the walks that move no limbs yet: each leg swings and bends at the knee,
+// its foot kept level; each arm swings against its leg.
+Beats walking(const int32_t frames, const float swing, const float bend) {
+    constexpr float kTwoPi = 2.0f * kPi;
+    Beats beats;
+    for (int32_t k = 0; k <= 8; ++k) {
+        const float phi = kTwoPi * static_cast<float>(k) / 8.0f;
+        SLookPose p;
+        for (const char side : {'L', 'R'}) {
+            const float at = side == 'L' ? phi : phi + kPi;
+            const float thigh = -swing * std::sin(at);
+            const float knees = bend * std::max(0.0f, std::cos(at));
+            p.turns[slot(leg(side))] = thigh;
+            p.turns[slot(knee(side))] = knees;
+            p.turns[slot(foot(side))] = -thigh - knees;
+            p.turns[slot(arm(side))] = 0.7f * swing * std::sin(at);
+            p.turns[slot(elbow(side))] = -0.3f - 0.3f * bend * std::max(0.0f, -std::cos(at));
+        }
+        beats.push_back({static_cast<float>(frames) * static_cast<float>(k) / 8.0f, p});
+    }
+    return beats;
+}
+
 // Arms up against the attacker (afraid), or covering the head (cowering).
 SLookPose shielding(const bool cower) {
     if (cower) {
@@ -619,6 +642,11 @@ Beats soldierMotion(const SStateMotion& m) {
             return throwing(n, 'L', 0.6f * static_cast<float>(n));
         default:
             break;
+    }
+    // The walks the strides leave still: the search and patrol walks, the unarmed walk, a host's.
+    if (s == 31 || s == 34 || s == 65 || inside(s, 97, 104)) {
+        const bool run = s == 100 || s == 104;
+        return walking(n, run ? 0.7f : 0.45f, run ? 1.0f : 0.6f);
     }
     // Aiming and firing, standing, as a host, crouched and hovering.
     if (inside(s, 146, 148) || s == 170 || s == 171) {
