@@ -2,6 +2,7 @@
 
 #include "tools/creatures/creaturelookbody.h"
 #include "tools/creatures/creaturelookmesh.h"
+#include "tools/creatures/creaturelookmotion.h"
 #include "tools/creatures/soldierrig.h"
 
 #include <algorithm>
@@ -313,6 +314,7 @@ SCreatureRigDesc withGameLook(SCreatureRigDesc rig, const std::string& look) {
         look::placeMutateStrikes(rig);
     }
     addStrides(rig);
+    addLookMotions(rig);
     return rig;
 }
 

@@ -111,6 +111,7 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         a.motion.endTransition.command = 2;
         a.motion.endTransition.targetMotion = m.endState >= 0 ? m.endState : state;
         a.motion.endTransition.adoptState = m.adoptAtEnd ? 1 : 0;
+        a.motion.endTransition.targetFrame = m.endTargetFrame;
         if (!m.locked) {
             if (rig.transitionsToEveryState) {
                 a.motion.transitions = table;

@@ -38,6 +38,9 @@ struct SStateMotion {
     int32_t endState = -1;
     // The motion that follows at the end also becomes the desired state.
     bool adoptAtEnd = false;
+    // The frame the motion that follows starts at: a motion that loops from its last frame but one
+    // holds the pose it ends in.
+    float endTargetFrame = 0.0f;
     // No desired state leaves this motion, but for the states listed here.
     bool locked = false;
     std::vector<int32_t> leavesTo;
