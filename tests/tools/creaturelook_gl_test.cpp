@@ -222,6 +222,12 @@ TEST_F(CreatureLookGLTest, EveryLookDraws) {
         } else if (base == "mauler") {
             lift = 4.2f;
             distance = 17.0f;
+        } else if (base == "marai3") {
+            lift = 1.5f;
+            distance = 9.0f;
+        } else if (base == "bat") {
+            lift = 0.2f;
+            distance = 3.0f;
         } else if (base == "daemite") {
             lift = 1.2f;
             distance = 5.5f;

@@ -8,6 +8,9 @@
 #include "tools/creatures/nestrig.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/vampirerig.h"
+#include "tools/creatures/maraisreqrig.h"
+#include "tools/creatures/heinrichrig.h"
+#include "tools/creatures/tvbatrig.h"
 #include "tools/gamedata/creatureArt.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +45,15 @@ SCreatureRigDesc testRig(const std::string& base) {
     }
     if (base == "daemite") {
         return creaturerig::daemiteRig();
+    }
+    if (base == "marai3") {
+        return creaturerig::maraisreqRig();
+    }
+    if (base == "heinrich") {
+        return creaturerig::heinrichRig();
+    }
+    if (base == "bat") {
+        return creaturerig::tvBatRig();
     }
     return creaturerig::soldierRig(base);
 }
@@ -130,12 +142,24 @@ TEST_P(CreatureLookTest, KeepsEveryBoneStateMotionAndPartOfTheTestRig) {
     EXPECT_EQ(boxes.boneOffsets.size(), body.boneOffsets.size());
     EXPECT_EQ(body.packets.size(), body.parts.size()) << "one packet a part";
     EXPECT_EQ(body.material.baseTexture, creaturerig::lookSkinName(GetParam()));
-    // The rig's own bone places stay where the class measures reaches from.
+    // The rig's own bone places stay where the class measures reaches from: at rest, or, for a bone
+    // the look rests elsewhere, at the keys that carry it there.
     for (const auto& [name, at] : plain.boneOffsets) {
         const int32_t bone = creaturerig::rigBoneIndex(plain, name);
-        if (bone >= 0) {
-            EXPECT_EQ(creaturerig::lookRestPoint(looked, bone), at) << name;
+        if (bone < 0) {
+            continue;
         }
+        const std::array<float, 3> rest = creaturerig::lookRestPoint(looked, bone);
+        bool reached = rest == at;
+        for (const creaturerig::SStateMotion& m : looked.motions) {
+            for (const creaturerig::SBoneKey& key : m.boneKeys) {
+                const bool there = std::fabs(rest[0] + key.at[0] - at[0]) < 1e-4f &&
+                                   std::fabs(rest[1] + key.at[1] - at[1]) < 1e-4f &&
+                                   std::fabs(rest[2] + key.at[2] - at[2]) < 1e-4f;
+                reached = reached || (key.bone == name && there);
+            }
+        }
+        EXPECT_TRUE(reached) << name;
     }
 }
 

@@ -167,6 +167,14 @@ std::vector<SLimb> limbsOf(const std::string& look) {
         } else if (look == "daemite") {
             limbs.push_back({{s == 'L' ? "bip d larm" : "bip d rarm", s == 'L' ? "bip d lforearm" : "bip d rforearm"},
                              phase, true});
+        } else if (look == "marai3") {
+            // Diagonal pairs step together.
+            const std::string l = s == 'L' ? "l" : "r";
+            limbs.push_back({{"bip_f" + l + "leg1", "bip_f" + l + "leg2", "bip_f" + l + "leg3"}, phase, true});
+            limbs.push_back({{"bip_b" + l + "leg1", "bip_b" + l + "leg2"}, phase + kPi, true});
+        } else if (look == "heinrich") {
+            limbs.push_back({{side("Thigh", s), side("Calf", s), side("Foot", s), side("Toe0", s)}, phase, true});
+            limbs.push_back({{side("UpperArm", s), side("Forearm", s), side("Hand", s)}, phase, false});
         }
     }
     return limbs;
@@ -228,6 +236,9 @@ const std::vector<std::string>& gameLooks() {
         for (const char* const other : {"vampette", "vamp", "hedrox", "bigbat", "nest", "mauler", "daemite"}) {
             out.emplace_back(other);
         }
+        for (const char* const other : {"marai3", "heinrich", "bat"}) {
+            out.emplace_back(other);
+        }
         return out;
     }();
     return looks;
@@ -258,6 +269,12 @@ SCreatureRigDesc withGameLook(SCreatureRigDesc rig, const std::string& look) {
     }
     if (isSoldierLook(look)) {
         placeMeasuredKeys(rig);
+    }
+    if (look == "heinrich") {
+        look::placeHeinrichReaches(rig);
+    }
+    if (look == "bat") {
+        look::placeTvBatKeys(rig);
     }
     addStrides(rig);
     return rig;

@@ -56,6 +56,8 @@ enum class ELookCell : int32_t {
     sore,        // the diseased's rotting skin
     sick,        // the diseased's head wrap
     shirt,       // a slave's shirt
+    hide,        // the maraisreq's mottled hide
+    beastEye,    // a creature's glowing eye
     count
 };
 
@@ -63,7 +65,8 @@ enum class ELookCell : int32_t {
 std::array<int32_t, 2> lookCellOrigin(ELookCell cell);
 
 // Every look there is: the soldier models (soldierModelBases), "vampette", "vamp", "hedrox",
-// "bigbat", "nest", "mauler" and "daemite".
+// "bigbat", "nest", "mauler", "daemite", "marai3" (the maraisreq), "heinrich" and "bat" (the
+// tethered bat).
 const std::vector<std::string>& gameLooks();
 bool hasGameLook(const std::string& look);
 

@@ -87,6 +87,15 @@ std::vector<std::pair<std::string, SVec>> restPlaces(const std::string& look) {
     if (look == "daemite") {
         return daemitePlaces();
     }
+    if (look == "marai3") {
+        return maraisreqPlaces();
+    }
+    if (look == "heinrich") {
+        return heinrichPlaces();
+    }
+    if (look == "bat") {
+        return tvBatPlaces();
+    }
     return {};
 }
 
@@ -103,6 +112,12 @@ void buildBody(CLookBody& body, const std::string& look) {
         buildMauler(body);
     } else if (look == "daemite") {
         buildDaemite(body);
+    } else if (look == "marai3") {
+        buildMaraisreq(body);
+    } else if (look == "heinrich") {
+        buildHeinrich(body);
+    } else if (look == "bat") {
+        buildTvBat(body);
     }
 }
 
