@@ -50,6 +50,15 @@ bool shownInPicture(const std::string& part) {
     return part.size() < 2 || part[1] != '_' || part[0] == 'A';
 }
 
+// Heinrich dressed as his set-up dresses him: his bones, the spare cigarette, the drawn knife, one
+// grenade, the heart and the evil face hidden.
+bool heinrichShown(const std::string& part) {
+    static const std::set<std::string> hidden = {
+        "headbone", "torsobone", "rforearmbone", "rarmbone", "lforearmbone", "larmbone", "rshinbone", "rthighbone",
+        "lshinbone", "lthighbone", "cig4", "heart", "knife2", "grenade3", "eye-evil", "mouth-evil"};
+    return hidden.count(part) == 0;
+}
+
 class CreatureLookGLTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(openMainWindowAt(kW, kH)); }
@@ -89,7 +98,8 @@ protected:
         // the diseased's heads, torsos and arms.
         const CDeformableModel* const model = instance.getModelPtr();
         for (int32_t part = 0; part < model->partCount; ++part) {
-            instance.setPartStatus(part, shownInPicture(model->getPartName(part)) ? 1 : 0);
+            const std::string name = model->getPartName(part);
+            instance.setPartStatus(part, (base == "heinrich" ? heinrichShown(name) : shownInPicture(name)) ? 1 : 0);
         }
         instance.updatePose();
         CMini3D::setDepthRange(1.0f, 100.0f);

@@ -118,8 +118,8 @@ SPalette paletteOf(const std::string& look) {
         p.hair = 0xFF8A8A88u;
         p.eyes = 0xFF6A8AA0u;
         p.lips = 0xFF9A6A64u;
-        p.tunic = 0xFF222226u;
-        p.trousers = 0xFF2A2A2Eu;
+        p.tunic = 0xFF3C3E44u;
+        p.trousers = 0xFF33353Au;
         p.boots = 0xFF0E0E10u;
         p.cap = 0xFF1E1E22u;
         p.trim = 0xFFB8B8BCu;
