@@ -47,7 +47,7 @@ CRouteBuilder churchRoute() {
         r.press(actplay::kWeaponAttack, 8);
         r.strike(18);
     }
-    r.run(30);
+    r.run(12);
     strikes(r, 4);
     r.run(60);
     strikes(r, 12);
