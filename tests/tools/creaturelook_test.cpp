@@ -375,10 +375,13 @@ namespace {
 // The looked walks step: each leg swings from the hip with its knee at the thigh's length and its
 // foot moving ahead and back, the two legs out of step; motions that do not step stay still.
 TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
-    for (const std::string& base : {std::string("soldier"), std::string("vamp"), std::string("mauler")}) {
+    for (const std::string& base :
+         {std::string("soldier"), std::string("vamp"), std::string("mauler"), std::string("heinrich")}) {
         const SCreatureRigDesc looked = creaturerig::withGameLook(testRig(base), base);
+        // Heinrich's plain walk is state 33.
         const int32_t walkState = base == "soldier" ? creaturerig::kSoldierWalkState
-                                                    : (base == "vamp" ? creaturerig::kVampireWalkState : 3);
+                                                    : (base == "vamp" ? creaturerig::kVampireWalkState
+                                                                      : (base == "heinrich" ? 33 : 3));
         const creaturerig::SStateMotion* walk = nullptr;
         for (const creaturerig::SStateMotion& m : looked.motions) {
             if (m.state == walkState && walk == nullptr) {
@@ -451,6 +454,42 @@ TEST(CreatureLookRows, EachRowGetsItsFileOfTheLook) {
     error.clear();
     EXPECT_TRUE(makeCreatureLook({"models", "x.bfm", "", "test", EDataFamily::heroine, "nobody"}, {}, error).empty());
     EXPECT_FALSE(error.empty());
+}
+
+// The maraisreq walks on diagonal pairs: each front foot steps with the hind foot of the other
+// side and against the other front foot.
+TEST(CreatureLookStride, TheMaraisreqStepsOnDiagonalPairs) {
+    const SCreatureRigDesc looked = creaturerig::withGameLook(creaturerig::maraisreqRig(), "marai3");
+    const creaturerig::SStateMotion* walk = nullptr;
+    for (const creaturerig::SStateMotion& m : looked.motions) {
+        if (m.state == 9) {
+            walk = &m;
+        }
+    }
+    ASSERT_NE(walk, nullptr);
+    // The turn of the leg's top bone at the frame: its swing ahead or back.
+    const auto swing = [&](const char* const leg, const int32_t frame) {
+        for (const auto& [bone, turn] : walk->boneTurns) {
+            if (bone == leg && turn.first == frame) {
+                return turn.second;
+            }
+        }
+        ADD_FAILURE() << leg << " has no turn at " << frame;
+        return 0.0f;
+    };
+    int32_t strides = 0;
+    for (const auto& [bone, turn] : walk->boneTurns) {
+        if (bone != "bip_flleg1" || std::fabs(turn.second) < 0.05f) {
+            continue;
+        }
+        ++strides;
+        const int32_t frame = turn.first;
+        const float fl = turn.second;
+        EXPECT_GT(fl * swing("bip_brleg1", frame), 0.0f) << "frame " << frame;
+        EXPECT_LT(fl * swing("bip_frleg1", frame), 0.0f) << "frame " << frame;
+        EXPECT_LT(fl * swing("bip_blleg1", frame), 0.0f) << "frame " << frame;
+    }
+    EXPECT_GE(strides, 2) << "the legs swing";
 }
 
 }  // namespace
