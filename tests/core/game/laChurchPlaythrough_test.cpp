@@ -54,6 +54,8 @@ CRouteBuilder churchRoute() {
     r.run(80);
     const layout::SRoomPlace& landing = layout::kRooms[layout::kLanding];
     r.check("on the landing", {layout::kRouteX, 0.0f, (landing.z0 + landing.z1) / 2.0f}, (landing.z1 - landing.z0) / 2.0f);
+    // On to the landing's end, should the fight have held her back.
+    r.run(40);
     r.rest(90);
     return r;
 }
