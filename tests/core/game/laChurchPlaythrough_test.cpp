@@ -49,9 +49,9 @@ CRouteBuilder churchRoute() {
     }
     r.run(12);
     strikes(r, 4);
-    r.run(60);
+    r.run(30);
     strikes(r, 12);
-    r.run(80);
+    r.run(110);
     const layout::SRoomPlace& landing = layout::kRooms[layout::kLanding];
     r.check("on the landing", {layout::kRouteX, 0.0f, (landing.z0 + landing.z1) / 2.0f}, (landing.z1 - landing.z0) / 2.0f);
     // On to the landing's end, should the fight have held her back.
