@@ -8,10 +8,12 @@
 #include "tests/core/creatures/GeminiFixture.h"
 #include "tests/core/creatures/BatFixture.h"
 #include "tests/core/creatures/DaemiteFixture.h"
+#include "tests/core/creatures/HeinrichFixture.h"
 #include "tests/core/creatures/MaraisreqFixture.h"
 #include "tests/core/creatures/MechFixture.h"
 #include "tests/core/creatures/MutateFixture.h"
 #include "tests/core/creatures/SoldierFixture.h"
+#include "tests/core/creatures/TVBatFixture.h"
 #include "tests/core/creatures/VampireFixture.h"
 #include "engine/texture.h"
 #include "tools/creatures/creaturelook.h"
@@ -313,6 +315,91 @@ TEST_F(ThuleLookTest, ThePriestSetsUpOnItsLook) {
     EXPECT_GE(t->head2Part, 0);
     expectStands(t->motion, 5.2f, 7.0f, "thule");
     gMission.freeMemory();
+}
+
+TEST_F(MaraisreqFixture, TheMaraisreqSetsUpOnItsLook) {
+    writeLook(folder, "marai3");
+    resetSkeletonAndModelManagers();
+    CMaraisreq& m = maraisreq();
+    ASSERT_NE(m.motion.getModelPtr(), nullptr);
+    for (int32_t part = 0; part < CMaraisreq::kPartCount; ++part) {
+        EXPECT_GE(m.partIndex[part], 0) << part;
+    }
+    expectStands(m.motion, 1.8f, 3.2f, "marai3");
+}
+
+// The bat's wings spread wide and the flying state beats them.
+TEST_F(TVBatFixture, TheTetheredBatSetsUpOnItsLookAndFlaps) {
+    writeLook(folder, "bat");
+    resetSkeletonAndModelManagers();
+    CTVBat& b = bat();
+    ASSERT_NE(b.motion.getModelPtr(), nullptr);
+    const int32_t wing = b.motion.getSkeletonPtr()->findBone("Bip01 L Wing", 0);
+    ASSERT_GE(wing, 0);
+    const auto wingAt = [&](const float frame) {
+        b.motion.setMotion(3, frame);
+        b.motion.updatePose();
+        CVector at;
+        b.motion.getBoneOrigin(at, wing);
+        return at;
+    };
+    const CVector up = wingAt(0.0f);
+    const CVector down = wingAt(4.0f);
+    EXPECT_GT(up.y - down.y, 0.3f) << "the wing beats";
+    EXPECT_NEAR(up.x, down.x, 1e-3f) << "the wing stays at the shoulder's side";
+    const CBoundingBox3D* const box = b.motion.getBoundingBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(box->max.x - box->min.x, 1.8f) << "the wings spread";
+    EXPECT_LT(box->max.y - box->min.y, 1.2f) << "a small bat";
+}
+
+// Heinrich stands guarded with his fists before his chest; at the strike frames of his blows and
+// kicks the fist or foot reaches the point his class strikes from.
+TEST_F(HeinrichFixture, HeinrichSetsUpOnHisLookAndHisBlowsReachTheirPoints) {
+    writeLook(folder, "heinrich");
+    resetSkeletonAndModelManagers();
+    CHeinrich& h = heinrich();
+    ASSERT_NE(h.motion.getModelPtr(), nullptr);
+    for (int32_t part = 0; part < CHeinrich::kPartCount; ++part) {
+        EXPECT_GE(h.partIndex[part], 0) << part;
+    }
+    h.motion.setMotion(0, 0.0f);
+    h.motion.updatePose();
+    expectStands(h.motion, 5.8f, 7.0f, "heinrich");
+    const creaturerig::SCreatureRigDesc rig = creaturerig::heinrichRig();
+    const auto rigPoint = [&](const std::string& bone) {
+        for (const auto& [name, at] : rig.boneOffsets) {
+            if (name == bone) {
+                return CVector{at[0], at[1], at[2]};
+            }
+        }
+        ADD_FAILURE() << bone;
+        return CVector{};
+    };
+    // The bone in the model's own space.
+    const auto boneAt = [&](const char* const bone, const int32_t state, const float frame) {
+        h.motion.setMotion(state, frame);
+        h.motion.updatePose();
+        CVector at;
+        h.motion.getBoneOrigin(at, h.motion.getSkeletonPtr()->findBone(bone, 0));
+        return at;
+    };
+    const CVector guard = boneAt("Bip01 L Hand", 0, 0.0f);
+    EXPECT_LT(guard.z, 1.5f) << "the fist rests before his chest";
+    const struct {
+        const char* bone;
+        int32_t state;
+        float frame;
+    } rows[] = {{"Bip01 L Hand", 57, 4.0f}, {"Bip01 L Hand", 58, 10.0f}, {"Bip01 R Hand", 71, 5.0f},
+                {"Bip01 R Foot", 77, 3.0f}, {"Bip01 L Foot", 79, 11.0f}, {"Bip01 L Hand", 69, 10.0f}};
+    for (const auto& row : rows) {
+        const CVector at = boneAt(row.bone, row.state, row.frame);
+        const CVector expected = rigPoint(row.bone);
+        EXPECT_NEAR(at.x, expected.x, 1e-2f) << row.bone << " in state " << row.state;
+        EXPECT_NEAR(at.y, expected.y, 1e-2f) << row.bone << " in state " << row.state;
+        EXPECT_NEAR(at.z, expected.z, 1e-2f) << row.bone << " in state " << row.state;
+    }
+    EXPECT_LT(boneAt("Bip01 R Foot", 77, 14.0f).z, 1.0f) << "the kick comes back";
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ bool shownInPicture(const std::string& part) {
     return part.size() < 2 || part[1] != '_' || part[0] == 'A';
 }
 
+// Heinrich dressed as his set-up dresses him: his bones, the spare cigarette, the drawn knife, one
+// grenade, the heart and the evil face hidden.
+bool heinrichShown(const std::string& part) {
+    static const std::set<std::string> hidden = {
+        "headbone", "torsobone", "rforearmbone", "rarmbone", "lforearmbone", "larmbone", "rshinbone", "rthighbone",
+        "lshinbone", "lthighbone", "cig4", "heart", "knife2", "grenade3", "eye-evil", "mouth-evil"};
+    return hidden.count(part) == 0;
+}
+
 class CreatureLookGLTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(openMainWindowAt(kW, kH)); }
@@ -93,7 +102,8 @@ protected:
         // the diseased's heads, torsos and arms.
         const CDeformableModel* const model = instance.getModelPtr();
         for (int32_t part = 0; part < model->partCount; ++part) {
-            instance.setPartStatus(part, shownInPicture(model->getPartName(part)) ? 1 : 0);
+            const std::string name = model->getPartName(part);
+            instance.setPartStatus(part, (base == "heinrich" ? heinrichShown(name) : shownInPicture(name)) ? 1 : 0);
         }
         instance.updatePose();
         CMini3D::setDepthRange(1.0f, 100.0f);
@@ -226,6 +236,12 @@ TEST_F(CreatureLookGLTest, EveryLookDraws) {
         } else if (base == "mauler") {
             lift = 4.2f;
             distance = 17.0f;
+        } else if (base == "marai3") {
+            lift = 1.5f;
+            distance = 9.0f;
+        } else if (base == "bat") {
+            lift = 0.2f;
+            distance = 3.0f;
         } else if (base == "daemite") {
             lift = 1.2f;
             distance = 5.5f;

@@ -15,6 +15,9 @@
 #include "tools/creatures/nestrig.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/vampirerig.h"
+#include "tools/creatures/maraisreqrig.h"
+#include "tools/creatures/heinrichrig.h"
+#include "tools/creatures/tvbatrig.h"
 #include "tools/gamedata/creatureArt.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +73,15 @@ SCreatureRigDesc testRig(const std::string& base) {
     }
     if (base == "thule") {
         return creaturerig::thuleRig();
+    }
+    if (base == "marai3") {
+        return creaturerig::maraisreqRig();
+    }
+    if (base == "heinrich") {
+        return creaturerig::heinrichRig();
+    }
+    if (base == "bat") {
+        return creaturerig::tvBatRig();
     }
     return creaturerig::soldierRig(base);
 }
@@ -158,12 +170,24 @@ TEST_P(CreatureLookTest, KeepsEveryBoneStateMotionAndPartOfTheTestRig) {
     EXPECT_EQ(boxes.boneOffsets.size(), body.boneOffsets.size());
     EXPECT_EQ(body.packets.size(), body.parts.size()) << "one packet a part";
     EXPECT_EQ(body.material.baseTexture, creaturerig::lookSkinName(GetParam()));
-    // The rig's own bone places stay where the class measures reaches from.
+    // The rig's own bone places stay where the class measures reaches from: at rest, or, for a bone
+    // the look rests elsewhere, at the keys that carry it there.
     for (const auto& [name, at] : plain.boneOffsets) {
         const int32_t bone = creaturerig::rigBoneIndex(plain, name);
-        if (bone >= 0) {
-            EXPECT_EQ(creaturerig::lookRestPoint(looked, bone), at) << name;
+        if (bone < 0) {
+            continue;
         }
+        const std::array<float, 3> rest = creaturerig::lookRestPoint(looked, bone);
+        bool reached = rest == at;
+        for (const creaturerig::SStateMotion& m : looked.motions) {
+            for (const creaturerig::SBoneKey& key : m.boneKeys) {
+                const bool there = std::fabs(rest[0] + key.at[0] - at[0]) < 1e-4f &&
+                                   std::fabs(rest[1] + key.at[1] - at[1]) < 1e-4f &&
+                                   std::fabs(rest[2] + key.at[2] - at[2]) < 1e-4f;
+                reached = reached || (key.bone == name && there);
+            }
+        }
+        EXPECT_TRUE(reached) << name;
     }
 }
 
@@ -389,7 +413,8 @@ TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
                                                   {"vamp", creaturerig::kVampireWalkState},
                                                   {"mauler", 3},
                                                   {"mutate", 5},
-                                                  {"mech", 1}};
+                                                  {"mech", 1},
+                                                  {"heinrich", 33}};
     for (const auto& row : walks) {
         const std::string& base = row.first;
         const int32_t walkState = row.second;
@@ -468,6 +493,42 @@ TEST(CreatureLookRows, EachRowGetsItsFileOfTheLook) {
     error.clear();
     EXPECT_TRUE(makeCreatureLook({"models", "x.bfm", "", "test", EDataFamily::heroine, "nobody"}, {}, error).empty());
     EXPECT_FALSE(error.empty());
+}
+
+// The maraisreq walks on diagonal pairs: each front foot steps with the hind foot of the other
+// side and against the other front foot.
+TEST(CreatureLookStride, TheMaraisreqStepsOnDiagonalPairs) {
+    const SCreatureRigDesc looked = creaturerig::withGameLook(creaturerig::maraisreqRig(), "marai3");
+    const creaturerig::SStateMotion* walk = nullptr;
+    for (const creaturerig::SStateMotion& m : looked.motions) {
+        if (m.state == 9) {
+            walk = &m;
+        }
+    }
+    ASSERT_NE(walk, nullptr);
+    // The turn of the leg's top bone at the frame: its swing ahead or back.
+    const auto swing = [&](const char* const leg, const int32_t frame) {
+        for (const auto& [bone, turn] : walk->boneTurns) {
+            if (bone == leg && turn.first == frame) {
+                return turn.second;
+            }
+        }
+        ADD_FAILURE() << leg << " has no turn at " << frame;
+        return 0.0f;
+    };
+    int32_t strides = 0;
+    for (const auto& [bone, turn] : walk->boneTurns) {
+        if (bone != "bip_flleg1" || std::fabs(turn.second) < 0.05f) {
+            continue;
+        }
+        ++strides;
+        const int32_t frame = turn.first;
+        const float fl = turn.second;
+        EXPECT_GT(fl * swing("bip_brleg1", frame), 0.0f) << "frame " << frame;
+        EXPECT_LT(fl * swing("bip_frleg1", frame), 0.0f) << "frame " << frame;
+        EXPECT_LT(fl * swing("bip_blleg1", frame), 0.0f) << "frame " << frame;
+    }
+    EXPECT_GE(strides, 2) << "the legs swing";
 }
 
 }  // namespace

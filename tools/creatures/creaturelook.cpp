@@ -212,6 +212,14 @@ std::vector<SLimb> limbsOf(const std::string& look) {
             limbs.push_back({leg("b?leg_", {"1", "2", "end"}), phase + kPi, true});
         } else if (look == "beliar" || look == "twin" || look == "daem_war") {
             addDemonLimbs(limbs, look, s, phase);
+        } else if (look == "marai3") {
+            // Diagonal pairs step together.
+            const std::string l = s == 'L' ? "l" : "r";
+            limbs.push_back({{"bip_f" + l + "leg1", "bip_f" + l + "leg2", "bip_f" + l + "leg3"}, phase, true});
+            limbs.push_back({{"bip_b" + l + "leg1", "bip_b" + l + "leg2"}, phase + kPi, true});
+        } else if (look == "heinrich") {
+            limbs.push_back({{side("Thigh", s), side("Calf", s), side("Foot", s), side("Toe0", s)}, phase, true});
+            limbs.push_back({{side("UpperArm", s), side("Forearm", s), side("Hand", s)}, phase, false});
         }
     }
     return limbs;
@@ -279,6 +287,9 @@ const std::vector<std::string>& gameLooks() {
         for (const char* const demon : {"beliar", "twin", "daem_war", "thule"}) {
             out.emplace_back(demon);
         }
+        for (const char* const other : {"marai3", "heinrich", "bat"}) {
+            out.emplace_back(other);
+        }
         return out;
     }();
     return looks;
@@ -312,6 +323,12 @@ SCreatureRigDesc withGameLook(SCreatureRigDesc rig, const std::string& look) {
     }
     if (look == "mutate" || look == "mutate_2") {
         look::placeMutateStrikes(rig);
+    }
+    if (look == "heinrich") {
+        look::placeHeinrichReaches(rig);
+    }
+    if (look == "bat") {
+        look::placeTvBatKeys(rig);
     }
     addStrides(rig);
     addLookMotions(rig);

@@ -65,6 +65,8 @@ enum class ELookCell : int32_t {
     demonEmber,  // glowing heart, eyes and sigil
     demonPlate,  // black iron and carapace plates
     priestRobe,  // the priest's robe with its embroidered border
+    hide,        // the maraisreq's mottled hide
+    beastEye,    // a creature's glowing eye
     count
 };
 
@@ -73,7 +75,8 @@ std::array<int32_t, 2> lookCellOrigin(ELookCell cell);
 
 // Every look there is: the soldier models (soldierModelBases), "vampette", "vamp", "hedrox",
 // "bigbat", "nest", "mauler" and "daemite"; the machine "mech", the mutants "mutate" and "mutate_2"
-// and the brood queen "Queen"; the demons "beliar", "twin" and "daem_war" and the priest "thule".
+// and the brood queen "Queen"; the demons "beliar", "twin" and "daem_war" and the priest "thule";
+// "marai3" (the maraisreq), "heinrich" and "bat" (the tethered bat).
 const std::vector<std::string>& gameLooks();
 bool hasGameLook(const std::string& look);
 

@@ -108,6 +108,15 @@ std::vector<std::pair<std::string, SVec>> restPlaces(const std::string& look) {
     if (look == "thule") {
         return thulePlaces();
     }
+    if (look == "marai3") {
+        return maraisreqPlaces();
+    }
+    if (look == "heinrich") {
+        return heinrichPlaces();
+    }
+    if (look == "bat") {
+        return tvBatPlaces();
+    }
     return {};
 }
 
@@ -138,6 +147,12 @@ void buildBody(CLookBody& body, const std::string& look) {
         buildDaemWar(body);
     } else if (look == "thule") {
         buildThule(body);
+    } else if (look == "marai3") {
+        buildMaraisreq(body);
+    } else if (look == "heinrich") {
+        buildHeinrich(body);
+    } else if (look == "bat") {
+        buildTvBat(body);
     }
 }
 

@@ -86,5 +86,16 @@ std::vector<std::pair<std::string, SVec>> daemWarPlaces();
 void buildDaemWar(CLookBody& body);
 std::vector<std::pair<std::string, SVec>> thulePlaces();
 void buildThule(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> maraisreqPlaces();
+void buildMaraisreq(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> heinrichPlaces();
+void buildHeinrich(CLookBody& body);
+// Heinrich stands guarded: his fists and feet rest by his body and his blows carry them out to the
+// rig's reach points over their strike frames.
+void placeHeinrichReaches(SCreatureRigDesc& rig);
+std::vector<std::pair<std::string, SVec>> tvBatPlaces();
+void buildTvBat(CLookBody& body);
+// The bat's flap keys, which name the wings' places, as moves from the looked rest.
+void placeTvBatKeys(SCreatureRigDesc& rig);
 
 }  // namespace creaturerig::look

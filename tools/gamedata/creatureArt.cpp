@@ -15,6 +15,9 @@
 #include "tools/creatures/nestrig.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/vampirerig.h"
+#include "tools/creatures/maraisreqrig.h"
+#include "tools/creatures/heinrichrig.h"
+#include "tools/creatures/tvbatrig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +171,28 @@ SPalette paletteOf(const std::string& look) {
         p.lips = 0xFF8A5A54u;
         p.cap = 0xFF2A1E2Eu;
         p.trim = 0xFFC8A040u;
+    } else if (look == "marai3") {
+        p.skin = 0xFF4E5E3Au;
+        p.flesh = 0xFF8A6A4Au;
+        p.glow = 0xFFE8D040u;
+    } else if (look == "heinrich") {
+        p.skin = 0xFFE0C4B0u;
+        p.hair = 0xFF8A8A88u;
+        p.eyes = 0xFF6A8AA0u;
+        p.lips = 0xFF9A6A64u;
+        p.tunic = 0xFF3C3E44u;
+        p.trousers = 0xFF33353Au;
+        p.boots = 0xFF0E0E10u;
+        p.cap = 0xFF1E1E22u;
+        p.trim = 0xFFB8B8BCu;
+        p.leather = 0xFF141416u;
+        p.metal = 0xFF44484Cu;
+        p.glow = 0xFFE02010u;
+        p.stubble = false;
+    } else if (look == "bat") {
+        p.fur = 0xFF32261Eu;
+        p.wing = 0xFF3A2420u;
+        p.glow = 0xFFD04020u;
     } else if (look == "vampette" || look == "vamp" || look == "hedrox") {
         p.pale = look == "hedrox" ? 0xFFB8A8ACu : 0xFFDCD8E4u;
         p.hair = 0xFF121016u;
@@ -570,6 +595,29 @@ CCanvas sac(const SPalette& p) {
     return c;
 }
 
+// A swamp creature's hide: mottled dark above, a paler belly down the cell's middle, warts.
+CCanvas hide(const SPalette& p) {
+    CCanvas c = plain(p.skin, 211, 7.0f, 0.2f);
+    c.fillRect(22, 0, 42, kCell, (lighter(p.skin, 0.25f) & 0x00FFFFFFu) | 0x80000000u, true);
+    for (int32_t i = 0; i < 14; ++i) {
+        const float x = static_cast<float>((i * 37 + 5) % kCell);
+        const float y = static_cast<float>((i * 23 + 9) % kCell);
+        c.softSpot(x, y, 5.0f + static_cast<float>(i % 3), darker(p.skin, 0.4f) & 0x90FFFFFFu);
+        c.fillCircle(x + 2.0f, y + 1.0f, 1.0f, lighter(p.skin, 0.3f));
+    }
+    c.addNoise(212, 2.0f, 0.1f);
+    return c;
+}
+
+// A glowing eye with a slit pupil.
+CCanvas beastEye(const SPalette& p) {
+    CCanvas c(kCell, kCell);
+    c.radialGradient(32.0f, 32.0f, 34.0f, lighter(p.glow, 0.4f), darker(p.glow, 0.5f));
+    c.polygon({32.0f, 8.0f, 36.0f, 32.0f, 32.0f, 56.0f, 28.0f, 32.0f}, 0xFF080404u);
+    c.softSpot(24.0f, 22.0f, 6.0f, 0xA0FFFFFFu);
+    return c;
+}
+
 CCanvas cellPicture(const ELookCell cell, const SPalette& p) {
     switch (cell) {
     case ELookCell::skin:
@@ -660,6 +708,10 @@ CCanvas cellPicture(const ELookCell cell, const SPalette& p) {
         return demonart::plate(p.demonPlate);
     case ELookCell::priestRobe:
         return demonart::robe(p.priestRobe, p.priestTrim);
+    case ELookCell::hide:
+        return hide(p);
+    case ELookCell::beastEye:
+        return beastEye(p);
     case ELookCell::count:
         break;
     }
@@ -697,6 +749,12 @@ bool lookRig(const std::string& base, creaturerig::SCreatureRigDesc& rig, int32_
         rig = creaturerig::daemWarRig();
     } else if (base == "thule") {
         rig = creaturerig::thuleRig();
+    } else if (base == "marai3") {
+        rig = creaturerig::maraisreqRig();
+    } else if (base == "heinrich") {
+        rig = creaturerig::heinrichRig();
+    } else if (base == "bat") {
+        rig = creaturerig::tvBatRig();
     } else {
         return false;
     }

@@ -2,6 +2,7 @@
 #include "tools/gamedata/actPlacement.h"
 
 #include "core/world/groundType.h"
+#include "tools/creatures/creaturelook.h"
 #include "tools/creatures/heinrichrig.h"
 #include "tools/creatures/nestrig.h"
 #include "tools/creatures/soldierrig.h"
@@ -107,13 +108,15 @@ actmission::SActMission mission() {
     m.scriptSource = scriptSource;
     m.textLines = textLines;
     // The front's soldiers wear the plain soldier's model in field grey; the nest, its bats and
-    // Heinrich their own.
+    // Heinrich their own; the bats and Heinrich wear their game looks.
     m.creatures = {
         {"soldier", "soldier", [] { return playableRig(creaturerig::soldierRig("soldier")); }, argb(255, 92, 96, 62),
          argb(255, 60, 48, 34)},
         {"nest", "nest", [] { return creaturerig::nestRig(); }, argb(255, 120, 60, 70), argb(255, 190, 120, 120)},
-        {"bat", "bat", [] { return creaturerig::tvBatRig(); }, argb(255, 50, 40, 40), argb(255, 90, 70, 60)},
-        {"heinrich", "heinrich", [] { return creaturerig::heinrichRig(); }, argb(255, 40, 40, 44),
+        {"bat", "bat", [] { return creaturerig::withGameLook(creaturerig::tvBatRig(), "bat"); }, argb(255, 50, 40, 40),
+         argb(255, 90, 70, 60)},
+        {"heinrich", "heinrich", [] { return creaturerig::withGameLook(creaturerig::heinrichRig(), "heinrich"); },
+         argb(255, 40, 40, 44),
          argb(255, 150, 20, 20)},
     };
     m.pictures = {

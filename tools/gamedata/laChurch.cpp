@@ -126,14 +126,15 @@ actmission::SActMission mission() {
     m.scriptSource = scriptSource;
     m.textLines = textLines;
     // The soldiers of the act wear the plain soldier's model; the creatures are the daemite of the
-    // crypts and the maraisreq of the swamp. The soldier and the daemite wear their game looks.
+    // crypts and the maraisreq of the swamp. All three wear their game looks.
     m.creatures = {
         {"soldier", "soldier",
          [] { return creaturerig::withGameLook(playableRig(creaturerig::soldierRig("soldier")), "soldier"); },
          argb(255, 92, 96, 62), argb(255, 60, 48, 34)},
         {"daemite", "daemite", [] { return creaturerig::withGameLook(creaturerig::daemiteRig(), "daemite"); },
          argb(255, 150, 60, 50), argb(255, 70, 20, 30)},
-        {"marai3", "marai3", [] { return creaturerig::maraisreqRig(); }, argb(255, 70, 100, 60), argb(255, 150, 140, 90)},
+        {"marai3", "marai3", [] { return creaturerig::withGameLook(creaturerig::maraisreqRig(), "marai3"); },
+         argb(255, 70, 100, 60), argb(255, 150, 140, 90)},
     };
     m.pictures = {
         {kFlagstoneTexture, 128, [](CCanvas& c) { art::flagstones(c, argb(255, 120, 116, 104), argb(255, 40, 38, 34), 4, 301u); }},

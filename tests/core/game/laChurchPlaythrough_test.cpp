@@ -47,13 +47,15 @@ CRouteBuilder churchRoute() {
         r.press(actplay::kWeaponAttack, 8);
         r.strike(18);
     }
-    r.run(30);
+    r.run(12);
     strikes(r, 4);
-    r.run(60);
+    r.run(30);
     strikes(r, 12);
-    r.run(80);
+    r.run(110);
     const layout::SRoomPlace& landing = layout::kRooms[layout::kLanding];
     r.check("on the landing", {layout::kRouteX, 0.0f, (landing.z0 + landing.z1) / 2.0f}, (landing.z1 - landing.z0) / 2.0f);
+    // On to the landing's end, should the fight have held her back.
+    r.run(40);
     r.rest(90);
     return r;
 }
