@@ -107,12 +107,14 @@ actmission::SActMission mission() {
     m.missionText = missionText;
     m.scriptSource = scriptSource;
     m.textLines = textLines;
-    // The front's soldiers wear the plain soldier's model in field grey; the nest, its bats and
-    // Heinrich their own; the bats and Heinrich wear their game looks.
+    // The front's soldiers wear the plain soldier's model; the nest, its bats and Heinrich their
+    // own; every one wears its game look.
     m.creatures = {
-        {"soldier", "soldier", [] { return playableRig(creaturerig::soldierRig("soldier")); }, argb(255, 92, 96, 62),
-         argb(255, 60, 48, 34)},
-        {"nest", "nest", [] { return creaturerig::nestRig(); }, argb(255, 120, 60, 70), argb(255, 190, 120, 120)},
+        {"soldier", "soldier",
+         [] { return creaturerig::withGameLook(playableRig(creaturerig::soldierRig("soldier")), "soldier"); },
+         argb(255, 92, 96, 62), argb(255, 60, 48, 34)},
+        {"nest", "nest", [] { return creaturerig::withGameLook(creaturerig::nestRig(), "nest"); },
+         argb(255, 120, 60, 70), argb(255, 190, 120, 120)},
         {"bat", "bat", [] { return creaturerig::withGameLook(creaturerig::tvBatRig(), "bat"); }, argb(255, 50, 40, 40),
          argb(255, 90, 70, 60)},
         {"heinrich", "heinrich", [] { return creaturerig::withGameLook(creaturerig::heinrichRig(), "heinrich"); },
