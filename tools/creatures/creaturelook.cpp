@@ -207,8 +207,10 @@ void addStrides(SCreatureRigDesc& rig) {
     for (std::vector<SStateMotion>* const list : {&rig.motions, &rig.extraMotions}) {
         for (SStateMotion& m : *list) {
             if (m.boneKeys.empty() && m.boneTurns.empty() && steps(rig.look, m)) {
+                // The soldier's walks (those that carry him less far) swing as walks.
                 const bool run = m.state != kSoldierWalkState && (m.name.rfind("run", 0) == 0 || m.stride > 2.5f ||
-                                                                  (isSoldierLook(rig.look) && m.state != kSoldierWalkState));
+                                                                  (isSoldierLook(rig.look) && m.state != kSoldierWalkState &&
+                                                                   m.stride != kSoldierWalkStride));
                 addStride(rig, m, limbs, run ? 0.7f : 0.45f, run ? 1.0f : 0.6f);
             }
         }
