@@ -124,22 +124,8 @@ SCreatureRigDesc soldierRig(const std::string& base) {
     rig.motions.push_back(ready);
     SStateMotion walk;
     walk.state = kSoldierWalkState;
-    walk.stride = kSoldierWalkStride;
     walk.events = {{2, kSoldierFootstepEvent}, {7, kSoldierFootstepEvent}};
     rig.motions.push_back(walk);
-    // The class moves a soldier by his motion's root: his walks and runs step forward.
-    for (const int32_t state : {kSoldierSearchWalkState, kSoldierPatrolWalkState, kSoldierUnarmedWalkState}) {
-        SStateMotion m;
-        m.state = state;
-        m.stride = kSoldierWalkStride;
-        rig.motions.push_back(m);
-    }
-    for (const int32_t state : {kSoldierPistolRunState, kSoldierRifleRunState, kSoldierFastRunState}) {
-        SStateMotion m;
-        m.state = state;
-        m.stride = kSoldierRunStride;
-        rig.motions.push_back(m);
-    }
     // The falls that let characters through from their second phase mark on.
     for (const int32_t fall : {213, 217, 221, 225}) {
         SStateMotion m;

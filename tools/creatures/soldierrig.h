@@ -21,9 +21,10 @@ constexpr int32_t kSoldierFootstepEvent = 1;
 constexpr int32_t kSoldierPistolRunState = 66;
 constexpr int32_t kSoldierRifleRunState = 74;
 constexpr int32_t kSoldierFastRunState = 82;
-// The states the soldier walks and runs in carry him by their root: the walk (5), the patrol's (34),
-// the search's (31) and the unarmed one (65) kSoldierWalkStride along z over their ten frames, the
-// runs kSoldierRunStride.
+// The class moves a soldier by his motion's root. With a game look (creaturelook.h) the states he
+// walks in carry him forward: the walk (5), the patrol's (34), the search's (31) and the unarmed
+// one (65) kSoldierWalkStride along z over their ten frames, the runs kSoldierRunStride. The
+// stand-in boxes keep still roots.
 constexpr int32_t kSoldierPatrolWalkState = 34;
 constexpr int32_t kSoldierSearchWalkState = 31;
 constexpr int32_t kSoldierUnarmedWalkState = 65;
