@@ -131,7 +131,7 @@ actmission::SActMission mission() {
                               }});
     }
     m.music = kMusic;
-    m.musicPiece = "level";
+    m.musicPiece = "front";
     m.next = kNextMission;
     return m;
 }
