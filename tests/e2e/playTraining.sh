@@ -409,6 +409,81 @@ grep -q "refused 640 x 480 at 32 bits" "$out_dir/$run_name-output.txt" ||
     fail "the refused mode was not reported"
 echo "Refused mode: the title page was drawn in software"
 
+# ---- the acts ----
+
+# From a mission, the pause menu's "Quit" (DOWNS rows below "Resume": an act's "Target List" lies
+# between), "Yes": the title page comes back with its music.
+quit_mission_to_title() {
+    local downs=$1
+    local before
+    before=$(log_count "music_splash-44")
+    key Escape
+    sleep 1
+    key Home
+    for _ in $(seq "$downs"); do
+        key Down
+    done
+    key Return
+    sleep 1
+    key Return
+    wait_log "music_splash-44" 30 $((before + 1)) || fail "the title page did not come back after Quit"
+    sleep 3
+    screen "title-again"
+}
+
+# "New" on the title page, the act's row (ROW rows below "Training") and "Normal".
+start_from_new_game() {
+    local row=$1
+    key Home
+    key Return
+    sleep 1
+    screen "new-game-$row"
+    for _ in $(seq "$row"); do
+        key Down
+    done
+    key Return
+    wait_screen_changes "difficulty-$row" 10 "$out_dir/screen-$run_name-new-game-$row.png"
+    key Return
+}
+
+# A mission being started: its loading picture (with the place's name) is loaded and shown, the
+# script gives its first objective, the heroine stands in the first room; a few steps forward and
+# a look round, and back to the title page by the pause menu (DOWNS rows to "Quit").
+play_act() {
+    local name=$1 root=$2 objective=$3 downs=$4
+    local objectives
+    objectives=$(log_count "Added objective '$objective'")
+    wait_log "MISSION: load '$root.msn'" 60 || fail "$root did not start loading"
+    wait_log "loadscreen_$root.tif" 30 || fail "$root's loading picture was not loaded"
+    # The picture is on the screen while the level loads.
+    local shown=0
+    for _ in $(seq 40); do
+        alive || fail "the program ended while $root loaded"
+        import -window root "$work/probe.png" 2> /dev/null || true
+        if [ -s "$work/probe.png" ] &&
+            at_least "$(convert "$work/probe.png" -format "%[fx:mean]" info:)" 0.04 &&
+            at_least "$(difference "$work/probe.png" "$out_dir/screen-$run_name-title.png")" 0.05; then
+            cp "$work/probe.png" "$out_dir/screen-$run_name-$name-loading.png"
+            shown=1
+            break
+        fi
+        [ "$(log_count "Added objective '$objective'")" -gt "$objectives" ] && break
+        sleep 0.25
+    done
+    [ $shown -eq 1 ] || fail "$root's loading picture was not shown"
+    wait_log "Added objective '$objective'" 90 $((objectives + 1)) || fail "$root's mission did not start"
+    sleep 2
+    screen "$name-start"
+    check_play_frame "$out_dir/screen-$run_name-$name-start.png"
+    hold w 1.0
+    walk d 0.5
+    walk a 0.5
+    screen "$name-steps"
+    check_drawn "$out_dir/screen-$run_name-$name-steps.png"
+    grep -q "Can't\|\*\*ERROR\*\*" "$log" && fail "$root: $(grep "Can't\|\*\*ERROR\*\*" "$log" | head -n 3)"
+    quit_mission_to_title "$downs"
+}
+
 # ==== 4: OpenGL, Act 1 from "New Game": into the church's nave to fight the guard ====
 run_name=act1
 start_game
@@ -426,32 +501,67 @@ wait_log "Added objective 'ch_obj_guard'" 60 || fail "Act 1's mission did not st
 sleep 2
 screen "church-yard"
 check_play_frame "$out_dir/screen-$run_name-church-yard.png"
-# Over the pistol and through the porch into the nave, where the guard stands in the way; blows
-# until his death opens the gate and the script gives the next objective.
-hold w 3.5
-screen "nave"
+# Over the pistol into the porch: the guard in the nave sees her, leaves his rounds and comes to
+# meet her there; blows until his death opens the gate and the script gives the next objective
+# (after a while she walks on into the nave to find him).
+hold w 1.5
+screen "porch"
 killed=0
-for _ in $(seq 12); do
+for attempt in $(seq 20); do
     strike
     strike
     if wait_log "Added objective 'ch_obj_crypt'" 1; then
         killed=1
         break
     fi
-    hold w 0.3
+    [ "$attempt" -eq 3 ] && screen "nave"
+    [ "$attempt" -gt 8 ] && hold w 0.3
 done
 [ $killed -eq 1 ] || fail "the guard was not killed"
 screen "guard-dead"
-# The pause menu's "Quit" ("Resume" above it), "Yes": back to the title page, then out.
+# The level-select code, as a player enters it: the pause menu's "Cheats" (its last row), "Enter
+# cheat code", the code typed and Enter; back out of the pages to the pause menu.
 key Escape
 sleep 1
-key Down
+key End
 key Return
-sleep 1
+sleep 0.5
 key Return
-wait_log "music_splash-44" 30 2 || fail "the title page did not come back after Quit"
-sleep 3
-screen "title-again"
-quit_from_title "$out_dir/screen-$run_name-title-again.png"
+sleep 0.5
+xdotool type --delay 80 "$(stored_text CheatMenuLevelSelect)"
+key Return
+sleep 0.5
+screen "code-accepted"
+# The result's "OK" steps back to the cheats page, Escape to the pause menu and Escape to play.
+key Return
+key Escape
+key Escape
+sleep 0.5
+# The pause menu's "Quit" ("Resume" above it), "Yes": back to the title page.
+quit_mission_to_title 1
 echo "Act 1: the guard in the nave was fought and killed from New Game"
+
+# ==== 5: the same program, Acts 3 and 2: the mission picker, then the acts' rows ====
+
+# Act 3 through the mission picker the level-select code opens: Shift with "New" on the title
+# page lists the game's missions; typing "de" picks Act 3's, Enter starts it. Starting it opens
+# Acts 2 and 3 in "New Game".
+key Home
+xdotool keydown Shift_L key Return keyup Shift_L
+sleep 2
+screen "mission-picker"
+xdotool type --delay 100 "de"
+key Return
+play_act act3-picker de_c1brokenfront_a bf_obj_officer 2
+echo "Act 3: started from the mission picker"
+
+# Act 2 from its row in "New Game" (the third), then Act 3 from its own (the fourth).
+start_from_new_game 2
+play_act act2 ar_gh_slave gh_obj_officer 2
+echo "Act 2: started from its row in New Game"
+start_from_new_game 3
+play_act act3 de_c1brokenfront_a bf_obj_officer 2
+echo "Act 3: started from its row in New Game"
+
+quit_from_title "$out_dir/screen-$run_name-title-again.png"
 echo "PASS"
