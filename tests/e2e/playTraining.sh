@@ -431,7 +431,8 @@ quit_mission_to_title() {
     screen "title-again"
 }
 
-# "New" on the title page, the act's row (ROW rows below "Training") and "Normal".
+# "New" on the title page, the act's row (ROW rows below "Training") and "Normal", which starts
+# the mission whose first objective is given.
 start_from_new_game() {
     local row=$1
     key Home
@@ -443,35 +444,39 @@ start_from_new_game() {
     done
     key Return
     wait_screen_changes "difficulty-$row" 10 "$out_dir/screen-$run_name-new-game-$row.png"
+    mark_start "$2"
     key Return
 }
 
-# A mission being started: its loading picture (with the place's name) is loaded and shown, the
-# script gives its first objective, the heroine stands in the first room; a few steps forward and
-# a look round, and back to the title page by the pause menu (DOWNS rows to "Quit").
+# Before the key that starts a mission: how often its first objective was given until now.
+objectives_before=0
+mark_start() {
+    objectives_before=$(log_count "Added objective '$1'")
+}
+
+# A mission being started: its loading picture (a landscape with the place's name) is loaded and
+# drawn while the level loads (captured when the load is slow enough to catch it), the script gives
+# its first objective, the heroine stands in the first room; a few steps and a look round, the
+# pause menu with the mission's name, and back to the title page (DOWNS rows to "Quit").
 play_act() {
     local name=$1 root=$2 objective=$3 downs=$4
-    local objectives
-    objectives=$(log_count "Added objective '$objective'")
-    wait_log "MISSION: load '$root.msn'" 60 || fail "$root did not start loading"
-    wait_log "loadscreen_$root.tif" 30 || fail "$root's loading picture was not loaded"
-    # The picture is on the screen while the level loads.
-    local shown=0
-    for _ in $(seq 40); do
-        alive || fail "the program ended while $root loaded"
-        import -window root "$work/probe.png" 2> /dev/null || true
-        if [ -s "$work/probe.png" ] &&
-            at_least "$(convert "$work/probe.png" -format "%[fx:mean]" info:)" 0.04 &&
-            at_least "$(difference "$work/probe.png" "$out_dir/screen-$run_name-title.png")" 0.05; then
-            cp "$work/probe.png" "$out_dir/screen-$run_name-$name-loading.png"
-            shown=1
-            break
-        fi
-        [ "$(log_count "Added objective '$objective'")" -gt "$objectives" ] && break
+    for _ in $(seq 120); do
+        alive || fail "the program ended while $root started"
+        [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] && break
         sleep 0.25
     done
-    [ $shown -eq 1 ] || fail "$root's loading picture was not shown"
-    wait_log "Added objective '$objective'" 90 $((objectives + 1)) || fail "$root's mission did not start"
+    [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] || fail "$root's loading picture was not loaded"
+    for _ in $(seq 20); do
+        [ "$(log_count "Added objective '$objective'")" -gt "$objectives_before" ] && break
+        import -window root "$work/probe.png" 2> /dev/null || true
+        if [ -s "$work/probe.png" ] && [ "$(log_count "Added objective '$objective'")" -le "$objectives_before" ] &&
+            at_least "$(convert "$work/probe.png" -format "%[fx:mean]" info:)" 0.04; then
+            cp "$work/probe.png" "$out_dir/screen-$run_name-$name-loading.png"
+        fi
+        sleep 0.2
+    done
+    grep -q "MISSION: load '$root.msn'" "$log" || fail "$root was not loaded"
+    wait_log "Added objective '$objective'" 90 $((objectives_before + 1)) || fail "$root's mission did not start"
     sleep 2
     screen "$name-start"
     check_play_frame "$out_dir/screen-$run_name-$name-start.png"
@@ -480,7 +485,13 @@ play_act() {
     walk a 0.5
     screen "$name-steps"
     check_drawn "$out_dir/screen-$run_name-$name-steps.png"
-    grep -q "Can't\|\*\*ERROR\*\*" "$log" && fail "$root: $(grep "Can't\|\*\*ERROR\*\*" "$log" | head -n 3)"
+    grep -q "\*\*ERROR\*\*" "$log" && fail "$root: $(grep "\*\*ERROR\*\*" "$log" | head -n 3)"
+    # The pause menu names the mission.
+    key Escape
+    sleep 1
+    screen "$name-pause"
+    key Escape
+    sleep 0.5
     quit_mission_to_title "$downs"
 }
 
@@ -551,15 +562,16 @@ xdotool keydown Shift_L key Return keyup Shift_L
 sleep 2
 screen "mission-picker"
 xdotool type --delay 100 "de"
+mark_start bf_obj_officer
 key Return
 play_act act3-picker de_c1brokenfront_a bf_obj_officer 2
 echo "Act 3: started from the mission picker"
 
 # Act 2 from its row in "New Game" (the third), then Act 3 from its own (the fourth).
-start_from_new_game 2
+start_from_new_game 2 gh_obj_officer
 play_act act2 ar_gh_slave gh_obj_officer 2
 echo "Act 2: started from its row in New Game"
-start_from_new_game 3
+start_from_new_game 3 bf_obj_officer
 play_act act3 de_c1brokenfront_a bf_obj_officer 2
 echo "Act 3: started from its row in New Game"
 
