@@ -27,6 +27,10 @@ xvfb_pid=
 game_pid=
 
 stop_all() {
+    if [ -n "${capture_pid:-}" ]; then
+        kill "$capture_pid" 2> /dev/null || true
+        wait "$capture_pid" 2> /dev/null || true
+    fi
     if [ -n "$game_pid" ] && kill -0 "$game_pid" 2> /dev/null; then
         kill -9 "$game_pid" 2> /dev/null || true
         wait "$game_pid" 2> /dev/null || true
@@ -448,10 +452,44 @@ start_from_new_game() {
     key Return
 }
 
-# Before the key that starts a mission: how often its first objective was given until now.
+# Before the key that starts a mission: how often its first objective was given until now, and
+# captures of the screen taken one after the other while the mission loads (the loading picture
+# may be up for less than a second).
 objectives_before=0
+capture_pid=
 mark_start() {
     objectives_before=$(log_count "Added objective '$1'")
+    rm -rf "$work/loading"
+    mkdir -p "$work/loading"
+    (
+        n=0
+        while [ $n -lt 400 ]; do
+            import -window root "$work/loading/$(printf %04d $n).png" 2> /dev/null || true
+            n=$((n + 1))
+        done
+    ) &
+    capture_pid=$!
+}
+
+# Stops the captures and keeps the first that shows neither the menu page left behind nor the
+# first room: the loading picture.
+keep_loading_picture() {
+    local name=$1 menu=$2 room=$3
+    if [ -n "$capture_pid" ]; then
+        kill "$capture_pid" 2> /dev/null || true
+        wait "$capture_pid" 2> /dev/null || true
+        capture_pid=
+    fi
+    local frame
+    for frame in "$work"/loading/*.png; do
+        [ -s "$frame" ] || continue
+        if at_least "$(convert "$frame" -format "%[fx:mean]" info:)" 0.04 &&
+            at_least "$(difference "$frame" "$menu")" 0.1 && at_least "$(difference "$frame" "$room")" 0.1; then
+            cp "$frame" "$out_dir/screen-$run_name-$name-loading.png"
+            return 0
+        fi
+    done
+    return 1
 }
 
 # A mission being started: its loading picture (a landscape with the place's name) is loaded and
@@ -459,26 +497,19 @@ mark_start() {
 # its first objective, the heroine stands in the first room; a few steps and a look round, the
 # pause menu with the mission's name, and back to the title page (DOWNS rows to "Quit").
 play_act() {
-    local name=$1 root=$2 objective=$3 downs=$4
+    local name=$1 root=$2 objective=$3 downs=$4 menu_page=$5
     for _ in $(seq 120); do
         alive || fail "the program ended while $root started"
         [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] && break
         sleep 0.25
     done
     [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] || fail "$root's loading picture was not loaded"
-    for _ in $(seq 20); do
-        [ "$(log_count "Added objective '$objective'")" -gt "$objectives_before" ] && break
-        import -window root "$work/probe.png" 2> /dev/null || true
-        if [ -s "$work/probe.png" ] && [ "$(log_count "Added objective '$objective'")" -le "$objectives_before" ] &&
-            at_least "$(convert "$work/probe.png" -format "%[fx:mean]" info:)" 0.04; then
-            cp "$work/probe.png" "$out_dir/screen-$run_name-$name-loading.png"
-        fi
-        sleep 0.2
-    done
     grep -q "MISSION: load '$root.msn'" "$log" || fail "$root was not loaded"
     wait_log "Added objective '$objective'" 90 $((objectives_before + 1)) || fail "$root's mission did not start"
     sleep 2
     screen "$name-start"
+    keep_loading_picture "$name" "$menu_page" "$out_dir/screen-$run_name-$name-start.png" ||
+        fail "$root's loading picture was not seen on the screen"
     check_play_frame "$out_dir/screen-$run_name-$name-start.png"
     hold w 1.0
     walk d 0.5
@@ -564,15 +595,15 @@ screen "mission-picker"
 xdotool type --delay 100 "de"
 mark_start bf_obj_officer
 key Return
-play_act act3-picker de_c1brokenfront_a bf_obj_officer 2
+play_act act3-picker de_c1brokenfront_a bf_obj_officer 2 "$out_dir/screen-$run_name-mission-picker.png"
 echo "Act 3: started from the mission picker"
 
 # Act 2 from its row in "New Game" (the third), then Act 3 from its own (the fourth).
 start_from_new_game 2 gh_obj_officer
-play_act act2 ar_gh_slave gh_obj_officer 2
+play_act act2 ar_gh_slave gh_obj_officer 2 "$out_dir/screen-$run_name-difficulty-2.png"
 echo "Act 2: started from its row in New Game"
 start_from_new_game 3 bf_obj_officer
-play_act act3 de_c1brokenfront_a bf_obj_officer 2
+play_act act3 de_c1brokenfront_a bf_obj_officer 2 "$out_dir/screen-$run_name-difficulty-3.png"
 echo "Act 3: started from its row in New Game"
 
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
