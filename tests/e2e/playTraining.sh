@@ -3,7 +3,9 @@
 # with the shipped settings, "Play" in the set-up dialog, "New", "Training", "Normal", the training
 # mission run through to its exit with held keys and mouse clicks, the title page again, and "Quit".
 # Then once more without the OpenGL back end (software drawing) to the title page, and once more
-# with OpenGL into Act 1 from "New Game" to fight the soldier guarding the church.
+# with OpenGL into Act 1 from "New Game" to fight the soldier guarding the church; in that same
+# program the level-select code, Act 3 from the mission picker, then Acts 2 and 3 from their rows
+# in "New Game", each to its first room and back to the title page.
 #
 #   playTraining.sh GAME_DIR SOURCE_DIR OUT_DIR
 #
