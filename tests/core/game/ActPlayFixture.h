@@ -48,6 +48,8 @@ using Point = std::array<float, 3>;
 
 constexpr const char* kRouteFile = "act_route.vcr";
 constexpr uint32_t kRandomSeed = 7;
+// The difficulty chosen after the act's row: "Normal".
+constexpr int32_t kActDifficulty = 1;
 // The heroine's feeding states, from the seize to the release.
 constexpr int32_t kFirstFeedState = 68;
 constexpr int32_t kLastFeedState = 75;
@@ -245,6 +247,8 @@ public:
         mission = &actMission;
         initScratchMemory();
         savedGame = *gGame;
+        // "Normal" on the difficulty page, whatever an earlier test left.
+        gGame->difficulty = kActDifficulty;
         gActNow = 0;
         setGameClock(actClock);
         setMenuFrameFunction(leaveMenuFrame);
