@@ -3,7 +3,9 @@
 # with the shipped settings, "Play" in the set-up dialog, "New", "Training", "Normal", the training
 # mission run through to its exit with held keys and mouse clicks, the title page again, and "Quit".
 # Then once more without the OpenGL back end (software drawing) to the title page, and once more
-# with OpenGL into Act 1 from "New Game" to fight the soldier guarding the church.
+# with OpenGL into Act 1 from "New Game" to fight the soldier guarding the church; in that same
+# program the level-select code, Act 3 from the mission picker, then Acts 2 and 3 from their rows
+# in "New Game", each to its first room and back to the title page.
 #
 #   playTraining.sh GAME_DIR SOURCE_DIR OUT_DIR
 #
@@ -27,6 +29,10 @@ xvfb_pid=
 game_pid=
 
 stop_all() {
+    if [ -n "${capture_pid:-}" ]; then
+        kill "$capture_pid" 2> /dev/null || true
+        wait "$capture_pid" 2> /dev/null || true
+    fi
     if [ -n "$game_pid" ] && kill -0 "$game_pid" 2> /dev/null; then
         kill -9 "$game_pid" 2> /dev/null || true
         wait "$game_pid" 2> /dev/null || true
@@ -409,6 +415,123 @@ grep -q "refused 640 x 480 at 32 bits" "$out_dir/$run_name-output.txt" ||
     fail "the refused mode was not reported"
 echo "Refused mode: the title page was drawn in software"
 
+# ---- the acts ----
+
+# From a mission, the pause menu's "Quit" (DOWNS rows below "Resume": an act's "Target List" lies
+# between), "Yes": the title page comes back with its music.
+quit_mission_to_title() {
+    local downs=$1
+    local before
+    before=$(log_count "music_splash-44")
+    key Escape
+    sleep 1
+    key Home
+    for _ in $(seq "$downs"); do
+        key Down
+    done
+    key Return
+    sleep 1
+    key Return
+    wait_log "music_splash-44" 30 $((before + 1)) || fail "the title page did not come back after Quit"
+    sleep 3
+    screen "title-again"
+}
+
+# "New" on the title page, the act's row (ROW rows below "Training") and "Normal", which starts
+# the mission whose first objective is given.
+start_from_new_game() {
+    local row=$1
+    key Home
+    key Return
+    sleep 1
+    screen "new-game-$row"
+    for _ in $(seq "$row"); do
+        key Down
+    done
+    key Return
+    wait_screen_changes "difficulty-$row" 10 "$out_dir/screen-$run_name-new-game-$row.png"
+    mark_start "$2"
+    key Return
+}
+
+# Before the key that starts a mission: how often its first objective was given until now, and
+# captures of the screen taken one after the other while the mission loads (the loading picture
+# may be up for less than a second).
+objectives_before=0
+capture_pid=
+mark_start() {
+    objectives_before=$(log_count "Added objective '$1'")
+    rm -rf "$work/loading"
+    mkdir -p "$work/loading"
+    (
+        n=0
+        while [ $n -lt 400 ]; do
+            import -window root "$work/loading/$(printf %04d $n).png" 2> /dev/null || true
+            n=$((n + 1))
+        done
+    ) &
+    capture_pid=$!
+}
+
+# Stops the captures and keeps the first that shows neither the menu page left behind nor the
+# first room: the loading picture.
+keep_loading_picture() {
+    local name=$1 menu=$2 room=$3
+    if [ -n "$capture_pid" ]; then
+        kill "$capture_pid" 2> /dev/null || true
+        wait "$capture_pid" 2> /dev/null || true
+        capture_pid=
+    fi
+    local frame
+    for frame in "$work"/loading/*.png; do
+        [ -s "$frame" ] || continue
+        if at_least "$(convert "$frame" -format "%[fx:mean]" info:)" 0.04 &&
+            at_least "$(difference "$frame" "$menu")" 0.1 && at_least "$(difference "$frame" "$room")" 0.1; then
+            cp "$frame" "$out_dir/screen-$run_name-$name-loading.png"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# A mission being started: its loading picture (a landscape with the place's name) is loaded and
+# drawn while the level loads (captured when the load is slow enough to catch it), the script gives
+# its first objective, the heroine stands in the first room; a few steps and a look round, the
+# pause menu with the mission's name, and back to the title page (DOWNS rows to "Quit").
+play_act() {
+    local name=$1 root=$2 objective=$3 downs=$4 menu_page=$5
+    for _ in $(seq 120); do
+        alive || fail "the program ended while $root started"
+        [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] && break
+        sleep 0.25
+    done
+    [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] || fail "$root's loading picture was not loaded"
+    grep -q "MISSION: load '$root.msn'" "$log" || fail "$root was not loaded"
+    wait_log "Added objective '$objective'" 90 $((objectives_before + 1)) || fail "$root's mission did not start"
+    sleep 2
+    screen "$name-start"
+    # A load quicker than a capture leaves none of the picture; the log still says it was drawn.
+    if keep_loading_picture "$name" "$menu_page" "$out_dir/screen-$run_name-$name-start.png"; then
+        echo "$root: the loading picture was caught on the screen"
+    else
+        echo "$root: the loading picture was up too briefly to be captured"
+    fi
+    check_play_frame "$out_dir/screen-$run_name-$name-start.png"
+    hold w 1.0
+    walk d 0.5
+    walk a 0.5
+    screen "$name-steps"
+    check_drawn "$out_dir/screen-$run_name-$name-steps.png"
+    grep -q "\*\*ERROR\*\*" "$log" && fail "$root: $(grep "\*\*ERROR\*\*" "$log" | head -n 3)"
+    # The pause menu names the mission.
+    key Escape
+    sleep 1
+    screen "$name-pause"
+    key Escape
+    sleep 0.5
+    quit_mission_to_title "$downs"
+}
+
 # ==== 4: OpenGL, Act 1 from "New Game": into the church's nave to fight the guard ====
 run_name=act1
 start_game
@@ -426,32 +549,68 @@ wait_log "Added objective 'ch_obj_guard'" 60 || fail "Act 1's mission did not st
 sleep 2
 screen "church-yard"
 check_play_frame "$out_dir/screen-$run_name-church-yard.png"
-# Over the pistol and through the porch into the nave, where the guard stands in the way; blows
-# until his death opens the gate and the script gives the next objective.
-hold w 3.5
-screen "nave"
+# Over the pistol into the porch: the guard in the nave sees her, leaves his rounds and comes to
+# meet her there; blows until his death opens the gate and the script gives the next objective
+# (after a while she walks on into the nave to find him).
+hold w 1.5
+screen "porch"
 killed=0
-for _ in $(seq 12); do
+for attempt in $(seq 20); do
     strike
     strike
     if wait_log "Added objective 'ch_obj_crypt'" 1; then
         killed=1
         break
     fi
-    hold w 0.3
+    [ "$attempt" -eq 3 ] && screen "nave"
+    [ "$attempt" -gt 8 ] && hold w 0.3
 done
 [ $killed -eq 1 ] || fail "the guard was not killed"
 screen "guard-dead"
-# The pause menu's "Quit" ("Resume" above it), "Yes": back to the title page, then out.
+# The level-select code, as a player enters it: the pause menu's "Cheats" (its last row), "Enter
+# cheat code", the code typed and Enter; back out of the pages to the pause menu.
 key Escape
 sleep 1
-key Down
+key End
 key Return
-sleep 1
+sleep 0.5
 key Return
-wait_log "music_splash-44" 30 2 || fail "the title page did not come back after Quit"
-sleep 3
-screen "title-again"
-quit_from_title "$out_dir/screen-$run_name-title-again.png"
+sleep 0.5
+xdotool type --delay 80 "$(stored_text CheatMenuLevelSelect)"
+key Return
+sleep 0.5
+screen "code-accepted"
+# The result's "OK" steps back to the cheats page, Escape to the pause menu and Escape to play.
+key Return
+key Escape
+key Escape
+sleep 0.5
+# The pause menu's "Quit" ("Resume" above it), "Yes": back to the title page.
+quit_mission_to_title 1
 echo "Act 1: the guard in the nave was fought and killed from New Game"
+
+# ==== 5: the same program, Acts 3 and 2: the mission picker, then the acts' rows ====
+
+# Act 3 through the mission picker the level-select code opens: Shift with "New" on the title
+# page lists the game's missions; typing "de" picks Act 3's, Enter starts it. Starting it opens
+# Acts 2 and 3 in "New Game".
+key Home
+xdotool keydown Shift_L key Return keyup Shift_L
+sleep 2
+screen "mission-picker"
+xdotool type --delay 100 "de"
+mark_start bf_obj_officer
+key Return
+play_act act3-picker de_c1brokenfront_a bf_obj_officer 2 "$out_dir/screen-$run_name-mission-picker.png"
+echo "Act 3: started from the mission picker"
+
+# Act 2 from its row in "New Game" (the third), then Act 3 from its own (the fourth).
+start_from_new_game 2 gh_obj_officer
+play_act act2 ar_gh_slave gh_obj_officer 2 "$out_dir/screen-$run_name-difficulty-2.png"
+echo "Act 2: started from its row in New Game"
+start_from_new_game 3 bf_obj_officer
+play_act act3 de_c1brokenfront_a bf_obj_officer 2 "$out_dir/screen-$run_name-difficulty-3.png"
+echo "Act 3: started from its row in New Game"
+
+quit_from_title "$out_dir/screen-$run_name-title-again.png"
 echo "PASS"

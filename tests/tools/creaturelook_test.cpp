@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -140,6 +141,8 @@ TEST_P(CreatureLookTest, KeepsEveryBoneStateMotionAndPartOfTheTestRig) {
     const SCreatureRigDesc plain = testRig(GetParam());
     const SCreatureRigDesc looked = creaturerig::withGameLook(plain, GetParam());
     ASSERT_EQ(looked.look, GetParam());
+    const std::vector<std::string>& soldiers = creaturerig::soldierModelBases();
+    const bool isSoldier = std::find(soldiers.begin(), soldiers.end(), GetParam()) != soldiers.end();
     const skeletonwriter::SSkeletonDesc a = creaturerig::creatureSkeleton(plain);
     const skeletonwriter::SSkeletonDesc b = creaturerig::creatureSkeleton(looked);
     ASSERT_EQ(a.bones.size(), b.bones.size());
@@ -159,7 +162,28 @@ TEST_P(CreatureLookTest, KeepsEveryBoneStateMotionAndPartOfTheTestRig) {
         EXPECT_EQ(x.phases, y.phases) << x.name;
         EXPECT_EQ(x.endTransition.targetMotion, y.endTransition.targetMotion) << x.name;
         EXPECT_EQ(x.transitions.size(), y.transitions.size()) << x.name;
-        EXPECT_EQ(a.motions[i].root.size(), b.motions[i].root.size()) << x.name;
+        // A soldier wearing a look is carried by his walks and runs (their roots step forward, the
+        // test rig's stay put); every other motion keeps the test rig's root.
+        const bool soldierStep = isSoldier && (x.state == creaturerig::kSoldierWalkState ||
+                                               x.state == creaturerig::kSoldierSearchWalkState ||
+                                               x.state == creaturerig::kSoldierPatrolWalkState ||
+                                               x.state == creaturerig::kSoldierUnarmedWalkState ||
+                                               x.state == creaturerig::kSoldierPistolRunState ||
+                                               x.state == creaturerig::kSoldierRifleRunState ||
+                                               x.state == creaturerig::kSoldierFastRunState) &&
+                                 x.name.rfind("run", 0) != 0;
+        if (soldierStep) {
+            EXPECT_TRUE(a.motions[i].root.empty()) << x.name;
+            ASSERT_EQ(b.motions[i].root.size(), 2u) << x.name;
+            const float stride = x.state == creaturerig::kSoldierPistolRunState ||
+                                         x.state == creaturerig::kSoldierRifleRunState ||
+                                         x.state == creaturerig::kSoldierFastRunState
+                                     ? creaturerig::kSoldierRunStride
+                                     : creaturerig::kSoldierWalkStride;
+            EXPECT_EQ(b.motions[i].root.back().z - b.motions[i].root.front().z, stride) << x.name;
+        } else {
+            EXPECT_EQ(a.motions[i].root.size(), b.motions[i].root.size()) << x.name;
+        }
     }
     const deformablewriter::SDeformableDesc boxes = creaturerig::creatureModel(plain, "x.skl");
     const deformablewriter::SDeformableDesc body = creaturerig::creatureModel(looked, "x.skl");

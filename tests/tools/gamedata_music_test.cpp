@@ -419,3 +419,60 @@ TEST_F(GameDataMusic, RefusesARecipeItDoesNotKnow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The acts' music rows: each act's mission plays a piece of its own, unlike the others and unlike
+// the title's and the levels', and it decodes as the game plays it.
+TEST_F(GameDataMusic, EachActPlaysItsOwnPieceThatDecodes) {
+    std::vector<SFixedName> rows;
+    for (const SFixedName& row : fixedNames()) {
+        const bool actMusic = row.family == EDataFamily::act && row.recipe.size() > 6 &&
+                              row.recipe.compare(row.recipe.size() - 6, 6, " music") == 0;
+        if (actMusic || (row.family == EDataFamily::music && (row.recipe == "music title" || row.recipe == "music level"))) {
+            rows.push_back(row);
+        }
+    }
+    ASSERT_EQ(rows.size(), 5u) << "the title, the level and the three acts";
+    SGenOptions options;
+    options.small = true;
+    std::vector<std::string> bytes;
+    std::vector<std::vector<int16_t>> decoded;
+    for (const SFixedName& row : rows) {
+        std::string error;
+        const std::vector<SGeneratedFile> files = makeFixedName(row, options, error);
+        ASSERT_EQ(files.size(), 1u) << row.name << ": " << error;
+        ASSERT_TRUE(files[0].sample.has_value()) << row.name;
+        const STableRow& sample = *files[0].sample;
+        EXPECT_EQ(sample.channels, 2) << row.name;
+        EXPECT_EQ(sample.loop, 1) << row.name;
+        const std::string path = mFolder.write(files[0].path, files[0].bytes);
+        std::vector<int16_t> pcm;
+        if (sample.type == 2) {
+            int32_t rate = 0;
+            int32_t channels = 0;
+            pcm = decodeOurs(path, rate, channels);
+            EXPECT_EQ(rate, sample.rate) << row.name;
+            EXPECT_EQ(channels, sample.channels) << row.name;
+        } else {
+            pcm = waveSamples(files[0].bytes);
+        }
+        ASSERT_EQ(pcm.size(), static_cast<size_t>(sample.length) * 2u) << row.name;
+        expectSeamless(pcm, 2, sample.rate, row.name);
+        // The same bytes when made again.
+        const std::vector<SGeneratedFile> again = makeFixedName(row, options, error);
+        ASSERT_EQ(again.size(), 1u) << error;
+        EXPECT_TRUE(again[0].bytes == files[0].bytes) << row.name;
+        bytes.push_back(files[0].bytes);
+        decoded.push_back(pcm);
+    }
+    for (size_t a = 0; a < rows.size(); ++a) {
+        for (size_t b = a + 1; b < rows.size(); ++b) {
+            EXPECT_NE(bytes[a], bytes[b]) << rows[a].name << " and " << rows[b].name;
+            // Different music, not the same one moved or made louder.
+            EXPECT_LT(std::fabs(correlation(decoded[a], decoded[b], 0)), 0.5) << rows[a].name << " and " << rows[b].name;
+        }
+    }
+}
+
+}  // namespace

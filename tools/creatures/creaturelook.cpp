@@ -242,26 +242,30 @@ void addStrides(SCreatureRigDesc& rig) {
     if (limbs.empty()) {
         return;
     }
-    // The plain motion of a state that steps but has none of its own yet.
+    // The plain motion of a state that steps but has none of its own yet; the soldier's walks and
+    // runs carry him by their root.
     if (isSoldierLook(rig.look)) {
-        for (const int32_t state : {kSoldierWalkState, kSoldierPistolRunState, kSoldierRifleRunState,
+        for (const int32_t state : {kSoldierWalkState, kSoldierSearchWalkState, kSoldierPatrolWalkState,
+                                    kSoldierUnarmedWalkState, kSoldierPistolRunState, kSoldierRifleRunState,
                                     kSoldierFastRunState}) {
-            bool has = false;
-            for (const SStateMotion& m : rig.motions) {
-                has = has || m.state == state;
-            }
-            if (!has) {
-                SStateMotion m;
-                m.state = state;
-                rig.motions.push_back(m);
+            const auto own = std::find_if(rig.motions.begin(), rig.motions.end(),
+                                          [state](const SStateMotion& m) { return m.state == state; });
+            SStateMotion& m = own != rig.motions.end() ? *own : rig.motions.emplace_back();
+            m.state = state;
+            if (m.stride == 0.0f) {
+                const bool walk = state == kSoldierWalkState || state == kSoldierSearchWalkState ||
+                                  state == kSoldierPatrolWalkState || state == kSoldierUnarmedWalkState;
+                m.stride = walk ? kSoldierWalkStride : kSoldierRunStride;
             }
         }
     }
     for (std::vector<SStateMotion>* const list : {&rig.motions, &rig.extraMotions}) {
         for (SStateMotion& m : *list) {
             if (m.boneKeys.empty() && m.boneTurns.empty() && steps(rig.look, m)) {
+                // The soldier's walks (those that carry him less far) swing as walks.
                 const bool run = m.state != kSoldierWalkState && (m.name.rfind("run", 0) == 0 || m.stride > 2.5f ||
-                                                                  (isSoldierLook(rig.look) && m.state != kSoldierWalkState));
+                                                                  (isSoldierLook(rig.look) && m.state != kSoldierWalkState &&
+                                                                   m.stride != kSoldierWalkStride));
                 addStride(rig, m, limbs, run ? 0.7f : 0.45f, run ? 1.0f : 0.6f);
             }
         }

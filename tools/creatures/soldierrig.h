@@ -21,6 +21,15 @@ constexpr int32_t kSoldierFootstepEvent = 1;
 constexpr int32_t kSoldierPistolRunState = 66;
 constexpr int32_t kSoldierRifleRunState = 74;
 constexpr int32_t kSoldierFastRunState = 82;
+// The class moves a soldier by his motion's root. With a game look (creaturelook.h) the states he
+// walks in carry him forward: the walk (5), the patrol's (34), the search's (31) and the unarmed
+// one (65) kSoldierWalkStride along z over their ten frames, the runs kSoldierRunStride. The
+// stand-in boxes keep still roots.
+constexpr int32_t kSoldierPatrolWalkState = 34;
+constexpr int32_t kSoldierSearchWalkState = 31;
+constexpr int32_t kSoldierUnarmedWalkState = 65;
+constexpr float kSoldierWalkStride = 1.5f;
+constexpr float kSoldierRunStride = 4.0f;
 // "dropitem" plays in this state.
 constexpr int32_t kSoldierDropItemState = 181;
 // The phase marks of the falls 213, 217, 221 and 225 (ten frames): their normalised frame is 2.0

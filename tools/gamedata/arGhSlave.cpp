@@ -138,7 +138,7 @@ actmission::SActMission mission() {
                               }});
     }
     m.music = kMusic;
-    m.musicPiece = "level";
+    m.musicPiece = "pampas";
     return m;
 }
 

@@ -136,7 +136,7 @@ actmission::SActMission mission() {
                               }});
     }
     m.music = kMusic;
-    m.musicPiece = "level";
+    m.musicPiece = "front";
     m.next = kNextMission;
     return m;
 }

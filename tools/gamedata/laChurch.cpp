@@ -154,7 +154,7 @@ actmission::SActMission mission() {
         m.patrolPoints.emplace_back(std::string(kPatrolPrefix) + std::to_string(i + 1), kPatrol[i]);
     }
     m.music = kMusic;
-    m.musicPiece = "title";
+    m.musicPiece = "bayou";
     m.next = kNextMission;
     return m;
 }

@@ -21,6 +21,9 @@ constexpr SPieceTempo kPieces[] = {
     {"title", 70.0, 32, 3},
     {"level", 128.0, 64, 5},
     {"boss", 100.0, 48, 4},
+    {"bayou", 76.0, 48, 3},
+    {"pampas", 116.0, 64, 5},
+    {"front", 88.0, 48, 4},
 };
 
 const SPieceTempo* findPiece(const std::string& piece) {
@@ -244,6 +247,208 @@ void composeBoss(SLoopBuffer& loop, const SGrid& grid) {
     addEcho(loop, 0.5 * grid.beat, 0.2f, 0.15f);
 }
 
+// ---- the acts' pieces ----
+
+// A swung eighth: the second of a beat's two falls two thirds of the way through it.
+constexpr double kSwing = 2.0 / 3.0;
+
+// A slow swamp blues in E for Louisiana, shuffled: twelve bars of dominant chords, a boogie bass,
+// swung guitar stabs, brushed drums, an organ under it all and a harmonica-like lead that bends
+// through the blues scale from the fifth bar on.
+void composeBayou(SLoopBuffer& loop, const SGrid& grid) {
+    const SChord chords[12] = {{4, false}, {4, false}, {4, false}, {4, false}, {9, false}, {9, false},
+                               {4, false}, {4, false}, {11, false}, {9, false}, {4, false}, {11, false}};
+    // The boogie: root, fifth, sixth, fifth on the beats; the flat seventh on the swung half of the last.
+    const int32_t boogie[4] = {0, 7, 9, 7};
+    // The blues scale above the key's root: 0, 3, 5, 6, 7, 10, 12.
+    const int32_t blues[7] = {0, 3, 5, 6, 7, 10, 12};
+    const int32_t phrase[12][3] = {{4, 5, 2}, {6, 4, 3}, {4, 2, 1}, {2, 1, 0}, {5, 4, 2}, {3, 2, 0},
+                                   {4, 6, 5}, {4, 2, 0}, {6, 5, 4}, {5, 3, 2}, {2, 1, 0}, {4, 3, 4}};
+    CSynthNoise brush = musicNoise(61);
+    for (int32_t bar = 0; bar < grid.bars(); ++bar) {
+        const SChord& chord = chords[bar % 12];
+        const double first = bar * 4.0;
+        const double beats = grid.barBeats(bar);
+        const int32_t root = inOctave(chord.root, 40);
+        for (int32_t beat = 0; beat < static_cast<int32_t>(std::ceil(beats)); ++beat) {
+            const double at = first + beat;
+            if (beat % 2 == 0) {
+                addKick(loop, grid.at(at), 0.7f);
+            } else {
+                addSnare(loop, grid.at(at), 0.35f + 0.1f * brush.range(0.0f, 1.0f), 0.15f);
+            }
+            addHat(loop, grid.at(at), 0.35f, false, -0.3f);
+            addHat(loop, grid.at(at + kSwing), 0.5f, false, -0.3f);
+            addBassNote(loop, SNote{grid.at(at), 0.6 * grid.beat, static_cast<double>(root + boogie[beat]), 0.9f, 0.0f},
+                        0.3f);
+            if (beat == 3) {
+                addBassNote(loop, SNote{grid.at(at + kSwing), 0.3 * grid.beat, static_cast<double>(root + 10), 0.6f, 0.0f},
+                            0.3f);
+            }
+            // The guitar's stab on the swung half of each beat: the chord and its flat seventh.
+            for (int32_t voice = 0; voice < 4; ++voice) {
+                const int32_t step = voice < 3 ? chordStep(chord, voice) : 10;
+                const SNote stab{grid.at(at + kSwing), 0.25 * grid.beat,
+                                 static_cast<double>(inOctave(chord.root, 52) + step), beat % 2 == 1 ? 0.6f : 0.45f,
+                                 0.35f};
+                addPluckNote(loop, stab, 0.35f);
+            }
+        }
+        for (int32_t voice = 0; voice < 3; ++voice) {
+            const SNote organ{grid.at(first), beats * grid.beat,
+                              static_cast<double>(inOctave(chord.root + chordStep(chord, voice), 48)), 0.35f,
+                              -0.3f + 0.3f * static_cast<float>(voice)};
+            addPadNote(loop, organ, 700.0f);
+        }
+        if (bar >= 4 || grid.bars() < 4) {
+            const int32_t* const line = phrase[bar % 12];
+            const double starts[3] = {0.0, 1.0 + kSwing, 2.0};
+            const double lengths[3] = {1.4, 0.3, 1.8};
+            for (int32_t k = 0; k < 3; ++k) {
+                if (starts[k] >= beats) {
+                    continue;
+                }
+                addLeadNote(loop,
+                            SNote{grid.at(first + starts[k]), lengths[k] * grid.beat,
+                                  static_cast<double>(64 + blues[line[k]]), 0.75f, -0.2f},
+                            0.45f);
+            }
+        }
+    }
+    addEcho(loop, kSwing * grid.beat, 0.25f, 0.2f);
+}
+
+// A dark tango in D minor for Argentina: the habanera's dotted bass, the bandoneon's marcato
+// chords on every beat with a drag into each bar, a violin-like lead over the second half and a
+// soft kick under the first and third beats.
+void composePampas(SLoopBuffer& loop, const SGrid& grid) {
+    const SChord chords[16] = {{2, true},  {2, true},  {9, false}, {9, false}, {2, true}, {7, true},
+                               {9, false}, {9, false}, {10, false}, {7, true}, {2, true}, {4, false},
+                               {9, false}, {7, true},  {9, false}, {2, true}};
+    // The habanera over two beats: a dotted eighth, a sixteenth and two eighths.
+    const double habanera[4] = {0.0, 0.75, 1.0, 1.5};
+    const int32_t habaneraStep[4] = {0, 0, 7, 12};
+    const int32_t melody[16] = {5, 4, 2, 4, 5, 3, 4, 1, 3, 2, 0, 1, 4, 2, 3, 0};
+    for (int32_t bar = 0; bar < grid.bars(); ++bar) {
+        const SChord& chord = chords[bar % 16];
+        const double first = bar * 4.0;
+        const double beats = grid.barBeats(bar);
+        const int32_t root = inOctave(chord.root, 38);
+        for (int32_t half = 0; half < 2; ++half) {
+            for (int32_t k = 0; k < 4; ++k) {
+                const double at = half * 2.0 + habanera[k];
+                if (at >= beats) {
+                    continue;
+                }
+                addBassNote(loop,
+                            SNote{grid.at(first + at), (k == 0 ? 0.7 : 0.22) * grid.beat,
+                                  static_cast<double>(root + habaneraStep[k]), k == 0 ? 1.0f : 0.7f, 0.0f},
+                            0.5f);
+            }
+        }
+        for (int32_t beat = 0; beat < static_cast<int32_t>(std::ceil(beats)); ++beat) {
+            const bool strong = beat % 2 == 0;
+            if (strong) {
+                addKick(loop, grid.at(first + beat), 0.55f);
+            } else {
+                addHat(loop, grid.at(first + beat), 0.3f, false, 0.4f);
+            }
+            for (int32_t voice = 0; voice < 3; ++voice) {
+                const SNote marcato{grid.at(first + beat), 0.3 * grid.beat,
+                                    static_cast<double>(inOctave(chord.root + chordStep(chord, voice), 57)),
+                                    strong ? 0.85f : 0.55f, -0.35f + 0.05f * static_cast<float>(voice)};
+                addPluckNote(loop, marcato, strong ? 0.75f : 0.5f);
+            }
+        }
+        // The drag: four climbing sixteenths into the next bar.
+        if (beats > 3.5 && bar % 2 == 1) {
+            for (int32_t k = 0; k < 4; ++k) {
+                addPluckNote(loop,
+                             SNote{grid.at(first + 3.0 + 0.25 * k), 0.2 * grid.beat,
+                                   static_cast<double>(inOctave(chord.root, 45) + chordStep(chord, k)), 0.5f, -0.2f},
+                             0.6f);
+            }
+        }
+        if (bar >= 8 || grid.bars() < 8) {
+            const int32_t lead = inOctave(chord.root, 62);
+            addLeadNote(loop,
+                        SNote{grid.at(first), 2.5 * grid.beat,
+                              static_cast<double>(lead + chordStep(chord, melody[bar % 16])), 0.8f, 0.25f},
+                        0.2f);
+            if (beats > 3.0) {
+                addLeadNote(loop,
+                            SNote{grid.at(first + 3.0), 0.9 * grid.beat,
+                                  static_cast<double>(lead + chordStep(chord, melody[(bar + 5) % 16])), 0.7f, 0.25f},
+                            0.2f);
+            }
+        }
+    }
+    addEcho(loop, 0.5 * grid.beat, 0.2f, 0.15f);
+}
+
+// A grim slow march in C minor for Germany: a field drum's march with a roll into every bar, low
+// timpani, a choir, a bugle-like lead in dotted fanfares from the fifth bar and a bell tolled
+// every four bars.
+void composeFront(SLoopBuffer& loop, const SGrid& grid) {
+    const SChord chords[12] = {{0, true}, {0, true}, {8, false}, {8, false}, {5, true}, {5, true},
+                               {7, false}, {7, false}, {0, true}, {3, false}, {5, true}, {7, false}};
+    // The fanfare's rhythm in a bar (a dotted eighth and a sixteenth, then longer notes) and its
+    // chord tones.
+    const double rhythm[4] = {0.0, 0.75, 1.0, 2.0};
+    const double lengths[4] = {0.7, 0.2, 0.9, 1.8};
+    const int32_t fanfare[12][4] = {{0, 0, 1, 2}, {2, 2, 3, 2}, {0, 0, 1, 2}, {2, 1, 0, 1},
+                                    {0, 0, 2, 3}, {3, 2, 1, 0}, {0, 1, 2, 3}, {2, 1, 0, 0},
+                                    {0, 0, 1, 2}, {2, 3, 4, 2}, {1, 2, 3, 2}, {2, 1, 0, 0}};
+    for (int32_t bar = 0; bar < grid.bars(); ++bar) {
+        const SChord& chord = chords[bar % 12];
+        const double first = bar * 4.0;
+        const double beats = grid.barBeats(bar);
+        for (int32_t beat = 0; beat < static_cast<int32_t>(std::ceil(beats)); ++beat) {
+            const double at = first + beat;
+            if (beat % 2 == 0) {
+                addTom(loop, grid.at(at), 0.8f, inOctave(chord.root, 36), 0.0f);
+                addKick(loop, grid.at(at), 0.6f);
+            }
+            // The field drum: a stroke on each beat, a ghost after it; the roll on the last beat.
+            if (beat == 3) {
+                for (int32_t k = 0; k < 8; ++k) {
+                    addSnare(loop, grid.at(at + 0.125 * k), 0.25f + 0.07f * static_cast<float>(k), -0.15f);
+                }
+            } else {
+                addSnare(loop, grid.at(at), beat == 0 ? 0.8f : 0.55f, -0.15f);
+                addSnare(loop, grid.at(at + 0.75), 0.25f, -0.15f);
+            }
+        }
+        for (int32_t voice = 0; voice < 3; ++voice) {
+            const SNote choir{grid.at(first), beats * grid.beat,
+                              static_cast<double>(inOctave(chord.root + chordStep(chord, voice), 50)), 0.7f,
+                              -0.4f + 0.4f * static_cast<float>(voice)};
+            addChoirNote(loop, choir);
+        }
+        addBassNote(loop,
+                    SNote{grid.at(first), std::min(beats, 3.5) * grid.beat, static_cast<double>(inOctave(chord.root, 33)),
+                          0.8f, 0.0f},
+                    0.15f);
+        if (bar % 4 == 0) {
+            addBellNote(loop, SNote{grid.at(first), 2.0 * grid.beat, static_cast<double>(inOctave(chord.root, 60)),
+                                    0.6f, 0.45f});
+        }
+        if (bar >= 4 || grid.bars() < 4) {
+            const int32_t lead = inOctave(chord.root, 60);
+            for (int32_t k = 0; k < 4; ++k) {
+                if (rhythm[k] >= beats) {
+                    continue;
+                }
+                addLeadNote(loop,
+                            SNote{grid.at(first + rhythm[k]), lengths[k] * grid.beat,
+                                  static_cast<double>(lead + chordStep(chord, fanfare[bar % 12][k])), 0.85f, 0.2f},
+                            0.08f);
+            }
+        }
+    }
+    addEcho(loop, 0.75 * grid.beat, 0.3f, 0.25f);
+}
+
 // ---- ambient beds ----
 
 // From 1 down to the floor at the loop point and back: gusts with whole numbers of cycles over
@@ -394,6 +599,12 @@ SLoopBuffer renderMusicPiece(const std::string& piece, const int32_t frames, con
         composeTitle(loop, grid);
     } else if (piece == "level") {
         composeLevel(loop, grid);
+    } else if (piece == "bayou") {
+        composeBayou(loop, grid);
+    } else if (piece == "pampas") {
+        composePampas(loop, grid);
+    } else if (piece == "front") {
+        composeFront(loop, grid);
     } else {
         composeBoss(loop, grid);
     }

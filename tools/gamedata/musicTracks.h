@@ -6,7 +6,8 @@
 // The game's pieces of music and its ambient beds, composed by code. Each renders as a loop whose
 // end runs straight into its start.
 
-// Pieces: "title" (slow and dark), "level" (a driving beat), "boss" (heavy).
+// Pieces: "title" (slow and dark), "level" (a driving beat), "boss" (heavy), and the acts' own:
+// "bayou" (Louisiana's swamp blues), "pampas" (Argentina's tango), "front" (Germany's march).
 bool isMusicPiece(const std::string& piece);
 // The length of a piece in frames at 44100 Hz: a whole number of beats and of MPEG frames;
 // short (2-3 s) for tests.

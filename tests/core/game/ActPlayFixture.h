@@ -52,6 +52,8 @@ constexpr const char* kRouteFile = "act_route.vcr";
 // The route played after the game-over page's "Continue" restarted the mission.
 constexpr const char* kRestartRouteFile = "act_route_restart.vcr";
 constexpr uint32_t kRandomSeed = 7;
+// The difficulty chosen after the act's row: "Normal".
+constexpr int32_t kActDifficulty = 1;
 // The heroine's feeding states, from the seize to the release.
 constexpr int32_t kFirstFeedState = 68;
 constexpr int32_t kLastFeedState = 75;
@@ -320,6 +322,8 @@ public:
         mission = &actMission;
         initScratchMemory();
         savedGame = *gGame;
+        // "Normal" on the difficulty page, whatever an earlier test left.
+        gGame->difficulty = kActDifficulty;
         gActNow = 0;
         setGameClock(actClock);
         setMenuFrameFunction(leaveMenuFrame);

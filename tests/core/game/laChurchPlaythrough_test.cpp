@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,14 +133,16 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScri
     EXPECT_FALSE(fileExists(folder.file("errorlog.txt"))) << readFile(folder.file("errorlog.txt"));
 }
 
-// Into the nave up to the guard, who stands with his back to her, and the bite: she seizes him
-// living from behind, and he is held in his standing mount while she is in her feeding states.
-TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardFromBehindAndDrinksHimDry) {
+// Into the nave, where the guard comes to meet her, and the bite: she seizes him living and
+// standing, and he is held in his standing mount while she is in her feeding states.
+TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardStandingAndDrinksHimDry) {
     ASSERT_NE(mission, nullptr);
     CRouteBuilder r;
     r.rest(10);
     r.run(90);
-    r.check("behind the guard", {layout::kRouteX, 0.0f, layout::kGuardStart[2] - 2.0f}, 3.0f);
+    // He has walked from his rounds toward the porch to meet her: she stops against him at the
+    // nave's south end.
+    r.check("at the guard", {layout::kRouteX, 0.0f, layout::kRooms[layout::kNave].z0 + 22.0f}, 4.0f);
     for (int32_t i = 0; i < 40; ++i) {
         r.press(actplay::kHarpoonBite, 2);
     }
@@ -157,6 +162,56 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardFromBehindAndDrink
     EXPECT_EQ(w.heroStates.count(68), 0u) << where;
     EXPECT_GT(w.feedFrames, 60) << "seconds of drinking\n" << where;
     EXPECT_GE(w.deadAt.at(layout::kGuardName), 0) << "drunk dry, he dies\n" << where;
+}
+
+// While she waits by the churchyard's wall, out of his sight, the guard walks his rounds in the
+// nave: over eight seconds his walk carries him from one patrol point to the next.
+TEST_F(LaChurchPlaythroughTest, TheGuardWalksHisRoundsBetweenThePatrolPoints) {
+    ASSERT_NE(mission, nullptr);
+    constexpr int32_t kWaitFrames = 240;  // 8 s of play
+    // As near as a soldier comes to a point before he turns for the next.
+    constexpr float kAtPoint = 5.0f;
+    CRouteBuilder r;
+    // Aside from the gate, where the porch's wall hides her from the nave.
+    r.strafe(14, -1.0f);
+    r.check("by the churchyard's wall", {layout::kRooms[layout::kYard].x0 + 4.0f, 0.0f, layout::kStart[2]}, 3.0f);
+    r.rest(kWaitFrames);
+    run.begin(folder, *mission, r);
+    const actplay::SActWatch& w = run.play({layout::kGuardName});
+    const std::string where = run.table(w);
+    ASSERT_TRUE(w.routeStarted) << run.log();
+    EXPECT_EQ(run.missedCheckpoints(w), "") << where;
+    const std::vector<actplay::Point>& places = w.placesOf.at(layout::kGuardName);
+    ASSERT_GE(places.size(), static_cast<size_t>(r.length())) << where;
+    EXPECT_EQ(w.statesOf.at(layout::kGuardName).count("STATE34"), 1u) << "he never took his patrol walk\n" << where;
+
+    // The patrol points he came to, in the order he reached them, and how far he walked.
+    std::vector<int32_t> reached;
+    float walked = 0.0f;
+    const layout::SRoomPlace& nave = layout::kRooms[layout::kNave];
+    for (size_t f = 0; f < static_cast<size_t>(r.length()); ++f) {
+        const actplay::Point& p = places[f];
+        if (f > 0) {
+            walked += std::hypot(p[0] - places[f - 1][0], p[2] - places[f - 1][2]);
+        }
+        for (int32_t i = 0; i < static_cast<int32_t>(std::size(layout::kPatrol)); ++i) {
+            const float away = std::hypot(p[0] - layout::kPatrol[i][0], p[2] - layout::kPatrol[i][2]);
+            if (away <= kAtPoint && (reached.empty() || reached.back() != i)) {
+                reached.push_back(i);
+            }
+        }
+        EXPECT_TRUE(p[0] >= nave.x0 && p[0] <= nave.x1 && p[2] >= nave.z0 && p[2] <= nave.z1)
+            << "he left the nave at frame " << f << ": (" << p[0] << ", " << p[2] << ")";
+    }
+    std::ostringstream order;
+    for (const int32_t i : reached) {
+        order << layout::kPatrolPrefix << (i + 1) << " ";
+    }
+    const std::set<int32_t> distinct(reached.begin(), reached.end());
+    EXPECT_GE(distinct.size(), 2u) << "reached: " << order.str() << "\n" << where;
+    // From his post to a point and on to the next: more than the two legs' straight lines' half.
+    EXPECT_GT(walked, 20.0f) << "reached: " << order.str() << "\n" << where;
+    EXPECT_LT(w.deadAt.at(layout::kGuardName), 0) << where;
 }
 
 }  // namespace
