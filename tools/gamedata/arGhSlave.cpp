@@ -2,6 +2,7 @@
 #include "tools/gamedata/actPlacement.h"
 
 #include "core/world/groundType.h"
+#include "tools/creatures/creaturelook.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/vampirerig.h"
 #include "tools/gamedata/canvas.h"
@@ -52,6 +53,11 @@ actmission::SActCreature soldier(const std::string& base, const uint32_t skin, c
 
 }  // namespace
 
+Point soldierRightHand(const std::string& model) {
+    const creaturerig::SCreatureRigDesc rig = soldier(model, 0u, 0u).rig();
+    return creaturerig::lookRestPoint(rig, creaturerig::rigBoneIndex(rig, "Bip01 R Hand"));
+}
+
 levelbuilder::SLevelPlan levelPlan() {
     levelbuilder::SLevelPlan plan;
     levelwriter::SHeaderDesc& header = plan.header;
@@ -90,6 +96,7 @@ levelbuilder::SLevelPlan levelPlan() {
     pens.lights = {light(16.0f, 10.0f, 124.0f, kBulb, 20.0f, 0.4f), light(16.0f, 10.0f, 142.0f, kBrazier, 20.0f, 0.5f)};
 
     levelbuilder::SRoomPlan quarry = room(kQuarry, true, kGravel, kRock, GROUND_GRAVEL);
+    quarry.flightHeight = kQuarryFlightHeight;
     quarry.lights = {light(16.0f, 30.0f, 160.0f, kStorm, 80.0f, 0.5f), light(-8.0f, 6.0f, 190.0f, kBrazier, 30.0f, 0.6f),
                      light(40.0f, 6.0f, 190.0f, kBrazier, 30.0f, 0.6f), light(16.0f, 30.0f, 204.0f, kStorm, 80.0f, 0.5f)};
 
