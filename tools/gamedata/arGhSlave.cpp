@@ -36,6 +36,7 @@ levelbuilder::SRoomPlan room(const int32_t index, const bool outdoors, const int
     plan.wallMaterial = wall;
     plan.ceilingMaterial = kBoards;
     plan.groundType = groundType;
+    plan.flightHeight = kFlightHeight;
     return plan;
 }
 
@@ -96,7 +97,6 @@ levelbuilder::SLevelPlan levelPlan() {
     pens.lights = {light(16.0f, 10.0f, 124.0f, kBulb, 20.0f, 0.4f), light(16.0f, 10.0f, 142.0f, kBrazier, 20.0f, 0.5f)};
 
     levelbuilder::SRoomPlan quarry = room(kQuarry, true, kGravel, kRock, GROUND_GRAVEL);
-    quarry.flightHeight = kQuarryFlightHeight;
     quarry.lights = {light(16.0f, 30.0f, 160.0f, kStorm, 80.0f, 0.5f), light(-8.0f, 6.0f, 190.0f, kBrazier, 30.0f, 0.6f),
                      light(40.0f, 6.0f, 190.0f, kBrazier, 30.0f, 0.6f), light(16.0f, 30.0f, 204.0f, kStorm, 80.0f, 0.5f)};
 

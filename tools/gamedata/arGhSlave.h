@@ -69,8 +69,9 @@ constexpr Point kJetpack = {0.0f, 0.0f, 200.0f};
 
 // Every soldier of the camp carries a pistol named after him with this ending.
 constexpr const char* kSoldierGunSuffix = "_gun";
-// The quarry is open to the sky: the jet pack trooper's cells fly this high over its floor.
-constexpr float kQuarryFlightHeight = 8.0f;
+// The jet pack trooper's cells fly this high over the floor of every room of the camp, under the
+// lowest ceiling, so that he finds his way to a point above anyone he hunts.
+constexpr float kFlightHeight = 8.0f;
 
 // The shed: reaching it ends the mission.
 constexpr const char* kExitTrigger = "trgShed";

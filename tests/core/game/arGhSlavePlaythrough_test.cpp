@@ -5,6 +5,9 @@
 #include "tests/core/game/ActPlayFixture.h"
 
 #include "Mini3DDefaults.h"
+#include "core/characters/mainchar.h"
+#include "core/creatures/soldier.h"
+#include "core/effects/fire.h"
 #include "core/game/game.h"
 #include "core/game/officerRoster.h"
 #include "renderers/null/vyxnull.h"
@@ -13,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +55,11 @@ CRouteBuilder campRoute() {
     r.run(30);
     strikes(r, 6);
     r.run(60);
-    strikes(r, 12);
+    // In the quarry: shots at the jet pack trooper hovering over her, and blows.
+    for (int32_t i = 0; i < 8; ++i) {
+        r.press(actplay::kWeaponAttack, 8);
+        r.strike(18);
+    }
     r.run(80);
     const layout::SRoomPlace& shed = layout::kRooms[layout::kShed];
     r.check("in the shed", {layout::kRouteX, 0.0f, (shed.z0 + shed.z1) / 2.0f}, (shed.z1 - shed.z0) / 2.0f);
@@ -134,6 +143,149 @@ TEST_F(ArGhSlavePlaythroughTest, TheHeroineKillsGottleibPassesTheVampireCrossesT
     }
     EXPECT_EQ(complaints, std::vector<std::string>{});
     EXPECT_FALSE(fileExists(folder.file("errorlog.txt"))) << readFile(folder.file("errorlog.txt"));
+}
+
+// The game's effects as they are, with a record of the bullets fired, the grenades thrown and
+// the explosions, each with the frame of the play it came in.
+class CFireWatch : public CFire {
+public:
+    // The shooter by name (empty: none), as actors go with the mission.
+    struct SBullet {
+        int32_t frame;
+        uint32_t serial;
+        std::string shooter;
+        bool bySoldier;
+    };
+    struct SBlast {
+        int32_t frame;
+        CVector position;
+    };
+    CFireWatch() : saved(gFire) { gFire = this; }
+    ~CFireWatch() override { gFire = saved; }
+    CFireWatch(const CFireWatch&) = delete;
+    CFireWatch& operator=(const CFireWatch&) = delete;
+
+    void createBullet(const CVector& position, const CVector& direction, const SDamageInfo& hit) override {
+        bullets.push_back({actplay::gActWatch.frames, hit.serial, hit.owner != nullptr ? hit.owner->name : "",
+                           castActor<CSoldier>(hit.owner) != nullptr});
+        CFire::createBullet(position, direction, hit);
+    }
+    void createGrenade(const CVector& position, const CVector& velocity, const void* unused, const float fuse,
+                       const int32_t kind) override {
+        grenades.push_back({actplay::gActWatch.frames, position});
+        CFire::createGrenade(position, velocity, unused, fuse, kind);
+    }
+    void createExplosion(const CVector& position, const float radius, const float strength, const float unused,
+                         const int32_t noDebris, const CVector& direction) override {
+        blasts.push_back({actplay::gActWatch.frames, position});
+        CFire::createExplosion(position, radius, strength, unused, noDebris, direction);
+    }
+
+    std::vector<SBullet> bullets;
+    std::vector<SBlast> grenades;
+    std::vector<SBlast> blasts;
+
+private:
+    CFire* saved;
+};
+
+// The serial of the last hit the heroine took, frame by frame, beside the act's own watch.
+std::vector<uint32_t> gHeroHits;
+
+void watchFight(const char* const step) {
+    actplay::watchAct(step);
+    if (std::strcmp(step, "drawing") == 0 && menuPage == 0 && actplay::gActWatch.root == gMission.rootName) {
+        const CMainCharacter* const hero = castActor<CMainCharacter>(gHeroes[0]);
+        gHeroHits.push_back(hero != nullptr ? static_cast<uint32_t>(hero->lastDamageSerial) : 0u);
+    }
+}
+
+TEST_F(ArGhSlavePlaythroughTest, TheCampsSoldiersShootHerTheEliteThrowsAGrenadeAtHerAndTheJetPackTrooperFlies) {
+    CFireWatch fire;
+    gHeroHits.clear();
+    const std::vector<std::string> soldiers = {layout::kOfficerName, layout::kGuardName, layout::kEliteName,
+                                               layout::kJetpackName};
+    // The run as the winning play has it, with the heroine's hits watched as well.
+    actplay::SActWatch& w = actplay::gActWatch;
+    w = actplay::SActWatch();
+    w.root = layout::kRootName;
+    w.frameLimit = run.route.length() + 150;
+    w.watched = soldiers;
+    for (const std::string& name : soldiers) {
+        w.deadAt[name] = -1;
+    }
+    setGameLoopStepObserver(watchFight);
+    gGame->startMission(layout::kMissionFile);
+    setGameLoopStepObserver(nullptr);
+    const std::string where = run.table(w);
+    ASSERT_TRUE(w.routeStarted) << run.log();
+    ASSERT_EQ(gHeroHits.size(), w.health.size());
+
+    // Each soldier fires the pistol in his hand.
+    std::set<std::string> shooters;
+    for (const CFireWatch::SBullet& bullet : fire.bullets) {
+        if (bullet.bySoldier) {
+            shooters.insert(bullet.shooter);
+        }
+    }
+    EXPECT_EQ(shooters, (std::set<std::string>{soldiers.begin(), soldiers.end()})) << where;
+
+    // A soldier's bullet strikes her: the hit she last took is that bullet's, and it costs her health.
+    int32_t shotAt = -1;
+    for (const CFireWatch::SBullet& bullet : fire.bullets) {
+        if (!bullet.bySoldier) {
+            continue;
+        }
+        for (size_t f = std::max<size_t>(1, static_cast<size_t>(bullet.frame)); f < gHeroHits.size(); ++f) {
+            if (gHeroHits[f] == bullet.serial && gHeroHits[f - 1] != bullet.serial) {
+                if (w.health[f] < w.health[f - 1] && shotAt < 0) {
+                    shotAt = static_cast<int32_t>(f);
+                }
+                break;
+            }
+        }
+    }
+    EXPECT_GE(shotAt, 0) << "no soldier's bullet hurt her: " << fire.bullets.size() << " bullets\n" << where;
+
+    // The elite throws a grenade; it bursts within its blast of her and she is hurt by it.
+    ASSERT_FALSE(fire.grenades.empty()) << "no grenade was thrown\n" << where;
+    const int32_t thrownAt = fire.grenades.front().frame;
+    bool burstNearHer = false;
+    for (const CFireWatch::SBlast& blast : fire.blasts) {
+        const size_t f = static_cast<size_t>(blast.frame);
+        if (blast.frame < thrownAt || f + 1 >= w.path.size()) {
+            continue;
+        }
+        const actplay::Point& her = w.path[f];
+        const float dx = blast.position.x - her[0];
+        const float dz = blast.position.z - her[2];
+        if (dx * dx + dz * dz < 15.0f * 15.0f && w.health[f + 1] < w.health[f > 0 ? f - 1 : 0]) {
+            burstNearHer = true;
+        }
+    }
+    EXPECT_TRUE(burstNearHer) << fire.blasts.size() << " explosions after the throw at " << thrownAt << "\n"
+                              << where;
+
+    // The jet pack trooper takes off over the flying cells, and comes down again alive.
+    const std::vector<actplay::Point>& flight = w.placesOf.at(layout::kJetpackName);
+    const int32_t diedAt = w.deadAt.at(layout::kJetpackName);
+    const int32_t alive = diedAt < 0 ? static_cast<int32_t>(flight.size()) : diedAt;
+    int32_t flewAt = -1;
+    int32_t landedAt = -1;
+    for (int32_t f = 0; f < alive && f < static_cast<int32_t>(flight.size()); ++f) {
+        if (flewAt < 0 && flight[f][1] > layout::kFlightHeight * 0.75f) {
+            flewAt = f;
+        } else if (flewAt >= 0 && landedAt < 0 && flight[f][1] < 0.5f) {
+            landedAt = f;
+        }
+    }
+    EXPECT_GE(flewAt, 0) << "the jet pack trooper never rose to his flying cells\n" << where;
+    EXPECT_GT(landedAt, flewAt) << "he never came down alive\n" << where;
+    const std::set<std::string>& states = w.statesOf.at(layout::kJetpackName);
+    EXPECT_EQ(states.count("STATE111"), 1u) << "take-off";
+    EXPECT_EQ(states.count("STATE112"), 1u) << "jets off";
+    // His ways to the points above her are found: no path search of the run fails.
+    EXPECT_EQ(run.logLinesWith({"pathfinding failed"}), std::vector<std::string>{});
 }
 
 }  // namespace
