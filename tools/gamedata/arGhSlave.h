@@ -63,9 +63,11 @@ constexpr const char* kVampireName = "vampire1";
 constexpr Point kVampire = {25.0f, 0.0f, 138.0f};
 constexpr const char* kEliteName = "elite1";
 constexpr int32_t kEliteGrenades = 3;
-constexpr Point kElite = {30.0f, 0.0f, 196.0f};
+constexpr Point kElite = {28.0f, 0.0f, 176.0f};
 constexpr const char* kJetpackName = "jetpack1";
-constexpr Point kJetpack = {0.0f, 0.0f, 200.0f};
+// The jet pack trooper keeps watch over the far corner of the quarry by the shed only.
+constexpr Point kJetpack = {44.0f, 0.0f, 208.0f};
+constexpr float kJetpackWatch = 30.0f;
 
 // Every soldier of the camp carries a pistol named after him with this ending.
 constexpr const char* kSoldierGunSuffix = "_gun";

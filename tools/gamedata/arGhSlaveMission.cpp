@@ -65,6 +65,8 @@ struct SCampSoldier {
     int32_t grenades;
     float marksmanship;
     float aggression;
+    // How far he keeps watch.
+    float guardDistance = 100.0f;
 };
 
 // The soldier with the pistol in his right hand: the gun's block names him as its carrier and his
@@ -100,6 +102,7 @@ void addArmedSoldier(missionwriter::SMission& mission, const SCampSoldier& camp)
     enemy.patrolNamePattern = camp.patrol;
     enemy.persona[4] = camp.marksmanship;
     enemy.persona[8] = camp.aggression;
+    enemy.guardDistance = camp.guardDistance;
     missionwriter::enemyProps(block, CEnemy::kVersion, enemy);
     missionwriter::SSoldierProps soldier;
     soldier.modelName = std::string(camp.model) + ".dfm";
@@ -139,8 +142,9 @@ std::string missionText() {
 
     // The quarry: the elite trooper with his grenades and the jet pack trooper.
     addFlagTrigger(mission, kQuarryTrigger, {kRouteX, 0.0f, kRooms[kQuarry].z0 + 4.0f}, 6.0f, kQuarryFlag);
-    addArmedSoldier(mission, {kEliteName, kElite, kTrooperHitPoints, "", "ggg_elite", kEliteGrenades, 0.6f, 1.0f});
-    addArmedSoldier(mission, {kJetpackName, kJetpack, kTrooperHitPoints, "", "ggg_jetpack", 0, 0.5f, 0.6f});
+    addArmedSoldier(mission, {kEliteName, kElite, kTrooperHitPoints, "", "ggg_elite", kEliteGrenades, 0.6f, 1.5f});
+    addArmedSoldier(mission,
+                    {kJetpackName, kJetpack, kTrooperHitPoints, "", "ggg_jetpack", 0, 0.5f, 0.6f, kJetpackWatch});
 
     // The shed: reaching it ends the mission.
     {
