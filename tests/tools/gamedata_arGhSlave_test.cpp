@@ -1,7 +1,8 @@
 // Act 2's first mission in the game data: Act 1 chains to it, its name puts it in the second act,
-// it places the camp's soldiers by their models (grenades on the elite trooper only) and the
-// vampire with the bone springs its class reads, and its script marks an officer of the act's
-// target list eliminated.
+// it places the camp's soldiers by their models (grenades on the elite trooper only), each with a
+// pistol in his hand, and the vampire with the bone springs its class reads, its rooms have cells
+// for the jet pack trooper to fly by, and its script marks an officer of the act's target list
+// eliminated.
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/officerRoster.h"
@@ -9,6 +10,8 @@
 #include "tools/gamedata/arGhSlave.h"
 #include "tools/gamedata/gameData.h"
 #include "tools/gamedata/laChurch.h"
+#include "tools/level/levelbuilder.h"
+#include "tools/level/roompaths.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +75,56 @@ TEST(ArGhSlaveData, TheCampsSoldiersWearTheirModelsAndOnlyTheEliteCarriesGrenade
         EXPECT_EQ(lastValue(block) != "0", c.grenades) << block;
     }
     EXPECT_NE(actorBlock(text, "CVampire", arghslave::kVampireName).find("\"vamp.dfm\""), std::string::npos);
+}
+
+// Each soldier holds his own pistol in his right hand: the gun names him as its carrier and lies
+// at his right hand facing his way, and his carry hand names the gun.
+TEST(ArGhSlaveData, EverySoldierHoldsAPistolInHisRightHand) {
+    const std::string text = arghslave::missionText();
+    for (const char* const name :
+         {arghslave::kOfficerName, arghslave::kGuardName, arghslave::kEliteName, arghslave::kJetpackName}) {
+        SCOPED_TRACE(name);
+        const std::string gunName = std::string(name) + arghslave::kSoldierGunSuffix;
+        const std::string gun = actorBlock(text, "CGun", gunName);
+        ASSERT_FALSE(gun.empty());
+        EXPECT_TRUE(std::regex_search(gun, std::regex("\"" + std::string(name) + "\"\\s*// carriedByActor")))
+            << gun;
+        EXPECT_TRUE(std::regex_search(gun, std::regex("\"MAUSER\\.SMF\"\\s*// modelName"))) << gun;
+        const std::string soldier = actorBlock(text, "CSoldier", name);
+        EXPECT_TRUE(std::regex_search(soldier, std::regex("1\\s*// carry hand\\s*\"" + gunName +
+                                                          "\"\\s*// carry actor")))
+            << soldier;
+    }
+    // The hand of the rig the game binds, above his feet.
+    const arghslave::Point hand = arghslave::soldierRightHand("ggg_elite");
+    EXPECT_GT(hand[1], 1.0f);
+}
+
+// Every room of the camp gives the jet pack trooper cells to fly by, above its floor and under its
+// ceiling, and his script greets her in the quarry with the elite trooper's grenade.
+TEST(ArGhSlaveData, EveryRoomHasFlyingCellsAndTheEliteThrowsAsSheEntersTheQuarry) {
+    std::string error;
+    const levelwriter::SLevelDesc level = levelbuilder::buildLevel(arghslave::levelPlan(), error);
+    ASSERT_EQ(error, "");
+    for (const arghslave::SRoomPlace& room : arghslave::kRooms) {
+        SCOPED_TRACE(room.name);
+        int32_t flying = 0;
+        for (const levelwriter::SPathCellDesc& cell : level.cells) {
+            const bool inside = cell.position[0] > room.x0 && cell.position[0] < room.x1 &&
+                                cell.position[2] > room.z0 && cell.position[2] < room.z1;
+            if (inside && cell.flags == levelbuilder::kFlyingCell) {
+                ++flying;
+                EXPECT_FLOAT_EQ(cell.position[1], room.floor + arghslave::kFlightHeight);
+                EXPECT_LT(cell.position[1], room.ceiling);
+            }
+        }
+        EXPECT_GT(flying, 0);
+    }
+    const std::string script = arghslave::scriptSource();
+    const size_t entered = script.find(std::string("waitFor(") + arghslave::kQuarryFlag + ")");
+    const size_t thrown = script.find(std::string("tossGrenade(") + arghslave::kEliteName + ", $)");
+    ASSERT_NE(thrown, std::string::npos) << script;
+    EXPECT_LT(entered, thrown);
 }
 
 TEST(ArGhSlaveData, TheVampiresBoneSpringsAndEveryModelAreRowsOfTheMission) {

@@ -462,6 +462,77 @@ TEST_F(LevelBuilderTest, PathsRunThroughTheOpeningsOnly) {
     EXPECT_EQ(walk({20.0f, 0.0f, 28.0f}, {76.0f, 6.0f, 52.0f}), (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
+// The open hall with a flier's lattice 8 over its floor, ramp and raised floor included.
+TEST_F(LevelBuilderTest, AFlyingRoomGivesFliersCellsAboveItsFloorJoinedToTheWalkingCells) {
+    SLevelPlan plan = fourRooms();
+    plan.rooms[1].flightHeight = 8.0f;
+    build(plan);
+    expectLinksWalkable();
+    const levelwriter::SBox& hall = plan.rooms[1].box;
+    int32_t flying = 0;
+    for (int32_t i = 0; i < pathCellCount; ++i) {
+        const SPathCell& cell = pathCells[i];
+        if (cell.flags == kPathCellGround) {
+            continue;
+        }
+        ASSERT_EQ(cell.flags, kPathCellKind4) << "cell " << i;
+        ++flying;
+        EXPECT_EQ(gPortalSet.findRoom(cell.position), 1) << "cell " << i << " flies in the hall";
+        CCollisionInfo probe;
+        const float ground = gSet->getGroundHeight(cell.position, 0.0f, &probe);
+        EXPECT_NEAR(cell.position.y - ground, 8.0f, kEps) << "cell " << i;
+        int32_t below = 0;
+        int32_t level = 0;
+        for (const int32_t n : cell.neighbours) {
+            if (n < 0) {
+                break;
+            }
+            if (pathCells[n].flags == kPathCellGround) {
+                ++below;
+                EXPECT_NEAR(pathCells[n].position.x, cell.position.x, kEps);
+                EXPECT_NEAR(pathCells[n].position.z, cell.position.z, kEps);
+            } else {
+                ++level;
+            }
+        }
+        EXPECT_EQ(below, 1) << "cell " << i << " is joined to the walking cell under it";
+        EXPECT_GE(level, 2) << "cell " << i;
+    }
+    // Every other walking cell of the hall's 8 by 8 has one above it.
+    EXPECT_EQ(flying, 16);
+
+    // A flier asks for a point 9 over the hall's floor from the start room and gets there through
+    // the cells above the floor; a walker's way to the floor under it keeps to the walking cells.
+    const CVector high{(hall.min[0] + hall.max[0]) * 0.5f, 9.0f, 6.0f};
+    SPathRequest flier;
+    flier.init();
+    flier.cellMask = kPathCellGround | kPathCellKind4;
+    flier.start = {20.0f, 0.0f, 16.0f};
+    flier.destination = high;
+    bool flew = false;
+    for (int32_t step = 0; step < 40 && flier.getNextWaypoint() == 0; ++step) {
+        flew = flew || flier.nextWaypoint.y > 7.0f;
+        if ((flier.nextWaypoint - flier.start).length() < 0.1f) {
+            break;
+        }
+        flier.start = flier.nextWaypoint;
+    }
+    EXPECT_TRUE(flew) << "the way goes up through the flier's cells";
+    EXPECT_LT((flier.start - high).length(), 6.0f) << "the flier reaches the point";
+    SPathRequest walker;
+    walker.init();
+    walker.start = {20.0f, 0.0f, 16.0f};
+    walker.destination = {high.x, 0.0f, high.z};
+    for (int32_t step = 0; step < 40 && walker.getNextWaypoint() == 0; ++step) {
+        EXPECT_LT(walker.nextWaypoint.y, 1.0f) << "step " << step;
+        if ((walker.nextWaypoint - walker.start).length() < 0.1f) {
+            break;
+        }
+        walker.start = walker.nextWaypoint;
+    }
+    EXPECT_LT((walker.start - walker.destination).length(), 6.0f) << "the walker reaches the floor under it";
+}
+
 TEST_F(LevelBuilderTest, TheTrainingRouteBuildsAndIsOpen) {
     const SLevelPlan plan = trainingRooms();
     build(plan);
@@ -540,6 +611,10 @@ TEST(LevelBuilder, RefusesBadPlansWithTheReason) {
         {"more cells than the game holds", [](SLevelPlan& p) { p.cellSpacing = 0.5f; },
          "the navigation graph needs 12800 cells, more than 2000: use a larger cell spacing"},
         {"no cell spacing", [](SLevelPlan& p) { p.cellSpacing = 0.0f; }, "the cell spacing must be above 0"},
+        {"flying through the ceiling over a raised floor", [](SLevelPlan& p) { p.rooms[1].flightHeight = 14.0f; },
+         "room \"hall\" has its flight height above its ceiling"},
+        {"a flight height below the floor", [](SLevelPlan& p) { p.rooms[1].flightHeight = -1.0f; },
+         "room \"hall\" has a flight height below 0"},
     };
     for (const auto& c : cases) {
         SLevelPlan plan = fourRooms();

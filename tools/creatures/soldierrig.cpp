@@ -163,7 +163,19 @@ SCreatureRigDesc soldierRig(const std::string& base) {
     SStateMotion toss;
     toss.state = kSoldierThrowState;
     toss.events = {{kSoldierReleaseFrame, kSoldierReleaseEvent}};
+    toss.endState = kSoldierReadyState;
+    toss.adoptAtEnd = true;
     rig.motions.push_back(toss);
+    for (const SSoldierHandOver& over : kSoldierHandOvers) {
+        SStateMotion m;
+        m.state = over.state;
+        m.endState = over.next;
+        m.adoptAtEnd = true;
+        if (over.event != 0) {
+            m.events = {{m.frames - 1, over.event}};
+        }
+        rig.motions.push_back(m);
+    }
     const struct {
         const char* name;
         int32_t state;

@@ -15,6 +15,7 @@ namespace creaturerig {
 
 constexpr int32_t kSoldierStateCount = 337;
 constexpr int32_t kSoldierReadyState = 1;
+constexpr int32_t kSoldierCrouchState = 29;
 // A walk whose motion raises this footstep code at frames 2 and 7 of its ten.
 constexpr int32_t kSoldierWalkState = 5;
 constexpr int32_t kSoldierFootstepEvent = 1;
@@ -43,6 +44,27 @@ constexpr int32_t kSoldierStrikePhaseStep = 2;
 constexpr int32_t kSoldierThrowState = 155;
 constexpr int32_t kSoldierReleaseFrame = 6;
 constexpr int32_t kSoldierReleaseEvent = 12;
+
+// The motions that hand over to another state at their end, as the soldier's handler neither
+// thinks nor chooses in them: the first aims (146-148) go over into their shots, the shots (149,
+// 150, 166, 168) into the waiting aims, the throws (155, 159) and the reloads
+// (175-177) into the ready stand, the crouched reloads (178, 179) into the crouch, the reload in
+// flight (113) into the hover; the knife's draw (182, 184) and sheathe (183, 185)
+// raise their signal at the last frame and end in the ready stand.
+constexpr int32_t kSoldierKnifeDrawnEvent = 2011;
+constexpr int32_t kSoldierKnifeSheathedEvent = 2012;
+struct SSoldierHandOver {
+    int32_t state;
+    int32_t next;
+    int32_t event;  // 0: none
+};
+constexpr SSoldierHandOver kSoldierHandOvers[] = {
+    {146, 149, 0}, {147, 150, 0}, {148, 151, 0},
+    {149, 152, 0}, {150, 153, 0}, {166, 167, 0}, {168, 169, 0}, {159, kSoldierReadyState, 0},
+    {175, kSoldierReadyState, 0}, {176, kSoldierReadyState, 0}, {177, kSoldierReadyState, 0},
+    {178, kSoldierCrouchState, 0}, {179, kSoldierCrouchState, 0}, {113, 114, 0},
+    {182, kSoldierReadyState, kSoldierKnifeDrawnEvent}, {184, kSoldierReadyState, kSoldierKnifeDrawnEvent},
+    {183, kSoldierReadyState, kSoldierKnifeSheathedEvent}, {185, kSoldierReadyState, kSoldierKnifeSheathedEvent}};
 
 // The jet's take-off (ten frames) ends in the hover, its jets-off in the ready stand.
 constexpr int32_t kSoldierTakeOffState = 111;

@@ -2,6 +2,7 @@
 #include "tools/gamedata/actPlacement.h"
 
 #include "core/world/groundType.h"
+#include "tools/creatures/creaturelook.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/creatures/vampirerig.h"
 #include "tools/gamedata/canvas.h"
@@ -35,6 +36,7 @@ levelbuilder::SRoomPlan room(const int32_t index, const bool outdoors, const int
     plan.wallMaterial = wall;
     plan.ceilingMaterial = kBoards;
     plan.groundType = groundType;
+    plan.flightHeight = kFlightHeight;
     return plan;
 }
 
@@ -51,6 +53,11 @@ actmission::SActCreature soldier(const std::string& base, const uint32_t skin, c
 }
 
 }  // namespace
+
+Point soldierRightHand(const std::string& model) {
+    const creaturerig::SCreatureRigDesc rig = soldier(model, 0u, 0u).rig();
+    return creaturerig::lookRestPoint(rig, creaturerig::rigBoneIndex(rig, "Bip01 R Hand"));
+}
 
 levelbuilder::SLevelPlan levelPlan() {
     levelbuilder::SLevelPlan plan;

@@ -62,9 +62,18 @@ constexpr Point kGate = {12.0f, 0.0f, 116.0f};
 constexpr const char* kVampireName = "vampire1";
 constexpr Point kVampire = {25.0f, 0.0f, 138.0f};
 constexpr const char* kEliteName = "elite1";
-constexpr Point kElite = {30.0f, 0.0f, 196.0f};
+constexpr int32_t kEliteGrenades = 3;
+constexpr Point kElite = {28.0f, 0.0f, 176.0f};
 constexpr const char* kJetpackName = "jetpack1";
-constexpr Point kJetpack = {0.0f, 0.0f, 200.0f};
+// The jet pack trooper keeps watch over the far corner of the quarry by the shed only.
+constexpr Point kJetpack = {44.0f, 0.0f, 208.0f};
+constexpr float kJetpackWatch = 30.0f;
+
+// Every soldier of the camp carries a pistol named after him with this ending.
+constexpr const char* kSoldierGunSuffix = "_gun";
+// The jet pack trooper's cells fly this high over the floor of every room of the camp, under the
+// lowest ceiling, so that he finds his way to a point above anyone he hunts.
+constexpr float kFlightHeight = 8.0f;
 
 // The shed: reaching it ends the mission.
 constexpr const char* kExitTrigger = "trgShed";
@@ -95,6 +104,10 @@ constexpr const char* kSkyBase = "gh_sky";
 
 constexpr const char* kMusic = "music_ar_gh_slave.wav";
 constexpr const char* kAmbient = "wind-eerie.wav";
+
+// Where the right hand of the camp's soldier model rests, in his own frame from his feet: a gun
+// he carries lies there when the mission starts, pointing his way, and is held so.
+Point soldierRightHand(const std::string& model);
 
 // The mission as the act frame makes it.
 actmission::SActMission mission();

@@ -22,6 +22,7 @@
 #include "tools/mission/soldierwriter.h"
 #include "tools/mission/vampirewriter.h"
 
+#include <cmath>
 #include <string>
 
 namespace arghslave {
@@ -48,6 +49,67 @@ constexpr float kGuardHitPoints = 80.0f;
 constexpr float kTrooperHitPoints = 80.0f;
 constexpr float kVampireHitPoints = 150.0f;
 constexpr float kFacingSouth = 3.14159265f;
+// The camp's soldiers carry the pistol with a full clip and spare rounds.
+constexpr int32_t kSoldierRounds = 40;
+// The carry hand a soldier's gun is in: his right.
+constexpr int32_t kRightHand = 1;
+
+// How a soldier of the camp is set: his model and grenades, and the persona rows that decide how
+// keenly he shoots and throws.
+struct SCampSoldier {
+    const char* name;
+    Point at;
+    float hitPoints;
+    const char* patrol;
+    const char* model;
+    int32_t grenades;
+    float marksmanship;
+    float aggression;
+    // How far he keeps watch.
+    float guardDistance = 100.0f;
+};
+
+// The soldier with the pistol in his right hand: the gun's block names him as its carrier and his
+// carry hand names the gun, as the game writes a carried weapon.
+void addArmedSoldier(missionwriter::SMission& mission, const SCampSoldier& camp) {
+    const std::string gun = std::string(camp.name) + kSoldierGunSuffix;
+    {
+        // His pose at the start holds the gun where it lies: at his right hand, facing his way.
+        const Point hand = soldierRightHand(camp.model);
+        const float c = std::cos(kFacingSouth);
+        const float s = std::sin(kFacingSouth);
+        const Point at = {camp.at[0] + c * hand[0] + s * hand[2], camp.at[1] + hand[1],
+                          camp.at[2] - s * hand[0] + c * hand[2]};
+        CBlock block = placedAt(at, kFacingSouth);
+        missionwriter::SWeaponProps weapon;
+        weapon.modelName = trainingart::kGunModel;
+        weapon.carriedByActor = camp.name;
+        weapon.ammoCount = kSoldierRounds;
+        missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
+        missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
+        missionwriter::addActor(mission, "CGun", gun, block);
+    }
+    CBlock block = placedAt(camp.at, kFacingSouth);
+    missionwriter::SCharacterProps character;
+    character.hitPoints = camp.hitPoints;
+    character.maxHitPoints = camp.hitPoints;
+    missionwriter::SCarryEntry held;
+    held.hand = kRightHand;
+    held.actor = gun;
+    character.hands.push_back(held);
+    missionwriter::characterProps(block, CCharacter::actorType.currentVersion, character);
+    missionwriter::SEnemyProps enemy;
+    enemy.patrolNamePattern = camp.patrol;
+    enemy.persona[4] = camp.marksmanship;
+    enemy.persona[8] = camp.aggression;
+    enemy.guardDistance = camp.guardDistance;
+    missionwriter::enemyProps(block, CEnemy::kVersion, enemy);
+    missionwriter::SSoldierProps soldier;
+    soldier.modelName = std::string(camp.model) + ".dfm";
+    soldier.grenadeCount = camp.grenades;
+    missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
+    missionwriter::addActor(mission, "CSoldier", camp.name, block);
+}
 
 }  // namespace
 
@@ -63,25 +125,11 @@ std::string missionText() {
 
     // The compound: the engineer by the pens' gate and the slave guard on his rounds; the gate
     // opens on the engineer's death.
-    {
-        CBlock block = enemyAt(kOfficerStart, kFacingSouth, kOfficerHitPoints, "");
-        missionwriter::SSoldierProps soldier;
-        soldier.modelName = "ggg_hazmat.dfm";
-        soldier.grenadeCount = 0;
-        missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
-        missionwriter::addActor(mission, "CSoldier", kOfficerName, block);
-    }
+    addArmedSoldier(mission, {kOfficerName, kOfficerStart, kOfficerHitPoints, "", "ggg_hazmat", 0, 0.3f, 0.4f});
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
         addWayPoint(mission, "gh_patrol" + std::to_string(i + 1), kPatrol[i]);
     }
-    {
-        CBlock block = enemyAt(kGuardStart, kFacingSouth, kGuardHitPoints, kPatrolPattern);
-        missionwriter::SSoldierProps soldier;
-        soldier.modelName = "argslaveshirt.dfm";
-        soldier.grenadeCount = 0;
-        missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
-        missionwriter::addActor(mission, "CSoldier", kGuardName, block);
-    }
+    addArmedSoldier(mission, {kGuardName, kGuardStart, kGuardHitPoints, kPatrolPattern, "argslaveshirt", 0, 0.4f, 0.5f});
     actmission::addFlagGate(mission, kGateName, kGate, kOfficerDeadFlag, GROUND_METAL);
 
     // The pens and their vampire.
@@ -94,22 +142,9 @@ std::string missionText() {
 
     // The quarry: the elite trooper with his grenades and the jet pack trooper.
     addFlagTrigger(mission, kQuarryTrigger, {kRouteX, 0.0f, kRooms[kQuarry].z0 + 4.0f}, 6.0f, kQuarryFlag);
-    {
-        CBlock block = enemyAt(kElite, kFacingSouth, kTrooperHitPoints, "");
-        missionwriter::SSoldierProps soldier;
-        soldier.modelName = "ggg_elite.dfm";
-        soldier.grenadeCount = 2;
-        missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
-        missionwriter::addActor(mission, "CSoldier", kEliteName, block);
-    }
-    {
-        CBlock block = enemyAt(kJetpack, kFacingSouth, kTrooperHitPoints, "");
-        missionwriter::SSoldierProps soldier;
-        soldier.modelName = "ggg_jetpack.dfm";
-        soldier.grenadeCount = 0;
-        missionwriter::soldierProps(block, CSoldier::kVersion, soldier);
-        missionwriter::addActor(mission, "CSoldier", kJetpackName, block);
-    }
+    addArmedSoldier(mission, {kEliteName, kElite, kTrooperHitPoints, "", "ggg_elite", kEliteGrenades, 0.6f, 1.5f});
+    addArmedSoldier(mission,
+                    {kJetpackName, kJetpack, kTrooperHitPoints, "", "ggg_jetpack", 0, 0.5f, 0.6f, kJetpackWatch});
 
     // The shed: reaching it ends the mission.
     {

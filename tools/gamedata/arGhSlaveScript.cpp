@@ -31,6 +31,8 @@ std::string scriptSource() {
     s.line(std::string("waitFor(") + kPensFlag + ")");
     s.line("dbTimedDisplay(gh_pens)");
     s.line(std::string("waitFor(") + kQuarryFlag + ")");
+    s.line("// The elite trooper greets her in the quarry with a grenade.");
+    s.line(std::string("tossGrenade(") + kEliteName + ", $)");
     s.line("lightning()");
     s.objective(kObjectivePens, "Turnkey", false);
     s.objective(kObjectiveShed, "Explosive", true);

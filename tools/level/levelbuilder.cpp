@@ -105,6 +105,20 @@ bool checkRoom(const SLevelPlan& plan, const SRoomPlan& room, std::string& error
             }
         }
     }
+    if (!(room.flightHeight >= 0.0f) || !std::isfinite(room.flightHeight)) {
+        error = name + " has a flight height below 0";
+        return false;
+    }
+    if (room.flightHeight > 0.0f) {
+        float top = room.box.min[1];
+        for (const SFloorPiece& piece : room.floor) {
+            top = std::max({top, piece.yAtZ0, piece.yAtZ1});
+        }
+        if (!(top + room.flightHeight < room.box.max[1])) {
+            error = name + " has its flight height above its ceiling";
+            return false;
+        }
+    }
     const SBox extent = roomExtent(room);
     for (int32_t k = 0; k < 3; ++k) {
         const float origin = room.box.min[k];

@@ -48,6 +48,9 @@ struct SRoomPlan {
     float regionBelow = 0.0f;
     // Empty: one light under the middle of the ceiling reaching the farthest floor corner.
     std::vector<SRoomLight> lights;
+    // Above 0: this far over the floor, a flier's lattice of cells at twice the walking cells'
+    // step, each joined to the walking cell under it; it must stay under the ceiling.
+    float flightHeight = 0.0f;
 };
 
 // A hole in the wall two rooms share, as a rectangle in world units: along the wall (x for a

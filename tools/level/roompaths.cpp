@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace levelbuilder {
 
 namespace {
 
 using levelwriter::SPathCellDesc;
+
+// A flier's cell joins its four neighbours along the axes and two on one diagonal.
+constexpr std::pair<int32_t, int32_t> kFlierSteps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, -1}, {-1, 1}};
 
 // A room's lattice: columns along x, rows along z, cells centred in equal steps.
 struct SLattice {
@@ -17,6 +21,13 @@ struct SLattice {
     int32_t rows = 1;
     float stepX = 0.0f;
     float stepZ = 0.0f;
+    // The flier's cells over every other walking cell in both directions; none when count is 0.
+    int32_t flyFirst = 0;
+    int32_t flyColumns = 0;
+    int32_t flyRows = 0;
+    bool under(const int32_t row, const int32_t column) const {
+        return flyColumns > 0 && row % 2 == 0 && column % 2 == 0;
+    }
 };
 
 int32_t stepsOver(const float length, const float spacing) {
@@ -140,6 +151,12 @@ bool buildPathCells(const SLevelPlan& plan, const std::vector<CRoomFloor>& floor
         lattice.stepX = (room.box.max[0] - room.box.min[0]) / static_cast<float>(lattice.columns);
         lattice.stepZ = (room.box.max[2] - room.box.min[2]) / static_cast<float>(lattice.rows);
         total += lattice.columns * lattice.rows;
+        if (room.flightHeight > 0.0f) {
+            lattice.flyFirst = total;
+            lattice.flyColumns = (lattice.columns + 1) / 2;
+            lattice.flyRows = (lattice.rows + 1) / 2;
+            total += lattice.flyColumns * lattice.flyRows;
+        }
         lattices.push_back(lattice);
     }
     if (total > kMaxLevelPathCells) {
@@ -162,6 +179,32 @@ bool buildPathCells(const SLevelPlan& plan, const std::vector<CRoomFloor>& floor
                 cell.normal = floor.normalOf(owner);
             }
         }
+        // The flier's cells first take a slot of the walking cells under them, which then give
+        // up their diagonal toward +x +z.
+        for (int32_t row = 0; row < lattice.flyRows; ++row) {
+            for (int32_t column = 0; column < lattice.flyColumns; ++column) {
+                const int32_t index = lattice.flyFirst + row * lattice.flyColumns + column;
+                const int32_t below = lattice.first + 2 * row * lattice.columns + 2 * column;
+                SPathCellDesc& cell = cells[index];
+                cell.position = cells[below].position;
+                cell.position[1] += room.flightHeight;
+                cell.normal = {0.0f, 1.0f, 0.0f};
+                cell.flags = kFlyingCell;
+                link(cells, index, below);
+            }
+        }
+        for (int32_t row = 0; row < lattice.flyRows; ++row) {
+            for (int32_t column = 0; column < lattice.flyColumns; ++column) {
+                const int32_t index = lattice.flyFirst + row * lattice.flyColumns + column;
+                for (const auto& [dr, dc] : kFlierSteps) {
+                    const int32_t rr = row + dr;
+                    const int32_t cc = column + dc;
+                    if (rr >= 0 && rr < lattice.flyRows && cc >= 0 && cc < lattice.flyColumns) {
+                        link(cells, index, lattice.flyFirst + rr * lattice.flyColumns + cc);
+                    }
+                }
+            }
+        }
         for (int32_t row = 0; row < lattice.rows; ++row) {
             for (int32_t column = 0; column < lattice.columns; ++column) {
                 const int32_t index = lattice.first + row * lattice.columns + column;
@@ -170,6 +213,9 @@ bool buildPathCells(const SLevelPlan& plan, const std::vector<CRoomFloor>& floor
                         const int32_t rr = row + dr;
                         const int32_t cc = column + dc;
                         if ((dr == 0 && dc == 0) || rr < 0 || rr >= lattice.rows || cc < 0 || cc >= lattice.columns) {
+                            continue;
+                        }
+                        if (dr == dc && lattice.under(std::min(row, rr), std::min(column, cc))) {
                             continue;
                         }
                         const int32_t other = lattice.first + rr * lattice.columns + cc;

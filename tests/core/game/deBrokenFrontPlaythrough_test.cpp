@@ -6,13 +6,17 @@
 #include "tests/core/game/ActPlayFixture.h"
 
 #include "Mini3DDefaults.h"
+#include "core/effects/fire.h"
 #include "core/game/officerRoster.h"
 #include "renderers/null/vyxnull.h"
 #include "tools/gamedata/deBrokenFront.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,8 +53,29 @@ CRouteBuilder frontRoute() {
     return r;
 }
 
+// The same way to the ruins; there she goes across the rubble to Heinrich as he steps out behind
+// her, and strikes.
+CRouteBuilder heinrichRoute() {
+    CRouteBuilder r;
+    r.rest(10);
+    r.run(80);
+    strikes(r, 16);
+    r.press(actplay::kWeaponModeForward, 20);
+    for (int32_t i = 0; i < 6; ++i) {
+        r.press(actplay::kWeaponAttack, 8);
+        r.strike(18);
+    }
+    r.run(60);
+    r.check("in the cellar", {layout::kRouteX, 0.0f, 118.0f}, 22.0f);
+    r.run(30);
+    r.strafe(30, -1.0f);
+    strikes(r, 10);
+    return r;
+}
+
 class DeBrokenFrontPlaythroughTest : public ::testing::Test {
 protected:
+    virtual CRouteBuilder route() const { return frontRoute(); }
     void SetUp() override {
         ASSERT_TRUE(screen.open(64, 48));
         const actmission::SActMission* const mission = actmission::findActMission(layout::kRootName);
@@ -58,7 +83,7 @@ protected:
         std::fill(std::begin(gGame->officerEliminated), std::end(gGame->officerEliminated), 0);
         savedUnlockMask = actUnlockMask;
         actUnlockMask = 3;
-        run.begin(folder, *mission, frontRoute());
+        run.begin(folder, *mission, route());
         // The roster as start-up fills it: the script finds the officer by his tag.
         initOfficerRoster();
     }
@@ -120,6 +145,91 @@ TEST_F(DeBrokenFrontPlaythroughTest, TheHeroineKillsTheOfficerPassesTheNestAndHe
     }
     EXPECT_EQ(complaints, std::vector<std::string>{});
     EXPECT_FALSE(fileExists(folder.file("errorlog.txt"))) << readFile(folder.file("errorlog.txt"));
+}
+
+// The bullets the heroine fires, by serial, beside the game's own effects.
+class CShotWatch : public CFire {
+public:
+    CShotWatch() : saved(gFire) { gFire = this; }
+    ~CShotWatch() override { gFire = saved; }
+    CShotWatch(const CShotWatch&) = delete;
+    CShotWatch& operator=(const CShotWatch&) = delete;
+    void createBullet(const CVector& position, const CVector& direction, const SDamageInfo& hit) override {
+        serials.insert(hit.serial);
+        CFire::createBullet(position, direction, hit);
+    }
+    std::set<uint32_t> serials;
+
+private:
+    CFire* saved;
+};
+
+// Heinrich's last hit taken and his motion state, frame by frame.
+std::vector<std::pair<uint32_t, int32_t>> gHeinrichFrames;
+
+void watchHeinrich(const char* const step) {
+    actplay::watchAct(step);
+    if (std::strcmp(step, "drawing") == 0 && menuPage == 0 && actplay::gActWatch.root == gMission.rootName) {
+        CBraskActor* const actor = gMission.findActor(layout::kHeinrichName);
+        CCharacter* const heinrich = actor != nullptr ? castActor<CCharacter>(actor) : nullptr;
+        int32_t state = -1;
+        int32_t other = -1;
+        float weight = 0.0f;
+        if (heinrich != nullptr) {
+            heinrich->motion.getStateBlend(&state, &weight, &other);
+        }
+        gHeinrichFrames.push_back({heinrich != nullptr ? heinrich->lastDamageSerialSeen : 0u, state});
+    }
+}
+
+class DeBrokenFrontHeinrichTest : public DeBrokenFrontPlaythroughTest {
+protected:
+    CRouteBuilder route() const override { return heinrichRoute(); }
+};
+
+// Heinrich comes in behind her; she turns on him: her blade's blow lands and he reels from it, but
+// only a blood-raged blade or Dorid Ored takes his health, so he is not stopped here, and she lives.
+TEST_F(DeBrokenFrontHeinrichTest, SheStrikesHeinrichInTheRuinsAndHeReelsFromTheBlow) {
+    CShotWatch shots;
+    gHeinrichFrames.clear();
+    actplay::SActWatch& w = actplay::gActWatch;
+    w = actplay::SActWatch();
+    w.root = layout::kRootName;
+    w.frameLimit = run.route.length() + 150;
+    w.watched = {layout::kHeinrichName};
+    w.deadAt[layout::kHeinrichName] = -1;
+    seedRandom(actplay::kRandomSeed);
+    setGameLoopStepObserver(watchHeinrich);
+    gGame->startMission(layout::kMissionFile);
+    setGameLoopStepObserver(nullptr);
+    const std::string where = run.table(w);
+    ASSERT_TRUE(w.routeStarted) << run.log();
+    EXPECT_EQ(run.missedCheckpoints(w), "") << where;
+
+    // A hit he takes that is none of her bullets is her blade's; his hit reactions are the states
+    // 110 to 123, which he takes within a second of it.
+    constexpr int32_t kFirstReaction = 110;
+    constexpr int32_t kLastReaction = 123;
+    constexpr size_t kReactionFrames = 30;
+    int32_t reeledAt = -1;
+    for (size_t f = 1; f < gHeinrichFrames.size() && reeledAt < 0; ++f) {
+        const uint32_t serial = gHeinrichFrames[f].first;
+        if (serial == gHeinrichFrames[f - 1].first || serial == 0 || shots.serials.count(serial) != 0) {
+            continue;
+        }
+        for (size_t g = f; g < gHeinrichFrames.size() && g < f + kReactionFrames; ++g) {
+            if (gHeinrichFrames[g].second >= kFirstReaction && gHeinrichFrames[g].second <= kLastReaction) {
+                reeledAt = static_cast<int32_t>(g);
+                break;
+            }
+        }
+    }
+    EXPECT_GE(reeledAt, 0) << "no blow of hers made him reel\n" << where;
+    const std::vector<actplay::Point>& places = w.placesOf.at(layout::kHeinrichName);
+    ASSERT_FALSE(places.empty());
+    EXPECT_LT(w.deadAt.at(layout::kHeinrichName), 0) << "he is not stopped here";
+    EXPECT_FALSE(w.gameOver) << where;
+    EXPECT_GT(w.lowestHealth, 0.0f) << where;
 }
 
 }  // namespace
