@@ -1,7 +1,7 @@
 // The creatures' game looks drawn through the OpenGL back end without a display, read back from
 // the window: a looked soldier facing the camera shows its painted face, uniform and boots where
 // they belong. One picture of each look is kept as "<look>.tga" in $VYX_SHOTS_DIR/creature-looks
-// (build/Testing/creature-looks by default) to look at.
+// (build/Testing/creature-looks by default) to look at. A fallen soldier lies low where he stood.
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestModels.h"
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -265,6 +267,36 @@ TEST_F(CreatureLookGLTest, EveryLookDraws) {
         }
         EXPECT_GT(drawn, kW * kH / 20) << base;
     }
+}
+
+// The rows the drawn body covers, top and bottom (the picture's first row is its top).
+std::pair<int32_t, int32_t> coveredRows(const std::vector<uint32_t>& picture) {
+    int32_t top = kH;
+    int32_t bottom = -1;
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) {
+            if (picture[static_cast<size_t>(y) * kW + x] != 0x203040u) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+// A soldier at the end of his fall lies low on the ground where he stood tall.
+TEST_F(CreatureLookGLTest, AFallenSoldierLiesLowWhereHeStoodTall) {
+    // Struck from the front: the fall onto his back, ten frames.
+    const int32_t fall = 234;
+    const auto [standTop, standBottom] = coveredRows(draw("soldier", 3.0f, 14.0f, fall, 0.0f, "soldier-falling"));
+    const auto [lieTop, lieBottom] = coveredRows(draw("soldier", 3.0f, 14.0f, fall, 10.0f, "soldier-fallen"));
+    ASSERT_LT(standTop, standBottom) << "the standing soldier is drawn";
+    ASSERT_LT(lieTop, lieBottom) << "the fallen soldier is drawn";
+    const int32_t standing = standBottom - standTop;
+    EXPECT_GT(standing, kH / 4);
+    EXPECT_LT(lieBottom - lieTop, standing / 2) << "he lies low";
+    // His head came down: the top of the drawn body is well below where it stood.
+    EXPECT_GT(lieTop, standTop + standing / 2);
 }
 
 }  // namespace
