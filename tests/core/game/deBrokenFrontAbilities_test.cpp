@@ -50,9 +50,9 @@ protected:
     uint8_t savedUnlockMask = 3;
 };
 
-// Over the pistol, the officer killed in the dugout and his sentry shot, through the gate the
-// officer's death opens into the cellar (the play-through's way), then turned toward the nest by
-// the west wall and up to it.
+// Over the pistol, blows that kill the officer in the dugout and shots and blows at his sentry,
+// through the gate his death opens into the cellar (the play-through's way), then turned toward
+// the nest by the west wall and up to it.
 void toTheNest(CRouteBuilder& r) {
     r.rest(10);
     r.run(80);
