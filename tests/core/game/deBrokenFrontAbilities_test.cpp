@@ -78,7 +78,7 @@ void toTheNest(CRouteBuilder& r) {
 TEST_F(DeBrokenFrontAbilitiesTest, BlowsOnTheNestFillTheMeterAndDoridOredStarts) {
     CRouteBuilder r;
     toTheNest(r);
-    for (int32_t i = 0; i < 100; ++i) {
+    for (int32_t i = 0; i < 120; ++i) {
         r.strike(10);
     }
     const int32_t pressAt = r.length();
