@@ -1,6 +1,6 @@
 // The heroine's abilities in Act 1's first mission, played from "New Game" by recorded input on
-// the display-less back end: the harpoon thrown at the guard, blows in a combo on him, Dorid Ored
-// once her blows have filled the meter, and her death with the game-over page's "Continue".
+// the display-less back end: the harpoon thrown at the guard, blows in a combo on him, and her
+// death with the game-over page's "Continue".
 #include "tests/core/game/ActPlayFixture.h"
 
 #include "Mini3DDefaults.h"
@@ -185,53 +185,6 @@ TEST_F(LaChurchAbilitiesTest, SheDiesTheGameOverPageContinuesAndTheMissionPlaysA
     EXPECT_EQ(afterRestart, objectives) << where;
     EXPECT_GT(w.deadAt.at(layout::kGuardName), w.restartFrame) << "she kills him again\n" << where;
     EXPECT_STREQ(lastMissionFile, layout::kMissionFile);
-}
-
-// Blows on the guard, and on him as he falls, fill her bloodlust; with the meter full the Dorid
-// Ored button starts Dorid Ored: the activation motion, the red view, the meter draining, and
-// her blows promoted to the stronger ones.
-TEST_F(LaChurchAbilitiesTest, AFullBloodlustMeterLetsHerStartDoridOred) {
-    CRouteBuilder r;
-    r.rest(10);
-    r.run(90);
-    r.check("at the guard", {layout::kRouteX, 0.0f, 80.0f}, 6.0f);
-    for (int32_t i = 0; i < 46; ++i) {
-        r.strike(18);
-    }
-    const int32_t pressAt = r.length();
-    r.press(actplay::kDoridOred, 60);
-    for (int32_t i = 0; i < 4; ++i) {
-        r.strike(18);
-    }
-    r.rest(30);
-    run.begin(folder, *mission, r);
-    const actplay::SActWatch& w = run.play({layout::kGuardName});
-    const std::string where = run.table(w);
-    EXPECT_EQ(run.missedCheckpoints(w), "") << where;
-    const size_t press = static_cast<size_t>(pressAt);
-    ASSERT_LT(press, w.bloodlust.size()) << where;
-    EXPECT_GE(w.bloodlust[press], 30.0f) << "her blows filled the meter\n" << where;
-    // The press starts the activation motion, and the view turns to Dorid Ored after it.
-    EXPECT_EQ(w.heroStates.count(77), 1u) << where;
-    ASSERT_GE(w.firstRageFrame, pressAt) << "Dorid Ored never came\n" << where;
-    EXPECT_LT(w.firstRageFrame, pressAt + 60) << where;
-    // The meter drains at 2 a second of game time, which runs at half speed in Dorid Ored (3 over
-    // 90 frames of 1/30 s), and her blows add nothing to it meanwhile.
-    const size_t rage = static_cast<size_t>(w.firstRageFrame);
-    ASSERT_LT(rage + 150, w.bloodlust.size()) << where;
-    EXPECT_NEAR(w.bloodlust[rage + 30] - w.bloodlust[rage + 120], 2.0f * 0.5f * 90.0f / 30.0f, 0.3f) << where;
-    for (size_t f = rage + 1; f < rage + 150; ++f) {
-        ASSERT_LE(w.bloodlust[f], w.bloodlust[f - 1]) << "frame " << f << "\n" << where;
-    }
-    // Her opening blows are promoted to the stronger one (14) in Dorid Ored, and only there.
-    bool promoted = false;
-    for (size_t f = 0; f < w.heroStatePath.size(); ++f) {
-        if (w.heroStatePath[f] == 14) {
-            EXPECT_GE(f, rage) << where;
-            promoted = true;
-        }
-    }
-    EXPECT_TRUE(promoted) << where;
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// The heroine's abilities in Act 3's first mission, played from "New Game" by recorded input on
+// the display-less back end: her blows on the cellar's nest fill her bloodlust, and with the meter
+// full she starts Dorid Ored.
+#include "tests/core/game/ActPlayFixture.h"
+
+#include "Mini3DDefaults.h"
+#include "core/game/officerRoster.h"
+#include "renderers/null/vyxnull.h"
+#include "tools/gamedata/deBrokenFront.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace layout = debrokenfront;
+using actplay::CRouteBuilder;
+
+class DeBrokenFrontAbilitiesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.open(64, 48));
+        mission = actmission::findActMission(layout::kRootName);
+        ASSERT_NE(mission, nullptr);
+        std::fill(std::begin(gGame->officerEliminated), std::end(gGame->officerEliminated), 0);
+        savedUnlockMask = actUnlockMask;
+        actUnlockMask = 3;
+        std::copy(std::begin(gOfficerRoster), std::end(gOfficerRoster), std::begin(savedRoster));
+        initOfficerRoster();
+    }
+    void TearDown() override {
+        run.end();
+        std::copy(std::begin(savedRoster), std::end(savedRoster), std::begin(gOfficerRoster));
+        targetScreenTimer = 0.0f;
+        eliminatedOfficerIndex = -1;
+        actUnlockMask = savedUnlockMask;
+        screen.close();
+    }
+
+    SOfficer savedRoster[kOfficerRosterSize];
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    CNullTestScreen screen;
+    actplay::CActRun run;
+    const actmission::SActMission* mission = nullptr;
+    uint8_t savedUnlockMask = 3;
+};
+
+// Over the pistol, blows that kill the officer in the dugout and shots and blows at his sentry,
+// through the gate his death opens into the cellar (the play-through's way), then turned toward
+// the nest by the west wall and up to it.
+void toTheNest(CRouteBuilder& r) {
+    r.rest(10);
+    r.run(80);
+    r.check("in the dugout", {layout::kRouteX, 0.0f, 62.0f}, 12.0f);
+    for (int32_t i = 0; i < 16; ++i) {
+        r.strike(18);
+    }
+    r.press(actplay::kWeaponModeForward, 20);
+    for (int32_t i = 0; i < 6; ++i) {
+        r.press(actplay::kWeaponAttack, 8);
+        r.strike(18);
+    }
+    r.run(60);
+    r.check("in the cellar", {layout::kRouteX, 0.0f, 118.0f}, 22.0f);
+    r.turn(36, -1.0f);
+    r.run(14);
+    r.check("at the nest", {layout::kNest[0] + 5.0f, 0.0f, layout::kNest[2]}, 3.0f);
+}
+
+// Blows on the nest, a body that takes many before it dies, fill her bloodlust; with the meter
+// full the Dorid Ored button starts Dorid Ored: the activation motion, the red view, the meter
+// draining, and her blows promoted to the stronger ones.
+TEST_F(DeBrokenFrontAbilitiesTest, BlowsOnTheNestFillTheMeterAndDoridOredStarts) {
+    CRouteBuilder r;
+    toTheNest(r);
+    for (int32_t i = 0; i < 120; ++i) {
+        r.strike(10);
+    }
+    const int32_t pressAt = r.length();
+    r.press(actplay::kDoridOred, 60);
+    for (int32_t i = 0; i < 4; ++i) {
+        r.strike(18);
+    }
+    r.rest(30);
+    run.begin(folder, *mission, r);
+    const actplay::SActWatch& w = run.play({layout::kNestName});
+    const std::string where = run.table(w);
+    EXPECT_EQ(run.missedCheckpoints(w), "") << where;
+    const size_t press = static_cast<size_t>(pressAt);
+    ASSERT_LT(press, w.bloodlust.size()) << where;
+    EXPECT_GE(w.bloodlust[press], 30.0f) << "her blows filled the meter\n" << where;
+    // The nest was alive under every blow that counted.
+    const std::vector<float>& nestHealth = w.healthOf.at(layout::kNestName);
+    ASSERT_LT(press, nestHealth.size()) << where;
+    EXPECT_GT(nestHealth[press], 0.0f) << where;
+    EXPECT_LT(nestHealth[press], nestHealth.front()) << where;
+    // The press starts the activation motion, and the view turns to Dorid Ored after it.
+    EXPECT_EQ(w.heroStates.count(77), 1u) << where;
+    ASSERT_GE(w.firstRageFrame, pressAt) << "Dorid Ored never came\n" << where;
+    EXPECT_LT(w.firstRageFrame, pressAt + 60) << where;
+    // The meter drains at 2 a second of game time, which runs at half speed in Dorid Ored (3 over
+    // 90 frames of 1/30 s), and her blows add nothing to it meanwhile.
+    const size_t rage = static_cast<size_t>(w.firstRageFrame);
+    ASSERT_LT(rage + 150, w.bloodlust.size()) << where;
+    EXPECT_NEAR(w.bloodlust[rage + 30] - w.bloodlust[rage + 120], 2.0f * 0.5f * 90.0f / 30.0f, 0.3f) << where;
+    for (size_t f = rage + 1; f < rage + 150; ++f) {
+        ASSERT_LE(w.bloodlust[f], w.bloodlust[f - 1]) << "frame " << f << "\n" << where;
+    }
+    // Her opening blows are promoted to the stronger one (14) in Dorid Ored, and only there.
+    bool promoted = false;
+    for (size_t f = 0; f < w.heroStatePath.size(); ++f) {
+        if (w.heroStatePath[f] == 14) {
+            EXPECT_GE(f, rage) << where;
+            promoted = true;
+        }
+    }
+    EXPECT_TRUE(promoted) << where;
+}
+
+}  // namespace
