@@ -12,6 +12,8 @@
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
 #include "core/characters/mainchar.h"
+#include "core/effects/fire.h"
+#include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/officerRoster.h"
@@ -365,6 +367,13 @@ public:
         gWeather->boltBrightness = 0.0f;
         gWeather->centre = CVector{0.0f, 0.0f, 0.0f};
         gWeather->ambientSound[0] = '\0';
+        // The blood, marks and flames of the fight outlive the mission in the effect stores.
+        if (gGore != nullptr) {
+            gGore->reset();
+        }
+        if (gFire != nullptr) {
+            gFire->reset();
+        }
         gOverlay->resetForMission();
         hud::weaponPanelOn = 0;
         hud::weaponPanelTime = 0.0f;

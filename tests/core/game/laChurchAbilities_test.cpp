@@ -90,7 +90,7 @@ TEST_F(LaChurchAbilitiesTest, TheHarpoonHooksTheGuardDragsHimInAndHerKickSlamsHi
 void toTheGuardAndKillHim(CRouteBuilder& r) {
     r.rest(10);
     r.run(90);
-    r.check("at the guard", {layout::kRouteX, 0.0f, 80.0f}, 6.0f);
+    r.check("at the guard", {layout::kRouteX, 0.0f, layout::kRooms[layout::kNave].z0 + 22.0f}, 4.0f);
     for (int32_t i = 0; i < 14; ++i) {
         r.strike(18);
     }
@@ -106,7 +106,8 @@ TEST_F(LaChurchAbilitiesTest, TwoBladeStrikesInARowLandOnTheGuardAsACombo) {
     CRouteBuilder r;
     r.rest(10);
     r.run(90);
-    r.check("at the guard", {layout::kRouteX, 0.0f, 80.0f}, 6.0f);
+    // He has walked from his rounds to meet her: she stops against him at the nave's south end.
+    r.check("at the guard", {layout::kRouteX, 0.0f, layout::kRooms[layout::kNave].z0 + 22.0f}, 4.0f);
     for (int32_t i = 0; i < 4; ++i) {
         r.strike(10);
     }

@@ -54,7 +54,8 @@ CRouteBuilder churchRoute() {
     strikes(r, 4);
     r.run(30);
     strikes(r, 12);
-    r.run(110);
+    // Up the nave, through the crypt and over the bayou from where the fight left her.
+    r.run(130);
     const layout::SRoomPlace& landing = layout::kRooms[layout::kLanding];
     r.check("on the landing", {layout::kRouteX, 0.0f, (landing.z0 + landing.z1) / 2.0f}, (landing.z1 - landing.z0) / 2.0f);
     // On to the landing's end, should the fight have held her back.
