@@ -47,9 +47,11 @@ constexpr uint32_t kStorm = 0x00A0B098u;
 constexpr uint32_t kBrazier = 0x00FF9050u;
 
 // A soldier model of the camp on a skeleton of its own name, so that no other mission's rows
-// are needed to start this one.
+// are needed to start this one, wearing the model's game look.
 actmission::SActCreature soldier(const std::string& base, const uint32_t skin, const uint32_t accent) {
-    return {base, base, [base] { return playableRig(creaturerig::soldierRig(base)); }, skin, accent};
+    return {base, base,
+            [base] { return creaturerig::withGameLook(playableRig(creaturerig::soldierRig(base)), base); }, skin,
+            accent};
 }
 
 }  // namespace
@@ -121,7 +123,7 @@ actmission::SActMission mission() {
     // The camp's guards: a slave in a shirt guarding the others, the engineer in the hazmat dress
     // of the camp's works, an elite trooper with grenades and a jet pack trooper; and the vampire
     // of the pens, whose bone springs the class reads from "vampire.jug" (the second row's jug).
-    const auto vampire = [] { return playableRig(creaturerig::vampireRig(2)); };
+    const auto vampire = [] { return creaturerig::withGameLook(playableRig(creaturerig::vampireRig(2)), "vamp"); };
     m.creatures = {
         soldier("argslaveshirt", argb(255, 150, 130, 100), argb(255, 90, 70, 50)),
         soldier("ggg_hazmat", argb(255, 170, 160, 80), argb(255, 50, 50, 46)),

@@ -51,15 +51,15 @@ void toThePens(CRouteBuilder& r) {
     r.rest(10);
     r.run(60);
     r.press(actplay::kWeaponModeForward, 20);
-    r.run(30);
-    r.check("in the compound", {layout::kRouteX, 0.0f, 72.0f}, 10.0f);
+    r.run(2);
+    r.check("in the compound", {layout::kRouteX, 0.0f, 62.0f}, 10.0f);
     for (int32_t i = 0; i < 14; ++i) {
         r.press(actplay::kWeaponAttack, 10);
     }
     for (int32_t i = 0; i < 8; ++i) {
         r.strike(18);
     }
-    r.run(30);
+    r.run(42);
 }
 
 // Through the opened gate into the pens, beside the vampire, and Harpoon/Bite pressed again and
@@ -71,7 +71,8 @@ TEST_F(ArGhSlaveAbilitiesTest, SheFeedsOnThePennedVampireUprightAndDrinksItDry) 
     r.run(35);
     r.strafe(12, 1.0f);
     const layout::SRoomPlace& pens = layout::kRooms[layout::kPens];
-    r.check("by the vampire", {layout::kVampire[0] - 2.5f, 0.0f, layout::kVampire[2]}, 4.0f);
+    // The vampire, woken, comes out of its corner to meet her.
+    r.check("by the vampire", {layout::kVampire[0] - 2.5f, 0.0f, layout::kVampire[2] - 8.0f}, 4.0f);
     for (int32_t i = 0; i < 60; ++i) {
         r.press(actplay::kHarpoonBite, 4);
     }

@@ -41,14 +41,17 @@ CRouteBuilder campRoute() {
     // the engineer's guard does not stop, then blows.
     r.run(60);
     r.press(actplay::kWeaponModeForward, 20);
-    r.run(30);
-    r.check("in the compound", {layout::kRouteX, 0.0f, 72.0f}, 10.0f);
+    r.run(2);
+    r.check("in the compound", {layout::kRouteX, 0.0f, 62.0f}, 10.0f);
     for (int32_t i = 0; i < 14; ++i) {
         r.press(actplay::kWeaponAttack, 10);
     }
     strikes(r, 8);
+    // On to the slave guard, who comes up behind Gottleib, and blows that kill him.
+    r.run(17);
+    strikes(r, 8);
     // Through the opened gate, shots and blows in the pens, on across the quarry.
-    r.run(30);
+    r.run(25);
     for (int32_t i = 0; i < 8; ++i) {
         r.press(actplay::kWeaponAttack, 8);
         r.strike(18);
@@ -56,9 +59,9 @@ CRouteBuilder campRoute() {
     r.run(30);
     strikes(r, 6);
     // Into the quarry, where she stops under the elite trooper's eyes; then on across it.
-    r.run(22);
+    r.run(28);
     r.rest(100);
-    r.run(38);
+    r.run(32);
     // Shots at the troopers, and blows.
     for (int32_t i = 0; i < 8; ++i) {
         r.press(actplay::kWeaponAttack, 8);
