@@ -318,19 +318,3 @@ private:
     // The steps set-up and spawn share; reloadBoneSim false only binds it again.
     void bindBody(bool reloadBoneSim);
 };
-
-// What the per-frame update calls of the other areas' operations, as one set that a test can
-// replace with a recorder. The base calls the vampire's own operations.
-class CVampireProcessCalls {
-public:
-    virtual ~CVampireProcessCalls() = default;
-    virtual void handleMotionState(CVampire& v, int32_t state, float dt);
-    virtual void die(CVampire& v, SDamageInfo& hit);
-    virtual bool isBodyWhole(const CVampire& v);
-    virtual bool regrowPart(CVampire& v, int32_t part, int32_t bone, float rate, float dt);
-    virtual bool regrowLimbChain(CVampire& v, float& timer, float dt, const int32_t parts[8], const int32_t bones[8]);
-};
-// Null in the game: the vampire's own operations are called.
-extern CVampireProcessCalls* gVampireProcessCalls;
-// The recorder when one is set, else the set that calls the vampire's own operations.
-CVampireProcessCalls& vampireProcessCalls();

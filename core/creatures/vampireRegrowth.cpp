@@ -123,7 +123,6 @@ void CVampire::woundLimbsFromLoss() {
 }
 
 bool CVampire::regrowCore(const float dt) {
-    CVampireProcessCalls& calls = vampireProcessCalls();
     if (!soundPlaying(regrowSoundHandle)) {
         regrowSoundHandle = playSound(kLimbSound);
     }
@@ -139,8 +138,8 @@ bool CVampire::regrowCore(const float dt) {
         return hasPart(slot);
     };
     // The part is full: counted at once, so that the next part starts growing afresh.
-    const auto grow = [&](const int32_t slot, const int32_t bone) {
-        if (!calls.regrowPart(*this, slot, bone, kGrowRate, dt)) {
+    const auto grow = [this, dt](const int32_t slot, const int32_t bone) {
+        if (!regrowPart(slot, bone, kGrowRate, dt)) {
             return false;
         }
         regrowDone = 0;
@@ -182,7 +181,6 @@ bool CVampire::regrowCore(const float dt) {
 }
 
 void CVampire::regrowLimbs(const float dt) {
-    CVampireProcessCalls& calls = vampireProcessCalls();
     bool growing = false;
     for (int32_t limb = 0; limb < kLimbCount; ++limb) {
         // A part lost without a wound (a blast's other limbs, a harpoon blow) grows back too,
@@ -190,7 +188,7 @@ void CVampire::regrowLimbs(const float dt) {
         if (!(limbWound[limb] > 0.0f)) {
             limbWound[limb] = woundOfLoss(limb);
         }
-        growing = calls.regrowLimbChain(*this, limbWound[limb], dt, kLimbParts[limb], kLimbBones[limb]) || growing;
+        growing = regrowLimbChain(limbWound[limb], dt, kLimbParts[limb], kLimbBones[limb]) || growing;
     }
     if (growing && !soundPlaying(limbSound)) {
         limbSound = playSound(kLimbSound);

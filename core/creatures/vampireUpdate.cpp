@@ -147,35 +147,6 @@ void CVampire::advanceMotion(const float dt) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
-CVampireProcessCalls* gVampireProcessCalls = nullptr;
-
-CVampireProcessCalls& vampireProcessCalls() {
-    static CVampireProcessCalls own;
-    return gVampireProcessCalls != nullptr ? *gVampireProcessCalls : own;
-}
-
-void CVampireProcessCalls::handleMotionState(CVampire& v, const int32_t state, const float dt) {
-    v.handleMotionState(state, dt);
-}
-
-void CVampireProcessCalls::die(CVampire& v, SDamageInfo& hit) {
-    v.die(hit);
-}
-
-bool CVampireProcessCalls::isBodyWhole(const CVampire& v) {
-    return v.isBodyWhole();
-}
-
-bool CVampireProcessCalls::regrowPart(CVampire& v, const int32_t part, const int32_t bone, const float rate,
-                                      const float dt) {
-    return v.regrowPart(part, bone, rate, dt);
-}
-
-bool CVampireProcessCalls::regrowLimbChain(CVampire& v, float& timer, const float dt, const int32_t parts[8],
-                                           const int32_t bones[8]) {
-    return v.regrowLimbChain(timer, dt, parts, bones);
-}
-
 namespace {
 
 constexpr int32_t kAmbientSpeech = 1;
@@ -196,10 +167,6 @@ constexpr float kSplitPushRest = 1.0f;
 constexpr int32_t kDamageDrowned = 112;
 constexpr float kHandClearRadius = 0.3f;
 constexpr CVector kHandTip = {0.0f, 0.5f, 0.0f};
-
-CVampireProcessCalls& calls() {
-    return vampireProcessCalls();
-}
 
 // Death waits for these states (the blood storm, the harpoon answers, the fed-on motions).
 bool defersDeath(const int32_t state) {
@@ -320,7 +287,7 @@ void CVampire::process(float dt) {
         SDamageInfo drowned;
         drowned.damageType = kDamageDrowned;
         drowned.serial = 0;
-        calls().die(*this, drowned);
+        die(drowned);
     }
 
     const int32_t state = currentState();
@@ -337,12 +304,12 @@ void CVampire::process(float dt) {
             aiInControl = 1;
             if (hasPatrolPattern() || scriptVictim != nullptr || isHuntingOn() || victimInfo.victim != nullptr ||
                 deathState() != 0) {
-                calls().handleMotionState(*this, state, dt);
+                handleMotionState(state, dt);
             }
             break;
         case 1:
             aiInControl = 0;
-            calls().handleMotionState(*this, state, dt);
+            handleMotionState(state, dt);
             break;
         case 2:
             followScriptedWalk();
@@ -374,7 +341,7 @@ void CVampire::process(float dt) {
     if (!defersDeath(currentState()) && hitPoints <= 0.0f && deathState() == 0) {
         SDamageInfo mortal;
         mortal.serial = 0;
-        calls().die(*this, mortal);
+        die(mortal);
     }
     if (deathState() != 2) {
         bleedStumps();
@@ -383,7 +350,7 @@ void CVampire::process(float dt) {
 
     // The last core part shown is whole only once it has grown to full size.
     const bool coreGrowing = regrowingPart >= 0 && regrowDone == 0;
-    const bool coreGrows = isBoss() && (!calls().isBodyWhole(*this) || coreGrowing) && regrowCore(dt);
+    const bool coreGrows = isBoss() && (!isBodyWhole() || coreGrowing) && regrowCore(dt);
     if (!coreGrows && deathState() == 0) {
         gSound.killSfx(regrowSoundHandle);
         regrowSoundHandle = 0;

@@ -1,8 +1,8 @@
 // Vampires of every kind in missions from the mission writer: their blocks at both class versions
 // with a claw held from the properties and a pooled boss, and a mission run by the real game loop on the null back
-// end in a level with a floor, a wall and a flooded basin: they settle with foot sounds and ambient
-// lines, leap toward a victim in the open and keep their old target behind the wall, heal, and the
-// boss in the water asks for its death by drowning.
+// end in a level with a floor, a wall and a flooded basin: their own behaviour runs each frame, they
+// settle with foot sounds and ambient lines, leap toward a victim in the open and keep their old
+// target behind the wall, heal, and the boss in the water dies by drowning.
 #include "tests/core/props/LoopFixture.h"
 #include "tests/core/props/PropMission.h"
 #include "tests/core/props/PropModels.h"
@@ -35,22 +35,8 @@ namespace {
 using namespace loopfixture;
 using V = CVampire;
 
-// The scene's vampires think nothing of their own: their frames are the loop's and the update's.
-class SceneCalls : public CVampireProcessCalls {
-public:
-    SceneCalls() { gVampireProcessCalls = this; }
-    ~SceneCalls() override { gVampireProcessCalls = nullptr; }
-    SceneCalls(const SceneCalls&) = delete;
-    SceneCalls& operator=(const SceneCalls&) = delete;
-    void handleMotionState(CVampire& v, int32_t, float) override { thinkers.push_back(&v); }
-    void die(CVampire& v, SDamageInfo& hit) override { deaths.push_back({&v, hit.damageType}); }
-    struct SDeath {
-        CVampire* vampire;
-        int32_t type;
-    };
-    std::vector<CVampire*> thinkers;
-    std::vector<SDeath> deaths;
-};
+// What no part of the game writes into the busy flag: the behaviour of any state overwrites it.
+constexpr int32_t kUntouched = 7;
 
 // Room "hall" (0..64 x 0..40) beside room "crypt" (0..64 x 40..80), joined by an opening at x 0..8:
 // the rest of the wall at z = 40 stands between them. The hall's basin (x 44..60, z 4..20) lies 6
@@ -267,17 +253,27 @@ TEST_F(VampireSceneTest, VampiresSettleLeapHealAndTheBossDrownsThroughTheLoop) {
     ASSERT_NE(open, nullptr);
     ASSERT_NE(hidden, nullptr);
     CSoundCallLog sounds;
-    SceneCalls calls;
     const CVector oldTarget = {32.0f, 0.0f, 36.0f};
     bool launched = false;
     CVector launchPoint;
     float healedFrom = 0.0f;
     std::vector<CVector> settled;
+    // Frames whose update ran each vampire's behaviour, seen by the busy flag it rewrites.
+    int32_t thoughtFrames[3] = {};
+    float bossDeathTimer = 0.0f;
     loadScript("wait(3)\nend\n");
     gAt = [&](const std::string& name, const int32_t frame) {
         if (name != "worldUpdate") {
             return;
         }
+        if (frame <= 30) {
+            int32_t i = 0;
+            for (V* const v : {vampette, blocked, boss}) {
+                thoughtFrames[i++] += frame > 1 && v->headLookOff != kUntouched ? 1 : 0;
+                v->headLookOff = kUntouched;
+            }
+        }
+        bossDeathTimer = std::max(bossDeathTimer, boss->deathTimer);
         if (frame == 29) {
             for (V* const v : {vampette, blocked, boss}) {
                 settled.push_back(v->position);
@@ -311,7 +307,9 @@ TEST_F(VampireSceneTest, VampiresSettleLeapHealAndTheBossDrownsThroughTheLoop) {
     EXPECT_GT(count("vamp-foot?.wav @ 1"), 0) << "the walking vampette's feet";
     EXPECT_EQ(count("vampire-ambient-a-01"), 2) << "one line each, the boss's in its own form";
     EXPECT_EQ(count("vampire-oambient-a-01"), 1);
-    EXPECT_FALSE(calls.thinkers.empty()) << "hunting is on: their behaviour runs each frame";
+    for (const int32_t frames : thoughtFrames) {
+        EXPECT_EQ(frames, 29) << "hunting is on: their behaviour runs each frame";
+    }
 
     // Settled on the floor and in the basin before the leaps.
     ASSERT_EQ(settled.size(), 3u);
@@ -325,10 +323,14 @@ TEST_F(VampireSceneTest, VampiresSettleLeapHealAndTheBossDrownsThroughTheLoop) {
     EXPECT_FLOAT_EQ(blocked->leapPoint.z, oldTarget.z) << "the wall keeps the old target";
     EXPECT_GE(blocked->hitPoints, healedFrom + 300.0f) << "the heal event";
 
-    ASSERT_FALSE(calls.deaths.empty());
-    for (const SceneCalls::SDeath& death : calls.deaths) {
-        EXPECT_EQ(death.vampire, boss) << "only the boss in the basin drowns";
-        EXPECT_EQ(death.type, 112);
+    // Only the boss in the basin drowns: with its hit points full, it dies and asks for its death
+    // motion.
+    EXPECT_GT(bossDeathTimer, 9.0f);
+    EXPECT_FLOAT_EQ(boss->hitPoints, 0.0f);
+    EXPECT_EQ(boss->motion.desiredState, 52);
+    for (V* const v : {vampette, blocked}) {
+        EXPECT_FLOAT_EQ(v->deathTimer, 0.0f) << v->name;
+        EXPECT_GT(v->hitPoints, 0.0f) << v->name;
     }
 }
 

@@ -1,4 +1,4 @@
-// The vampire's frame: what it calls of its behaviour, death and regrowth, and when; gravity,
+// The vampire's frame: when its behaviour, death and regrowth run, and with what; gravity,
 // leaps, knock-back and root motion; mortal wounds, stumps and the body state; the boss's
 // regrowth of its core body and every vampire's regrowth of its limbs.
 #include "VampireFixture.h"
@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <initializer_list>
 #include <iterator>
 #include <cmath>
@@ -30,94 +29,8 @@ using V = CVampire;
 
 constexpr float kFrame = 0.05f;
 
-// Records the calls into the other areas; death, the core test and the regrowth steps answer as
-// the vampire's own operations are meant to.
-class ProcessCallLog : public CVampireProcessCalls {
-public:
-    struct SStateCall {
-        int32_t state;
-        float dt;
-        CCharacter* victim;
-    };
-    struct SGrowCall {
-        int32_t part;
-        int32_t bone;
-        float rate;
-        float dt;
-    };
-    struct SChainCall {
-        float timer;
-        std::array<int32_t, 8> parts;
-        std::array<int32_t, 8> bones;
-    };
-
-    ProcessCallLog() { gVampireProcessCalls = this; }
-    ~ProcessCallLog() override { gVampireProcessCalls = nullptr; }
-    ProcessCallLog(const ProcessCallLog&) = delete;
-    ProcessCallLog& operator=(const ProcessCallLog&) = delete;
-
-    void handleMotionState(CVampire& v, const int32_t state, const float dt) override {
-        states.push_back({state, dt, v.victimInfo.victim});
-    }
-    void die(CVampire& v, SDamageInfo& hit) override {
-        deaths.push_back(hit);
-        dead.push_back(&v);
-        v.hitPoints = 0.0f;
-    }
-    bool isBodyWhole(const CVampire& v) override {
-        for (const int32_t slot : {V::kPartHead, V::kPartJaw, V::kPartNeck, V::kPartTorso1, V::kPartTorso2,
-                                   V::kPartTorso3, V::kPartWaist, V::kPartTail}) {
-            if (!v.hasPart(slot)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    // One part from nothing to full at the rate per second.
-    bool regrowPart(CVampire& v, const int32_t part, const int32_t bone, const float rate, const float dt) override {
-        grows.push_back({part, bone, rate, dt});
-        v.regrowingPart = part;
-        v.regrowProgress += rate * dt;
-        if (v.regrowProgress <= 0.0f) {
-            v.regrowProgress = 0.0f;
-        }
-        if (v.regrowProgress >= 1.0f) {
-            v.regrowingPart = -1;
-            v.regrowProgress = 0.0f;
-            v.regrowDone = 1;
-            completed.push_back(part);
-            return true;
-        }
-        v.showSlot(part, true);
-        return false;
-    }
-    // The parts stay as they are while the timer runs; all are shown when it has run out.
-    bool regrowLimbChain(CVampire& v, float& timer, const float dt, const int32_t parts[8],
-                         const int32_t bones[8]) override {
-        SChainCall call{timer, {}, {}};
-        for (int32_t i = 0; i < 8; ++i) {
-            call.parts[i] = parts[i];
-            call.bones[i] = bones[i];
-        }
-        chains.push_back(call);
-        timer -= dt;
-        if (timer > 0.0f) {
-            return true;
-        }
-        timer = 0.0f;
-        for (int32_t i = 0; i < 8; ++i) {
-            v.showSlot(parts[i], true);
-        }
-        return false;
-    }
-
-    std::vector<SStateCall> states;
-    std::vector<SDamageInfo> deaths;
-    std::vector<CVampire*> dead;
-    std::vector<SGrowCall> grows;
-    std::vector<int32_t> completed;
-    std::vector<SChainCall> chains;
-};
+// What no part of the game writes into the busy flag: the behaviour of any state overwrites it.
+constexpr int32_t kUntouched = 7;
 
 // Blood drops counted besides the sprays and streams.
 class DropRecorder : public GoreRecorder {
@@ -160,7 +73,11 @@ protected:
         }
     }
 
-    ProcessCallLog calls;
+    static float boneScale(V& v, const int32_t bone) { return v.motion.getBoneScale(v.vampireBones[bone])->x; }
+    int32_t limbSounds() const {
+        return static_cast<int32_t>(std::count(sounds.played.begin(), sounds.played.end(), "vamp-limb.wav @ 3"));
+    }
+
     CSoundCallLog sounds;
     int32_t savedLetterbox = 0;
     static inline std::string debugText;
@@ -171,20 +88,27 @@ protected:
 
 TEST_F(VampireUpdateTest, APooledDeadVampireOnTheGroundDoesNothingMore) {
     for (const int32_t pooled : {1, 0}) {
+        GoreRecorder gore;
         V& v = vampire();
         ASSERT_TRUE(playState(v, 60));
-        v.poolMe = pooled;
+        // A first frame brings it to the ground.
+        v.poolMe = 1;
         v.process(kFrame);
         ASSERT_EQ(v.deathState(), 2);
+        ASSERT_NE(v.onGround, 0);
+        v.poolMe = pooled;
         const float frame = v.motion.curFrameNumber;
-        calls.states.clear();
+        v.headLookOff = kUntouched;
         v.process(kFrame);
         if (pooled != 0) {
-            EXPECT_TRUE(calls.states.empty()) << "no behaviour";
+            EXPECT_EQ(v.headLookOff, kUntouched) << "no behaviour";
             EXPECT_FLOAT_EQ(v.motion.curFrameNumber, frame) << "no motion";
+            EXPECT_TRUE(gore.pools.empty());
         } else {
-            ASSERT_EQ(calls.states.size(), 1u) << "the dead still run their state while not pooled";
-            EXPECT_EQ(calls.states[0].state, 60);
+            // The dead states' behaviour: busy, and the body settles into its pool.
+            EXPECT_EQ(v.headLookOff, 1) << "the dead still run their state while not pooled";
+            EXPECT_EQ(v.poolMe, 1);
+            EXPECT_EQ(gore.pools.size(), 1u);
         }
     }
 }
@@ -216,19 +140,21 @@ TEST_F(VampireUpdateTest, TheMotionRunsAtTheSpeedAndHalfAsFastAgainInAFrenzy) {
 TEST_F(VampireUpdateTest, TheBehaviourRunsWhenTheVampireHasAReasonOrIsDriven) {
     huntingOff();
     TestVictim& prey = this->prey<TestVictim>(CVector{32.0f, 0.0f, 20.0f});
+    // The busy flag the behaviour leaves: cleared by the walk, set by the dying states, left
+    // alone when no behaviour runs.
     const struct {
         const char* reason;
         void (*give)(V&, TestVictim&);
-        bool runs;
+        int32_t busy;
         int32_t aiInControl;
     } cases[] = {
-        {"none", [](V&, TestVictim&) {}, false, 1},
-        {"victim", [](V& v, TestVictim& p) { v.victimInfo.victim = &p; }, true, 1},
-        {"patrol pattern", [](V& v, TestVictim&) { std::snprintf(v.patrolNamePattern, 8, "WP*"); }, true, 1},
-        {"script victim", [](V& v, TestVictim& p) { v.scriptVictim = &p; }, true, 1},
-        {"hunting", [](V&, TestVictim&) { gGame->letterboxMode = 0; }, true, 1},
-        {"dying", [](V& v, TestVictim&) { ASSERT_TRUE(playState(v, 52)); }, true, 1},
-        {"player", [](V& v, TestVictim&) { v.playerIndex = 0; }, true, 0},
+        {"none", [](V&, TestVictim&) {}, kUntouched, 1},
+        {"victim", [](V& v, TestVictim& p) { v.victimInfo.victim = &p; }, 0, 1},
+        {"patrol pattern", [](V& v, TestVictim&) { std::snprintf(v.patrolNamePattern, 8, "WP*"); }, 0, 1},
+        {"script victim", [](V& v, TestVictim& p) { v.scriptVictim = &p; }, 0, 1},
+        {"hunting", [](V&, TestVictim&) { gGame->letterboxMode = 0; }, 0, 1},
+        {"dying", [](V& v, TestVictim&) { ASSERT_TRUE(playState(v, 52)); }, 1, 1},
+        {"player", [](V& v, TestVictim&) { v.playerIndex = 0; }, 0, 0},
     };
     for (const auto& c : cases) {
         huntingOff();
@@ -236,26 +162,25 @@ TEST_F(VampireUpdateTest, TheBehaviourRunsWhenTheVampireHasAReasonOrIsDriven) {
         v.motion.setMotionByName("walk", 0.0f);
         c.give(v, prey);
         v.aiInControl = 7;
-        calls.states.clear();
+        v.headLookOff = kUntouched;
         v.process(kFrame);
         EXPECT_EQ(v.aiInControl, c.aiInControl) << c.reason;
-        ASSERT_EQ(calls.states.size(), c.runs ? 1u : 0u) << c.reason;
-        if (c.runs) {
-            EXPECT_EQ(calls.states[0].state, v.currentState()) << "the state before the advance: " << c.reason;
-            EXPECT_FLOAT_EQ(calls.states[0].dt, kFrame);
-        }
+        EXPECT_EQ(v.headLookOff, c.busy) << c.reason;
     }
 }
 
 TEST_F(VampireUpdateTest, ADeadVictimIsForgottenBeforeTheBehaviourRuns) {
+    // Straight ahead and close: an attack goes on for as long as the vampire has the victim.
     TestVictim& prey = this->prey<TestVictim>(CVector{32.0f, 0.0f, 20.0f});
     V& v = vampire();
     v.victimInfo.victim = &prey;
+    v.goal = kGoalAttack;
     prey.hitPoints = 0.0f;
+    v.headLookOff = kUntouched;
     v.process(kFrame);
     EXPECT_EQ(v.victimInfo.victim, nullptr);
-    ASSERT_EQ(calls.states.size(), 1u) << "hunting is on";
-    EXPECT_EQ(calls.states[0].victim, nullptr);
+    ASSERT_NE(v.headLookOff, kUntouched) << "hunting is on: the behaviour ran";
+    EXPECT_EQ(v.goal, kGoalRelaxed) << "the behaviour saw no victim and called the attack off";
 }
 
 // Gone dormant since the last frame, the victim is not leapt at by this frame's launch event.
@@ -305,8 +230,9 @@ TEST_F(VampireUpdateTest, AScriptedWalkAsksForTheRunTheWalkOrTheStand) {
     TestVictim& side = prey<TestVictim>(CVector{60.0f, 0.0f, 10.0f});
     V& w = vampire();
     w.turnToFace(&side);
+    w.headLookOff = kUntouched;
     w.process(kFrame);
-    EXPECT_TRUE(calls.states.empty());
+    EXPECT_EQ(w.headLookOff, kUntouched);
     EXPECT_EQ(w.scriptWalkState, 1);
     EXPECT_EQ(w.motion.desiredState, 31);
 }
@@ -422,47 +348,52 @@ TEST_F(VampireUpdateTest, TheBodyStateNamesTheWorstLoss) {
 
 TEST_F(VampireUpdateTest, AHeadlessVampireDiesTheFrameAfterItsLossUnlessItsStateDefersDeath) {
     huntingOff();
+    // A death starts the death timer of 10 seconds; the frame counts it down before the mortal test.
     V& v = vampire();
     hide(v, {V::kPartHead});
     v.process(kFrame);
     EXPECT_EQ(v.bodyState, 4);
-    EXPECT_TRUE(calls.deaths.empty()) << "the mortal test reads last frame's body";
+    EXPECT_FLOAT_EQ(v.deathTimer, 0.0f) << "the mortal test reads last frame's body";
     EXPECT_GT(v.hitPoints, 0.0f);
     v.process(kFrame);
-    ASSERT_EQ(calls.deaths.size(), 1u);
-    EXPECT_EQ(calls.deaths[0].damageType, 100);
-    EXPECT_EQ(calls.deaths[0].source, nullptr);
+    EXPECT_FLOAT_EQ(v.hitPoints, 0.0f);
+    EXPECT_FLOAT_EQ(v.deathTimer, 10.0f) << "it died this frame";
+    EXPECT_EQ(v.motion.desiredState, 52) << "a death without a source falls as from a blow ahead";
 
-    for (const int32_t state : {57, 94, 99, 101, 108}) {
-        calls.deaths.clear();
+    // The states that hold death off while alive (the fed-on and harpoon answers).
+    for (const int32_t state : {94, 99, 101, 108}) {
         V& w = vampire();
         ASSERT_TRUE(playState(w, state));
+        ASSERT_EQ(w.deathState(), 0);
         hide(w, {V::kPartTorso2});
         w.process(kFrame);
         w.process(kFrame);
         EXPECT_FLOAT_EQ(w.hitPoints, 0.0f) << state;
-        EXPECT_TRUE(calls.deaths.empty()) << state;
+        EXPECT_FLOAT_EQ(w.deathTimer, 0.0f) << state;
+        EXPECT_EQ(w.deathState(), 0) << state;
     }
 
     // The boss keeps its hit points and regrows.
-    calls.deaths.clear();
     V& boss = vampire("hedrox.dfm");
     hide(boss, {V::kPartHead});
     boss.process(kFrame);
     boss.process(kFrame);
     EXPECT_FLOAT_EQ(boss.hitPoints, 800.0f);
-    EXPECT_TRUE(calls.deaths.empty());
+    EXPECT_FLOAT_EQ(boss.deathTimer, 0.0f);
 
-    // Out of hit points and alive: death; already dying: none.
+    // Out of hit points and alive: death; already dying: no second one.
     V& spent = vampire();
     spent.hitPoints = -3.0f;
     spent.process(kFrame);
-    EXPECT_EQ(calls.deaths.size(), 1u);
+    EXPECT_FLOAT_EQ(spent.hitPoints, 0.0f);
+    EXPECT_FLOAT_EQ(spent.deathTimer, 10.0f);
     V& dying = vampire();
-    ASSERT_TRUE(playState(dying, 52));
+    ASSERT_TRUE(playState(dying, 53));
     dying.hitPoints = 0.0f;
+    dying.deathTimer = 3.0f;
     dying.process(kFrame);
-    EXPECT_EQ(calls.deaths.size(), 1u);
+    EXPECT_FLOAT_EQ(dying.deathTimer, 3.0f - kFrame) << "the death under way goes on";
+    EXPECT_NE(dying.motion.desiredState, 52);
 }
 
 TEST_F(VampireUpdateTest, StumpsBleedWhileTheVampireIsNotDead) {
@@ -496,15 +427,14 @@ TEST_F(VampireUpdateTest, ABossInWaterSplashesAndDrowns) {
         boss.process(kFrame);
         other.process(kFrame);
     }
-    ASSERT_FALSE(calls.deaths.empty());
-    EXPECT_EQ(calls.deaths[0].damageType, 112);
-    EXPECT_EQ(calls.deaths[0].source, nullptr);
+    EXPECT_FLOAT_EQ(boss.hitPoints, 0.0f) << "drowned with its hit points full";
+    EXPECT_GT(boss.deathTimer, 9.0f) << "its death started";
+    EXPECT_EQ(boss.motion.desiredState, 52);
     ASSERT_FALSE(fire.sizes.empty());
     EXPECT_FLOAT_EQ(fire.sizes[0], 3.0f);
     EXPECT_NEAR(fire.splashes[0].x, 32.0f - 0.4f, 0.3f) << "at the left foot";
-    for (CVampire* const dead : calls.dead) {
-        EXPECT_EQ(dead, &boss) << "the vampire in the water lives on";
-    }
+    EXPECT_FLOAT_EQ(other.hitPoints, 800.0f) << "the vampire in the water lives on";
+    EXPECT_FLOAT_EQ(other.deathTimer, 0.0f);
 }
 
 TEST_F(VampireUpdateTest, AmbientLinesAreAskedForWhileTheHeadIsOn) {
@@ -567,57 +497,81 @@ TEST_F(VampireUpdateTest, ADyingVampiresHandsAreKeptOutOfTheWall) {
 // ---------------------------------------------------------------------------------------------
 // Regrowth
 
-TEST_F(VampireUpdateTest, TheFourLimbChainsRegrowInOrderWithTheirSound) {
+// Each limb's chain scales the bones of its own parts from the shoulder or hip outward by the
+// wound left: an arm grows in five stages (its fingers together), a leg in three; a part at no
+// size is hidden.
+TEST_F(VampireUpdateTest, TheFourLimbChainsRegrowTheirOwnPartsWithTheirSound) {
     huntingOff();
+    struct SGrown {
+        int32_t part;
+        int32_t bone;
+        float scale;
+    };
+    const struct {
+        int32_t limb;
+        // What is left after the frame.
+        float left;
+        std::vector<SGrown> grown;
+    } limbs[] = {
+        {V::kLimbRArm,
+         3.5f,
+         {{V::kPartRArm, V::kBoneRUpperArm, 1.0f},
+          {V::kPartR4Arm, V::kBoneRForearm, 0.5f},
+          {V::kPartRHand, V::kBoneRHand, 0.0f},
+          {V::kPartRFinger1, V::kBoneRFinger2, 0.0f},
+          {V::kPartRFinger2, V::kBoneRFinger3, 0.0f},
+          {V::kPartRFinger3, V::kBoneRFinger4, 0.0f},
+          {V::kPartRFinger4, V::kBoneRFinger0, 0.0f},
+          {V::kPartRFinger5, V::kBoneRFinger1, 0.0f}}},
+        {V::kLimbLArm,
+         1.5f,
+         {{V::kPartLArm, V::kBoneLUpperArm, 1.0f},
+          {V::kPartL4Arm, V::kBoneLForearm, 1.0f},
+          {V::kPartLHand, V::kBoneLHand, 1.0f},
+          {V::kPartLFinger1, V::kBoneLFinger2, 0.5f},
+          {V::kPartLFinger2, V::kBoneLFinger3, 0.5f},
+          {V::kPartLFinger3, V::kBoneLFinger4, 0.5f},
+          {V::kPartLFinger4, V::kBoneLFinger0, 0.5f},
+          {V::kPartLFinger5, V::kBoneLFinger1, 0.5f}}},
+        {V::kLimbRLeg,
+         1.5f,
+         {{V::kPartRThigh, V::kBoneRThigh, 1.0f},
+          {V::kPartRShin, V::kBoneRCalf, 0.5f},
+          {V::kPartRFoot, V::kBoneRHorseLink, 0.0f}}},
+        {V::kLimbLLeg,
+         0.5f,
+         {{V::kPartLThigh, V::kBoneLThigh, 1.0f},
+          {V::kPartLShin, V::kBoneLCalf, 1.0f},
+          {V::kPartLFoot, V::kBoneLHorseLink, 0.5f}}},
+    };
     V& v = vampire();
-    v.limbWound[V::kLimbRArm] = 1.0f;
-    v.limbWound[V::kLimbRLeg] = 0.5f;
-    v.process(kFrame);
-    ASSERT_EQ(calls.chains.size(), 4u);
-    const std::array<int32_t, 8> parts[4] = {
-        {V::kPartRArm, V::kPartR4Arm, V::kPartRHand, V::kPartRFinger1, V::kPartRFinger2, V::kPartRFinger3,
-         V::kPartRFinger4, V::kPartRFinger5},
-        {V::kPartLArm, V::kPartL4Arm, V::kPartLHand, V::kPartLFinger1, V::kPartLFinger2, V::kPartLFinger3,
-         V::kPartLFinger4, V::kPartLFinger5},
-        {V::kPartRThigh, V::kPartRShin, V::kPartRFoot, -1, -1, -1, -1, -1},
-        {V::kPartLThigh, V::kPartLShin, V::kPartLFoot, -1, -1, -1, -1, -1},
-    };
-    const std::array<int32_t, 8> bones[4] = {
-        {V::kBoneRUpperArm, V::kBoneRForearm, V::kBoneRHand, V::kBoneRFinger2, V::kBoneRFinger3, V::kBoneRFinger4,
-         V::kBoneRFinger0, V::kBoneRFinger1},
-        {V::kBoneLUpperArm, V::kBoneLForearm, V::kBoneLHand, V::kBoneLFinger2, V::kBoneLFinger3, V::kBoneLFinger4,
-         V::kBoneLFinger0, V::kBoneLFinger1},
-        {V::kBoneRThigh, V::kBoneRCalf, V::kBoneRHorseLink, -1, -1, -1, -1, -1},
-        {V::kBoneLThigh, V::kBoneLCalf, V::kBoneLHorseLink, -1, -1, -1, -1, -1},
-    };
-    const float timers[4] = {1.0f, 0.0f, 0.5f, 0.0f};
-    for (int32_t limb = 0; limb < 4; ++limb) {
-        EXPECT_EQ(calls.chains[limb].parts, parts[limb]) << limb;
-        EXPECT_EQ(calls.chains[limb].bones, bones[limb]) << limb;
-        EXPECT_FLOAT_EQ(calls.chains[limb].timer, timers[limb]) << limb;
+    for (const auto& l : limbs) {
+        v.limbWound[l.limb] = l.left + kFrame;
     }
-    EXPECT_FLOAT_EQ(v.limbWound[V::kLimbRArm], 1.0f - kFrame) << "the chain counts the caller's timer down";
-    const auto limbSounds = [&] {
-        int32_t n = 0;
-        for (const std::string& s : sounds.played) {
-            n += s == "vamp-limb.wav @ 3" ? 1 : 0;
+    v.process(kFrame);
+    for (const auto& l : limbs) {
+        EXPECT_NEAR(v.limbWound[l.limb], l.left, 1e-5f) << "each chain counts its own limb's wound down: " << l.limb;
+        for (const SGrown& g : l.grown) {
+            ASSERT_GE(v.vampireBones[g.bone], 0) << g.bone;
+            EXPECT_NEAR(boneScale(v, g.bone), g.scale, 1e-4f) << "limb " << l.limb << " part " << g.part;
+            EXPECT_EQ(v.hasPart(g.part), g.scale > 0.0f) << "limb " << l.limb << " part " << g.part;
         }
-        return n;
-    };
+    }
     EXPECT_EQ(limbSounds(), 1);
     EXPECT_EQ(v.limbSound, sounds.lastHandle);
     v.process(kFrame);
     EXPECT_EQ(limbSounds(), 1) << "not again while it plays";
 
     // Neither dying nor dead vampires regrow.
-    calls.chains.clear();
+    const float left = v.limbWound[V::kLimbRArm];
     ASSERT_TRUE(playState(v, 53));
     v.process(kFrame);
-    EXPECT_TRUE(calls.chains.empty());
+    EXPECT_FLOAT_EQ(v.limbWound[V::kLimbRArm], left);
 }
 
 // A limb part cut off with no wound started (another limb of a blast, a harpoon blow) would be
-// shown again at once by its run-out chain: it takes the wound of its loss instead.
+// shown again at once by its run-out chain: it takes the wound of its loss instead, and grows back
+// as that wound runs out.
 TEST_F(VampireUpdateTest, ALimbLostWithoutAWoundGrowsBackFromItsLoss) {
     huntingOff();
     const struct {
@@ -634,15 +588,21 @@ TEST_F(VampireUpdateTest, ALimbLostWithoutAWoundGrowsBackFromItsLoss) {
         {{V::kPartLThigh, V::kPartLShin}, V::kLimbLLeg, 3.0f},
     };
     for (const auto& c : cases) {
-        calls.chains.clear();
+        sounds.played.clear();
         V& v = vampire();
         for (const int32_t slot : c.lost) {
             v.showSlot(slot, false);
         }
         v.process(kFrame);
-        ASSERT_EQ(calls.chains.size(), 4u);
-        EXPECT_FLOAT_EQ(calls.chains[c.limb].timer, c.wound) << c.lost.front();
-        EXPECT_FALSE(v.hasPart(c.lost.front())) << "still gone while the limb regrows";
+        EXPECT_NEAR(v.limbWound[c.limb], c.wound - kFrame, 1e-5f) << c.lost.front();
+        EXPECT_EQ(limbSounds(), 1) << "the limb grows: " << c.lost.front();
+        for (int32_t i = 0; i < 200 && v.limbWound[c.limb] > 0.0f; ++i) {
+            v.process(kFrame);
+        }
+        EXPECT_FLOAT_EQ(v.limbWound[c.limb], 0.0f) << c.lost.front();
+        for (const int32_t slot : c.lost) {
+            EXPECT_TRUE(v.hasPart(slot)) << "grown back: " << slot;
+        }
     }
 }
 
@@ -662,9 +622,8 @@ TEST_F(VampireUpdateTest, ABossWithoutItsWaistGrowsItsNeighbourOfTheFirstPresent
         {V::kPartR4Arm, V::kPartRArm, V::kBoneRUpperArm},
     };
     for (const auto& row : rows) {
-        calls.grows.clear();
-        calls.chains.clear();
         sounds.played.clear();
+        const int32_t handleBefore = sounds.lastHandle;
         V& boss = vampire("hedrox.dfm");
         hide(boss, {V::kPartWaist, V::kPartTail});
         for (const auto& other : rows) {
@@ -673,29 +632,32 @@ TEST_F(VampireUpdateTest, ABossWithoutItsWaistGrowsItsNeighbourOfTheFirstPresent
             }
         }
         boss.process(kFrame);
-        ASSERT_EQ(calls.grows.size(), 1u) << row.present;
-        EXPECT_EQ(calls.grows[0].part, row.grown) << row.present;
-        EXPECT_EQ(calls.grows[0].bone, row.bone) << row.present;
-        EXPECT_FLOAT_EQ(calls.grows[0].rate, 1.0f);
-        EXPECT_FLOAT_EQ(calls.grows[0].dt, kFrame);
+        // One part grows at a time, from nothing at one part a second.
+        EXPECT_EQ(boss.regrowingPart, row.grown) << row.present;
+        EXPECT_NEAR(boss.regrowProgress, kFrame, 1e-6f) << row.present;
+        EXPECT_TRUE(boss.hasPart(row.grown)) << row.present;
+        ASSERT_GE(boss.vampireBones[row.bone], 0) << row.bone;
+        EXPECT_NEAR(boneScale(boss, row.bone), kFrame, 1e-6f) << row.present;
         EXPECT_EQ(boss.hasPart(V::kPartTail), row.grown == V::kPartWaist) << row.present;
-        EXPECT_TRUE(calls.chains.empty()) << "no limb grows meanwhile";
+        for (int32_t limb = 0; limb < V::kLimbCount; ++limb) {
+            EXPECT_FLOAT_EQ(boss.limbWound[limb], 0.0f) << "no limb grows meanwhile: " << row.present;
+        }
         ASSERT_FALSE(sounds.played.empty());
         EXPECT_EQ(sounds.played[0], "vamp-limb.wav @ 3");
-        EXPECT_EQ(boss.regrowSoundHandle, sounds.lastHandle);
+        EXPECT_EQ(boss.regrowSoundHandle, handleBefore + 1) << "the first sound of the frame";
     }
 
-    // Nothing to grow from: the limbs' turn.
-    calls.grows.clear();
-    calls.chains.clear();
+    // Nothing to grow from: the limbs' turn, the arm lost at the shoulder first of all.
     V& bare = vampire("hedrox.dfm");
     hide(bare, {V::kPartWaist});
     for (const auto& row : rows) {
         bare.showSlot(row.present, false);
     }
     bare.process(kFrame);
-    EXPECT_TRUE(calls.grows.empty());
-    EXPECT_EQ(calls.chains.size(), 4u);
+    EXPECT_EQ(bare.regrowingPart, -1);
+    EXPECT_FALSE(bare.hasPart(V::kPartWaist));
+    EXPECT_NEAR(bare.limbWound[V::kLimbRArm], 4.0f - kFrame, 1e-5f);
+    EXPECT_NEAR(bare.limbWound[V::kLimbLLeg], 3.0f - kFrame, 1e-5f);
 }
 
 // A frame long enough to grow a whole part still leaves the part shown.
@@ -704,7 +666,8 @@ TEST_F(VampireUpdateTest, APartGrownWithinOneFrameIsShown) {
     V& boss = vampire("hedrox.dfm");
     hide(boss, {V::kPartJaw});
     boss.process(1.5f);
-    ASSERT_EQ(calls.completed, std::vector<int32_t>{V::kPartJaw});
+    EXPECT_EQ(boss.regrowingPart, -1) << "grown";
+    EXPECT_FLOAT_EQ(boss.regrowProgress, 0.0f);
     EXPECT_TRUE(boss.hasPart(V::kPartJaw));
 }
 
@@ -722,27 +685,33 @@ TEST_F(VampireUpdateTest, ABossCutInHalfRegrowsItsCoreOnePartASecondFromTheWaist
     for (int32_t slot = V::kPartRFinger1; slot <= V::kPartLFinger5; ++slot) {
         boss.showSlot(slot, false);
     }
+    // A part is done on the frame the growth moves on from it.
+    std::vector<int32_t> completed;
     std::vector<float> doneAt;
-    size_t seen = 0;
     float woundsAtWaist[V::kLimbCount] = {};
     int32_t frames = 0;
-    for (; frames < 400 && calls.completed.size() < 13; ++frames) {
+    for (; frames < 400 && completed.size() < 13; ++frames) {
+        const int32_t growing = boss.regrowingPart;
         boss.process(kFrame);
-        while (seen < calls.completed.size()) {
+        if (growing >= 0 && boss.regrowingPart != growing) {
+            completed.push_back(growing);
             doneAt.push_back(static_cast<float>(frames + 1) * kFrame);
-            if (calls.completed[seen] == V::kPartWaist) {
+            if (growing == V::kPartWaist) {
                 std::copy(std::begin(boss.limbWound), std::end(boss.limbWound), std::begin(woundsAtWaist));
             }
-            ++seen;
         }
-        if (calls.completed.size() < 13) {
-            EXPECT_TRUE(calls.chains.empty()) << "limbs wait for the core";
+        if (completed.size() < 13) {
+            const bool waistDone = !completed.empty();
+            for (int32_t limb = 0; limb < V::kLimbCount; ++limb) {
+                EXPECT_FLOAT_EQ(boss.limbWound[limb], waistDone ? woundsAtWaist[limb] : 0.0f)
+                    << "limbs wait for the core: frame " << frames;
+            }
         }
     }
     const std::vector<int32_t> order = {V::kPartWaist, V::kPartTorso3, V::kPartRTit3, V::kPartLTit3,
                                         V::kPartTorso2, V::kPartRTit2, V::kPartLTit2, V::kPartTorso1,
                                         V::kPartRTit1, V::kPartLTit1, V::kPartNeck, V::kPartHead, V::kPartJaw};
-    ASSERT_EQ(calls.completed, order);
+    ASSERT_EQ(completed, order);
     for (size_t i = 0; i < doneAt.size(); ++i) {
         const float took = doneAt[i] - (i == 0 ? 0.0f : doneAt[i - 1]);
         EXPECT_NEAR(took, 1.0f, 2.5f * kFrame) << "part " << order[i];
@@ -756,7 +725,7 @@ TEST_F(VampireUpdateTest, ABossCutInHalfRegrowsItsCoreOnePartASecondFromTheWaist
     }
     // Whole again: the regrowth sound stops and the limbs grow.
     boss.process(kFrame);
-    EXPECT_FALSE(calls.chains.empty());
+    EXPECT_LT(boss.limbWound[V::kLimbRArm], woundsAtWaist[V::kLimbRArm]);
     EXPECT_EQ(boss.regrowSoundHandle, 0);
 }
 
