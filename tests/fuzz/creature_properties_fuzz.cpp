@@ -82,62 +82,88 @@ void writeRigFiles(const std::string& base, const creaturerig::SCreatureRigDesc&
     }
 }
 
-void loadRigs() {
-    static const bool loaded = [] {
+// The skeleton manager holds fewer skeletons than there are creature rigs: each input loads only
+// the rigs of the class it exercises, into managers emptied first.
+void loadRigsOf(const int32_t classIndex) {
+    resetSkeletonAndModelManagers();
+    switch (classIndex) {
+        case 0: loadRig("testcreature", testCreatureRig()); break;
+        case 1: loadRig("bigbat", creaturerig::batRig()); break;
+        case 2: loadRig("beliar", creaturerig::beliarRig()); break;
+        case 3: loadRig("soldier", creaturerig::soldierRig()); break;
+        case 4: loadRig("mauler", creaturerig::maulerRig()); break;
+        case 5: loadRig("daemite", creaturerig::daemiteRig()); break;
+        case 6: loadRig("daem_war", creaturerig::daemWarRig()); break;
+        case 7:
+            loadRig("pure_cluster", creaturerig::daemiteClusterRig());
+            loadRig("daemite", creaturerig::daemiteRig());
+            break;
+        case 8: loadRig("twin", creaturerig::twinRig()); break;
+        case 9: loadRig("heinrich", creaturerig::heinrichRig()); break;
+        case 10: loadRig("marai3", creaturerig::maraisreqRig()); break;
+        case 11: loadRig("Queen", creaturerig::queenRig()); break;
+        case 12:
+            loadRig("mutate", creaturerig::mutateRig("mutate"));
+            loadRig("mutate_2", creaturerig::mutateRig("mutate_2"));
+            break;
+        case 13: loadRig("mech", creaturerig::mechRig()); break;
+        case 14: {
+            const char* const vampireBases[] = {"vampette", "vamp", "hedrox"};
+            for (const int32_t kind : {1, 2, 3}) {
+                loadRig(vampireBases[kind - 1], creaturerig::vampireRig(kind));
+            }
+            break;
+        }
+        case 15: loadRig("nest", creaturerig::nestRig()); break;
+        case 16: loadRig("bat", creaturerig::tvBatRig()); break;
+        case 17: loadRig("thule", creaturerig::thuleRig()); break;
+        default: fuzzCheckFailed("a fuzzed class without rigs");
+    }
+}
+
+// What every input shares: scratch memory, the texture cache, and the files the classes read from
+// "models" at set-up (bone simulations, capes, the pulpit, the twins' disc), in a folder of their
+// own made current and removed at exit. Done once; a failure here is the target's own fault.
+void prepareOnce() {
+    static bool prepared = false;
+    if (prepared) {
+        return;
+    }
+    prepared = true;
+    bool done = false;
+    runGuarded([&done] {
         initScratchMemory();
         initTextureCache(16);
         addColourTexture("white", 0xFFFFFFFF);
-        loadRig("testcreature", testCreatureRig());
-        loadRig("bigbat", creaturerig::batRig());
-        loadRig("beliar", creaturerig::beliarRig());
         gFolder = std::filesystem::temp_directory_path() / ("vyx-creature-fuzz-" + std::to_string(getpid()));
-        writeRigFiles("beliar", creaturerig::beliarRig());
+        std::filesystem::create_directories(gFolder / "models");
         std::filesystem::current_path(gFolder);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(gFolder, ignored);
         });
-        loadRig("soldier", creaturerig::soldierRig());
-        loadRig("mauler", creaturerig::maulerRig());
-        loadRig("daem_war", creaturerig::daemWarRig());
-        loadRig("daemite", creaturerig::daemiteRig());
-        loadRig("pure_cluster", creaturerig::daemiteClusterRig());
-        loadRig("bat", creaturerig::tvBatRig());
-        // The priest's bone simulation and pulpit are read from "models" at set-up.
-        loadRig("thule", creaturerig::thuleRig());
+        writeRigFiles("beliar", creaturerig::beliarRig());
         writeRigFiles("thule", creaturerig::thuleRig());
         const auto [pulpitPath, pulpitBytes] = creaturerig::thulePulpitFile();
         std::ofstream(gFolder / pulpitPath, std::ios::binary) << pulpitBytes;
-        loadRig("mech", creaturerig::mechRig());
-        // The nest's bone simulation is read from "models" at set-up.
-        loadRig("nest", creaturerig::nestRig());
         writeRigFiles("nest", creaturerig::nestRig());
-        loadRig("mutate", creaturerig::mutateRig("mutate"));
-        loadRig("mutate_2", creaturerig::mutateRig("mutate_2"));
-        loadRig("marai3", creaturerig::maraisreqRig());
-        loadRig("Queen", creaturerig::queenRig());
-        loadRig("twin", creaturerig::twinRig());
-        // The twins' cape file and their disc model are read from "models".
         for (const auto& [path, bytes] : creaturerig::twinFiles()) {
             if (path.ends_with(".jug") || path.ends_with(".smb")) {
-                std::filesystem::create_directories(gFolder / "models");
                 std::ofstream(gFolder / path, std::ios::binary) << bytes;
             }
         }
-        loadRig("heinrich", creaturerig::heinrichRig());
-        // The vampires' bone simulations are read from "models" at set-up.
-        const char* const vampireBases[] = {"vampette", "vamp", "hedrox"};
         for (const int32_t kind : {1, 2, 3}) {
-            loadRig(vampireBases[kind - 1], creaturerig::vampireRig(kind));
             for (const auto& [path, bytes] : creaturerig::vampireFiles(kind)) {
                 if (path.ends_with(".jug")) {
                     std::ofstream(gFolder / path, std::ios::binary) << bytes;
                 }
             }
         }
-        return true;
-    }();
-    (void)loaded;
+        done = true;
+    });
+    if (!done) {
+        fuzzCheckFailed("the creature rigs' shared set-up failed");
+    }
 }
 
 template <typename TCreature>
@@ -200,10 +226,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
         return 0;
     }
     setenv("VYX_NONINTERACTIVE", "1", 0);
-    runGuarded([] { loadRigs(); });
+    prepareOnce();
     // The first byte picks the class, the second its version.
     const SFuzzedClass& fuzzed = fuzzedClass(data[0]);
     const int32_t version = 1 + data[1] % fuzzed.versions;
+    bool rigsLoaded = false;
+    runGuarded([&] {
+        loadRigsOf(fuzzed.index);
+        rigsLoaded = true;
+    });
+    if (!rigsLoaded) {
+        fuzzCheckFailed("a creature rig did not load");
+    }
     runGuarded([&] { fuzzed.run(data + 2, size - 2, version); });
     setPropertyState(SPropertyState{});
     resetLoadedVersions();
