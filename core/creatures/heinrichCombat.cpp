@@ -26,7 +26,6 @@ namespace {
 
 using H = CHeinrich;
 
-constexpr float kDegrees = kPi / 180.0f;
 constexpr int32_t kDamageCrush = 110;
 constexpr int32_t kDamageDoridOred = 115;
 constexpr int32_t kMaxScan = 512;

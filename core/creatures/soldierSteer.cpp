@@ -13,18 +13,6 @@
 
 namespace {
 
-// The control block's buttons the soldier presses.
-constexpr int32_t kButtonStrike = 0;
-constexpr int32_t kButtonFire = 1;
-constexpr int32_t kButtonReload = 2;
-constexpr int32_t kButtonJet = 3;
-constexpr int32_t kButtonThrow = 4;
-constexpr int32_t kButtonRun = 5;
-constexpr int32_t kButtonRiderThrow = 8;
-constexpr int32_t kButtonKnife = 11;
-constexpr int32_t kButtonPickUp = 13;
-constexpr int32_t kButtonCrouch = 14;
-
 constexpr int32_t kGoalUnEvading = 14;
 constexpr int32_t kGoalPickupWeapon = 15;
 constexpr int32_t kGoalDrawingKnife = 22;
@@ -70,7 +58,6 @@ void reloadWeapon(CWeapon& weapon, float& explosiveReady) {
 
 // ---------------------------------------------------------------------------------------------
 // Steering
-
 
 void CSoldier::steer(const float dt) {
     // 1. Without the hunting switch only a script victim is chased.
@@ -222,7 +209,7 @@ bool CSoldier::decideAttack() {
             return true;
         }
         if (controlled && handFull && holdPosFlag == 0 && weapon != nullptr && weapon->ammoCount <= 0) {
-            buttonStatePress(buttons[kButtonRiderThrow]);
+            buttonStatePress(buttons[kButtonHostThrow]);
             return true;
         }
     }
