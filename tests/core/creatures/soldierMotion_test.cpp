@@ -1033,6 +1033,12 @@ TEST_F(SoldierGrenadeTest, TheArcIsRefusedWhenBlockedShortOrWithoutGravity) {
     const float speed = s.grenadeVelocity.length();
     EXPECT_GE(speed, 2.0f);
     EXPECT_LT(speed, 30.0f);
+    // The same throw with gravity of zero, below zero or not a number: no arc, and an answer.
+    for (const float g : {0.0f, -32.0f, kNaN}) {
+        gGame->gravity = g;
+        EXPECT_FALSE(s.checkGrenadeArc()) << g;
+    }
+    gGame->gravity = savedGravity;
     // Through the wall at z = 30 to a target beyond it: blocked short of it.
     actors.clear();
     MotionSoldier& walled = ready("soldier.dfm", 1, CVector{32.0f, 0.0f, 26.0f});
@@ -1049,11 +1055,6 @@ TEST_F(SoldierGrenadeTest, TheArcIsRefusedWhenBlockedShortOrWithoutGravity) {
         mutantPasses += walled.checkGrenadeArc() ? 1 : 0;
     }
     EXPECT_GE(mutantPasses, passes) << "the mutant ignores what the arc meets";
-    // Gravity of zero, below zero or not a number: no arc, and an answer.
-    for (const float g : {0.0f, -32.0f, kNaN}) {
-        gGame->gravity = g;
-        EXPECT_FALSE(s.checkGrenadeArc()) << g;
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
