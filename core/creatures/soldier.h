@@ -408,8 +408,6 @@ public:
     CVector victimAimPoint() const;
     // The weapon in the weapon hand (a non-weapon counts as none) and whether it is a gun with rounds.
     CWeapon* weaponInHand();
-    // Goal, destination and steering in the order the motion-state handler runs them.
-    void thinkGoals(float dt);
 
     // ---- hand-to-hand, guard, dodges and grenades (core/creatures/soldierMelee.cpp,
     // soldierGrenade.cpp) ----

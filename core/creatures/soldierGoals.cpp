@@ -61,13 +61,6 @@ void CSoldier::resetGoalState() {
     explosiveThrowPending = 0;
 }
 
-void CSoldier::thinkGoals(const float dt) {
-    goal = chooseGoal(dt);
-    CVector next;
-    destination = chooseDestination(next, dt);
-    steer(dt);
-}
-
 int32_t CSoldier::chooseGoal(const float dt) {
     goal = [&]() -> int32_t {
         CCharacter* const her = heroine();

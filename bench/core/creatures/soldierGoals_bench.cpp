@@ -15,9 +15,10 @@
 #include <memory>
 #include <vector>
 
-// One frame of goal, destination and steering for 20 soldiers that each list 15 allies and chase a
-// character beside the same soldiers asking only their allies what the think asks them; and the
-// weapon search of a gunless soldier among 512 lying guns beside the sphere query alone. The
+// One frame of 20 soldiers that each list 15 allies and chase a character, in which the motion-state
+// handler runs the goal, destination and steering, beside the same frame of the same soldiers with
+// nothing to hunt (no think) and beside their asking only their allies what the think asks them; and
+// the weapon search of a gunless soldier among 512 lying guns beside the sphere query alone. The
 // soldiers stand on the soldier's stand-in rig in the first room of a generated level.
 
 namespace {
@@ -45,6 +46,7 @@ void ensureWorld() {
 
 struct SSquad {
     std::vector<std::unique_ptr<CSoldier>> soldiers;
+    std::vector<CVector> posts;
     std::unique_ptr<CCharacter> victim;
 };
 
@@ -55,12 +57,12 @@ SSquad makeSquad() {
     squad.victim->linkIntoWorld();
     for (int32_t i = 0; i < kSoldiers; ++i) {
         auto s = std::make_unique<CSoldier>();
-        s->setPositionAndOrientation(CVector{6.0f + static_cast<float>(i % 10) * 5.0f, 1.0f,
-                                             6.0f + static_cast<float>(i / 10) * 5.0f},
-                                     CVector{0.0f, 0.0f, 0.0f});
+        const CVector post = {6.0f + static_cast<float>(i % 10) * 5.0f, 1.0f, 6.0f + static_cast<float>(i / 10) * 5.0f};
+        s->setPositionAndOrientation(post, CVector{0.0f, 0.0f, 0.0f});
         s->setup();
         s->linkIntoWorld();
         squad.soldiers.push_back(std::move(s));
+        squad.posts.push_back(post);
     }
     for (int32_t i = 0; i < kSoldiers; ++i) {
         int32_t listed = 0;
@@ -73,37 +75,53 @@ SSquad makeSquad() {
     return squad;
 }
 
-void aim(SSquad& squad) {
-    for (auto& s : squad.soldiers) {
-        s->victimInfo.victim = squad.victim.get();
-        s->victimInfo.sightState = 1;
-        s->goal = kGoalChase;
-        s->stance = 2;
-        s->turnRate = kStep * 3.14159265f;
+// Each chasing the victim when there is one; with posts, also back at them standing, so that the
+// frames' steps do not add up from one iteration to the next.
+void muster(SSquad& squad, CCharacter* const victim, const bool toPosts) {
+    for (int32_t i = 0; i < kSoldiers; ++i) {
+        CSoldier& s = *squad.soldiers[static_cast<size_t>(i)];
+        if (toPosts) {
+            s.setPositionAndOrientation(squad.posts[static_cast<size_t>(i)], CVector{0.0f, 0.0f, 0.0f});
+            s.velocity.zero();
+            s.motion.setMotion(0, 0.0f);
+        }
+        s.victimInfo.victim = victim;
+        s.victimInfo.sightState = victim != nullptr ? 1 : 0;
+        s.goal = victim != nullptr ? kGoalChase : kGoalRelaxed;
+        s.destination = nonePoint();
+        s.stance = 2;
     }
 }
+
+enum EThinkArm : int64_t { kAllyChecksAlone, kFrameWithoutThink, kFrameWithThink };
 
 void BM_SoldierThinkBesideAllyChecks(benchmark::State& state) {
     ensureWorld();
     gGame->frameStep = kStep;
+    const int32_t letterbox = gGame->letterboxMode;
+    const auto arm = static_cast<EThinkArm>(state.range(0));
+    // Hunting is on outside the letterbox; without it and a victim the handler is not run.
+    gGame->letterboxMode = arm == kFrameWithoutThink ? 1 : 0;
     SSquad squad = makeSquad();
-    const bool thinks = state.range(0) != 0;
     for (auto _ : state) {
-        aim(squad);
+        muster(squad, arm == kFrameWithoutThink ? nullptr : squad.victim.get(), arm != kAllyChecksAlone);
         for (auto& s : squad.soldiers) {
-            if (thinks) {
-                s->thinkGoals(kStep);
-            } else {
+            if (arm == kAllyChecksAlone) {
                 for (const int32_t purpose : {0, 2, 10, 15, 12, 13}) {
                     benchmark::DoNotOptimize(s->checkAllies(purpose, "CSoldier"));
                 }
+            } else {
+                s->process(kStep);
             }
         }
     }
+    gGame->letterboxMode = letterbox;
     state.SetItemsProcessed(state.iterations() * kSoldiers);
-    state.SetLabel(thinks ? "goal, destination, steering" : "ally checks alone");
+    state.SetLabel(arm == kFrameWithThink      ? "frame: goal, destination, steering"
+                   : arm == kFrameWithoutThink ? "frame without a think"
+                                               : "ally checks alone");
 }
-BENCHMARK(BM_SoldierThinkBesideAllyChecks)->Arg(1)->Arg(0);
+BENCHMARK(BM_SoldierThinkBesideAllyChecks)->Arg(kFrameWithThink)->Arg(kFrameWithoutThink)->Arg(kAllyChecksAlone);
 
 bool isWeaponActor(const CBraskActor* const actor) {
     return actorIsA(actor, "CWeapon");

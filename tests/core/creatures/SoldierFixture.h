@@ -5,6 +5,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/mission.h"
 #include "core/anim/lipsync.h"
+#include "core/world/set.h"
 #include "sound/sndmain.h"
 #include "support/CInStreamMemory.h"
 #include "support/random.h"
@@ -50,6 +51,8 @@ protected:
     }
     void TearDown() override {
         actors.clear();
+        // A scene's mission entered its set; freeing the mission leaves the set index.
+        gMission.currentSet = -1;
         CSoldier::mountAlignmentsFilled = false;
         resetLipSyncCache();
         clearSampleTables();
@@ -138,28 +141,35 @@ protected:
             s.soldierBones[b] = s.motion.getSkeletonPtr()->findBone(kNames[b], fatalIfMissing);
         }
     }
-    // A soldier of a generated mission: its name, model, flags and where it is placed.
+    // A soldier of a generated mission: its name, model, flags, where it stands and the loadout its
+    // block carries.
     struct SMissionSoldier {
         std::string name;
         std::string model = "soldier.dfm";
         int32_t invulnerable = 0;
         int32_t holdPos = 0;
         CVector at;
+        int32_t outfit = 0;
+        int32_t grenades = 2;
     };
-    // A generated mission of every actor class with the soldiers, loaded by the mission loader, in a
-    // hall 96 by 64 whose floor rises to a ledge of the height along its far side (z 48..64). The
-    // soldiers are placed, set up, bound to their bones and posed, in the order given; the test's
-    // tear-down frees the mission.
+    // A generated mission of every actor class with the soldiers, in a hall 96 by 64 whose floor
+    // rises to a ledge of the height along its far side (z 48..64). The mission loader reads the
+    // soldiers' blocks and the start of the set sets them up and lets them enter it, as the game
+    // does; they are returned in the order given. The test's tear-down frees the mission.
     std::vector<CSoldier*> loadSoldierMission(const std::vector<SMissionSoldier>& soldiers, const float ledgeHeight) {
         missionwriter::SMission mission;
-        mission.sets = {"hall"};
+        mission.sets = {"grid"};
         for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
             const SActorType* const type = gActorRegistry.getType(i);
             mission.classes.emplace_back(type->name, type->currentVersion);
         }
         for (const SMissionSoldier& entry : soldiers) {
             missionwriter::CBlock lines;
-            missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
+            missionwriter::SBaseProps base;
+            base.x = entry.at.x;
+            base.y = entry.at.y;
+            base.z = entry.at.z;
+            missionwriter::baseProps(lines, kActorVersion, base);
             missionwriter::SCharacterProps character;
             character.invulnerableFlag = entry.invulnerable;
             missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, character);
@@ -168,6 +178,9 @@ protected:
             missionwriter::enemyProps(lines, CEnemy::kVersion, enemy);
             missionwriter::SSoldierProps soldierLines;
             soldierLines.modelName = entry.model;
+            soldierLines.soldierType = CSoldier::soldierTypeOfModel(entry.model.c_str());
+            soldierLines.outfit = entry.outfit;
+            soldierLines.grenadeCount = entry.grenades;
             missionwriter::soldierProps(lines, CSoldier::kVersion, soldierLines);
             missionwriter::addActor(mission, "CSoldier", entry.name, lines);
         }
@@ -192,23 +205,20 @@ protected:
         std::string error;
         const levelwriter::SLevelDesc level = levelbuilder::buildLevel(plan, error);
         EXPECT_EQ(error, "");
-        loadLevel(level);
+        actors.clear();
+        folder.write("models/grid.bst", levelwriter::levelBinary(level));
+        // The set's load empties the texture cache: the texture goes in before the set-up.
+        gSet->load("grid");
         addColourTexture("white", 0xFFFFFFFF);
+        gMission.setCurrentSet(0);
 
         std::vector<CSoldier*> loaded;
         for (const SMissionSoldier& entry : soldiers) {
             CSoldier* const s = castActor<CSoldier>(gMission.findActor(entry.name.c_str()));
             EXPECT_NE(s, nullptr) << entry.name;
-            if (s == nullptr) {
-                continue;
+            if (s != nullptr) {
+                loaded.push_back(s);
             }
-            s->setPositionAndOrientation(entry.at, CVector{0.0f, 0.0f, 0.0f});
-            s->setup();
-            findBones(*s);
-            s->soldierType = CSoldier::soldierTypeOfModel(s->motion.modelName);
-            s->motion.updatePose();
-            s->updateBoundingBox();
-            loaded.push_back(s);
         }
         return loaded;
     }

@@ -3,6 +3,7 @@
 #include "TestActors.h"
 #include "core/actors/actorProperty.h"
 #include "core/actors/mission.h"
+#include "engine/CConsole.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 #include "tools/mission/beliarwriter.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -28,11 +30,25 @@ constexpr float kFrame = 1.0f / 30.0f;
 
 class HeinrichTest : public HeinrichFixture {
 protected:
+    void SetUp() override {
+        HeinrichFixture::SetUp();
+        gConsole->setup(100, 4, 1, 1);
+        gConsole->clear();
+    }
     void TearDown() override {
         resetLoadedVersions();
         gMission.freeMemory();
         gMission.currentSet = -1;
+        gConsole->clear();
+        gConsole->setup(kConsoleDefaultColumns, kConsoleDefaultRows, 1, 1);
         HeinrichFixture::TearDown();
+    }
+    static std::string consoleText() {
+        std::string text;
+        for (int32_t row = 0; row < gConsole->rows; ++row) {
+            text += std::string(gConsole->text[row], strnlen(gConsole->text[row], kConsoleMaxColumns)) + "\n";
+        }
+        return text;
     }
     static int32_t boneIndex(const CHeinrich& h, const char* const name) {
         for (int32_t i = 0; i < H::kClass.boneCount; ++i) {
@@ -463,12 +479,20 @@ TEST_F(HeinrichTest, ABadFrameStepChangesNothing) {
 
 TEST_F(HeinrichTest, AScriptedWalkMapsItsStatesAndTheConfusedOneSaysSo) {
     CHeinrich& h = heinrich();
-    const std::pair<int32_t, int32_t> cases[] = {{1, 16}, {2, 41}, {3, 1}, {4, 0}, {9, 0}};
-    for (const auto& [walk, state] : cases) {
+    const struct {
+        int32_t walk;
+        int32_t state;
+        bool confused;
+    } cases[] = {{1, 16, false}, {2, 41, false}, {3, 1, true}, {4, 0, false}, {9, 0, false}};
+    for (const auto& c : cases) {
+        gConsole->clear();
         putInState(h, 120);
-        h.scriptWalkState = walk;
+        h.scriptWalkState = c.walk;
         h.followScriptWalk(120);
-        EXPECT_EQ(h.desiredState, state) << walk;
+        EXPECT_EQ(h.desiredState, c.state) << c.walk;
+        EXPECT_EQ(consoleText().find("heinrich confused while walking to scriptDest!") != std::string::npos,
+                  c.confused)
+            << c.walk << ": " << consoleText();
     }
 }
 

@@ -10,11 +10,8 @@ namespace {
 
 using S = CSoldier;
 
-constexpr int32_t kGoalAttackExplosive = 12;
-constexpr int32_t kGoalUnEvading = 14;
 constexpr int32_t kGoalPickupWeapon = 15;
 constexpr int32_t kGoalComeToAssistance = 17;
-constexpr int32_t kGoalAmbushing = 21;
 constexpr int32_t kGoalDrawingKnife = 22;
 constexpr int32_t kSpeechPanic = 15;
 
@@ -502,17 +499,24 @@ TEST_F(SoldierGoalsTest, TheJetpackTakesOffOnlyUnderFreeSpace) {
     EXPECT_EQ(s.controls.buttons[3].state, 0);
 }
 
-TEST_F(SoldierGoalsTest, ThinkRunsGoalDestinationAndSteeringAlongThePath) {
-    HookedSoldier& s = steady("soldier.dfm", {8.0f, 0.0f, 8.0f});
-    std::snprintf(s.patrolNamePattern, sizeof(s.patrolNamePattern), "c*");
+// A frame of a standing soldier on patrol thinks: the goal stays, the patrol point of the room
+// (the path cell "pt0" at 8, 8) becomes the destination and the steering heads along the path to it.
+TEST_F(SoldierGoalsTest, AFrameRunsGoalDestinationAndSteeringAlongThePath) {
+    HookedSoldier& s = steady("soldier.dfm", {8.0f, 0.0f, 24.0f});
+    s.setPositionAndOrientation(s.position, CVector{0.0f, kPi, 0.0f});
+    std::snprintf(s.patrolNamePattern, sizeof(s.patrolNamePattern), "pt*");
+    // Entering the set collects the points of the pattern.
+    s.enterSet();
     s.goal = kGoalPatrol;
     s.destination = nonePoint();
-    s.thinkGoals(0.1f);
+    s.motion.setMotion(0, 0.0f);
+    s.process(0.1f);
     EXPECT_EQ(s.goal, kGoalPatrol);
-    EXPECT_TRUE(isSetPoint(s.destination));
-    (void)kGoalAttackExplosive;
-    (void)kGoalUnEvading;
-    (void)kGoalAmbushing;
+    EXPECT_FLOAT_EQ(s.destination.x, 8.0f);
+    EXPECT_FLOAT_EQ(s.destination.z, 8.0f);
+    EXPECT_FLOAT_EQ(s.pathRequest.destination.x, 8.0f);
+    EXPECT_FLOAT_EQ(s.pathRequest.destination.z, 8.0f);
+    EXPECT_GT(s.controls.forward, 0.0f) << "the point lies ahead";
 }
 
 }  // namespace

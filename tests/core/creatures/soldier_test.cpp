@@ -428,7 +428,6 @@ TEST_F(SoldierTest, MotionStateSets) {
         EXPECT_EQ(S::isDodgeMotionState(r.state), r.dodge) << r.state;
         EXPECT_EQ(S::isIdleFidgetMotionState(r.state), r.fidget) << r.state;
     }
-    EXPECT_FALSE(S::alwaysFalse());
     EXPECT_FLOAT_EQ(S::diagonalOf(3.0f) * S::diagonalOf(3.0f), 18.0f);
 }
 
