@@ -169,7 +169,7 @@ void CEnemy::setup() {
     goal = kGoalRelaxed;
     goalWords[0] = 0;
     goalWords[1] = 0;
-    attacker = nullptr;
+    lastAttacker = nullptr;
     attackerWords[0] = 0;
     attackerWords[1] = 0;
     targetObject = nullptr;
@@ -425,21 +425,21 @@ void CEnemy::takeDamage(SDamageInfo& hit) {
     // An enemy caught in its own blast does not hunt itself.
     if (hitter != nullptr && hitter != this) {
         bool friendly = false;
-        if (hitter != attacker) {
+        if (hitter != lastAttacker) {
             if (dispositionToward(hitter) >= kFriendLiking) {
                 friendly = true;
             } else {
                 wasAttacked = 1;
-                attacker = hitter;
+                lastAttacker = hitter;
                 attackerTimer = randomFloat(0.0f, 5.0f);
             }
         }
         if (!friendly) {
             if (victimInfo.victim == nullptr || victimInfo.sightState == 2) {
                 takeAsVictim(hitter);
-            } else if (attacker != nullptr &&
-                       dispositionToward(attacker) < dispositionToward(victimInfo.victim)) {
-                takeAsVictim(attacker);
+            } else if (lastAttacker != nullptr &&
+                       dispositionToward(lastAttacker) < dispositionToward(victimInfo.victim)) {
+                takeAsVictim(lastAttacker);
                 checkAllies(10, nullptr);
             }
         }
@@ -468,7 +468,7 @@ int32_t CEnemy::chooseVictim(const float dt) {
             scriptVictim == kNoVictim || !isLiveActor(scriptVictim) ? nullptr : castActor<CCharacter>(scriptVictim);
         if (scriptVictim == kNoVictim || forced != nullptr) {
             wasAttacked = 0;
-            attacker = nullptr;
+            lastAttacker = nullptr;
             victimScanTimer = 0.0f;
         }
         if (scriptVictim == kNoVictim) {
@@ -484,7 +484,7 @@ int32_t CEnemy::chooseVictim(const float dt) {
 
     if (gGame->enemiesFrozen != 0 || gGame->allowEnemyAttackFlag == 0 || gEventList->testCondition("Capture")) {
         wasAttacked = 0;
-        attacker = nullptr;
+        lastAttacker = nullptr;
         victimScanTimer = 0.0f;
         victimInfo.victim = nullptr;
         return 0;
@@ -495,7 +495,7 @@ int32_t CEnemy::chooseVictim(const float dt) {
         if (victimInfo.victim != nullptr && !isAlive(victimInfo.victim)) {
             wasAttacked = 0;
             victimScanTimer = 0.0f;
-            attacker = nullptr;
+            lastAttacker = nullptr;
             victimInfo.victim = nullptr;
             return 0;
         }
@@ -504,7 +504,7 @@ int32_t CEnemy::chooseVictim(const float dt) {
 
     if (!(attackerTimer > 0.0f)) {
         wasAttacked = 0;
-        attacker = nullptr;
+        lastAttacker = nullptr;
     }
     victimScanTimer = randomFloat(0.5f, 1.5f);
     float range = perception * guardDistance;

@@ -97,7 +97,7 @@ public:
     int32_t stateWordB = 2;
     int32_t goal = kGoalRelaxed;
     int32_t goalWords[2] = {0, 0};
-    CCharacter* attacker = nullptr;
+    CCharacter* lastAttacker = nullptr;
     int32_t attackerWords[2] = {0, 0};
     CBraskActor* targetObject = nullptr;
     // Packed from the front, null after the last.

@@ -296,7 +296,7 @@ int32_t CGun::getWeaponModeShare(const int32_t mode) {
     return typeRow(gunType).modeShares[mode];
 }
 
-void CGun::reload() {
+void CGun::applyWeaponType() {
     playSound(kLoadSound);
     refillClip();
 }

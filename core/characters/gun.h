@@ -63,7 +63,7 @@ public:
     void exchangeProperties() override;
     int32_t getWeaponModeShare(int32_t mode) override;
     // The load sound, then a full clip.
-    void reload() override;
+    void applyWeaponType() override;
     CVector& getMuzzleOffset(CVector& out) override;
     // True when a shot left the gun (or a thrown weapon was released).
     bool fire() override;

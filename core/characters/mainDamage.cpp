@@ -137,7 +137,7 @@ void CMainCharacter::takeDamage(SDamageInfo& damage) {
     const bool attackerIsPlayer =
         attacker != nullptr && gGame != nullptr && gGame->playerControl.character == attacker;
     if (player) {
-        damage.amount *= gGame->getDifficultyDamageScale();
+        damage.amount *= gGame->playerDamageFactor();
     }
     if (attackerIsPlayer && gEventList != nullptr) {
         gEventList->runCommands("kessaAttackingVudar");

@@ -211,7 +211,7 @@ void CBeliar::thinkByMotionState(const float dt) {
 void CBeliar::chooseBeliarVictim(const float dt) {
     const auto forgetProvocation = [&] {
         wasAttacked = 0;
-        attacker = nullptr;
+        lastAttacker = nullptr;
         victimScanTimer = 0.0f;
     };
     bool scripted = false;
@@ -255,7 +255,7 @@ void CBeliar::chooseBeliarVictim(const float dt) {
         victimScanTimer = 0.0f;
         victimHoldTimer = 0.0f;
         wasAttacked = 0;
-        attacker = nullptr;
+        lastAttacker = nullptr;
         victim = nullptr;
     }
 

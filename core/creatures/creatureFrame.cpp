@@ -167,7 +167,7 @@ int32_t CCreatureFrame::dispositionToward(CBraskActor* const actor) {
     for (int32_t i = 0; i < classInfo->dispositionCount; ++i) {
         const SDispositionRow& row = classInfo->dispositions[i];
         if (actorIsA(actor, row.className)) {
-            return actor == attacker ? row.scoreAsAttacker : row.score;
+            return actor == lastAttacker ? row.scoreAsAttacker : row.score;
         }
     }
     return 0;

@@ -232,7 +232,7 @@ int32_t CMaraisreq::dispositionToward(CBraskActor* const actor) {
         return type == 1 || type == 4 ? -90 : 100;
     }
     if (actorIsA(actor, "CMutate")) {
-        return actor == attacker ? -50 : 50;
+        return actor == lastAttacker ? -50 : 50;
     }
     return CCreatureFrame::dispositionToward(actor);
 }

@@ -182,7 +182,7 @@ int32_t CMauler::decideAiState(const float dt) {
         if (scriptVictim != nullptr) {
             victimScanTimer = 0.0f;
             wasAttacked = 0;
-            attacker = nullptr;
+            lastAttacker = nullptr;
             if (scriptVictim == kNoVictim) {
                 victimInfo.victim = nullptr;
                 victimInfo.sightState = 0;

@@ -427,7 +427,7 @@ int32_t CMech::lookForVictim(const float dt) {
         return canSee(hero, baseView) || canSeeActor(hero, baseView) ? 1 : 2;
     }
     if (scriptVictim != nullptr) {
-        attacker = nullptr;
+        lastAttacker = nullptr;
         wasAttacked = 0;
         victimScanTimer = 0.0f;
         if (scriptVictim == kNoVictim) {
@@ -443,7 +443,7 @@ int32_t CMech::lookForVictim(const float dt) {
     }
     if (!isDriven() && (gGame->enemiesFrozen != 0 || gGame->allowEnemyAttackFlag == 0 ||
                         (gEventList != nullptr && gEventList->testCondition("Capture")))) {
-        attacker = nullptr;
+        lastAttacker = nullptr;
         wasAttacked = 0;
         victimScanTimer = 0.0f;
         victimInfo.victim = nullptr;
@@ -454,7 +454,7 @@ int32_t CMech::lookForVictim(const float dt) {
         if (victimInfo.victim != nullptr && !isAliveCharacter(victimInfo.victim)) {
             victimInfo.victim = nullptr;
             victimScanTimer = 0.0f;
-            attacker = nullptr;
+            lastAttacker = nullptr;
             wasAttacked = 0;
             return 0;
         }
@@ -463,7 +463,7 @@ int32_t CMech::lookForVictim(const float dt) {
 
     victimScanTimer = randomFloat(0.5f, 1.5f);
     if (!(attackerTimer > 0.0f)) {
-        attacker = nullptr;
+        lastAttacker = nullptr;
         wasAttacked = 0;
     }
     float scanRadius = isDriven() ? guardDistance * 2.0f : perception * guardDistance;
@@ -484,7 +484,7 @@ int32_t CMech::lookForVictim(const float dt) {
             continue;
         }
         float score = static_cast<float>(dispositionToward(other));
-        if (other == attacker) {
+        if (other == lastAttacker) {
             score -= kAbandonedPenalty;
         }
         if (!(std::fabs(other->position.y - position.y) <= victimHeight)) {

@@ -93,7 +93,7 @@ void CMech::takeDamage(SDamageInfo& d) {
         d.severChance = 0.0f;
     }
     if (isPlayersMech() && gGame != nullptr) {
-        d.amount *= gGame->getDifficultyDamageScale();
+        d.amount *= gGame->playerDamageFactor();
     }
     d.cutFlag = 1;
     if (d.serial == lastDamageSerialSeen) {

@@ -62,7 +62,7 @@ int32_t CQueen::decideAiState(const float dt) {
         bool look = true;
         if (scriptVictim != nullptr) {
             victimScanTimer = 0.0f;
-            attacker = nullptr;
+            lastAttacker = nullptr;
             if (scriptVictim == kNoVictim) {
                 victimInfo.victim = nullptr;
                 victimInfo.sightState = 0;
@@ -89,7 +89,7 @@ int32_t CQueen::decideAiState(const float dt) {
                 victimInfo.victim = nullptr;
                 victimInfo.sightState = 0;
                 victimScanTimer = 0.0f;
-                attacker = nullptr;
+                lastAttacker = nullptr;
             }
         } else {
             victimScanTimer = randomFloat(0.5f, 1.5f);

@@ -47,7 +47,7 @@ float bearingIn(const CBraskActor& frame, const CVector& point) {
 
 // A full load again; an explosive weapon is ready 3 s later.
 void reloadWeapon(CWeapon& weapon, float& explosiveReady) {
-    weapon.reload();
+    weapon.applyWeaponType();
     const CGun* const gun = castActor<CGun>(&weapon);
     if (gun != nullptr && CGun::isExplosiveType(gun->gunType)) {
         explosiveReady = 3.0f;

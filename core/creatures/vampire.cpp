@@ -52,7 +52,12 @@ static_assert(CVampire::kJewelleryCount == 56 && CVampire::kBodyPartCount == 38)
 
 namespace {
 
-const SActorTypeRegistrar registerVampire(CVampire::actorType, "CVampire", CVampire::create, &CVampire::loadedVersion,
+// The registry's factory: a new vampire, or null when memory runs out.
+CBraskActor* createVampire() {
+    return new (std::nothrow) CVampire();
+}
+
+const SActorTypeRegistrar registerVampire(CVampire::actorType, "CVampire", createVampire, &CVampire::loadedVersion,
                                           CVampire::kVersion, &CEnemy::actorType, sizeof(CVampire));
 
 constexpr float kRadius = 0.9f;
@@ -130,10 +135,6 @@ CVampire::CVampire() {
 
 CVampire::~CVampire() {
     boneSim.clear();
-}
-
-CBraskActor* CVampire::create() {
-    return new (std::nothrow) CVampire();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,7 +244,7 @@ bool CVampire::inClassMotionRange() {
 int32_t CVampire::dispositionToward(CBraskActor* const other) {
     for (const SLiking& row : kLikings) {
         if (actorIsA(other, row.className)) {
-            if (row.liking == 100 && std::strcmp(row.className, "CBatCreature") == 0 && other == attacker) {
+            if (row.liking == 100 && std::strcmp(row.className, "CBatCreature") == 0 && other == lastAttacker) {
                 return kBatAttackerLiking;
             }
             return row.liking;

@@ -115,9 +115,6 @@ public:
     CVampire();
     ~CVampire() override;
 
-    // The registry's factory: a new vampire, or null when memory runs out.
-    static CBraskActor* create();
-
     // ---- overrides in slot order ----
     void setup() override;
     void process(float dt) override;

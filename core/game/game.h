@@ -271,7 +271,7 @@ public:
 
     // ---- damage ----
     // What the player's heroine takes of a hit by difficulty: 0.67 easy, 1.4 hard, else 1.0.
-    float getDifficultyDamageScale() const { return difficulty == 0 ? 0.67f : (difficulty == 2 ? 1.4f : 1.0f); }
+    float playerDamageFactor() const { return difficulty == 0 ? 0.67f : (difficulty == 2 ? 1.4f : 1.0f); }
 
     // ---- frame drawing (core/game/gameDraw.cpp) ----
     // The world through each drawn view, the overlays, the 2D layer, captures and debug pages.

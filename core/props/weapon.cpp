@@ -254,7 +254,7 @@ int32_t CWeapon::getWeaponModeShare(int32_t) {
     return 0;
 }
 
-void CWeapon::reload() {
+void CWeapon::applyWeaponType() {
 }
 
 // The top of the model's front face.

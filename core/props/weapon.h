@@ -42,7 +42,7 @@ public:
     // The weapon's share in percent in the heroine's weapon mode 0..3; 0 in the base.
     virtual int32_t getWeaponModeShare(int32_t mode);
     // Empty in the base.
-    virtual void reload();
+    virtual void applyWeaponType();
     virtual void setWeaponState(int32_t state);
     // The muzzle point in the weapon's own frame.
     virtual CVector& getMuzzleOffset(CVector& out);

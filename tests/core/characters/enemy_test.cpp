@@ -342,12 +342,12 @@ TEST_F(EnemyTest, ScriptVictimAndSwitchesOverrideTheScan) {
     TestStalker& forced = stalker({50.0f, 0.0f, 50.0f});
     TestThing thing;
 
-    s.attacker = &seen;
+    s.lastAttacker = &seen;
     s.wasAttacked = 1;
     s.setScriptVictim(kNoVictim);
     EXPECT_EQ(s.chooseVictim(0.0f), 0) << "no victim even with one in plain view";
     EXPECT_EQ(s.victimInfo.victim, nullptr);
-    EXPECT_EQ(s.attacker, nullptr);
+    EXPECT_EQ(s.lastAttacker, nullptr);
     EXPECT_EQ(s.wasAttacked, 0);
 
     s.setScriptVictim(&forced);
@@ -433,7 +433,7 @@ TEST_F(EnemyTest, DamageMakesTheAttackerTheVictimUnlessItIsAFriend) {
     friendly.amount = 5.0f;
     friendly.source = &mate;
     s.takeDamage(friendly);
-    EXPECT_EQ(s.attacker, nullptr) << "a friend is not recorded";
+    EXPECT_EQ(s.lastAttacker, nullptr) << "a friend is not recorded";
     EXPECT_EQ(s.victimInfo.victim, nullptr);
     EXPECT_GE(s.alertTimer, 10.0f) << "but the enemy is alerted";
 
@@ -441,7 +441,7 @@ TEST_F(EnemyTest, DamageMakesTheAttackerTheVictimUnlessItIsAFriend) {
     shot.amount = 5.0f;
     shot.source = &shooter;
     s.takeDamage(shot);
-    EXPECT_EQ(s.attacker, &shooter);
+    EXPECT_EQ(s.lastAttacker, &shooter);
     EXPECT_EQ(s.wasAttacked, 1);
     EXPECT_LE(s.attackerTimer, 5.0f);
     EXPECT_EQ(s.victimInfo.victim, &shooter);
@@ -495,7 +495,7 @@ TEST_F(EnemyTest, AShotMakesTheGunsCarrierTheAttacker) {
         shot.source = c.gunIsSource ? static_cast<CBraskActor*>(&gun) : &shooter;
         shot.owner = c.carrierIsOwner ? &shooter : nullptr;
         s.takeDamage(shot);
-        EXPECT_EQ(s.attacker, c.expectCarrier ? &shooter : nullptr) << c.what;
+        EXPECT_EQ(s.lastAttacker, c.expectCarrier ? &shooter : nullptr) << c.what;
         EXPECT_EQ(s.victimInfo.victim, c.expectCarrier ? &shooter : &first) << c.what;
         EXPECT_EQ(mate.victimInfo.victim, c.expectCarrier ? &shooter : nullptr) << c.what << ": the ally";
         EXPECT_GE(s.alertTimer, 10.0f) << c.what;
@@ -514,7 +514,7 @@ TEST_F(EnemyTest, AnInvulnerableEnemyOnlyRunsItsCommand) {
     s.takeDamage(shot);
     ASSERT_EQ(gEventList->raisedEventCount, raised + 1);
     EXPECT_STRCASEEQ(gEventList->raisedEvents[raised], "ShotInvulnerable");
-    EXPECT_EQ(s.attacker, nullptr);
+    EXPECT_EQ(s.lastAttacker, nullptr);
     EXPECT_EQ(s.victimInfo.victim, nullptr);
     EXPECT_EQ(s.alertTimer, 0.0f);
 }

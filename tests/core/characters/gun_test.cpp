@@ -403,7 +403,7 @@ TEST_F(GunFixture, ReloadPlaysTheLoadSoundAndRefills) {
     CGun gun;
     setUpGun(gun, 14);
     gun.ammoCount = 1;
-    gun.reload();
+    gun.applyWeaponType();
     EXPECT_EQ(gun.ammoCount, 6);
     EXPECT_THAT(sounds.played, ElementsAre("cole44-load.wav"));
     EXPECT_EQ(gun.loadSoundHandle, sounds.lastHandle);
@@ -411,7 +411,7 @@ TEST_F(GunFixture, ReloadPlaysTheLoadSoundAndRefills) {
     sounds.playingHandle = gun.loadSoundHandle;
     nextFrame();
     gun.ammoCount = 0;
-    gun.reload();
+    gun.applyWeaponType();
     EXPECT_EQ(gun.ammoCount, 6);
     EXPECT_EQ(sounds.played.size(), 1u);
     // In a cinematic nothing plays.
@@ -431,10 +431,10 @@ TEST_F(GunFixture, OneSoundPerTypePerPresentedFrame) {
     ASSERT_TRUE(first.fire());
     ASSERT_TRUE(second.fire());
     ASSERT_TRUE(other.fire());
-    second.reload();
+    second.applyWeaponType();
     EXPECT_THAT(sounds.played, ElementsAre("Leug-Pistol-single.wav", "cole44-single.wav"));
     nextFrame();
-    second.reload();
+    second.applyWeaponType();
     EXPECT_EQ(sounds.played.back(), "Leug-Pistol-load.wav");
     // A type outside the table has a throttle slot of its own.
     CGun odd;

@@ -416,7 +416,7 @@ TEST_F(HeroineGunsTest, HerShotTurnsTheFoeItHitsOnHer) {
     ASSERT_EQ(foe.victimInfo.victim, nullptr);
     ASSERT_GT(shot.amount, 0.0f);
     foe.takeDamage(shot);
-    EXPECT_EQ(foe.attacker, &hero) << "the one who fired, not the gun";
+    EXPECT_EQ(foe.lastAttacker, &hero) << "the one who fired, not the gun";
     EXPECT_EQ(foe.wasAttacked, 1);
     EXPECT_EQ(foe.victimInfo.victim, &hero);
     EXPECT_TRUE(foe.victimInfo.lastKnownPosition.x == hero.position.x &&

@@ -56,7 +56,7 @@ public:
         --ammoCount;
         return true;
     }
-    void reload() override {
+    void applyWeaponType() override {
         ++reloads;
         ammoCount = 10;
     }

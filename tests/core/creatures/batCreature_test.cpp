@@ -135,12 +135,12 @@ TEST_F(BatCreatureTest, DispositionIsTheFirstMatchOfTheChain) {
     for (const Row& r : rows) {
         const SActorType type = unregisteredTypeRecord(r.className, &CEnemy::actorType);
         Named other(type);
-        b.attacker = nullptr;
+        b.lastAttacker = nullptr;
         EXPECT_EQ(b.dispositionToward(&other), r.score) << r.className;
-        b.attacker = &other;
+        b.lastAttacker = &other;
         EXPECT_EQ(b.dispositionToward(&other), r.asAttacker) << r.className;
     }
-    b.attacker = nullptr;
+    b.lastAttacker = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

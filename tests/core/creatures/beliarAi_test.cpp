@@ -97,7 +97,7 @@ TEST_F(BeliarAiTest, FrozenEnemiesALetterboxOrACaptureLeaveNoVictimNotEvenTheScr
         TestWalker& scripted = prey<TestWalker>(pointFrom(b, 6.0f, 20.0f));
         b.setScriptVictim(&scripted);
         b.wasAttacked = 1;
-        b.attacker = &hero;
+        b.lastAttacker = &hero;
         gGame->enemiesFrozen = c.frozen ? 1 : 0;
         gGame->letterboxMode = c.letterbox;
         gEventList->setGameFlag("Capture", c.capture);
@@ -105,7 +105,7 @@ TEST_F(BeliarAiTest, FrozenEnemiesALetterboxOrACaptureLeaveNoVictimNotEvenTheScr
         EXPECT_EQ(b.victimInfo.victim, c.kept ? &scripted : nullptr);
         EXPECT_EQ(b.victimInfo.sightState, c.kept ? 1 : 0);
         EXPECT_EQ(b.wasAttacked, 0);
-        EXPECT_EQ(b.attacker, nullptr);
+        EXPECT_EQ(b.lastAttacker, nullptr);
         gGame->enemiesFrozen = 0;
         gGame->letterboxMode = 0;
         gEventList->setGameFlag("Capture", false);

@@ -206,7 +206,7 @@ TEST_F(BeliarTest, BlowsHurtThroughHeartAndRibsLessedByEachPlate) {
         EXPECT_EQ(d.cutFlag, 1);
         const bool armour = c.taken == 0.0f;
         EXPECT_EQ(d.hitMaterial, armour ? GROUND_METAL : 0);
-        EXPECT_EQ(b.attacker, armour ? nullptr : &striker) << "the enemy base hears of hurting blows only";
+        EXPECT_EQ(b.lastAttacker, armour ? nullptr : &striker) << "the enemy base hears of hurting blows only";
         EXPECT_EQ(playedCount("beliar-hurt"), armour ? 0 : 1);
         EXPECT_EQ(b.desiredState, !armour && c.part == B::kPartHeart ? B::kStateHeartHit : 0);
         sounds.played.clear();
@@ -640,10 +640,10 @@ TEST_F(BeliarTest, DispositionIsTheFirstMatchOfTheChain) {
     for (const Row& r : rows) {
         const SActorType type = unregisteredTypeRecord(r.className, &CEnemy::actorType);
         Named other(type);
-        b.attacker = &other;
+        b.lastAttacker = &other;
         EXPECT_EQ(b.dispositionToward(&other), r.score) << r.className;
     }
-    b.attacker = nullptr;
+    b.lastAttacker = nullptr;
     EXPECT_FALSE(b.isUnawareOf(&b));
 }
 

@@ -259,9 +259,9 @@ TEST_F(CreatureFrameTest, DispositionIsTheFirstMatchingClassOfTheChain) {
     EXPECT_EQ(c.dispositionToward(&kin), 100) << "a TestCreature is a character too: the first row wins";
     EXPECT_EQ(c.dispositionToward(&walker), -10);
     EXPECT_EQ(c.dispositionToward(&prop), 0) << "no row matches";
-    c.attacker = &kin;
+    c.lastAttacker = &kin;
     EXPECT_EQ(c.dispositionToward(&kin), -50);
-    c.attacker = &walker;
+    c.lastAttacker = &walker;
     EXPECT_EQ(c.dispositionToward(&walker), -30);
     EXPECT_EQ(c.dispositionToward(&kin), 100);
 }

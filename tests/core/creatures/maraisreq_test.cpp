@@ -121,9 +121,9 @@ TEST_F(MaraisreqTest, DispositionsFollowTheChain) {
         EXPECT_EQ(m.dispositionToward(&other), c.expected) << c.type->name;
     }
     Named mutate(CMutate::actorType);
-    m.attacker = &mutate;
+    m.lastAttacker = &mutate;
     EXPECT_EQ(m.dispositionToward(&mutate), -50) << "the mutate that attacked it";
-    m.attacker = nullptr;
+    m.lastAttacker = nullptr;
     for (const auto& [type, expected] : {std::pair{1, -90}, std::pair{2, 100}, std::pair{4, -90}}) {
         Heroine her;
         her.heroType = type;

@@ -368,7 +368,7 @@ TEST_F(MaulerAiTest, TheScriptsVictimOrItsNoneMarkerHoldOverTheHero) {
         TestVictim& other = prey<TestVictim>(CVector{40.0f, 0.0f, 40.0f});
         other.hitPoints = k.script == 3 ? 0.0f : 50.0f;
         m.setScriptVictim(k.script == 0 ? nullptr : k.script == 1 ? kNoVictim : static_cast<CBraskActor*>(&other));
-        m.attacker = &other;
+        m.lastAttacker = &other;
         for (int32_t frame = 0; frame < 3; ++frame) {
             m.decideAiState(kFrame);
         }
@@ -376,7 +376,7 @@ TEST_F(MaulerAiTest, TheScriptsVictimOrItsNoneMarkerHoldOverTheHero) {
         EXPECT_EQ(m.victimInfo.victim, expected) << k.what;
         EXPECT_EQ(m.victimInfo.sightState, k.sight) << k.what;
         if (k.script != 0) {
-            EXPECT_EQ(m.attacker, nullptr) << k.what;
+            EXPECT_EQ(m.lastAttacker, nullptr) << k.what;
         }
         if (k.victim == 2) {
             EXPECT_FLOAT_EQ(m.victimInfo.lastKnownPosition.z, other.position.z);

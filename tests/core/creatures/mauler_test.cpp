@@ -309,9 +309,9 @@ TEST_F(MaulerTest, DispositionIsTheFirstMatchOfTheChain) {
         const SActorType type = unregisteredTypeRecord(className, &CEnemy::actorType);
         Named other(type);
         EXPECT_EQ(m.dispositionToward(&other), score) << className;
-        m.attacker = &other;
+        m.lastAttacker = &other;
         EXPECT_EQ(m.dispositionToward(&other), score) << className << " as the attacker";
-        m.attacker = nullptr;
+        m.lastAttacker = nullptr;
     }
 }
 

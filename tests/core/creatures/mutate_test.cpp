@@ -242,9 +242,9 @@ TEST_F(MutateTest, DispositionIsTheFirstMatchOfTheChain) {
     }
     CMutate& other = mutate(CVector{20.0f, 0.0f, 10.0f});
     EXPECT_EQ(m.dispositionToward(&other), 100);
-    m.attacker = &other;
+    m.lastAttacker = &other;
     EXPECT_EQ(m.dispositionToward(&other), 50) << "the mutate that hurt it";
-    m.attacker = nullptr;
+    m.lastAttacker = nullptr;
 
     const SActorType heroType = unregisteredTypeRecord("CMainCharacter", &CHero::actorType);
     const std::pair<int32_t, int32_t> heroes[] = {{0, 100}, {1, 0}, {2, 100}, {3, 100}, {4, 0}};

@@ -130,12 +130,12 @@ TEST_F(VampireTest, DispositionsFollowTheClassTable) {
     const SActorType* bat = findActorType("CBatCreature");
     ASSERT_NE(bat, nullptr);
     NamedActor hurtingBat(bat);
-    v.attacker = &hurtingBat;
+    v.lastAttacker = &hurtingBat;
     EXPECT_EQ(v.dispositionToward(&hurtingBat), -25) << "the bat that hurt it last";
     NamedActor otherBat(bat);
     EXPECT_EQ(v.dispositionToward(&otherBat), 100);
     EXPECT_EQ(v.dispositionToward(nullptr), 0);
-    v.attacker = nullptr;
+    v.lastAttacker = nullptr;
 }
 
 TEST_F(VampireTest, DeathStateAndFedOnRangeFollowTheMotionState) {
