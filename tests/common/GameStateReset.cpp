@@ -10,6 +10,7 @@
 #include "core/game/overlay.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
+#include "core/world/weather.h"
 
 #include <algorithm>
 #include <iterator>
@@ -33,6 +34,18 @@ void resetGameState() {
     gLoadingBar = SLoadingBar();
     lastMissionFile[0] = '\0';
     clearFilmEffects();
+    // A frame drawn leaves the weather centred on its camera.
+    gWeather->centre = CVector{0.0f, 0.0f, 0.0f};
+}
+
+void resetWeather() {
+    gWeather->freeMemory();
+    gWeather->clear();
+    gWeather->boltBrightness = 0.0f;
+    gWeather->centre = CVector{0.0f, 0.0f, 0.0f};
+    gWeather->ambientSound[0] = '\0';
+    gWeatherAmbientHandle = 0;
+    gWeatherRainHandle = 0;
 }
 
 void clearFilmEffects() {

@@ -9,5 +9,9 @@
 // stays allocated; a fixture that made it kills it.
 void resetGameState();
 
+// The weather as a fresh program has it: no precipitation or lightning, no wind loop, and centred
+// on the origin (a drawn world pass moves the centre to its camera; drops spawn around it).
+void resetWeather();
+
 // Puts out the menus' film dirt: the specks and scratches a menu frame left alive.
 void clearFilmEffects();

@@ -1,6 +1,11 @@
 #include "InputDriver.h"
 
+#include "wincore/keyboard.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <utility>
 
@@ -9,6 +14,13 @@ namespace {
 InputDriver* gActiveDriver = nullptr;
 
 }  // namespace
+
+void dropWaitingInput() {
+    plat::events::pump([](const plat::events::Event&) {});
+    std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
+    std::fill(std::begin(keyReleasedTable), std::end(keyReleasedTable), 0);
+    clearTypedKeys();
+}
 
 InputDriver::InputDriver(std::vector<Step> steps, const int32_t quitMargin)
     : mSteps(std::move(steps)), mQuitMargin(quitMargin), mSavedLink(gGameLink) {

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Throws away input a test left waiting: events injected but never pumped (a driver's last step
+// is pumped only by a frame after it), typed characters not read and keys still held.
+void dropWaitingInput();
+
 // Feeds scripted input to modal loops one presented frame at a time: each time the message pump
 // runs, the next step's events are injected, so the pump of the following frame hands them to the
 // program. Two presses of one key in two steps therefore count twice. When the script has run out

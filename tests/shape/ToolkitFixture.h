@@ -1,4 +1,5 @@
 #pragma once
+#include "InputDriver.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFonts.h"
@@ -135,6 +136,8 @@ protected:
         clearClipboard();
         plat::ui::forceInteractive(false);
         quitRequested = 0;
+        // Keys and characters a test's boxes were sent and never took.
+        dropWaitingInput();
         font.release();
         resetRendererBinding();
         CMini3D::kill();

@@ -2,7 +2,9 @@
 // An act's mission played from "New Game" by recorded input: the generated game data the mission
 // needs written into a test folder, a route of held controls as a recording, and a watch on the
 // game loop that records, frame by frame, where the heroine stands, her health, the objectives,
-// and which named characters are dead.
+// and which named characters are dead. CActPlayTest is the fixture the act tests share.
+#include "GameStateReset.h"
+#include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
@@ -24,6 +26,7 @@
 #include "core/world/vcr.h"
 #include "core/world/weather.h"
 #include "engine/scratch.h"
+#include "renderers/null/vyxnull.h"
 #include "support/fatal.h"
 #include "support/random.h"
 #include "tools/gamedata/actMission.h"
@@ -322,10 +325,12 @@ public:
     void begin(const TestFolder& gameFolder, const actmission::SActMission& actMission, const CRouteBuilder& legs) {
         folder = &gameFolder;
         mission = &actMission;
+        begun = true;
         initScratchMemory();
         savedGame = *gGame;
-        // "Normal" on the difficulty page, whatever an earlier test left.
+        // "Normal" on the difficulty page and no officer eliminated, whatever an earlier test left.
         gGame->difficulty = kActDifficulty;
+        std::fill(std::begin(gGame->officerEliminated), std::end(gGame->officerEliminated), 0);
         gActNow = 0;
         setGameClock(actClock);
         setMenuFrameFunction(leaveMenuFrame);
@@ -334,6 +339,10 @@ public:
         gGame->videoQueueCount = 0;
         gGame->savedRecord = SSaveRecord();
         gVcr.resetCache();
+        // The weather as the program starts with it: the script's snow or rain spawns its drops
+        // around the weather's centre, which the last world pass drawn by anyone left at its camera,
+        // and the drops' respawns draw on the random numbers the creatures' choices draw on.
+        resetWeather();
         // The creatures' choices draw on the game's random numbers: the same play every time.
         seedRandom(kRandomSeed);
         std::string error;
@@ -348,7 +357,12 @@ public:
         folder->write(std::string("data/") + kRestartRouteFile,
                       vcrwriter::vcrBinary(vcrwriter::routeFrames(afterRestart.legs)));
     }
+    // Gives back what begin took; nothing when no run began.
     void end() {
+        if (!begun) {
+            return;
+        }
+        begun = false;
         setGameLoopStepObserver(nullptr);
         setDebugLogFile(nullptr);
         setMenuFrameFunction(nullptr);
@@ -362,11 +376,7 @@ public:
         gSet->free();
         gPortalSet.setSky(nullptr);
         // The script's rain and lightning stay with the weather, which outlives the mission.
-        gWeather->freeMemory();
-        gWeather->clear();
-        gWeather->boltBrightness = 0.0f;
-        gWeather->centre = CVector{0.0f, 0.0f, 0.0f};
-        gWeather->ambientSound[0] = '\0';
+        resetWeather();
         // The blood, marks and flames of the fight outlive the mission in the effect stores.
         if (gGore != nullptr) {
             gGore->reset();
@@ -459,7 +469,47 @@ public:
 private:
     const TestFolder* folder = nullptr;
     const actmission::SActMission* mission = nullptr;
+    bool begun = false;
     CGame savedGame;
+};
+
+// One act mission's plays: the display-less screen and a game folder for each test, the game's
+// state the mission reads set as start-up leaves it (the officer roster filled, no officer
+// eliminated, "New Game" opened to Act 1), and all of it given back after the run.
+class CActPlayTest : public ::testing::Test {
+protected:
+    explicit CActPlayTest(const char* const rootName) : root(rootName) {}
+
+    void SetUp() override {
+        savedUnlockMask = actUnlockMask;
+        actUnlockMask = 3;
+        std::copy(std::begin(gOfficerRoster), std::end(gOfficerRoster), std::begin(savedRoster));
+        initOfficerRoster();
+        targetScreenTimer = 0.0f;
+        eliminatedOfficerIndex = -1;
+        ASSERT_TRUE(screen.open(64, 48));
+        mission = actmission::findActMission(root);
+        ASSERT_NE(mission, nullptr);
+    }
+    void TearDown() override {
+        run.end();
+        std::copy(std::begin(savedRoster), std::end(savedRoster), std::begin(gOfficerRoster));
+        targetScreenTimer = 0.0f;
+        eliminatedOfficerIndex = -1;
+        actUnlockMask = savedUnlockMask;
+        screen.close();
+    }
+
+    TestFolder folder;
+    ScopedCurrentDir inFolder{folder.path()};
+    CNullTestScreen screen;
+    CActRun run;
+    const actmission::SActMission* mission = nullptr;
+
+private:
+    const char* root;
+    uint8_t savedUnlockMask = 3;
+    SOfficer savedRoster[kOfficerRosterSize];
 };
 
 }  // namespace actplay

@@ -1,6 +1,7 @@
 #pragma once
 #include "GameData.h"
 #include "GameStateReset.h"
+#include "InputDriver.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFonts.h"
@@ -87,6 +88,8 @@ protected:
         savedGame = *gGame;
         savedBrightness = gameBrightness;
         resetGameState();
+        // The pages read the keys and typed characters: none from before the test.
+        dropWaitingInput();
         std::vector<SMessageListEntry> entries;
         for (const std::string& key : menuMessageKeys()) {
             entries.push_back({key, translated(key)});
@@ -133,10 +136,8 @@ protected:
     void TearDown() override {
         setMenuPage(0);
         resetMenuServices();
-        for (int32_t code = 0; code < kKeyCodeCount; ++code) {
-            keyDownTable[code] = 0;
-        }
-        clearTypedKeys();
+        // A driver's last step is still waiting in the platform's queue.
+        dropWaitingInput();
         setSoundCallListener(nullptr);
         setMenuInputMode(0);
         gTitleFont = savedTitle;

@@ -2,17 +2,13 @@
 // the display-less back end: feeding on the vampire in its pen, which lets her mount it.
 #include "tests/core/game/ActPlayFixture.h"
 
-#include "Mini3DDefaults.h"
 #include "core/game/game.h"
-#include "core/game/officerRoster.h"
-#include "renderers/null/vyxnull.h"
 #include "tools/gamedata/arGhSlave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,28 +18,9 @@ namespace {
 namespace layout = arghslave;
 using actplay::CRouteBuilder;
 
-class ArGhSlaveAbilitiesTest : public ::testing::Test {
+class ArGhSlaveAbilitiesTest : public actplay::CActPlayTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(screen.open(64, 48));
-        mission = actmission::findActMission(layout::kRootName);
-        ASSERT_NE(mission, nullptr);
-        // The game's start-up fills the roster the script's elimination looks the officer up in.
-        std::copy(std::begin(gOfficerRoster), std::end(gOfficerRoster), std::begin(savedRoster));
-        initOfficerRoster();
-    }
-    void TearDown() override {
-        run.end();
-        std::copy(std::begin(savedRoster), std::end(savedRoster), std::begin(gOfficerRoster));
-        screen.close();
-    }
-
-    SOfficer savedRoster[kOfficerRosterSize];
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    CNullTestScreen screen;
-    actplay::CActRun run;
-    const actmission::SActMission* mission = nullptr;
+    ArGhSlaveAbilitiesTest() : CActPlayTest(layout::kRootName) {}
 };
 
 // Over the pistol into the compound, where shots and blows kill Gottleib and open the pens' gate.

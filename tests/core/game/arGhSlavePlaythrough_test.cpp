@@ -4,13 +4,11 @@
 // pen, across the quarry under the jet pack trooper to the shed, and the mission ends by its script.
 #include "tests/core/game/ActPlayFixture.h"
 
-#include "Mini3DDefaults.h"
 #include "core/characters/mainchar.h"
 #include "core/creatures/soldier.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
 #include "core/game/officerRoster.h"
-#include "renderers/null/vyxnull.h"
 #include "tools/gamedata/arGhSlave.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,29 +71,15 @@ CRouteBuilder campRoute() {
     return r;
 }
 
-class ArGhSlavePlaythroughTest : public ::testing::Test {
+// Both tests play the camp's route.
+class ArGhSlavePlaythroughTest : public actplay::CActPlayTest {
 protected:
+    ArGhSlavePlaythroughTest() : CActPlayTest(layout::kRootName) {}
     void SetUp() override {
-        ASSERT_TRUE(screen.open(64, 48));
-        const actmission::SActMission* const mission = actmission::findActMission(layout::kRootName);
-        ASSERT_NE(mission, nullptr);
+        CActPlayTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         run.begin(folder, *mission, campRoute());
-        // The game's start-up fills the roster the script's elimination looks the officer up in.
-        std::copy(std::begin(gOfficerRoster), std::end(gOfficerRoster), std::begin(savedRoster));
-        initOfficerRoster();
     }
-    void TearDown() override {
-        run.end();
-        std::copy(std::begin(savedRoster), std::end(savedRoster), std::begin(gOfficerRoster));
-        screen.close();
-    }
-
-    SOfficer savedRoster[kOfficerRosterSize];
-
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    CNullTestScreen screen;
-    actplay::CActRun run;
 };
 
 TEST_F(ArGhSlavePlaythroughTest, TheHeroineKillsGottleibPassesTheVampireCrossesTheQuarryAndTheScriptEndsTheMission) {

@@ -3,15 +3,10 @@
 // full she starts Dorid Ored.
 #include "tests/core/game/ActPlayFixture.h"
 
-#include "Mini3DDefaults.h"
-#include "core/game/officerRoster.h"
-#include "renderers/null/vyxnull.h"
 #include "tools/gamedata/deBrokenFront.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,34 +15,9 @@ namespace {
 namespace layout = debrokenfront;
 using actplay::CRouteBuilder;
 
-class DeBrokenFrontAbilitiesTest : public ::testing::Test {
+class DeBrokenFrontAbilitiesTest : public actplay::CActPlayTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(screen.open(64, 48));
-        mission = actmission::findActMission(layout::kRootName);
-        ASSERT_NE(mission, nullptr);
-        std::fill(std::begin(gGame->officerEliminated), std::end(gGame->officerEliminated), 0);
-        savedUnlockMask = actUnlockMask;
-        actUnlockMask = 3;
-        std::copy(std::begin(gOfficerRoster), std::end(gOfficerRoster), std::begin(savedRoster));
-        initOfficerRoster();
-    }
-    void TearDown() override {
-        run.end();
-        std::copy(std::begin(savedRoster), std::end(savedRoster), std::begin(gOfficerRoster));
-        targetScreenTimer = 0.0f;
-        eliminatedOfficerIndex = -1;
-        actUnlockMask = savedUnlockMask;
-        screen.close();
-    }
-
-    SOfficer savedRoster[kOfficerRosterSize];
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    CNullTestScreen screen;
-    actplay::CActRun run;
-    const actmission::SActMission* mission = nullptr;
-    uint8_t savedUnlockMask = 3;
+    DeBrokenFrontAbilitiesTest() : CActPlayTest(layout::kRootName) {}
 };
 
 // Over the pistol, blows that kill the officer in the dugout and shots and blows at his sentry,

@@ -5,10 +5,8 @@
 // mission ends by its script.
 #include "tests/core/game/ActPlayFixture.h"
 
-#include "Mini3DDefaults.h"
 #include "core/effects/fire.h"
 #include "core/game/officerRoster.h"
-#include "renderers/null/vyxnull.h"
 #include "tools/gamedata/deBrokenFront.h"
 
 #include <gtest/gtest.h>
@@ -73,33 +71,16 @@ CRouteBuilder heinrichRoute() {
     return r;
 }
 
-class DeBrokenFrontPlaythroughTest : public ::testing::Test {
+// The tests play the front's route, or one of their own.
+class DeBrokenFrontPlaythroughTest : public actplay::CActPlayTest {
 protected:
+    DeBrokenFrontPlaythroughTest() : CActPlayTest(layout::kRootName) {}
     virtual CRouteBuilder route() const { return frontRoute(); }
     void SetUp() override {
-        ASSERT_TRUE(screen.open(64, 48));
-        const actmission::SActMission* const mission = actmission::findActMission(layout::kRootName);
-        ASSERT_NE(mission, nullptr);
-        std::fill(std::begin(gGame->officerEliminated), std::end(gGame->officerEliminated), 0);
-        savedUnlockMask = actUnlockMask;
-        actUnlockMask = 3;
+        CActPlayTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         run.begin(folder, *mission, route());
-        // The roster as start-up fills it: the script finds the officer by his tag.
-        initOfficerRoster();
     }
-    void TearDown() override {
-        run.end();
-        targetScreenTimer = 0.0f;
-        eliminatedOfficerIndex = -1;
-        actUnlockMask = savedUnlockMask;
-        screen.close();
-    }
-
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    CNullTestScreen screen;
-    actplay::CActRun run;
-    uint8_t savedUnlockMask = 3;
 };
 
 TEST_F(DeBrokenFrontPlaythroughTest, TheHeroineKillsTheOfficerPassesTheNestAndHeinrichAndTheScriptEndsTheMission) {

@@ -3,8 +3,6 @@
 // death with the game-over page's "Continue".
 #include "tests/core/game/ActPlayFixture.h"
 
-#include "Mini3DDefaults.h"
-#include "renderers/null/vyxnull.h"
 #include "tools/gamedata/laChurch.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +18,9 @@ namespace {
 namespace layout = lachurch;
 using actplay::CRouteBuilder;
 
-class LaChurchAbilitiesTest : public ::testing::Test {
+class LaChurchAbilitiesTest : public actplay::CActPlayTest {
 protected:
-    void SetUp() override {
-        savedUnlockMask = actUnlockMask;
-        actUnlockMask = 3;
-        ASSERT_TRUE(screen.open(64, 48));
-        mission = actmission::findActMission(layout::kRootName);
-        ASSERT_NE(mission, nullptr);
-    }
-    void TearDown() override {
-        run.end();
-        screen.close();
-        actUnlockMask = savedUnlockMask;
-    }
-
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    CNullTestScreen screen;
-    actplay::CActRun run;
-    const actmission::SActMission* mission = nullptr;
-    uint8_t savedUnlockMask = 3;
+    LaChurchAbilitiesTest() : CActPlayTest(layout::kRootName) {}
 };
 
 // How near the watched character came to her, over the frames both were recorded.

@@ -5,8 +5,6 @@
 // by its script.
 #include "tests/core/game/ActPlayFixture.h"
 
-#include "Mini3DDefaults.h"
-#include "renderers/null/vyxnull.h"
 #include "tools/gamedata/laChurch.h"
 
 #include <gtest/gtest.h>
@@ -64,30 +62,12 @@ CRouteBuilder churchRoute() {
     return r;
 }
 
-class LaChurchPlaythroughTest : public ::testing::Test {
+class LaChurchPlaythroughTest : public actplay::CActPlayTest {
 protected:
-    void SetUp() override {
-        savedUnlockMask = actUnlockMask;
-        actUnlockMask = 3;
-        ASSERT_TRUE(screen.open(64, 48));
-        mission = actmission::findActMission(layout::kRootName);
-    }
-    void TearDown() override {
-        run.end();
-        screen.close();
-        actUnlockMask = savedUnlockMask;
-    }
-
-    TestFolder folder;
-    ScopedCurrentDir inFolder{folder.path()};
-    CNullTestScreen screen;
-    actplay::CActRun run;
-    const actmission::SActMission* mission = nullptr;
-    uint8_t savedUnlockMask = 3;
+    LaChurchPlaythroughTest() : CActPlayTest(layout::kRootName) {}
 };
 
 TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScriptEndsTheMission) {
-    ASSERT_NE(mission, nullptr);
     run.begin(folder, *mission, churchRoute());
     const actplay::SActWatch& w =
         run.play({layout::kGuardName, layout::kDaemiteName, layout::kMaraisreqName}, layout::kGunName);
@@ -137,7 +117,6 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScri
 // Into the nave, where the guard comes to meet her, and the bite: she seizes him living and
 // standing, and he is held in his standing mount while she is in her feeding states.
 TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardStandingAndDrinksHimDry) {
-    ASSERT_NE(mission, nullptr);
     CRouteBuilder r;
     r.rest(10);
     r.run(90);
@@ -168,7 +147,6 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardStandingAndDrinksH
 // While she waits by the churchyard's wall, out of his sight, the guard walks his rounds in the
 // nave: over eight seconds his walk carries him from one patrol point to the next.
 TEST_F(LaChurchPlaythroughTest, TheGuardWalksHisRoundsBetweenThePatrolPoints) {
-    ASSERT_NE(mission, nullptr);
     constexpr int32_t kWaitFrames = 240;  // 8 s of play
     // As near as a soldier comes to a point before he turns for the next.
     constexpr float kAtPoint = 5.0f;

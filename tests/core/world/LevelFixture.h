@@ -1,6 +1,7 @@
 #pragma once
 #include "TestFolder.h"
 #include "core/world/portal.h"
+#include "core/world/weather.h"
 #include "engine/texture.h"
 #include "tools/level/levelwriter.h"
 
@@ -16,7 +17,14 @@ protected:
     void SetUp() override { initTextureCache(64); }
     void TearDown() override {
         gPortalSet.free();
+        // The level's switches outlive it: the fog, volumetric fog and level water as a fresh
+        // program has them.
+        gPortalSet.fogEnabled = 1;
+        gPortalSet.volumetricFog = 0;
+        gPortalSet.waterPresent = 0;
         killTextureCache();
+        // A world pass drawn moves the weather's centre to its camera.
+        gWeather->centre = CVector{0.0f, 0.0f, 0.0f};
     }
 
     // Writes models/<name>.bst in the current folder (a death test's own folder once made) and

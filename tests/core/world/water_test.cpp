@@ -417,6 +417,9 @@ TEST_F(WaterDrawTest, ReflectionsProjectTheRingAndBumpsAddAPassWithFogRestored) 
     const int32_t savedFog[3] = {gPortalSet.fogColour[0], gPortalSet.fogColour[1], gPortalSet.fogColour[2]};
     const float savedNear = gPortalSet.fogNear;
     const float savedFar = gPortalSet.fogFar;
+    const int32_t savedFogOn = gPortalSet.fogEnabled;
+    // The level's fog on, whatever level was loaded last.
+    gPortalSet.fogEnabled = 1;
     gPortalSet.fogColour[0] = 51;
     gPortalSet.fogColour[1] = 102;
     gPortalSet.fogColour[2] = 153;
@@ -429,6 +432,7 @@ TEST_F(WaterDrawTest, ReflectionsProjectTheRingAndBumpsAddAPassWithFogRestored) 
     gPortalSet.fogColour[2] = savedFog[2];
     gPortalSet.fogNear = savedNear;
     gPortalSet.fogFar = savedFar;
+    gPortalSet.fogEnabled = savedFogOn;
     const auto at = [&calls](const std::string& call) {
         return std::find(calls.begin(), calls.end(), call) - calls.begin();
     };
