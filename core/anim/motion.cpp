@@ -38,15 +38,11 @@ namespace {
     FATAL_ERROR("SMotion '%s' corrupt", motion.name);
 }
 
-// False for counts and timing that would index past the tables or divide by zero later.
-bool withinMotionLimits(const SMotion& motion) {
-    return motion.frameCount >= 0 && std::isfinite(motion.frameRate) && motion.frameRate > 0.0f &&
-           motion.transitionCount >= 0 && motion.signalCount >= 0 && motion.signalCount <= kMaxMotionSignals &&
-           motion.phaseCount >= 0 && motion.phaseCount <= kMaxMotionPhases;
-}
-
+// Counts and timing that would index past the tables or divide by zero later.
 void checkMotionLimits(const SMotion& motion) {
-    if (!withinMotionLimits(motion)) {
+    if (motion.frameCount < 0 || !std::isfinite(motion.frameRate) || motion.frameRate <= 0.0f ||
+        motion.transitionCount < 0 || motion.signalCount < 0 || motion.signalCount > kMaxMotionSignals ||
+        motion.phaseCount < 0 || motion.phaseCount > kMaxMotionPhases) {
         motionCorrupt(motion);
     }
 }
@@ -136,7 +132,7 @@ void SMotion::load(CInStream* const stream) {
     checkMotionLimits(*this);
 }
 
-bool SMotion::readBinary(CInStream* const stream) {
+void SMotion::loadBinary(CInStream* const stream) {
     clear();
     CInStream& in = *stream;
     std::memset(name, 0, sizeof name);
@@ -146,7 +142,7 @@ bool SMotion::readBinary(CInStream* const stream) {
     ok = ok && readFloat(in, frameRate) && readInt32(in, state) && readInt32(in, frameCount) &&
          readInt32(in, endFrame) && readTransition(in, endTransition) && readInt32(in, count);
     if (!ok || count < 0) {
-        return false;
+        motionCorrupt(*this);
     }
     if (count > 0) {
         // Read before allocating, so that a damaged count cannot ask for more than the data holds.
@@ -154,7 +150,7 @@ bool SMotion::readBinary(CInStream* const stream) {
         for (int32_t i = 0; i < count; ++i) {
             SMotionTransition t{};
             if (!readTransition(in, t)) {
-                return false;
+                motionCorrupt(*this);
             }
             read.push_back(t);
         }
@@ -163,28 +159,22 @@ bool SMotion::readBinary(CInStream* const stream) {
         transitionCount = count;
     }
     if (!readInt32(in, signalCount) || signalCount < 0 || signalCount > kMaxMotionSignals) {
-        return false;
+        motionCorrupt(*this);
     }
     for (int32_t i = 0; i < signalCount; ++i) {
         if (!readInt32(in, signals[i].frame) || !readInt32(in, signals[i].signal)) {
-            return false;
+            motionCorrupt(*this);
         }
     }
     if (!readInt32(in, phaseCount) || phaseCount < 0 || phaseCount > kMaxMotionPhases) {
-        return false;
+        motionCorrupt(*this);
     }
     for (int32_t i = 0; i < phaseCount; ++i) {
         if (!readInt32(in, phaseFrames[i])) {
-            return false;
+            motionCorrupt(*this);
         }
     }
-    return withinMotionLimits(*this);
-}
-
-void SMotion::loadBinary(CInStream* const stream) {
-    if (!readBinary(stream)) {
-        motionCorrupt(*this);
-    }
+    checkMotionLimits(*this);
 }
 
 CMotionList::CMotionList() : stateCount(0) {

@@ -2,7 +2,6 @@
 
 #include "core/world/set.h"
 #include "engine/boneSkinning.h"
-#include "engine/package.h"
 #include "engine/scratch.h"
 #include "support/CInStream.h"
 #include "support/CInStreamFile.h"
@@ -278,11 +277,9 @@ void CSkeletalAnimation::clear() {
     rootTrack = {};
 }
 
-bool CSkeletalAnimation::readBinary(CInStream* const stream) {
+void CSkeletalAnimation::loadBinary(CInStream* const stream) {
     // The motion record first; it clears this motion, keys included.
-    if (!SMotion::readBinary(stream)) {
-        return false;
-    }
+    SMotion::loadBinary(stream);
     delete[] keyData;
     keyData = nullptr;
     trackCount = 0;
@@ -294,12 +291,12 @@ bool CSkeletalAnimation::readBinary(CInStream* const stream) {
     int32_t tracksRead = 0;
     if (!readInt32(in, rotationKeys) || !readInt32(in, vectorKeys) || !readInt32(in, tracksRead) ||
         rotationKeys < 0 || vectorKeys < 0 || tracksRead < 0 || tracksRead > kMaxSkeletonBones) {
-        return false;
+        corruptMotion(*this);
     }
     const int64_t blockSize = int64_t{rotationKeys} * kRotationKeySize + int64_t{vectorKeys} * kVectorKeySize;
     const int64_t left = bytesLeft(in);
     if (blockSize > INT32_MAX || (left >= 0 && blockSize > left)) {
-        return false;
+        corruptMotion(*this);
     }
     if (blockSize > 0) {
         keyData = new (std::nothrow) uint8_t[static_cast<size_t>(blockSize)];
@@ -307,7 +304,7 @@ bool CSkeletalAnimation::readBinary(CInStream* const stream) {
             FATAL_ERROR("Out of memory");
         }
         if (!readBytes(in, keyData, static_cast<int32_t>(blockSize))) {
-            return false;
+            corruptMotion(*this);
         }
     }
     // Each track's keys follow the previous track's. Running totals above R or V would reach past
@@ -317,7 +314,7 @@ bool CSkeletalAnimation::readBinary(CInStream* const stream) {
     const uint8_t* const vectorBase = keyData;
     auto place = [&](SKeyTrack& track, const int32_t count, const bool rotation) {
         if (count < 0) {
-            return false;
+            corruptMotion(*this);
         }
         track.count = count;
         const int64_t offset = rotationSum * kRotationKeySize + vectorSum * kVectorKeySize;
@@ -327,36 +324,25 @@ bool CSkeletalAnimation::readBinary(CInStream* const stream) {
             vectorSum += count;
         }
         if (rotationSum > rotationKeys || vectorSum > vectorKeys) {
-            return false;
+            corruptMotion(*this);
         }
         track.keys = count > 0 ? vectorBase + offset : nullptr;
-        return true;
     };
     for (int32_t i = 0; i < tracksRead; ++i) {
         int32_t counts[3];
         if (!readInt32(in, counts[0]) || !readInt32(in, counts[1]) || !readInt32(in, counts[2])) {
-            return false;
+            corruptMotion(*this);
         }
-        if (!place(tracks[i].rotation, counts[0], true) || !place(tracks[i].scale, counts[1], false) ||
-            !place(tracks[i].translation, counts[2], false)) {
-            return false;
-        }
+        place(tracks[i].rotation, counts[0], true);
+        place(tracks[i].scale, counts[1], false);
+        place(tracks[i].translation, counts[2], false);
     }
     int32_t rootCount = 0;
     if (!readInt32(in, rootCount)) {
-        return false;
-    }
-    if (!place(rootTrack, rootCount, false)) {
-        return false;
-    }
-    trackCount = tracksRead;
-    return true;
-}
-
-void CSkeletalAnimation::loadBinary(CInStream* const stream) {
-    if (!readBinary(stream)) {
         corruptMotion(*this);
     }
+    place(rootTrack, rootCount, false);
+    trackCount = tracksRead;
 }
 
 void CSkeletalAnimation::getPoseFrame(SPoseBone* const out, float frame) const {
@@ -411,9 +397,8 @@ SMotion* CSkeleton::motion(const int32_t index) {
     return &motions[index];
 }
 
-bool CSkeleton::corrupt(char* const errorText, const size_t errorSize) const {
-    std::snprintf(errorText, errorSize, "corrupt skeleton %s", name);
-    return false;
+void CSkeleton::corrupt() const {
+    FATAL_ERROR("corrupt skeleton %s", name);
 }
 
 void CSkeleton::load(const char* const fileName) {
@@ -429,8 +414,7 @@ void CSkeleton::load(const char* const fileName) {
     loadStreamBinary(&in, fileName);
 }
 
-bool CSkeleton::readStreamBinary(CInStream* const stream, const char* const fileName, char* const errorText,
-                                 const size_t errorSize) {
+void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const fileName) {
     clear();
     // Named from the start so that errors say which skeleton.
     std::snprintf(name, sizeof name, "%s", fileName);
@@ -438,47 +422,46 @@ bool CSkeleton::readStreamBinary(CInStream* const stream, const char* const file
     CInStream& in = *stream;
     int32_t version = 0;
     if (!readInt32(in, version)) {
-        return corrupt(errorText, errorSize);
+        corrupt();
     }
     if (version != kSkeletonFileVersion) {
-        std::snprintf(errorText, errorSize, "CSkeleton::loadStreamBinary - bad version");
-        return false;
+        FATAL_ERROR("CSkeleton::loadStreamBinary - bad version");
     }
     int32_t bonesRead = 0;
     if (!readInt32(in, bonesRead) || bonesRead < 0 || bonesRead > kMaxSkeletonBones) {
-        return corrupt(errorText, errorSize);
+        corrupt();
     }
     for (int32_t i = 0; i < bonesRead; ++i) {
         SBone& bone = bones[i];
         if (!readName(in, bone.name, sizeof bone.name) || !readInt32(in, bone.parent)) {
-            return corrupt(errorText, errorSize);
+            corrupt();
         }
         // Parents come first, so walks up the chain always end.
         if (bone.parent < -1 || bone.parent >= i) {
-            return corrupt(errorText, errorSize);
+            corrupt();
         }
     }
     boneCount = bonesRead;
     int32_t statesRead = 0;
     if (!readInt32(in, statesRead) || statesRead < 0 || statesRead > kMaxMotionStates) {
-        return corrupt(errorText, errorSize);
+        corrupt();
     }
     for (int32_t i = 0; i < statesRead; ++i) {
         // A name may fill its whole field; the terminator goes after it.
         if (!readBytes(in, stateNames[i], kMotionStateNameSize)) {
-            return corrupt(errorText, errorSize);
+            corrupt();
         }
         stateNames[i][kMotionStateNameSize] = '\0';
     }
     stateCount = statesRead;
     int32_t motionsRead = 0;
     if (!readInt32(in, motionsRead) || motionsRead < 0) {
-        return corrupt(errorText, errorSize);
+        corrupt();
     }
     // Every motion record takes at least its header, key totals and root count.
     const int64_t left = bytesLeft(in);
     if (left >= 0 && int64_t{motionsRead} * (kMotionRecordBaseSize + 16) > left) {
-        return corrupt(errorText, errorSize);
+        corrupt();
     }
     if (motionsRead > 0) {
         motions = new (std::nothrow) CSkeletalAnimation[static_cast<size_t>(motionsRead)];
@@ -487,10 +470,7 @@ bool CSkeleton::readStreamBinary(CInStream* const stream, const char* const file
         }
         motionCount = motionsRead;
         for (int32_t i = 0; i < motionsRead; ++i) {
-            if (!motions[i].readBinary(stream)) {
-                std::snprintf(errorText, errorSize, "SMotion '%s' corrupt", motions[i].name);
-                return false;
-            }
+            motions[i].loadBinary(stream);
         }
     }
     // What the controller and the pose code index with must lie inside the lists.
@@ -508,21 +488,13 @@ bool CSkeleton::readStreamBinary(CInStream* const stream, const char* const file
         const CSkeletalAnimation& m = motions[i];
         if (m.state < 0 || m.state >= stateCount || m.trackCount > boneCount || badTarget(m.endTransition, false) ||
             badDuration(m.endTransition)) {
-            return corrupt(errorText, errorSize);
+            corrupt();
         }
         for (int32_t k = 0; k < m.transitionCount; ++k) {
             if (badTarget(m.transitions[k], true) || badDuration(m.transitions[k])) {
-                return corrupt(errorText, errorSize);
+                corrupt();
             }
         }
-    }
-    return true;
-}
-
-void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const fileName) {
-    char errorText[kSkeletonErrorSize];
-    if (!readStreamBinary(stream, fileName, errorText, sizeof errorText)) {
-        FATAL_ERROR("%s", errorText);
     }
 }
 
@@ -1233,13 +1205,8 @@ int packageHandler__skl(const uint32_t tag, const char* const name, CInStream* c
         FATAL_ERROR("packageHandler__skl - Out of memory");
     }
     gSkeletonTable[slot] = created;
-    char errorText[kSkeletonErrorSize];
-    if (!created->readStreamBinary(stream, name, errorText, sizeof errorText)) {
-        // A damaged chunk leaves no part-read skeleton behind.
-        gSkeletonTable[slot] = nullptr;
-        delete created;
-        failPackageChunk(errorText);
-    }
+    const CFatalFileScope reading(nullptr, name);
+    created->loadStreamBinary(stream, name);
     return 0;
 }
 
