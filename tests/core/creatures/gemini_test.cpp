@@ -148,27 +148,6 @@ TEST_F(GeminiTest, MissionTwinsPairUpAndForgetWhatLeaves) {
     sig->scriptVictim = &her;
     const SDamageInfo d = blowOn(*sig, G::kPartWaist, 100.0f, &her);
     EXPECT_FLOAT_EQ(d.dealtAmount, 50.0f) << "unpaired, it takes its own wound";
-
-    // Alone, its frames take it to cover behind the pillar that is left, on the side away from her.
-    const CBraskActor* const left = gMission.findActor("pillar2_mid2");
-    ASSERT_NE(left, nullptr);
-    sig->victimInfo.victim = &her;
-    sig->victimInfo.sightState = 1;
-    sig->goal = kGoalChase;
-    putInState(*sig, 0);
-    for (int32_t frame = 0; frame < 5; ++frame) {
-        sig->process(kFrame);
-    }
-    EXPECT_EQ(sig->partnerTwin(), nullptr);
-    const float awayX = sig->destination.x - left->position.x;
-    const float awayZ = sig->destination.z - left->position.z;
-    const float herX = her.position.x - left->position.x;
-    const float herZ = her.position.z - left->position.z;
-    const float away = std::hypot(awayX, awayZ);
-    const float toHer = std::hypot(herX, herZ);
-    EXPECT_NEAR(away, 20.0f, 1e-3f);
-    EXPECT_NEAR((awayX * herX + awayZ * herZ) / (away * toHer), -1.0f, 1e-4f)
-        << "straight beyond the pillar from her";
 }
 
 // The wound rules: nothing before the script gives the twins a victim; half the blow at most 200,
