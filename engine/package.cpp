@@ -19,6 +19,9 @@ SPackageLoadHandlerEntry gPackageLoadHandlers[kMaxPackageLoadHandlers];
 int32_t gPackageLoadHandlerCount = 0;
 
 constexpr size_t kErrorTextSize = 256;
+
+// What the running handler reported about its chunk; empty when it reported nothing.
+char gChunkFailure[kErrorTextSize] = {};
 constexpr const char* kCorrupt = "I/O error or file is corrupt";
 
 // The four characters of a tag, most significant byte first.
@@ -102,9 +105,15 @@ int32_t walkChunks(CInStream& in, char* const errorText, const size_t errorSize)
             std::snprintf(errorText, errorSize, "%s, at tag '%s', name '%s'", kCorrupt, tagName.text, name);
             return 0;
         }
+        gChunkFailure[0] = '\0';
         {
             CInStreamSlice chunk(&in, static_cast<int32_t>(dataStart), static_cast<int32_t>(size));
             handler(tag, name, &chunk);
+        }
+        if (gChunkFailure[0] != '\0') {
+            std::snprintf(errorText, errorSize, "%s", gChunkFailure);
+            gChunkFailure[0] = '\0';
+            return 0;
         }
         if (in.seek(static_cast<int32_t>(next), 0) != 1) {
             std::snprintf(errorText, errorSize, "%s, at tag '%s', name '%s'", kCorrupt, tagName.text, name);
@@ -115,6 +124,10 @@ int32_t walkChunks(CInStream& in, char* const errorText, const size_t errorSize)
 }
 
 }  // namespace
+
+void failPackageChunk(const char* const reason) {
+    std::snprintf(gChunkFailure, sizeof gChunkFailure, "%s", reason != nullptr && reason[0] != '\0' ? reason : kCorrupt);
+}
 
 void addPackageLoadHandler(const uint32_t tag, const PackageLoadHandler handler) {
     if (gPackageLoadHandlerCount >= kMaxPackageLoadHandlers) {

@@ -16,6 +16,10 @@ constexpr int32_t kMaxPackageLoadHandlers = 16;
 // Reads one chunk from a stream that covers just its data; the loader does not use the result.
 using PackageLoadHandler = int (*)(uint32_t tag, const char* name, CInStream* stream);
 
+// Called by a handler, while it runs, when its chunk is damaged: the load fails with the reason
+// (fatal under loadPackage, 0 from loadPackageFromStream).
+void failPackageChunk(const char* reason);
+
 // Registers the handler of a chunk tag; more than 16 are fatal.
 void addPackageLoadHandler(uint32_t tag, PackageLoadHandler handler);
 // Loads package\name chunk by chunk. 1 when the end chunk was reached, 0 when the file does not

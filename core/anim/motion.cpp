@@ -38,11 +38,15 @@ namespace {
     FATAL_ERROR("SMotion '%s' corrupt", motion.name);
 }
 
-// Counts and timing that would index past the tables or divide by zero later.
+// False for counts and timing that would index past the tables or divide by zero later.
+bool withinMotionLimits(const SMotion& motion) {
+    return motion.frameCount >= 0 && std::isfinite(motion.frameRate) && motion.frameRate > 0.0f &&
+           motion.transitionCount >= 0 && motion.signalCount >= 0 && motion.signalCount <= kMaxMotionSignals &&
+           motion.phaseCount >= 0 && motion.phaseCount <= kMaxMotionPhases;
+}
+
 void checkMotionLimits(const SMotion& motion) {
-    if (motion.frameCount < 0 || !std::isfinite(motion.frameRate) || motion.frameRate <= 0.0f ||
-        motion.transitionCount < 0 || motion.signalCount < 0 || motion.signalCount > kMaxMotionSignals ||
-        motion.phaseCount < 0 || motion.phaseCount > kMaxMotionPhases) {
+    if (!withinMotionLimits(motion)) {
         motionCorrupt(motion);
     }
 }
@@ -132,7 +136,7 @@ void SMotion::load(CInStream* const stream) {
     checkMotionLimits(*this);
 }
 
-void SMotion::loadBinary(CInStream* const stream) {
+bool SMotion::readBinary(CInStream* const stream) {
     clear();
     CInStream& in = *stream;
     std::memset(name, 0, sizeof name);
@@ -142,7 +146,7 @@ void SMotion::loadBinary(CInStream* const stream) {
     ok = ok && readFloat(in, frameRate) && readInt32(in, state) && readInt32(in, frameCount) &&
          readInt32(in, endFrame) && readTransition(in, endTransition) && readInt32(in, count);
     if (!ok || count < 0) {
-        motionCorrupt(*this);
+        return false;
     }
     if (count > 0) {
         // Read before allocating, so that a damaged count cannot ask for more than the data holds.
@@ -150,7 +154,7 @@ void SMotion::loadBinary(CInStream* const stream) {
         for (int32_t i = 0; i < count; ++i) {
             SMotionTransition t{};
             if (!readTransition(in, t)) {
-                motionCorrupt(*this);
+                return false;
             }
             read.push_back(t);
         }
@@ -159,22 +163,28 @@ void SMotion::loadBinary(CInStream* const stream) {
         transitionCount = count;
     }
     if (!readInt32(in, signalCount) || signalCount < 0 || signalCount > kMaxMotionSignals) {
-        motionCorrupt(*this);
+        return false;
     }
     for (int32_t i = 0; i < signalCount; ++i) {
         if (!readInt32(in, signals[i].frame) || !readInt32(in, signals[i].signal)) {
-            motionCorrupt(*this);
+            return false;
         }
     }
     if (!readInt32(in, phaseCount) || phaseCount < 0 || phaseCount > kMaxMotionPhases) {
-        motionCorrupt(*this);
+        return false;
     }
     for (int32_t i = 0; i < phaseCount; ++i) {
         if (!readInt32(in, phaseFrames[i])) {
-            motionCorrupt(*this);
+            return false;
         }
     }
-    checkMotionLimits(*this);
+    return withinMotionLimits(*this);
+}
+
+void SMotion::loadBinary(CInStream* const stream) {
+    if (!readBinary(stream)) {
+        motionCorrupt(*this);
+    }
 }
 
 CMotionList::CMotionList() : stateCount(0) {

@@ -63,6 +63,8 @@ struct SMotion {
     virtual void load(CInStream* stream);
     // The binary record; a short or damaged record is fatal.
     virtual void loadBinary(CInStream* stream);
+    // The same read; false for a short or damaged record.
+    bool readBinary(CInStream* stream);
 };
 
 // The owner of a set of motions and of the state names.

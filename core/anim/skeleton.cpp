@@ -2,6 +2,7 @@
 
 #include "core/world/set.h"
 #include "engine/boneSkinning.h"
+#include "engine/package.h"
 #include "engine/scratch.h"
 #include "support/CInStream.h"
 #include "support/CInStreamFile.h"
@@ -277,9 +278,11 @@ void CSkeletalAnimation::clear() {
     rootTrack = {};
 }
 
-void CSkeletalAnimation::loadBinary(CInStream* const stream) {
+bool CSkeletalAnimation::readBinary(CInStream* const stream) {
     // The motion record first; it clears this motion, keys included.
-    SMotion::loadBinary(stream);
+    if (!SMotion::readBinary(stream)) {
+        return false;
+    }
     delete[] keyData;
     keyData = nullptr;
     trackCount = 0;
@@ -291,12 +294,12 @@ void CSkeletalAnimation::loadBinary(CInStream* const stream) {
     int32_t tracksRead = 0;
     if (!readInt32(in, rotationKeys) || !readInt32(in, vectorKeys) || !readInt32(in, tracksRead) ||
         rotationKeys < 0 || vectorKeys < 0 || tracksRead < 0 || tracksRead > kMaxSkeletonBones) {
-        corruptMotion(*this);
+        return false;
     }
     const int64_t blockSize = int64_t{rotationKeys} * kRotationKeySize + int64_t{vectorKeys} * kVectorKeySize;
     const int64_t left = bytesLeft(in);
     if (blockSize > INT32_MAX || (left >= 0 && blockSize > left)) {
-        corruptMotion(*this);
+        return false;
     }
     if (blockSize > 0) {
         keyData = new (std::nothrow) uint8_t[static_cast<size_t>(blockSize)];
@@ -304,7 +307,7 @@ void CSkeletalAnimation::loadBinary(CInStream* const stream) {
             FATAL_ERROR("Out of memory");
         }
         if (!readBytes(in, keyData, static_cast<int32_t>(blockSize))) {
-            corruptMotion(*this);
+            return false;
         }
     }
     // Each track's keys follow the previous track's. Running totals above R or V would reach past
@@ -314,7 +317,7 @@ void CSkeletalAnimation::loadBinary(CInStream* const stream) {
     const uint8_t* const vectorBase = keyData;
     auto place = [&](SKeyTrack& track, const int32_t count, const bool rotation) {
         if (count < 0) {
-            corruptMotion(*this);
+            return false;
         }
         track.count = count;
         const int64_t offset = rotationSum * kRotationKeySize + vectorSum * kVectorKeySize;
@@ -324,25 +327,36 @@ void CSkeletalAnimation::loadBinary(CInStream* const stream) {
             vectorSum += count;
         }
         if (rotationSum > rotationKeys || vectorSum > vectorKeys) {
-            corruptMotion(*this);
+            return false;
         }
         track.keys = count > 0 ? vectorBase + offset : nullptr;
+        return true;
     };
     for (int32_t i = 0; i < tracksRead; ++i) {
         int32_t counts[3];
         if (!readInt32(in, counts[0]) || !readInt32(in, counts[1]) || !readInt32(in, counts[2])) {
-            corruptMotion(*this);
+            return false;
         }
-        place(tracks[i].rotation, counts[0], true);
-        place(tracks[i].scale, counts[1], false);
-        place(tracks[i].translation, counts[2], false);
+        if (!place(tracks[i].rotation, counts[0], true) || !place(tracks[i].scale, counts[1], false) ||
+            !place(tracks[i].translation, counts[2], false)) {
+            return false;
+        }
     }
     int32_t rootCount = 0;
     if (!readInt32(in, rootCount)) {
+        return false;
+    }
+    if (!place(rootTrack, rootCount, false)) {
+        return false;
+    }
+    trackCount = tracksRead;
+    return true;
+}
+
+void CSkeletalAnimation::loadBinary(CInStream* const stream) {
+    if (!readBinary(stream)) {
         corruptMotion(*this);
     }
-    place(rootTrack, rootCount, false);
-    trackCount = tracksRead;
 }
 
 void CSkeletalAnimation::getPoseFrame(SPoseBone* const out, float frame) const {
@@ -397,8 +411,9 @@ SMotion* CSkeleton::motion(const int32_t index) {
     return &motions[index];
 }
 
-void CSkeleton::corrupt() const {
-    FATAL_ERROR("corrupt skeleton %s", name);
+bool CSkeleton::corrupt(char* const errorText, const size_t errorSize) const {
+    std::snprintf(errorText, errorSize, "corrupt skeleton %s", name);
+    return false;
 }
 
 void CSkeleton::load(const char* const fileName) {
@@ -414,7 +429,8 @@ void CSkeleton::load(const char* const fileName) {
     loadStreamBinary(&in, fileName);
 }
 
-void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const fileName) {
+bool CSkeleton::readStreamBinary(CInStream* const stream, const char* const fileName, char* const errorText,
+                                 const size_t errorSize) {
     clear();
     // Named from the start so that errors say which skeleton.
     std::snprintf(name, sizeof name, "%s", fileName);
@@ -422,46 +438,47 @@ void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const file
     CInStream& in = *stream;
     int32_t version = 0;
     if (!readInt32(in, version)) {
-        corrupt();
+        return corrupt(errorText, errorSize);
     }
     if (version != kSkeletonFileVersion) {
-        FATAL_ERROR("CSkeleton::loadStreamBinary - bad version");
+        std::snprintf(errorText, errorSize, "CSkeleton::loadStreamBinary - bad version");
+        return false;
     }
     int32_t bonesRead = 0;
     if (!readInt32(in, bonesRead) || bonesRead < 0 || bonesRead > kMaxSkeletonBones) {
-        corrupt();
+        return corrupt(errorText, errorSize);
     }
     for (int32_t i = 0; i < bonesRead; ++i) {
         SBone& bone = bones[i];
         if (!readName(in, bone.name, sizeof bone.name) || !readInt32(in, bone.parent)) {
-            corrupt();
+            return corrupt(errorText, errorSize);
         }
         // Parents come first, so walks up the chain always end.
         if (bone.parent < -1 || bone.parent >= i) {
-            corrupt();
+            return corrupt(errorText, errorSize);
         }
     }
     boneCount = bonesRead;
     int32_t statesRead = 0;
     if (!readInt32(in, statesRead) || statesRead < 0 || statesRead > kMaxMotionStates) {
-        corrupt();
+        return corrupt(errorText, errorSize);
     }
     for (int32_t i = 0; i < statesRead; ++i) {
         // A name may fill its whole field; the terminator goes after it.
         if (!readBytes(in, stateNames[i], kMotionStateNameSize)) {
-            corrupt();
+            return corrupt(errorText, errorSize);
         }
         stateNames[i][kMotionStateNameSize] = '\0';
     }
     stateCount = statesRead;
     int32_t motionsRead = 0;
     if (!readInt32(in, motionsRead) || motionsRead < 0) {
-        corrupt();
+        return corrupt(errorText, errorSize);
     }
     // Every motion record takes at least its header, key totals and root count.
     const int64_t left = bytesLeft(in);
     if (left >= 0 && int64_t{motionsRead} * (kMotionRecordBaseSize + 16) > left) {
-        corrupt();
+        return corrupt(errorText, errorSize);
     }
     if (motionsRead > 0) {
         motions = new (std::nothrow) CSkeletalAnimation[static_cast<size_t>(motionsRead)];
@@ -470,7 +487,10 @@ void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const file
         }
         motionCount = motionsRead;
         for (int32_t i = 0; i < motionsRead; ++i) {
-            motions[i].loadBinary(stream);
+            if (!motions[i].readBinary(stream)) {
+                std::snprintf(errorText, errorSize, "SMotion '%s' corrupt", motions[i].name);
+                return false;
+            }
         }
     }
     // What the controller and the pose code index with must lie inside the lists.
@@ -488,13 +508,21 @@ void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const file
         const CSkeletalAnimation& m = motions[i];
         if (m.state < 0 || m.state >= stateCount || m.trackCount > boneCount || badTarget(m.endTransition, false) ||
             badDuration(m.endTransition)) {
-            corrupt();
+            return corrupt(errorText, errorSize);
         }
         for (int32_t k = 0; k < m.transitionCount; ++k) {
             if (badTarget(m.transitions[k], true) || badDuration(m.transitions[k])) {
-                corrupt();
+                return corrupt(errorText, errorSize);
             }
         }
+    }
+    return true;
+}
+
+void CSkeleton::loadStreamBinary(CInStream* const stream, const char* const fileName) {
+    char errorText[kSkeletonErrorSize];
+    if (!readStreamBinary(stream, fileName, errorText, sizeof errorText)) {
+        FATAL_ERROR("%s", errorText);
     }
 }
 
@@ -1205,8 +1233,13 @@ int packageHandler__skl(const uint32_t tag, const char* const name, CInStream* c
         FATAL_ERROR("packageHandler__skl - Out of memory");
     }
     gSkeletonTable[slot] = created;
-    const CFatalFileScope reading(nullptr, name);
-    created->loadStreamBinary(stream, name);
+    char errorText[kSkeletonErrorSize];
+    if (!created->readStreamBinary(stream, name, errorText, sizeof errorText)) {
+        // A damaged chunk leaves no part-read skeleton behind.
+        gSkeletonTable[slot] = nullptr;
+        delete created;
+        failPackageChunk(errorText);
+    }
     return 0;
 }
 

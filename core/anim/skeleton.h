@@ -23,6 +23,7 @@ int packageHandler__dfm(uint32_t tag, const char* name, CInStream* stream);
 
 constexpr int32_t kMaxSkeletonBones = 105;
 constexpr int32_t kSkeletonFileVersion = 2;
+constexpr size_t kSkeletonErrorSize = 160;
 constexpr int32_t kBoneRecordSize = 36;
 constexpr int32_t kRotationKeySize = 8;
 constexpr int32_t kVectorKeySize = 16;
@@ -86,6 +87,8 @@ public:
     void clear() override;
     // The motion record, the key totals, the key block and the per-track counts.
     void loadBinary(CInStream* stream) override;
+    // The same read; false for a short or damaged motion.
+    bool readBinary(CInStream* stream);
 
     // Fills entries 0..trackCount-1 at the frame limited to 0..frameCount.
     void getPoseFrame(SPoseBone* out, float frame) const;
@@ -111,8 +114,10 @@ public:
 
     // Reads the ".skb" file of the name from the data folder through the archives.
     void load(const char* fileName);
-    // Reads a skeleton; the name is kept with the ".skl" extension.
+    // Reads a skeleton; the name is kept with the ".skl" extension. A damaged one is fatal.
     void loadStreamBinary(CInStream* stream, const char* fileName);
+    // The same read; false for a damaged skeleton, with the reason in errorText.
+    bool readStreamBinary(CInStream* stream, const char* fileName, char* errorText, size_t errorSize);
 
     int32_t findBone(const char* boneName, int32_t fatalIfMissing) const;
     // Parent steps from the bone up to the ancestor; -1 when the root is passed first.
@@ -122,7 +127,8 @@ public:
     int32_t getMemorySize() const;
 
 private:
-    [[noreturn]] void corrupt() const;
+    // Puts "corrupt skeleton" with the name into errorText; false.
+    bool corrupt(char* errorText, size_t errorSize) const;
 };
 
 SQuat decodeRotationKey(const SRotationKey& key);

@@ -151,8 +151,8 @@ bool readRecordText(SSaveRecord& record, CInStream& in) {
         }
         handsUsed |= 1u << weapon.hand;
     }
-    // The event list holds no more flags than this; a longer list would stop the program.
-    if (!readCount(in, &record.gameFlagCount, kMaxGameFlags)) {
+    // The record holds more flags than the event list; applying it takes what the list can hold.
+    if (!readCount(in, &record.gameFlagCount, kSaveRecordGameFlags)) {
         return false;
     }
     for (int32_t i = 0; i < record.gameFlagCount; ++i) {
@@ -500,6 +500,9 @@ void applySaveRecordToHero(CGame* const game, const SSaveRecord& record) {
 void applySaveRecordEvents(const SSaveRecord& record) {
     SCarryOverRecord flags;
     flags.gameFlagCount = std::clamp(record.gameFlagCount, 0, kCarriedGameFlags);
+    if (record.gameFlagCount > flags.gameFlagCount) {
+        debugPrintf("GAME: too many saved game flags - %d dropped\n", record.gameFlagCount - flags.gameFlagCount);
+    }
     for (int32_t i = 0; i < flags.gameFlagCount; ++i) {
         std::memcpy(flags.gameFlags[i], record.gameFlags[i], sizeof flags.gameFlags[i]);
         flags.gameFlags[i][sizeof flags.gameFlags[i] - 1] = '\0';

@@ -138,6 +138,15 @@ void truncatedLevel(const char* const section) {
     FATAL_ERROR("level file truncated or corrupt: %s (%s section)", levelFileName, section);
 }
 
+void readTerminatedLevelName(CInStream* const in, char* const name, const int32_t size, const char* const section) {
+    if (!readBytes(*in, name, size)) {
+        truncatedLevel(section);
+    }
+    if (std::memchr(name, '\0', static_cast<size_t>(size)) == nullptr) {
+        corruptLevel(section);
+    }
+}
+
 void fixupLoadedWord(int32_t*) {
 }
 
@@ -426,7 +435,7 @@ void CRoom::allocParts(const int32_t renderCount, const int32_t collisionCount) 
 
 void CRoom::loadBinary(CInStream* const in) {
     const char* const section = "rooms";
-    readLevelName(in, name, kRoomNameSize, section);
+    readTerminatedLevelName(in, name, kRoomNameSize, section);
     outdoors = readLevelInt(in, section) != 0 ? 1 : 0;
     environment = readLevelInt(in, section);
     reserved = readLevelInt(in, section);

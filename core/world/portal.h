@@ -490,6 +490,8 @@ void freeBsp(CPortalSet* set);
 // Refusals of a damaged level; both name the file and the section.
 [[noreturn]] void corruptLevel(const char* section);
 [[noreturn]] void truncatedLevel(const char* section);
+// Reads a name that must end in its zero within the field: a name without it is a corrupt level.
+void readTerminatedLevelName(CInStream* in, char* name, int32_t size, const char* section);
 // The file being read, for those messages.
 void setLevelFileName(const char* name);
 

@@ -169,9 +169,7 @@ void loadPathGraphBinary(CInStream* const in) {
         cell.normal.y = readCellFloat(in);
         cell.normal.z = readCellFloat(in);
         cell.flags = readCellInt(in);
-        if (!readName(*in, cell.name, kPathCellNameSize)) {
-            truncatedLevel(kSection);
-        }
+        readTerminatedLevelName(in, cell.name, kPathCellNameSize, kSection);
     }
     for (int32_t i = 0; i < count; ++i) {
         if (!neighboursBelow(pathCells[i], count)) {
@@ -206,8 +204,14 @@ void loadPathGraph(CInStream* const in, const int32_t version) {
         int32_t fields = 0;
         int32_t expected = 0;
         if (version >= 18) {
-            fields = in->scanf("%f,%f,%f, %f,%f,%f, %d, %d, %7[^,\n]", &p.x, &p.y, &p.z, &n.x, &n.y, &n.z, &adjacent,
-                               &cell.flags, cell.name);
+            // One character more than a name holds, so that a longer name is seen and refused.
+            char name[kPathCellNameSize + 1] = {};
+            fields = in->scanf("%f,%f,%f, %f,%f,%f, %d, %d, %8[^,\n]", &p.x, &p.y, &p.z, &n.x, &n.y, &n.z, &adjacent,
+                               &cell.flags, name);
+            if (std::strlen(name) >= static_cast<size_t>(kPathCellNameSize)) {
+                FATAL_ERROR("%s", "loadPathGraph - corrupt");
+            }
+            std::memcpy(cell.name, name, sizeof(cell.name));
             expected = 9;
         } else if (version >= 16) {
             fields = in->scanf("%f,%f,%f, %f,%f,%f, %d, %d", &p.x, &p.y, &p.z, &n.x, &n.y, &n.z, &adjacent,

@@ -108,6 +108,45 @@ TEST(BoneSimFile, Version6WithNoCollideBonesAndEmptyFiles) {
     EXPECT_EQ(sim.joints, nullptr);
 }
 
+// A file whose last line has no line end reads as the same file with one.
+TEST(BoneSimFile, ALastLineWithoutItsLineEndReads) {
+    struct SCase {
+        const char* what;
+        SJugDesc desc;
+    };
+    SJugDesc noCollideBones = jugwriter::rigJug(6);
+    noCollideBones.collideBones.clear();
+    SJugDesc noJoints = jugwriter::rigJug(7);
+    noJoints.joints.clear();
+    const SCase cases[] = {
+        {"version 1", jugwriter::rigJug(1)},
+        {"version 3", jugwriter::rigJug(3)},
+        {"version 5", jugwriter::rigJug(5)},
+        {"version 6 ending in a collide bone", jugwriter::rigJug(6)},
+        {"version 7 ending in a collide bone", jugwriter::rigJug(7)},
+        {"version 6 ending in its collide-bone count", noCollideBones},
+        {"version 7 without joints", noJoints},
+    };
+    for (const SCase& c : cases) {
+        const std::string whole = jugwriter::jugFile(c.desc);
+        ASSERT_EQ(whole.back(), '\n') << c.what;
+        CBoneSim ended;
+        loadText(ended, whole);
+        CBoneSim open;
+        loadText(open, whole.substr(0, whole.size() - 1));
+        ASSERT_EQ(open.jointCount, ended.jointCount) << c.what;
+        for (int32_t i = 0; i < open.jointCount; ++i) {
+            EXPECT_EQ(open.joints[i].bone, ended.joints[i].bone) << c.what;
+            EXPECT_EQ(open.joints[i].extraValue, ended.joints[i].extraValue) << c.what;
+            EXPECT_FLOAT_EQ(open.joints[i].offset.z, ended.joints[i].offset.z) << c.what;
+        }
+        ASSERT_EQ(open.collideBoneCount, ended.collideBoneCount) << c.what;
+        for (int32_t i = 0; i < open.collideBoneCount; ++i) {
+            EXPECT_FLOAT_EQ(open.collideBones[i].lengthOverride, ended.collideBones[i].lengthOverride) << c.what;
+        }
+    }
+}
+
 TEST(BoneSimFile, BadFilesAreFatalAndNameTheFile) {
     const std::string good = jugwriter::jugFile(jugwriter::rigJug(7));
     struct SCase {

@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace deformablewriter;
 using ::testing::HasSubstr;
@@ -150,6 +152,53 @@ TEST_F(DeformableModelTest, APackageIsReadThroughTheRegisteredHandlers) {
             std::exit(ok ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A skeleton chunk that ends before its own counts are met is a damaged package: the stream load
+// answers 0 with the reason and keeps no part-read skeleton, the file load stops with it.
+TEST_F(DeformableModelTest, AShortSkeletonChunkFailsThePackageLoad) {
+    const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(rigSkeleton());
+    const std::string whole(skb.begin(), skb.end());
+    constexpr size_t kBones = 8;
+    constexpr size_t kStates = kBones + 3 * 36 + 4;
+    const struct {
+        const char* what;
+        size_t keep;
+        const char* message;
+    } cases[] = {
+        {"no bone count", 6, "corrupt skeleton rig.skl"},
+        {"inside the bones", kBones + 40, "corrupt skeleton rig.skl"},
+        {"inside the state names", kStates + 3, "corrupt skeleton rig.skl"},
+        {"inside the last motion", whole.size() - 6, "corrupt"},
+    };
+    EXPECT_EXIT(
+        {
+            addPackageLoadHandler(0x5F736B6C, packageHandler__skl);
+            bool ok = true;
+            for (const auto& c : cases) {
+                const std::string package = deformablePackage({{"rig.skb", whole.substr(0, c.keep)}}, {});
+                CInStreamMemory in(package.data(), static_cast<int32_t>(package.size()));
+                char error[256] = "";
+                const int32_t loaded = loadPackageFromStream(&in, error, sizeof error);
+                if (loaded != 0 || std::strstr(error, c.message) == nullptr || getSkeletonTableEntry(0) != nullptr) {
+                    std::fprintf(stderr, "%s: %d '%s'\n", c.what, loaded, error);
+                    ok = false;
+                }
+            }
+            const std::string package = deformablePackage({{"rig.skb", whole}}, {});
+            CInStreamMemory in(package.data(), static_cast<int32_t>(package.size()));
+            char error[256] = "";
+            ok = ok && loadPackageFromStream(&in, error, sizeof error) == 1 && getSkeletonTableEntry(0) != nullptr;
+            std::exit(ok ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+    folder.write("package/short.pkg", deformablePackage({{"rig.skb", whole.substr(0, kBones + 40)}}, {}));
+    EXPECT_EXIT(
+        {
+            addPackageLoadHandler(0x5F736B6C, packageHandler__skl);
+            loadPackage("short.pkg");
+        },
+        ::testing::ExitedWithCode(1), HasSubstr("Error loading short.pkg: corrupt skeleton rig.skl"));
 }
 
 TEST_F(DeformableModelTest, FullTablesAreFatal) {

@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -146,6 +148,66 @@ TEST(SaveRecordTextTest, RoundTripsThroughTextAndBlob) {
     expectSameRecord(fromBlob, record);
 }
 
+// Every list full and every value at its widest: a record the game can hold must read back whole,
+// as text and inside its blob.
+TEST(SaveRecordTextTest, RecordsAtTheirLimitsReadBack) {
+    const auto widest = [](SSaveRecord& r) {
+        r.health = std::strtof("-1.23457e+38", nullptr);
+        r.bloodlust = std::strtof("-1.17549e-38", nullptr);
+        r.gameplayTime = std::strtof("3.40282e+38", nullptr);
+        r.holsterSlots[0] = std::numeric_limits<int32_t>::max();
+        r.holsterSlots[1] = std::numeric_limits<int32_t>::max();
+        r.weaponSelection = 3;
+    };
+    const auto weapons = [](SSaveRecord& r) {
+        r.weaponCount = kSaveRecordWeapons;
+        for (int32_t i = 0; i < kSaveRecordWeapons; ++i) {
+            r.weapons[i] = {kGunTypeCount - 1 - i, std::numeric_limits<int32_t>::min() + i, 31 - i};
+        }
+    };
+    const auto flags = [](SSaveRecord& r) {
+        r.gameFlagCount = kSaveRecordGameFlags;
+        for (int32_t i = 0; i < kSaveRecordGameFlags; ++i) {
+            std::snprintf(r.gameFlags[i], 32, "%03d%s", i, std::string(28, 'f').c_str());
+        }
+    };
+    const auto targets = [](SSaveRecord& r) {
+        r.targetCount = kSaveRecordTargets;
+        for (int32_t i = 0; i < kSaveRecordTargets; ++i) {
+            r.targets[i] = kSaveRecordTargets - 1 - i;
+        }
+    };
+    const auto mission = [](SSaveRecord& r) {
+        std::snprintf(r.msnFilename, sizeof r.msnFilename, "%s.msn", std::string(59, 'm').c_str());
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::function<void(SSaveRecord&)>> fill;
+    };
+    const Case cases[] = {
+        {"16 weapons", {weapons}},
+        {"100 flags of 31 characters", {flags}},
+        {"31 targets", {targets}},
+        {"63-character mission file", {mission}},
+        {"widest numbers", {widest}},
+        {"everything at once", {weapons, flags, targets, mission, widest}},
+    };
+    for (const Case& c : cases) {
+        SSaveRecord record = fullRecord();
+        for (const auto& fill : c.fill) {
+            fill(record);
+        }
+        const std::string text = recordText(record);
+        ASSERT_LE(text.size(), static_cast<size_t>(kSaveBlobSize - 8)) << c.what;
+        SSaveRecord read;
+        EXPECT_TRUE(readText(text, &read)) << c.what;
+        expectSameRecord(read, record);
+        SSaveRecord fromBlob;
+        EXPECT_TRUE(readSaveBlob(blobOf(record).data(), &fromBlob)) << c.what;
+        expectSameRecord(fromBlob, record);
+    }
+}
+
 // The fields a version lacks keep what the record held before the load (difficulty 2, targets
 // 0 and 30, slots 3 and -1, selection 2).
 TEST(SaveRecordTextTest, OldVersionsLeaveLaterFieldsAsTheRecordHeldThem) {
@@ -223,6 +285,10 @@ TEST(SaveRecordTextTest, CorruptTextsAreRefusedAndClearTheRecord) {
     for (int32_t i = 0; i < 41; ++i) {
         fortyOneFlags += "flag" + std::to_string(i) + "\n";
     }
+    std::string oneHundredOneFlags;
+    for (int32_t i = 0; i < 101; ++i) {
+        oneHundredOneFlags += "flag" + std::to_string(i) + "\n";
+    }
     std::string thirtyTwoTargets;
     for (int32_t i = 0; i < 32; ++i) {
         thirtyTwoTargets += std::to_string(i % 31) + "\n";
@@ -263,8 +329,9 @@ TEST(SaveRecordTextTest, CorruptTextsAreRefusedAndClearTheRecord) {
         {"hand twice", textWith(kMissionLines, weapons("2", "3, 12, 1\n4, 1, 1\n"), kFlagLines, kV4Lines, kV5Lines)},
         {"fewer weapon lines than counted", versionText(2, kMissionLines + weapons("2", "3, 12, 1\n"))},
         {"negative flag count", textWith(kMissionLines, kWeaponLines, flags("-1", ""), kV4Lines, kV5Lines)},
-        {"41 flags", textWith(kMissionLines, kWeaponLines, flags("41", fortyOneFlags), kV4Lines, kV5Lines)},
-        {"100 flags", textWith(kMissionLines, kWeaponLines, flags("100", fortyOneFlags), kV4Lines, kV5Lines)},
+        {"100 flags counted, 41 listed",
+         textWith(kMissionLines, kWeaponLines, flags("100", fortyOneFlags), kV4Lines, kV5Lines)},
+        {"101 flags", textWith(kMissionLines, kWeaponLines, flags("101", oneHundredOneFlags), kV4Lines, kV5Lines)},
         {"flag of 32 characters", textWith(kMissionLines, kWeaponLines, flags("1", std::string(32, 'f') + "\n"),
                                            kV4Lines, kV5Lines)},
         {"empty flag", textWith(kMissionLines, kWeaponLines, flags("2", "a\n\n"), kV4Lines, kV5Lines)},
@@ -672,6 +739,21 @@ TEST_F(SaveGameHeroTest, OtherHeroGivesAnEmptyHeroPart) {
     EXPECT_EQ(gGame->saveRecord.holsterSlots[0], 0);
     EXPECT_EQ(gGame->saveRecord.holsterSlots[1], 0);
     EXPECT_STREQ(gGame->saveRecord.msnFilename, "ar_town.msn");
+}
+
+// A record holds more flags than the event list: a full record's first flags go in, the rest
+// are left off, and play goes on.
+TEST_F(SaveGameHeroTest, HundredSavedFlagsKeepWithinTheEventList) {
+    SSaveRecord record = fullRecord();
+    record.gameFlagCount = kSaveRecordGameFlags;
+    for (int32_t i = 0; i < kSaveRecordGameFlags; ++i) {
+        std::snprintf(record.gameFlags[i], 32, "flag%d", i);
+    }
+    gGame->combatDifficultyMode = 0;
+    applySaveRecordEvents(record);
+    EXPECT_EQ(gEventList->gameFlagCount, kMaxGameFlags);
+    EXPECT_GE(gEventList->findGameFlag("flag39"), 0);
+    EXPECT_LT(gEventList->findGameFlag("flag40"), 0);
 }
 
 TEST_F(SaveGameHeroTest, FullFlagListWithHardCombatKeepsWithinTheEventList) {

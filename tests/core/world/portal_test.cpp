@@ -142,19 +142,21 @@ TEST_F(LevelTest, LevelWithoutRenderPartsHasNoPacketSections) {
     EXPECT_EQ(gPortalSet.rooms[1]->renderPartCount, 0);
 }
 
+// Room and cell names carry their zero inside the field (a name without it is refused below);
+// the other names are cut to their fields.
 TEST_F(LevelTest, NamesAreTerminatedWithinTheirFields) {
     SLevelDesc level = grid(1);
-    level.rooms[0].name = std::string(64, 'R');
+    level.rooms[0].name = std::string(63, 'R');
     level.rooms[0].collisionParts[0].name = std::string(32, 'P');
     level.rooms[0].lightMap = std::string(64, 'T');
     level.lights[0].name = std::string(32, 'L');
-    level.cells[0].name = std::string(8, 'C');
+    level.cells[0].name = std::string(7, 'C');
     loadLevel(level);
-    EXPECT_EQ(std::strlen(gPortalSet.rooms[0]->name), 63u);
+    EXPECT_EQ(std::string(gPortalSet.rooms[0]->name), level.rooms[0].name);
+    EXPECT_STREQ(pathCells[0].name, "CCCCCCC");
     EXPECT_EQ(std::strlen(gPortalSet.rooms[0]->collisionParts[0].name), 31u);
     EXPECT_EQ(std::strlen(gPortalSet.rooms[0]->lightMap.name), 63u);
     EXPECT_EQ(std::strlen(gPortalSet.lights[0].name), 31u);
-    EXPECT_EQ(std::strlen(pathCells[0].name), 7u);
 }
 
 TEST_F(LevelTest, PerLevelValuesFollowTheSetName) {
@@ -431,6 +433,10 @@ TEST_F(LevelTest, DamagedLevelsAreRefused) {
         {"nextLeaf to an interior node", [](SLevelDesc& l) { l.bsp.back().nextLeaf = 1; }, "bad BSP"},
         {"too many cells", [](SLevelDesc& l) { l.cells.resize(2001); }, "Invalid path cell count: 2001"},
         {"cell neighbour", [](SLevelDesc& l) { l.cells[1].neighbours[0] = 4; }, "bad navigation"},
+        {"room name without its zero", [](SLevelDesc& l) { l.rooms[1].name = std::string(64, 'R'); },
+         "corrupt level grid.bst: bad rooms"},
+        {"cell name without its zero", [](SLevelDesc& l) { l.cells[1].name = std::string(8, 'C'); },
+         "corrupt level grid.bst: bad navigation"},
         {"25 doorways in a room",
          [](SLevelDesc& l) {
              l.doorways.resize(27, l.doorways[0]);  // room 0: doorways 0, 1 and 4 .. 26

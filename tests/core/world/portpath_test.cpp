@@ -620,7 +620,6 @@ TEST_F(PathTest, DamagedTextFormsAreRefused) {
         cells[i].name = "c";
         cells[i].neighbours[0] = static_cast<int32_t>((i + 1) % 3);
     }
-    const std::string good = levelwriter::pathGraphText(cells, 18);
     const struct {
         const char* what;
         std::string text;
@@ -632,6 +631,9 @@ TEST_F(PathTest, DamagedTextFormsAreRefused) {
         {"negative count", "// x\n-1\n", 18, "Invalid path cell count: -1"},
         {"short line", "// x\n1\n1,2,3, 0,1,0, 0\n", 16, "loadPathGraph - corrupt"},
         {"empty name", "// x\n1\n1,2,3, 0,1,0, 0, 64, \n", 18, "loadPathGraph - corrupt"},
+        {"eight-character name", "// x\n1\n1,2,3, 0,1,0, 0, 64, abcdefgh\n", 18, "loadPathGraph - corrupt"},
+        {"eight-character name before neighbours", "// x\n2\n1,2,3, 0,1,0, 1, 64, abcdefgh, 1\n4,5,6, 0,1,0, 0, 64, b\n",
+         18, "loadPathGraph - corrupt"},
         {"nine neighbours", "// x\n1\n1,2,3, 0,1,0, 9, 64, a\n", 18, "Invalid path cell adj count: 9"},
         {"missing neighbour", "// x\n2\n1,2,3, 2, 1\n4,5,6, 0\n", 8, "loadPathGraph - corrupt"},
         {"neighbour past the count", "// x\n1\n1,2,3, 1, 1\n", 8, "loadPathGraph - corrupt"},
@@ -653,9 +655,12 @@ TEST_F(PathTest, DamagedTextFormsAreRefused) {
     char rest[8] = {};
     in.read(rest, 4);
     EXPECT_STREQ(rest, "rest");
-    CInStreamMemory fine(good.data(), static_cast<int32_t>(good.size()));
+    cells[2].name = "abcdefg";
+    const std::string longest = levelwriter::pathGraphText(cells, 18);
+    CInStreamMemory fine(longest.data(), static_cast<int32_t>(longest.size()));
     loadPathGraph(&fine, 18);
     EXPECT_EQ(pathCellCount, 3);
+    EXPECT_STREQ(pathCells[2].name, "abcdefg") << "seven characters fill a name";
 }
 
 TEST(PathDebugTest, ColoursAndMarker) {
