@@ -16,7 +16,7 @@ using B = CBatCreature;
 constexpr float kFrame = 1.0f / 30.0f;
 
 // A hall 64 by 64 with walls and a ledge 10 up along its far side (z 48..64); three floor cells of
-// its navigation graph are the patrol points "bpatrol1..3" (names of at most 8 letters).
+// its navigation graph are the patrol points "bpat1..3" (a cell name holds at most 7 letters).
 levelwriter::SLevelDesc ledgeHall() {
     levelbuilder::SLevelPlan plan;
     plan.materials.resize(1);
@@ -38,7 +38,7 @@ levelwriter::SLevelDesc ledgeHall() {
     int32_t named = 0;
     for (levelwriter::SPathCellDesc& cell : level.cells) {
         if (named < 3 && cell.position[1] < 1.0f && cell.position[2] > 8.0f && cell.position[2] < 40.0f) {
-            cell.name = "bpatrol" + std::to_string(++named);
+            cell.name = "bpat" + std::to_string(++named);
         }
     }
     EXPECT_EQ(named, 3);
@@ -91,7 +91,7 @@ protected:
         missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
         missionwriter::characterProps(lines, CCharacter::actorType.currentVersion, missionwriter::SCharacterProps{});
         missionwriter::SEnemyProps enemy;
-        enemy.patrolNamePattern = "bpatrol*";
+        enemy.patrolNamePattern = "bpat*";
         enemy.hitPoints = 300.0f;
         missionwriter::enemyProps(lines, CEnemy::kVersion, enemy);
         missionwriter::batProps(lines, B::kVersion, missionwriter::SBatProps{});
