@@ -351,6 +351,15 @@ void propertyActorRef(CBraskActor** const value, const char* const description) 
     skipRestOfLine("Actor reference", description);
 }
 
+void propertyActorRefMarked(CBraskActor** const value, uint32_t* const marker, const char* const description) {
+    CBraskActor* reference = *value == nullptr && *marker != 0 ? reservedActorRef(*marker) : *value;
+    propertyActorRef(&reference, description);
+    if (propertyLoading()) {
+        *marker = isReservedActorRef(reference) ? reservedActorCode(reference) : 0;
+        *value = *marker != 0 ? nullptr : reference;
+    }
+}
+
 void propertyKeyFramedModel(CKeyFramedModelInstance* const model, const char* const description) {
     if (propertyLoading()) {
         char name[kKeyFramedModelNameSize] = {};

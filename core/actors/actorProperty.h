@@ -68,6 +68,10 @@ void propertyEulerAngles(CVector* angles, const char* description);
 void propertyLocation4D(CVector* location, int32_t* n, const char* description);
 void propertyQuaternion(float* value, const char* description);
 void propertyActorRef(CBraskActor** value, const char* description);
+// An actor reference kept as a plain pointer, with a marker from the file kept beside it: the
+// pointer reads null for a marker (a marker names no actor), and while it stays null a save
+// writes the marker back.
+void propertyActorRefMarked(CBraskActor** value, uint32_t* marker, const char* description);
 void propertyKeyFramedModel(CKeyFramedModelInstance* model, const char* description);
 
 constexpr int32_t kRuleTextSize = 100;

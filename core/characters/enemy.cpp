@@ -290,11 +290,12 @@ void CEnemy::exchangeProperties() {
     }
     if (version >= 6) {
         // The no-victim marker is the all-ones reference in the text; other markers name nobody.
-        CBraskActor* const noVictimRef = noVictimActor();
-        CBraskActor* forced = scriptVictim == kNoVictim ? noVictimRef : scriptVictim;
-        propertyActorRef(&forced, "scriptVictim");
+        CBraskActor* forced = scriptVictim == kNoVictim ? noVictimActor() : scriptVictim;
+        propertyActorRefMarked(&forced, &scriptVictimMarker, "scriptVictim");
         if (loading) {
-            scriptVictim = forced == noVictimRef ? kNoVictim : isReservedActorRef(forced) ? nullptr : forced;
+            const bool noVictim = scriptVictimMarker == reservedActorCode(noVictimActor());
+            scriptVictim = noVictim ? kNoVictim : forced;
+            scriptVictimMarker = noVictim ? 0 : scriptVictimMarker;
         }
     }
     if (version >= 7) {
@@ -308,7 +309,7 @@ void CEnemy::exchangeProperties() {
     }
     if (version >= 10) {
         CBraskActor* chased = victimInfo.victim;
-        propertyActorRef(&chased, "victim");
+        propertyActorRefMarked(&chased, &victimMarker, "victim");
         if (loading) {
             victimInfo.victim = characterOrNone(chased);
         }
@@ -330,11 +331,7 @@ void CEnemy::exchangeProperties() {
         propertyFloat(&perception, "perception");
     }
     if (version >= 18) {
-        CBraskActor* post = ourPost;
-        propertyActorRef(&post, "ourPost");
-        if (loading) {
-            ourPost = isReservedActorRef(post) ? nullptr : post;
-        }
+        propertyActorRefMarked(&ourPost, &ourPostMarker, "ourPost");
         propertyFloat(&intelligence, "intelligence");
         propertyFloat(&aggression, "aggression");
         propertyFloat(&valor, "valor");

@@ -113,6 +113,10 @@ public:
     // The navigation point choosePatrolPoint chose.
     const CVector* currentPathPoint = nullptr;
     CBraskActor* ourPost = nullptr;
+    // Markers the file gave ourPost, scriptVictim and the victim, written back while they are null.
+    uint32_t ourPostMarker = 0;
+    uint32_t scriptVictimMarker = 0;
+    uint32_t victimMarker = 0;
     // Index into patrolPoints, -1 none.
     int32_t currentPatrolPointIndex = -1;
     int32_t patrolWord = 0;

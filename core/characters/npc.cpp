@@ -308,18 +308,12 @@ void CNPC::exchangeProperties() {
     if (version < 1 || version > kVersion) {
         reportPropertyError("CNPC class version", "CNPC");
     }
-    const bool loading = propertyLoading();
     CCharacter::exchangeProperties();
     propertyFloat(&speed, "speed");
     propertyDeformableModel(&motion, "modelName");
     propertyMotionState(&motion, "motion state");
     propertyInt(&postMode, "postMode");
-    CBraskActor* post = ourPost;
-    propertyActorRef(&post, "ourPost");
-    if (loading) {
-        // A marker from the file is no actor to stand at.
-        ourPost = isReservedActorRef(post) ? nullptr : post;
-    }
+    propertyActorRefMarked(&ourPost, &ourPostMarker, "ourPost");
     propertyInt(&holdPosFlag, "holdPosFlag");
     propertyString(holdPosCond, kNpcTextSize, "holdPosCond");
 }

@@ -60,6 +60,8 @@ public:
     CBoneSim boneSim;
     int32_t postMode = 0;
     CBraskActor* ourPost = nullptr;
+    // A marker the file gave ourPost, written back while it is null.
+    uint32_t ourPostMarker = 0;
     int32_t holdPosFlag = 0;
     char holdPosCond[kNpcTextSize] = "none";
     // The motion state the person wants to show (ENpcWalkState); -1 none yet.

@@ -201,11 +201,8 @@ void CWeapon::exchangeProperties() {
     const int32_t version = loadedVersion;
     propertyKeyFramedModel(&model, "modelName");
     if (version > 2) {
-        propertyActorRef(&carriedByActor, "carriedByActor");
         // A marker is no carrier: the gun would treat it as an actor.
-        if (isReservedActorRef(carriedByActor)) {
-            carriedByActor = nullptr;
-        }
+        propertyActorRefMarked(&carriedByActor, &carrierMarker, "carriedByActor");
     }
     if (version > 3) {
         propertyInt(&weaponState, "weaponState");

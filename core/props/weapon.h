@@ -82,6 +82,8 @@ public:
     float fireRate = 1.0f;
     // Read through getCarrier, which drops a carrier that no longer lives.
     CBraskActor* carriedByActor = nullptr;
+    // A marker the file gave the carrier, written back while there is none.
+    uint32_t carrierMarker = 0;
     CSimBox simBox;
     float boxWeight = 5.0f;
     int32_t ammoCount = 20;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -270,6 +271,40 @@ TEST_F(EnemyTest, TheNoVictimMarkerSurvivesSaveAndLoad) {
         TestStalker loaded;
         loadEnemy(loaded, block, 19);
         EXPECT_EQ(loaded.scriptVictim, expected) << text;
+        EXPECT_THAT(actorPropertyText(loaded), HasSubstr(std::string(text) + "\t\t// scriptVictim"));
+    }
+}
+
+// A marker in a reference the enemy keeps as a plain pointer names nobody; a save writes it back
+// while the pointer stays null, and an actor given later is saved instead.
+TEST_F(EnemyTest, MarkersInPlainReferencesAreWrittenBack) {
+    TestWalker target;
+    std::snprintf(target.name, sizeof(target.name), "target");
+    gNamed = {{"target", &target}};
+    struct Case {
+        const char* description;
+        std::string missionwriter::SEnemyProps::*field;
+        std::function<void(TestStalker&, TestWalker*)> give;
+    };
+    const Case cases[] = {
+        {"victim", &missionwriter::SEnemyProps::victim, [](TestStalker& s, TestWalker* t) { s.victimInfo.victim = t; }},
+        {"scriptVictim", &missionwriter::SEnemyProps::scriptVictim,
+         [](TestStalker& s, TestWalker* t) { s.scriptVictim = t; }},
+        {"ourPost", &missionwriter::SEnemyProps::ourPost, [](TestStalker& s, TestWalker* t) { s.ourPost = t; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        missionwriter::SEnemyProps props;
+        props.*c.field = "MARKER";
+        std::string block = enemyBlockText(19, props);
+        block.replace(block.find("\"MARKER\""), 8, "ff0000ab");
+        TestStalker s;
+        loadEnemy(s, block, 19);
+        EXPECT_TRUE(s.ourPost == nullptr && s.scriptVictim == nullptr && s.victimInfo.victim == nullptr)
+            << "a marker names nobody";
+        EXPECT_THAT(actorPropertyText(s), HasSubstr(std::string("ff0000ab\t\t// ") + c.description));
+        c.give(s, &target);
+        EXPECT_THAT(actorPropertyText(s), HasSubstr(std::string("\"target\"\t\t// ") + c.description));
     }
 }
 

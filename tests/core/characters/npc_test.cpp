@@ -66,17 +66,25 @@ CBraskActor* findNamed(const char* const name) {
     return found != namedActors.end() ? found->second : nullptr;
 }
 
-// A person's block as missions carry it, at the class version.
-void loadPerson(CNPC& person, const missionwriter::SNpcProps& props, const int32_t version) {
+// A person's block as missions carry it.
+std::string personText(const missionwriter::SNpcProps& props) {
     missionwriter::CBlock lines;
     missionwriter::baseProps(lines, kActorVersion, missionwriter::SBaseProps{});
     missionwriter::characterProps(lines, 16, missionwriter::SCharacterProps{});
     missionwriter::npcProps(lines, props);
-    const std::string text = missionwriter::actorBlock("CNPC", "Clerk", lines);
+    return missionwriter::actorBlock("CNPC", "Clerk", lines);
+}
+
+void loadPersonText(CNPC& person, const std::string& text, const int32_t version) {
     resetLoadedVersions();
     CNPC::loadedVersion = version;
     CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
     CBraskActor::load(&person, in);
+}
+
+// The person's block at the class version.
+void loadPerson(CNPC& person, const missionwriter::SNpcProps& props, const int32_t version) {
+    loadPersonText(person, personText(props), version);
 }
 
 std::string consoleText() {
@@ -228,6 +236,22 @@ TEST_F(NpcTest, AnUnknownPostIsNoPost) {
     p.ourPost = &post;
     loadPerson(p, props, 7);
     EXPECT_EQ(p.ourPost, nullptr);
+}
+
+// A marker in the post line is no post to stand at, and a save writes it back; a post the person
+// is given later is saved instead.
+TEST_F(NpcTest, AMarkedPostIsNoPostAndIsWrittenBack) {
+    missionwriter::SNpcProps props;
+    props.ourPost = "MARKER";
+    std::string text = personText(props);
+    text.replace(text.find("\"MARKER\""), 8, "ff0000ab");
+    CNPC p;
+    loadPersonText(p, text, 7);
+    EXPECT_EQ(p.ourPost, nullptr);
+    resetLoadedVersions();
+    EXPECT_THAT(saveText(p), HasSubstr("ff0000ab\t\t// ourPost"));
+    p.ourPost = &post;
+    EXPECT_THAT(saveText(p), HasSubstr("\"Desk\"\t\t// ourPost"));
 }
 
 // A mission names its people by class; an older class version reads the same rows.

@@ -3,16 +3,19 @@
 #include "tests/core/characters/GunFixture.h"
 #include "MathsExpect.h"
 #include "TestActors.h"
+#include "TestMissionActors.h"
 #include "core/actors/actorProperty.h"
 #include "support/CInStreamMemory.h"
 #include "tools/mission/missionwriter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 using gunfixture::GunFixture;
+using testing::HasSubstr;
 using gunfixture::kBoxMax;
 using gunfixture::kBoxMin;
 
@@ -158,6 +161,7 @@ TEST(WeaponTest, AReservedCarrierReferenceReadsAsNoCarrier) {
     CBraskActor::load(&weapon, in);
     EXPECT_EQ(weapon.getCarrier(), nullptr);
     resetLoadedVersions();
+    EXPECT_THAT(actorPropertyText(weapon), HasSubstr("ffffffff\t\t// carriedByActor")) << "a save writes it back";
 }
 
 // The weapon base on a model with a known box.
