@@ -24,6 +24,8 @@ constexpr int32_t kStanceFlying = 3;
 constexpr float kHeavyGunPanicSquared = 225.0f;
 constexpr float kExplosiveHoldDistance = 48.0f;
 constexpr float kFlyingEvadeDistance = 16.0f;
+constexpr float kArrivalHeight = 3.0f;
+constexpr float kFlyingArrivalHeight = 5.0f;
 constexpr float kFacingDegrees = 20.0f;
 constexpr float kDegree = 3.14159265358979323846f / 180.0f;
 
@@ -67,7 +69,9 @@ int32_t CSoldier::chooseGoal(const float dt) {
         CCharacter* victim = victimInfo.victim;
         const bool flying = stance == kStanceFlying;
         const bool mutant = soldierType == kTypeMutant;
-        const auto arrived = [&] { return isAtDestination(arrivalTolerance(), 3.0f); };
+        // A flying soldier hovers: he is there within 5 up or down.
+        const float heightTolerance = flying ? kFlyingArrivalHeight : kArrivalHeight;
+        const auto arrived = [&] { return isAtDestination(arrivalTolerance(), heightTolerance); };
         const auto evadeNow = [&] {
             destination = nonePoint();
             return static_cast<int32_t>(kGoalEvading);

@@ -23,6 +23,8 @@ constexpr int32_t kDamageSlam = 117;
 constexpr int32_t kDamageHarpoonTear = 115;
 constexpr int32_t kKindKnockBack = 14;
 constexpr int32_t kKindKnockDown = 10;
+// Kit that flies off neither bleeds nor hides with the gore setting.
+constexpr int32_t kNoBlood = 0;
 constexpr int32_t kTypeStalker = 9;
 
 constexpr int32_t kReactionHat = 192;
@@ -276,7 +278,7 @@ void CSoldier::spitOutCigarette() {
     const float x = randomFloat(-2.0f, 2.0f);
     const float y = randomFloat(-1.0f, 4.0f);
     const CVector velocity = {x, y, randomFloat(3.0f, 7.0f)};
-    CBodyPart* const piece = spawnBodyPart(position, angles, &velocity, this, bloodType);
+    CBodyPart* const piece = spawnBodyPart(position, angles, &velocity, this, kNoBlood);
     severPartTree(piece, soldierParts[kPartCigarette]);
     if (piece != nullptr) {
         CBodyPart::launch(piece);

@@ -58,7 +58,8 @@ constexpr SStrikeRow kStrikes[] = {
     {138, 139, S::kBoneLHand, -1, 2.0f, 50.0f, 80.0f, kAttackTimer, kPunch, 1},
     {140, 140, S::kBoneRHand, -1, 1.0f, 120.0f, 150.0f, kCooldown, kPunch, 1},
     {142, 142, S::kBoneLFoot, S::kBoneRFoot, 1.0f, 180.0f, 220.0f, kCooldown, kKick, 1},
-    {143, 143, S::kBoneLForeArm, -1, 1.0f, 220.0f, 240.0f, kCooldown, kPunch, 1},
+    // The SS troops' three flying strikes.
+    {143, 145, S::kBoneLForeArm, -1, 1.0f, 220.0f, 240.0f, kCooldown, kPunch, 1},
     {157, 157, S::kBoneRHand, -1, 0.5f, 70.0f, 75.0f, kSoundOnly, kPunch, 24},
     {158, 158, S::kBoneLFoot, -1, 2.0f, 7.0f, 15.0f, kSoundOnly, kKick, 24},
     {160, 160, S::kBoneLHand, -1, 1.0f, 90.0f, 120.0f, kSoundOnly, kPunch, 24},

@@ -158,6 +158,19 @@ void CSoldier::setup() {
 }
 
 void CSoldier::resetSoldierState() {
+    // A new life: whole, not fed on, not fallen, and lays his pool when he dies.
+    bodyState = 0;
+    blownApart = 0;
+    feedTimer = 0.0f;
+    drainLevel = 0;
+    brokeFree = 0;
+    resistTimer = 0.0f;
+    disarmed = 0;
+    cowering = 0;
+    fallStartHeight = 0.0f;
+    lastMountPosition = CVector{0.0f, 0.0f, 0.0f};
+    lastMountAngles = CVector{0.0f, 0.0f, 0.0f};
+    harpoonedFromFront = 0;
     grenadeCooldown = 0.0f;
     grenadeVelocity = CVector{0.0f, 0.0f, 0.0f};
     ambushStage = 0;

@@ -314,4 +314,7 @@ public:
 private:
     // The steps set-up and spawn share; reloadBoneSim false only binds it again.
     void bindBody(bool reloadBoneSim);
+    // A respawn's new life: whole and unhurt, calm, not fed on, nothing growing, burning or
+    // sounding from the life before.
+    void startNewLife();
 };

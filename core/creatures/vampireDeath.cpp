@@ -211,8 +211,9 @@ bool CVampire::regrowPart(const int32_t part, const int32_t bone, const float ra
         regrowProgress = 0.0f;
     }
     if (regrowProgress >= 1.0f) {
-        // A part grown within one call is shown too.
+        // A part grown within one call is shown too, at its full size.
         showSlot(part, true);
+        scaleTableBone(bone, 1.0f);
         regrowingPart = -1;
         regrowProgress = 0.0f;
         regrowDone = 1;
@@ -232,10 +233,10 @@ bool CVampire::regrowLimbChain(float& timer, const float dt, const int32_t parts
     const bool wasGrowing = timer > 0.0f;
     timer -= usableTime(dt);
     if (timer > 0.0f) {
+        // One stage per wound step: the parts from the fourth on (the fingers) grow together, so
+        // an arm's wound of 1 to 4 regrows its lost part from nothing.
         int32_t stages = 2;
-        if (parts[4] >= 0 || parts[5] >= 0 || parts[6] >= 0 || parts[7] >= 0) {
-            stages = 5;
-        } else if (parts[3] >= 0) {
+        if (parts[3] >= 0 || parts[4] >= 0 || parts[5] >= 0 || parts[6] >= 0 || parts[7] >= 0) {
             stages = 4;
         } else if (parts[2] >= 0) {
             stages = 3;
@@ -260,9 +261,14 @@ bool CVampire::regrowLimbChain(float& timer, const float dt, const int32_t parts
             showSlot(parts[i], true);
         }
     }
-    // Only the chain that has just run out stops the sound: the others would cut off every
-    // frame the sound that a growing limb keeps going.
+    // Only the chain that has just run out stops the sound (the others would cut off every frame
+    // the sound that a growing limb keeps going) and gives its bones their full size back.
     if (wasGrowing) {
+        for (int32_t i = 0; i < 8; ++i) {
+            if (parts[i] >= 0) {
+                scaleTableBone(bones[i], 1.0f);
+            }
+        }
         stopLimbSound();
     }
     return false;

@@ -46,9 +46,14 @@ constexpr float kStaggerHealth = 0.5f;
 constexpr float kStaggerMost = 10.0f;
 constexpr float kStaggerSpread = 5.0f;
 
+// Held, drunk from, and its bitten and drained states on its back and front.
+bool isFedOn(const int32_t s) {
+    return s >= kStateHeld && s <= kStateFrontDrained;
+}
+
 bool isFeedable(const int32_t s) {
     return (s >= 0 && s <= 3) || s == 19 || (s >= 23 && s <= 40) || (s >= 67 && s <= 70) || (s >= 88 && s <= 90) ||
-           s == kStateHeld || s == kStateDrunkFrom;
+           isFedOn(s);
 }
 
 // The share of health left, 0..1: 0 without a maximum or for a value that is not a number.
@@ -132,8 +137,8 @@ void CVampire::writeMountPlacement(SFeedFields& reply, const int32_t mountType, 
     // Without a mount type 0..3 the last placement is handed on.
     if (mountType >= 0 && mountType < kMountTypeCount) {
         SXform mount;
-        if (state == kStateHeld || state == kStateDrunkFrom || state == kStateBackDrained ||
-            state == kStateFrontDrained) {
+        // The feeder stays on the pelvis through every fed-on state.
+        if (isFedOn(state)) {
             mount = getMountingInfo(mountType);
         } else {
             transformFromAngles(mount, mountAlignments[mountType].offset, mountAlignments[mountType].angles);
@@ -282,13 +287,14 @@ void CVampire::feedOnMe(SFeedInfo& feed) {
         case eFeedStateRelease: {
             debugPrint("CVampire::feedOnMe(eFeedStateRelease)\n");
             drainLevel = 0;
+            // The death reads the record's point.
             SDamageInfo hit;
-            hit.position = position;
+            hit.hitPoint = position;
             int32_t next = -1;
             if (mountType == 2 || mountType == 3) {
                 // Hit points that are not a number are none.
                 if (!(hitPoints > 0.0f)) {
-                    hit.position.z -= kDeathDrop;
+                    hit.hitPoint.z -= kDeathDrop;
                     die(hit);
                 } else {
                     const float h = healthShare(hitPoints, maxHitPoints);

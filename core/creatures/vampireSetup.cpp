@@ -1,6 +1,7 @@
 #include "core/anim/motion.h"
 #include "core/anim/skeleton.h"
 #include "core/creatures/vampire.h"
+#include "core/game/sound.h"
 #include "support/fatal.h"
 #include "support/random.h"
 
@@ -216,6 +217,7 @@ void CVampire::spawn(const CVector& newPosition, const CVector& newAngles) {
     }
     CEnemy::setup();
     bindBody(false);
+    startNewLife();
     if (hasModel()) {
         motion.setDesiredState(0);
         motion.setMotionByName("stand1", 0.0f);
@@ -226,6 +228,46 @@ void CVampire::spawn(const CVector& newPosition, const CVector& newAngles) {
     CEnemy::spawn(newPosition, newAngles);
     hitPoints = kHitPoints;
     maxHitPoints = kHitPoints;
+}
+
+void CVampire::startNewLife() {
+    bodyState = 0;
+    std::fill(std::begin(limbWound), std::end(limbWound), 0.0f);
+    feedTimer = 0.0f;
+    stunTimer = 0.0f;
+    leapCoolDown = 0.0f;
+    deathTimer = 0.0f;
+    frenzied = 0;
+    rageMeter = 0.0f;
+    frenzyTimer = 0.0f;
+    wallHit = 0;
+    leapWanted = 1;
+    wallPoint = CVector{0.0f, 0.0f, 0.0f};
+    movingFlag = 0;
+    regrowingPart = -1;
+    regrowProgress = 0.0f;
+    regrowDone = 0;
+    drainLevel = 0;
+    brokeFree = 0;
+    harpoonedFromFront = 0;
+    lastMountPosition = CVector{0.0f, 0.0f, 0.0f};
+    lastMountAngles = CVector{0.0f, 0.0f, 0.0f};
+    splitPush = CVector{0.0f, 0.0f, 0.0f};
+    splitPushMove = CVector{0.0f, 0.0f, 0.0f};
+    attackSerial = 0;
+    // Bones that burned away or were growing back take their full size again.
+    for (SBoneDisolve& slot : dissolveRing) {
+        slot = SBoneDisolve{};
+    }
+    for (int32_t bone = 0; bone < kBoneCount; ++bone) {
+        scaleTableBone(bone, 1.0f);
+    }
+    // Sounds of the life before would play on with no handle to stop them.
+    stopLimbSound();
+    if (regrowSoundHandle != 0) {
+        gSound.killSfx(regrowSoundHandle);
+        regrowSoundHandle = 0;
+    }
 }
 
 void CVampire::enterSet() {

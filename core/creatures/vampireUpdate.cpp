@@ -196,10 +196,10 @@ void CVampire::followScriptedWalk() {
     int32_t state = 0;
     switch (scriptWalkState) {
         case 1:
-            state = kStateRun;
+            state = kStateWalk;
             break;
         case 2:
-            state = kStateWalk;
+            state = kStateRun;
             break;
         case 3:
             debugPrintf("%s confused while walking to scriptDest!\n", name);

@@ -10,8 +10,10 @@ namespace {
 
 using S = CSoldier;
 
+constexpr int32_t kGoalUnEvading = 14;
 constexpr int32_t kGoalPickupWeapon = 15;
 constexpr int32_t kGoalComeToAssistance = 17;
+constexpr int32_t kGoalAmbushing = 21;
 constexpr int32_t kGoalDrawingKnife = 22;
 constexpr int32_t kSpeechPanic = 15;
 
@@ -327,6 +329,34 @@ TEST_F(SoldierGoalsTest, AFlyingSoldierAimsAboveTheVictim) {
     sees(s, victim);
     s.chooseDestination(out, 0.1f);
     EXPECT_FLOAT_EQ(out.y, 17.0f);
+}
+
+// A jetpack trooper hovering near his point has arrived within 5 up or down; on foot within 3.
+TEST_F(SoldierGoalsTest, AFlyingSoldierArrivesWithinFiveUpOrDown) {
+    const struct {
+        int32_t goal;
+        int32_t stance;
+        float below;
+        int32_t next;
+    } cases[] = {
+        {kGoalEvading, 3, 4.0f, kGoalUnEvading},         {kGoalFlee, 3, 4.0f, kGoalRelaxed},
+        {kGoalFallBack, 3, -4.5f, kGoalRelaxed}, {kGoalRetreat, 3, 4.5f, kGoalRelaxed},
+        {kGoalEvading, 3, 6.0f, kGoalEvading}, {kGoalFlee, 3, -6.0f, kGoalFlee},
+        {kGoalEvading, 2, 4.0f, kGoalEvading}, {kGoalFallBack, 2, 4.0f, kGoalFallBack},
+        {kGoalRetreat, 2, 2.5f, kGoalAmbushing}, {kGoalEvading, 2, 2.5f, kGoalUnEvading},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "goal " << c.goal << " stance " << c.stance << " " << c.below << " below");
+        HookedSoldier& s = steady("ggg_jetpack.dfm", {32.0f, 14.0f, 10.0f});
+        ASSERT_EQ(s.soldierType, 6);
+        if (c.next == kGoalAmbushing) {
+            arm(s, 2);
+        }
+        s.stance = c.stance;
+        s.goal = c.goal;
+        s.destination = s.position - CVector{0.5f, c.below, 0.5f};
+        EXPECT_EQ(s.chooseGoal(0.1f), c.next);
+    }
 }
 
 TEST_F(SoldierGoalsTest, PanicAndCowering) {

@@ -3,6 +3,7 @@
 #include "core/actors/damage.h"
 #include "core/characters/gun.h"
 #include "core/effects/bodyPart.h"
+#include "core/game/game.h"
 #include "support/angles.h"
 
 #include <gtest/gtest.h>
@@ -500,6 +501,23 @@ TEST_F(SoldierHitsTest, TheCigaretteFliesOffOnlyWhenInTheMouth) {
     EXPECT_EQ(gBodyPartPool.usedCount, 1) << "it flies as a body part";
     s.spitOutCigarette();
     EXPECT_EQ(gBodyPartPool.usedCount, 1) << "none left to spit";
+}
+
+// The spat-out cigarette is kit: it neither bleeds nor hides when the gore setting is off.
+TEST_F(SoldierHitsTest, TheSpatCigaretteNeitherBleedsNorHidesWithTheGore) {
+    struct SGoreOff {
+        int32_t saved = gGame->dorvelFlag;
+        SGoreOff() { gGame->dorvelFlag = 1; }
+        ~SGoreOff() { gGame->dorvelFlag = saved; }
+    } goreOff;
+    WatchedSoldier& s = standing();
+    ASSERT_NE(s.bloodType, 0);
+    show(s, S::kPartCigarette, true);
+    s.spitOutCigarette();
+    ASSERT_EQ(gBodyPartPool.usedCount, 1);
+    const CBodyPart& cigarette = gBodyPartPool.entries[0];
+    EXPECT_EQ(cigarette.bloodType, 0);
+    EXPECT_TRUE(cigarette.isShown()) << "seen with the gore off";
 }
 
 TEST_F(SoldierHitsTest, TheSpineBleedsUpOrDown) {

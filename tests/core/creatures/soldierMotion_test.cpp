@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 namespace {
@@ -680,10 +681,39 @@ TEST_F(SoldierMotionTest, EachStrikeRowDealsItsDamageOnceAndEndsTheMotion) {
     }
 }
 
+// The SS soldier and officer leap at a victim out of reach in any of their three flying strikes;
+// in its window each one hurts what it lands on.
+TEST_F(SoldierMotionTest, EveryFlyingStrikeOfTheSsTroopsHurts) {
+    for (const char* const model : {"ss_soldier.dfm", "ss_officer.dfm"}) {
+        SCOPED_TRACE(model);
+        std::set<int32_t> landed;
+        for (int32_t i = 0; i < 40 && landed.size() < 3; ++i) {
+            actors.clear();
+            MotionSoldier& s = ready(model);
+            TestVictim& far = prey<TestVictim>(CVector{32.0f, 0.0f, 20.0f});
+            s.victimInfo.victim = &far;
+            press(s, S::kButtonStrike);
+            const int32_t chosen = selected(s, 1);
+            ASSERT_GE(chosen, 143);
+            ASSERT_LE(chosen, 145);
+            // Where it lands.
+            TestVictim& her = prey<TestVictim>(s.position);
+            s.motion.setMotion(chosen, 3.0f);
+            s.handleMotionState(chosen, kFrame);
+            ASSERT_EQ(her.blows.size(), 1u) << chosen;
+            EXPECT_GE(her.blows[0].amount, 220.0f) << chosen;
+            EXPECT_LE(her.blows[0].amount, 240.0f) << chosen;
+            EXPECT_GT(s.strikeCooldown, 0.0f) << chosen;
+            landed.insert(chosen);
+        }
+        EXPECT_EQ(landed.size(), 3u) << "all three were chosen";
+    }
+}
+
 TEST_F(SoldierMotionTest, StrikesOutsideTheTableOrWithoutATargetHitNothing) {
     MotionSoldier& s = ready("soldier.dfm", 128);
     EXPECT_FALSE(s.meleeStrike(1, 0));
-    EXPECT_FALSE(s.meleeStrike(144, 0));
+    EXPECT_FALSE(s.meleeStrike(146, 0));
     EXPECT_FALSE(s.meleeStrike(-3, 1));
     EXPECT_FALSE(s.meleeStrike(128, 0)) << "nobody in reach";
     EXPECT_EQ(s.desiredState, -7);

@@ -1,4 +1,5 @@
 #include "tests/core/creatures/SoldierFixture.h"
+#include "tests/core/creatures/EffectRecorders.h"
 #include "ActorSaveText.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"
@@ -392,6 +393,53 @@ TEST_F(SoldierTest, RespawnStandsReadyAndForgetsThePatrolUnlessDiseased) {
     EXPECT_GE(*grenades.begin(), -2);
     EXPECT_LE(*grenades.begin(), -1);
     EXPECT_EQ(*grenades.rbegin(), 5);
+}
+
+// A pooled soldier respawned leaves his last life behind: a soldier who was maimed, fed on,
+// resisted, disarmed, cowered, fell and was blown apart comes back whole; he bleeds nothing, and
+// at his next death he lays his blood pool.
+TEST_F(SoldierTest, ARespawnedSoldierStartsHisNewLifeWhole) {
+    GoreRecorder gore;
+    CSoldier& s = soldier();
+    s.bodyState = 2;
+    s.blownApart = 1;
+    s.feedTimer = 6.0f;
+    s.drainLevel = 3;
+    s.brokeFree = 1;
+    s.resistTimer = 2.0f;
+    s.disarmed = 1;
+    s.cowering = 1;
+    s.fallStartHeight = 40.0f;
+    s.harpoonedFromFront = 1;
+    s.lastMountPosition = CVector{5.0f, 5.0f, 5.0f};
+    s.createStatus = CREATE_DORMANT;
+    s.spawn(CVector{20.0f, 0.0f, 20.0f}, CVector{0.0f, 1.0f, 0.0f});
+    ASSERT_EQ(s.createStatus, CREATE_LIVE);
+    EXPECT_EQ(s.bodyState, 0);
+    EXPECT_EQ(s.blownApart, 0);
+    EXPECT_EQ(s.feedTimer, 0.0f);
+    EXPECT_EQ(s.drainLevel, 0);
+    EXPECT_EQ(s.brokeFree, 0);
+    EXPECT_EQ(s.resistTimer, 0.0f);
+    EXPECT_EQ(s.disarmed, 0);
+    EXPECT_EQ(s.cowering, 0);
+    EXPECT_EQ(s.fallStartHeight, 0.0f);
+    EXPECT_EQ(s.harpoonedFromFront, 0);
+    EXPECT_EQ(s.lastMountPosition.x, 0.0f);
+
+    const float whole = s.hitPoints;
+    s.updateWounds(0.5f);
+    EXPECT_FLOAT_EQ(s.hitPoints, whole) << "a whole soldier bleeds nothing";
+
+    // Dead again: one pool under him.
+    SDamageInfo hit;
+    hit.hitPoint = s.position + CVector{0.0f, 0.0f, 5.0f};
+    s.die(hit);
+    s.motion.setMotion(259, 0.0f);
+    ASSERT_EQ(s.currentState(), 259);
+    s.handleMotionState(259, kFrame);
+    s.handleMotionState(259, kFrame);
+    EXPECT_EQ(gore.pools.size(), 1u);
 }
 
 TEST_F(SoldierTest, EnteringASetChoosesThePathCells) {

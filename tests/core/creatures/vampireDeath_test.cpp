@@ -299,7 +299,7 @@ TEST_F(VampireDeathTest, ALimbChainGrowsInStagesWhileItsTimerRuns) {
     const struct {
         int32_t given;
         float stages;
-    } chains[] = {{2, 2.0f}, {3, 3.0f}, {4, 4.0f}, {5, 5.0f}, {8, 5.0f}};
+    } chains[] = {{2, 2.0f}, {3, 3.0f}, {4, 4.0f}, {5, 4.0f}, {8, 4.0f}};
     const int32_t arm[8] = {V::kPartRArm,     V::kPartR4Arm,    V::kPartRHand,    V::kPartRFinger1,
                             V::kPartRFinger2, V::kPartRFinger3, V::kPartRFinger4, V::kPartRFinger5};
     const int32_t armBones[8] = {V::kBoneRUpperArm, V::kBoneRForearm, V::kBoneRHand,    V::kBoneRFinger2,
@@ -315,7 +315,7 @@ TEST_F(VampireDeathTest, ALimbChainGrowsInStagesWhileItsTimerRuns) {
         EXPECT_FALSE(v.hasPart(V::kPartR4Arm)) << c.given;
     }
     v.motion.updatePose();
-    float t = 1.5f;
+    float t = 0.5f;
     ASSERT_TRUE(v.regrowLimbChain(t, 0.0f, arm, armBones));
     for (const int32_t b : {V::kBoneRFinger0, V::kBoneRFinger1, V::kBoneRFinger2, V::kBoneRFinger3, V::kBoneRFinger4}) {
         EXPECT_NEAR(boneScale(v, b), 0.5f, 1e-5f) << "every finger in the fourth stage";
@@ -354,6 +354,79 @@ TEST_F(VampireDeathTest, OnlyTheChainThatRunsOutStopsTheLimbSound) {
 
 // ---------------------------------------------------------------------------------------------
 // The boss's split
+
+// A pooled vampire brought back as an emitter brings it (picked from the pool, then spawned)
+// starts a new life: a beheaded, frenzied, wounded, regrowing, stunned and fed-on last life leaves
+// nothing behind, so it lives through its first frames.
+TEST_F(VampireDeathTest, ARespawnedVampireStartsItsNewLifeWhole) {
+    for (const char* const model : {"vamp.dfm", "hedrox.dfm"}) {
+        SCOPED_TRACE(model);
+        gMission.freeMemory();
+        poolVampires({{"again", model}});
+        V* const v = castActor<V>(gMission.findActor("again"));
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->createStatus, CREATE_DORMANT);
+        // Its last life, set up as it was placed; then what that life left.
+        v->setup();
+        ASSERT_GE(v->vampireBones[V::kBoneNeck], 0);
+        v->showSlot(V::kPartHead, false);
+        v->showSlot(V::kPartRHand, false);
+        v->bodyState = 4;
+        v->limbWound[V::kLimbRArm] = 2.0f;
+        v->limbWound[V::kLimbLLeg] = 3.0f;
+        v->frenzied = 1;
+        v->frenzyTimer = 4.0f;
+        v->rageMeter = 30.0f;
+        v->regrowingPart = V::kPartNeck;
+        v->regrowProgress = 0.6f;
+        v->regrowDone = 1;
+        v->stunTimer = 9.0f;
+        v->leapCoolDown = 3.0f;
+        v->deathTimer = 10.0f;
+        v->feedTimer = 6.0f;
+        v->drainLevel = 2;
+        v->brokeFree = 1;
+        v->leapWanted = 0;
+        v->splitPush = CVector{3.0f, 0.0f, 3.0f};
+        v->dissolveRing[0] = SBoneDisolve{v->vampireBones[V::kBoneHead], v->partIndex[V::kPartJaw], 0.3f};
+        v->motion.setBoneScale(v->vampireBones[V::kBoneNeck], CVector{0.2f, 0.2f, 0.2f});
+
+        CEnemy* const picked = castActor<CEnemy>(gMission.pickSpawnActor("CVampire"));
+        ASSERT_EQ(picked, v);
+        picked->spawn(CVector{30.0f, 0.0f, 12.0f}, CVector{0.0f, 1.0f, 0.0f});
+        ASSERT_EQ(v->createStatus, CREATE_LIVE);
+        EXPECT_TRUE(v->hasPart(V::kPartHead));
+        EXPECT_EQ(v->bodyState, 0);
+        for (const float wound : v->limbWound) {
+            EXPECT_EQ(wound, 0.0f);
+        }
+        EXPECT_EQ(v->frenzied, 0);
+        EXPECT_EQ(v->frenzyTimer, 0.0f);
+        EXPECT_EQ(v->rageMeter, 0.0f);
+        EXPECT_EQ(v->regrowingPart, -1);
+        EXPECT_EQ(v->regrowProgress, 0.0f);
+        EXPECT_EQ(v->regrowDone, 0);
+        EXPECT_EQ(v->stunTimer, 0.0f);
+        EXPECT_EQ(v->leapCoolDown, 0.0f);
+        EXPECT_EQ(v->deathTimer, 0.0f);
+        EXPECT_EQ(v->feedTimer, 0.0f);
+        EXPECT_EQ(v->drainLevel, 0);
+        EXPECT_EQ(v->brokeFree, 0);
+        EXPECT_EQ(v->leapWanted, 1);
+        EXPECT_EQ(v->splitPush.x, 0.0f);
+        EXPECT_EQ(v->dissolveRing[0].bone, -1) << "nothing of it burns on";
+        EXPECT_FLOAT_EQ(boneScale(*v, V::kBoneNeck), 1.0f);
+
+        for (int32_t frame = 0; frame < 10; ++frame) {
+            v->process(1.0f / 30.0f);
+        }
+        EXPECT_EQ(v->deathState(), 0) << "it lives through its first frames";
+        EXPECT_FLOAT_EQ(v->hitPoints, 800.0f);
+        EXPECT_TRUE(v->hasPart(V::kPartHead));
+        EXPECT_TRUE(v->hasPart(V::kPartRHand)) << "no wound left to regrow";
+        EXPECT_TRUE(v->hasPart(V::kPartJaw));
+    }
+}
 
 TEST_F(VampireDeathTest, ABossDoesNotSplitForAListedPartOrWithoutAPooledBoss) {
     poolVampires({{"young", "vamp.dfm"}});

@@ -116,7 +116,8 @@ TEST_F(VampireFeedTest, MountTypeFollowsTheMotionStateAndTheTorso) {
     } states[] = {{0, true},   {3, true},   {4, false},   {19, true},  {22, false},  {23, true},
                   {40, true},  {41, false}, {42, false},  {66, false}, {67, true},   {70, true},
                   {71, false}, {87, false}, {88, true},   {90, true},  {91, false},  {100, false},
-                  {101, true}, {102, true}, {103, false}, {105, false}, {108, false}};
+                  {101, true}, {102, true}, {103, true},  {104, true},  {105, true},  {106, true},
+                  {107, true}, {108, true}};
     V& v = fed();
     for (const auto& c : states) {
         pose(v, c.state);
@@ -316,6 +317,9 @@ TEST_F(VampireFeedTest, BiteTakesTheWingsRaisesTheEventAndMovesTheMotion) {
         {"standing, level 1", 0, 2, 1.0f, kNoRequest, 2},
         {"down", 0, 0, 15.0f, kNoRequest, 0},
         {"already drunk from", 102, 2, 15.0f, kNoRequest, 2},
+        {"bitten on its back: drained there, down", 104, 2, 8.0f, 105, 0},
+        {"bitten on its front: drained there, down", 107, 2, 8.0f, 108, 0},
+        {"drained on its back", 105, 0, 8.0f, kNoRequest, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -340,8 +344,8 @@ TEST_F(VampireFeedTest, BiteTakesTheWingsRaisesTheEventAndMovesTheMotion) {
 }
 
 TEST_F(VampireFeedTest, BiteOfAVampireThatCannotBeFedOnTakesOnlyItsWings) {
-    // The bitten states 104 and 107 lie outside the feedable states: nothing but the first step.
-    for (const int32_t state : {42, 104, 107}) {
+    // Leaping, healing and dying lie outside the feedable states: nothing but the first step.
+    for (const int32_t state : {42, 100, 53}) {
         SCOPED_TRACE(state);
         *gEventList = CEventList();
         V& v = fed("vamp.dfm", state);
@@ -428,6 +432,64 @@ TEST_F(VampireFeedTest, BreakingFreeReadsTheLevelLeftByThePreviousDrink) {
     EXPECT_EQ(v.brokeFree, 0);
     EXPECT_EQ(reply.fields.ended, 0);
     EXPECT_EQ(reply.handled, 1);
+}
+
+// Drained on its back or front, a vampire at drain level 1 breaks free of the drink: no blood,
+// and the feeder is told the feed has ended; above level 1 the drink takes its blood.
+TEST_F(VampireFeedTest, ADrainedVampireBreaksFreeOfTheDrinkOnTheGround) {
+    const struct {
+        int32_t state;
+        int32_t level;
+        bool breaks;
+    } cases[] = {{105, 1, true}, {108, 1, true}, {105, 2, false}, {108, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " level " << c.level);
+        V& v = fed("vamp.dfm", c.state);
+        v.stance = 0;
+        v.feedTimer = c.level == 1 ? 1.0f : 8.0f;
+        v.drainLevel = c.level;
+        TestWalker& heroine = feeder(v);
+        for (const int32_t kind : {3, 4}) {
+            const float before = v.hitPoints;
+            const SReply reply = feed(v, &heroine, kind, asked(0, 20.0f));
+            EXPECT_EQ(v.brokeFree, c.breaks ? 1 : 0) << kind;
+            EXPECT_EQ(reply.fields.ended, c.breaks ? 1 : 0) << kind;
+            EXPECT_EQ(reply.fields.bloodDrawn, c.breaks ? 0 : 1) << kind;
+            EXPECT_FLOAT_EQ(v.hitPoints, c.breaks ? before : before - 20.0f) << kind;
+        }
+        // Let go, it gets up.
+        feed(v, &heroine, 7);
+        EXPECT_EQ(v.motion.desiredState, 0);
+        EXPECT_EQ(v.deathState(), 0);
+    }
+}
+
+// A release that kills turns the death by the record's point: the vampire's place (5 further
+// down z when it was drained), read as the direction the death comes from.
+TEST_F(VampireFeedTest, AReleaseDeathTurnsByTheRecordsPoint) {
+    const struct {
+        const char* what;
+        int32_t state;
+        float hitPoints;
+        CVector at;
+        int32_t death;
+    } cases[] = {
+        {"cannot be fed on, ahead", 42, 800.0f, {0.0f, 0.0f, 20.0f}, 52},
+        {"cannot be fed on, to the left", 42, 800.0f, {-20.0f, 0.0f, 0.5f}, 53},
+        {"cannot be fed on, to the right", 42, 800.0f, {20.0f, 0.0f, 0.5f}, 54},
+        {"cannot be fed on, behind", 42, 800.0f, {1.0f, 0.0f, -20.0f}, 55},
+        {"drained standing, 5 further down z", 102, 0.0f, {0.0f, 0.0f, 3.0f}, 55},
+        {"drained standing, ahead", 102, 0.0f, {0.0f, 0.0f, 8.0f}, 52},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        V& v = fed("vamp.dfm", c.state);
+        v.setPositionAndOrientation(c.at, CVector{0.0f, 0.0f, 0.0f});
+        v.hitPoints = c.hitPoints;
+        feed(v, nullptr, 7);
+        EXPECT_EQ(v.motion.desiredState, c.death);
+        EXPECT_EQ(v.hitPoints, 0.0f);
+    }
 }
 
 TEST_F(VampireFeedTest, DrainHitPointsTakesWhileAnyAreLeft) {
@@ -522,6 +584,10 @@ TEST_F(VampireFeedTest, ReleaseStandsStaggersOrKills) {
         {"drained: dies", 102, 0.0f, 800.0f, kDies, 0.0f, 0.0f},
         {"hit points that are not a number: dies", 102, kNaN, 800.0f, kDies, 0.0f, 0.0f},
         {"cannot be fed on: dies", 42, 800.0f, 800.0f, kDies, 0.0f, 0.0f},
+        {"whole, bitten on its back", 104, 800.0f, 800.0f, 0, 0.0f, 0.0f},
+        {"whole, drained on its back", 105, 800.0f, 800.0f, 0, 0.0f, 0.0f},
+        {"whole, fed on on its front", 106, 800.0f, 800.0f, 0, 0.0f, 0.0f},
+        {"just below half, drained on its front", 108, 399.0f, 800.0f, 3, 5.0f, 10.05f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -557,7 +623,8 @@ TEST_F(VampireFeedTest, PlacementIsTheMountCarriedToTheWorld) {
     EXPECT_TRUE(near(v.lastMountPosition, v.position));
     // Held, the offset of the mount type on the pelvis.
     for (const int32_t mountType : {2, 3}) {
-        for (const int32_t state : {101, 102}) {
+        // Held, drunk from, bitten and drained on its back or front: she stays on its pelvis.
+        for (int32_t state = 101; state <= 108; ++state) {
             SCOPED_TRACE(testing::Message() << "mount " << mountType << " state " << state);
             pose(v, state);
             reply = feed(v, nullptr, 0, asked(mountType == 3 ? 1 : 0));
@@ -818,6 +885,63 @@ TEST_F(VampireHeroineFeedTest, FromBehindSheDrinksItDryAndLetsGo) {
         EXPECT_NE(v.motion.desiredState, 0);
         EXPECT_NE(v.motion.desiredState, 3);
         EXPECT_EQ(v.stunTimer, 0.0f);
+    }
+}
+
+// On the ground the vampire breaks free of her: facing her, its feed timer runs out while she
+// drinks; once drunk from, its motion takes it down on its back or front (the rig's drunk-from
+// motion loops: after a few frames the test moves it on, as the end of that motion does in the
+// game), her bite drains it there, and at the last drain level it breaks free. She lets go, and
+// it gets up alive.
+TEST_F(VampireHeroineFeedTest, OnTheGroundItBreaksFreeAndSheLetsGo) {
+    const struct {
+        int32_t bitten;
+        int32_t drained;
+    } cases[] = {{104, 105}, {107, 108}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitten);
+        vampireTrace.clear();
+        auto held = std::make_unique<herostate::Heroine>();
+        herostate::Heroine& hero = *held;
+        meet(hero, kPi);
+        LoggedVampire& v = *vampire;
+        hero.hitPoints = hero.maxHitPoints * 0.5f;
+        const float wounded = hero.hitPoints;
+        hero.controls.buttons[kBiteButton].state = 1;
+        int32_t drunkFrom = 0;
+        bool letGo = false;
+        for (int32_t i = 0; i < 30 * 20 && !letGo; ++i) {
+            hero.controls.buttons[kBiteButton] = {};
+            if (i % 4 == 0) {
+                hero.controls.buttons[kBiteButton].state = 1;
+            }
+            hero.process(kFrame);
+            stepVampire();
+            if (v.currentState() == 102 && ++drunkFrom == 10) {
+                v.motion.setMotion(c.bitten, 0.0f);
+            }
+            const int32_t s = v.currentState();
+            if (vampireTrace.empty() || vampireTrace.back() != s) {
+                vampireTrace.push_back(s);
+            }
+            const int32_t h = hero.currentMotionState();
+            letGo = i > 0 && (h < 67 || h > 75);
+        }
+        ASSERT_TRUE(letGo);
+        EXPECT_NE(std::find(vampireTrace.begin(), vampireTrace.end(), c.drained), vampireTrace.end());
+        EXPECT_EQ(v.brokeFree, 1);
+        EXPECT_GT(hero.hitPoints, wounded) << "she drank before it broke free";
+        EXPECT_EQ(std::count(v.kinds.begin(), v.kinds.end(), 7), 1);
+        EXPECT_NE(hero.feedReleased, 0);
+        EXPECT_EQ(v.feedTimer, 0.0f);
+        EXPECT_EQ(v.drainLevel, 0);
+        // Released with blood left: it stands or staggers, alive.
+        EXPECT_GT(v.hitPoints, 0.0f);
+        EXPECT_EQ(v.deathState(), 0);
+        EXPECT_TRUE(v.motion.desiredState == 0 || v.motion.desiredState == 3) << v.motion.desiredState;
+        // Her first, as at the end of every test.
+        held.reset();
+        vampire.reset();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/core/creatures/EffectRecorders.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
+#include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "core/world/portal.h"
 #include "platform/ui.h"
@@ -198,14 +199,14 @@ TEST_F(VampireUpdateTest, AVictimGoneDormantIsNotLeaptAt) {
     prey.createStatus = CREATE_LIVE;
 }
 
-TEST_F(VampireUpdateTest, AScriptedWalkAsksForTheRunTheWalkOrTheStand) {
+TEST_F(VampireUpdateTest, AScriptedWalkAsksForTheWalkTheRunOrTheStand) {
     TestVictim& mark = prey<TestVictim>(CVector{32.0f, 0.0f, 50.0f});
     const struct {
         int32_t walkState;
         int32_t requested;
         bool confused;
         bool keepsTarget;
-    } cases[] = {{1, 31, false, true}, {2, 23, false, true}, {3, 0, true, true},
+    } cases[] = {{1, 23, false, true}, {2, 31, false, true}, {3, 0, true, true},
                  {4, 0, false, false}, {0, 0, false, true},  {9, 0, false, true}};
     V& v = vampire();
     for (const auto& c : cases) {
@@ -220,7 +221,7 @@ TEST_F(VampireUpdateTest, AScriptedWalkAsksForTheRunTheWalkOrTheStand) {
         EXPECT_EQ(v.scriptWalkDest == &mark, c.keepsTarget) << c.walkState;
     }
     // Already in the state asked for: no new request.
-    ASSERT_TRUE(playState(v, 31));
+    ASSERT_TRUE(playState(v, 23));
     v.motion.desiredState = -1;
     v.scriptWalkState = 1;
     v.followScriptedWalk();
@@ -234,7 +235,7 @@ TEST_F(VampireUpdateTest, AScriptedWalkAsksForTheRunTheWalkOrTheStand) {
     w.process(kFrame);
     EXPECT_EQ(w.headLookOff, kUntouched);
     EXPECT_EQ(w.scriptWalkState, 1);
-    EXPECT_EQ(w.motion.desiredState, 31);
+    EXPECT_EQ(w.motion.desiredState, 23) << "turning walks";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -498,7 +499,7 @@ TEST_F(VampireUpdateTest, ADyingVampiresHandsAreKeptOutOfTheWall) {
 // Regrowth
 
 // Each limb's chain scales the bones of its own parts from the shoulder or hip outward by the
-// wound left: an arm grows in five stages (its fingers together), a leg in three; a part at no
+// wound left: an arm grows in four stages (its fingers together), a leg in three; a part at no
 // size is hidden.
 TEST_F(VampireUpdateTest, TheFourLimbChainsRegrowTheirOwnPartsWithTheirSound) {
     huntingOff();
@@ -514,7 +515,7 @@ TEST_F(VampireUpdateTest, TheFourLimbChainsRegrowTheirOwnPartsWithTheirSound) {
         std::vector<SGrown> grown;
     } limbs[] = {
         {V::kLimbRArm,
-         3.5f,
+         2.5f,
          {{V::kPartRArm, V::kBoneRUpperArm, 1.0f},
           {V::kPartR4Arm, V::kBoneRForearm, 0.5f},
           {V::kPartRHand, V::kBoneRHand, 0.0f},
@@ -524,7 +525,7 @@ TEST_F(VampireUpdateTest, TheFourLimbChainsRegrowTheirOwnPartsWithTheirSound) {
           {V::kPartRFinger4, V::kBoneRFinger0, 0.0f},
           {V::kPartRFinger5, V::kBoneRFinger1, 0.0f}}},
         {V::kLimbLArm,
-         1.5f,
+         0.5f,
          {{V::kPartLArm, V::kBoneLUpperArm, 1.0f},
           {V::kPartL4Arm, V::kBoneLForearm, 1.0f},
           {V::kPartLHand, V::kBoneLHand, 1.0f},
@@ -603,6 +604,91 @@ TEST_F(VampireUpdateTest, ALimbLostWithoutAWoundGrowsBackFromItsLoss) {
         for (const int32_t slot : c.lost) {
             EXPECT_TRUE(v.hasPart(slot)) << "grown back: " << slot;
         }
+    }
+}
+
+// A blade cuts one part of a limb off: the part grows back from nothing over the first second of
+// its wound, the parts nearer the body keep their full size, and once grown it has its full size.
+class VampireLimbRegrowthTest : public VampireUpdateTest {
+protected:
+    void SetUp() override {
+        VampireUpdateTest::SetUp();
+        resetBodyParts();
+        savedAlwaysSever = gGame->gratuitousDismemberment;
+        gGame->gratuitousDismemberment = 1;
+    }
+    void TearDown() override {
+        gGame->gratuitousDismemberment = savedAlwaysSever;
+        resetBodyParts();
+        VampireUpdateTest::TearDown();
+    }
+    int32_t savedAlwaysSever = 0;
+};
+
+TEST_F(VampireLimbRegrowthTest, ACutLimbPartGrowsBackFromNothingToItsFullSize) {
+    huntingOff();
+    struct SPart {
+        int32_t slot;
+        int32_t bone;
+    };
+    const struct {
+        SPart cut;
+        int32_t limb;
+        float wound;
+        std::vector<SPart> nearer;
+    } cases[] = {
+        {{V::kPartRArm, V::kBoneRUpperArm}, V::kLimbRArm, 4.0f, {}},
+        {{V::kPartL4Arm, V::kBoneLForearm}, V::kLimbLArm, 3.0f, {{V::kPartLArm, V::kBoneLUpperArm}}},
+        {{V::kPartRHand, V::kBoneRHand},
+         V::kLimbRArm,
+         2.0f,
+         {{V::kPartRArm, V::kBoneRUpperArm}, {V::kPartR4Arm, V::kBoneRForearm}}},
+        {{V::kPartLFinger3, V::kBoneLFinger4},
+         V::kLimbLArm,
+         1.0f,
+         {{V::kPartLArm, V::kBoneLUpperArm}, {V::kPartL4Arm, V::kBoneLForearm}, {V::kPartLHand, V::kBoneLHand}}},
+        {{V::kPartRThigh, V::kBoneRThigh}, V::kLimbRLeg, 3.0f, {}},
+        {{V::kPartLFoot, V::kBoneLHorseLink},
+         V::kLimbLLeg,
+         1.0f,
+         {{V::kPartLThigh, V::kBoneLThigh}, {V::kPartLShin, V::kBoneLCalf}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(V::kPartNames[c.cut.slot]);
+        V& v = vampire();
+        v.motion.setMotion(0, 0.0f);
+        SDamageInfo hit;
+        hit.damageType = kDamageBlade;
+        hit.amount = 10.0f;
+        hit.hitPart = v.partIndex[c.cut.slot];
+        hit.direction = CVector{0.0f, 0.0f, 5.0f};
+        v.takeDamage(hit);
+        ASSERT_FALSE(v.hasPart(c.cut.slot));
+        ASSERT_FLOAT_EQ(v.limbWound[c.limb], c.wound);
+
+        const auto nearerWhole = [&] {
+            for (const SPart& p : c.nearer) {
+                EXPECT_TRUE(v.hasPart(p.slot)) << V::kPartNames[p.slot];
+                EXPECT_FLOAT_EQ(boneScale(v, p.bone), 1.0f) << V::kPartNames[p.slot];
+            }
+        };
+        v.process(kFrame);
+        EXPECT_NEAR(boneScale(v, c.cut.bone), kFrame, 1e-4f) << "not back at full size the next frame";
+        nearerWhole();
+        for (int32_t i = 1; i < 10; ++i) {
+            v.process(kFrame);
+        }
+        EXPECT_NEAR(boneScale(v, c.cut.bone), 0.5f, 1e-4f) << "half grown after half a second";
+        EXPECT_TRUE(v.hasPart(c.cut.slot));
+        nearerWhole();
+        for (int32_t i = 0; i < 200 && v.limbWound[c.limb] > 0.0f; ++i) {
+            v.process(kFrame);
+        }
+        v.process(kFrame);
+        EXPECT_FLOAT_EQ(v.limbWound[c.limb], 0.0f);
+        EXPECT_TRUE(v.hasPart(c.cut.slot));
+        EXPECT_FLOAT_EQ(boneScale(v, c.cut.bone), 1.0f) << "grown back to its full size";
+        nearerWhole();
     }
 }
 
