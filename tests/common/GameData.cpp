@@ -1,6 +1,7 @@
 #include "GameData.h"
 
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "tools/hud/hudart.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "TestRenderers.h"
 
+#include "TestPaths.h"
 #include "platform/library.h"
 #include "renderers/null/vyxnull.h"
 #include "wincore/CWindow.h"

@@ -1,5 +1,6 @@
 #include "ImageTools.h"
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "engine/CImageFile.h"
 #include "support/CInStreamMemory.h"
 

@@ -1,5 +1,6 @@
 #include "GLWindow.h"
 #include "Mini3DDefaults.h"
+#include "TestPaths.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"

@@ -2,6 +2,7 @@
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestModels.h"
+#include "TestPaths.h"
 #include "TestRenderers.h"
 #include "core/anim/CKeyFramedModelInstance.h"
 #include "core/game/inivar.h"

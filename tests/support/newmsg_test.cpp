@@ -1,5 +1,6 @@
 #include "GameData.h"
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "support/msgcipher.h"
 #include "support/msglistwriter.h"
 #include "support/newmsg.h"

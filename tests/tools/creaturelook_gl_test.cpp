@@ -5,6 +5,7 @@
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestModels.h"
+#include "TestPaths.h"
 #include "TestRenderers.h"
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/skeleton.h"

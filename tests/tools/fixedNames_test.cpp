@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "engine/CImageFile.h"
 #include "engine/CPodFile.h"
 #include "engine/texture.h"

@@ -1,5 +1,6 @@
 #include "MadeRows.h"
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "TestRenderers.h"
 #include "core/anim/dmodel.h"
 #include "engine/C3DModel.h"

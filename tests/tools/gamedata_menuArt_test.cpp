@@ -2,6 +2,7 @@
 
 #include "ImageTools.h"
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "core/game/game.h"
 #include "core/game/officerRoster.h"
 #include "engine/CImageFile.h"

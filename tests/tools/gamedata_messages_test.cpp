@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "core/characters/charControl.h"
 #include "core/game/credits.h"
 #include "engine/CBitFont.h"

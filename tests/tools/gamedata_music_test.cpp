@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "sound/Mp3Decoder.h"
 #include "sound/sndmain.h"
 #include "support/CInStreamFile.h"

@@ -1,4 +1,5 @@
 #include "tools/gamedata/gameData.h"
+#include "TestPaths.h"
 #include "tools/gamedata/sounds.h"
 #include "tools/gamedata/synth.h"
 

@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "engine/CImageFile.h"
 #include "engine/texture.h"
 #include "tools/gamedata/gameData.h"

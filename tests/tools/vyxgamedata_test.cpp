@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"

@@ -3,6 +3,7 @@
 // the class modules here as it does for the game, so a class that registers itself only when
 // something happens to link its module is missing here as it is in the game.
 #include "core/actors/actor.h"
+#include "TestPaths.h"
 #include "core/actors/actorType.h"
 #include "core/game/main.h"
 #include "tests/common/GameClasses.h"

@@ -1,6 +1,7 @@
 // The one list of actor classes: each class registered, each class the sources register listed,
 // and every class present in the built program.
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorClasses.h"
 #include "core/actors/actorType.h"

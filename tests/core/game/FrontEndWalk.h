@@ -6,6 +6,7 @@
 #include "InputDriver.h"
 #include "PlayableSamples.h"
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/characters/character.h"

@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "core/game/game.h"
 #include "core/game/inivar.h"
 #include "core/game/main.h"

@@ -1,5 +1,6 @@
 #include "GameData.h"
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "TestRenderers.h"
 #include "core/game/game.h"
 #include "core/game/main.h"

@@ -2,6 +2,7 @@
 // the OpenGL back end with the game's own fonts and pictures, kept for a person to look at in the
 // folder named by VYX_SHOTS_DIR, else in the build folder's "Testing/menu-shots".
 #include "tests/core/game/GLScreenFixture.h"
+#include "TestPaths.h"
 #include "tests/core/game/MenuPageStates.h"
 
 #include "core/characters/mainchar.h"

@@ -3,6 +3,7 @@
 // the heroine plays a few frames, Escape opens the pause page and leaving the game returns to the
 // title.
 #include "core/actors/actorType.h"
+#include "TestPaths.h"
 #include "core/characters/mainchar.h"
 #include "engine/drawSettings.h"
 #include "engine/scratch.h"

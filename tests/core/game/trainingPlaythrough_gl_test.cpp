@@ -2,6 +2,7 @@
 // same recorded route, with the game's own screen shots taken on the way and kept as TGA files in
 // the build's "playthrough" folder for a person to look at.
 #include "engine/CImageFile.h"
+#include "TestPaths.h"
 #include "tests/core/game/GLScreenFixture.h"
 #include "tests/core/game/TrainingFixture.h"
 
