@@ -538,3 +538,129 @@ TEST_F(HeroineMotionsTest, RootTracksCarryHerOnlyWhereHerRulesFollowThem) {
     }
     EXPECT_NEAR(heroinegame::kRunSpeed, 27.72f, 1e-3f);
 }
+
+namespace {
+
+// How far the bones travel over a motion: the largest distance of any bone from where it is on
+// frame 0.
+float travelOf(CDeformableModelInstance& instance, CSkeleton& list, const int32_t motion) {
+    const SMotion& m = *list.motion(motion);
+    std::vector<CVector> first;
+    float most = 0.0f;
+    for (int32_t f = 0; f < m.frameCount; ++f) {
+        instance.setMotion(motion, static_cast<float>(f));
+        instance.updatePose();
+        for (int32_t b = 0; b < list.boneCount; ++b) {
+            CVector p;
+            instance.getBoneAbsolutePosition(p, b);
+            if (f == 0) {
+                first.push_back(p);
+            } else {
+                const CVector d = p - first[static_cast<size_t>(b)];
+                most = std::max(most, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+            }
+        }
+    }
+    return most;
+}
+
+CVector unit(const CVector& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0.0f ? CVector{v.x / length, v.y / length, v.z / length} : v;
+}
+
+float degreesBetween(const CVector& a, const CVector& b) {
+    const CVector p = unit(a);
+    const CVector q = unit(b);
+    const float c = std::clamp(p.x * q.x + p.y * q.y + p.z * q.z, -1.0f, 1.0f);
+    return std::acos(c) * 57.29578f;
+}
+
+}  // namespace
+
+// Every state she can be put in plays a motion, and every motion but the still ones moves: the
+// dead lie still, and the aim pose is read, never played.
+TEST_F(HeroineMotionsTest, EveryStateHasAMotionAndNoActionIsFrozen) {
+    const std::set<std::string> still = {"dead", "wooPose"};
+    ASSERT_EQ(list->stateCount, heroinegame::kStateCount);
+    for (int32_t s = 0; s < heroinegame::kStateCount; ++s) {
+        ASSERT_LT(s, list->getMotionCount());
+        EXPECT_EQ(list->motion(s)->state, s) << "state " << s << " has no motion of its own";
+    }
+    std::string frozen;
+    for (int32_t m = 0; m < list->getMotionCount(); ++m) {
+        const std::string name = list->motion(m)->name;
+        if (still.count(name) == 0 && travelOf(instance, *list, m) < 0.05f) {
+            frozen += name + " ";
+        }
+    }
+    EXPECT_EQ(frozen, "") << "motions that never move a bone";
+}
+
+// Her rest pose is a T; in the air, in the spins and on the rail her upper arms keep well off the
+// line of her shoulders, and falling and late in the rise they hang low with the elbows bent.
+TEST_F(HeroineMotionsTest, AirSpinAndBalanceArmsStayOffTheT) {
+    struct SClip {
+        const char* motion;
+        // The share of the motion sampled: from, to (0..1 of its last frame); strikes sample their
+        // cut, between their phase frames.
+        float from;
+        float to;
+        bool cut;
+        // Arms hanging below the shoulders with the elbows bent.
+        bool lowered;
+    };
+    const SClip clips[] = {
+        {"jump_take_off", 0.0f, 1.0f, false, false}, {"jump", 0.5f, 1.0f, false, true},
+        {"fall", 0.0f, 1.0f, false, true},           {"fall_long", 0.0f, 1.0f, false, false},
+        {"quick_turn_air", 0.0f, 1.0f, false, false}, {"attack_4h", 0.0f, 1.0f, true, false},
+        {"attack_5n", 0.0f, 1.0f, true, false},      {"attack_5h", 0.0f, 1.0f, true, false},
+        {"rail_slide", 0.0f, 1.0f, false, false},    {"rail_stand", 0.0f, 1.0f, false, false},
+        {"rail_walk_forward", 0.0f, 1.0f, false, false}, {"rail_walk_backward", 0.0f, 1.0f, false, false},
+        {"rail_n", 0.0f, 1.0f, false, false},        {"rail_fast_n", 0.0f, 1.0f, false, false},
+        {"rail_slow_n", 0.0f, 1.0f, false, false},   {"rail_fall_e", 0.0f, 1.0f, false, false},
+        {"rail_fall_w", 0.0f, 1.0f, false, false},
+    };
+    constexpr float kOffTheT = 30.0f;
+    constexpr float kElbowBend = 20.0f;
+    for (const SClip& clip : clips) {
+        const int32_t m = list->findMotion(clip.motion, 0);
+        ASSERT_GE(m, 0) << clip.motion;
+        const SMotion& motion = *list->motion(m);
+        float first = clip.from * static_cast<float>(motion.frameCount - 1);
+        float last = clip.to * static_cast<float>(motion.frameCount - 1);
+        if (clip.cut) {
+            ASSERT_GE(motion.phaseCount, 2) << clip.motion;
+            first = static_cast<float>(motion.phaseFrames[0]);
+            last = static_cast<float>(motion.phaseFrames[1]);
+        }
+        float leastOff = 180.0f;
+        float leastBend = 180.0f;
+        float highestElbow = -10.0f;
+        for (float f = first; f <= last + 1e-3f; f += 1.0f) {
+            const CVector lShoulder = at(m, f, "Bip01 L UpperArm");
+            const CVector rShoulder = at(m, f, "Bip01 R UpperArm");
+            const CVector lElbow = at(m, f, "Bip01 L ForeArm");
+            const CVector rElbow = at(m, f, "Bip01 R ForeArm");
+            const CVector lHand = at(m, f, "Bip01 L Hand");
+            const CVector rHand = at(m, f, "Bip01 R Hand");
+            const CVector outLeft = lShoulder - rShoulder;
+            const CVector outRight = rShoulder - lShoulder;
+            leastOff = std::min({leastOff, degreesBetween(lElbow - lShoulder, outLeft),
+                                 degreesBetween(rElbow - rShoulder, outRight)});
+            leastBend = std::min({leastBend, degreesBetween(lElbow - lShoulder, lHand - lElbow),
+                                  degreesBetween(rElbow - rShoulder, rHand - rElbow)});
+            const CVector lArm = lElbow - lShoulder;
+            const float length = std::sqrt(lArm.x * lArm.x + lArm.y * lArm.y + lArm.z * lArm.z);
+            highestElbow = std::max({highestElbow, (lElbow.y - lShoulder.y) / length, (rElbow.y - rShoulder.y) / length});
+        }
+        const std::string figures = std::string(clip.motion) + ": arms at least " + std::to_string(leastOff) +
+                                    " degrees off the T, elbows bent at least " + std::to_string(leastBend) +
+                                    " degrees, elbows up to " + std::to_string(highestElbow) + " of the upper arm";
+        EXPECT_GE(leastOff, kOffTheT) << figures;
+        if (clip.lowered) {
+            EXPECT_GE(leastBend, kElbowBend) << figures;
+            EXPECT_LT(highestElbow, -0.5f) << figures << ": the elbows hang below the shoulders";
+        }
+    }
+}

@@ -228,6 +228,9 @@ TEST_F(LevelBuilderTest, WallsStopQueriesAndOpeningsLetThemThrough) {
         {"back from the hall beside the hole", {36.0f, 5.0f, 4.0f}, {24.0f, 5.0f, 4.0f}, true, {32.0f, 5.0f, 4.0f}, 1},
         {"the start's ceiling", {16.0f, 8.0f, 24.0f}, {16.0f, 20.0f, 24.0f}, true, {16.0f, 16.0f, 24.0f}, 0},
         {"the hall's open roof", {48.0f, 10.0f, 4.0f}, {48.0f, 30.0f, 4.0f}, false, {}, -1},
+        // What comes down from above stops on a closed room's roof and falls into an open one.
+        {"down onto the start's roof", {16.0f, 40.0f, 24.0f}, {16.0f, 8.0f, 24.0f}, true, {16.0f, 16.0f, 24.0f}, 0},
+        {"down into the open hall", {48.0f, 40.0f, 4.0f}, {48.0f, 10.0f, 4.0f}, false, {}, -1},
         {"out of the basin", {8.0f, -2.0f, 8.0f}, {16.0f, -2.0f, 8.0f}, true, {12.0f, -2.0f, 8.0f}, 0},
         {"into the ramp's side", {36.0f, 1.0f, 22.0f}, {44.0f, 1.0f, 22.0f}, true, {40.0f, 1.0f, 22.0f}, 1},
         {"into the raised floor's front", {36.0f, 3.0f, 20.0f}, {36.0f, 3.0f, 28.0f}, true, {36.0f, 3.0f, 24.0f}, 1},
@@ -282,7 +285,8 @@ TEST_F(LevelBuilderTest, GroundFollowsPiecesRampsAndBasins) {
 }
 
 TEST_F(LevelBuilderTest, RenderPartsMatchTheCollisionFaces) {
-    build(fourRooms());
+    const SLevelPlan plan = fourRooms();
+    build(plan);
     for (size_t r = 0; r < level.rooms.size(); ++r) {
         const levelwriter::SRoomDesc& desc = level.rooms[r];
         size_t renderTriangles = 0;
@@ -292,10 +296,13 @@ TEST_F(LevelBuilderTest, RenderPartsMatchTheCollisionFaces) {
             EXPECT_GE(part.material, 0);
             EXPECT_LT(part.material, 2);
         }
+        // Every drawn face collides; the roof over a closed room only collides, as two triangles.
+        size_t roofTriangles = 0;
         for (const auto& part : desc.collisionParts) {
-            collisionTriangles += part.triangles.size();
+            (part.name == "roof" ? roofTriangles : collisionTriangles) += part.triangles.size();
         }
         EXPECT_EQ(renderTriangles, collisionTriangles) << desc.name;
+        EXPECT_EQ(roofTriangles, plan.rooms[r].outdoors ? 0u : 2u) << desc.name;
         EXPECT_EQ(gPortalSet.rooms[r]->renderPartCount, static_cast<int32_t>(desc.renderParts.size()));
     }
     // Every render triangle is wound to face along its vertices' normal, floors and walls face into
@@ -339,6 +346,17 @@ TEST_F(LevelBuilderTest, RenderPartsMatchTheCollisionFaces) {
     };
     EXPECT_EQ(named(level.rooms[0], "ceiling"), 1);
     EXPECT_EQ(named(level.rooms[1], "ceiling"), 0);
+    // Its roof only collides.
+    EXPECT_EQ(named(level.rooms[0], "roof"), 0);
+    const auto colliding = [](const levelwriter::SRoomDesc& desc, const std::string& name) {
+        int32_t count = 0;
+        for (const auto& part : desc.collisionParts) {
+            count += part.name == name ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(colliding(level.rooms[0], "roof"), 1);
+    EXPECT_EQ(colliding(level.rooms[1], "roof"), 0);
     EXPECT_EQ(named(level.rooms[1], "side"), 1) << "the ramp's side and the raised floor's front";
 }
 

@@ -10,6 +10,7 @@
 #include "tools/gamedata/canvas.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace debrokenfront {
@@ -134,6 +135,9 @@ actmission::SActMission mission() {
                                   art::skyFace(c, face, argb(255, 150, 154, 162), argb(255, 84, 92, 108),
                                                argb(255, 190, 192, 198), 439u);
                               }});
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
+        m.patrolPoints.emplace_back(std::string(kPatrolPrefix) + std::to_string(i + 1), kPatrol[i]);
     }
     m.music = kMusic;
     m.musicPiece = "front";

@@ -41,11 +41,15 @@ constexpr Point kGun = {16.0f, 0.0f, 20.0f};
 constexpr const char* kGunName = "trench_pistol";
 constexpr Point kHealth = {4.0f, 0.0f, 30.0f};
 
-// The dugout: the officer walks his rounds between four way points with a sentry at his post; the
+// The dugout: the officer walks his rounds between four patrol points (navigation cells named
+// "bfpat1" .. "bfpat4") with a sentry at his post, both watching the way in from the trench; the
 // gate in the north wall opens once the officer is dead. The officer is the roster's "haber".
 constexpr const char* kOfficerName = "haber";
 constexpr const char* kOfficerKey = "haber";
-constexpr const char* kPatrolPattern = "bf_patrol*";
+constexpr const char* kPatrolPrefix = "bfpat";
+constexpr const char* kPatrolPattern = "bfpat*";
+// Where she comes into the dugout: the middle of the opening from the trench, at its floor.
+constexpr Point kDugoutEntrance = {kRouteX, 0.0f, 40.0f};
 constexpr Point kOfficerStart = {16.0f, 0.0f, 70.0f};
 constexpr Point kPatrol[] = {{16.0f, 0.0f, 56.0f}, {24.0f, 0.0f, 72.0f}, {16.0f, 0.0f, 88.0f}, {8.0f, 0.0f, 72.0f}};
 constexpr const char* kSentryName = "sentry";

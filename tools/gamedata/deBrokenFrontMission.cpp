@@ -24,6 +24,7 @@
 #include "tools/mission/soldierwriter.h"
 #include "tools/mission/tvbatwriter.h"
 
+#include <cmath>
 #include <string>
 
 namespace debrokenfront {
@@ -47,9 +48,15 @@ constexpr int32_t kGunAmmo = 30;
 constexpr float kOfficerHitPoints = 100.0f;
 constexpr float kSentryHitPoints = 80.0f;
 
+// The heading from the point toward another: 0 looks along +z.
+float headingToward(const Point& from, const Point& to) {
+    return std::atan2(to[0] - from[0], to[2] - from[2]);
+}
+
+// A soldier at his post, facing the dugout's way in.
 void addSoldier(missionwriter::SMission& mission, const char* const name, const Point& at, const float hitPoints,
                 const std::string& patrol, const int32_t outfit) {
-    CBlock block = enemyAt(at, 0.0f, hitPoints, patrol);
+    CBlock block = enemyAt(at, headingToward(at, kDugoutEntrance), hitPoints, patrol);
     missionwriter::SSoldierProps soldier;
     soldier.modelName = "soldier.dfm";
     soldier.grenadeCount = 0;
@@ -70,11 +77,8 @@ std::string missionText() {
     actmission::addPistol(mission, kGunName, kGun, kGunAmmo);
     actmission::addFlask(mission, "trench_flask", kHealth, kHealthRestored);
 
-    // The dugout: the officer walks his rounds, the sentry keeps his post; the gate north opens on
-    // the officer's death.
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
-        addWayPoint(mission, "bf_patrol" + std::to_string(i + 1), kPatrol[i]);
-    }
+    // The dugout: the officer walks his rounds on the level's patrol points, the sentry keeps his
+    // post; the gate north opens on the officer's death.
     addSoldier(mission, kOfficerName, kOfficerStart, kOfficerHitPoints, kPatrolPattern, 1);
     addSoldier(mission, kSentryName, kSentry, kSentryHitPoints, "", 2);
     actmission::addFlagGate(mission, kGateName, kGate, kOfficerDeadFlag, GROUND_WOOD);

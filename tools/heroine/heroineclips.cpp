@@ -72,11 +72,12 @@ SPose cutPose(const float s, const SStrikeStyle& style) {
     const bool kicks = (style.limbs & (kStrikeLeftKick | kStrikeRightKick)) != 0;
 
     if (style.spins > 0.0f) {
-        // Arms out and a leg raised while the whole body turns.
+        // Blades held out low and forward, elbows bent, and a leg raised while the whole body
+        // turns.
         p.joint[kPelvis].yaw += kTwoPi * style.spins * ramp(s, 0.0f, 1.0f);
         if (blades) {
-            setBoth(p, kLUpperArm, {0.0f, 0.35f, 0.1f});
-            setBoth(p, kLForeArm, {0.0f, 0.15f, 0.0f});
+            setBoth(p, kLUpperArm, {0.0f, 0.9f, 0.75f});
+            setBoth(p, kLForeArm, {0.0f, 0.7f, 0.0f});
         }
         if (kicks) {
             const bool leftKicks = (style.limbs & kStrikeLeftKick) != 0;
@@ -426,8 +427,9 @@ SPose jumpClip(const SClipTime& time) {
         p.joint[thigh].pitch -= (side == 0 ? 1.1f : 0.8f) * tuck;
         p.joint[kLCalf + side].pitch += (side == 0 ? 1.6f : 1.3f) * tuck;
     }
-    setBoth(p, kLUpperArm, {lerp(-1.3f, -0.5f, tuck), 0.0f, lerp(1.25f, 0.6f, tuck)});
-    setBoth(p, kLForeArm, {0.0f, lerp(0.2f, 0.7f, tuck), 0.0f});
+    // The arms come down from the take-off's swing and bend as she tucks.
+    setBoth(p, kLUpperArm, {lerp(-1.3f, -0.4f, tuck), lerp(0.0f, 0.2f, tuck), lerp(1.25f, 1.0f, tuck)});
+    setBoth(p, kLForeArm, {0.0f, lerp(0.2f, 0.9f, tuck), 0.0f});
     p.joint[kSpine].pitch = 0.15f * tuck;
     return p;
 }
@@ -437,10 +439,11 @@ SPose fallClip(const SClipTime& time) {
     SPose p = relaxedPose();
     bendLeg(p, kLThigh, 0.3f);
     bendLeg(p, kRThigh, 0.2f);
-    setBoth(p, kLUpperArm, {0.0f, 0.1f, 0.2f});
-    p.joint[kLUpperArm].roll += 0.15f * wave(1.0f, c);
-    p.joint[kRUpperArm].roll += 0.15f * wave(1.0f, c);
-    setBoth(p, kLForeArm, {0.0f, 0.4f, 0.0f});
+    // Arms a little out from her sides and bent, rocking against each other for balance.
+    setBoth(p, kLUpperArm, {-0.2f, 0.25f, 0.9f});
+    p.joint[kLUpperArm].roll += 0.12f * wave(1.0f, c);
+    p.joint[kRUpperArm].roll += 0.12f * wave(1.0f, c);
+    setBoth(p, kLForeArm, {0.0f, 0.9f, 0.0f});
     p.joint[kSpine].pitch = -0.1f;
     return p;
 }
@@ -448,9 +451,10 @@ SPose fallClip(const SClipTime& time) {
 SPose longFallClip(const SClipTime& time) {
     const float c = time.cycle();
     SPose p = relaxedPose();
-    // Arms wheeling, legs running on air.
-    p.joint[kLUpperArm] = {-kTwoPi * c, 0.0f, -0.3f};
-    p.joint[kRUpperArm] = mirrored(SAngles{-kTwoPi * c - kPi, 0.0f, -0.3f});
+    // Arms wheeling beside her, elbows soft, legs running on air.
+    p.joint[kLUpperArm] = {-kTwoPi * c, 0.0f, 1.45f};
+    p.joint[kRUpperArm] = mirrored(SAngles{-kTwoPi * c - kPi, 0.0f, 1.45f});
+    setBoth(p, kLForeArm, {0.0f, 0.5f, 0.0f});
     for (int32_t side = 0; side < 2; ++side) {
         const float ps = kTwoPi * c + kPi * static_cast<float>(side);
         p.joint[kLThigh + side].pitch = -0.6f * std::sin(ps) - 0.3f;
@@ -620,7 +624,12 @@ SPose grenadeWindUpPose(const SClipTime& time, const int32_t hand) {
     p.joint[kSpine1].yaw += twist;
     p.joint[kSpine2].yaw += twist;
     p.joint[kHead].yaw -= twist;
-    p.hipY -= 0.05f * std::sin(kTwoPi * time.cycle());
+    // Cooking the grenade: she bobs and breathes, the cocked arm pumping with the twist.
+    const float pump = std::sin(kTwoPi * time.cycle());
+    p.hipY -= 0.05f * pump;
+    p.joint[kSpine1].yaw += 0.15f * twist * pump;
+    p.joint[kSpine2].yaw += 0.15f * twist * pump;
+    breathe(p, time.cycle(), 1.5f);
     return p;
 }
 
@@ -789,15 +798,16 @@ SPose railPose(const SClipTime& time, const int32_t kind) {
         careful.stride = 0.3f;
         careful.kneeLift = 0.4f;
         careful.armSwing = 0.0f;
-        careful.armDrop = 0.1f;
-        careful.elbow = 0.1f;
+        careful.armDrop = 0.75f;
+        careful.elbow = 0.6f;
         careful.bob = 0.05f;
         careful.backward = kind == 3 ? 1.0f : 0.0f;
         return locomotionPose(c, careful);
     }
+    // Balancing: arms out from her sides but low, elbows bent.
     SPose p = relaxedPose();
-    setBoth(p, kLUpperArm, {0.0f, 0.1f, 0.05f});
-    setBoth(p, kLForeArm, {0.0f, 0.15f, 0.0f});
+    setBoth(p, kLUpperArm, {0.0f, 0.35f, 0.7f});
+    setBoth(p, kLForeArm, {0.0f, 0.6f, 0.0f});
     const float sway = std::sin(kTwoPi * c);
     p.joint[kSpine1].roll = 0.05f * sway;
     if (kind == 0) {
@@ -819,10 +829,12 @@ SPose railBalancePose(const SClipTime& time, const int32_t kind) {
         p.hipY = -bendLegs(p, 0.6f);
         p.joint[kSpine].pitch = 0.3f;
     }
-    const float high = kind == 2 ? -0.4f : 0.1f;
-    p.joint[kLUpperArm] = {0.0f, 0.1f, high + 0.5f * s};
-    p.joint[kRUpperArm] = mirrored(SAngles{0.0f, 0.1f, high - 0.5f * s});
-    setBoth(p, kLForeArm, {0.0f, 0.15f, 0.0f});
+    // The arms see-saw against the lean, low and bent; higher when she slides slowly, lower when
+    // she crouches at speed.
+    const float low = kind == 1 ? 0.95f : (kind == 2 ? 0.75f : 0.85f);
+    p.joint[kLUpperArm] = {0.0f, 0.4f, low + 0.3f * s};
+    p.joint[kRUpperArm] = mirrored(SAngles{0.0f, 0.4f, low - 0.3f * s});
+    setBoth(p, kLForeArm, {0.0f, 0.6f, 0.0f});
     p.joint[kSpine].roll = -0.5f * s;
     p.joint[kPelvis].roll = 0.15f * s;
     p.joint[kHead].roll = 0.2f * s;
@@ -834,8 +846,10 @@ SPose railWobblePose(const SClipTime& time, const float side) {
     SPose p = relaxedPose();
     p.joint[kSpine1].roll = -side * 0.5f + 0.1f * std::sin(kTwoPi * c);
     p.joint[kSpine2].roll = -side * 0.2f;
-    p.joint[kLUpperArm] = {-kTwoPi * c, 0.0f, -0.2f};
-    p.joint[kRUpperArm] = mirrored(SAngles{-kTwoPi * c - kPi, 0.0f, -0.2f});
+    // Arms wheeling beside her to win her balance back.
+    p.joint[kLUpperArm] = {-kTwoPi * c, 0.0f, 1.3f};
+    p.joint[kRUpperArm] = mirrored(SAngles{-kTwoPi * c - kPi, 0.0f, 1.3f});
+    setBoth(p, kLForeArm, {0.0f, 0.5f, 0.0f});
     p.joint[kHead].roll = side * 0.3f;
     return p;
 }

@@ -302,12 +302,14 @@ const char* kindName(const EFaceKind kind) {
         return "wall";
     case EFaceKind::ceiling:
         return "ceiling";
+    case EFaceKind::roof:
+        return "roof";
     }
     return "floor";
 }
 
 // Render parts by kind and material, collision parts by kind and ground type, both in face
-// order of first use.
+// order of first use. Roofs only collide.
 void addRoomParts(levelwriter::SRoomDesc& desc, const std::vector<SBuiltFace>& faces, const float texelsPerUnit) {
     std::map<std::pair<int32_t, int32_t>, size_t> renderIndex;
     std::map<std::pair<int32_t, int32_t>, size_t> collisionIndex;
@@ -315,24 +317,31 @@ void addRoomParts(levelwriter::SRoomDesc& desc, const std::vector<SBuiltFace>& f
     const Vec3& origin = desc.origin;
     for (const SBuiltFace& face : faces) {
         const int32_t kind = static_cast<int32_t>(face.kind);
-        const auto renderKey = std::make_pair(kind, face.material);
-        if (renderIndex.find(renderKey) == renderIndex.end()) {
-            renderIndex[renderKey] = desc.renderParts.size();
-            levelwriter::SRenderPartDesc part;
-            part.material = face.material;
-            part.name = kindName(face.kind);
-            desc.renderParts.push_back(part);
-            renderVertices.emplace_back();
-        }
-        const size_t r = renderIndex[renderKey];
-        levelwriter::SRenderPartDesc& render = desc.renderParts[r];
-        std::vector<modelwriter::SVertexDesc>& vertices = renderVertices[r];
-        const int32_t renderBase = static_cast<int32_t>(vertices.size());
-        for (const Vec3& p : face.corners) {
-            const auto [u, v] = surfaceCoordinates(p, face.normal, texelsPerUnit);
-            const Vec3 local = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
-            growBox(render.box, local, vertices.empty());
-            vertices.push_back({local[0], local[1], local[2], face.normal[0], face.normal[1], face.normal[2], u, v});
+        const int32_t corners = static_cast<int32_t>(face.corners.size());
+        if (face.kind != EFaceKind::roof) {
+            const auto renderKey = std::make_pair(kind, face.material);
+            if (renderIndex.find(renderKey) == renderIndex.end()) {
+                renderIndex[renderKey] = desc.renderParts.size();
+                levelwriter::SRenderPartDesc part;
+                part.material = face.material;
+                part.name = kindName(face.kind);
+                desc.renderParts.push_back(part);
+                renderVertices.emplace_back();
+            }
+            const size_t r = renderIndex[renderKey];
+            levelwriter::SRenderPartDesc& render = desc.renderParts[r];
+            std::vector<modelwriter::SVertexDesc>& vertices = renderVertices[r];
+            const int32_t renderBase = static_cast<int32_t>(vertices.size());
+            for (const Vec3& p : face.corners) {
+                const auto [u, v] = surfaceCoordinates(p, face.normal, texelsPerUnit);
+                const Vec3 local = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
+                growBox(render.box, local, vertices.empty());
+                vertices.push_back(
+                    {local[0], local[1], local[2], face.normal[0], face.normal[1], face.normal[2], u, v});
+            }
+            for (int32_t i = 1; i + 1 < corners; ++i) {
+                render.packet.faces.push_back({renderBase, renderBase + i, renderBase + i + 1});
+            }
         }
         const auto collisionKey = std::make_pair(kind, face.groundType);
         if (collisionIndex.find(collisionKey) == collisionIndex.end()) {
@@ -352,9 +361,7 @@ void addRoomParts(levelwriter::SRoomDesc& desc, const std::vector<SBuiltFace>& f
             growBox(collision.box, world, collision.vertices.empty());
             collision.vertices.push_back(q);
         }
-        const int32_t corners = static_cast<int32_t>(face.corners.size());
         for (int32_t i = 1; i + 1 < corners; ++i) {
-            render.packet.faces.push_back({renderBase, renderBase + i, renderBase + i + 1});
             collision.triangles.push_back({collisionBase, static_cast<uint16_t>(collisionBase + i),
                                            static_cast<uint16_t>(collisionBase + i + 1)});
         }

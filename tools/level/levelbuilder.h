@@ -72,8 +72,9 @@ struct SLevelPlan {
 };
 
 // The level for the plan. Each room's origin is its box's minimum corner; its faces look into
-// it; a render part per kind of face (floor, side, wall, ceiling) and material, a collision part
-// per kind and ground type. A doorway per opening (its index), with the opening's hole as the
+// it (but for the roof over a closed room's ceiling, which faces up and is never drawn); a render
+// part per kind of face (floor, side, wall, ceiling) and material, a collision part per kind
+// (the roof too) and ground type. A doorway per opening (its index), with the opening's hole as the
 // polygon. On a plan it cannot build (rooms overlapping, an opening on no wall its rooms share or
 // outside it, a floor piece outside its room, a material out of range, a room too large for the
 // collision coordinates, more than the game's reader holds) an empty level and the reason in

@@ -288,12 +288,12 @@ std::vector<SBuiltFace> buildRoomFaces(const SRoomPlan& room, const CRoomFloor& 
     }
     if (!room.outdoors) {
         const levelwriter::SBox& box = room.box;
-        list.addPolygon(EFaceKind::ceiling, room.ceilingMaterial, room.groundType,
-                        {{box.min[0], box.max[1], box.min[2]},
-                         {box.max[0], box.max[1], box.min[2]},
-                         {box.max[0], box.max[1], box.max[2]},
-                         {box.min[0], box.max[1], box.max[2]}},
-                        {0.0f, -1.0f, 0.0f});
+        const std::vector<Vec3> top = {{box.min[0], box.max[1], box.min[2]},
+                                       {box.max[0], box.max[1], box.min[2]},
+                                       {box.max[0], box.max[1], box.max[2]},
+                                       {box.min[0], box.max[1], box.max[2]}};
+        list.addPolygon(EFaceKind::ceiling, room.ceilingMaterial, room.groundType, top, {0.0f, -1.0f, 0.0f});
+        list.addPolygon(EFaceKind::roof, room.ceilingMaterial, room.groundType, top, {0.0f, 1.0f, 0.0f});
     }
     return faces;
 }

@@ -5,10 +5,12 @@
 #include <vector>
 
 // The faces that close one planned room: its floor pieces, the upright faces where the floor
-// changes height, the four walls around their holes and the ceiling.
+// changes height, the four walls around their holes, the ceiling and the roof over it.
 namespace levelbuilder {
 
-enum class EFaceKind : int32_t { floor, side, wall, ceiling };
+// A roof lies on a closed room's ceiling facing up, so that what comes down from above (rain,
+// snow, a downward probe) stops on it: faces are hit from their front only. It is never drawn.
+enum class EFaceKind : int32_t { floor, side, wall, ceiling, roof };
 
 // A room's walls: at the smallest x, the largest x, the smallest z and the largest z.
 enum class EWall : int32_t { west, east, south, north };

@@ -35,7 +35,9 @@ void toTheNest(CRouteBuilder& r) {
         r.press(actplay::kWeaponAttack, 8);
         r.strike(18);
     }
-    r.run(60);
+    // The soldiers watch the way in and meet her at the dugout's entrance: from there the run
+    // takes her past the nest before she turns back to it.
+    r.run(76);
     r.check("in the cellar", {layout::kRouteX, 0.0f, 118.0f}, 22.0f);
     r.turn(36, -1.0f);
     r.run(14);

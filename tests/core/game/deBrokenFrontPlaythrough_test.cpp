@@ -63,7 +63,8 @@ CRouteBuilder heinrichRoute() {
         r.press(actplay::kWeaponAttack, 8);
         r.strike(18);
     }
-    r.run(60);
+    // The soldiers meet her at the dugout's entrance: the run from the fight is the longer.
+    r.run(76);
     r.check("in the cellar", {layout::kRouteX, 0.0f, 118.0f}, 22.0f);
     r.run(30);
     r.strafe(30, -1.0f);
