@@ -123,7 +123,11 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         }
         a.motion.signals = m.events;
         a.motion.phases = m.phases;
-        if (m.stride != 0.0f) {
+        if (!m.rootKeys.empty()) {
+            for (const auto& [frame, z] : m.rootKeys) {
+                a.root.push_back({frame, 0.0f, 0.0f, z});
+            }
+        } else if (m.stride != 0.0f) {
             a.root = {{0, 0.0f, 0.0f, 0.0f}, {m.frames, 0.0f, 0.0f, m.stride}};
         }
         addBoneTracks(rig, m, a);

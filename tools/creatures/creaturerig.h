@@ -30,6 +30,9 @@ struct SStateMotion {
     int32_t frames = 10;
     // The root moves this far along z over the motion.
     float stride = 0.0f;
+    // The root's place along z at frames, instead of the even stride: a lunge that steps in during
+    // a strike's wind-up and stays there.
+    std::vector<std::pair<int32_t, float>> rootKeys;
     // Events (frame, code) the motion raises.
     std::vector<std::pair<int32_t, int32_t>> events;
     // Phase frames: the strikes read the normalised frame between them.
