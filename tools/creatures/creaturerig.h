@@ -80,6 +80,10 @@ struct SCreatureRigDesc {
     std::string look;
 };
 
+// The root stepped this far ahead over the motion's first strike window (its first two phase frames)
+// and kept there to the end, so that the strike lands from further off.
+void addLunge(SStateMotion& motion, float distance);
+
 // The bone index of a class bone in the rig (the root is 0).
 int32_t rigBoneIndex(const SCreatureRigDesc& rig, const std::string& bone);
 
