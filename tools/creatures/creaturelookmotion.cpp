@@ -975,6 +975,15 @@ Beats vampireMotion(const SStateMotion& m) {
             const bool back = s <= 105;
             SLookPose down = lying(back, s % 3);
             down.slide = back ? 2.5f : -2.5f;
+            if (s == 103 || s == 106) {
+                // Dragged down from the standing drink onto the ground, where the feed goes on.
+                Beats beats = fall(n, back, s % 3);
+                for (SLookBeat& b : beats) {
+                    b.pose.slide += down.slide * b.frame / static_cast<float>(n);
+                }
+                beats.back().pose = down;
+                return beats;
+            }
             return writhe(n, down, with(down, {{J::leftArm, -0.3f}, {J::head, 0.2f}}));
         }
         case 75:
@@ -1127,6 +1136,192 @@ Beats nestMotion(const SStateMotion& m) {
     return {};
 }
 
+// ---------------------------------------------------------------------------------------------
+// The states the shipped creatures' motions above leave still: Heinrich's, the maraisreq's and the
+// tethered bat's, the daemite's, the vampire's and the nest's other states, and an idle breath
+// for whatever a look's class only stands or waits in.
+
+// Breathing in place: the chest swells, the head lifts, the body rises a little and settles.
+Beats breathing(const int32_t frames, const int32_t state) {
+    const float k = 1.0f + 0.2f * static_cast<float>(state % 4);
+    const SLookPose in =
+        pose({{J::spine, -0.04f * k}, {J::chest, -0.06f * k}, {J::head, 0.06f * k}, {J::tail, 0.12f * k}}, 0.0f,
+             0.05f * k);
+    return over(frames, {{0.0f, SLookPose{}}, {0.5f, in}, {1.0f, SLookPose{}}});
+}
+
+// The middle of the strike window k (phase positions 2k+1..2k+2) of a motion with four phase frames.
+float windowMiddle(const SStateMotion& m, const size_t k) {
+    return 0.5f * static_cast<float>(m.phases[2 * k] + m.phases[2 * k + 1]);
+}
+
+Beats heinrichMotion(const SStateMotion& m) {
+    const int32_t s = m.state;
+    const int32_t n = m.frames;
+    if ((s == 4 || inside(s, 56, 94)) && m.phases.size() == 4) {
+        // A claw, punch or kick swung through the first window, and a second blow through the
+        // second window for the attacks that hit twice.
+        const bool kicks = s == 69 || s == 75 || s == 76 || s == 78;
+        const char side = s == 67 || s == 68 ? 'R' : 'L';
+        std::vector<SStrike> blows = {{windowMiddle(m, 0), kicks ? 'R' : side, kicks}};
+        if (s == 4 || s == 58 || s == 69 || inside(s, 79, 82)) {
+            blows.push_back({windowMiddle(m, 1), kicks ? 'L' : other(side), false});
+        }
+        return strikes(n, blows);
+    }
+    if (inside(s, 108, 123)) {
+        const int32_t kind = s % 4;
+        return kind < 2 ? flinch(n, kind == 0, s >= 116 ? 1.4f : 1.0f)
+                        : limbFlinch(n, s % 8 < 4 ? 'L' : 'R', kind == 3);
+    }
+    if (inside(s, 133, 144)) {
+        return fall(n, s % 2 == 0, s % 3);
+    }
+    if (inside(s, 145, 156)) {
+        // Lying as the dying state twelve before it ended.
+        return held(n, lying((s - 12) % 2 == 0, (s - 12) % 3));
+    }
+    if (inside(s, 95, 100)) {
+        return over(n, {{0.0f, SLookPose{}}, {0.5f, aiming(SLookPose{})}, {1.0f, aiming(SLookPose{})}});
+    }
+    if (inside(s, 101, 103)) {
+        return firing(n, SLookPose{});
+    }
+    if (inside(s, 104, 107)) {
+        // Down to the ground for the gun (dropped or picked up) and up again.
+        const SLookPose low = with(crouch(0.8f), {{J::rightArm, -0.9f}, {J::rightElbow, -0.3f}});
+        return over(n, {{0.0f, SLookPose{}}, {0.45f, low}, {1.0f, SLookPose{}}});
+    }
+    if (s == 3 || s == 6) {
+        return throwing(n, 'R', 6.0f);
+    }
+    if (s == 51) {
+        const SLookPose sprung = pose({{J::leftArm, -0.8f}, {J::rightArm, -0.8f}}, 0.0f, 0.6f);
+        return over(n, {{0.0f, SLookPose{}}, {0.4f, crouch(0.6f)}, {0.7f, sprung}, {1.0f, SLookPose{}}});
+    }
+    if (m.stride != 0.0f) {
+        return walking(n, m.stride > 1.5f ? 0.7f : 0.45f, m.stride > 1.5f ? 1.0f : 0.6f);
+    }
+    return {};
+}
+
+// The maraisreq's body has no joints the poses turn: it moves as a whole, rearing, lunging,
+// recoiling and sinking.
+Beats maraisreqMotion(const SStateMotion& m) {
+    const int32_t s = m.state;
+    const int32_t n = m.frames;
+    if (inside(s, 26, 30) && m.phases.size() == 4) {
+        // Reared back before the window, the head driven in through it.
+        const SLookPose reared = pose({}, -0.2f, 0.4f, -0.6f);
+        return windBack(n, {{static_cast<float>(m.phases[0]), static_cast<float>(m.phases[1]), reared}});
+    }
+    if (inside(s, 39, 46) || s == 56) {
+        const float sign = s % 2 == 0 ? 1.0f : -1.0f;
+        const SLookPose recoil = pose({}, -0.15f * sign, -0.2f, -0.5f * sign);
+        return over(n, {{0.0f, SLookPose{}}, {0.3f, recoil}, {1.0f, SLookPose{}}});
+    }
+    const SLookPose slumped = pose({}, 0.3f, -0.3f, 0.2f);
+    if (inside(s, 31, 34)) {
+        return over(n, {{0.0f, SLookPose{}}, {0.4f, pose({}, -0.15f, 0.2f)}, {0.85f, slumped}, {1.0f, slumped}});
+    }
+    if (inside(s, 35, 38)) {
+        return held(n, slumped);
+    }
+    if (inside(s, 64, 70) || s == 8 || s == 5 || s == 6) {
+        // Struggling: on the harpoon's line, bursting out, tearing at itself.
+        return writhe(n, pose({}, 0.12f, 0.2f, -0.3f), pose({}, -0.12f, 0.1f, -0.5f));
+    }
+    if (s == 23 || s == 47 || s == 63) {
+        return over(n, {{0.0f, SLookPose{}}, {0.5f, pose({}, -0.25f, 0.5f)}, {1.0f, SLookPose{}}});
+    }
+    if (s == 25 || s == 48 || s == 52 || s == 58 || s == 60 || s == 62) {
+        return over(n, {{0.0f, pose({}, 0.1f, -0.3f)}, {1.0f, SLookPose{}}});
+    }
+    if (m.stride != 0.0f || s == 21 || s == 22) {
+        // Striding: the body bobs with its steps and sways as it turns.
+        const float sway = s == 21 ? 0.1f : (s == 22 ? -0.1f : 0.0f);
+        return over(n, {{0.0f, SLookPose{}}, {0.25f, pose({}, 0.05f + sway, 0.15f)}, {0.5f, SLookPose{}},
+                        {0.75f, pose({}, 0.05f - sway, 0.15f)}, {1.0f, SLookPose{}}});
+    }
+    return {};
+}
+
+Beats daemiteOtherMotion(const SStateMotion& m) {
+    const int32_t s = m.state;
+    const int32_t n = m.frames;
+    const SLookPose flat =
+        pose({{J::leftArm, -0.6f}, {J::rightArm, -0.6f}, {J::head, 0.3f}, {J::tail, -0.3f}}, 0.0f, -0.6f);
+    const SLookPose stretched = pose({{J::leftArm, -1.0f}, {J::rightArm, -1.0f}, {J::head, -0.3f}, {J::tail, -0.3f}});
+    if (s == 40 || s == 41 || s == 46 || s == 47) {
+        return over(n, {{0.0f, SLookPose{}}, {0.7f, flat}, {1.0f, flat}});
+    }
+    if (s == 42 || s == 43 || s == 48 || s == 49) {
+        return held(n, flat);
+    }
+    if (s == 44 || s == 45 || s == 50 || s == 51) {
+        return over(n, {{0.0f, flat}, {1.0f, SLookPose{}}});
+    }
+    if (s == 20 || s == 23) {
+        // Crouched, then sprung off the ground.
+        return over(n, {{0.0f, SLookPose{}}, {0.4f, pose({{J::chest, 0.3f}, {J::head, 0.2f}}, 0.15f, -0.4f)},
+                        {1.0f, stretched}});
+    }
+    if (s == 21 || s == 24) {
+        return writhe(n, stretched, with(stretched, {{J::tail, 0.4f}}));
+    }
+    if (s == 22 || s == 63) {
+        return over(n, {{0.0f, stretched}, {0.4f, pose({{J::chest, 0.3f}}, 0.1f, -0.4f)}, {1.0f, SLookPose{}}});
+    }
+    if (s == 30 || s == 31) {
+        // Tumbling off and righting itself.
+        return over(n, {{0.0f, SLookPose{}}, {0.4f, pose({{J::leftArm, -0.8f}}, -0.9f, 0.8f)}, {1.0f, SLookPose{}}});
+    }
+    if (s == 29) {
+        return held(n, pose({{J::leftArm, -1.2f}, {J::rightArm, -1.2f}, {J::tail, 0.6f}}, -kPi * 0.95f, 2.0f, -1.2f));
+    }
+    if (s == 3 || s == 5 || inside(s, 18, 19) || inside(s, 25, 28) || inside(s, 59, 62) || inside(s, 64, 71)) {
+        // Clinging, burrowing, bursting out and caught: the body writhes, the tail lashes.
+        return writhe(n, pose({{J::chest, 0.2f}, {J::head, -0.3f}, {J::tail, 0.5f}, {J::leftArm, -0.4f}}),
+                      pose({{J::chest, -0.2f}, {J::head, 0.2f}, {J::tail, -0.5f}, {J::rightArm, -0.4f}}));
+    }
+    return {};
+}
+
+Beats vampireOtherMotion(const SStateMotion& m) {
+    const int32_t s = m.state;
+    const int32_t n = m.frames;
+    if (inside(s, 4, 9) || s == 20 || inside(s, 79, 84)) {
+        return s % 3 == 2 ? limbFlinch(n, s % 2 == 0 ? 'L' : 'R', s >= 79) : flinch(n, s % 2 == 0);
+    }
+    if (s == 10 || s == 48) {
+        return writhe(n, pose({{J::leftArm, -2.2f}, {J::rightArm, -2.0f}, {J::leftKnee, 0.5f}}),
+                      pose({{J::leftArm, -1.6f}, {J::rightArm, -2.4f}, {J::rightKnee, 0.5f}}));
+    }
+    if (s == 11 || s == 49) {
+        return over(n, {{0.0f, crouch(0.7f)}, {1.0f, SLookPose{}}});
+    }
+    if (s == 73 || s == 74) {
+        return getUp(n, s == 73);
+    }
+    if (s == 45) {
+        return over(n, {{0.0f, crouch(0.8f)}, {0.5f, pose({{J::leftArm, -1.2f}, {J::rightArm, -1.2f}}, 0.0f, 0.4f)},
+                        {1.0f, SLookPose{}}});
+    }
+    if (m.stride != 0.0f) {
+        return walking(n, m.stride > 3.0f ? 0.7f : 0.45f, m.stride > 3.0f ? 1.0f : 0.6f);
+    }
+    return {};
+}
+
+Beats nestOtherMotion(const SStateMotion& m) {
+    if (m.state == 1) {
+        // The birth: the body heaves, its opening thrust forward, and settles.
+        return over(m.frames, {{0.0f, SLookPose{}}, {0.3f, pose({{J::spine, -0.25f}, {J::head, -0.3f}}, 0.0f, 0.2f)},
+                               {0.6f, pose({{J::spine, 0.2f}, {J::head, 0.25f}}, 0.0f, -0.1f)}, {1.0f, SLookPose{}}});
+    }
+    return {};
+}
+
 bool isSoldierLook(const std::string& look) {
     const std::vector<std::string>& bases = soldierModelBases();
     return std::find(bases.begin(), bases.end(), look) != bases.end();
@@ -1268,22 +1463,29 @@ std::vector<SLookBeat> lookMotionBeats(const SCreatureRigDesc& rig, const SState
     if (isSoldierLook(rig.look)) {
         return soldierMotion(motion);
     }
+    Beats beats;
     if (rig.look == "vampette" || rig.look == "vamp" || rig.look == "hedrox") {
-        return vampireMotion(motion);
-    }
-    if (rig.look == "mauler") {
+        beats = vampireMotion(motion);
+        beats = beats.empty() ? vampireOtherMotion(motion) : beats;
+    } else if (rig.look == "mauler") {
         return maulerMotion(motion);
-    }
-    if (rig.look == "bigbat") {
+    } else if (rig.look == "bigbat") {
         return batMotion(motion);
+    } else if (rig.look == "daemite") {
+        beats = daemiteMotion(motion);
+        beats = beats.empty() ? daemiteOtherMotion(motion) : beats;
+    } else if (rig.look == "nest") {
+        beats = nestMotion(motion);
+        beats = beats.empty() ? nestOtherMotion(motion) : beats;
+    } else if (rig.look == "heinrich") {
+        beats = heinrichMotion(motion);
+    } else if (rig.look == "marai3") {
+        beats = maraisreqMotion(motion);
+    } else if (rig.look != "bat") {
+        return {};
     }
-    if (rig.look == "daemite") {
-        return daemiteMotion(motion);
-    }
-    if (rig.look == "nest") {
-        return nestMotion(motion);
-    }
-    return {};
+    // What the class only stands, hangs or waits in breathes.
+    return beats.empty() ? breathing(motion.frames, motion.state) : beats;
 }
 
 void addLookMotions(SCreatureRigDesc& rig) {

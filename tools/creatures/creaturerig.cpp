@@ -75,6 +75,17 @@ void addBoneTracks(const SCreatureRigDesc& rig, const SStateMotion& m, skeletonw
 
 }  // namespace
 
+void addLunge(SStateMotion& motion, const float distance) {
+    if (motion.phases.size() < 2) {
+        return;
+    }
+    motion.stride = 0.0f;
+    motion.rootKeys = {{0, 0.0f},
+                       {motion.phases[0], 0.4f * distance},
+                       {motion.phases[1], distance},
+                       {motion.frames, distance}};
+}
+
 int32_t rigBoneIndex(const SCreatureRigDesc& rig, const std::string& bone) {
     const std::vector<std::string> bones = rigBones(rig);
     const auto found = std::find(bones.begin(), bones.end(), bone);
@@ -123,7 +134,11 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         }
         a.motion.signals = m.events;
         a.motion.phases = m.phases;
-        if (m.stride != 0.0f) {
+        if (!m.rootKeys.empty()) {
+            for (const auto& [frame, z] : m.rootKeys) {
+                a.root.push_back({frame, 0.0f, 0.0f, z});
+            }
+        } else if (m.stride != 0.0f) {
             a.root = {{0, 0.0f, 0.0f, 0.0f}, {m.frames, 0.0f, 0.0f, m.stride}};
         }
         addBoneTracks(rig, m, a);

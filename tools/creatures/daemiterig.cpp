@@ -32,7 +32,9 @@ SCreatureRigDesc daemiteRig() {
         rig.motions[add(crawl, 10, -1)].stride = crawl == 8 ? -kDaemiteCrawlStride : kDaemiteCrawlStride;
     }
     for (int32_t attack = 14; attack <= 17; ++attack) {
-        rig.motions[add(attack, kDaemiteAttackFrames, 0)].phases = {4, 7, 10, 13};
+        SStateMotion& m = rig.motions[add(attack, kDaemiteAttackFrames, 0)];
+        m.phases = {4, 7, 10, 13};
+        addLunge(m, kDaemiteLunges[attack - 14]);
     }
     rig.motions[add(20, 6, 21)].events = {{kDaemiteLeapFrame, 8004}};
     add(22, 6, 0);

@@ -75,6 +75,10 @@ SCreatureRigDesc heinrichRig() {
         }
         const size_t at = add(attack, kHeinrichAttackFrames, 0.0f, 0);
         rig.motions[at].phases = {3, 6, 9, 12};
+        // The fire breaths reach by their flame; the blows step in.
+        if (attack != 59 && attack != 60) {
+            addLunge(rig.motions[at], kHeinrichAttackStep);
+        }
         if (attack == 57) {
             rig.motions[at].events = {{kHeinrichSwingFrame, 2014}};
         }

@@ -12,6 +12,9 @@ namespace creaturerig {
 // Frames of an attack; phase frames 3, 6, 9, 12 make the normalised frames 1..4.
 constexpr int32_t kHeinrichAttackFrames = 15;
 constexpr float kHeinrichWalkStride = 1.0f;
+// Each attack steps in this far over its first window, so that hands and feet reach past the 5 and
+// 6 units he strikes from.
+constexpr float kHeinrichAttackStep = 2.0f;
 constexpr float kHeinrichRunStride = 2.0f;
 // The pick-up signal's frame in state 107, the swing's in state 57.
 constexpr int32_t kHeinrichPickUpFrame = 4;

@@ -49,11 +49,9 @@ SCreatureRigDesc maraisreqRig() {
     add(24, 10, -1);
     add(25, 6, 0);
     for (int32_t attack = 26; attack <= 30; ++attack) {
-        const size_t at = add(attack, kMaraisreqAttackFrames, 0);
-        rig.motions[at].phases = {4, 7, 10, 13};
-        if (attack == 26) {
-            rig.motions[at].stride = kMaraisreqLungeStride;
-        }
+        SStateMotion& m = rig.motions[add(attack, kMaraisreqAttackFrames, 0)];
+        m.phases = {4, 7, 10, 13};
+        addLunge(m, kMaraisreqLunges[attack - 26]);
     }
     for (int32_t dying = 31; dying <= 34; ++dying) {
         rig.motions[add(dying, 6, dying + 4)].locked = true;

@@ -110,6 +110,40 @@ void addDeathMotions(SCreatureRigDesc& rig) {
     }
 }
 
+// The fed-on states that lead on by themselves, with their frames.
+constexpr std::pair<int32_t, int32_t> kFeedDown[] = {{102, 30}, {103, 20}, {104, 10}, {106, 20}, {107, 10}};
+
+// The states whose handler waits for the motion to end: hit reactions, the strikes that do not
+// choose the next one, getting up and landing end standing; the drops out of the dormant pose
+// fall on.
+void addMotionEnds(SCreatureRigDesc& rig) {
+    std::vector<std::pair<int32_t, int32_t>> ends;
+    for (const int32_t state :
+         {4, 5, 6, 7, 8, 9, 20, 79, 80, 81, 82, 83, 84, 85, 87, 88, 89, 90, 91, 73, 74, 11, 43, 44, 49}) {
+        ends.emplace_back(state, 0);
+    }
+    for (const int32_t state : {45, 46, 47}) {
+        ends.emplace_back(state, 48);
+    }
+    for (const auto& [state, end] : ends) {
+        bool found = false;
+        for (SStateMotion& m : rig.motions) {
+            if (m.state == state) {
+                m.endState = end;
+                m.adoptAtEnd = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            SStateMotion m;
+            m.state = state;
+            m.endState = end;
+            m.adoptAtEnd = true;
+            rig.motions.push_back(m);
+        }
+    }
+}
+
 const char* baseOf(const int32_t kind) {
     return kind == 1 ? "vampette" : kind == 3 ? "hedrox" : "vamp";
 }
@@ -118,8 +152,10 @@ const char* jugOf(const int32_t kind) {
     return kind == 1 ? "models/vampette.jug" : kind == 3 ? "models/hedrox.jug" : "models/vampire.jug";
 }
 
-// The feeding's motions: the blood-storm death with its phases, and the names of the mounted
-// motions among the fed-on states 101..108 (the others keep their plain motions).
+// The feeding's motions: the blood-storm death with its phases, the mounted motions among the
+// fed-on states 101..108, and the drink that drags the vampire down: being drunk from (102) it is
+// pulled onto its back (103), bitten there (104) and drained (105), where it may break free; the
+// same on its front runs 106, 107, 108.
 void addFeedMotions(SCreatureRigDesc& rig) {
     SStateMotion storm;
     storm.state = kVampireBloodStormState;
@@ -136,6 +172,23 @@ void addFeedMotions(SCreatureRigDesc& rig) {
         m.state = f.state;
         m.name = f.name;
         rig.motions.push_back(m);
+    }
+    for (const auto& [state, frames] : kFeedDown) {
+        for (SStateMotion& m : rig.motions) {
+            if (m.state == state) {
+                m.frames = frames;
+                m.endState = state + 1;
+                m.adoptAtEnd = true;
+            }
+        }
+        if (state == 102 || state == 104 || state == 107) {
+            SStateMotion m;
+            m.state = state;
+            m.frames = frames;
+            m.endState = state + 1;
+            m.adoptAtEnd = true;
+            rig.motions.push_back(m);
+        }
     }
 }
 
@@ -203,6 +256,7 @@ SCreatureRigDesc vampireRig(const int32_t kind) {
     addMotionStateMotions(rig);
     addFeedMotions(rig);
     addDeathMotions(rig);
+    addMotionEnds(rig);
     return rig;
 }
 
