@@ -123,7 +123,11 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         }
         a.motion.signals = m.events;
         a.motion.phases = m.phases;
-        if (m.stride != 0.0f) {
+        if (!m.rootSteps.empty()) {
+            for (const auto& [frame, at] : m.rootSteps) {
+                a.root.push_back({frame, at[0], at[1], at[2]});
+            }
+        } else if (m.stride != 0.0f) {
             a.root = {{0, 0.0f, 0.0f, 0.0f}, {m.frames, 0.0f, 0.0f, m.stride}};
         }
         addBoneTracks(rig, m, a);

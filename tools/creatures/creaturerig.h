@@ -30,6 +30,9 @@ struct SStateMotion {
     int32_t frames = 10;
     // The root moves this far along z over the motion.
     float stride = 0.0f;
+    // The root's place at frames, in place of the stride's even step (a lunge in a wind-up, a roll
+    // aside).
+    std::vector<std::pair<int32_t, std::array<float, 3>>> rootSteps;
     // Events (frame, code) the motion raises.
     std::vector<std::pair<int32_t, int32_t>> events;
     // Phase frames: the strikes read the normalised frame between them.
