@@ -489,7 +489,7 @@ TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
     for (const creaturerig::SStateMotion& m : soldier.motions) {
         if (m.state == 0) {
             EXPECT_EQ(m.stride, 0.0f);
-            EXPECT_TRUE(m.rootSteps.empty());
+            EXPECT_TRUE(m.rootKeys.empty());
             for (const auto& [bone, turn] : m.boneTurns) {
                 if (bone == "Bip01 L Thigh" || bone == "Bip01 R Thigh") {
                     EXPECT_EQ(turn.second, 0.0f) << bone << " frame " << turn.first;

@@ -3,8 +3,7 @@
 // the class goes on (strikes, pick-ups and hit reactions back to a state where he thinks, falls into
 // their get-ups, dying into dead, the dead held and locked); the signals it reads are at their frames;
 // and a strike chosen inside the attack band reaches the one it is aimed at.
-#include "tests/tools/RigStateWalk.h"
-#include "tools/creatures/creaturelook.h"
+#include "tests/tools/RigDataCheck.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/gamedata/actMission.h"
 
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <set>
 #include <sstream>
@@ -21,8 +19,6 @@
 
 namespace {
 
-using creaturerig::SCreatureRigDesc;
-using skeletonwriter::SSkeletonDesc;
 
 // The soldier's AI presses strike within this distance of its victim.
 constexpr float kAttackBand = 6.0f;
@@ -87,33 +83,46 @@ bool isDead(const int32_t s) {
     return s == 259 || (s >= 261 && s <= 284);
 }
 
-// The states the handler leaves to the data, and where each must end.
+std::vector<int32_t> listOf(const States& states) {
+    return {states.begin(), states.end()};
+}
+
+std::vector<int32_t> deadStates() {
+    std::vector<int32_t> dead;
+    for (int32_t s = 259; s <= 284; ++s) {
+        if (isDead(s)) {
+            dead.push_back(s);
+        }
+    }
+    return dead;
+}
+
+// The states the handler leaves to the data, and where each must end: in a state where the soldier
+// thinks, in the knock-down's own down state (the state after it), or dead.
+enum class EEnd { thinking, downState, dead };
 struct SEndRule {
     const char* what;
     States states;
-    std::function<bool(int32_t from, int32_t at)> reached;
+    EEnd end;
 };
-
-bool thinks(const int32_t, const int32_t at) {
-    return thinkingStates().count(at) != 0;
-}
 
 const std::vector<SEndRule>& endRules() {
     static const std::vector<SEndRule> rules = {
-        {"strikes", statesOf({{128, 145}, {157, 158}, {160, 165}}), thinks},
-        {"guards and their leaving", statesOf({{36, 37}, {40, 41}, {44, 45}, {48, 49}, {52, 53}, {56, 57}}), thinks},
-        {"counters, resisting the harpoon", statesOf({{60, 62}}), thinks},
-        {"dodge rolls", statesOf({{63, 64}, {105, 110}}), thinks},
-        {"landings", statesOf({{94, 94}, {96, 96}}), thinks},
-        {"jet take-off, jets off, reload and hits in flight", statesOf({{111, 113}, {124, 127}}), thinks},
-        {"first aims and shots", statesOf({{146, 150}, {166, 166}, {168, 168}, {170, 174}}), thinks},
-        {"throws and reloads", statesOf({{155, 155}, {159, 159}, {175, 179}}), thinks},
-        {"pick-ups, the drop, the knife", statesOf({{180, 186}}), thinks},
-        {"hit reactions", statesOf({{187, 212}, {312, 312}}), thinks},
-        {"get-ups", statesOf({{215, 216}, {219, 220}, {223, 224}, {227, 228}}), thinks},
+        {"strikes", statesOf({{128, 145}, {157, 158}, {160, 165}}), EEnd::thinking},
+        {"guards and their leaving", statesOf({{36, 37}, {40, 41}, {44, 45}, {48, 49}, {52, 53}, {56, 57}}),
+         EEnd::thinking},
+        {"counters, resisting the harpoon", statesOf({{60, 62}}), EEnd::thinking},
+        {"dodge rolls", statesOf({{63, 64}, {105, 110}}), EEnd::thinking},
+        {"landings", statesOf({{94, 94}, {96, 96}}), EEnd::thinking},
+        {"jet take-off, jets off, reload and hits in flight", statesOf({{111, 113}, {124, 127}}), EEnd::thinking},
+        {"first aims and shots", statesOf({{146, 150}, {166, 166}, {168, 168}, {170, 174}}), EEnd::thinking},
+        {"throws and reloads", statesOf({{155, 155}, {159, 159}, {175, 179}}), EEnd::thinking},
+        {"pick-ups, the drop, the knife", statesOf({{180, 186}}), EEnd::thinking},
+        {"hit reactions", statesOf({{187, 212}, {312, 312}}), EEnd::thinking},
+        {"get-ups", statesOf({{215, 216}, {219, 220}, {223, 224}, {227, 228}}), EEnd::thinking},
         {"knock-downs into their down state", statesOf({{213, 213}, {217, 217}, {221, 221}, {225, 225}}),
-         [](const int32_t from, const int32_t at) { return at == from + 1; }},
-        {"dying into dead", dyingStates(), [](const int32_t, const int32_t at) { return isDead(at); }},
+         EEnd::downState},
+        {"dying into dead", dyingStates(), EEnd::dead},
     };
     return rules;
 }
@@ -151,162 +160,111 @@ struct SSignalRule {
 constexpr SSignalRule kSignalRules[] = {{180, 2},    {186, 2},    {155, 12},   {159, 12},
                                         {182, 2011}, {184, 2011}, {183, 2012}, {185, 2012}};
 
-// Each soldier rig the acts' missions write, once per model.
-struct SShippedRig {
-    std::string mission;
-    std::string base;
-    SCreatureRigDesc rig;
-    SSkeletonDesc skeleton;
-};
-
-const std::vector<SShippedRig>& shippedSoldiers() {
-    static const std::vector<SShippedRig> rigs = [] {
-        std::vector<SShippedRig> out;
+// The soldier models the acts' missions ship, once each.
+const std::vector<std::string>& shippedSoldiers() {
+    static const std::vector<std::string> bases = [] {
+        std::vector<std::string> out;
         const std::vector<std::string>& soldiers = creaturerig::soldierModelBases();
         for (const actmission::SActMission& mission : actmission::actMissions()) {
             for (const actmission::SActCreature& creature : mission.creatures) {
-                const SCreatureRigDesc rig = creature.rig();
-                const bool soldier = std::find(soldiers.begin(), soldiers.end(), rig.look) != soldiers.end();
-                const bool seen = std::any_of(out.begin(), out.end(), [&](const SShippedRig& r) { return r.base == creature.base; });
-                if (soldier && !seen) {
-                    out.push_back({mission.root, creature.base, rig, creaturerig::creatureSkeleton(rig)});
+                const bool soldier = std::find(soldiers.begin(), soldiers.end(), creature.rig().look) != soldiers.end();
+                if (soldier && std::find(out.begin(), out.end(), creature.base) == out.end()) {
+                    out.push_back(creature.base);
                 }
             }
         }
         return out;
     }();
-    return rigs;
+    return bases;
 }
 
-std::string listed(const std::vector<int32_t>& states) {
-    std::ostringstream out;
-    out << states.size() << ":";
-    for (const int32_t s : states) {
-        out << " " << s;
-    }
-    return out.str();
-}
-
-class SoldierRigDataTest : public ::testing::TestWithParam<size_t> {
+class SoldierRigDataTest : public ::testing::TestWithParam<std::string> {
 protected:
-    const SShippedRig& shipped() const { return shippedSoldiers().at(GetParam()); }
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(rig.readActCreature(GetParam(), error)) << error;
+    }
+    rigdata::CRigDataCheck rig;
 };
 
 TEST(SoldierRigData, TheActsShipSoldierRigs) {
-    std::set<std::string> bases;
-    for (const SShippedRig& r : shippedSoldiers()) {
-        bases.insert(r.base);
-    }
-    // The churchyard's guard, the front's officer and sentry, the camp's four.
-    EXPECT_GE(bases.count("soldier"), 1u);
+    // The churchyard's guard and the front's officer and sentry wear the plain soldier; the camp
+    // has four more.
+    const std::vector<std::string>& bases = shippedSoldiers();
+    EXPECT_NE(std::find(bases.begin(), bases.end(), "soldier"), bases.end());
     EXPECT_GE(bases.size(), 5u);
 }
 
 TEST_P(SoldierRigDataTest, EveryStateTheClassEntersHasAMotionThatMoves) {
-    const SShippedRig& r = shipped();
+    const std::vector<int32_t> entered = listOf(enteredStates(GetParam()));
     std::vector<int32_t> missing;
-    std::vector<int32_t> frozen;
-    for (const int32_t s : enteredStates(r.base)) {
-        const rigwalk::SAnimationDesc* const a = rigwalk::motionOfState(r.skeleton, s);
-        if (a == nullptr) {
+    for (const int32_t s : rig.statesWithoutMotion()) {
+        if (enteredStates(GetParam()).count(s) != 0) {
             missing.push_back(s);
-        } else if (!rigwalk::moves(*a)) {
-            frozen.push_back(s);
         }
     }
-    EXPECT_EQ(missing, std::vector<int32_t>{}) << r.base << " states without a motion " << listed(missing);
-    EXPECT_EQ(frozen, std::vector<int32_t>{}) << r.base << " (" << r.mission << ") frozen states " << listed(frozen);
+    EXPECT_EQ(missing, std::vector<int32_t>{}) << "states without a motion: " << rigdata::listText(missing);
+    const std::vector<int32_t> frozen = rig.frozen(entered);
+    EXPECT_EQ(frozen, std::vector<int32_t>{}) << frozen.size() << " frozen states: " << rigdata::listText(frozen);
 }
 
 TEST_P(SoldierRigDataTest, TheStatesLeftToTheDataEndWhereTheClassGoesOn) {
-    const SShippedRig& r = shipped();
     for (const SEndRule& rule : endRules()) {
         std::vector<int32_t> trapped;
-        std::ostringstream paths;
-        for (const int32_t s : rule.states) {
-            std::vector<int32_t> path;
-            if (!rigwalk::endsIn(r.skeleton, s, [&](const int32_t at) { return rule.reached(s, at); }, &path)) {
-                trapped.push_back(s);
-                paths << " " << s << "->" << (path.empty() ? -1 : path.back());
+        if (rule.end == EEnd::downState) {
+            for (const int32_t s : rule.states) {
+                if (!rig.notHandingOver({s}, {s + 1}).empty()) {
+                    trapped.push_back(s);
+                }
             }
+        } else {
+            const std::vector<int32_t> targets = rule.end == EEnd::dead ? deadStates() : listOf(thinkingStates());
+            trapped = rig.notHandingOver(listOf(rule.states), targets);
         }
-        EXPECT_EQ(trapped, std::vector<int32_t>{}) << r.base << ": " << rule.what << " that never end where the class "
-                                                   << "goes on " << listed(trapped) << " (ends:" << paths.str() << ")";
+        EXPECT_EQ(trapped, std::vector<int32_t>{})
+            << rule.what << " that never end where the class goes on, " << trapped.size() << ": "
+            << rigdata::listText(trapped);
     }
 }
 
 TEST_P(SoldierRigDataTest, TheDeadAreHeldAndLocked) {
-    const SShippedRig& r = shipped();
-    std::vector<int32_t> loose;
-    for (int32_t s = 259; s <= 284; ++s) {
-        if (!isDead(s)) {
-            continue;
-        }
-        const rigwalk::SAnimationDesc* const a = rigwalk::motionOfState(r.skeleton, s);
-        ASSERT_NE(a, nullptr) << s;
-        const skeletonwriter::STransitionDesc& end = a->motion.endTransition;
-        const bool stays = end.targetMotion >= 0 &&
-                           r.skeleton.motions[static_cast<size_t>(end.targetMotion)].motion.state == s;
-        // Held: it stays in its own motion and keeps the pose it ends in.
-        const bool held = stays && rigwalk::samePose(*a, end.targetFrame, static_cast<float>(a->motion.frameCount));
-        if (!held || !a->motion.transitions.empty()) {
-            loose.push_back(s);
-        }
-    }
-    EXPECT_EQ(loose, std::vector<int32_t>{}) << r.base << " dead states that move on or can be left " << listed(loose);
+    const std::vector<int32_t> loose = rig.notHeld(deadStates());
+    EXPECT_EQ(loose, std::vector<int32_t>{}) << loose.size() << " dead states that move on or can be left: "
+                                             << rigdata::listText(loose);
 }
 
 TEST_P(SoldierRigDataTest, TheSignalsTheClassReadsAreInTheirMotions) {
-    const SShippedRig& r = shipped();
     for (const SSignalRule& rule : kSignalRules) {
-        const rigwalk::SAnimationDesc* const a = rigwalk::motionOfState(r.skeleton, rule.state);
-        ASSERT_NE(a, nullptr) << rule.state;
-        EXPECT_TRUE(rigwalk::hasSignal(*a, rule.signal))
-            << r.base << ": state " << rule.state << " never raises signal " << rule.signal;
+        const std::vector<rigdata::SSignal> signals = rig.signals(rule.state);
+        const bool raised = std::any_of(signals.begin(), signals.end(),
+                                        [&](const rigdata::SSignal& s) { return s.signal == rule.signal; });
+        EXPECT_TRUE(raised) << "state " << rule.state << " never raises signal " << rule.signal;
     }
-    // The strike windows: normalised frames 1 to 2 (and 3 to 4 for the double strikes) lie inside
-    // each strike; the knock-downs reach 2 and 3.
-    for (const SStrike& strike : strikeTable()) {
-        const rigwalk::SAnimationDesc* const a = rigwalk::motionOfState(r.skeleton, strike.state);
-        ASSERT_NE(a, nullptr) << strike.state;
-        const size_t wanted = strike.secondBone != nullptr ? 4u : 2u;
-        EXPECT_GE(a->motion.phases.size(), wanted) << r.base << ": strike " << strike.state << " has no window";
-    }
+    // The knock-downs strike while their normalised frame runs from 1 to 3.
     for (const int32_t fall : {213, 217, 221, 225}) {
-        EXPECT_GE(rigwalk::motionOfState(r.skeleton, fall)->motion.phases.size(), 2u) << r.base << " " << fall;
+        EXPECT_GT(rig.strikeReach(fall, "Bip01 Spine1", 2.0f, 1.0f, 3.0f), -1e6f) << fall << " has no strike window";
     }
 }
 
 TEST_P(SoldierRigDataTest, AStrikeFromTheAttackBandReachesItsTarget) {
-    const SShippedRig& r = shipped();
     std::vector<int32_t> shortOnes;
     std::ostringstream reaches;
     for (const SStrike& strike : strikeTable()) {
-        const rigwalk::SAnimationDesc* const a = rigwalk::motionOfState(r.skeleton, strike.state);
-        ASSERT_NE(a, nullptr) << strike.state;
         for (int32_t window = 0; window < (strike.secondBone != nullptr ? 2 : 1); ++window) {
-            const std::string bone = window == 0 ? strike.bone : strike.secondBone;
-            float furthest = -1e9f;
-            for (float frame = 0.0f; frame <= static_cast<float>(a->motion.frameCount); frame += 0.25f) {
-                const float n = rigwalk::normalizedFrame(*a, frame);
-                if (n >= 1.0f + 2.0f * static_cast<float>(window) && n <= 2.0f + 2.0f * static_cast<float>(window)) {
-                    furthest = std::max(furthest, rigwalk::bonePlaceAt(r.rig, *a, bone, frame)[2]);
-                }
-            }
-            const float reach = furthest + strike.radius;
+            const float from = 1.0f + 2.0f * static_cast<float>(window);
+            const float reach =
+                rig.strikeReach(strike.state, window == 0 ? strike.bone : strike.secondBone, strike.radius, from, from + 1.0f);
             if (reach < kAttackBand - kTargetDepth) {
                 shortOnes.push_back(strike.state);
                 reaches << " " << strike.state << ":" << reach;
             }
         }
     }
-    EXPECT_EQ(shortOnes, std::vector<int32_t>{}) << r.base << " strikes that fall short of " << kAttackBand - kTargetDepth
-                                              << ":" << reaches.str();
+    EXPECT_EQ(shortOnes, std::vector<int32_t>{}) << "strikes that fall short of " << kAttackBand - kTargetDepth << ":"
+                                                 << reaches.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, SoldierRigDataTest, ::testing::Range<size_t>(0, shippedSoldiers().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             return shippedSoldiers().at(info.param).base;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shipped, SoldierRigDataTest, ::testing::ValuesIn(shippedSoldiers()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -75,6 +75,17 @@ void addBoneTracks(const SCreatureRigDesc& rig, const SStateMotion& m, skeletonw
 
 }  // namespace
 
+void addLunge(SStateMotion& motion, const float distance) {
+    if (motion.phases.size() < 2) {
+        return;
+    }
+    motion.stride = 0.0f;
+    motion.rootKeys = {{0, 0.0f},
+                       {motion.phases[0], 0.4f * distance},
+                       {motion.phases[1], distance},
+                       {motion.frames, distance}};
+}
+
 int32_t rigBoneIndex(const SCreatureRigDesc& rig, const std::string& bone) {
     const std::vector<std::string> bones = rigBones(rig);
     const auto found = std::find(bones.begin(), bones.end(), bone);
@@ -123,9 +134,9 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         }
         a.motion.signals = m.events;
         a.motion.phases = m.phases;
-        if (!m.rootSteps.empty()) {
-            for (const auto& [frame, at] : m.rootSteps) {
-                a.root.push_back({frame, at[0], at[1], at[2]});
+        if (!m.rootKeys.empty()) {
+            for (const auto& [frame, z] : m.rootKeys) {
+                a.root.push_back({frame, 0.0f, 0.0f, z});
             }
         } else if (m.stride != 0.0f) {
             a.root = {{0, 0.0f, 0.0f, 0.0f}, {m.frames, 0.0f, 0.0f, m.stride}};

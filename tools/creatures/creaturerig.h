@@ -30,9 +30,9 @@ struct SStateMotion {
     int32_t frames = 10;
     // The root moves this far along z over the motion.
     float stride = 0.0f;
-    // The root's place at frames, in place of the stride's even step (a lunge in a wind-up, a roll
-    // aside).
-    std::vector<std::pair<int32_t, std::array<float, 3>>> rootSteps;
+    // The root's place along z at frames, instead of the even stride: a lunge that steps in during
+    // a strike's wind-up and stays there.
+    std::vector<std::pair<int32_t, float>> rootKeys;
     // Events (frame, code) the motion raises.
     std::vector<std::pair<int32_t, int32_t>> events;
     // Phase frames: the strikes read the normalised frame between them.
@@ -79,6 +79,10 @@ struct SCreatureRigDesc {
     // The game look the model is built with (creaturelook.h); empty: the test boxes.
     std::string look;
 };
+
+// The root stepped this far ahead over the motion's first strike window (its first two phase frames)
+// and kept there to the end, so that the strike lands from further off.
+void addLunge(SStateMotion& motion, float distance);
 
 // The bone index of a class bone in the rig (the root is 0).
 int32_t rigBoneIndex(const SCreatureRigDesc& rig, const std::string& bone);

@@ -1,7 +1,6 @@
 #include "tools/creatures/soldierrig.h"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 namespace creaturerig {
@@ -205,10 +204,7 @@ SCreatureRigDesc soldierRig(const std::string& base) {
         for (int32_t k = 1; k * kSoldierStrikePhaseStep < m.frames; ++k) {
             m.phases.push_back(k * kSoldierStrikePhaseStep);
         }
-        const int32_t lunged = kSoldierStrikePhaseStep + kSoldierStrikePhaseStep / 2;
-        m.rootSteps = {{0, {0.0f, 0.0f, 0.0f}},
-                       {lunged, {0.0f, 0.0f, kSoldierStrikeLunge}},
-                       {m.frames, {0.0f, 0.0f, kSoldierStrikeLunge}}};
+        addLunge(m, kSoldierStrikeLunge);
         m.endState = strike < 157 ? kSoldierReadyState : (strike == 165 ? kSoldierHostLimpState : kSoldierHostStandState);
         m.adoptAtEnd = true;
         rig.motions.push_back(m);
@@ -253,14 +249,9 @@ SCreatureRigDesc soldierRig(const std::string& base) {
         pickUp.endState = next;
         pickUp.adoptAtEnd = true;
     }
-    // The rolls and shuffles aside.
-    for (const auto& [state, side, stride] :
-         {std::tuple<int32_t, float, float>{63, 1.0f, kSoldierDodgeStride}, {64, -1.0f, kSoldierDodgeStride},
-          {105, 1.0f, kSoldierDodgeStride}, {106, -1.0f, kSoldierDodgeStride}, {107, 1.0f, kSoldierShuffleStride},
-          {108, -1.0f, kSoldierShuffleStride}, {109, 1.0f, kSoldierShuffleStride}, {110, -1.0f, kSoldierShuffleStride}}) {
-        SStateMotion& m = motionFor(rig, state);
-        m.frames = kSoldierDodgeFrames;
-        m.rootSteps = {{0, {0.0f, 0.0f, 0.0f}}, {m.frames, {side * stride, 0.0f, 0.0f}}};
+    // The rolls and shuffles take their time.
+    for (const int32_t dodge : {63, 64, 105, 106, 107, 108, 109, 110}) {
+        motionFor(rig, dodge).frames = kSoldierDodgeFrames;
     }
     // The idles breathe slowly.
     for (const int32_t idle : {0, kSoldierReadyState, kSoldierHostStandState, kSoldierHostLimpState}) {

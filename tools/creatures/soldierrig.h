@@ -41,12 +41,12 @@ constexpr int32_t kSoldierFallPhaseFrames[2] = {3, 6};
 // The strike states (128-145, 157-165) run kSoldierStrikeFrames with a phase mark every
 // kSoldierStrikePhaseStep frames (the panic kick 329 ten frames, a mark every two): their
 // normalised frame is k at frame k x kSoldierStrikePhaseStep. The soldier lunges
-// kSoldierStrikeLunge forward by the middle of the first strike window, so that a blow struck from
+// kSoldierStrikeLunge forward over the first strike window (addLunge), so that a blow struck from
 // as far as the class strikes from lands; at the end he is back to thinking in the ready stand (a
 // daemite's host in his own stand, 24, or 25 when he limps).
 constexpr int32_t kSoldierStrikeFrames = 20;
 constexpr int32_t kSoldierStrikePhaseStep = 4;
-constexpr float kSoldierStrikeLunge = 3.6f;
+constexpr float kSoldierStrikeLunge = 4.0f;
 constexpr int32_t kSoldierHostStandState = 24;
 constexpr int32_t kSoldierHostLimpState = 25;
 // The throw state 155 raises the grenade release signal at this frame of its ten, after the pull
@@ -111,11 +111,8 @@ constexpr SSoldierHandOver kSoldierHandOvers[] = {
     {220, kSoldierReadyState, 0}, {223, kSoldierReadyState, 0}, {224, kSoldierReadyState, 0},
     {227, kSoldierReadyState, 0}, {228, kSoldierReadyState, 0}};
 
-// The dodge rolls (63, 64; a host's 105, 106) and the crouched shuffles (107-110) carry the soldier
-// aside: the first of each pair toward +x, the second toward -x.
+// The dodge rolls (63, 64; a host's 105, 106) and the crouched shuffles (107-110) run this long.
 constexpr int32_t kSoldierDodgeFrames = 20;
-constexpr float kSoldierDodgeStride = 6.0f;
-constexpr float kSoldierShuffleStride = 2.0f;
 // The idles (0, 1, the host's 24 and 25) breathe over this many frames; the fidgets play longer
 // than the plain ten.
 constexpr int32_t kSoldierIdleFrames = 45;
