@@ -710,7 +710,7 @@ void CEnemy::updateAiTimers(const float dt) {
 }
 
 bool CEnemy::isHuntingOn() {
-    return gGame != nullptr && gGame->letterboxMode == 0;
+    return gGame != nullptr && gGame->allowEnemyAttackFlag != 0;
 }
 
 void CEnemy::decayPushVelocity(const float dt) {

@@ -198,7 +198,8 @@ public:
     static bool solveLeapTrajectory(const CEnemy* enemy, const CVector& delta, float minSpeed, float maxSpeed,
                                     float minTime, float maxTime, float minAngle, float maxAngle, float gravity,
                                     CVector* outVelocity);
-    // Whether idle enemies may go hunting: not while a cinematic runs.
+    // The game's hunting switch: whether enemies may take victims of their own (the script's
+    // "allowEnemyAttack", cleared while its letterbox shows a cinematic).
     static bool isHuntingOn();
     // The debug name of a goal; "Goal: None" outside the table.
     static const char* goalName(int32_t goal);

@@ -318,7 +318,10 @@ void CMainCharacter::chooseMeleeTarget(const int32_t attackKind) {
                     continue;
                 }
                 ++usable;
-                if (inFrameOf(*this, points[i]).y > kLowTargetHeight) {
+                // Aim points come in the target's own frame.
+                CVector world;
+                winner->localToWorld(world, points[i]);
+                if (inFrameOf(*this, world).y > kLowTargetHeight) {
                     aimTargetKind = 1;
                     break;
                 }

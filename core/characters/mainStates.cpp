@@ -124,6 +124,10 @@ void CMainCharacter::sendFeedEnd() {
     SFeedInfo request;
     request.requester = this;
     request.kind = kFeedKindEnd;
+    // The side she fed from picks the victim's release.
+    SFeedFields asked;
+    asked.fromBehind = feedFromBehind;
+    writeFeedFields(request, asked);
     feedVictim->feedOnMe(request);
     feedReleased = 1;
 }

@@ -219,18 +219,29 @@ void CBeliar::setupClass() {
         spike.boneCount = 1;
         spike.tip[0] = SVertBone{classBone[row.bone], 1.0f, row.tip};
     }
-    rival.clear();
-    if (gSet != nullptr) {
-        for (int32_t i = 0; i < gSet->actorCount; ++i) {
-            CBraskActor* const actor = gSet->actors[i];
-            if (actor != this && actor != nullptr && isActorOfType(actor, CHeinrich::actorType.hash)) {
-                rival = actor;
-                break;
-            }
-        }
-    }
+    findRival();
     maxHitPoints = kHitPoints;
     hitPoints = kHitPoints;
+}
+
+void CBeliar::findRival() {
+    rival.clear();
+    if (gSet == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < gSet->actorCount; ++i) {
+        CBraskActor* const actor = gSet->actors[i];
+        if (actor != this && actor != nullptr && isActorOfType(actor, CHeinrich::actorType.hash)) {
+            rival = actor;
+            return;
+        }
+    }
+}
+
+void CBeliar::enterSet() {
+    CCreatureFrame::enterSet();
+    // A mission sets its actors up before it lists the set's actors: the list is whole only now.
+    findRival();
 }
 
 CCharacter* CBeliar::rivalActor() const {

@@ -132,6 +132,7 @@ public:
 
     const SActorType* getActorType() const override { return &actorType; }
     void process(float dt) override;
+    void enterSet() override;
     int32_t render() override;
     bool hitTest(CCollisionInfo& query) override;
     void takeDamage(SDamageInfo& damage) override;
@@ -147,6 +148,8 @@ public:
     bool isGrowing() const;
     // The rival while it is a live actor, else null.
     CCharacter* rivalActor() const;
+    // The first Heinrich of the set's actor list becomes the rival (none without one).
+    void findRival();
     // One step of growth; true while it goes on.
     bool grow(float dt);
     // The pelvis scaled by sizeScale, its translation too.

@@ -354,7 +354,7 @@ void CDaemite::process(const float dt) {
         case 0: {
             aiInControl = 1;
             const bool idle = !hasPatrolPattern() && scriptVictim == nullptr && victimInfo.victim == nullptr &&
-                              host.get() == nullptr && gGame->allowEnemyAttackFlag == 0;
+                              host.get() == nullptr && !isHuntingOn();
             if (idle) {
                 requestState(kStateStand);
             } else {
@@ -876,6 +876,12 @@ void CDaemite::harpoonMe(SFeedInfo& feed) {
             std::copy(std::begin(kHarpoonPose), std::end(kHarpoonPose), exchange.harpoonParams);
             break;
         case kHarpoonPull:
+            // The side she hooked it from picks the held and struck motions.
+            if (feed.requester != nullptr) {
+                CVector local;
+                worldToLocal(local, feed.requester->position);
+                harpoonSide = local.z > 0.0f ? 1 : 0;
+            }
             if (hasPart(kPartHead1) && randomChance(kHarpoonTearChance)) {
                 exchange.severedPart = severFlying(kPartHead1, &still);
             }

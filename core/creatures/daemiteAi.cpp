@@ -348,7 +348,7 @@ CVector CDaemite::chooseDestination() {
 // Buttons
 
 void CDaemite::writeControls() {
-    if (gGame->allowEnemyAttackFlag == 0 && scriptVictim == nullptr && host.get() == nullptr) {
+    if (!isHuntingOn() && scriptVictim == nullptr && host.get() == nullptr) {
         victimInfo.victim = nullptr;
         victimInfo.sightState = 0;
         if (goal == 1 || goal == 2 || isStateIn(goal, 5, 10) || isStateIn(goal, 12, 18)) {

@@ -331,7 +331,7 @@ void CDaemWar::process(const float dt) {
     switch (updateFollow(dt)) {
         case 0:
             if (!hasPatrolPattern() && scriptVictim == nullptr && victimInfo.victim == nullptr &&
-                gGame->allowEnemyAttackFlag == 0) {
+                !isHuntingOn()) {
                 desiredState = kStateStand;
                 requestDesiredState();
             } else {

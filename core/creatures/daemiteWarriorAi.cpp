@@ -205,7 +205,7 @@ CVector CDaemWar::chooseDestination() {
 // Controls
 
 void CDaemWar::writeControls() {
-    if (gGame->allowEnemyAttackFlag == 0 && scriptVictim == nullptr) {
+    if (!isHuntingOn() && scriptVictim == nullptr) {
         victimInfo.victim = nullptr;
         victimInfo.sightState = 0;
         if (isGoalHuntedWithoutSwitch(goal)) {

@@ -296,7 +296,11 @@ void CGemini::exchangeProperties() {
 
 CGemini* CGemini::partnerTwin() const {
     CGemini* const twin = castActor<CGemini>(partner.get());
-    return twin != this ? twin : nullptr;
+    // A dying or dead twin is no partner: the survivor takes its own wounds and keeps its disc.
+    if (twin == this || twin == nullptr || twin->deathState() != 0) {
+        return nullptr;
+    }
+    return twin;
 }
 
 CBraskActor* CGemini::coverPillar(const int32_t index) const {
@@ -413,7 +417,14 @@ void CGemini::process(const float dt) {
         return;
     }
     if (deathState() == 2 && poolMe != 0 && onGround != 0) {
-        stopDiscSound();
+        // A disc still out when its thrower died comes home; the trail fades out behind it.
+        if (discState != kDiscInHand) {
+            discState = kDiscReturning;
+        }
+        updateDisc(dt);
+        if (discState == kDiscInHand) {
+            stopDiscSound();
+        }
         return;
     }
     if (gGame->letterboxMode != 0) {
@@ -473,6 +484,7 @@ void CGemini::takeDamage(SDamageInfo& damage) {
             return;
         }
     }
+    damage.struck = 1;
     if (damage.source != nullptr && castActor<CGemini>(damage.source) != nullptr) {
         return;
     }

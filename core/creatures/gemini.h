@@ -183,7 +183,7 @@ public:
     void reactToHeroGrab(int32_t mode) override;
     void advanceMotion(float dt) override;
 
-    // The partner while it is a live twin, else null.
+    // The partner while it is a live twin that is neither dying nor dead, else null.
     CGemini* partnerTwin() const;
     // A pillar while it is live, else null.
     CBraskActor* coverPillar(int32_t index) const;

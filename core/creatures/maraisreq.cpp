@@ -166,11 +166,9 @@ const SCreatureClass CMaraisreq::kClass = {
 
 CMaraisreq::CMaraisreq() : CCreatureFrame(kClass) {
     motion.setModelName(kModelName);
-    // The capsule: radius, step height, height, foot half width.
-    radius = 0.6f;
-    hullStepHeight = 2.0f;
-    height = 2.6f;
-    footHalfWidth = 4.0f;
+    radius = 2.0f;
+    footHalfWidth = 2.6f;
+    height = 4.0f;
     victimHeight = 40.0f;
     smellDist = 10.0f;
     goal = kGoalRelaxed;
@@ -203,7 +201,7 @@ void CMaraisreq::setupClass() {
         hitPoints = kBigHitPoints;
         maxHitPoints = kBigHitPoints;
     }
-    footHalfWidth = 4.0f;
+    height = 4.0f;
     bloodType = kBloodType;
 }
 
@@ -313,8 +311,9 @@ bool CMaraisreq::handleMotionEvent(const int32_t event) {
             return true;
         }
         case kEventBirthScream:
+            // Heard wherever the listener stands.
             if (!gSound.isPlaying(birthScreamSound)) {
-                birthScreamSound = playSound("mar_birth-scream?.wav");
+                birthScreamSound = gSound.play(this, "mar_birth-scream?.wav");
             }
             return true;
         case kEventLeap:
@@ -477,12 +476,18 @@ void CMaraisreq::dismember(SDamageInfo& damage) {
         }
         if (randomChance(chance)) {
             if (damage.damageCode == kBlastCode || damage.damageType == kBlastType) {
+                // Each limb that loses a part starts its own regrowth.
                 const auto group = [&](std::initializer_list<int32_t> choices, const int32_t last) {
                     CVector d;
                     randomDirectionInCone(d, damage.direction, kPi);
                     const int32_t pick = randomInt(0, last);
                     if (pick < static_cast<int32_t>(choices.size())) {
-                        cutPart(choices.begin()[pick], d, bloodType, true);
+                        const int32_t picked = choices.begin()[pick];
+                        const bool shown = hasPart(picked);
+                        cutPart(picked, d, bloodType, true);
+                        if (shown && deathState() == 0) {
+                            setRegrowTimerForCut(picked);
+                        }
                     }
                 };
                 group({kPartHead, kPartRTent, kPartLTent}, 3);
@@ -503,9 +508,9 @@ void CMaraisreq::dismember(SDamageInfo& damage) {
                 }
             } else {
                 cutPart(part, damage.direction, bloodType, true);
-            }
-            if (deathState() == 0) {
-                setRegrowTimerForCut(part);
+                if (deathState() == 0) {
+                    setRegrowTimerForCut(part);
+                }
             }
             damage.bloodFactor *= 7.0f;
             damage.severed = 1;

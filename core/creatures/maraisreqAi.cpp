@@ -56,10 +56,6 @@ bool takeButton(SButtonState& button) {
     return pressed;
 }
 
-bool aiSwitchOn() {
-    return gGame->allowEnemyAttackFlag != 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -117,7 +113,7 @@ void CMaraisreq::process(const float dt) {
     switch (updateFollow(dt)) {
         case 0:
             aiInControl = 1;
-            if (!hasPatrolPattern() && scriptVictim == nullptr && victimInfo.victim == nullptr && !aiSwitchOn()) {
+            if (!hasPatrolPattern() && scriptVictim == nullptr && victimInfo.victim == nullptr && !isHuntingOn()) {
                 requestState(kStateStand);
             } else {
                 stateBrain(dt);
@@ -216,7 +212,7 @@ void CMaraisreq::stateBrain(const float dt) {
         const float f = motion.getNormalizedFrame();
         if (f >= 1.0f && f <= 2.0f && gGore != nullptr) {
             const CVector head = getBoneWorldPos(classBone[kBoneHead]);
-            const CVector direction = {randomFloat(-1.0f, 1.0f), randomFloat(0.0f, 5.0f), randomFloat(-1.0f, 1.0f)};
+            const CVector direction = {randomFloat(-1.0f, 1.0f), randomFloat(-1.0f, 1.0f), randomFloat(0.0f, 5.0f)};
             gGore->sprayBlood(head, direction, 20, bloodType);
             gGore->spawnBloodMist(head, bloodType);
         }
@@ -511,7 +507,7 @@ void CMaraisreq::clearAttackButtons() {
 }
 
 bool CMaraisreq::attackTriggers() {
-    if (!aiSwitchOn() && scriptVictim == nullptr) {
+    if (!isHuntingOn() && scriptVictim == nullptr) {
         victimInfo.victim = nullptr;
         victimInfo.sightState = 0;
         if (goal != kGoalRelaxed && goal != kGoalPatrol && goal != kGoalAiSwitchIdle) {

@@ -6,7 +6,6 @@
 #include "core/anim/skeleton.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/characters/hero.h"
-#include "core/characters/mountRequest.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -363,7 +362,7 @@ void CMutate::process(const float dt) {
         case 0:
             aiInControl = 1;
             if (!hasPatrolPattern() && scriptVictim == nullptr && victimInfo.victim == nullptr &&
-                gGame->allowEnemyAttackFlag == 0) {
+                !isHuntingOn()) {
                 requestState(kStateStand);
             } else {
                 runAi = true;
@@ -574,13 +573,13 @@ void CMutate::updateFeedLevel() {
     feedLevel = share > 0.7f ? 4 : share > 0.45f ? 3 : 2;
 }
 
-void CMutate::takeFeedAmount(SFeedInfo& feed, const SMountExchange& exchange) {
+void CMutate::takeFeedAmount(SFeedFields& io) {
     if (hitPoints > 0.0f) {
         // A sip that is no number takes nothing.
-        hitPoints -= std::isfinite(exchange.amount) ? exchange.amount : 0.0f;
-        feed.handled = 1;
+        hitPoints -= std::isfinite(io.drain) ? io.drain : 0.0f;
+        io.accepted = 1;
     } else {
-        feed.handled = 0;
+        io.accepted = 0;
     }
 }
 
@@ -610,30 +609,35 @@ void CMutate::releaseFeed(const int32_t mount) {
     feedStruggle = 0.0f;
 }
 
-void CMutate::feedStep(const int32_t step, SFeedInfo& feed, SMountExchange& exchange, const int32_t mount) {
+void CMutate::feedStep(const int32_t step, SFeedFields& io, const int32_t mount) {
     const int32_t c = currentState();
     switch (step) {
         case 0:
-            exchange.amount = hitPoints + 10.0f;
-            feed.handled = exchange.amount > 0.0f && mount != kMountNone && deathState() == 0 ? 1 : 0;
+            // The offer: what one sucking step may take.
+            io.drain = hitPoints + 10.0f;
+            io.accepted = io.drain > 0.0f && mount != kMountNone && deathState() == 0 ? 1 : 0;
             break;
         case 1:
             if (onGround != 0 && mount != kMountNone) {
                 feedLevel = 4;
                 if (mount == kMountGround) {
-                    exchange.mountKind = 0;
+                    io.standingMountFlag = 0;
                     requestState(kStateMountedProne);
                 } else {
-                    exchange.mountKind = 1;
+                    io.standingMountFlag = 1;
                     requestState(kStateMounted);
                 }
-                exchange.mounted = 1;
+                io.mountAccepted = 1;
             } else {
-                exchange.mounted = 0;
+                io.mountAccepted = 0;
             }
+            // The feeder's seize: the stab of the front seize for a mutate on the ground, the
+            // upright seize, whose drinks it answers, for a standing one.
+            io.seizeAnimation = io.standingMountFlag != 0 ? 1 : 0;
+            io.accepted = io.mountAccepted;
             if (!(feedStruggle > 0.0f)) {
                 float struggle = 4.0f;
-                if (exchange.variant != 0) {
+                if (io.fromBehind != 0) {
                     struggle += 4.0f;
                 }
                 if (moveMode() == 0) {
@@ -646,16 +650,16 @@ void CMutate::feedStep(const int32_t step, SFeedInfo& feed, SMountExchange& exch
             }
             break;
         case 2: {
-            feed.handled = 1;
+            io.accepted = 1;
             if (mount == kMountNone) {
-                feed.handled = 0;
+                io.accepted = 0;
                 break;
             }
             if (c == kStateMountedProne || c == kStateSucked) {
-                motion.setMotionByName("stabsuckedproneb", exchange.frame);
+                motion.setMotionByName("stabsuckedproneb", std::isfinite(io.frame) ? io.frame : 0.0f);
             }
             if (c != kStateMountedProne && c != kStateSucked && c != kStateStabbed) {
-                feed.handled = 0;
+                io.accepted = 0;
             }
             const int32_t now = currentState();
             if (now >= 0) {
@@ -672,7 +676,7 @@ void CMutate::feedStep(const int32_t step, SFeedInfo& feed, SMountExchange& exch
                 moveMode() = 0;
                 requestState(kStateSucked);
             } else if (moveMode() != 0) {
-                const bool variant = exchange.variant != 0;
+                const bool variant = io.fromBehind != 0;
                 if (feedLevel == 2) {
                     requestState(variant ? 50 : 41);
                 } else if (feedLevel == 3) {
@@ -681,17 +685,17 @@ void CMutate::feedStep(const int32_t step, SFeedInfo& feed, SMountExchange& exch
                     requestState(variant ? 44 : 35);
                 }
             }
-            takeFeedAmount(feed, exchange);
+            takeFeedAmount(io);
             break;
         }
         case 4:
         case 5:
             if (isStateIn(c, kStateFedFirst, 52)) {
-                const float yawOffset = std::isfinite(exchange.yawOffset) ? exchange.yawOffset : 0.0f;
+                const float yawOffset = std::isfinite(io.yawChange) ? io.yawChange : 0.0f;
                 setOrientationKeepMotion(CVector{0.0f, angles.y + yawOffset, 0.0f});
             }
             updateFeedLevel();
-            takeFeedAmount(feed, exchange);
+            takeFeedAmount(io);
             break;
         case 7:
             releaseFeed(mount);
@@ -701,12 +705,12 @@ void CMutate::feedStep(const int32_t step, SFeedInfo& feed, SMountExchange& exch
     }
 }
 
-void CMutate::writeMountTransform(SMountExchange& exchange, const int32_t mount) {
+void CMutate::writeMountTransform(SFeedFields& io, const int32_t mount) {
     const int32_t pelvis = classBone[kBonePelvis];
     const CSkeleton* const skeleton = motion.getSkeletonPtr();
     if (mount == kMountNone || pelvis < 0 || skeleton == nullptr) {
-        exchange.position = mountCache.position;
-        exchange.angles = mountCache.angles;
+        io.alignPosition = mountCache.position;
+        io.alignAngles = mountCache.angles;
         return;
     }
     const SMountOffset& offset = kMountOffsets[mount];
@@ -715,10 +719,10 @@ void CMutate::writeMountTransform(SMountExchange& exchange, const int32_t mount)
     SXform own;
     transformFromAngles(own, position, angles);
     const SXform world = concatTransforms(concatTransforms(local, *motion.getBoneMatrix(pelvis)), own);
-    getTranslation(world, exchange.position);
-    transformToAngles(world, exchange.angles);
-    mountCache.position = exchange.position;
-    mountCache.angles = exchange.angles;
+    getTranslation(world, io.alignPosition);
+    transformToAngles(world, io.alignAngles);
+    mountCache.position = io.alignPosition;
+    mountCache.angles = io.alignAngles;
 }
 
 void CMutate::feedOnMe(SFeedInfo& feed) {
@@ -726,14 +730,19 @@ void CMutate::feedOnMe(SFeedInfo& feed) {
     if (step < 0 || step > 7) {
         return;
     }
-    SMountExchange exchange = readMountExchange(feed);
-    const int32_t mount = mountType(exchange.variant != 0);
-    feedStep(step, feed, exchange, mount);
-    writeMountTransform(exchange, mount);
+    SFeedFields io = readFeedFields(feed);
+    // The feeder behind it takes the second upright mount.
+    const int32_t mount = mountType(io.fromBehind != 0);
+    feedStep(step, io, mount);
+    writeMountTransform(io, mount);
     if (onGround == 0) {
-        feed.handled = 0;
+        io.accepted = 0;
     }
-    writeMountExchange(feed, exchange);
+    // The feeder reads whether blood came from the sucking steps' own byte.
+    if (step >= 3 && step <= 5) {
+        io.bloodDrawn = io.accepted;
+    }
+    writeFeedFields(feed, io);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct SFeedInfo;
-struct SMountExchange;
+struct SFeedFields;
 struct SHarpoonExchange;
 
 // The two-legged mutant: a tentacle for a right hand and five on the left. It walks and strikes
@@ -198,11 +198,11 @@ private:
     bool severFromBlow(SDamageInfo& damage, int32_t part, float chance);
     void requestState(int32_t state);
     // The feeding steps.
-    void feedStep(int32_t step, SFeedInfo& feed, SMountExchange& exchange, int32_t mount);
-    void takeFeedAmount(SFeedInfo& feed, const SMountExchange& exchange);
+    void feedStep(int32_t step, SFeedFields& io, int32_t mount);
+    void takeFeedAmount(SFeedFields& io);
     void updateFeedLevel();
     void releaseFeed(int32_t mount);
-    void writeMountTransform(SMountExchange& exchange, int32_t mount);
+    void writeMountTransform(SFeedFields& io, int32_t mount);
     // The harpoon's tear of step 6.
     void harpoonTear(SFeedInfo& feed, SHarpoonExchange& exchange);
 };

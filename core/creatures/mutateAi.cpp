@@ -316,7 +316,7 @@ CVector CMutate::chooseDestination() {
 // Controls
 
 void CMutate::writeControls() {
-    if (gGame->allowEnemyAttackFlag == 0 && scriptVictim == nullptr) {
+    if (!isHuntingOn() && scriptVictim == nullptr) {
         victimInfo.sightState = 0;
         victimInfo.victim = nullptr;
         if (goal == 1 || goal == 2 || isStateIn(goal, 5, 10) || isStateIn(goal, 12, 18)) {

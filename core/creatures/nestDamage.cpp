@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -106,9 +107,12 @@ void CNest::sever(SDamageInfo& damage) {
 }
 
 void CNest::takeDamage(SDamageInfo& damage) {
-    if (actorIsA(damage.source, "CMaraisreq") || actorIsA(damage.source, "CSoldier") ||
-        actorIsA(damage.source, "CMutate")) {
-        return;
+    // A shot names its gun as the source and the one who fired it as its owner.
+    const CBraskActor* const attacker = hitAttacker(damage);
+    for (const char* const friendly : {"CMaraisreq", "CSoldier", "CMutate"}) {
+        if (actorIsA(damage.source, friendly) || actorIsA(attacker, friendly)) {
+            return;
+        }
     }
     if (damage.serial == lastDamageSerialSeen) {
         damage.dealtAmount = 0.0f;

@@ -167,10 +167,8 @@ const SCreatureClass CQueen::kClass = {
 
 CQueen::CQueen() : CCreatureFrame(kClass) {
     motion.setModelName("Queen.dfm");
-    // The capsule's first word, then its width, radius and height.
-    radius = 0.6f;
+    radius = 5.0f;
     footHalfWidth = 12.0f;
-    hullStepHeight = 5.0f;
     height = 15.0f;
     victimHeight = 40.0f;
     smellDist = 10.0f;
@@ -206,7 +204,7 @@ void CQueen::showBody(const bool show) {
 }
 
 void CQueen::reveal() {
-    hullStepHeight = 15.0f;
+    radius = 15.0f;
     height = 50.0f;
     revealed = true;
     showBody(true);

@@ -306,14 +306,19 @@ TEST_F(RulesTest, MeleeTargetScoresModesAndGrabReactions) {
     EXPECT_EQ(hero.aimTargetKind, 1);
     EXPECT_EQ(a.grabs, std::vector<int32_t>{3}) << "a found character is told of the grab";
 
-    // Mode 3: close ahead with every aim point low.
+    // Mode 3: close ahead with every aim point low (the points in the target's own frame).
     a.grabs.clear();
-    a.targetPoints = {ahead(0.0f, 3.0f) + CVector{0.0f, 2.0f, 0.0f}, ahead(0.0f, 3.0f) + CVector{0.0f, 2.5f, 0.0f}};
+    a.targetPoints = {CVector{0.0f, 2.0f, 0.0f}, CVector{0.0f, 2.5f, 0.0f}};
     hero.chooseMeleeTarget(2);
     EXPECT_EQ(hero.aimTargetKind, 3);
     EXPECT_EQ(a.grabs, std::vector<int32_t>{2});
+    // The same points on a target standing a unit higher are out of the low reach.
+    a.placeAt(ahead(0.0f, 3.0f) + CVector{0.0f, 1.0f, 0.0f});
+    hero.chooseMeleeTarget(2);
+    EXPECT_EQ(hero.aimTargetKind, 1);
+    a.placeAt(ahead(0.0f, 3.0f));
     // One point too high: mode 1 again; a broken point counts for nothing.
-    a.targetPoints = {CVector{NAN, NAN, NAN}, ahead(0.0f, 3.0f) + CVector{0.0f, 2.6f, 0.0f}};
+    a.targetPoints = {CVector{NAN, NAN, NAN}, CVector{0.0f, 2.6f, 0.0f}};
     hero.chooseMeleeTarget(2);
     EXPECT_EQ(hero.aimTargetKind, 1);
     a.targetPoints = {CVector{NAN, 0.0f, 0.0f}};

@@ -1,7 +1,7 @@
 #pragma once
 #include "tests/core/creatures/BatFixture.h"
+#include "core/actors/damage.h"
 #include "core/characters/harpoonRequest.h"
-#include "core/characters/mountRequest.h"
 #include "core/creatures/mutate.h"
 #include "tools/creatures/mutaterig.h"
 
@@ -89,13 +89,15 @@ protected:
     }
 
     // One feeding step as the heroine sends it; the answer is read back into reply.
-    static bool feed(CMutate& m, const int32_t step, SMountExchange& reply, CBraskActor* requester = nullptr) {
+    static bool feed(CMutate& m, const int32_t step, SFeedFields& reply, CBraskActor* requester = nullptr) {
         SFeedInfo request;
         request.requester = requester;
         request.kind = step;
-        writeMountExchange(request, reply);
+        // She never asks with the answer already given.
+        reply.accepted = 0;
+        writeFeedFields(request, reply);
         m.feedOnMe(request);
-        reply = readMountExchange(request);
+        reply = readFeedFields(request);
         return request.handled != 0;
     }
     // One harpoon step; the answer is read back into io.

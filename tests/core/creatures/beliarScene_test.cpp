@@ -1,8 +1,16 @@
 #include "tests/core/creatures/BeliarFixture.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/actors/mission.h"
+#include "core/creatures/heinrich.h"
+#include "core/world/set.h"
 #include "core/world/groundType.h"
+#include "support/CInStreamMemory.h"
 #include "support/angles.h"
+#include "tools/creatures/heinrichrig.h"
+#include "tools/mission/beliarwriter.h"
+#include "tools/mission/heinrichwriter.h"
+#include "tools/mission/missionwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +26,7 @@ constexpr int32_t kGoalGoToCentre = 26;
 class BeliarSceneTest : public BeliarFixture {
 protected:
     void TearDown() override {
+        gMission.freeMemory();
         gSet->actorCount = 0;
         BeliarFixture::TearDown();
     }
@@ -123,6 +132,59 @@ TEST_F(BeliarSceneTest, BeliarFightsBothThenWalksToTheCentreAndGrows) {
     }
     EXPECT_EQ(b.sizeLevel, 2) << "one level a growth";
     EXPECT_FALSE(b.isGrowing());
+}
+
+// A mission sets its actors up before it lists the set's actors: Beliar finds Heinrich once the
+// set is entered, whichever of them the file names first; without a Heinrich he has no rival.
+TEST_F(BeliarSceneTest, InALoadedMissionBeliarTakesTheSetsHeinrichAsHisRival) {
+    for (const auto& [path, bytes] : creaturerig::creatureFiles("heinrich", creaturerig::heinrichRig())) {
+        folder.write(path, bytes);
+    }
+    const struct {
+        const char* what;
+        std::vector<const char*> classes;
+    } rows[] = {
+        {"Heinrich first", {"CHeinrich", "CBeliar"}},
+        {"Beliar first", {"CBeliar", "CHeinrich"}},
+        {"no Heinrich", {"CBeliar"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        gMission.freeMemory();
+        missionwriter::SMission mission;
+        mission.sets = {"grid"};
+        for (int32_t i = 0; i < gActorRegistry.getCount(); ++i) {
+            const SActorType* const type = gActorRegistry.getType(i);
+            mission.classes.emplace_back(type->name, type->currentVersion);
+        }
+        for (const std::string className : r.classes) {
+            missionwriter::CBlock lines;
+            missionwriter::defaultEnemyLines(lines);
+            if (className == "CBeliar") {
+                missionwriter::beliarProps(lines, CBeliar::kVersion, missionwriter::SBeliarProps{});
+                missionwriter::addActor(mission, className, "beliar", lines);
+            } else {
+                missionwriter::heinrichProps(lines, CHeinrich::kVersion, 1);
+                missionwriter::addActor(mission, className, "heinrich", lines);
+            }
+        }
+        const std::string text = missionwriter::missionText(mission);
+        CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
+        gMission.loadFromStream(in, true);
+        loadArena();
+        // The set's load empties the texture cache: the texture goes back before the set-up.
+        gSet->load("grid");
+        addColourTexture("white", 0xFFFFFFFF);
+        gMission.setCurrentSet(0);
+
+        CBeliar* const b = castActor<CBeliar>(gMission.findActor("beliar"));
+        ASSERT_NE(b, nullptr);
+        CBraskActor* const heinrich = gMission.findActor("heinrich");
+        EXPECT_EQ(b->rivalActor(), heinrich);
+        if (heinrich != nullptr) {
+            EXPECT_NE(b->rivalActor(), nullptr);
+        }
+    }
 }
 
 }  // namespace

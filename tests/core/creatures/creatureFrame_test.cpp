@@ -414,29 +414,36 @@ TEST_F(CreatureFrameTest, AVictimThatMovedInSightIsNotedWhereItIs) {
     EXPECT_FLOAT_EQ(c.victimInfo.lastKnownPosition.z, 20.0f);
 }
 
+// Undriven, it thinks while the game's hunting switch is on or it has a patrol; the letterbox of
+// a cinematic stops it through the switch the script clears with it, not by itself.
 TEST_F(CreatureFrameTest, WhoDrivesTheCreatureDecidesWhetherItsAiRuns) {
     struct Case {
         const char* what;
+        int32_t hunting;
         int32_t letterbox;
         bool patrol;
         int32_t playerIndex;
         std::vector<int32_t> thinkInControl;
     };
     const Case cases[] = {
-        {"nothing drives it", 0, false, -1, {1}},
-        {"letterbox, no patrol", 1, false, -1, {}},
-        {"letterbox at the bottom, no patrol", 2, false, -1, {}},
-        {"letterbox with a patrol", 1, true, -1, {1}},
-        {"a player's controller", 0, false, 0, {0}},
+        {"nothing drives it", 1, 0, false, -1, {1}},
+        {"hunting switched off, no patrol", 0, 0, false, -1, {}},
+        {"a cinematic's letterbox, no patrol", 0, 1, false, -1, {}},
+        {"the letterbox at the bottom, no patrol", 0, 2, false, -1, {}},
+        {"hunting switched off, with a patrol", 0, 0, true, -1, {1}},
+        {"a letterbox while the script allows attacks", 1, 1, false, -1, {1}},
+        {"a player's controller", 0, 0, false, 0, {0}},
     };
     for (const Case& k : cases) {
         TestCreature& c = creature();
+        gGame->allowEnemyAttackFlag = k.hunting;
         gGame->letterboxMode = k.letterbox;
         std::snprintf(c.patrolNamePattern, sizeof(c.patrolNamePattern), "%s", k.patrol ? "post*" : "");
         c.playerIndex = k.playerIndex;
         c.process(1.0f / 30.0f);
         EXPECT_EQ(c.thinkInControl, k.thinkInControl) << k.what;
         gGame->letterboxMode = 0;
+        gGame->allowEnemyAttackFlag = 1;
     }
 }
 

@@ -567,6 +567,35 @@ TEST_F(DaemiteTest, HarpoonStepsHoldPullReelStrikeReleaseAndCut) {
     EXPECT_FALSE(d.hasPart(D::kPartTail5));
 }
 
+// Hooked from before it, it plays the held and struck motions of the front; from behind, those
+// of the back.
+TEST_F(DaemiteTest, TheSideItIsHookedFromPicksItsHeldAndStruckMotions) {
+    const struct {
+        const char* what;
+        float heroineZ;
+        int32_t held;
+        int32_t struck;
+    } rows[] = {
+        {"in front", 30.0f, D::kStateHarpoonFront, D::kStateHitFront},
+        {"behind", -10.0f, D::kStateHarpoonBack, D::kStateHitBehind},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        CDaemite& d = daemite();
+        TestVictim& heroine = hero({32.0f, 0.0f, r.heroineZ});
+        SFeedInfo feed;
+        feed.requester = &heroine;
+        feed.kind = 1;
+        d.harpoonMe(feed);
+        feed.kind = 2;
+        d.harpoonMe(feed);
+        EXPECT_EQ(d.currentState(), r.held);
+        feed.kind = 4;
+        d.harpoonMe(feed);
+        EXPECT_EQ(d.currentState(), r.struck);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -315,6 +315,54 @@ TEST_F(GeminiTest, DeathFallsAndPoolsOnce) {
     EXPECT_EQ(g.hitPoints, hp) << "the dead take nothing";
 }
 
+// Once a twin is dead the survivor takes its own wounds, the dead twin's flying disc comes home
+// instead of hanging in the air, and the survivor's loose disc is never swapped with it. Every blow
+// that is not blocked is marked as registered, so a blade stops on a twin.
+TEST_F(GeminiTest, AfterOneTwinDiesTheSurvivorIsHurtAndTheDeadTwinsDiscComesHome) {
+    CGemini& a = twin(0, CVector{28.0f, 0.0f, 10.0f});
+    CGemini& b = twin(1, CVector{36.0f, 0.0f, 10.0f});
+    pair(a, b);
+    TestVictim& her = hero(CVector{28.0f, 0.0f, 16.0f});
+    a.scriptVictim = &her;
+    b.scriptVictim = &her;
+    b.hitPoints = 30.0f;
+    b.hurtTimer = 3.0f;
+    b.discState = G::kDiscLoose;
+    b.discPosition = b.position + CVector{0.0f, 6.0f, 12.0f};
+    b.discVelocity = CVector{0.0f, 0.0f, G::kDiscSpeed};
+
+    const SDamageInfo fatal = blowOn(a, G::kPartWaist, 100.0f, &her);
+    EXPECT_EQ(fatal.struck, 1);
+    EXPECT_EQ(b.desiredState, G::kStateDeath) << "the wound went to the partner";
+    for (int32_t frame = 0; frame < 40; ++frame) {
+        b.process(kFrame);
+    }
+    ASSERT_EQ(b.deathState(), 2);
+    for (int32_t frame = 0; frame < 60; ++frame) {
+        b.process(kFrame);
+    }
+    EXPECT_EQ(b.discState, G::kDiscInHand) << "the dead twin's disc is back in its hand";
+    EXPECT_EQ(b.isVisible(), b.CCreatureFrame::isVisible()) << "no disc left to draw";
+
+    // The survivor's own wounds.
+    const float before = a.hitPoints;
+    const SDamageInfo onSurvivor = blowOn(a, G::kPartWaist, 100.0f, &her);
+    EXPECT_EQ(onSurvivor.struck, 1);
+    EXPECT_FLOAT_EQ(onSurvivor.dealtAmount, 50.0f);
+    EXPECT_LT(a.hitPoints, before);
+    EXPECT_GE(a.desiredState, G::kStateHitFirst);
+    EXPECT_LE(a.desiredState, G::kStateHitLast);
+
+    // Its loose disc flies on alone: the dead twin is no partner to swap with.
+    a.discState = G::kDiscLoose;
+    a.discPosition = a.position + CVector{0.0f, 6.0f, 12.0f};
+    a.discVelocity = CVector{0.0f, G::kDiscSpeed, 0.0f};
+    b.discState = G::kDiscLoose;
+    a.updateDisc(kFrame);
+    EXPECT_EQ(debugText().find("GEMINI: Swapping discs..."), std::string::npos);
+    EXPECT_EQ(a.swapCooldown, 0.0f);
+}
+
 TEST_F(GeminiTest, DispositionsSpeechAndAimPoints) {
     CGemini& g = twin(1);
     TestVictim& other = prey<TestVictim>(CVector{10.0f, 0.0f, 10.0f});

@@ -12,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -327,6 +332,122 @@ TEST_F(MaraisreqTest, LegsRegrowSegmentBySegment) {
     EXPECT_TRUE(m.regrowLimb(m.regrowTimer[R::kLimbLTent], R::kPartLTent, R::kBoneTentL1, -1, -1, -1, -1, 6.0f));
     EXPECT_TRUE(m.hasPart(R::kPartLTent));
     EXPECT_NEAR(boneScale(m, R::kBoneTentL1), 0.5f, 1e-4f);
+}
+
+// A blast cuts at most one part of each limb; exactly the limbs that lost a part start regrowing,
+// so a cut part only grows back from nothing while its severed copy flies, and a whole limb stays
+// at full size.
+TEST_F(MaraisreqTest, ABlastStartsTheRegrowthOfEachLimbItCut) {
+    const struct {
+        int32_t limb;
+        std::vector<std::pair<int32_t, int32_t>> parts;  // part, bone
+        bool tentacle;
+    } limbs[] = {
+        {R::kLimbFrLeg,
+         {{R::kPartFrLeg1, R::kBoneFrLeg1}, {R::kPartFrLeg2, R::kBoneFrLeg2}, {R::kPartFrLeg3, R::kBoneFrLeg3}},
+         false},
+        {R::kLimbFlLeg,
+         {{R::kPartFlLeg1, R::kBoneFlLeg1}, {R::kPartFlLeg2, R::kBoneFlLeg2}, {R::kPartFlLeg3, R::kBoneFlLeg3}},
+         false},
+        {R::kLimbBrLeg, {{R::kPartBrLeg1, R::kBoneBrLeg1}, {R::kPartBrLeg2, R::kBoneBrLeg2}}, false},
+        {R::kLimbBlLeg, {{R::kPartBlLeg1, R::kBoneBlLeg1}, {R::kPartBlLeg2, R::kBoneBlLeg2}}, false},
+        {R::kLimbLTent, {{R::kPartLTent, R::kBoneTentL1}}, true},
+        {R::kLimbRTent, {{R::kPartRTent, R::kBoneTentR1}}, true},
+    };
+    const struct {
+        const char* what;
+        int32_t type;
+        int32_t code;
+        int32_t part;
+    } blasts[] = {
+        {"a blast of type 111", 111, 0, -1},
+        {"a category 10 blow on a front leg", kDamageBlade, 10, R::kPartFrLeg2},
+    };
+    gGame->gratuitousDismemberment = 1;
+    int32_t limbsCut = 0;
+    int32_t limbsWhole = 0;
+    for (const auto& b : blasts) {
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(testing::Message() << b.what << ", seed " << seed);
+            seedRandom(seed);
+            CMaraisreq& m = maraisreq();
+            SDamageInfo d = blow(m, b.part, 10.0f, 1.0f, b.type);
+            d.damageCode = b.code;
+            d.direction = CVector{0.0f, 10.0f, 5.0f};
+            m.dismember(d);
+            const bool headKept = m.hasPart(R::kPartHead);
+            const bool waistKept = m.hasPart(R::kPartWaist);
+            std::vector<std::vector<bool>> gone;
+            for (const auto& limb : limbs) {
+                std::vector<bool> hidden;
+                for (const auto& [part, bone] : limb.parts) {
+                    hidden.push_back(!m.hasPart(part));
+                }
+                gone.push_back(hidden);
+                // Limbs lost with the head or the waist they hang from do not regrow without it.
+                if (!(limb.tentacle ? headKept : waistKept)) {
+                    continue;
+                }
+                const bool lost = std::find(hidden.begin(), hidden.end(), true) != hidden.end();
+                EXPECT_EQ(m.regrowTimer[limb.limb] > 0.0f, lost) << "limb " << limb.limb;
+                (lost ? limbsCut : limbsWhole) += 1;
+            }
+            if (!headKept || !waistKept || !m.hasPart(R::kPartTorso)) {
+                continue;
+            }
+            m.process(kFrame);
+            for (size_t i = 0; i < std::size(limbs); ++i) {
+                for (size_t j = 0; j < limbs[i].parts.size(); ++j) {
+                    const auto& [part, bone] = limbs[i].parts[j];
+                    const bool full = m.hasPart(part) && boneScale(m, bone) == 1.0f;
+                    EXPECT_EQ(full, !gone[i][j]) << "part " << part << " a frame later";
+                }
+            }
+        }
+    }
+    EXPECT_GT(limbsCut, 0);
+    EXPECT_GT(limbsWhole, 0);
+}
+
+// The burst out of dormancy sprays blood from the head with x and y within 1 and z 0..5; the birth
+// scream is heard unplaced.
+TEST_F(MaraisreqTest, TheBurstSpraysAlongZAndTheBirthScreamIsUnplaced) {
+    CMaraisreq& m = maraisreq();
+    for (int32_t burst = 0; burst < 3; ++burst) {
+        m.dormant = 1;
+        putInState(m, R::kStateBurst);
+        for (int32_t frame = 0; frame < 90 && m.currentState() == R::kStateBurst; ++frame) {
+            m.process(kFrame);
+        }
+    }
+    ASSERT_GE(gore.sprayList.size(), 3u);
+    for (const auto& spray : gore.sprayList) {
+        EXPECT_LE(std::fabs(spray.direction.x), 1.0f);
+        EXPECT_LE(std::fabs(spray.direction.y), 1.0f);
+        EXPECT_GE(spray.direction.z, 0.0f);
+        EXPECT_LE(spray.direction.z, 5.0f);
+    }
+    EXPECT_EQ(m.dormant, 0);
+
+    class UnplacedLog : public HeldSoundLog {
+    public:
+        int32_t playWithoutPosition(const void* owner, const char* sound) override {
+            unplaced.emplace_back(sound);
+            owners.push_back(owner);
+            return ++lastHandle;
+        }
+        std::vector<std::string> unplaced;
+    };
+    UnplacedLog log;
+    EventMaraisreq born;
+    std::snprintf(born.name, sizeof(born.name), "Born");
+    born.setPositionAndOrientation(CVector{20.0f, 0.0f, 10.0f}, CVector{0.0f, 0.0f, 0.0f});
+    born.setup();
+    EXPECT_TRUE(born.handleMotionEvent(R::kEventBirthScream));
+    ASSERT_EQ(log.unplaced.size(), 1u);
+    EXPECT_EQ(log.unplaced[0], "mar_birth-scream?.wav");
+    EXPECT_EQ(log.owners.back(), &born);
+    EXPECT_TRUE(log.played.empty()) << "nothing placed at the creature";
 }
 
 TEST_F(MaraisreqTest, ALimbWhoseWaistIsGoneNeverRegrows) {

@@ -201,19 +201,19 @@ TEST_F(MutateSceneTest, TheHeroineFeedsOnASecondMutateThroughEveryStep) {
     TestVictim& her = prey<TestVictim>(CVector{20.0f, 0.0f, 27.0f});
     m.maxHitPoints = 100.0f;
     m.hitPoints = 100.0f;
-    SMountExchange io;
-    io.variant = 1;
-    io.yawOffset = 0.1f;
+    SFeedFields io;
+    io.fromBehind = 1;
+    io.yawChange = 0.1f;
     ASSERT_TRUE(feed(m, 0, io, &her));
-    io.amount = 40.0f;
+    io.drain = 40.0f;
     feed(m, 1, io, &her);
-    ASSERT_EQ(io.mounted, 1);
-    EXPECT_EQ(io.mountKind, 1);
+    ASSERT_EQ(io.mountAccepted, 1);
+    EXPECT_EQ(io.standingMountFlag, 1);
     for (int32_t frame = 0; frame < 3; ++frame) {
         m.process(kFrame);
     }
     EXPECT_EQ(m.currentState(), M::kStateMounted);
-    const CVector mountAt = io.position;
+    const CVector mountAt = io.alignPosition;
     EXPECT_GT(mountAt.y, 2.0f) << "on the pelvis";
     EXPECT_LT((mountAt - m.position).length(), 4.0f);
     ASSERT_TRUE(feed(m, 3, io, &her));

@@ -683,14 +683,14 @@ TEST_F(MutateTest, FeedingStepsOfferMountStabSuckAndRelease) {
     CMutate& m = mutate();
     m.maxHitPoints = 100.0f;
     m.hitPoints = 100.0f;
-    SMountExchange io;
-    io.variant = 1;
+    SFeedFields io;
+    io.fromBehind = 1;
     ASSERT_TRUE(feed(m, 0, io));
-    EXPECT_FLOAT_EQ(io.amount, 110.0f);
-    io.amount = 20.0f;
+    EXPECT_FLOAT_EQ(io.drain, 110.0f);
+    io.drain = 20.0f;
     feed(m, 1, io);
-    EXPECT_EQ(io.mounted, 1);
-    EXPECT_EQ(io.mountKind, 1);
+    EXPECT_EQ(io.mountAccepted, 1);
+    EXPECT_EQ(io.standingMountFlag, 1);
     EXPECT_EQ(m.desiredState, 34);
     EXPECT_EQ(m.feedLevel, 4);
     EXPECT_FLOAT_EQ(m.feedStruggle, 8.0f) << "4, and 4 for the variant, at full health";
@@ -744,11 +744,11 @@ TEST_F(MutateTest, TheStruggleDependsOnHealthGroundAndVariant) {
         m.moveMode() = r.moveMode;
         m.hitPoints = r.hitPoints;
         m.maxHitPoints = r.maxHitPoints;
-        SMountExchange io;
-        io.variant = r.variant ? 1 : 0;
+        SFeedFields io;
+        io.fromBehind = r.variant ? 1 : 0;
         feed(m, 1, io);
         EXPECT_FLOAT_EQ(m.feedStruggle, r.struggle);
-        EXPECT_EQ(io.mountKind, r.mountKind);
+        EXPECT_EQ(io.standingMountFlag, r.mountKind);
         EXPECT_EQ(m.desiredState, r.mounted);
         EXPECT_TRUE(std::isfinite(m.feedStruggle));
     }
@@ -757,13 +757,13 @@ TEST_F(MutateTest, TheStruggleDependsOnHealthGroundAndVariant) {
 TEST_F(MutateTest, OnTheGroundTheStabStartsItsMotionAndTheSuckLaysItDown) {
     CMutate& m = mutate();
     putInState(m, 53);
-    SMountExchange io;
+    SFeedFields io;
     io.frame = 4.0f;
     ASSERT_TRUE(feed(m, 2, io));
     EXPECT_STREQ(m.motion.getCurrentMotion()->name, "stabsuckedproneb");
     EXPECT_EQ(m.currentState(), 55);
     m.moveMode() = 2;
-    io.amount = 5.0f;
+    io.drain = 5.0f;
     ASSERT_TRUE(feed(m, 3, io));
     EXPECT_EQ(m.moveMode(), 0);
     EXPECT_EQ(m.desiredState, 54);
@@ -778,7 +778,7 @@ TEST_F(MutateTest, OnTheGroundTheStabStartsItsMotionAndTheSuckLaysItDown) {
 
 TEST_F(MutateTest, TheMountTransformIsTheOffsetOnThePelvisInTheWorld) {
     CMutate& m = mutate(CVector{30.0f, 0.0f, 20.0f}, 0.5f);
-    SMountExchange io;
+    SFeedFields io;
     feed(m, 0, io);
     // The upright offset through the pelvis bone (2.5 above the root) and the mutate's place.
     SXform offset;
@@ -789,20 +789,20 @@ TEST_F(MutateTest, TheMountTransformIsTheOffsetOnThePelvisInTheWorld) {
         concatTransforms(concatTransforms(offset, *m.motion.getBoneMatrix(m.classBone[M::kBonePelvis])), own);
     CVector expected;
     getTranslation(world, expected);
-    EXPECT_NEAR(io.position.x, expected.x, 1e-4f);
-    EXPECT_NEAR(io.position.y, expected.y, 1e-4f);
-    EXPECT_NEAR(io.position.z, expected.z, 1e-4f);
-    EXPECT_NEAR(io.position.y, 2.5f + 0.449541f, 1e-3f);
-    EXPECT_FLOAT_EQ(m.mountCache.position.x, io.position.x);
+    EXPECT_NEAR(io.alignPosition.x, expected.x, 1e-4f);
+    EXPECT_NEAR(io.alignPosition.y, expected.y, 1e-4f);
+    EXPECT_NEAR(io.alignPosition.z, expected.z, 1e-4f);
+    EXPECT_NEAR(io.alignPosition.y, 2.5f + 0.449541f, 1e-3f);
+    EXPECT_FLOAT_EQ(m.mountCache.position.x, io.alignPosition.x);
     // Without a waist the mount repeats the cache and every step refuses.
-    const CVector cached = io.position;
+    const CVector cached = io.alignPosition;
     cut(m, M::kPartWaist);
     m.position = CVector{0.0f, 0.0f, 0.0f};
     for (const int32_t step : {0, 2}) {
-        SMountExchange refused;
+        SFeedFields refused;
         EXPECT_FALSE(feed(m, step, refused)) << step;
-        EXPECT_FLOAT_EQ(refused.position.x, cached.x);
-        EXPECT_FLOAT_EQ(refused.position.z, cached.z);
+        EXPECT_FLOAT_EQ(refused.alignPosition.x, cached.x);
+        EXPECT_FLOAT_EQ(refused.alignPosition.z, cached.z);
     }
 }
 
@@ -820,7 +820,7 @@ TEST_F(MutateTest, FeedingStepsOutsideTheRangeOrInTheAirDoNothing) {
     }
     m.onGround = 0;
     for (int32_t step = 0; step <= 7; ++step) {
-        SMountExchange io;
+        SFeedFields io;
         m.hitPoints = 100.0f;
         EXPECT_FALSE(feed(m, step, io)) << step;
     }
@@ -830,11 +830,11 @@ TEST_F(MutateTest, AnUnwoundedMutateDrainedByTheFeedDiesAtTheRelease) {
     CMutate& m = mutate();
     putInState(m, 27);
     m.moveMode() = 0;
-    SMountExchange io;
+    SFeedFields io;
     feed(m, 0, io);
     feed(m, 1, io);
     putInState(m, 54);
-    io.amount = 500.0f;
+    io.drain = 500.0f;
     feed(m, 3, io);
     EXPECT_LT(m.hitPoints, 0.0f);
     m.aiInControl = 0;

@@ -5,6 +5,7 @@
 #include "tests/core/creatures/RigFatal.h"
 #include "core/actors/damage.h"
 #include "core/actors/mission.h"
+#include "core/characters/gun.h"
 #include "core/creatures/nest.h"
 #include "core/effects/bodyPart.h"
 #include "support/COutStreamMemory.h"
@@ -305,13 +306,19 @@ TEST_F(NestTest, TheFifthLostFinalPartKillsIt) {
 
 TEST_F(NestTest, SourcesOfItsOwnKindAndRepeatsDoNothing) {
     N& n = nest();
+    // A blow straight from one of its own kind, or a shot of the gun one of them fired (the gun
+    // is the shot's source, the one who fired it its owner).
+    CGun gun;
     for (const char* const cls : {"CMaraisreq", "CSoldier", "CMutate"}) {
         const SActorType record = unregisteredTypeRecord(cls, &CEnemy::actorType);
-        NamedEnemy source(&record);
-        SDamageInfo d = hitOn(-1, 100.0f);
-        d.source = &source;
-        n.takeDamage(d);
-        EXPECT_FLOAT_EQ(n.hitPoints, 3000.0f) << cls;
+        NamedEnemy kin(&record);
+        for (const bool shot : {false, true}) {
+            SDamageInfo d = hitOn(-1, 100.0f);
+            d.source = shot ? static_cast<CBraskActor*>(&gun) : &kin;
+            d.owner = shot ? &kin : nullptr;
+            n.takeDamage(d);
+            EXPECT_FLOAT_EQ(n.hitPoints, 3000.0f) << cls << (shot ? " shot" : "");
+        }
     }
     SDamageInfo d = hitOn(-1, 40.0f);
     n.takeDamage(d);

@@ -113,6 +113,42 @@ TEST_F(QueenTest, SetupLeavesTheBodyHiddenAndTheRevealShowsIt) {
     EXPECT_EQ(q.getTargetPoints(points), 18);
 }
 
+// The capsule other movers meet: the queen 5 wide and 15 high, 15 and 50 once revealed; the
+// maraisreq (either model) 2 wide and 4 high after its set-up.
+TEST_F(QueenTest, TheQueenAndTheMaraisreqCollideWithTheirOwnCapsules) {
+    const struct {
+        const char* what;
+        int32_t kind;  // 0 hidden queen, 1 revealed queen, 2 maraisreq, 3 large maraisreq
+        float radius;
+        float height;
+        float footHalfWidth;
+    } rows[] = {
+        {"hidden queen", 0, 5.0f, 15.0f, 12.0f},
+        {"revealed queen", 1, 15.0f, 50.0f, 12.0f},
+        {"maraisreq", 2, 2.0f, 4.0f, 2.6f},
+        {"large maraisreq", 3, 2.0f, 4.0f, 2.6f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        CCharacter* c = nullptr;
+        if (r.kind <= 1) {
+            CQueen& q = queen();
+            if (r.kind == 1) {
+                q.reveal();
+            }
+            c = &q;
+        } else {
+            c = &maraisreq({20.0f, 0.0f, 10.0f}, 0.0f, r.kind == 3);
+        }
+        CVector upper;
+        float radius = 0.0f;
+        c->getCollisionCapsule(nullptr, &upper, &radius);
+        EXPECT_FLOAT_EQ(radius, r.radius);
+        EXPECT_NEAR(upper.y - c->position.y + radius, r.height, 1e-4f);
+        EXPECT_FLOAT_EQ(c->footHalfWidth, r.footHalfWidth);
+    }
+}
+
 TEST_F(QueenTest, DispositionsFollowTheChain) {
     CQueen& q = queen();
     const struct {

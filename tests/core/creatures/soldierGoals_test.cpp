@@ -381,6 +381,7 @@ TEST_F(SoldierGoalsTest, WithoutHuntingAnAlertedSoldierForgetsItsVictim) {
     sees(s, victim);
     s.goal = kGoalChase;
     gGame->letterboxMode = 1;
+    gGame->allowEnemyAttackFlag = 0;
     s.steer(0.1f);
     EXPECT_EQ(s.victimInfo.victim, nullptr);
     EXPECT_EQ(s.goal, kGoalRelaxed);

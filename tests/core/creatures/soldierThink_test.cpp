@@ -331,7 +331,9 @@ TEST_F(SoldierThinkTest, AFreeSoldierWithNothingToHuntIdlesByWeaponAndControl) {
         if (k.gunType >= 0) {
             arm(s, k.gunType);
         }
+        // The script's letterbox switches hunting off with it.
         gGame->letterboxMode = k.letterbox;
+        gGame->allowEnemyAttackFlag = k.letterbox == 0 ? 1 : 0;
         s.whoIsControllingMe = k.controlled ? &other : nullptr;
         std::snprintf(s.patrolNamePattern, sizeof(s.patrolNamePattern), "%s", k.patrol ? "post*" : "");
         s.victimInfo.victim = k.victim ? &other : nullptr;
@@ -346,6 +348,7 @@ TEST_F(SoldierThinkTest, AFreeSoldierWithNothingToHuntIdlesByWeaponAndControl) {
 
 TEST_F(SoldierThinkTest, EverySoldierModelLandsAndIdlesOnTheFloor) {
     gGame->letterboxMode = 1;
+    gGame->allowEnemyAttackFlag = 0;
     std::vector<CSoldier*> squad;
     float x = 4.0f;
     for (const std::string& base : creaturerig::soldierModelBases()) {
@@ -544,6 +547,7 @@ TEST_F(SoldierThinkTest, TheTorsoAimsAtTheVictimInTheAimingStates) {
         s.victimInfo.victim = &victim;
         s.victimInfo.sightState = k.sight;
         gGame->letterboxMode = 1;
+        gGame->allowEnemyAttackFlag = 0;
         float previous = 0.0f;
         for (int32_t frame = 1; frame <= 30; ++frame) {
             s.stance = k.stance;
@@ -671,6 +675,7 @@ protected:
 
 TEST_F(SoldierSceneTest, EverySoldierLandsIdlesHoldsItsPostOrFollows) {
     gGame->letterboxMode = 1;
+    gGame->allowEnemyAttackFlag = 0;
     std::vector<CSoldier*> squad = loadScene(2);
     ASSERT_EQ(squad.size(), creaturerig::soldierModelBases().size());
     TestVictim& heroine = prey<TestVictim>(CVector{60.0f, 0.0f, 30.0f});

@@ -352,6 +352,7 @@ TEST_F(ThuleTest, ATravelCrushesTheHeroineWithOneSerial) {
     T& p = armedPriest(kPi);
     TestVictim& her = heroine(CVector{32.0f, 0.0f, 20.0f});
     gGame->letterboxMode = 1;
+    gGame->allowEnemyAttackFlag = 0;
     gEventList->setPersistentEvent("movePulpitToEnd", true);
     run(p, 1);
     gEventList->setPersistentEvent("movePulpitToEnd", false);
@@ -383,6 +384,7 @@ TEST_F(ThuleTest, ItTurnsTowardTheHeroineAtHalfATurnASecond) {
     T& p = armedPriest();
     heroine(CVector{52.0f, 0.0f, 10.0f});
     gGame->letterboxMode = 1;
+    gGame->allowEnemyAttackFlag = 0;
     run(p, 1);
     EXPECT_NEAR(p.angles.y, kPi * kFrame, 1e-4f);
     run(p, 60);
@@ -409,7 +411,9 @@ TEST_F(ThuleTest, ItFiresOnlyWithHuntingOn) {
         gMission.freeMemory();
         T& p = armedPriest();
         heroine(CVector{32.0f, 0.0f, 40.0f});
+        // The script's letterbox switches hunting off with it.
         gGame->letterboxMode = c.letterbox;
+        gGame->allowEnemyAttackFlag = c.letterbox == 0 ? 1 : 0;
         CGun* const g = p.heldGun();
         ASSERT_NE(g, nullptr);
         const int32_t full = g->ammoCount;
@@ -425,6 +429,7 @@ TEST_F(ThuleTest, AnEmptyGunSendsItIntoAFiveSecondReload) {
     T& p = armedPriest();
     heroine(CVector{32.0f, 0.0f, 40.0f});
     gGame->letterboxMode = 1;
+    gGame->allowEnemyAttackFlag = 0;
     CGun* const g = p.heldGun();
     g->ammoCount = 0;
     run(p, 1);
@@ -460,6 +465,7 @@ TEST_F(ThuleTest, TheGunAimsAtTheHeroinesMiddleAtMostHalfATurnASecond) {
     T& p = armedPriest();
     TestVictim& her = heroine(CVector{32.0f, 0.0f, 60.0f});
     gGame->letterboxMode = 1;
+    gGame->allowEnemyAttackFlag = 0;
     run(p, 1);
     CVector mount;
     p.localToWorld(mount, CVector{0.0f, 7.0f, 3.0f});

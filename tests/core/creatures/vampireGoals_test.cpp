@@ -528,6 +528,7 @@ TEST_F(VampireGoalsTest, NoWayToTheDestinationGivesUp) {
 
 TEST_F(VampireGoalsTest, WithoutTheHuntingSwitchOnlyAScriptVictimIsChased) {
     gGame->letterboxMode = 1;
+    gGame->allowEnemyAttackFlag = 0;
     struct SCase {
         int32_t goal;
         bool pattern;

@@ -67,7 +67,10 @@ protected:
         VampireTest::TearDown();
     }
     // With hunting off, an idle vampire has no reason of its own to think.
-    static void huntingOff() { gGame->letterboxMode = 1; }
+    static void huntingOff() {
+        gGame->letterboxMode = 1;
+        gGame->allowEnemyAttackFlag = 0;
+    }
     static void hide(V& v, std::initializer_list<int32_t> slots) {
         for (const int32_t slot : slots) {
             v.showSlot(slot, false);
@@ -153,7 +156,7 @@ TEST_F(VampireUpdateTest, TheBehaviourRunsWhenTheVampireHasAReasonOrIsDriven) {
         {"victim", [](V& v, TestVictim& p) { v.victimInfo.victim = &p; }, 0, 1},
         {"patrol pattern", [](V& v, TestVictim&) { std::snprintf(v.patrolNamePattern, 8, "WP*"); }, 0, 1},
         {"script victim", [](V& v, TestVictim& p) { v.scriptVictim = &p; }, 0, 1},
-        {"hunting", [](V&, TestVictim&) { gGame->letterboxMode = 0; }, 0, 1},
+        {"hunting", [](V&, TestVictim&) { gGame->letterboxMode = 0; gGame->allowEnemyAttackFlag = 1; }, 0, 1},
         {"dying", [](V& v, TestVictim&) { ASSERT_TRUE(playState(v, 52)); }, 1, 1},
         {"player", [](V& v, TestVictim&) { v.playerIndex = 0; }, 0, 0},
     };
