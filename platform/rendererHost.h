@@ -45,6 +45,9 @@ public:
     virtual void* glProc(const char* name) = 0;
     // The size of the window's OpenGL drawing area in pixels.
     virtual void drawableSize(int32_t& width, int32_t& height) = 0;
+    // A frame of this size was shown fitted into the drawing area (fitFrame): pointer positions
+    // map between the window and the frame through it.
+    virtual void frameShown(int32_t frameWidth, int32_t frameHeight) = 0;
     // Full screen covers the desktop in its own mode; the picture is scaled to it.
     virtual void setFullscreen(bool fullscreen) = 0;
     // Gives the desktop back: the window leaves full screen.

@@ -18,6 +18,7 @@ namespace plat::ui {
 namespace {
 
 std::atomic<DebugSink> gDebugSink{nullptr};
+std::atomic<bool> gDebugTerminal{true};
 std::atomic<bool> gForcedInteractive{false};
 
 void writeAll(const int fd, const std::string& text) {
@@ -85,11 +86,29 @@ void debugWrite(const char* const text) {
         sink(text);
         return;
     }
-    writeAll(process::originalStderr(), text);
+    if (gDebugTerminal.load()) {
+        writeAll(process::originalStderr(), text);
+    }
 }
 
 void setDebugSink(const DebugSink sink) {
     gDebugSink.store(sink);
+}
+
+void printBoxText(const char* const text) {
+    if (text == nullptr || gDebugSink.load() != nullptr || gDebugTerminal.load()) {
+        return;
+    }
+    writeAll(process::originalStderr(), text);
+}
+
+void setDebugTerminal(const bool on) {
+    gDebugTerminal.store(on);
+}
+
+bool debugTerminalWanted() {
+    const char* const flag = std::getenv("VYX_DEBUG_OUTPUT");
+    return (flag != nullptr && flag[0] != '\0' && std::strcmp(flag, "0") != 0) || debuggerAttached();
 }
 
 bool isDebuggerName(const std::string& programName) {

@@ -17,10 +17,18 @@ bool isNonInteractive();
 // Tests that answer drawn boxes themselves switch the rule off (false puts it back).
 void forceInteractive(bool on);
 
-// Debugger output: the original error stream, or the sink a test installed.
+// Debugger output: the sink a test installed, else the original error stream while the terminal
+// takes it (the default; a program that keeps its terminal quiet switches it off).
 using DebugSink = void (*)(const char* text);
 void debugWrite(const char* text);
 void setDebugSink(DebugSink sink);
+void setDebugTerminal(bool on);
+// A box printed in place of showing it goes to the debug output and also to the terminal while the
+// debug output stays off it: this writes it there in that case only.
+void printBoxText(const char* text);
+// True when the terminal should see debugger output: VYX_DEBUG_OUTPUT is set (and not "0") or a
+// debugger is attached.
+bool debugTerminalWanted();
 
 // True when the process is traced by a debugger (gdb, lldb and their servers); other tracers,
 // such as a system-call tracer, are no debugger.

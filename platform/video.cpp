@@ -217,6 +217,8 @@ void Window::minimise() {
 
 void Window::raiseAndFocus() {
     SDL_RaiseWindow(native(mNative));
+    // Without a window manager raising gives no keyboard focus: it is asked for.
+    SDL_SetWindowInputFocus(native(mNative));
 }
 
 void Window::warpMouse(const int x, const int y) {
@@ -385,8 +387,21 @@ void* Window::remakeForGL() {
 
 void Window::takeGLWindow(void* const replacement, std::shared_ptr<void> context, GLFrameBlit* const blit) {
     SDL_SetWindowData(native(replacement), kWindowDataKey, this);
-    SDL_DestroyWindow(native(mNative));
+    SDL_Window* const previous = native(mNative);
+    const bool shown = (SDL_GetWindowFlags(previous) & SDL_WINDOW_SHOWN) != 0;
+    const bool takesFocus = SDL_GetKeyboardFocus() == previous || (SDL_GetKeyboardFocus() == nullptr && shown);
+    SDL_DestroyWindow(previous);
     mNative = replacement;
+    // The focus, and the pointer grab that relative mode holds on the focused window, go with the
+    // window: without a window manager nobody else would give them to the new one.
+    if (takesFocus) {
+        SDL_RaiseWindow(native(replacement));
+        SDL_SetWindowInputFocus(native(replacement));
+    }
+    if (SDL_GetRelativeMouseMode() == SDL_TRUE) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_SetRelativeMouseMode(SDL_TRUE);
+    }
     mId = SDL_GetWindowID(native(replacement));
     mContext = std::move(context);
     mGLContext = mContext.get();
@@ -463,6 +478,15 @@ void Window::drawableSize(int32_t& width, int32_t& height) {
     }
     width = w;
     height = h;
+}
+
+void Window::frameShown(const int32_t frameWidth, const int32_t frameHeight) {
+    int clientWidth = 0;
+    int clientHeight = 0;
+    SDL_GetWindowSize(native(mNative), &clientWidth, &clientHeight);
+    if (clientWidth > 0 && clientHeight > 0 && frameWidth > 0 && frameHeight > 0) {
+        placeFrame(clientWidth, clientHeight, frameWidth, frameHeight);
+    }
 }
 
 void Window::restoreDesktop() {

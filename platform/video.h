@@ -98,6 +98,7 @@ public:
     void swap() override;
     void* glProc(const char* name) override;
     void drawableSize(int32_t& width, int32_t& height) override;
+    void frameShown(int32_t frameWidth, int32_t frameHeight) override;
     void restoreDesktop() override;
 
 private:

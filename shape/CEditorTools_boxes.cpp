@@ -32,7 +32,10 @@ char upperAscii(const char c) {
 
 // What a box shows when nobody can answer it.
 void printBox(const char* const title, const char* const text) {
-    debugPrint((std::string(title != nullptr ? title : "") + ": " + text + "\n").c_str());
+    // The printed box stands for the box itself: it reaches the terminal whatever the debug output does.
+    const std::string line = std::string(title != nullptr ? title : "") + ": " + text + "\n";
+    debugPrint(line.c_str());
+    plat::ui::printBoxText(line.c_str());
 }
 
 void drawBoxText(const char* const text, const int32_t x, const int32_t y, const uint32_t color) {

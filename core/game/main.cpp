@@ -26,6 +26,7 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "platform/ui.h"
 #include "platform/video.h"
 #include "shape/CEditorTools.h"
 #include "sound/sndmain.h"
@@ -76,6 +77,8 @@ void runStep(const char* const name, void (*const step)()) {
 
 // The error stream goes to "stderr.txt", emptied at every start.
 void redirectErrorStream() {
+    // Debug output is for a debugger: the terminal gets it only when asked.
+    plat::ui::setDebugTerminal(plat::ui::debugTerminalWanted());
     if (FILE* const existing = plat::fs::openWindowsPath("stderr.txt", "rb")) {
         std::fclose(existing);
         if (setFileAttributes("stderr.txt", 0) == 0) {

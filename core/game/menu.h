@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CBitFont;
+
 // The menu system: a current page of rows, a stack of the pages the player came from, the
 // per-frame input step, the draw, and the page builder and command handler behind them.
 
@@ -200,6 +202,16 @@ void playMenuSound(int32_t action);
 // Gives key code K to the action by the key rule (primary and alternate bindings of gGame).
 void bindKeyToAction(int32_t action, int32_t key);
 void drawMenu();
+// What a shown row of a list page draws as its label: the text (cut only where no font has room),
+// the font it is drawn in, the room it has, and the font of its choices. The font is null for a
+// row not in view.
+struct SMenuRowText {
+    CBitFont* font = nullptr;
+    CBitFont* valueFont = nullptr;
+    int32_t labelWidth = 0;
+    char label[kMenuTextSize] = {};
+};
+SMenuRowText menuRowText(int32_t index);
 void freeMenuTextures();
 
 // One full frame showing the text; and frames of it until the save storage is ready.

@@ -320,31 +320,69 @@ int32_t valueRoom(CBitFont& font, const SMenuItem& item, const SMenuLayout& l, c
     return item.valueText[0] != '\0' ? gap + item.valueWidth : 0;
 }
 
+// Where a row's label starts and where it has to end: the pause page's first column ends before the
+// second begins.
+struct SRowPlace {
+    int32_t x = 0;
+    int32_t columnEdge = 0;
+};
+
+SRowPlace rowPlace(const SMenuLayout& l, const int32_t r) {
+    const bool twoColumns = menuPage == kPagePause && std::min(l.visible, menuItemCount - menuScrollTop) > 4;
+    SRowPlace place;
+    place.x = menuPage == kPagePause && r >= 4 ? l.w / 2 : l.left;
+    place.columnEdge = twoColumns && place.x < l.w / 2 ? l.w / 2 - l.w / 64 : l.valueEdge;
+    return place;
+}
+
+// The row's label and value in the title font while the label has room there; else the label in the
+// medium font, and where that still has no room beside the value, the value in it too. Only what
+// fits no font is cut with "...".
+SMenuRowText rowText(CBitFont& titleFont, const SMenuLayout& l, const int32_t index, const int32_t r) {
+    const bool slotList = menuPage == kPageLoadList || menuPage == kPageSaveList;
+    const SMenuItem& item = menuItems[index];
+    const SRowPlace place = rowPlace(l, r);
+    const bool valueBeside = place.columnEdge == l.valueEdge;
+    CBitFont* const medium = gMediumFont != nullptr ? gMediumFont : &titleFont;
+    const auto labelRoom = [&](CBitFont& valueFont) {
+        const int32_t room = valueBeside ? valueRoom(valueFont, item, l, slotList) : 0;
+        return std::max(place.columnEdge - place.x - room, 64);
+    };
+    SMenuRowText text;
+    text.font = &titleFont;
+    text.valueFont = &titleFont;
+    int32_t width = labelRoom(titleFont);
+    if (titleFont.getStringWidth(item.label) > width) {
+        text.font = medium;
+        if (medium->getStringWidth(item.label) > width && valueBeside && item.kind == kMenuItemKindChoice) {
+            text.valueFont = medium;
+            width = labelRoom(*medium);
+        }
+    }
+    text.labelWidth = width;
+    text.font->truncateWithEllipsis(item.label, text.label, sizeof text.label, width);
+    return text;
+}
+
 // The shown rows; the y below the last.
 int32_t drawRows(CBitFont& font, const SMenuLayout& l) {
     const bool slotList = menuPage == kPageLoadList || menuPage == kPageSaveList;
-    const bool twoColumns = menuPage == kPagePause && std::min(l.visible, menuItemCount - menuScrollTop) > 4;
-    int32_t x = l.left;
     int32_t y = l.listTop;
     for (int32_t r = 0; r < l.visible && menuScrollTop + r < menuItemCount; ++r) {
         const int32_t index = menuScrollTop + r;
         const SMenuItem& item = menuItems[index];
         const bool selected = index == menuSelection;
         if (menuPage == kPagePause && r == 4) {
-            x = l.w / 2;
             y = l.listTop;
         }
-        // A label ends where its value begins (its choices, slider or value text), and a first column
-        // where the second begins.
-        const int32_t columnEdge = twoColumns && x < l.w / 2 ? l.w / 2 - l.w / 64 : l.valueEdge;
-        const int32_t room = columnEdge == l.valueEdge ? valueRoom(font, item, l, slotList) : 0;
-        const int32_t labelWidth = std::max(columnEdge - x - room, 64);
-        char label[kMenuTextSize];
-        font.truncateWithEllipsis(item.label, label, sizeof label, labelWidth);
+        const int32_t x = rowPlace(l, r).x;
+        const SMenuRowText text = rowText(font, l, index, r);
         static char wrapped[kWrapBufferSize];
-        const int32_t lines = wrappedLines(font, label, labelWidth, wrapped, sizeof wrapped);
+        const int32_t lines = wrappedLines(*text.font, text.label, text.labelWidth, wrapped, sizeof wrapped);
+        // A smaller font sits on the middle of the row's line.
+        const int32_t labelY = y + (l.lineH - std::max(text.font->getCharHeight('j'), 1)) / 2;
         setTextColour(selected ? pulseColour(kPulseDark, kPulseLight) : kTextColour);
-        font.printLeft(x, y, kFontTrueColour, 0, label);
+        text.font->printLeft(x, labelY, kFontTrueColour, 0, text.label);
         if (item.kind == kMenuItemKindAction || item.kind == kMenuItemKindStepper) {
             setTextColour(kTextColour);
             if (slotList) {
@@ -361,7 +399,8 @@ int32_t drawRows(CBitFont& font, const SMenuLayout& l) {
                 font.printRight(l.valueEdge, y, kFontTrueColour, 0, item.valueText);
             }
         } else if (item.kind == kMenuItemKindChoice) {
-            drawChoices(font, item, l, y, selected);
+            const int32_t valueY = y + (l.lineH - std::max(text.valueFont->getCharHeight('j'), 1)) / 2;
+            drawChoices(*text.valueFont, item, l, valueY, selected);
         } else if (item.kind == kMenuItemKindSlider) {
             drawSlider(item, l, y, selected);
         }
@@ -403,12 +442,14 @@ void drawObjectives(CBitFont& font, const SMenuLayout& l) {
     }
 }
 
-// The mission's name is cut to the room the title leaves on its line.
+// The mission's name as its script describes it (its file's name when the script gives none), cut
+// to the room the title leaves on its line.
 void drawMissionAndPlayTime(CBitFont& font, const SMenuLayout& l) {
     setTextColour(kTextColour);
     char name[kMissionNameSize];
     const int32_t room = l.valueEdge - l.left - font.getStringWidth(menuTitle) - l.w / 64;
-    font.truncateWithEllipsis(gMission.rootName, name, sizeof name, std::max(room, 1));
+    const char* const shown = gMission.rootNameCopy[0] != '\0' ? gMission.rootNameCopy : gMission.rootName;
+    font.truncateWithEllipsis(shown, name, sizeof name, std::max(room, 1));
     font.printRight(l.valueEdge, l.top, kFontTrueColour, 0, name);
     char text[48];
     formatGamePlayTime(text, sizeof text);
@@ -501,6 +542,23 @@ void drawPageFlash() {
 
 void drawFilmScratches(STextureRef& picture) {
     drawScratches(picture);
+}
+
+SMenuRowText menuRowText(const int32_t index) {
+    SMenuRowText text;
+    if (gTitleFont == nullptr || index < 0 || index >= menuItemCount) {
+        return text;
+    }
+    SMenuLayout l = layoutPage(*gTitleFont);
+    keepSelectionInView(l);
+    if (menuItemCount > l.visible) {
+        l.valueEdge = l.right - 30;
+    }
+    const int32_t r = index - menuScrollTop;
+    if (r < 0 || r >= l.visible) {
+        return text;
+    }
+    return rowText(*gTitleFont, l, index, r);
 }
 
 void drawMenu() {

@@ -175,7 +175,9 @@ void CGame::playerControls() {
 
 void CGame::readKeyboardMouse(SCharacterControls& block) {
     const float turnInput = static_cast<float>(pushMotion(mouseMotionX)) * mouseSensitivityX * kMouseTurnScale;
-    float lookInput = static_cast<float>(pushMotion(mouseMotionY)) * mouseSensitivityY * kMouseLookScale;
+    // The pointer's y grows toward the player, so pushing the mouse forward reads like the stick
+    // pushed up: the motion is negated as the pad's look axis is.
+    float lookInput = static_cast<float>(-pushMotion(mouseMotionY)) * mouseSensitivityY * kMouseLookScale;
     if (invertAxis[kAxisLook] != 0) {
         lookInput = -lookInput;
     }

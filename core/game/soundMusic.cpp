@@ -208,7 +208,9 @@ void CSound::update() {
     updateSoundListener();
     // Sounds tied to moving things take their positions here, on the thread that moves them.
     followSfxPositions();
-    if (isSfxPlaying(static_cast<uint32_t>(musicHandle)) == 0) {
+    // Only music that can play is restarted: with the sound off or no music named there is
+    // nothing to restart, and no notice frame after frame.
+    if (isSoundActive() != 0 && musicName[0] != '\0' && isSfxPlaying(static_cast<uint32_t>(musicHandle)) == 0) {
         startMusic();
         soundLog("SOUND: Just letting you know here that I had to restart the level music...\n");
     }

@@ -915,6 +915,7 @@ VYX_EXPORT int32_t APIDLLtoggle() {
                        area.x + area.width, drawableHeight - area.y, GL_COLOR_BUFFER_BIT,
                        sameSize ? GL_NEAREST : GL_LINEAR);
     host->swap();
+    host->frameShown(frame.width, frame.height);
     gl.bindFramebuffer(GL_FRAMEBUFFER, gState.surface.framebuffer);
     if (scissor == GL_TRUE) {
         gl.enable(GL_SCISSOR_TEST);

@@ -342,6 +342,38 @@ TEST_F(OpenGLTargetTest, BackEndWindowSharesTheContextAndShowsItsOwnFrame) {
     EXPECT_EQ(pendingError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(OpenGLTargetTest, AShownFrameMapsPointerPositionsThroughTheWindow) {
+    setMode(32);
+    // A 32 x 24 frame in a 160 x 96 window: shown 128 x 96, 16 pixels of border left and right.
+    plat::video::WindowOptions options;
+    options.width = 160;
+    options.height = 96;
+    plat::video::Window* const wide = plat::video::createWindow(options);
+    ASSERT_NE(wide, nullptr);
+    uint8_t* rows[24] = {};
+    void* const handle = APIDLLcreateWindow(32, 24, 32, rows, wide->rendererHost());
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(APIDLLsetVideoMode2(32, 24, 32, rows, handle), 1);
+    APIDLLclear(kRendererClearColour, 0x00008080);
+    ASSERT_EQ(APIDLLtoggle(), 1);
+    struct Case {
+        int frameX, frameY, clientX, clientY;
+    };
+    for (const Case c : {Case{16, 12, 80, 48}, Case{0, 0, 16, 0}, Case{31, 23, 140, 92}}) {
+        int x = c.frameX;
+        int y = c.frameY;
+        wide->frameToClient(x, y);
+        EXPECT_EQ(x, c.clientX) << "frame " << c.frameX << "," << c.frameY;
+        EXPECT_EQ(y, c.clientY) << "frame " << c.frameX << "," << c.frameY;
+        wide->clientToFrame(x, y);
+        EXPECT_EQ(x, c.frameX) << "and back";
+        EXPECT_EQ(y, c.frameY) << "and back";
+    }
+    ASSERT_EQ(APIDLLselectWindow(nullptr, frameRows), 1);
+    APIDLLdestroyWindow(handle);
+    plat::video::destroyWindow(wide);
+}
+
 TEST_F(OpenGLTargetTest, WindowHandlesItNeverMadeAreRefused) {
     setMode(32);
     int32_t notAWindow = 0;

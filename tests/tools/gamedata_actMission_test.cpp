@@ -2,13 +2,17 @@
 // the same way twice, the text database holds what the script shows, the creatures' rigs come with
 // their skins, and a script chains on only to a mission that exists.
 #include "tools/gamedata/actMission.h"
+#include "tools/gamedata/canvas.h"
 #include "tools/gamedata/gameData.h"
 #include "tools/gamedata/laChurch.h"
+#include "tools/level/levelbuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -204,6 +208,54 @@ TEST(ActMissionData, AMissionStartsWithTheFilesOfEveryCreatureItPlaces) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The mean of each channel of a picture, 0..1: red, green, blue.
+std::array<float, 3> meanColour(const actmission::SActPicture& picture) {
+    CCanvas canvas(picture.size, picture.size);
+    picture.draw(canvas);
+    std::array<double, 3> sum = {};
+    for (int32_t y = 0; y < picture.size; ++y) {
+        for (int32_t x = 0; x < picture.size; ++x) {
+            const uint32_t p = canvas.pixel(x, y);
+            sum[0] += (p >> 16) & 0xFF;
+            sum[1] += (p >> 8) & 0xFF;
+            sum[2] += p & 0xFF;
+        }
+    }
+    const double n = 255.0 * picture.size * picture.size;
+    return {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n)};
+}
+
+TEST(ActMissionLevel, TheChurchIsLitAsANightOfMoonAndCandles) {
+    const auto& missions = actmission::actMissions();
+    const auto church = std::find_if(missions.begin(), missions.end(),
+                                     [](const actmission::SActMission& m) { return m.root == lachurch::kRootName; });
+    ASSERT_TRUE(church != missions.end());
+    const levelbuilder::SLevelPlan plan = church->levelPlan();
+    std::map<std::string, std::array<float, 3>> light;
+    for (const levelbuilder::SRoomPlan& room : plan.rooms) {
+        SCOPED_TRACE(room.name);
+        ASSERT_FALSE(room.lightMap.empty()) << "unlit faces show at full daylight";
+        EXPECT_TRUE(isRow("art/" + room.lightMap)) << room.lightMap;
+        const auto picture = std::find_if(church->pictures.begin(), church->pictures.end(),
+                                          [&](const actmission::SActPicture& p) { return p.name == room.lightMap; });
+        ASSERT_TRUE(picture != church->pictures.end()) << room.lightMap;
+        light[room.name] = meanColour(*picture);
+        for (const float channel : light[room.name]) {
+            EXPECT_LT(channel, 0.6f) << "a night's light, not a day's";
+            EXPECT_GT(channel, 0.1f) << "dark, but the way can be seen";
+        }
+    }
+    const std::array<float, 3>& yard = light[lachurch::kRooms[lachurch::kYard].name];
+    const std::array<float, 3>& nave = light[lachurch::kRooms[lachurch::kNave].name];
+    EXPECT_GT(yard[2], yard[0]) << "the churchyard lies under a cold moon";
+    EXPECT_GT(nave[0], nave[2]) << "the nave burns with warm candles";
+    EXPECT_GT(nave[0], yard[0]) << "the candle-lit nave is brighter than the yard";
 }
 
 }  // namespace

@@ -52,6 +52,23 @@ constexpr uint32_t kLantern = 0x00FFD090u;
 constexpr uint32_t kMoon = 0x0090A8C8u;
 constexpr uint32_t kSwampGlow = 0x0080C090u;
 
+// What each room's faces are lit to at night, by room: moonlight in the open, lanterns at the
+// porch and the landing, the candles of the nave and the crypt.
+constexpr uint32_t kRoomLight[] = {
+    0xFF3C4658u,  // yard: the moon behind the rain
+    0xFF6A5844u,  // porch: a lantern
+    0xFF8A6A48u,  // nave: candles
+    0xFF4E3E30u,  // crypt: two candles
+    0xFF364650u,  // bayou: the moon and the swamp's glow
+    0xFF7A6448u,  // landing: a lantern
+};
+
+static_assert(std::size(kRoomLight) == std::size(kRooms));
+
+std::string lightMapName(const int32_t room) {
+    return std::string(kLightMapPrefix) + kRooms[room].name + ".tif";
+}
+
 }  // namespace
 
 levelbuilder::SLevelPlan levelPlan() {
@@ -111,6 +128,9 @@ levelbuilder::SLevelPlan levelPlan() {
     landing.lights = {light(16.0f, 14.0f, 226.0f, kLantern, 36.0f, 0.8f)};
 
     plan.rooms = {yard, porch, nave, crypt, bayou, landing};
+    for (int32_t r = 0; r < static_cast<int32_t>(plan.rooms.size()); ++r) {
+        plan.rooms[r].lightMap = lightMapName(r);
+    }
     plan.openings = {opening(kYard), opening(kPorch), opening(kNave), opening(kCrypt), opening(kBayou)};
     plan.cellSpacing = 4.0f;
     plan.texelsPerUnit = 0.125f;
@@ -149,6 +169,10 @@ actmission::SActMission mission() {
                                   art::skyFace(c, face, argb(255, 70, 84, 86), argb(255, 12, 16, 30),
                                                argb(255, 56, 60, 66), 337u);
                               }});
+    }
+    for (int32_t r = 0; r < static_cast<int32_t>(std::size(kRoomLight)); ++r) {
+        const uint32_t colour = kRoomLight[r];
+        m.pictures.push_back({lightMapName(r), 64, [colour](CCanvas& c) { c.fill(colour); }});
     }
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
         m.patrolPoints.emplace_back(std::string(kPatrolPrefix) + std::to_string(i + 1), kPatrol[i]);

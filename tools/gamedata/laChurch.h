@@ -95,6 +95,8 @@ constexpr const char* kMudTexture = "ch_mud.tif";
 constexpr const char* kPlasterTexture = "ch_plaster.tif";
 constexpr const char* kSiltTexture = "ch_silt.tif";
 constexpr const char* kSkyBase = "ch_sky";
+// Each room's light map: "ch_light_<room name>.tif", one colour, the light of the night there.
+constexpr const char* kLightMapPrefix = "ch_light_";
 
 // Act 2's first mission, chained to at the end once it is made.
 constexpr const char* kNextMission = "ar_gh_slave";

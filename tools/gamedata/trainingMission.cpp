@@ -36,8 +36,11 @@ using missionwriter::CBlock;
 constexpr float kCrateHitPoints = 8.0f;
 constexpr float kHealthRestored = 50.0f;
 constexpr int32_t kGunAmmo = 24;
-// How far into the corridor the hint's trigger begins.
-constexpr float kHintTriggerInset = 2.0f;
+// How far north of her start the hint's trigger begins: she is on her way to the corridor, far
+// enough from the pistol to read the hint before she takes it.
+constexpr float kHintTriggerAhead = 4.0f;
+// How far beyond the pistol it reaches.
+constexpr float kHintTriggerBeyondGun = 10.0f;
 
 // The base actor's lines for an actor standing at the point, facing +z.
 CBlock placedAt(const Point& at) {
@@ -113,8 +116,8 @@ std::string missionText() {
     }
     addWayPoint(mission, "wpStart", {kRouteX, 0.0f, 12.0f});
 
-    // The corridor: a pistol on the route, two flasks beside it, and a trigger that starts the
-    // hint about them.
+    // The corridor: a pistol on the route, two flasks beside it, and a trigger on the way to it
+    // that starts the hint about them.
     {
         // Its grip hangs below its origin: laid at the floor, its box's middle would be under the
         // floor, in no room, where nothing draws it or finds it to pick up.
@@ -131,16 +134,19 @@ std::string missionText() {
     addHealth(mission, "health2", kHealth2);
     {
         missionwriter::STriggerProps trigger;
-        trigger.triggerSize[0] = kOpeningWidth;
+        // Across the start room, from a few steps north of her start to beyond the gun: far deeper
+        // than she runs in the longest frame step, so no frame carries her over it unseen.
+        const SRoomPlace& start = kRooms[0];
+        const float nearEnd = kStart[2] + kHintTriggerAhead;
+        const float farEnd = kGun[2] + kHintTriggerBeyondGun;
+        trigger.triggerSize[0] = start.x1 - start.x0;
         trigger.triggerSize[1] = kOpeningHeight;
-        // From just inside the corridor to as far beyond the gun: far deeper than she runs in the
-        // longest frame step, so no frame carries her over it unseen.
-        const float entrance = kRooms[kCorridorRoom].z0 + kHintTriggerInset;
-        trigger.triggerSize[2] = 2.0f * (kGun[2] - entrance);
+        trigger.triggerSize[2] = farEnd - nearEnd;
         trigger.whoTriggers = 0;
         trigger.triggerType = 2;
         trigger.onName = "flagOn(seenCorridor)";
-        addTrigger(mission, kCorridorTrigger, {kRouteX, 0.0f, kGun[2]}, trigger);
+        addTrigger(mission, kCorridorTrigger, {(start.x0 + start.x1) / 2.0f, 0.0f, (nearEnd + farEnd) / 2.0f},
+                   trigger);
     }
 
     // The hall: two crates across the route, one aside, and the pool.

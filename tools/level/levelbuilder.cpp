@@ -544,6 +544,7 @@ levelwriter::SLevelDesc buildLevel(const SLevelPlan& plan, std::string& error) {
         desc.outdoors = room.outdoors ? 1 : 0;
         desc.environment = room.outdoors ? kEnvironmentOutside : kEnvironmentInside;
         desc.origin = room.box.min;
+        desc.lightMap = room.lightMap;
         addRoomParts(desc, buildRoomFaces(room, floors.back(), holesOf(plan, places, r)), plan.texelsPerUnit);
         desc.visibility = visibilityFrom(plan, r);
         for (const SOpening& opening : plan.openings) {

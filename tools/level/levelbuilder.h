@@ -51,6 +51,8 @@ struct SRoomPlan {
     // Above 0: this far over the floor, a flier's lattice of cells at twice the walking cells'
     // step, each joined to the walking cell under it; it must stay under the ceiling.
     float flightHeight = 0.0f;
+    // The room's light map in "art" (its colour multiplies the room's faces); empty for none.
+    std::string lightMap;
 };
 
 // A hole in the wall two rooms share, as a rectangle in world units: along the wall (x for a

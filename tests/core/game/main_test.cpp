@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "shape/CEditorTools.h"
 #include "support/CInStreamFile.h"
+#include "support/fatal.h"
 #include "support/newmsg.h"
 #include "wincore/CWindow.h"
 #include "wincore/processor.h"
@@ -437,3 +438,28 @@ TEST_F(ProgramTest, SecondCopyExitsWithOneAndSaysWhy) {
 }
 
 }  // namespace
+
+TEST_F(StartupTest, DebugOutputReachesTheTerminalOnlyWhenTheSwitchAsks) {
+    struct Case {
+        const char* value;  // VYX_DEBUG_OUTPUT, or null for unset
+        bool shown;
+    };
+    for (const Case c : {Case{nullptr, false}, Case{"0", false}, Case{"", false}, Case{"1", true}}) {
+        SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+        const ::testing::Matcher<const std::string&> output =
+            c.shown ? ::testing::Matcher<const std::string&>(HasSubstr("SOUND: a line of the frame"))
+                    : ::testing::Matcher<const std::string&>(Not(HasSubstr("a line of the frame")));
+        EXPECT_EXIT(
+            {
+                if (c.value == nullptr) {
+                    unsetenv("VYX_DEBUG_OUTPUT");
+                } else {
+                    setenv("VYX_DEBUG_OUTPUT", c.value, 1);
+                }
+                initProgram(0, nullptr);
+                debugPrintf("SOUND: a line of the frame\n");
+                _exit(0);
+            },
+            ExitedWithCode(0), output);
+    }
+}

@@ -305,12 +305,14 @@ protected:
         savedObjectiveCount = gScript->objectiveCount;
         gScript->objectiveCount = 0;
         gMission.rootName[0] = '\0';
+        gMission.rootNameCopy[0] = '\0';
     }
     void TearDown() override {
         gScript->dbRecords = savedRecords;
         gScript->dbRecordCount = savedRecordCount;
         gScript->objectiveCount = savedObjectiveCount;
         gMission.rootName[0] = '\0';
+        gMission.rootNameCopy[0] = '\0';
         MenuDrawTest::TearDown();
     }
 
@@ -373,6 +375,31 @@ TEST_F(MenuDrawnPartsTest, ThePauseAndSavePagesShowTheMissionNameAtTheTopAndTheP
         EXPECT_FLOAT_EQ(played.bounds.top, static_cast<float>(kBottom - 2 * lineH() + glyphOffset()) - 0.5f) << page;
         setMenuPage(0);
     }
+}
+
+TEST_F(MenuDrawnPartsTest, ThePausePageNamesTheMissionAsItsScriptDescribesIt) {
+    // The file's stem, and the name the mission's script gave it.
+    std::snprintf(gMission.rootName, sizeof gMission.rootName, "%s", "de_c1brokenfront_a");
+    std::snprintf(gMission.rootNameCopy, sizeof gMission.rootNameCopy, "%s", "The Broken Front");
+    setMenuPage(kPagePause);
+    menuPageFade = 0.0f;
+    draw();
+    std::vector<SReadText> texts = readTexts(font);
+    const SReadText name = drawnText(texts, "The Broken Front");
+    EXPECT_NEAR(name.bounds.right, kRight, 1.5f);
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
+                             [](const SReadText& t) { return t.text.find("brokenfront") != std::string::npos; }))
+        << "the file's stem is not shown";
+    setMenuPage(0);
+
+    // Without a description the file's name stands.
+    gMission.rootNameCopy[0] = '\0';
+    setMenuPage(kPagePause);
+    menuPageFade = 0.0f;
+    draw();
+    texts = readTexts(font);
+    drawnText(texts, "de_c1brokenfront_a");
+    setMenuPage(0);
 }
 
 TEST_F(MenuDrawnPartsTest, ThePausePageListsTheObjectivesUnderARule) {

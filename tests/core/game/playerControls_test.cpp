@@ -166,9 +166,9 @@ TEST_F(PlayerControlsTest, MouseMotionIsPushedOutAndScaled) {
         float look;
     };
     const Case cases[] = {
-        {1, 1, 0, 0.12f, 0.0375f},      // one count turns like six
-        {7, -3, 0, 0.24f, -0.05f},      // 12 and -8 counts
-        {-3, 2, 1, -0.16f, -0.04375f},  // look inverted
+        {1, 1, 0, 0.12f, -0.0375f},    // one count turns like six
+        {7, -3, 0, 0.24f, 0.05f},      // 12 and -8 counts
+        {-3, 2, 1, -0.16f, 0.04375f},  // look inverted
         {0, 0, 0, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -181,6 +181,27 @@ TEST_F(PlayerControlsTest, MouseMotionIsPushedOutAndScaled) {
         EXPECT_FLOAT_EQ(controls().look, c.look);
         EXPECT_EQ(mouseMotionX, 0);
         EXPECT_EQ(mouseMotionY, 0);
+    }
+}
+
+TEST_F(PlayerControlsTest, MouseForwardAndStickUpLookTheSameWay) {
+    // Under either look style (0 "Inverted", 1 "Normal") the mouse pushed forward and the look
+    // stick pushed up tilt the view the same way.
+    for (const int32_t style : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "invert flag " << style);
+        gGame->invertAxis[3] = style;
+        mouseMotionY = -12;  // forward: the pointer moves up the screen
+        gGame->readKeyboardMouse(controls());
+        const float mouseLook = controls().look;
+        std::fill(std::begin(gControllers[0].axes), std::end(gControllers[0].axes), 0.0f);
+        gControllers[0].axes[gGame->gamepadAxis[3]] = -0.8f;  // stick up
+        gGame->readGamepad(controls(), 0);
+        const float stickLook = controls().look;
+        ASSERT_NE(mouseLook, 0.0f);
+        ASSERT_NE(stickLook, 0.0f);
+        EXPECT_EQ(mouseLook > 0.0f, stickLook > 0.0f) << "mouse " << mouseLook << ", stick " << stickLook;
+        // "Normal" looks up (negative look tilts the view toward the sky) on both.
+        EXPECT_EQ(stickLook < 0.0f, style == 1);
     }
 }
 

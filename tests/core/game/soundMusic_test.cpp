@@ -271,8 +271,7 @@ TEST_F(SoundMusic, AmbientFadeIsLinearAndEndsOnItsTarget) {
             EXPECT_FLOAT_EQ(gSound.ambientVolume, c.frames[f]) << "from " << c.volume << " frame " << f;
             EXPECT_FLOAT_EQ(getSfxChannelVol(3), 0.4f * c.frames[f]) << "the loop's channel follows";
         }
-        EXPECT_EQ(countOf(gLog, kRestartNotice), static_cast<int32_t>(c.frames.size()))
-            << "without music every frame writes the notice";
+        EXPECT_EQ(countOf(gLog, kRestartNotice), 0) << "without music there is nothing to restart";
         EXPECT_FALSE(isSoundLocked());
     }
 }
@@ -291,6 +290,23 @@ TEST_F(SoundMusic, UpdateRestartsStoppedMusicAndDerivesTheChannels) {
     EXPECT_EQ(countOf(gLog, kRestartNotice), 1);
     EXPECT_FLOAT_EQ(getSfxChannelVol(2), 0.4f * 7.0f);
     EXPECT_FLOAT_EQ(getSfxChannelVol(4), 0.4f);
+}
+
+TEST_F(SoundMusic, MusicIsNotRestartedWhileTheSoundIsOff) {
+    gSound.setMusic("theme");
+    ASSERT_TRUE(playing(gSound.musicHandle));
+    gSound.stop(gSound.musicHandle);
+    setSoundOutputActive(0);
+    gLog.clear();
+    for (int32_t frame = 0; frame < 30; ++frame) {
+        gSound.update();
+    }
+    EXPECT_FALSE(playing(gSound.musicHandle));
+    EXPECT_EQ(countOf(gLog, kRestartNotice), 0) << gLog.substr(0, 200);
+    setSoundOutputActive(1);
+    gSound.update();
+    EXPECT_TRUE(playing(gSound.musicHandle)) << "the sound back on restarts it";
+    EXPECT_EQ(countOf(gLog, kRestartNotice), 1);
 }
 
 TEST_F(SoundMusic, SetMusicReplacesOnlyAnotherName) {

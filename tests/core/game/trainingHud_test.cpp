@@ -120,9 +120,10 @@ protected:
     trainingplay::CTrainingRun run;
 };
 
-// The hint starts when she enters the corridor and lasts while she passes the gun, also when each
-// frame carries her as far as the longest frame step allows.
-TEST_F(TrainingHudTest, TheCorridorHintShowsWhileSheIsInTheCorridorNearTheGun) {
+// The hint starts on her way to the corridor, a second or more before she takes the pistol it
+// tells her about, and lasts while she passes the gun, also when each frame carries her as far as
+// the longest frame step allows.
+TEST_F(TrainingHudTest, TheCorridorHintShowsBeforeSheTakesThePistolAndWhileSheIsNearIt) {
     const layout::SRoomPlace& corridor = layout::kRooms[layout::kCorridorRoom];
     const std::string hint = textOf("tr_pickups");
     ASSERT_FALSE(hint.empty());
@@ -136,15 +137,19 @@ TEST_F(TrainingHudTest, TheCorridorHintShowsWhileSheIsInTheCorridorNearTheGun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const int32_t second = kFrameTicksPerSecond / c.frameTicks;  // frames of a second
         gSeen.clear();
         play(c.frames, c.frameTicks);
         ASSERT_FALSE(gSeen.empty());
         ASSERT_GE(gSeen.back().z, corridor.z1) << "she ran through the corridor";
 
         const auto first = std::find_if(gSeen.begin(), gSeen.end(), [&](const SSeen& s) { return s.message == hint; });
+        const auto taken = std::find_if(gSeen.begin(), gSeen.end(), [](const SSeen& s) { return s.gunTaken; });
         ASSERT_TRUE(first != gSeen.end()) << "the hint never showed";
-        EXPECT_GE(first->z, corridor.z0) << "not before she is in the corridor";
-        EXPECT_LT(first->z, corridor.z1) << "not only after she has left it";
+        ASSERT_TRUE(taken != gSeen.end()) << "she never took the pistol";
+        EXPECT_GT(first->z, layout::kStart[2]) << "not before she sets off";
+        EXPECT_GE(taken - first, second) << "the hint shows a second before she takes the pistol (at z " << first->z
+                                         << ", taken at z " << taken->z << ")";
         const bool nearGun = std::any_of(gSeen.begin(), gSeen.end(), [&](const SSeen& s) {
             return s.message == hint && std::fabs(s.z - layout::kGun[2]) <= kNearGun;
         });
