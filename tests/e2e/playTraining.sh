@@ -181,7 +181,8 @@ start_game() {
     rm -rf "$folder/sshot" "$folder/savegame" "$folder/errorlog.txt" "$folder/stderr.txt" "$folder/.instance.lock"
     cp "$source_dir/data/system/kessa.ini" "$folder/system/kessa.ini"
     log="$work/$run_name-output.txt"
-    (cd "$folder" && exec env -u SDL_VIDEODRIVER -u VYX_NONINTERACTIVE -u VELTMOOR_DEBUG SDL_AUDIODRIVER=dummy "$@" \
+    # The game's debug lines, which the run reads, reach the terminal only when asked for.
+    (cd "$folder" && exec env -u SDL_VIDEODRIVER -u VYX_NONINTERACTIVE -u VELTMOOR_DEBUG SDL_AUDIODRIVER=dummy VYX_DEBUG_OUTPUT=1 "$@" \
         ./veltmoor > "$log" 2>&1) &
     game_pid=$!
 }
