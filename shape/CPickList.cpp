@@ -3,6 +3,7 @@
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
+#include "platform/ui.h"
 #include "shape/CEditorTools.h"
 #include "shape/edControls.h"
 #include "support/fatal.h"
@@ -237,7 +238,9 @@ int32_t CPickList::pick(const char* const title, const int32_t selected, const i
             for (int32_t i = 0; i < count; ++i) {
                 text += std::string("  ") + get(i) + "\n";
             }
+            // The printed list stands for the list itself, as a printed box does.
             debugPrint(text.c_str());
+            plat::ui::printBoxText(text.c_str());
         }
         return selected >= 0 && selected < count && isItemEnabled(selected) ? selected : -1;
     }
