@@ -60,6 +60,7 @@ protected:
     void SetUp() override {
         windowModeFlag = 1;
         resetRendererBinding();
+        savedBitsPerPixel = bitsPerPixel;
         bitsPerPixel = 32;
     }
     void TearDown() override {
@@ -69,6 +70,8 @@ protected:
         }
         resetRendererBinding();
         windowModeFlag = 1;
+        // Tests set other depths; the programs' later tests make bitmaps at the depth left here.
+        bitsPerPixel = savedBitsPerPixel;
     }
 
     CWindow& make(const int32_t width, const int32_t height) {
@@ -85,6 +88,7 @@ protected:
     }
 
     std::vector<CWindow*> windows;
+    int32_t savedBitsPerPixel = 0;
     // Fatal errors write their log here, also in a death-test child that runs the test afresh.
     DeathTestFolder folder;
 };
