@@ -11,6 +11,7 @@
 #include "engine/CMini3D.h"
 #include "engine/scratch.h"
 #include "engine/texture.h"
+#include "support/random.h"
 #include "tools/models/modelwriter.h"
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
@@ -151,6 +152,8 @@ inline void setUpLevelWater(const float height, const int32_t red, const int32_t
     gWater->waterG = green;
     gWater->waterB = blue;
     gWater->opacity = 1.0f;
+    // Set-up scatters its first ripples from the shared generator: the same ones whatever ran before.
+    seedRandom(1);
     gWater->setup();
 }
 
