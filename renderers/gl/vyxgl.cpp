@@ -302,6 +302,7 @@ void applyTransform() {
     }
     gl.matrixMode(GL_MODELVIEW);
     gl.loadMatrixf(modelView);
+    bool on[kLights] = {};
     for (int32_t light = 0; light < kLights; ++light) {
         const float* const vector = draw.transform.lights[light];
         const GLenum name = GL_LIGHT0 + static_cast<GLenum>(light);
@@ -313,7 +314,9 @@ void applyTransform() {
         gl.lightfv(name, GL_POSITION, position);
         applyLightColour(light);
         gl.enable(name);
+        on[light] = true;
     }
+    glshading::setLightsOn(on);
     applyProjection();
 }
 
