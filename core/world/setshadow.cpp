@@ -71,7 +71,7 @@ uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
 void cameraAtOrigin() {
     CMini3D::setCameraPosition(kOrigin);
     CMini3D::setProjectionScale(1.0f);
-    CMini3D::setCameraMatrix(CMatrix());
+    CMini3D::setCameraMatrix(CMatrix().setIdentity());
 }
 
 // Opens the silhouette texture filled with transparent black, the camera at the origin.
