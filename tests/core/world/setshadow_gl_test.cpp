@@ -330,4 +330,30 @@ TEST_F(TwoLightShadowGLTest, EachLightThrowsItsOwnShadowAwayFromItAndNothingOuts
     EXPECT_NE(shadowed[0], shadowed[1]) << "the two lights throw different shadows";
 }
 
+// A character whose draw answers that it drew, though nothing reaches the 3D layer (as the heroine
+// answers when her box is out of the light's view).
+class UnseenCharacter : public BoxCharacter {
+public:
+    int32_t render() override { return 1; }
+};
+
+TEST_F(TwoLightShadowGLTest, ACharacterThatDrawsNothingIntoItsSilhouetteIsNotProjected) {
+    UnseenCharacter unseen;
+    unseen.setPositionAndOrientation(kCaster, CVector{0.0f, 0.0f, 0.0f});
+    unseen.updateBounds();
+    placeCaster(kCaster);
+    drawFrame(0, 0);
+    CRoom& room = *gPortalSet.rooms[0];
+    struct Case {
+        CBraskActor* actor;
+        int32_t holdFrames;
+    };
+    for (const Case c : {Case{&caster, 3}, Case{&unseen, 0}}) {
+        room.holdFrames = 0;
+        gSet->renderShadow(c.actor, &gPortalSet.lights[0]);
+        EXPECT_EQ(room.holdFrames, c.holdFrames) << (c.holdFrames != 0 ? "the shadow is projected onto the room"
+                                                                        : "nothing is projected");
+    }
+}
+
 }  // namespace
