@@ -213,6 +213,7 @@ protected:
         for (int32_t i = 0; i < 2; ++i) {
             level.lights[i].position = {kLightX[i], kLightY, kCaster.z};
         }
+        addParts(level);
         loadLevel(level);
         addColourTexture("floor.tga", kFloor);
         addColourTexture("white.tga", 0xFFFFFFFFu);
@@ -231,6 +232,8 @@ protected:
         gameRenderShadows = savedShadows;
         WorldGLTest::TearDown();
     }
+
+    virtual void addParts(levelwriter::SLevelDesc& level) { (void)level; }
 
     void placeCaster(const CVector& at) {
         caster.unlinkFromWorld();
@@ -255,10 +258,14 @@ protected:
 
     // The pixel showing a floor point, or -1 off the frame.
     int64_t pixelAt(const std::vector<uint32_t>& picture, const float x, const float z) {
+        return pixelOf(picture, CVector{x, 0.0f, z});
+    }
+
+    int64_t pixelOf(const std::vector<uint32_t>& picture, const CVector& point) {
         applyFrameView(*gSet);
         CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
         SWorkVertex projected;
-        CMini3D::projectPoint(CVector{x, 0.0f, z}, &projected);
+        CMini3D::projectPoint(point, &projected);
         const int32_t px = static_cast<int32_t>(projected.sx);
         const int32_t py = static_cast<int32_t>(projected.sy);
         if (px < 0 || px >= kWidth || py < 0 || py >= kHeight) {
@@ -328,6 +335,41 @@ TEST_F(TwoLightShadowGLTest, EachLightThrowsItsOwnShadowAwayFromItAndNothingOuts
         EXPECT_EQ(streaks, 0) << "floor points outside the shadow that are darkened";
     }
     EXPECT_NE(shadowed[0], shadowed[1]) << "the two lights throw different shadows";
+}
+
+// A wall beyond the box from the west light, its front turned away from that light (toward +x) and
+// seen from the east.
+class AwayWallShadowGLTest : public TwoLightShadowGLTest {
+protected:
+    static constexpr float kWallX = 70.0f;
+
+    void addParts(levelwriter::SLevelDesc& level) override {
+        levelwriter::SRenderPartDesc part;
+        part.material = 0;
+        part.name = "wall";
+        part.box = {{kWallX, 0.0f, 50.0f}, {kWallX, 10.0f, 78.0f}};
+        part.packet.vertexBytes = modelwriter::plainVertexBytes({{kWallX, 10.0f, 50.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                                                {kWallX, 10.0f, 78.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+                                                                {kWallX, 0.0f, 78.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+                                                                {kWallX, 0.0f, 50.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f}});
+        // Clockwise on the screen seen from +x.
+        part.packet.faces = {{0, 1, 2}, {0, 2, 3}};
+        level.rooms[0].renderParts.push_back(part);
+    }
+};
+
+TEST_F(AwayWallShadowGLTest, AFaceTurnedAwayFromTheLightIsNotDarkened) {
+    placeCaster(kCaster);
+    const CVector eye{100.0f, 20.0f, 64.0f};
+    const CVector onWall{kWallX, 3.0f, 64.0f};
+    CVector angles;
+    directionToAngles(angles, onWall - eye);
+    gSet->setCamera(eye, CMatrix().setAngles(angles), 18.0f, nullptr);
+    const std::vector<uint32_t> plain = drawFrame(0, 0);
+    const std::vector<uint32_t> shadowed = drawFrame(0, 1);
+    ASSERT_GT(green(pixelOf(plain, onWall)), 16) << "the wall is lit";
+    // The light's rays through the box reach the wall there, from behind.
+    EXPECT_EQ(pixelOf(shadowed, onWall), pixelOf(plain, onWall)) << "the wall's front is not darkened";
 }
 
 // A character whose draw answers that it drew, though nothing reaches the 3D layer (as the heroine
