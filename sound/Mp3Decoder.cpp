@@ -500,44 +500,71 @@ MP3_INLINE void unfoldSlot(const float* const x, float* const entries) {
     }
 }
 
-// The synthesis window over count time slots: each slot's entries go into the ring one block of
-// 64 lower than the last (offset is that block), then sums[j] = the sum over m of D[64m + j]
-// firsts[m][j] + D[64m + 32 + j] seconds[m][j], in that order, so that every variant gives the
-// same sums. offset is a multiple of 64, so each run of 32 ring entries is contiguous.
+// The unfolded entries of up to four time slots at once from their transforms x (one slot to a
+// lane), slot s into the block at offset - 64 (s + 1): 4x4 transposes turn the lanes into rows, and
+// a transpose of vectors taken in falling order gives the rows read backwards.
+MP3_INLINE void unfoldSlots(float* const ring, const int32_t offset, const Float4* const x, const int32_t count) {
+    float* blocks[4];
+    float spare[64];
+    for (int32_t s = 0; s < 4; ++s) {
+        blocks[s] = s < count ? ring + ((offset - 64 * (s + 1)) & (kMp3SynthRingSize - 1)) : spare;
+    }
+    const auto rows = [&](const Float4* const in, const int32_t at) {
+        transpose4(in, blocks[0] + at, blocks[1] + at, blocks[2] + at, blocks[3] + at);
+    };
+    for (int32_t k = 16; k < 32; k += 4) {
+        rows(x + k, k - 16);
+    }
+    // Entries 17 to 47 are -x[31] down to -x[1]; the last four overlap the group before by one.
+    for (int32_t at = 17; at < 48; at += 4) {
+        const int32_t top = at < 44 ? 48 - at : 4;
+        const Float4 falling[4] = {-x[top], -x[top - 1], -x[top - 2], -x[top - 3]};
+        rows(falling, at < 44 ? at : 44);
+    }
+    for (int32_t k = 0; k < 16; k += 4) {
+        const Float4 negated[4] = {-x[k], -x[k + 1], -x[k + 2], -x[k + 3]};
+        rows(negated, 48 + k);
+    }
+    for (int32_t s = 0; s < count; ++s) {
+        blocks[s][16] = 0.0f;
+    }
+}
+
+// The synthesis window of the time slot whose block is at offset: sums[j] = the sum over m of
+// D[64m + j] ring[offset + 128m + j] + D[64m + 32 + j] ring[offset + 128m + 96 + j], added in that
+// order, so that every variant gives the same sums. offset is a multiple of 64, so each run of 32
+// ring entries is contiguous.
 #ifdef __SSE2__
-void windowSse(float* const ring, int32_t offset, const float (*const x)[32], const int32_t count,
-               float (*const sums)[32]) {
-    for (int32_t slot = 0; slot < count; ++slot) {
-        offset = (offset + 960) & 1023;
-        unfoldSlot(x[slot], ring + offset);
-        for (int32_t j = 0; j < 32; j += 4) {
-            __m128 sum = _mm_setzero_ps();
-            for (int32_t m = 0; m < 8; ++m) {
-                const float* const window = gSynthWindow + 64 * m + j;
-                const float* const first = ring + ((offset + 128 * m) & 1023);
-                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
-                const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window), _mm_loadu_ps(first + j));
-                const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32), _mm_loadu_ps(second + j));
-                sum = _mm_add_ps(sum, _mm_add_ps(firstTerm, secondTerm));
-            }
-            _mm_storeu_ps(sums[slot] + j, sum);
+void windowSse(const float* const ring, const int32_t offset, float* const sums) {
+    __m128 sum[8];
+    for (int32_t g = 0; g < 8; ++g) {
+        sum[g] = _mm_setzero_ps();
+    }
+    for (int32_t m = 0; m < 8; ++m) {
+        const float* const window = gSynthWindow + 64 * m;
+        const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
+        const float* const second = ring + ((offset + 128 * m + 96) & (kMp3SynthRingSize - 1));
+        for (int32_t g = 0; g < 8; ++g) {
+            const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window + 4 * g), _mm_loadu_ps(first + 4 * g));
+            const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32 + 4 * g), _mm_loadu_ps(second + 4 * g));
+            sum[g] = _mm_add_ps(sum[g], _mm_add_ps(firstTerm, secondTerm));
         }
+    }
+    for (int32_t g = 0; g < 8; ++g) {
+        _mm_storeu_ps(sums + 4 * g, sum[g]);
     }
 }
 #else
-void windowPlain(float* const ring, int32_t offset, const float (*const x)[32], const int32_t count,
-                 float (*const sums)[32]) {
-    for (int32_t slot = 0; slot < count; ++slot) {
-        offset = (offset + 960) & 1023;
-        unfoldSlot(x[slot], ring + offset);
+void windowPlain(const float* const ring, const int32_t offset, float* const sums) {
+    for (int32_t j = 0; j < 32; ++j) {
+        sums[j] = 0.0f;
+    }
+    for (int32_t m = 0; m < 8; ++m) {
+        const float* const window = gSynthWindow + 64 * m;
+        const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
+        const float* const second = ring + ((offset + 128 * m + 96) & (kMp3SynthRingSize - 1));
         for (int32_t j = 0; j < 32; ++j) {
-            float sum = 0.0f;
-            for (int32_t m = 0; m < 8; ++m) {
-                const float* const first = ring + ((offset + 128 * m) & 1023);
-                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
-                sum += gSynthWindow[64 * m + j] * first[j] + gSynthWindow[64 * m + 32 + j] * second[j];
-            }
-            sums[slot][j] = sum;
+            sums[j] += window[j] * first[j] + window[32 + j] * second[j];
         }
     }
 }
@@ -546,23 +573,24 @@ void windowPlain(float* const ring, int32_t offset, const float (*const x)[32], 
 #ifdef MP3_WINDOW_AVX
 // Eight outputs at a time where the processor has AVX (no fused multiply-add: the roundings stay
 // those of the other variants).
-[[gnu::target("avx")]] void windowAvx(float* const ring, int32_t offset, const float (*const x)[32],
-                                      const int32_t count, float (*const sums)[32]) {
-    for (int32_t slot = 0; slot < count; ++slot) {
-        offset = (offset + 960) & 1023;
-        unfoldSlot(x[slot], ring + offset);
-        for (int32_t j = 0; j < 32; j += 8) {
-            __m256 sum = _mm256_setzero_ps();
-            for (int32_t m = 0; m < 8; ++m) {
-                const float* const window = gSynthWindow + 64 * m + j;
-                const float* const first = ring + ((offset + 128 * m) & 1023);
-                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
-                const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window), _mm256_loadu_ps(first + j));
-                const __m256 secondTerm = _mm256_mul_ps(_mm256_loadu_ps(window + 32), _mm256_loadu_ps(second + j));
-                sum = _mm256_add_ps(sum, _mm256_add_ps(firstTerm, secondTerm));
-            }
-            _mm256_storeu_ps(sums[slot] + j, sum);
+[[gnu::target("avx")]] void windowAvx(const float* const ring, const int32_t offset, float* const sums) {
+    __m256 sum[4];
+    for (int32_t g = 0; g < 4; ++g) {
+        sum[g] = _mm256_setzero_ps();
+    }
+    for (int32_t m = 0; m < 8; ++m) {
+        const float* const window = gSynthWindow + 64 * m;
+        const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
+        const float* const second = ring + ((offset + 128 * m + 96) & (kMp3SynthRingSize - 1));
+        for (int32_t g = 0; g < 4; ++g) {
+            const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window + 8 * g), _mm256_loadu_ps(first + 8 * g));
+            const __m256 secondTerm =
+                _mm256_mul_ps(_mm256_loadu_ps(window + 32 + 8 * g), _mm256_loadu_ps(second + 8 * g));
+            sum[g] = _mm256_add_ps(sum[g], _mm256_add_ps(firstTerm, secondTerm));
         }
+    }
+    for (int32_t g = 0; g < 4; ++g) {
+        _mm256_storeu_ps(sums + 8 * g, sum[g]);
     }
 }
 #endif
@@ -1710,12 +1738,16 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
     synthesizeGranule(channel, hybrid, out + channel, header.channels);
 }
 
-void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const slots)[32], int16_t* const out,
+void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const slots)[32], int16_t* out,
                                    const int32_t stride) {
     // The 32-point transforms of four time slots at once, one to a lane; the last group has two.
-    alignas(16) float transformed[20][32];
+    // A group's blocks go into the ring before its slots are windowed: the ring holds 32 blocks,
+    // and a slot reads the 16 newest.
+    float* const ring = synthRing[channel];
+    int32_t offset = synthOffset[channel];
     static const float kSilent[32] = {};
     for (int32_t ss = 0; ss < 18; ss += 4) {
+        const int32_t count = std::min(4, 18 - ss);
         const float* const s0 = slots[ss];
         const float* const s1 = slots[ss + 1];
         const float* const s2 = ss + 2 < 18 ? slots[ss + 2] : kSilent;
@@ -1729,12 +1761,13 @@ void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const sl
         }
         Float4 x[32];
         dct2<32>(kept, x);
-        for (int32_t k = 0; k < 32; k += 4) {
-            transpose4(x + k, transformed[ss] + k, transformed[ss + 1] + k, transformed[ss + 2] + k,
-                       transformed[ss + 3] + k);
+        unfoldSlots(ring, offset, x, count);
+        for (int32_t slot = 0; slot < count; ++slot, out += 32 * stride) {
+            offset = (offset - 64) & (kMp3SynthRingSize - 1);
+            windowSlot(ring, offset, out, stride);
         }
     }
-    windowSlots(channel, transformed, 18, out, stride);
+    synthOffset[channel] = offset;
 }
 
 void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, int16_t* const out,
@@ -1743,57 +1776,56 @@ void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, 
     for (int32_t k = 0; k < 32; ++k) {
         kept[k] = keepAbove(subbands[k], kSynthesisSkip);
     }
-    float x[1][32];
-    dct2<32>(kept, x[0]);
-    windowSlots(channel, x, 1, out, stride);
+    float x[32];
+    dct2<32>(kept, x);
+    float* const ring = synthRing[channel];
+    const int32_t offset = (synthOffset[channel] - 64) & (kMp3SynthRingSize - 1);
+    synthOffset[channel] = offset;
+    unfoldSlot(x, ring + offset);
+    windowSlot(ring, offset, out, stride);
 }
 
-// The window's sums of count time slots, as samples at out, out + stride, ...
-void Mp3Decoder::windowSlots(const int32_t channel, const float (*const transformed)[32], const int32_t count,
-                             int16_t* out, const int32_t stride) {
-    float* const ring = synthRing[channel];
-    const int32_t offset = synthOffset[channel];
-    synthOffset[channel] = (offset + 960 * count) & 1023;
-    alignas(16) float sums[18][32];
+// The window's sums of the time slot whose block is at offset, as samples at out, out + stride, ...
+void Mp3Decoder::windowSlot(const float* const ring, const int32_t offset, int16_t* const out,
+                            const int32_t stride) {
+    alignas(16) float sums[32];
 #ifdef MP3_WINDOW_AVX
     if (gWindowAvx) {
-        windowAvx(ring, offset, transformed, count, sums);
+        windowAvx(ring, offset, sums);
     } else {
-        windowSse(ring, offset, transformed, count, sums);
+        windowSse(ring, offset, sums);
     }
 #elif defined(__SSE2__)
-    windowSse(ring, offset, transformed, count, sums);
+    windowSse(ring, offset, sums);
 #else
-    windowPlain(ring, offset, transformed, count, sums);
+    windowPlain(ring, offset, sums);
 #endif
-    for (int32_t slot = 0; slot < count; ++slot, out += 32 * stride) {
-        int16_t samples[32];
+    int16_t samples[32];
 #ifdef __SSE2__
-        // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
-        const __m128 scale = _mm_set1_ps(32768.0f);
-        const __m128 low = _mm_set1_ps(-32768.0f);
-        const __m128 high = _mm_set1_ps(32767.0f);
-        const __m128 half = _mm_set1_ps(0.5f);
-        const __m128 signBit = _mm_set1_ps(-0.0f);
-        for (int32_t j = 0; j < 32; j += 8) {
-            __m128i rounded[2];
-            for (int32_t h = 0; h < 2; ++h) {
-                __m128 value = _mm_mul_ps(_mm_load_ps(sums[slot] + j + 4 * h), scale);
-                value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
-                value = _mm_max_ps(_mm_min_ps(value, high), low);
-                value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
-                rounded[h] = _mm_cvttps_epi32(value);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
+    // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    for (int32_t j = 0; j < 32; j += 8) {
+        __m128i rounded[2];
+        for (int32_t h = 0; h < 2; ++h) {
+            __m128 value = _mm_mul_ps(_mm_load_ps(sums + j + 4 * h), scale);
+            value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
+            value = _mm_max_ps(_mm_min_ps(value, high), low);
+            value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
+            rounded[h] = _mm_cvttps_epi32(value);
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
+    }
 #else
-        for (int32_t j = 0; j < 32; ++j) {
-            samples[j] = toSample(sums[slot][j]);
-        }
+    for (int32_t j = 0; j < 32; ++j) {
+        samples[j] = toSample(sums[j]);
+    }
 #endif
-        for (int32_t j = 0; j < 32; ++j) {
-            out[j * stride] = samples[j];
-        }
+    for (int32_t j = 0; j < 32; ++j) {
+        out[j * stride] = samples[j];
     }
 }
 

@@ -7,6 +7,8 @@ struct SFileInfo;
 
 constexpr int32_t kMp3MaxFrameSamples = 1152;
 constexpr int32_t kMp3ReservoirSize = 4096;
+// The synthesis ring: 32 blocks of 64 entries, a time slot's block written before it is windowed.
+constexpr int32_t kMp3SynthRingSize = 2048;
 
 // Side information of one granule of one channel.
 struct SMp3GranuleInfo {
@@ -79,7 +81,7 @@ public:
     int32_t frameStart = 0;
     int32_t frameNumber = 0;
 
-    float synthRing[2][1024];
+    float synthRing[2][kMp3SynthRingSize];
     int32_t synthOffset[2] = {64, 64};
     int32_t lsfScalefacs[45];
     float overlap[2][18][32];  // by time slot, then subband
@@ -108,7 +110,7 @@ private:
     // The 18 time slots of a granule's subbands, each into 32 samples at out, out + stride, ...
     void synthesizeGranule(int32_t channel, const float (*slots)[32], int16_t* out, int32_t stride);
     void synthesize(int32_t channel, const float* subbands, int16_t* out, int32_t stride);
-    void windowSlots(int32_t channel, const float (*transformed)[32], int32_t count, int16_t* out, int32_t stride);
+    static void windowSlot(const float* ring, int32_t offset, int16_t* out, int32_t stride);
     void reportError(const char* message) const;
 
     // Layer III working state of the current frame.
