@@ -166,7 +166,8 @@ void Mp3Input::refill() {
         if (!startNextRead() && endMark < 0) {
             endMark = position + 1;
         }
-        if (copied == 0 && endMark < 0) {
+        // Rather than wait for the worker to get to the read, do it here.
+        if (copied == 0 && endMark < 0 && !finishAsyncReadHere(pendingRead)) {
             std::this_thread::yield();
         }
     }

@@ -3,8 +3,8 @@
 // game data tool makes it, a minute of signal encoded by libmp3lame at several rates, channel
 // modes and bit rates, and two Layer III writer streams with intensity stereo. Each stream is made
 // once, on first use. BM_Mp3DecoderVsMpg123 decodes each stream with both in turn, every
-// iteration, and gives the ratio of the decoder's time to libmpg123's as time_ratio, so that the
-// load of the machine weighs on both alike.
+// iteration, so that the load of the machine weighs on both alike, and gives the median over the
+// iterations of the decoder's time over libmpg123's as time_ratio.
 #include "sound/Mp3Decoder.h"
 
 #include "support/dosio.h"
@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -183,8 +184,7 @@ void BM_Mp3DecoderVsMpg123(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const SStream& s = stream(static_cast<int32_t>(state.range(0)));
     initAsyncIO();
-    double ours = 0.0;
-    double theirs = 0.0;
+    std::vector<double> ratios;
     {
         CDecoderRun decoder(s);
         CMpg123Run reference(s);
@@ -193,13 +193,16 @@ void BM_Mp3DecoderVsMpg123(benchmark::State& state) {
             decoder.run();
             const Clock::time_point middle = Clock::now();
             reference.run();
-            ours += std::chrono::duration<double>(middle - start).count();
-            theirs += std::chrono::duration<double>(Clock::now() - middle).count();
+            const double theirs = std::chrono::duration<double>(Clock::now() - middle).count();
+            ratios.push_back(std::chrono::duration<double>(middle - start).count() / std::max(theirs, 1e-9));
         }
     }
     killAsyncIO();
     state.SetLabel(s.name);
-    state.counters["time_ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t count = ratios.size();
+    state.counters["time_ratio"] =
+        count == 0 ? 0.0 : count % 2 ? ratios[count / 2] : (ratios[count / 2 - 1] + ratios[count / 2]) / 2;
 }
 BENCHMARK(BM_Mp3DecoderVsMpg123)->Apply(streamArgs)->Unit(benchmark::kMillisecond);
 
