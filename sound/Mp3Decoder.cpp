@@ -1360,6 +1360,11 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
         }
         return scale;
     };
+    // A quadruple's value (0 or 1) requantised: 1^(4/3) is 1, so the value is the band's scale
+    // made a float, or 0.
+    const auto quadValue = [](const uint32_t value, const uint32_t negative, const uint32_t scaleBits) {
+        return std::bit_cast<float>((scaleBits & (0u - value)) ^ (negative << 31));
+    };
     // negative: 0 or 1.
     const auto requantized = [](const int32_t magnitude, const uint32_t negative, const double bandScale) {
         const float value = static_cast<float>(gPow43Cache[magnitude] * bandScale);
@@ -1419,8 +1424,10 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
                     yNegative = reader.takeBit();
                 }
             }
-            xr[line] = requantized(x, xNegative, scaleAt(line));
-            xr[line + 1] = requantized(y, yNegative, scaleAt(line + 1));
+            // Band edges are even: both lines of a pair share their band's scale.
+            const double pairScale = scaleAt(line);
+            xr[line] = requantized(x, xNegative, pairScale);
+            xr[line + 1] = requantized(y, yNegative, pairScale);
         }
     }
     const SHuffmanTable& quadTable = gHuffman[32 + info.count1TableSelect];
@@ -1435,12 +1442,23 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
         }
         const uint32_t signs = reader.peek(4);
         int32_t used = 0;
-        for (int32_t k = 0; k < 4; ++k) {
-            const uint32_t v = (static_cast<uint32_t>(value) >> (3 - k)) & 1u;
-            const uint32_t negative = v & (signs >> (3 - used));
-            used += static_cast<int32_t>(v);
-            if (line + k < 576) {
-                xr[line + k] = requantized(static_cast<int32_t>(v), negative, scaleAt(line + k));
+        if (line + 4 <= std::min(bandEnd, 576)) {
+            const uint32_t scaleBits = std::bit_cast<uint32_t>(static_cast<float>(scaleAt(line)));
+            for (int32_t k = 0; k < 4; ++k) {
+                const uint32_t v = (static_cast<uint32_t>(value) >> (3 - k)) & 1u;
+                const uint32_t negative = v & (signs >> (3 - used));
+                used += static_cast<int32_t>(v);
+                xr[line + k] = quadValue(v, negative, scaleBits);
+            }
+        } else {
+            for (int32_t k = 0; k < 4; ++k) {
+                const uint32_t v = (static_cast<uint32_t>(value) >> (3 - k)) & 1u;
+                const uint32_t negative = v & (signs >> (3 - used));
+                used += static_cast<int32_t>(v);
+                if (line + k < 576) {
+                    const float bandScale = static_cast<float>(scaleAt(line + k));
+                    xr[line + k] = quadValue(v, negative, std::bit_cast<uint32_t>(bandScale));
+                }
             }
         }
         reader.skip(used);
