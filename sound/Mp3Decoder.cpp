@@ -44,6 +44,20 @@ MP3_INLINE T broadcast(const float value) {
     return splat(value, T{});
 }
 
+// A table entry as the transform's type: the float, or its four-lane copy.
+template <typename T>
+MP3_INLINE T coefficient(const float& scalar, const Float4& lanes);
+
+template <>
+MP3_INLINE float coefficient<float>(const float& scalar, const Float4&) {
+    return scalar;
+}
+
+template <>
+MP3_INLINE Float4 coefficient<Float4>(const float&, const Float4& lanes) {
+    return lanes;
+}
+
 // The value where its magnitude is above the threshold, else 0 (also for NaN).
 MP3_INLINE float keepAbove(const float value, const float threshold) {
     return std::fabs(value) > threshold ? value : 0.0f;
@@ -162,6 +176,22 @@ double gPow43Cache[kMaxQuantized + 1];  // i^(4/3)
 float gIntensityMpeg1[16][2];
 float gIntensityLsf[2][64][2];
 
+// The transforms' tables again, each entry in all four lanes, for the transforms that run four
+// at once.
+struct SLaneTables {
+    Float4 dctHalf32[16];
+    Float4 dctHalf16[8];
+    Float4 dctHalf8[4];
+    Float4 dctHalf4[2];
+    Float4 dctHalf2[1];
+    Float4 dct4Prescale[18];
+    Float4 dctHalf18[9];
+    Float4 dct9[9][4];
+    Float4 shortCos[12][6];
+    Float4 imdctWindow[4][36];
+};
+SLaneTables gLanes;
+
 char gStreamName[256] = "";
 #ifdef MP3_WINDOW_AVX
 bool gWindowAvx = false;
@@ -263,6 +293,21 @@ void buildTables() {
             gIntensityLsf[scale][i][1] = static_cast<float>(right);
         }
     }
+    const auto spread = [](const float* const from, Float4* const to, const int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            to[i] = broadcast<Float4>(from[i]);
+        }
+    };
+    spread(gDctHalf32, gLanes.dctHalf32, 16);
+    spread(gDctHalf16, gLanes.dctHalf16, 8);
+    spread(gDctHalf8, gLanes.dctHalf8, 4);
+    spread(gDctHalf4, gLanes.dctHalf4, 2);
+    spread(gDctHalf2, gLanes.dctHalf2, 1);
+    spread(gDct4Prescale, gLanes.dct4Prescale, 18);
+    spread(gDctHalf18, gLanes.dctHalf18, 9);
+    spread(gDct9[0], gLanes.dct9[0], 9 * 4);
+    spread(gShortCos[0], gLanes.shortCos[0], 12 * 6);
+    spread(gImdctWindow[0], gLanes.imdctWindow[0], 4 * 36);
 #ifdef MP3_WINDOW_AVX
     gWindowAvx = __builtin_cpu_supports("avx");
 #endif
@@ -409,15 +454,31 @@ const float* dctHalving() {
     }
 }
 
+template <int32_t N>
+const Float4* dctHalvingLanes() {
+    if constexpr (N == 32) {
+        return gLanes.dctHalf32;
+    } else if constexpr (N == 16) {
+        return gLanes.dctHalf16;
+    } else if constexpr (N == 8) {
+        return gLanes.dctHalf8;
+    } else if constexpr (N == 4) {
+        return gLanes.dctHalf4;
+    } else {
+        return gLanes.dctHalf2;
+    }
+}
+
 template <int32_t N, typename T>
 MP3_INLINE void dct2(T* const x, T* const out) {
     constexpr int32_t kHalf = N / 2;
     const float* const halving = dctHalving<N>();
+    const Float4* const halvingLanes = dctHalvingLanes<N>();
     T sums[kHalf];
     T differences[kHalf];
     for (int32_t n = 0; n < kHalf; ++n) {
         sums[n] = x[n] + x[N - 1 - n];
-        differences[n] = (x[n] - x[N - 1 - n]) * broadcast<T>(halving[n]);
+        differences[n] = (x[n] - x[N - 1 - n]) * coefficient<T>(halving[n], halvingLanes[n]);
     }
     T even[kHalf];
     T odd[kHalf];
@@ -444,14 +505,16 @@ MP3_INLINE void dct9(const T* const x, T* const out) {
     static const float kMiddle[5] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f};  // cos(pi k / 2), k even
     for (int32_t k = 0; k < 9; k += 2) {
         const float* const cosines = gDct9[k];
-        out[k] = sums[0] * broadcast<T>(cosines[0]) + sums[1] * broadcast<T>(cosines[1]) +
-                 sums[2] * broadcast<T>(cosines[2]) + sums[3] * broadcast<T>(cosines[3]) +
+        const Float4* const lanes = gLanes.dct9[k];
+        out[k] = sums[0] * coefficient<T>(cosines[0], lanes[0]) + sums[1] * coefficient<T>(cosines[1], lanes[1]) +
+                 sums[2] * coefficient<T>(cosines[2], lanes[2]) + sums[3] * coefficient<T>(cosines[3], lanes[3]) +
                  x[4] * broadcast<T>(kMiddle[k / 2]);
     }
     for (int32_t k = 1; k < 9; k += 2) {
         const float* const cosines = gDct9[k];
-        out[k] = differences[0] * broadcast<T>(cosines[0]) + differences[1] * broadcast<T>(cosines[1]) +
-                 differences[2] * broadcast<T>(cosines[2]) + differences[3] * broadcast<T>(cosines[3]);
+        const Float4* const lanes = gLanes.dct9[k];
+        out[k] = differences[0] * coefficient<T>(cosines[0], lanes[0]) + differences[1] * coefficient<T>(cosines[1], lanes[1]) +
+                 differences[2] * coefficient<T>(cosines[2], lanes[2]) + differences[3] * coefficient<T>(cosines[3], lanes[3]);
     }
 }
 
@@ -462,10 +525,10 @@ MP3_INLINE void dct4of18(const T* const x, T* const c) {
     T sums[9];
     T differences[9];
     for (int32_t n = 0; n < 9; ++n) {
-        const T low = x[n] * broadcast<T>(gDct4Prescale[n]);
-        const T high = x[17 - n] * broadcast<T>(gDct4Prescale[17 - n]);
+        const T low = x[n] * coefficient<T>(gDct4Prescale[n], gLanes.dct4Prescale[n]);
+        const T high = x[17 - n] * coefficient<T>(gDct4Prescale[17 - n], gLanes.dct4Prescale[17 - n]);
         sums[n] = low + high;
-        differences[n] = (low - high) * broadcast<T>(gDctHalf18[n]);
+        differences[n] = (low - high) * coefficient<T>(gDctHalf18[n], gLanes.dctHalf18[n]);
     }
     T even[9];
     T odd[9];
@@ -1706,9 +1769,9 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
                 for (int32_t p = 0; p < 12; ++p) {
                     Float4 sum = broadcast<Float4>(0.0f);
                     for (int32_t m = 0; m < 6; ++m) {
-                        sum += spread[w + 3 * m] * broadcast<Float4>(gShortCos[p][m]);
+                        sum += spread[w + 3 * m] * gLanes.shortCos[p][m];
                     }
-                    raw[6 * w + p + 6] += sum * broadcast<Float4>(gImdctWindow[2][p]);
+                    raw[6 * w + p + 6] += sum * gLanes.imdctWindow[2][p];
                 }
             }
         } else if (shortBlock) {
@@ -1733,7 +1796,7 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
         } else {
             // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
             // -c[26 - p], then -c[p - 27].
-            const float* const window = gImdctWindow[info.windowSwitching ? info.blockType : 0];
+            const Float4* const window = gLanes.imdctWindow[info.windowSwitching ? info.blockType : 0];
             Float4 kept[18];
             gatherSubbands(in, kept);
             for (int32_t m = 0; m < 18; ++m) {
@@ -1742,13 +1805,13 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
             Float4 c[18];
             dct4of18(kept, c);
             for (int32_t p = 0; p < 9; ++p) {
-                raw[p] = c[p + 9] * broadcast<Float4>(window[p]);
+                raw[p] = c[p + 9] * window[p];
             }
             for (int32_t p = 9; p < 27; ++p) {
-                raw[p] = -c[26 - p] * broadcast<Float4>(window[p]);
+                raw[p] = -c[26 - p] * window[p];
             }
             for (int32_t p = 27; p < 36; ++p) {
-                raw[p] = -c[p - 27] * broadcast<Float4>(window[p]);
+                raw[p] = -c[p - 27] * window[p];
             }
         }
         overlapAdd(sb, raw);
