@@ -476,6 +476,7 @@ MP3_INLINE void dct2(T* const x, T* const out) {
     const Float4* const halvingLanes = dctHalvingLanes<N>();
     T sums[kHalf];
     T differences[kHalf];
+#pragma GCC unroll 16
     for (int32_t n = 0; n < kHalf; ++n) {
         sums[n] = x[n] + x[N - 1 - n];
         differences[n] = (x[n] - x[N - 1 - n]) * coefficient<T>(halving[n], halvingLanes[n]);
@@ -484,6 +485,7 @@ MP3_INLINE void dct2(T* const x, T* const out) {
     T odd[kHalf];
     dct2<kHalf, T>(sums, even);
     dct2<kHalf, T>(differences, odd);
+#pragma GCC unroll 16
     for (int32_t k = 0; k < kHalf - 1; ++k) {
         out[2 * k] = even[k];
         out[2 * k + 1] = odd[k] + odd[k + 1];
@@ -1765,9 +1767,12 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
             std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
             Float4 spread[18];
             gatherSubbands(in, spread);
+            // Unrolled whole: the loop counting costs as much as the sums.
             for (int32_t w = 0; w < 3; ++w) {
+#pragma GCC unroll 12
                 for (int32_t p = 0; p < 12; ++p) {
                     Float4 sum = broadcast<Float4>(0.0f);
+#pragma GCC unroll 6
                     for (int32_t m = 0; m < 6; ++m) {
                         sum += spread[w + 3 * m] * gLanes.shortCos[p][m];
                     }
