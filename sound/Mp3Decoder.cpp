@@ -669,6 +669,23 @@ MP3_INLINE int16_t toSample(const float sum) {
 }
 #endif
 
+// A granule's 576 samples of each channel, left and right in turn.
+void interleave(const int16_t* const left, const int16_t* const right, int16_t* const out) {
+#ifdef __SSE2__
+    for (int32_t i = 0; i < 576; i += 8) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+    }
+#else
+    for (int32_t i = 0; i < 576; ++i) {
+        out[2 * i] = left[i];
+        out[2 * i + 1] = right[i];
+    }
+#endif
+}
+
 SMp3Header parseHeader(const uint32_t word) {
     SMp3Header header;
     header.lsf = ((word >> 19) & 1u) ? 0 : 1;
@@ -756,6 +773,7 @@ Mp3Decoder::Mp3Decoder() {
     std::memset(lsfScalefacs, 0, sizeof(lsfScalefacs));
     std::memset(overlap, 0, sizeof(overlap));
     std::memset(spectrum, 0, sizeof(spectrum));
+    std::memset(channelPcm, 0, sizeof(channelPcm));
 }
 
 Mp3Decoder::~Mp3Decoder() {
@@ -1821,7 +1839,7 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
         }
         overlapAdd(sb, raw);
     }
-    synthesizeGranule(channel, hybrid, out + channel, header.channels);
+    synthesizeGranule(channel, hybrid, out, 1);
 }
 
 void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const slots)[32], int16_t* out,
@@ -1910,6 +1928,10 @@ void Mp3Decoder::windowSlot(const float* const ring, const int32_t offset, int16
         samples[j] = toSample(sums[j]);
     }
 #endif
+    if (stride == 1) {
+        std::memcpy(out, samples, sizeof(samples));
+        return;
+    }
     for (int32_t j = 0; j < 32; ++j) {
         out[j * stride] = samples[j];
     }
@@ -1924,8 +1946,22 @@ int32_t Mp3Decoder::decodeLayer3(int16_t* const out, const SMp3Header& header) {
     const int32_t sideBytes = header.lsf ? (channelCount == 1 ? 9 : 17) : (channelCount == 1 ? 17 : 32);
     const int32_t frameBytes = (header.lsf ? 72000 : 144000) * header.bitRate / header.sampleRate + header.padding;
     const int32_t mainBytes = std::max(0, frameBytes - 4 - (header.protection ? 0 : 2) - sideBytes);
-    for (int32_t i = 0; i < mainBytes; ++i) {
-        hputbuf(input.takeByte(), 8);
+    for (int32_t left = mainBytes; left > 0;) {
+        // Whole bytes inside the bit buffer are copied in runs; the rest go through takeByte.
+        const int32_t run = std::min(left, input.wholeBytesAhead());
+        if (run == 0) {
+            hputbuf(input.takeByte(), 8);
+            --left;
+            continue;
+        }
+        const uint8_t* const from = input.bitBuffer + input.byteIndex - 1;
+        for (int32_t i = 0; i < run; ++i) {
+            reservoir[(reservoirWritten + i) & (kMp3ReservoirSize - 1)] = from[-i];
+        }
+        input.skipWholeBytes(run);
+        reservoirWritten += run;
+        peekByte = -1;
+        left -= run;
     }
     const int32_t misaligned = static_cast<int32_t>(reservoirBitsTaken % 8);
     if (misaligned != 0) {
@@ -1980,8 +2016,14 @@ int32_t Mp3Decoder::decodeLayer3(int16_t* const out, const SMp3Header& header) {
         if (channelCount == 2) {
             processStereo(header, gr);
         }
-        for (int32_t ch = 0; ch < channelCount; ++ch) {
-            hybridSynthesis(header, gr, ch, out + gr * 576 * channelCount);
+        int16_t* const granuleOut = out + gr * 576 * channelCount;
+        if (channelCount == 1) {
+            hybridSynthesis(header, gr, 0, granuleOut);
+        } else {
+            // Each channel's samples in a row of their own, then interleaved.
+            hybridSynthesis(header, gr, 0, channelPcm[0]);
+            hybridSynthesis(header, gr, 1, channelPcm[1]);
+            interleave(channelPcm[0], channelPcm[1], granuleOut);
         }
     }
     return samples;

@@ -106,6 +106,7 @@ private:
     // The granule's lines, requantised, into its spectrum; false for a code that is not in its table.
     bool decodeHuffman(const SMp3Header& header, int32_t granule, int32_t channel, int64_t partEnd);
     void processStereo(const SMp3Header& header, int32_t granule);
+    // One channel's granule into 576 samples at out.
     void hybridSynthesis(const SMp3Header& header, int32_t granule, int32_t channel, int16_t* out);
     // The 18 time slots of a granule's subbands, each into 32 samples at out, out + stride, ...
     void synthesizeGranule(int32_t channel, const float (*slots)[32], int16_t* out, int32_t stride);
@@ -125,5 +126,6 @@ private:
     int32_t intensityLimitShort[13][3] = {};
     int32_t nonzeroEnd[2] = {0, 0};
     float spectrum[2][576];
+    int16_t channelPcm[2][576];  // a stereo granule's samples before they are interleaved
     int32_t frameRate = 0;  // sampling-frequency index of the current frame
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include "support/dosio.h"
 
+#include <algorithm>
 #include <cstdint>
 
 constexpr int32_t kMp3BitBufferSize = 65536;
@@ -54,6 +55,18 @@ struct Mp3Input {
             return bitBuffer[byteIndex];
         }
         return takeBits(8);
+    }
+    // How many whole bytes takeByte would hand out from the bit buffer before it needs more.
+    int32_t wholeBytesAhead() const {
+        if (bitIndex != 0 || endOfStream) {
+            return 0;
+        }
+        return std::max(0, byteIndex - std::max(4, endMark));
+    }
+    // Takes count of those bytes (bitBuffer[byteIndex - 1] down) at once.
+    void skipWholeBytes(const int32_t count) {
+        byteIndex -= count;
+        bitsTaken += 8 * static_cast<int64_t>(count);
     }
     // Searches byte-aligned for twelve 1 bits followed by a header the check accepts; the header is
     // taken and kept in syncWord. False at the end of the stream.
