@@ -173,6 +173,9 @@ float gAliasCs[8];
 float gAliasCa[8];
 double gPow2Cache[200];                // 2^(-i/4)
 double gPow43Cache[kMaxQuantized + 1];  // i^(4/3)
+// The sign bits of a quadruple: by its 4-bit value and the next 4 bits, which of v w x y are
+// negative (v highest); each value that is not 0 takes the next sign bit.
+uint8_t gQuadSigns[16][16];
 float gIntensityMpeg1[16][2];
 float gIntensityLsf[2][64][2];
 
@@ -273,6 +276,18 @@ void buildTables() {
     }
     for (int32_t i = 0; i <= kMaxQuantized; ++i) {
         gPow43Cache[i] = std::pow(static_cast<double>(i), 4.0 / 3.0);
+    }
+    for (uint32_t value = 0; value < 16; ++value) {
+        for (uint32_t signs = 0; signs < 16; ++signs) {
+            uint32_t negative = 0;
+            int32_t used = 0;
+            for (int32_t k = 0; k < 4; ++k) {
+                const uint32_t v = (value >> (3 - k)) & 1u;
+                negative |= (v & (signs >> (3 - used))) << (3 - k);
+                used += static_cast<int32_t>(v);
+            }
+            gQuadSigns[value][signs] = static_cast<uint8_t>(negative);
+        }
     }
     for (int32_t i = 0; i < 16; ++i) {
         const double ratio = std::tan(i * kPi / 12);
@@ -1523,28 +1538,21 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
             reportError("Illegal Huffman code in data.");
             return false;
         }
-        const uint32_t signs = reader.peek(4);
-        int32_t used = 0;
+        const uint32_t bits = static_cast<uint32_t>(value) & 15u;
+        const uint32_t negatives = gQuadSigns[bits][reader.peek(4)];
         if (line + 4 <= std::min(bandEnd, 576)) {
             const uint32_t scaleBits = std::bit_cast<uint32_t>(static_cast<float>(scaleAt(line)));
             for (int32_t k = 0; k < 4; ++k) {
-                const uint32_t v = (static_cast<uint32_t>(value) >> (3 - k)) & 1u;
-                const uint32_t negative = v & (signs >> (3 - used));
-                used += static_cast<int32_t>(v);
-                xr[line + k] = quadValue(v, negative, scaleBits);
+                xr[line + k] = quadValue((bits >> (3 - k)) & 1u, (negatives >> (3 - k)) & 1u, scaleBits);
             }
         } else {
-            for (int32_t k = 0; k < 4; ++k) {
-                const uint32_t v = (static_cast<uint32_t>(value) >> (3 - k)) & 1u;
-                const uint32_t negative = v & (signs >> (3 - used));
-                used += static_cast<int32_t>(v);
-                if (line + k < 576) {
-                    const float bandScale = static_cast<float>(scaleAt(line + k));
-                    xr[line + k] = quadValue(v, negative, std::bit_cast<uint32_t>(bandScale));
-                }
+            for (int32_t k = 0; k < 4 && line + k < 576; ++k) {
+                const float bandScale = static_cast<float>(scaleAt(line + k));
+                xr[line + k] =
+                    quadValue((bits >> (3 - k)) & 1u, (negatives >> (3 - k)) & 1u, std::bit_cast<uint32_t>(bandScale));
             }
         }
-        reader.skip(used);
+        reader.skip(std::popcount(bits));
         line += 4;
         quadDecoded = true;
     }
@@ -1568,7 +1576,15 @@ void Mp3Decoder::processStereo(const SMp3Header& header, const int32_t granule) 
     float* const right = spectrum[1];
     if (!intensity) {
         const int32_t stop = std::max(nonzeroEnd[0], nonzeroEnd[1]);
-        for (int32_t i = 0; i < stop; ++i) {
+        const Float4 factor = broadcast<Float4>(kMidSide);
+        int32_t i = 0;
+        for (; i + 4 <= stop; i += 4) {
+            const Float4 a = load4(left + i);
+            const Float4 b = load4(right + i);
+            store4(left + i, (a + b) * factor);
+            store4(right + i, (a - b) * factor);
+        }
+        for (; i < stop; ++i) {
             const float a = left[i];
             const float b = right[i];
             left[i] = (a + b) * kMidSide;
