@@ -620,10 +620,12 @@ void windowSse(const float* const ring, const int32_t offset, float* const sums)
     for (int32_t g = 0; g < 8; ++g) {
         sum[g] = _mm_setzero_ps();
     }
+#pragma GCC unroll 8
     for (int32_t m = 0; m < 8; ++m) {
         const float* const window = gSynthWindow + 64 * m;
         const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
         const float* const second = ring + ((offset + 128 * m + 96) & (kMp3SynthRingSize - 1));
+#pragma GCC unroll 8
         for (int32_t g = 0; g < 8; ++g) {
             const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window + 4 * g), _mm_loadu_ps(first + 4 * g));
             const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32 + 4 * g), _mm_loadu_ps(second + 4 * g));
@@ -639,6 +641,7 @@ void windowPlain(const float* const ring, const int32_t offset, float* const sum
     for (int32_t j = 0; j < 32; ++j) {
         sums[j] = 0.0f;
     }
+#pragma GCC unroll 8
     for (int32_t m = 0; m < 8; ++m) {
         const float* const window = gSynthWindow + 64 * m;
         const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
@@ -658,10 +661,12 @@ void windowPlain(const float* const ring, const int32_t offset, float* const sum
     for (int32_t g = 0; g < 4; ++g) {
         sum[g] = _mm256_setzero_ps();
     }
+#pragma GCC unroll 8
     for (int32_t m = 0; m < 8; ++m) {
         const float* const window = gSynthWindow + 64 * m;
         const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
         const float* const second = ring + ((offset + 128 * m + 96) & (kMp3SynthRingSize - 1));
+#pragma GCC unroll 4
         for (int32_t g = 0; g < 4; ++g) {
             const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window + 8 * g), _mm256_loadu_ps(first + 8 * g));
             const __m256 secondTerm =
@@ -1971,8 +1976,11 @@ int32_t Mp3Decoder::decodeLayer3(int16_t* const out, const SMp3Header& header) {
             continue;
         }
         const uint8_t* const from = input.bitBuffer + input.byteIndex - 1;
-        for (int32_t i = 0; i < run; ++i) {
-            reservoir[(reservoirWritten + i) & (kMp3ReservoirSize - 1)] = from[-i];
+        for (int32_t done = 0; done < run;) {
+            const int32_t at = (reservoirWritten + done) & (kMp3ReservoirSize - 1);
+            const int32_t piece = std::min(run - done, kMp3ReservoirSize - at);
+            copyBytesReversed(reservoir + at, from - done, piece);
+            done += piece;
         }
         input.skipWholeBytes(run);
         reservoirWritten += run;

@@ -3,8 +3,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 constexpr int32_t kMp3BitBufferSize = 65536;
+
+// to[i] = fromLast[-i] for count bytes, eight at a time through a byte swap.
+inline void copyBytesReversed(uint8_t* const to, const uint8_t* const fromLast, const int32_t count) {
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, fromLast - i - 7, sizeof(word));
+        word = __builtin_bswap64(word);
+        std::memcpy(to + i, &word, sizeof(word));
+    }
+    for (; i < count; ++i) {
+        to[i] = fromLast[-i];
+    }
+}
 constexpr int32_t kMp3ReadBufferSize = 65536;
 
 // The byte reader of one MPEG audio stream: the file arrives through asynchronous reads into two
