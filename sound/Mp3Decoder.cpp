@@ -520,6 +520,7 @@ MP3_INLINE void dct9(const T* const x, T* const out) {
         differences[n] = x[n] - x[8 - n];
     }
     static const float kMiddle[5] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f};  // cos(pi k / 2), k even
+#pragma GCC unroll 18
     for (int32_t k = 0; k < 9; k += 2) {
         const float* const cosines = gDct9[k];
         const Float4* const lanes = gLanes.dct9[k];
@@ -527,6 +528,7 @@ MP3_INLINE void dct9(const T* const x, T* const out) {
                  sums[2] * coefficient<T>(cosines[2], lanes[2]) + sums[3] * coefficient<T>(cosines[3], lanes[3]) +
                  x[4] * broadcast<T>(kMiddle[k / 2]);
     }
+#pragma GCC unroll 18
     for (int32_t k = 1; k < 9; k += 2) {
         const float* const cosines = gDct9[k];
         const Float4* const lanes = gLanes.dct9[k];
@@ -541,6 +543,7 @@ template <typename T>
 MP3_INLINE void dct4of18(const T* const x, T* const c) {
     T sums[9];
     T differences[9];
+#pragma GCC unroll 18
     for (int32_t n = 0; n < 9; ++n) {
         const T low = x[n] * coefficient<T>(gDct4Prescale[n], gLanes.dct4Prescale[n]);
         const T high = x[17 - n] * coefficient<T>(gDct4Prescale[17 - n], gLanes.dct4Prescale[17 - n]);
@@ -552,6 +555,7 @@ MP3_INLINE void dct4of18(const T* const x, T* const c) {
     dct9(sums, even);
     dct9(differences, odd);
     T d[19];
+#pragma GCC unroll 18
     for (int32_t k = 0; k < 8; ++k) {
         d[2 * k] = even[k];
         d[2 * k + 1] = odd[k] + odd[k + 1];
@@ -559,6 +563,7 @@ MP3_INLINE void dct4of18(const T* const x, T* const c) {
     d[16] = even[8];
     d[17] = odd[8];
     d[18] = broadcast<T>(0.0f);
+#pragma GCC unroll 18
     for (int32_t k = 0; k < 18; ++k) {
         c[k] = d[k] + d[k + 1];
     }
@@ -1557,7 +1562,9 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
                     quadValue((bits >> (3 - k)) & 1u, (negatives >> (3 - k)) & 1u, std::bit_cast<uint32_t>(bandScale));
             }
         }
-        reader.skip(std::popcount(bits));
+        // One sign bit for each value that is not 0.
+        static constexpr int8_t kSignBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+        reader.skip(kSignBits[bits]);
         line += 4;
         quadDecoded = true;
     }
@@ -1788,10 +1795,12 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
     // odd subbands have their odd time slots negated.
     const auto overlapAdd = [&](const int32_t sb, const Float4* const raw) {
         const Float4 oddSign = {1.0f, -1.0f, 1.0f, -1.0f};
+#pragma GCC unroll 18
         for (int32_t i = 0; i < 18; i += 2) {
             store4(hybrid[i] + sb, raw[i] + load4(previous[i] + sb));
             store4(hybrid[i + 1] + sb, (raw[i + 1] + load4(previous[i + 1] + sb)) * oddSign);
         }
+#pragma GCC unroll 18
         for (int32_t i = 0; i < 18; ++i) {
             store4(previous[i] + sb, raw[i + 18]);
         }
@@ -1843,17 +1852,21 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
             const Float4* const window = gLanes.imdctWindow[info.windowSwitching ? info.blockType : 0];
             Float4 kept[18];
             gatherSubbands(in, kept);
+#pragma GCC unroll 18
             for (int32_t m = 0; m < 18; ++m) {
                 kept[m] = keepAbove(kept[m], kImdctSkip);
             }
             Float4 c[18];
             dct4of18(kept, c);
+#pragma GCC unroll 18
             for (int32_t p = 0; p < 9; ++p) {
                 raw[p] = c[p + 9] * window[p];
             }
+#pragma GCC unroll 18
             for (int32_t p = 9; p < 27; ++p) {
                 raw[p] = -c[26 - p] * window[p];
             }
+#pragma GCC unroll 18
             for (int32_t p = 27; p < 36; ++p) {
                 raw[p] = -c[p - 27] * window[p];
             }
@@ -1881,6 +1894,7 @@ void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const sl
         for (int32_t k = 0; k < 32; k += 4) {
             transpose4(s0 + k, s1 + k, s2 + k, s3 + k, kept + k);
         }
+#pragma GCC unroll 18
         for (int32_t k = 0; k < 32; ++k) {
             kept[k] = keepAbove(kept[k], kSynthesisSkip);
         }
