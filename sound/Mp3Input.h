@@ -6,6 +6,7 @@
 #include <cstring>
 
 constexpr int32_t kMp3BitBufferSize = 65536;
+constexpr int32_t kMp3ReadBufferSize = 65536;
 
 // to[i] = fromLast[-i] for count bytes, eight at a time through a byte swap.
 inline void copyBytesReversed(uint8_t* const to, const uint8_t* const fromLast, const int32_t count) {
@@ -20,7 +21,6 @@ inline void copyBytesReversed(uint8_t* const to, const uint8_t* const fromLast, 
         to[i] = fromLast[-i];
     }
 }
-constexpr int32_t kMp3ReadBufferSize = 65536;
 
 // The byte reader of one MPEG audio stream: the file arrives through asynchronous reads into two
 // read buffers, is copied into the bit buffer and taken from there bit by bit, the bit buffer

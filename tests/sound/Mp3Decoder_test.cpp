@@ -855,6 +855,10 @@ const SPinnedDecode kPinnedDecodes[] = {
     {kMp3IntensityShort, 0xE39EE2179E506FD0ull, 0xF18E0FF3E279C981ull, 2644992},
 };
 
+void PrintTo(const SPinnedDecode& pinned, std::ostream* os) {
+    *os << mp3MeasuredStreamName(pinned.stream);
+}
+
 class Mp3PinnedTest : public Mp3DecoderTest, public ::testing::WithParamInterface<SPinnedDecode> {};
 
 TEST_P(Mp3PinnedTest, DecodesTheMeasuredStreamBitForBit) {
