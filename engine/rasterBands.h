@@ -4,10 +4,10 @@
 struct SWorkVertex;
 
 // Software triangles and polygons drawn by several threads at once: the frame's rows are taken in
-// bands by the threads, and a thread draws the list's triangles (or the polygon) that reach its band
-// clipped to it, so each row
-// is drawn by one thread in the list's order and comes out as if drawn by one thread. The threads
-// are chosen from the list's work and from how the machine lately kept up.
+// bands by the threads, and a thread draws the list's triangles (or the polygon) that reach its
+// band clipped to it, so each row is drawn by one thread in the list's order and comes out as if
+// drawn by one thread. The threads are chosen from the list's work and from how the machine lately
+// kept up.
 
 // Draws the triangles in order as CMini3D::rasterTriangle would; triangles with an index past
 // count are left out. The drawing state must not change until it returns.
