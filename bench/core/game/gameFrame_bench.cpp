@@ -304,19 +304,27 @@ void BM_ActFirstRoom(benchmark::State& state, const SBenchMission& mission, cons
     runMissionFrames(state, mission, kind);
 }
 
+void clearAndPresent() {
+    CMini3D::beginScene();
+    CMini3D::clear(kClearColour | kClearDepth);
+    CMini3D::endScene();
+    CMini3D::present();
+}
+
 // The screen cleared, the scene begun and ended, and the frame presented, as the game does after a
-// mission.
+// mission. As for the game's frames, the screen's first frames (its first present sets up the
+// window's surface) are not measured.
 void BM_ClearAndPresent(benchmark::State& state, const EScreen kind) {
     const BenchScreen screen(kind);
     if (!screen.ready) {
         state.SkipWithError(screen.error);
         return;
     }
+    for (int32_t frame = 0; frame < kWarmUpFrames; ++frame) {
+        clearAndPresent();
+    }
     for (auto _ : state) {
-        CMini3D::beginScene();
-        CMini3D::clear(kClearColour | kClearDepth);
-        CMini3D::endScene();
-        CMini3D::present();
+        clearAndPresent();
     }
 }
 
