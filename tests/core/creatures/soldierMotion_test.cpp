@@ -696,9 +696,9 @@ TEST_F(SoldierMotionTest, EveryFlyingStrikeOfTheSsTroopsHurts) {
             const int32_t chosen = selected(s, 1);
             ASSERT_GE(chosen, 143);
             ASSERT_LE(chosen, 145);
-            // Where it lands.
+            // Where it lands, halfway through its strike window.
             TestVictim& her = prey<TestVictim>(s.position);
-            s.motion.setMotion(chosen, 3.0f);
+            s.motion.setMotion(chosen, 1.5f * creaturerig::kSoldierStrikePhaseStep);
             s.handleMotionState(chosen, kFrame);
             ASSERT_EQ(her.blows.size(), 1u) << chosen;
             EXPECT_GE(her.blows[0].amount, 220.0f) << chosen;
