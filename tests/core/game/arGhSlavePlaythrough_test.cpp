@@ -55,8 +55,13 @@ CRouteBuilder campRoute() {
     r.run(11);
     r.turn(23, 1.0f);
     r.run(44);
-    // Blows at the slave guard, who follows her.
+    // The slave guard follows her at a distance, shooting: she turns on him and cuts him down,
+    // then goes on north.
+    r.turn(45, 1.0f);
+    r.run(17);
     strikes(r, 8);
+    r.turn(45, 1.0f);
+    r.run(17);
     // Through the opened gate, shots and blows in the pens, on across the quarry.
     r.run(25);
     for (int32_t i = 0; i < 8; ++i) {
