@@ -119,10 +119,6 @@ public:
         kButtonPounce = 12,
     };
 
-    static constexpr int32_t kGoalUnEvading = 14;
-    static constexpr int32_t kGoalComeToAssistance = 17;
-    static constexpr int32_t kGoalPlayingDead = 19;
-
     // The soldier being infested or ridden; empty once he is gone.
     SActorHandle host;
     // Sits inside the host's head; the frame keeps it there.

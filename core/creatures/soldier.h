@@ -131,9 +131,6 @@ public:
     static constexpr float kBoneDissolveTime = 1.5f;
     static constexpr int32_t kMountTypeCount = 4;
     static constexpr int32_t kCarryHandCount = 3;
-    // The soldier type the jetpack troops have; it may use flying path cells.
-    static constexpr int32_t kTypeJetpack = 6;
-    static constexpr int32_t kTypeDiseased = 10;
 
     int32_t soldierParts[kPartCount];
     // Legacy properties of class versions below 11.
@@ -354,11 +351,6 @@ public:
 
     // ---- dispositions, signals, weapon search, goal bookkeeping and shooting (core/creatures/
     // soldierSignals.cpp, soldierGoals.cpp, soldierDestination.cpp, soldierSteer.cpp, soldierCombat.cpp) ----
-    // The speech categories the goal choice plays.
-    static constexpr int32_t kSpeechAlert = 3;
-    static constexpr int32_t kSpeechAlertResponse = 4;
-    static constexpr int32_t kSpeechHurtResponse = 10;
-    static constexpr int32_t kSpeechPanic = 15;
     // Holds a machine gun (types 6, 12, 30): crouches and keeps its place.
     uint8_t holdingHeavyGun = 0;
     // What the soldier fled or retreated from.

@@ -3,6 +3,7 @@
 #include "TestActors.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
 #include "support/CInStreamMemory.h"
@@ -139,7 +140,7 @@ TEST_F(DaemiteClusterTest, StruckUntilNoAimPartIsLeftItDies) {
 TEST_F(DaemiteClusterTest, FeedModesWhileAlive) {
     CDaemiteCluster& c = cluster();
     EXPECT_EQ(c.feedMode(), 21);
-    c.goal = CDaemite::kGoalPlayingDead;
+    c.goal = kGoalPlayingDead;
     EXPECT_EQ(c.feedMode(), 22);
 }
 

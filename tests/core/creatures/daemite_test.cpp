@@ -3,6 +3,7 @@
 #include "TestActors.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
@@ -390,7 +391,7 @@ TEST_F(DaemiteTest, BrokenMoralePlaysDeadWhileWholeAndReactsOtherwise) {
         bool whole;
         int32_t goal;
     };
-    for (const Row& row : {Row{true, D::kGoalPlayingDead}, Row{false, kGoalRelaxed}}) {
+    for (const Row& row : {Row{true, kGoalPlayingDead}, Row{false, kGoalRelaxed}}) {
         CDaemite& d = daemite();
         if (!row.whole) {
             cut(d, D::kPartL4Arm);
@@ -482,12 +483,12 @@ TEST_F(DaemiteTest, PlayingDeadGetsUpOnlyWhenTheVictimLeavesOrTheTimeRunsOut) {
         TestVictim& victim = prey<TestVictim>({32.0f, 0.0f, 10.0f + row.victimDistance});
         victim.hitPoints = 1000.0f;
         d.victimInfo.victim = &victim;
-        d.goal = D::kGoalPlayingDead;
+        d.goal = kGoalPlayingDead;
         putInState(d, 42);
         d.playDeadTimer = row.timer;
         d.process(1.0f / 30.0f);
         EXPECT_EQ(d.currentState() == 44, row.getsUp) << row.victimDistance << " " << row.timer;
-        EXPECT_EQ(d.goal, row.getsUp ? kGoalRelaxed : D::kGoalPlayingDead);
+        EXPECT_EQ(d.goal, row.getsUp ? kGoalRelaxed : kGoalPlayingDead);
         if (row.getsUp) {
             EXPECT_EQ(d.feedMode(), 23);
         }
