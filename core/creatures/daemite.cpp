@@ -169,21 +169,6 @@ const SCreatureClass CDaemite::kClass = {
     true,
 };
 
-int32_t enemyFeedMode(const CEnemy& enemy) {
-    switch (enemy.goal) {
-        case kGoalRetreat:
-        case kGoalFlee:
-            return 1;
-        case kGoalRelaxed:
-        case kGoalPatrol:
-            return 7;
-        case kGoalPanic:
-            return 5;
-        default:
-            return 0;
-    }
-}
-
 CDaemite::CDaemite() : CCreatureFrame(kClass) {
     motion.setModelName("daemite.dfm");
     radius = 0.9f;
@@ -255,22 +240,6 @@ bool CDaemite::isUnawareOf(CBraskActor* const other) {
         return false;
     }
     return CEnemy::isUnawareOf(other);
-}
-
-int32_t CDaemite::feedMode() {
-    // Lying and getting up count as dying, so a daemite that only plays dead is asked first.
-    const bool alive = hitPoints > 0.0f && createStatus == CREATE_LIVE;
-    const int32_t state = currentState();
-    if (alive && goal == kGoalPlayingDead) {
-        return 22;
-    }
-    if (alive && (state == 44 || state == 45 || state == 50 || state == 51)) {
-        return 23;
-    }
-    if (deathState() != 0) {
-        return enemyFeedMode(*this);
-    }
-    return 21;
 }
 
 void CDaemite::updateTimers(const float dt) {

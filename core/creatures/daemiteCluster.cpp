@@ -139,13 +139,6 @@ int32_t CDaemiteCluster::deathState() {
     return hitPoints <= 0.0f ? 1 : 0;
 }
 
-int32_t CDaemiteCluster::feedMode() {
-    if (deathState() != 0) {
-        return enemyFeedMode(*this);
-    }
-    return goal == kGoalPlayingDead ? 22 : 21;
-}
-
 void CDaemiteCluster::takeDamage(SDamageInfo& damage) {
     if (damage.serial == lastDamageSerialSeen) {
         damage.dealtAmount = 0.0f;

@@ -399,7 +399,7 @@ void CGemini::askState(const int32_t state) {
 void CGemini::countTimers(const float dt) {
     const float step = std::isfinite(dt) ? dt : 0.0f;
     for (float* const timer :
-         {&powerAttackTimer, &blockSwitchTimer, &blockHoldTimer, &discReadyTimer, &swapCooldown, &hurtTimer, &watchTimer}) {
+         {&powerAttackTimer, &blockSwitchTimer, &blockHoldTimer, &discReadyTimer, &swapCooldown, &hurtTimer}) {
         *timer = std::max(*timer - step, 0.0f);
     }
     updateAiTimers(step);

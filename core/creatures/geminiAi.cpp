@@ -147,9 +147,6 @@ void CGemini::thinkStep(const float dt) {
     clearControls();
     CCharacter* const victim = victimInfo.victim;
     if (goal == kGoalRelaxed) {
-        if (watchTimer > 0.0f && victim != nullptr) {
-            turnTowardPoint(&victim->position);
-        }
         return;
     }
     pathRequest.destination = destination;

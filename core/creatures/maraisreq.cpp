@@ -240,10 +240,6 @@ bool CMaraisreq::isUnawareOf(CBraskActor* const other) {
     return CEnemy::isUnawareOf(other);
 }
 
-int32_t CMaraisreq::feedMode() {
-    return deathState() == 0 ? 19 : 20;
-}
-
 void CMaraisreq::say(const int32_t category) {
     if (category == kSpeechAlert && randomInt(0, 9) != 0) {
         return;

@@ -264,10 +264,6 @@ bool CSoldier::turnsFaster(const int32_t type) {
     return isOneOf(type, {3, 5, 7, 8, 9});
 }
 
-bool CSoldier::breathesThroughMask(const int32_t type) {
-    return isOneOf(type, {2, 3, 6});
-}
-
 // ---------------------------------------------------------------------------------------------
 // Small shared routines
 

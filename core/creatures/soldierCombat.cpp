@@ -37,10 +37,6 @@ void CSoldier::updateAttackRange() {
     attackRange = scaled > kBareHandsRange ? scaled : kBareHandsRange;
 }
 
-CWeapon* CSoldier::weaponInHand() {
-    return getHeldWeapon(this);
-}
-
 bool CSoldier::canFireAtVictim() {
     CCharacter* const victim = victimInfo.victim;
     if (victim == nullptr || victim->onGround == 0) {

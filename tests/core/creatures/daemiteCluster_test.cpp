@@ -3,7 +3,6 @@
 #include "TestActors.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
-#include "core/characters/enemyNames.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
 #include "support/CInStreamMemory.h"
@@ -134,14 +133,6 @@ TEST_F(DaemiteClusterTest, StruckUntilNoAimPartIsLeftItDies) {
         c.process(1.0f / 30.0f);
     }
     EXPECT_FLOAT_EQ(c.hitPoints, 0.0f);
-    EXPECT_EQ(c.feedMode(), 7) << "the enemy's answer for a relaxed one";
-}
-
-TEST_F(DaemiteClusterTest, FeedModesWhileAlive) {
-    CDaemiteCluster& c = cluster();
-    EXPECT_EQ(c.feedMode(), 21);
-    c.goal = kGoalPlayingDead;
-    EXPECT_EQ(c.feedMode(), 22);
 }
 
 TEST_F(DaemiteClusterTest, ItsBlockLoadsTheModelAndMotion) {

@@ -404,7 +404,6 @@ TEST_F(DaemiteTest, BrokenMoralePlaysDeadWhileWholeAndReactsOtherwise) {
         if (row.whole) {
             EXPECT_GE(d.playDeadTimer, 15.0f);
             EXPECT_LE(d.playDeadTimer, 20.0f);
-            EXPECT_EQ(d.feedMode(), 22);
         }
     }
 }
@@ -489,21 +488,13 @@ TEST_F(DaemiteTest, PlayingDeadGetsUpOnlyWhenTheVictimLeavesOrTheTimeRunsOut) {
         d.process(1.0f / 30.0f);
         EXPECT_EQ(d.currentState() == 44, row.getsUp) << row.victimDistance << " " << row.timer;
         EXPECT_EQ(d.goal, row.getsUp ? kGoalRelaxed : kGoalPlayingDead);
-        if (row.getsUp) {
-            EXPECT_EQ(d.feedMode(), 23);
-        }
     }
 }
 
-TEST_F(DaemiteTest, FeedModesAndTheBellyWaitIsNotDrawn) {
+TEST_F(DaemiteTest, TheBellyWaitIsNotDrawn) {
     CDaemite& d = daemite();
-    EXPECT_EQ(d.feedMode(), 21);
     putInState(d, D::kStateBelly);
     EXPECT_EQ(d.render(), 0);
-    d.process(1.0f / 30.0f);
-    putInState(d, 36);
-    d.goal = kGoalRetreat;
-    EXPECT_EQ(d.feedMode(), 1) << "the enemy's answer by goal";
 }
 
 // ---------------------------------------------------------------------------------------------
