@@ -1,5 +1,6 @@
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/world/collision.h"
 #include "core/world/portal.h"
@@ -13,10 +14,6 @@
 // the controller fills their control block as the player's input would.
 
 namespace {
-
-constexpr int32_t kButtonBladeAttack = 0;
-constexpr int32_t kButtonJump = 3;
-constexpr int32_t kButtonQuickTurn = 5;
 
 constexpr int32_t kFightNone = 0;
 constexpr int32_t kFightAttack = 1;
