@@ -22,7 +22,6 @@ constexpr int32_t kFightBackFar = 3;
 constexpr int32_t kFightReposition = 4;
 
 constexpr float kFightRange = 18.0f;
-constexpr float kFightRangeSquared = 324.0f;
 constexpr float kNearRangeSquared = 36.0f;
 constexpr float kFallBackNear = 25.0f;
 constexpr float kFallBackFar = 50.0f;
@@ -103,7 +102,7 @@ int32_t CMainCharacter::steerToward(const CVector& point, const float arrival) {
         return 0;
     }
     CVector aim = point;
-    if (h >= kFightRangeSquared) {
+    if (h >= kFightRangeSq) {
         const float scale = kFightRange / std::sqrt(h);
         aim = {position.x + d.x * scale, position.y, position.z + d.z * scale};
     }
@@ -265,8 +264,8 @@ void CMainCharacter::updateScriptedFight() {
 
     if (heroType == kHeroButcheress && heroine != nullptr && heroine != this &&
         distanceSq(kClimbTop, heroine->position) < kClimbHeroineRange * kClimbHeroineRange &&
-        horizontalDistanceSq(position, kClimbTop) < kFightRangeSquared) {
-        const bool near = distanceSq(kClimbTop, position) < kFightRangeSquared;
+        horizontalDistanceSq(position, kClimbTop) < kFightRangeSq) {
+        const bool near = distanceSq(kClimbTop, position) < kFightRangeSq;
         if ((!near || onGround == 0) && position.y < kClimbTopHeight) {
             press(controls, kButtonJump);
             CVector local;
@@ -306,7 +305,7 @@ void CMainCharacter::updateScriptedFight() {
     const CVector targetAt = fightTarget->position;
     const bool busy = isFightBusyState(s);
     if (fightState == kFightAttack) {
-        if (distanceSq(position, targetAt) > kFightRangeSquared) {
+        if (distanceSq(position, targetAt) > kFightRangeSq) {
             if (!setFightState(kFightReposition) && !setFightState(kFightBackFar)) {
                 setFightState(kFightBackNear);
             }
@@ -335,7 +334,7 @@ void CMainCharacter::updateScriptedFight() {
         return;
     }
 
-    if (fightState == kFightBackNear && s != 42 && distanceSq(position, fightDestination) <= kFightRangeSquared &&
+    if (fightState == kFightBackNear && s != 42 && distanceSq(position, fightDestination) <= kFightRangeSq &&
         randomChance(kDodgeChance)) {
         if (!isAirborneState(s)) {
             // The new decision's destination test steers; the sideways jump must outlast it.

@@ -13,6 +13,12 @@ constexpr int32_t kButtonDoridOred = 6;
 constexpr int32_t kButtonModeForward = 11;
 constexpr int32_t kButtonModeReverse = 12;
 
+// ---- reaches and costs ----
+constexpr float kPowerMoveCost = 30.0f * (1.0f / 3.0f);
+constexpr float kFightRangeSq = 18.0f * 18.0f;
+constexpr float kFeedRangeSq = 6.1f * 6.1f;
+constexpr float kAimRangeSq = 85.0f * 85.0f;
+
 // ---- bodyBones entries ----
 constexpr int32_t kBoneLeftUpperArm = 3;
 constexpr int32_t kBoneRightUpperArm = 4;
