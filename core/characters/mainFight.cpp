@@ -7,6 +7,7 @@
 #include "core/world/set.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 
@@ -56,11 +57,6 @@ constexpr float kPathTolerance = 6.0f;
 void press(SCharacterControls& controls, const int32_t button) {
     controls.buttons[button].state = 1;
     controls.buttons[button].heldTime = 0.0f;
-}
-
-float distanceSq(const CVector& a, const CVector& b) {
-    const CVector d = b - a;
-    return dot(d, d);
 }
 
 float horizontalDistanceSq(const CVector& a, const CVector& b) {
@@ -263,9 +259,9 @@ void CMainCharacter::updateScriptedFight() {
     }
 
     if (heroType == kHeroButcheress && heroine != nullptr && heroine != this &&
-        distanceSq(kClimbTop, heroine->position) < kClimbHeroineRange * kClimbHeroineRange &&
+        distanceSquared(kClimbTop, heroine->position) < kClimbHeroineRange * kClimbHeroineRange &&
         horizontalDistanceSq(position, kClimbTop) < kFightRangeSq) {
-        const bool near = distanceSq(kClimbTop, position) < kFightRangeSq;
+        const bool near = distanceSquared(kClimbTop, position) < kFightRangeSq;
         if ((!near || onGround == 0) && position.y < kClimbTopHeight) {
             press(controls, kButtonJump);
             CVector local;
@@ -305,7 +301,7 @@ void CMainCharacter::updateScriptedFight() {
     const CVector targetAt = fightTarget->position;
     const bool busy = isFightBusyState(s);
     if (fightState == kFightAttack) {
-        if (distanceSq(position, targetAt) > kFightRangeSq) {
+        if (distanceSquared(position, targetAt) > kFightRangeSq) {
             if (!setFightState(kFightReposition) && !setFightState(kFightBackFar)) {
                 setFightState(kFightBackNear);
             }
@@ -334,7 +330,7 @@ void CMainCharacter::updateScriptedFight() {
         return;
     }
 
-    if (fightState == kFightBackNear && s != 42 && distanceSq(position, fightDestination) <= kFightRangeSq &&
+    if (fightState == kFightBackNear && s != 42 && distanceSquared(position, fightDestination) <= kFightRangeSq &&
         randomChance(kDodgeChance)) {
         if (!isAirborneState(s)) {
             // The new decision's destination test steers; the sideways jump must outlast it.
@@ -355,7 +351,7 @@ void CMainCharacter::updateScriptedFight() {
 
     if (abovePit) {
         if (pitPhaseStarted != 0) {
-            if (distanceSq(position, kPitPlank) < kPitPlankRange * kPitPlankRange) {
+            if (distanceSquared(position, kPitPlank) < kPitPlankRange * kPitPlankRange) {
                 if (gEventList != nullptr) {
                     gEventList->runCommands("shockPlank");
                 }
@@ -368,7 +364,7 @@ void CMainCharacter::updateScriptedFight() {
             }
             return;
         }
-        if (distanceSq(position, kPitEdge) >= kPitEdgeRange * kPitEdgeRange) {
+        if (distanceSquared(position, kPitEdge) >= kPitEdgeRange * kPitEdgeRange) {
             pathRequest.destination = kPitEdge;
             steerAlongPath(true, kPitEdgeRange);
             if (!busy && controls.forward < 0.0f) {
@@ -382,7 +378,7 @@ void CMainCharacter::updateScriptedFight() {
         }
     }
 
-    if (distanceSq(position, targetAt) < kAttackReach * kAttackReach && canSwipe(s) &&
+    if (distanceSquared(position, targetAt) < kAttackReach * kAttackReach && canSwipe(s) &&
         randomChance(kAttackReachChance)) {
         press(controls, kButtonBladeAttack);
         aiMoveChoice = 4;
@@ -391,7 +387,7 @@ void CMainCharacter::updateScriptedFight() {
     int32_t steering = 0;
     bool steered = false;
     if ((inRange(s, 0, 9) || inRange(s, 81, 83)) &&
-        distanceSq(position, fightDestination) > kPathTolerance * kPathTolerance) {
+        distanceSquared(position, fightDestination) > kPathTolerance * kPathTolerance) {
         pathRequest.destination = fightDestination;
         steering = steerAlongPath(true, kPathTolerance);
         steered = true;
