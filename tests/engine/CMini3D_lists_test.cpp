@@ -6,6 +6,7 @@
 #include "engine/texture.h"
 #include "renderers/null/vyxnull.h"
 #include "wincore/rendererBinding.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -305,7 +306,7 @@ class ListsWithoutPlainListTest : public ListsTest {
 
 TEST_F(ListsWithoutPlainListTest, RefusedBoneListWithoutPlainListIsFatal) {
     const DeathTestFolder inFolder;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     vyxnull::options().polyListBoneResult = 0;
     SVertexBone vertices[3] = {boneVertex(1), boneVertex(1), boneVertex(1)};
     EXPECT_EXIT(CMini3D::polyListBone(vertices, 3, gTriangle, 1, gIdentityBone, 1), ::testing::ExitedWithCode(1),
@@ -323,14 +324,14 @@ protected:
 
 TEST_F(ListsWithoutBackEndTest, BasisListNeedsTheBackEnd) {
     const DeathTestFolder inFolder;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(CMini3D::polyList(gBasisVertices, 3, gTriangle, 1), ::testing::ExitedWithCode(1),
                 HasSubstr("CMini3D::polyList(SVertexBasis*) - No hardware support found"));
 }
 
 TEST_F(ListsWithoutBackEndTest, SoftwareListsHoldAtMostTenThousandVertices) {
     const DeathTestFolder inFolder;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     std::vector<SVertexD3DL> many(10001);
     EXPECT_EXIT(CMini3D::polyList(many.data(), 10001, gTriangle, 1), ::testing::ExitedWithCode(1),
                 HasSubstr("CMini3D::polyList - Too many verticies : 10001"));

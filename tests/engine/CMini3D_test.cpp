@@ -7,6 +7,7 @@
 #include "engine/texture.h"
 #include "renderers/null/vyxnull.h"
 #include "wincore/rendererBinding.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
 };
 
 TEST(Mini3DDefaultsTest, AFreshLayerStartsWithItsDefaults) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(
         {
             const bool defaults = CMini3D::renderFlags == 192 && CMini3D::shadeFlags == 517 &&

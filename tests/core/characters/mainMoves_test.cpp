@@ -17,6 +17,7 @@
 #include "core/world/portal.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gtest/gtest.h>
 
@@ -972,7 +973,7 @@ TEST_F(MovesTest, BiteAsksTheVictimAndSeizes) {
 }
 
 TEST_F(MovesTest, UnknownSeizeAnimationStops) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     EXPECT_DEATH(
         {
             CMainCharacter hero;

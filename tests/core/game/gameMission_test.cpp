@@ -22,6 +22,7 @@
 #include "wincore/keyboard.h"
 #include "wincore/savegame.h"
 #include "wincore/winstick.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gtest/gtest.h>
 
@@ -541,7 +542,7 @@ TEST_F(GameMissionTest, QueuedVideosArePlainNamesUnderTheVideoFolder) {
 }
 
 TEST_F(GameMissionTest, ANinthQueuedVideoIsFatal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     gGame->videoQueueCount = 0;
     for (int32_t i = 0; i < kVideoQueueSize; ++i) {
         gGame->queueVideo(("v" + std::to_string(i)).c_str());
