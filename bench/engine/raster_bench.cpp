@@ -1,3 +1,4 @@
+// A frame of 5,000 triangles rasterised in software and through the 3D layer on both paths.
 #include "BenchOpenGL.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"

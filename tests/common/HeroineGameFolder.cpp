@@ -1,3 +1,4 @@
+// A game folder the mission loader reads from disk: a grid level, the heroine and her mission.
 #include "HeroineGameFolder.h"
 
 #include "FireModels.h"

@@ -1,3 +1,4 @@
+// The 3D layer's defaults put back between tests, and the tests' camera.
 #include "Mini3DDefaults.h"
 
 #include "TestRenderers.h"

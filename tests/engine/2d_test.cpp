@@ -1,3 +1,4 @@
+// The software 2D layer: pixels, lines, clipping, palette search and pixel formats.
 #include "TestFolder.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"

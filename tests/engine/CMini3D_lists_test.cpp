@@ -1,3 +1,4 @@
+// The 3D layer's lists: statistics, flags and transforms handed to the back end.
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFrame.h"

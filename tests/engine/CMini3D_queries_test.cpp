@@ -1,3 +1,4 @@
+// The 3D layer's view queries: outcodes, projection, fog depth, sphere and box visibility.
 #include "TestFrame.h"
 #include "TestRenderers.h"
 #include "engine/CMini3D.h"

@@ -1,3 +1,4 @@
+// The software rasteriser: culling, edges, row sampling, depth and shared edges.
 #include "engine/CMini3D_raster.h"
 
 #include "Mini3DDefaults.h"

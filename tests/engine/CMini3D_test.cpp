@@ -1,3 +1,4 @@
+// The 3D layer: its defaults, the state it sends, colours, fog and what reaches the back end.
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"

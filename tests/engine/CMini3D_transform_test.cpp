@@ -1,3 +1,4 @@
+// The 3D layer's transforms: viewports, clip rectangles, depth range, camera and model matrices.
 #include "TestFolder.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"

@@ -1,3 +1,4 @@
+// Packages: chunks handed to their handlers, tags, names, damaged packages and the registry.
 #include "TestFolder.h"
 #include "engine/package.h"
 #include "platform/ui.h"

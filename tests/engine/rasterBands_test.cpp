@@ -1,3 +1,4 @@
+// Rasterising in bands and threads draws every pixel as one thread does.
 #include "AllocationCount.h"
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"

@@ -1,3 +1,4 @@
+// The texture cache: names, image types, masks, eviction, hardware stages and dimensions.
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/CImageFile.h"

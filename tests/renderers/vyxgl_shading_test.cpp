@@ -1,3 +1,4 @@
+// The OpenGL back end's shading: the omni light, projected textures, multi-texture modes and bumps.
 #include "GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"

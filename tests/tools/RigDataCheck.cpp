@@ -1,3 +1,4 @@
+// A creature's skeleton and model read from the game data, and the questions a class asks of them.
 #include "tests/tools/RigDataCheck.h"
 
 #include "core/anim/skeleton.h"

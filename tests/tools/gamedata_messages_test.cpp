@@ -1,3 +1,4 @@
+// The message list and fonts: every key the code looks up, escapes, fonts and credits.
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "core/characters/charControl.h"

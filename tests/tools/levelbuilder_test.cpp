@@ -1,3 +1,4 @@
+// The level builder: rooms, walls and openings, ground, render parts, doorways and paths.
 #include "tests/core/world/LevelFixture.h"
 
 #include "core/world/groundType.h"

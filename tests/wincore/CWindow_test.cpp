@@ -1,3 +1,4 @@
+// The main window: its client area, full screen, row tables, depth buffers and resolution changes.
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// The software spans: clears, depth, light, texture coordinates and the factor table.
 #include "wincore/spans.h"
 
 #include "TestFrame.h"

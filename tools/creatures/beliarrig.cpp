@@ -1,3 +1,4 @@
+// Beliar's stand-in rig: its bones, parts, cape, states and motions.
 #include "tools/creatures/beliarrig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// The looks of the great bat and the birthing nest.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

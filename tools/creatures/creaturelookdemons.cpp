@@ -1,3 +1,4 @@
+// The looks of Beliar and the daemite warrior.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

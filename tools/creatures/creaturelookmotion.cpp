@@ -1,3 +1,4 @@
+// The looked rigs' motions beyond the strides: attacks, hit reactions, falls and lying dead.
 #include "tools/creatures/creaturelookmotion.h"
 
 #include "tools/creatures/creaturelook.h"

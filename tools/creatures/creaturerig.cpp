@@ -1,3 +1,4 @@
+// Stand-in rigs of the creature classes from their bone and part name tables, and their files.
 #include "tools/creatures/creaturerig.h"
 
 #include "tools/creatures/creaturelook.h"

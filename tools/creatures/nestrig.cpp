@@ -1,3 +1,4 @@
+// The nest's stand-in rig.
 #include "tools/creatures/nestrig.h"
 
 #include <cstdio>

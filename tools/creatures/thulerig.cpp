@@ -1,3 +1,4 @@
+// The priest Thule's stand-in rig and his pulpit's model.
 #include "tools/creatures/thulerig.h"
 
 #include "tools/models/modelwriter.h"

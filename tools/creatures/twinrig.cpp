@@ -1,3 +1,4 @@
+// The twins' stand-in rig, its block motions and files.
 #include "tools/creatures/twinrig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// The vampires' stand-in rigs: bones, parts, living, dying and feeding motions, and their files.
 #include "tools/creatures/vampirerig.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// The creatures' game looks as files for the game folder, with their skin pictures.
 #include "tools/gamedata/creatureArt.h"
 
 #include "tools/creatures/batrig.h"

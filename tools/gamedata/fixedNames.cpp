@@ -1,3 +1,4 @@
+// Every file the game loads at a fixed name, with the code that loads it.
 #include "tools/gamedata/gameData.h"
 
 #include "core/characters/character.h"

@@ -1,3 +1,4 @@
+// The game data writer: files, archives and sample tables in the game folder, and its manifest.
 #include "tools/gamedata/gameDataWriter.h"
 
 #include "engine/podwriter.h"

@@ -1,3 +1,4 @@
+// The training mission's files: level, mission, script and texts.
 #include "tools/gamedata/training.h"
 
 #include "tools/gamedata/gameDataWriter.h"

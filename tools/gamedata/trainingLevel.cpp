@@ -1,3 +1,4 @@
+// The training level's plan: its rooms, floors, lights and openings along the route.
 #include "core/world/groundType.h"
 #include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingArtNames.h"

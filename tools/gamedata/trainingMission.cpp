@@ -1,3 +1,4 @@
+// The training mission file: the heroine's start, the pick-ups, props, triggers and way points.
 #include "core/actors/actor.h"
 #include "core/actors/actorClasses.h"
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// The heroine's body: her bones in a T-pose, her parts, her skinned figure and her hair.
 #include "tools/heroine/heroinebody.h"
 
 #include "tools/models/modelwriter.h"

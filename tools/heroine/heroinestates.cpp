@@ -1,3 +1,4 @@
+// The heroine's state table: each state's motion, strikes, movement styles and hurt reactions.
 #include "tools/heroine/heroinestates.h"
 
 #include "tools/heroine/heroineclips.h"

@@ -1,3 +1,4 @@
+// The enemy AI's victim scan, ally question and patrol choice beside the plain work under each.
 #include "core/characters/enemy.h"
 #include "core/world/portal.h"
 #include "core/world/portpath.h"

@@ -1,3 +1,4 @@
+// The heroine's choice of both gun hands' targets beside a plain nearest-by-distance loop.
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"

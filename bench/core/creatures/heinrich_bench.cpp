@@ -1,3 +1,4 @@
+// Heinrich's fire-breath frame and gun search beside the character move and sphere query alone.
 #include "BenchWorld.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"

@@ -1,3 +1,4 @@
+// A full heads-up display frame beside the same number of plain screen quads.
 #include "BenchOpenGL.h"
 #include "core/actors/mission.h"
 #include "core/anim/dmodel.h"

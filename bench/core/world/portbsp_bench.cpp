@@ -1,3 +1,4 @@
+// World queries on a generated 300-room level, each beside the plain way it replaces.
 #include "core/actors/actor.h"
 #include "core/world/collision.h"
 #include "core/world/portal.h"

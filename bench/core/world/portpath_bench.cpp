@@ -1,3 +1,4 @@
+// Path queries on a generated 2000-cell graph beside a Dijkstra search and a linear cell scan.
 #include "core/world/portal.h"
 #include "core/world/portpath.h"
 #include "support/CInStreamMemory.h"

@@ -1,3 +1,4 @@
+// A world frame through the OpenGL back end beside the plain room pass, and cached actor lighting.
 #include "BenchOpenGL.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// The base actor: poses, frames, attached and carried children, sounds and drawing.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "PlayableSamples.h"

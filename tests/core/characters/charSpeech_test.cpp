@@ -1,3 +1,4 @@
+// Character speech: voice lines, the mouth from lip-sync tracks, taunts and foot sounds.
 #include "tests/core/characters/HeroineRigFixture.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"

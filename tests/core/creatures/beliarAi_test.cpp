@@ -1,3 +1,4 @@
+// Beliar's AI: the victim between heroine and rival, attack, evasion and growth.
 #include "tests/core/creatures/BeliarFixture.h"
 #include "MathsExpect.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// Beliar: set-up of gifts, bones, spikes and cape, its rival, armour plates and blows.
 #include "tests/core/creatures/BeliarFixture.h"
 #include "TestActors.h"
 #include "core/actors/actorType.h"

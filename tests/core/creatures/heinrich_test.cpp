@@ -1,3 +1,4 @@
+// Heinrich: set-up, target points, death states, dispositions, his hand and his block.
 #include "tests/core/creatures/HeinrichFixture.h"
 #include "tests/core/creatures/RigFatal.h"
 #include "TestActors.h"

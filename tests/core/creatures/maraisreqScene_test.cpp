@@ -1,3 +1,4 @@
+// The queen and her maraisreqs in a mission: the reveal, breeding, hunting, regrowth and death.
 #include "tests/core/creatures/MaraisreqFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// The mech's damage: blows by code, parts shot off, the waist blown apart and sparking stumps.
 #include "tests/core/creatures/MechFixture.h"
 #include "core/actors/damage.h"
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// The mech in a mission: hunting and firing under its AI, driven by buttons, shot apart.
 #include "tests/core/creatures/MechFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// The priest Thule: set-up, his pulpit's travel, his aim point, properties and his gun.
 #include "tests/core/characters/EnemyFixture.h"
 #include "TestActors.h"
 #include "TestSounds.h"

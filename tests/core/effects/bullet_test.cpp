@@ -1,3 +1,4 @@
+// Bullets and missiles: firing, hits along the path, missile flight, explosions and impacts.
 #include "tests/core/effects/FireScene.h"
 #include "Mini3DDefaults.h"
 #include "PlayableSamples.h"

@@ -1,3 +1,4 @@
+// Explosions: damage by distance, force, the damage pass, rooms spared, light, sound and flames.
 #include "core/world/portal.h"
 #include "support/angles.h"
 #include "tests/core/effects/FireScene.h"

@@ -1,3 +1,4 @@
+// The options dialog and every front-end and pause page walked with keys and a pad.
 #include "engine/drawSettings.h"
 #include "platform/video.h"
 #include "tests/common/GameStateReset.h"

@@ -1,3 +1,4 @@
+// The title page and a credits frame drawn through the OpenGL back end.
 #include "tests/core/game/GLScreenFixture.h"
 #include "InputDriver.h"
 #include "Mini3DDefaults.h"

@@ -1,3 +1,4 @@
+// The front end's loop: attract videos, quitting, muting, storage notices and starting missions.
 #include "tests/core/game/MenuFixture.h"
 
 #include "HeroineGameFolder.h"

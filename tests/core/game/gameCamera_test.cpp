@@ -1,3 +1,4 @@
+// The game camera: cuts, blends, paths, shake, zoom and placement by room class.
 #include "tests/core/world/LevelFixture.h"
 #include "MathsExpect.h"
 #include "TestActors.h"

@@ -1,3 +1,4 @@
+// The game loop: frame order, the game-over and pause pages, skipping cinematics and menu results.
 #include "core/game/game.h"
 
 #include "EventMission.h"

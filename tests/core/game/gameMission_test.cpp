@@ -1,3 +1,4 @@
+// Mission chains: the loading bar, queued videos, the heroine carried over, loads and game over.
 #include "core/game/game.h"
 
 #include "tests/core/characters/GunFixture.h"

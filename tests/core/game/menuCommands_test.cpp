@@ -1,3 +1,4 @@
+// The menus' commands: new games, leaving, options, the key list, saving, loading and the pad.
 #include "tests/core/game/MenuFixture.h"
 
 #include "HeroineGameFolder.h"

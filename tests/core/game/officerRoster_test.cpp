@@ -1,3 +1,4 @@
+// The officer roster: each act's cells, eliminating officers, stamps and the target files.
 #include "DrawnQuads.h"
 #include "tests/core/game/MenuFixture.h"
 

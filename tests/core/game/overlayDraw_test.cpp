@@ -1,3 +1,4 @@
+// Drawing the heads-up display: the screen frame, quads, health bars, icons and objectives.
 #include "core/game/overlay.h"
 
 #include "EventMission.h"

@@ -1,3 +1,4 @@
+// The heads-up display drawn through the OpenGL back end and read back from the window.
 #include "EventMission.h"
 #include "tests/core/game/GLScreenFixture.h"
 #include "HudPictures.h"

@@ -1,3 +1,4 @@
+// The heads-up display's state: health bars, faces, hit flashes, objectives and pick-up lines.
 #include "core/game/overlay.h"
 
 #include "EventMission.h"

@@ -1,3 +1,4 @@
+// The player's controls: walk and run, keys, mouse, pad axes and buttons into the control block.
 #include "core/actors/script.h"
 #include "core/characters/character.h"
 #include "core/characters/hero.h"

@@ -1,3 +1,4 @@
+// Save games: record texts and blobs, versions, corrupt records, the list and the heroine's state.
 #include "tests/core/characters/GunFixture.h"
 #include "tests/core/characters/HeroineRoomFixture.h"
 #include "tests/core/game/MenuFixture.h"

@@ -1,3 +1,4 @@
+// The view modes: requests, blends, camera paths, transitions and the loop sounds.
 #include "core/game/game.h"
 
 #include "core/actors/event.h"

@@ -1,3 +1,4 @@
+// Curtains: their block, the grid, pins, drawing both faces and characters passing through.
 #include "core/actors/event.h"
 #include "core/characters/character.h"
 #include "core/props/curtain.h"

@@ -1,3 +1,4 @@
+// Emitters: keys by version and type, set-up, random points and velocities, bursts and sounds.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/actors/mission.h"

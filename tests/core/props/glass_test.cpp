@@ -1,3 +1,4 @@
+// Glass panes: their block, drawing, breaking on hits and events, and the shards.
 #include "tests/core/props/LoopFixture.h"
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"

@@ -1,3 +1,4 @@
+// Light bulbs: set-up, switching by conditions, the hum, the halo, fading and fog.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/liteBulb.h"

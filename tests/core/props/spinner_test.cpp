@@ -1,3 +1,4 @@
+// Spinners: turning at their rate, rebasing, the axis, being carried, sounds and old blocks.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/spinner.h"

@@ -1,3 +1,4 @@
+// Temple details: the eye opening, glowing and looking, tentacles, motions and its block.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/templeDetail.h"

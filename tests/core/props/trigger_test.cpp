@@ -1,3 +1,4 @@
+// Triggers: their block, shapes, what they contain, pressure plates, conditions and commands.
 #include "core/characters/hero.h"
 #include "core/characters/mainchar.h"
 #include "core/props/healthItem.h"

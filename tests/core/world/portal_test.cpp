@@ -1,3 +1,4 @@
+// The portal set: loading generated levels, rooms, names, unpacking and their limits.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"

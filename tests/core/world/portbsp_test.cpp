@@ -1,3 +1,4 @@
+// The level's tree: locating points, linking actors to nodes and segment queries.
 #include "core/actors/actor.h"
 #include "core/props/glass.h"
 #include "core/world/collision.h"

@@ -1,3 +1,4 @@
+// The level environment: ambient and fog fades, fog particles, per-level overrides and stars.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestModels.h"

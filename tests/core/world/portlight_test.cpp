@@ -1,3 +1,4 @@
+// The level's lights: their texts by version, frustums, falloff and colours.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"

@@ -1,3 +1,4 @@
+// Path finding on the navigation graph: closest cells, walks, waypoints, failures and the queue.
 #include "core/world/collision.h"
 #include "core/world/portpath.h"
 #include "core/world/set.h"

@@ -1,3 +1,4 @@
+// The set: views, sorting actors into lists, the update order, lights and statistics.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"

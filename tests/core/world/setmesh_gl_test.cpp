@@ -1,3 +1,4 @@
+// Skinned meshes and a spot light drawn through the set and the OpenGL back end.
 #include "tests/renderers/GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "tests/core/anim/RigFixture.h"

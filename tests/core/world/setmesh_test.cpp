@@ -1,3 +1,4 @@
+// Drawing meshes through the set: passes by light, bump maps, projection, aura vision and skinning.
 #include "Mini3DDefaults.h"
 #include "tests/core/anim/RigFixture.h"
 #include "TestModels.h"

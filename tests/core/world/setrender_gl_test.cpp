@@ -1,3 +1,4 @@
+// The world drawn through the OpenGL back end: doorways, fog, brightness, aura vision and glows.
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"

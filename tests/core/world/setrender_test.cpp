@@ -1,3 +1,4 @@
+// The world pass: its order and state, fire passes, brightness, projection, parts and lighting.
 #include "tests/core/world/LevelFixture.h"
 #include "FireModels.h"
 #include "Mini3DDefaults.h"

@@ -1,3 +1,4 @@
+// Shadows and spot lights drawn through the OpenGL back end.
 #include "tests/core/world/WorldGLFixture.h"
 #include "TestModels.h"
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// The shadow and spot light passes: fading, projectors, silhouettes and restored state.
 #include "tests/core/world/LevelFixture.h"
 #include "EffectPools.h"
 #include "Mini3DDefaults.h"

@@ -1,3 +1,4 @@
+// The view modes' passes: aura trails, scene copies, aura lighting, rings and zoom.
 #include "tests/core/world/LevelFixture.h"
 #include "MathsExpect.h"
 #include "Mini3DDefaults.h"
