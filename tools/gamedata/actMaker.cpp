@@ -8,13 +8,11 @@
 #include "core/creatures/soldier.h"
 #include "core/props/weapon.h"
 #include "core/world/groundType.h"
-#include "core/world/wateract.h"
 #include "tools/creatures/creaturelook.h"
 #include "tools/creatures/soldierrig.h"
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/mission/soldierwriter.h"
-#include "tools/mission/waterwriter.h"
 
 #include <cctype>
 #include <cmath>
@@ -30,6 +28,8 @@ constexpr float kPoolRegionBelow = 24.0f;
 constexpr int32_t kRightHand = 1;
 constexpr int32_t kSkyFaces = 5;
 constexpr int32_t kLightMapSize = 64;
+// Raised when she tries the gate while it is shut, for the script's hint.
+constexpr const char* kGateTriedFlag = "gateTried";
 
 levelbuilder::SFloorPiece flat(const float x0, const float x1, const float z0, const float z1, const float y,
                                const int32_t material = -1, const int32_t groundType = -1) {
@@ -114,23 +114,6 @@ void addSoldier(missionwriter::SMission& mission, const SPlaceSoldier& placed) {
     missionwriter::addActor(mission, "CSoldier", placed.name, block);
 }
 
-void addWater(missionwriter::SMission& mission, const SPlaceWater& placed) {
-    missionwriter::CBlock block =
-        placedAt({(placed.x0 + placed.x1) / 2.0f, placed.surface, (placed.z0 + placed.z1) / 2.0f});
-    missionwriter::SWaterActorProps water;
-    water.size[0] = placed.x1 - placed.x0;
-    water.size[1] = 0.1f;
-    water.size[2] = placed.z1 - placed.z0;
-    water.maxWaterX = placed.gridX;
-    water.maxWaterZ = placed.gridZ;
-    water.opacity = placed.opacity;
-    water.waterR = placed.colour[0];
-    water.waterG = placed.colour[1];
-    water.waterB = placed.colour[2];
-    missionwriter::waterActorProps(block, CWaterActor::actorType.currentVersion, water);
-    missionwriter::addActor(mission, "CWaterActor", placed.name, block);
-}
-
 // Writes each kind of placement into the mission.
 struct SPlacer {
     const SActLevel& level;
@@ -145,7 +128,7 @@ struct SPlacer {
         }
     }
     void operator()(const SPlaceGate& placed) const {
-        addFlagGate(mission, placed.name, placed.at, placed.openFlag.c_str(), placed.groundType);
+        addFlagGate(mission, placed.name, placed.at, placed.openFlag.c_str(), kGateTriedFlag, placed.groundType);
     }
     void operator()(const SPlaceTrigger& placed) const {
         addFlagTrigger(mission, placed.name.c_str(), placed.at, placed.size[0], placed.size[1], placed.size[2],
@@ -256,7 +239,7 @@ std::string scriptSource(const SActMission& mission) {
     s.line(":wait" + script.targetLabel);
     s.line("if (isDead(" + script.target + ", notAlive))");
     s.line("goto " + deadLabel);
-    s.line("if (gateTried)");
+    s.line(std::string("if (") + kGateTriedFlag + ")");
     s.line("gosub gateHint");
     s.line("idle");
     s.line("goto wait" + script.targetLabel);
@@ -280,7 +263,7 @@ std::string scriptSource(const SActMission& mission) {
     s.line("wait(2)");
     s.finish(mission.next);
     s.line(":gateHint");
-    s.line("flagOff(gateTried)");
+    s.line(std::string("flagOff(") + kGateTriedFlag + ")");
     s.line("dbTimedDisplay(" + script.tags + "_gate_shut)");
     s.line("return");
     return s.text();

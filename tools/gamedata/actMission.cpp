@@ -269,17 +269,7 @@ bool startNeeds(const SActMission& mission, const SFixedName& row) {
 }
 
 bool writeStartData(const SActMission& mission, const std::string& folder, std::string& error) {
-    std::vector<SFixedName> rows;
-    for (const SFixedName& row : fixedNames()) {
-        if (startNeeds(mission, row)) {
-            rows.push_back(row);
-        }
-    }
-    SGenOptions options;
-    options.small = true;
-    options.encoder = false;
-    SGameDataReport report;
-    return writeGameData(folder, rows, makeFixedName, options, report, error);
+    return writeStartRows(folder, [&mission](const SFixedName& row) { return startNeeds(mission, row); }, error);
 }
 
 void CScriptSource::objective(const std::string& tag, const std::string& icon, const bool add) {
