@@ -292,6 +292,10 @@ SActCreature soldierCreature(const std::string& base, const uint32_t skin, const
             accent};
 }
 
+SActCreature plainSoldier() {
+    return soldierCreature("soldier", argb(255, 92, 96, 62), argb(255, 60, 48, 34));
+}
+
 SActCreature lookCreature(const std::string& base, const std::function<creaturerig::SCreatureRigDesc()>& rig,
                           const uint32_t skin, const uint32_t accent) {
     return {base, base, [base, rig] { return creaturerig::withGameLook(rig(), base); }, skin, accent};

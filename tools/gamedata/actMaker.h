@@ -25,6 +25,8 @@ std::vector<scriptdata::SDbLine> textLines(const SActMission& mission);
 // A soldier model on a skeleton of its own name, so that no other mission's rows are needed to
 // start the mission, wearing the model's game look.
 SActCreature soldierCreature(const std::string& base, uint32_t skin, uint32_t accent);
+// The plain soldier's model "soldier", as every act that places it dresses it.
+SActCreature plainSoldier();
 // A creature on a skeleton of its own name from the rig, wearing the game look of that name.
 SActCreature lookCreature(const std::string& base, const std::function<creaturerig::SCreatureRigDesc()>& rig,
                           uint32_t skin, uint32_t accent);

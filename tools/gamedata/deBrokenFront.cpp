@@ -179,7 +179,7 @@ SActMission mission() {
     // The front's soldiers wear the plain soldier's model; the nest, its bats and Heinrich their
     // own; every one wears its game look.
     m.creatures = {
-        soldierCreature("soldier", argb(255, 92, 96, 62), argb(255, 60, 48, 34)),
+        plainSoldier(),
         lookCreature("nest", creaturerig::nestRig, argb(255, 120, 60, 70), argb(255, 190, 120, 120)),
         lookCreature("bat", creaturerig::tvBatRig, argb(255, 50, 40, 40), argb(255, 90, 70, 60)),
         lookCreature("heinrich", creaturerig::heinrichRig, argb(255, 40, 40, 44), argb(255, 150, 20, 20)),

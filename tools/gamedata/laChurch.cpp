@@ -160,7 +160,7 @@ SActMission mission() {
     // The soldiers of the act wear the plain soldier's model; the creatures are the daemite of the
     // crypts and the maraisreq of the swamp. All three wear their game looks.
     m.creatures = {
-        soldierCreature("soldier", argb(255, 92, 96, 62), argb(255, 60, 48, 34)),
+        plainSoldier(),
         lookCreature("daemite", creaturerig::daemiteRig, argb(255, 150, 60, 50), argb(255, 70, 20, 30)),
         lookCreature("marai3", creaturerig::maraisreqRig, argb(255, 70, 100, 60), argb(255, 150, 140, 90)),
     };
