@@ -33,7 +33,6 @@ constexpr float kHealthRestored = 50.0f;
 constexpr int32_t kGunAmmo = 30;
 // The guard's hit points: a handful of the heroine's blows.
 constexpr float kGuardHitPoints = 100.0f;
-constexpr float kFacingSouth = 3.14159265f;
 
 SActLevel level() {
     SActLevel level;
@@ -110,14 +109,14 @@ std::vector<SActPlacement> placements() {
         SPlaceGate{kGateName, kGate, kGuardDeadFlag, GROUND_WOOD},
         // The crypt and its daemite.
         SPlaceEntryTrigger{kCryptTrigger, kCrypt, kCryptFlag},
-        SPlaceEnemy{"CDaemite", kDaemiteName, kDaemite, kFacingSouth, 60.0f,
+        SPlaceEnemy{"CDaemite", kDaemiteName, kDaemite, 3.14159265f, 60.0f,
                     [](missionwriter::CBlock& block) {
                         missionwriter::daemiteProps(block, CDaemite::kVersion, missionwriter::SDaemiteProps{});
                     }},
         // The bayou: the water and the maraisreq on its bank.
         SPlaceEntryTrigger{kBayouTrigger, kBayou, kBayouFlag},
         SPlaceWater{kPoolName, kPoolX0, kPoolX1, kPoolZ0, kPoolZ1, kPoolSurface, 10, 25, 0.7f, {70, 96, 60}},
-        SPlaceEnemy{"CMaraisreq", kMaraisreqName, kMaraisreq, kFacingSouth, 250.0f,
+        SPlaceEnemy{"CMaraisreq", kMaraisreqName, kMaraisreq, 3.14159265f, 250.0f,
                     [](missionwriter::CBlock& block) {
                         missionwriter::maraisreqProps(block, CMaraisreq::kVersion, missionwriter::SMaraisreqProps{});
                     }},
