@@ -1,3 +1,4 @@
+// The placements the acts and the training share: the heroine, pick-ups, gates, triggers, water, openings, lights.
 #include "tools/gamedata/actPlacement.h"
 
 #include "core/actors/actor.h"

@@ -1,5 +1,4 @@
-// The training's mission file: the heroine's start, the pick-ups, the crates, the pool, the lever
-// and its gate, the triggers and the way points.
+// The training's mission file: her start, pick-ups, crates, pool, lever and gate, triggers, way points.
 #include "core/props/breakable.h"
 #include "core/props/lever.h"
 #include "core/props/trigger.h"
