@@ -6,7 +6,7 @@
 #include "core/characters/gun.h"
 #include "core/characters/heroPlaceholder.h"
 #include "core/creatures/heinrich.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/props/door.h"
 #include "core/props/healthItem.h"
 #include "core/props/trigger.h"

@@ -7,7 +7,7 @@
 #include "core/characters/heroPlaceholder.h"
 #include "core/creatures/daemite.h"
 #include "core/creatures/maraisreq.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/props/door.h"
 #include "core/props/healthItem.h"
 #include "core/props/trigger.h"

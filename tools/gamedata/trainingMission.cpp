@@ -3,7 +3,7 @@
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
 #include "core/characters/heroPlaceholder.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/props/breakable.h"
 #include "core/props/door.h"
 #include "core/props/healthItem.h"

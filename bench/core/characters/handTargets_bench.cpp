@@ -1,6 +1,6 @@
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "tests/core/characters/HeroineRigFixture.h"
+#include "tests/core/characters/heroine/HeroineRigFixture.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
 #include "core/anim/lipsync.h"
