@@ -7,7 +7,7 @@
 #include "core/anim/motion.h"
 #include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"

@@ -4,7 +4,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/sound.h"
 #include "core/props/rail.h"
 #include "core/world/set.h"

@@ -1,7 +1,7 @@
 #include "core/actors/actorType.h"
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/filmEffects.h"
 #include "core/game/game.h"
 #include "core/game/inivar.h"

@@ -3,7 +3,7 @@
 #include "core/actors/mission.h"
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/saveGames.h"

@@ -5,7 +5,7 @@
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
 #include "core/characters/hero.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"

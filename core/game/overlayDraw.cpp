@@ -2,7 +2,7 @@
 
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/dfont.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"

@@ -3,7 +3,7 @@
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/dfont.h"
 #include "core/game/game.h"
 #include "core/world/set.h"

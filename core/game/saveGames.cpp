@@ -4,7 +4,7 @@
 #include "core/actors/mission.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "support/CInStreamMemory.h"

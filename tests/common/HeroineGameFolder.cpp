@@ -5,7 +5,7 @@
 #include "HudPictures.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "engine/CImageFile.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"

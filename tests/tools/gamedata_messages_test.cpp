@@ -184,7 +184,7 @@ constexpr SLookupCall kLookupCalls[] = {
     {"core/game/menuPages.cpp", "addAction"},
     {"core/game/menuPages.cpp", "addNoYes"},
     {"core/game/menuPages.cpp", "buildYesNo"},
-    {"core/characters/mainRules.cpp", "showPrompt"},
+    {"core/characters/heroine/mainRules.cpp", "showPrompt"},
     {"core/game/cheatCodes.cpp", "sayTranslated"},
     {"core/game/cheatEntry.cpp", "replyTranslated"},
     {"core/game/setupdlg.cpp", "addRow"},

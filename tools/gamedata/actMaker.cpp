@@ -5,7 +5,7 @@
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
 #include "core/characters/gun.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/props/weapon.h"
 #include "core/world/groundType.h"
 #include "tools/creatures/creaturelook.h"

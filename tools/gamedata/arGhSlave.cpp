@@ -3,7 +3,7 @@
 #include "tools/gamedata/actMaker.h"
 #include "tools/gamedata/actPlacement.h"
 
-#include "core/creatures/vampire.h"
+#include "core/creatures/vampire/vampire.h"
 #include "core/world/groundType.h"
 #include "tools/creatures/creaturelook.h"
 #include "tools/creatures/vampirerig.h"

@@ -1,5 +1,5 @@
 // Character speech: voice lines, the mouth from lip-sync tracks, taunts and foot sounds.
-#include "tests/core/characters/HeroineRigFixture.h"
+#include "tests/core/characters/heroine/HeroineRigFixture.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
 #include "core/anim/lipsync.h"

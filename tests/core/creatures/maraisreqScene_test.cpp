@@ -3,7 +3,7 @@
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "support/angles.h"
 #include "tools/level/levelbuilder.h"
 #include "tools/mission/maraisreqwriter.h"

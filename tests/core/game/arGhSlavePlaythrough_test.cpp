@@ -4,8 +4,8 @@
 // pen, across the quarry under the jet pack trooper to the shed, and the mission ends by its script.
 #include "tests/core/game/ActPlayFixture.h"
 
-#include "core/characters/mainchar.h"
-#include "core/creatures/soldier.h"
+#include "core/characters/heroine/mainchar.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
 #include "core/game/officerRoster.h"

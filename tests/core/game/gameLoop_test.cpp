@@ -12,7 +12,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
 #include "core/actors/script.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/main.h"
 #include "core/game/menu.h"
 #include "core/world/portal.h"

@@ -11,7 +11,7 @@
 #include "core/actors/script.h"
 #include "core/anim/dmodel.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/menu.h"
 #include "core/game/saveGames.h"
 #include "core/world/set.h"

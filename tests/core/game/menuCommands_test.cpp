@@ -6,7 +6,7 @@
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
 #include "core/anim/dmodel.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/frontEnd.h"
 #include "core/world/set.h"
 #include "engine/scratch.h"

@@ -8,7 +8,7 @@
 #include "TestFolder.h"
 #include "TestFonts.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/dfont.h"
 #include "core/game/game.h"
 #include "engine/2d.h"

@@ -3,7 +3,7 @@
 
 #include "core/actors/event.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/sound.h"
 #include "core/props/cameraPath.h"
 
