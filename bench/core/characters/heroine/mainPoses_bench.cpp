@@ -1,3 +1,4 @@
+// Benchmarks of the heroine's pose step with every layer on.
 #include "core/anim/skeleton.h"
 #include "core/characters/heroine/mainchar.h"
 #include "engine/scratch.h"

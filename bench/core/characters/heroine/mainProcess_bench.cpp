@@ -1,3 +1,4 @@
+// Benchmarks of the heroine's aim-target rebuild.
 #include "core/characters/heroine/mainchar.h"
 #include "support/random.h"
 

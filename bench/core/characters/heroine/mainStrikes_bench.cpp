@@ -1,3 +1,4 @@
+// Benchmarks of one blade sweep of the heroine among many actors.
 #include "core/actors/damage.h"
 #include "core/characters/character.h"
 #include "core/characters/heroine/mainchar.h"

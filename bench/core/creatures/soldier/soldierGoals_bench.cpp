@@ -1,3 +1,4 @@
+// Benchmarks of the soldiers' think and their weapon search.
 #include "BenchWorld.h"
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"

@@ -1,3 +1,4 @@
+// Benchmarks of the grenade arc check and soldiers' motion in combat.
 #include "BenchWorld.h"
 #include "core/characters/character.h"
 #include "core/creatures/soldier/soldier.h"

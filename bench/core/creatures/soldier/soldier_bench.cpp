@@ -1,3 +1,4 @@
+// Benchmarks of the soldiers' whole frame and their run blend.
 #include "BenchWorld.h"
 #include "core/anim/motionController.h"
 #include "core/anim/skeleton.h"

@@ -1,3 +1,4 @@
+// Benchmarks of the vampires' goal, destination and steering.
 #include "BenchWorld.h"
 #include "core/creatures/vampire/vampire.h"
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// Benchmarks of the vampires' whole update.
 #include "BenchWorld.h"
 #include "core/anim/motion.h"
 #include "core/creatures/vampire/vampire.h"
