@@ -102,9 +102,9 @@ SCreatureRigDesc twinRig() {
     return rig;
 }
 
-modelwriter::SModelDesc twinBladeModel() {
+modelwriter::SModelDesc twinBladeModel(const std::string& texture) {
     modelwriter::SModelDesc model;
-    model.parts.push_back({"blade", 1, modelwriter::boxMesh(0.5f, "white")});
+    model.parts.push_back({"blade", 1, modelwriter::boxMesh(0.5f, texture)});
     return model;
 }
 

@@ -27,8 +27,8 @@ constexpr int32_t kTwinSwingFrame = 1;
 constexpr float kTwinRunStride = 3.0f;
 
 SCreatureRigDesc twinRig();
-// The flying disc: a flat box.
-modelwriter::SModelDesc twinBladeModel();
+// The flying disc: a flat box in the texture.
+modelwriter::SModelDesc twinBladeModel(const std::string& texture = "white");
 // The rig's files and "models/twin_blade.smb".
 std::vector<std::pair<std::string, std::string>> twinFiles();
 
