@@ -237,12 +237,6 @@ protected:
             return;
         }
         gameFolder->write(std::string("models/") + kRoot + ".bst", levelwriter::levelBinary(level));
-        actmission::CScriptSource script;
-        script.line("setMissionDescription(fa_title)");
-        script.line(":wait");
-        script.line("idle");
-        script.line("goto wait");
-        gameFolder->write(std::string("world/") + kRoot + ".scb", scriptwriter::compile(script.text()));
         gameFolder->write(std::string("world/") + kRoot + ".txt",
                           scriptdata::writeDatabase({{"fa_title", "", "The Hall"}}));
     }
@@ -274,13 +268,24 @@ protected:
         inFolder.reset();
     }
 
-    // Writes the mission (her start and the actors the caller adds) and plays it from its start
-    // until the play says it is over, she is gone, or the frames run out.
-    void play(const std::function<void(missionwriter::SMission&)>& place, SFightPlay& fight) {
+    // Writes the mission (her start and the actors the caller adds) with a script that runs the
+    // lines given once and then idles, and plays it from its start until the play says it is over
+    // or she is gone.
+    void play(const std::function<void(missionwriter::SMission&)>& place, const std::string& scriptLines,
+              SFightPlay& fight) {
         missionwriter::SMission mission = actmission::newMission(kRoot);
         actmission::addHeroine(mission, {kStartX, 0.0f, kStartZ});
         place(mission);
         gameFolder->write(std::string("world/") + kRoot + ".msn", missionwriter::missionText(mission));
+        actmission::CScriptSource script;
+        script.line("setMissionDescription(fa_title)");
+        if (!scriptLines.empty()) {
+            script.line(scriptLines);
+        }
+        script.line(":wait");
+        script.line("idle");
+        script.line("goto wait");
+        gameFolder->write(std::string("world/") + kRoot + ".scb", scriptwriter::compile(script.text()));
         startPlay();
         gPlay = &fight;
         gPlayFrame = 0;

@@ -57,8 +57,10 @@ using Point = actmission::Point;
 constexpr float kFrame = 1.0f / 30.0f;
 // Frames she stands before it, waiting to be hurt: "within a few seconds".
 constexpr int32_t kMeetFrames = 300;
-// Frames of blade work allowed to kill it, and frames watched after its death.
-constexpr int32_t kBladeFrames = 9000;
+// Frames of blade work allowed to kill it (the mauler takes at most 50 a blow of its 7000), frames
+// of blade work that show a blade cannot kill it, and frames watched after its death.
+constexpr int32_t kBladeFrames = 18000;
+constexpr int32_t kBladeRuleFrames = 1800;
 constexpr int32_t kAfterFrames = 150;
 
 // Whether a column applies to the class, and why not when it does not.
@@ -71,6 +73,11 @@ SColumn yes() {
 }
 SColumn no(const char* const reason) {
     return {false, reason};
+}
+
+// The creatures whose Parts leave the victim word alone at their death.
+SColumn keepsVictim() {
+    return no("its Parts forget a victim only when the victim dies, and a dead body stops thinking");
 }
 
 enum class EMeet {
@@ -92,7 +99,9 @@ struct SRow {
     // 3: her blade kills it.
     SColumn bladeKills;
     // 4: once dead it has let go of its victim.
-    SColumn dropsVictim = no("its Parts forget a victim only when the victim dies, and a dead body stops thinking");
+    SColumn dropsVictim = keepsVictim();
+    // Script lines run once at the mission's start.
+    const char* script = "";
     // A row without a way to place it names the model the game data would have to ship.
     const char* missingModel = "";
 };
@@ -217,7 +226,8 @@ std::vector<SRow> rows() {
              queenProps(b, CQueen::kVersion, SQueenProps{});
              addActor(m, "CQueen", kCreatureName, b);
          },
-         EMeet::comes, "", yes(), yes()},
+         // Hidden until the script's command reveals her.
+         EMeet::comes, "", yes(), yes(), keepsVictim(), "revealQueen(foe)"},
         {"CMech", 16.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 1000.0f);
@@ -230,6 +240,8 @@ std::vector<SRow> rows() {
              CBlock b = facingHer(at, 300.0f);
              thuleProps(b, SThuleProps{});
              addActor(m, "CThule", kCreatureName, b);
+             actmission::addWayPoint(m, "WPPulpitStart", at);
+             actmission::addWayPoint(m, "WPPulpitEnd", {at[0] + 12.0f, at[1], at[2]});
              actmission::addPistol(m, "ThuleGun", {at[0], at[1] + 3.0f, at[2]}, 200);
          },
          EMeet::holds, "a priest on his pulpit", yes(), no("he can be hurt only from behind")},
@@ -351,7 +363,7 @@ protected:
                         phase = kAfter;
                         phaseStart = frame;
                         deadAt = e->position;
-                    } else if (frame - phaseStart >= kBladeFrames) {
+                    } else if (frame - phaseStart >= (row.bladeKills.applies ? kBladeFrames : kBladeRuleFrames)) {
                         log.hitPointsLeft = e->hitPoints;
                         return false;
                     } else {
@@ -388,7 +400,7 @@ protected:
             [&](missionwriter::SMission& m) {
                 row.place(m, {kStartX, 0.0f, kStartZ + row.gap});
             },
-            playing);
+            row.script, playing);
         return log;
     }
 };
