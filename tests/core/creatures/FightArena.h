@@ -1,7 +1,8 @@
 #pragma once
 // A generated arena on the game's own data: a hall built by the level builder, the heroine as the
-// game ships her and each creature on the rig and look the game data ships, put in a mission of
-// their own and played on the game loop from the mission's start. The heroine is driven by her
+// game ships her and each creature on the rig and look the game data makes for it (an act's rig
+// where an act places it), put in a mission of their own and played on the game loop from the
+// mission's start. The heroine is driven by her
 // control block, written each frame after the player's input has been read.
 #include "GameStateReset.h"
 #include "Mini3DDefaults.h"
@@ -87,7 +88,8 @@ inline levelbuilder::SLevelPlan hallPlan() {
     return plan;
 }
 
-// The models the acts do not place but the game data ships with their looks.
+// The models no act places: the game data's look maker makes their files, though no row of the
+// game folder lists them yet.
 inline const std::vector<std::string>& lookedModels() {
     static const std::vector<std::string> bases = {"bigbat", "beliar", "daem_war", "twin",    "mauler",
                                                    "mech",   "mutate", "mutate_2", "Queen",  "thule"};

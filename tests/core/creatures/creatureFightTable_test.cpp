@@ -1,5 +1,5 @@
 // Every creature class the game registers against the heroine as the game ships her, on the rig and
-// look the game data ships for it, in a hall made by the level builder and played on the game loop:
+// look the game data makes for it, in a hall made by the level builder and played on the game loop:
 // one row a class, one column an ability. A column the class's abilities leave out says why.
 #include "tests/core/creatures/FightArena.h"
 
@@ -181,7 +181,7 @@ std::vector<SRow> rows() {
          EMeet::holds, "a fixed growth: it never moves", no("it has no AI and no strike"), yes()},
         // The game data ships no model for the cluster: nothing of it can be placed.
         {"CDaemiteCluster", 8.0f, nullptr, EMeet::holds, "daemites grown into one body: it does not think or move",
-         no("it does not attack"), yes(), yes(), "pure_cluster"},
+         no("it does not attack"), yes(), keepsVictim(), "", "pure_cluster"},
         {"CTVBat", 10.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 10.0f);
@@ -248,6 +248,10 @@ std::vector<SRow> rows() {
     };
 }
 
+void PrintTo(const SRow& row, std::ostream* out) {
+    *out << row.className;
+}
+
 // What one row's play showed.
 struct SFightLog {
     // Meeting her.
@@ -293,7 +297,7 @@ bool heldSomething(CEnemy& e) {
 }
 
 
-class CreatureFightTableTest : public CFightArenaTest {
+class CreatureFightTableTest : public CFightArenaTest, public ::testing::WithParamInterface<SRow> {
 protected:
     // The play of a row: she stands before it until hurt, then goes at it with her blade until it
     // is dead, then stands and watches the body.
@@ -421,7 +425,9 @@ std::string describe(const SFightLog& log) {
 }
 
 // The table's rows cover every creature class the game registers.
-TEST_F(CreatureFightTableTest, EveryRegisteredCreatureClassHasARow) {
+using CreatureFightTableRowsTest = CFightArenaTest;
+
+TEST_F(CreatureFightTableRowsTest, EveryRegisteredCreatureClassHasARow) {
     std::set<std::string> listed;
     for (const SRow& row : rows()) {
         listed.insert(row.className);
@@ -438,18 +444,15 @@ TEST_F(CreatureFightTableTest, EveryRegisteredCreatureClassHasARow) {
     }
 }
 
-TEST_F(CreatureFightTableTest, EachCreatureMeetsHerFightsAndDiesAsItsPartsSay) {
-    for (const SRow& row : rows()) {
-        if (std::getenv("VYX_FIGHT_ROW") != nullptr && std::string(std::getenv("VYX_FIGHT_ROW")) != row.className) {
-            continue;
-        }
-        SCOPED_TRACE(row.className);
+TEST_P(CreatureFightTableTest, MeetsHerFightsAndDiesAsItsPartsSay) {
+    const SRow& row = GetParam();
+    {
         if (!row.place) {
             std::string error;
             EXPECT_TRUE(creatureLookFiles(row.missingModel, error).empty())
-                << row.missingModel << " is shipped now: the row can place it";
-            std::printf("%s: not placed, the game data ships no model %s\n", row.className, row.missingModel);
-            continue;
+                << row.missingModel << " is made now: the row can place it";
+            std::printf("%s: not placed, the game data has no model %s\n", row.className, row.missingModel);
+            return;
         }
         const SFightLog log = fight(row);
         const std::string what = describe(log);
@@ -482,11 +485,11 @@ TEST_F(CreatureFightTableTest, EachCreatureMeetsHerFightsAndDiesAsItsPartsSay) {
             EXPECT_FLOAT_EQ(log.hitPointsLeft, log.hitPointsAtBlade) << row.bladeKills.reason << ": " << what;
         }
         if (log.diedAt < 0) {
-            continue;
+            return;
         }
         // 4: dead, it lies in its dead state, pools at most once, lets go, stops, and is no longer
         // a living foe to her.
-        EXPECT_NE(log.deathState, 0) << what;
+        EXPECT_EQ(log.deathState, 2) << what;
         EXPECT_LE(log.poolsAfterDeath, 1) << what;
         if (row.dropsVictim.applies) {
             EXPECT_FALSE(log.victimKept) << what;
@@ -497,5 +500,8 @@ TEST_F(CreatureFightTableTest, EachCreatureMeetsHerFightsAndDiesAsItsPartsSay) {
         EXPECT_FALSE(log.stillHostile) << what;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, CreatureFightTableTest, ::testing::ValuesIn(rows()),
+                         [](const ::testing::TestParamInfo<SRow>& info) { return std::string(info.param.className); });
 
 }  // namespace
