@@ -212,7 +212,8 @@ std::vector<SRow> rows() {
                  addActor(m, "CGemini", twin == 0 ? kCreatureName : "foe_twin", b);
              }
          },
-         EMeet::comes, "", yes(), yes()},
+         // Untouchable until the script gives them the heroine, as the act's script does.
+         EMeet::comes, "", yes(), yes(), keepsVictim(), "setVictim(foe, $)\nsetVictim(foe_twin, $)"},
         {"CBeliar", 14.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 1000.0f);
