@@ -125,6 +125,13 @@ void addMotionEnds(SCreatureRigDesc& rig) {
     for (const int32_t state : {45, 46, 47}) {
         ends.emplace_back(state, 48);
     }
+    // A claw, kick or lunge that lands asks to stand: the swing plays out first, so a blow lands
+    // once a swing.
+    for (SStateMotion& m : rig.motions) {
+        if (m.state >= 88 && m.state <= 91) {
+            m.waitsForEnd = {0};
+        }
+    }
     for (const auto& [state, end] : ends) {
         bool found = false;
         for (SStateMotion& m : rig.motions) {
