@@ -87,6 +87,10 @@ SCreatureRigDesc twinRig() {
         add(attack, doubleStrike ? kTwinDoubleStrikeFrames : kTwinStrikeFrames, 1);
         rig.motions.back().phases = doubleStrike ? std::vector<int32_t>{3, 6, 9, 12, 15} : std::vector<int32_t>{3, 6, 9};
         rig.motions.back().events = {{kTwinSwingFrame, 2014}};
+        // The melee attacks start up to 6 away: they lunge in during the wind-up.
+        if (attack <= 70) {
+            rig.motions.back().rootKeys = {{0, 0.0f}, {3, kTwinMeleeLunge}, {rig.motions.back().frames, kTwinMeleeLunge}};
+        }
     }
     for (int32_t hit = 95; hit <= 110; ++hit) {
         add(hit, 8, 1);

@@ -377,6 +377,11 @@ protected:
                     break;
                 }
                 case kAfter: {
+                    // A twin outlives its partner and fights on: the flask as in the blade work.
+                    if (her.hitPoints < 0.3f * her.maxHitPoints) {
+                        her.hitPoints = her.maxHitPoints;
+                        ++log.topUps;
+                    }
                     driver.drive(her, nullptr, 0.0f, 0, kFrame);
                     // Fallen and settled, it stays where it lies.
                     if (frame - phaseStart == kAfterFrames - 60) {
