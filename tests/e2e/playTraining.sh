@@ -555,16 +555,18 @@ check_play_frame "$out_dir/screen-$run_name-church-yard.png"
 # (after a while she walks on into the nave to find him).
 hold w 1.5
 screen "porch"
+# He strikes back: blow after blow, the game's lines read between them without a pause, as a gap
+# lets him land his.
 killed=0
-for attempt in $(seq 20); do
+for attempt in $(seq 60); do
     strike
-    strike
-    if wait_log "Added objective 'ch_obj_crypt'" 1; then
+    if [ "$(log_count "Added objective 'ch_obj_crypt'")" -gt 0 ]; then
         killed=1
         break
     fi
-    [ "$attempt" -eq 3 ] && screen "nave"
-    [ "$attempt" -gt 8 ] && hold w 0.3
+    alive || fail "the program ended while she fought the guard"
+    [ "$attempt" -eq 6 ] && screen "nave"
+    [ "$attempt" -gt 24 ] && [ $((attempt % 3)) -eq 0 ] && hold w 0.3
 done
 [ $killed -eq 1 ] || fail "the guard was not killed"
 screen "guard-dead"
