@@ -256,7 +256,7 @@ bool CBeliar::hitTest(CCollisionInfo& query) {
     if (deathState() != 0) {
         return false;
     }
-    const int32_t modelPart = query.hitPart;
+    const int32_t modelPart = query.hitModelPart;
     if (modelPart >= 0) {
         for (const int32_t part : {kPartHeart, kPartRRib1, kPartRRib2, kPartLRib1, kPartLRib2}) {
             if (partIndex[part] == modelPart) {

@@ -40,7 +40,7 @@ bool CThule::hitTest(CCollisionInfo& query) {
         query.toLocalSpace(position, rotation, local);
         if (local.collideModel(*pulpit)) {
             query.toWorldSpace(position, rotation, local);
-            query.hitPart = kPulpitPart;
+            query.hitModelPart = kPulpitPart;
             query.hitKind = kPulpitHitKind;
             hit = true;
         }

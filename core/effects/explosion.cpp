@@ -132,7 +132,7 @@ void CExplosion::damageActors() {
         // A blast never heals.
         damage.amount = amount > 0.0f ? amount : 0.0f;
         damage.direction = (centre - nearest) * (kBlastPull / distance);
-        damage.hitPart = query.hitPart;
+        damage.hitPart = query.hitModelPart;
         damage.severChance = 1.0f;
         damage.hitPoint = local;
         actor->takeDamage(damage);

@@ -133,6 +133,11 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
                 a.motion.transitions.push_back(table.at(static_cast<size_t>(to)));
             }
         }
+        for (skeletonwriter::STransitionDesc& t : a.motion.transitions) {
+            if (std::find(m.waitsForEnd.begin(), m.waitsForEnd.end(), t.state) != m.waitsForEnd.end()) {
+                t.command = 2;
+            }
+        }
         a.motion.signals = m.events;
         a.motion.phases = m.phases;
         if (!m.rootKeys.empty()) {

@@ -227,7 +227,7 @@ bool CMainCharacter::bladeStrike(const uint8_t blade, const int32_t attackKind, 
         damage.amount = attackDamage(attackKind);
         damage.hitStyle = kBladeHitStyle;
         damage.source = this;
-        damage.hitPart = query.hitPart;
+        damage.hitPart = query.hitModelPart;
         damage.hitMaterial = query.hitGroundType;
         damage.bloodFactor = bloodFactor(attackKind);
         damage.severChance = severChance(attackKind);
@@ -298,7 +298,7 @@ void CMainCharacter::limbStrike(const int32_t bone, const int32_t attackKind, co
         damage.serial = static_cast<uint32_t>(serial);
         damage.amount = attackDamage(attackKind);
         damage.source = this;
-        damage.hitPart = query.hitPart;
+        damage.hitPart = query.hitModelPart;
         damage.hitMaterial = query.hitGroundType;
         damage.direction = force;
         damage.hitPoint = victimLocal(*victim, kick ? query.hitPoint : strikePoint);

@@ -142,7 +142,7 @@ bool CSoldier::hitTest(CCollisionInfo& query) {
     if (!CCharacter::hitTest(query)) {
         return false;
     }
-    if (query.hitPart >= 0 && isMetalPart(query.hitPart, query.shape == kShapeSegment)) {
+    if (query.hitModelPart >= 0 && isMetalPart(query.hitModelPart, query.shape == kShapeSegment)) {
         query.hitGroundType = GROUND_METAL;
     }
     return true;

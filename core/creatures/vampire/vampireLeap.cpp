@@ -199,7 +199,7 @@ void CVampire::drainGrab(const int32_t side) {
         bite.serial = attackSerial;
         bite.hitStyle = kDrainHitStyle;
         bite.severChance = 1.0f;
-        bite.hitPart = test.hitPart;
+        bite.hitPart = test.hitModelPart;
         bite.response = test.hitKind;
         bite.position = test.sphereCentre;
         actor->rotation.transformTransposed(bite.hitPoint, test.sphereCentre - actor->position);

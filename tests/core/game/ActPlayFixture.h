@@ -142,6 +142,10 @@ struct SActWatch {
     std::map<std::string, std::vector<int32_t>> stateOf;
     std::map<std::string, std::vector<bool>> hasVictimOf;
     std::vector<int32_t> bloodPools;
+    // For each watched enemy: the first frame it went for her (attacking with her as its victim;
+    // -1 never), and its death state (0 living, 1 dying, 2 dead) frame by frame.
+    std::map<std::string, int32_t> attackedHerAt;
+    std::map<std::string, std::vector<int32_t>> deathStateOf;
     std::set<int32_t> viewModes;
     int32_t firstRageFrame = -1;
     int32_t longestCombo = 0;
@@ -238,6 +242,11 @@ inline void recordFrame() {
         w.stateOf[name].push_back(shown != nullptr ? shown->state : -1);
         const CEnemy* const hunter = castActor<CEnemy>(actor);
         w.hasVictimOf[name].push_back(hunter != nullptr && hunter->victimInfo.victim != nullptr);
+        w.deathStateOf[name].push_back(character->deathState());
+        if (hunter != nullptr && hero != nullptr && hunter->goal == kGoalAttack && hunter->victimInfo.victim == hero &&
+            w.attackedHerAt.count(name) == 0) {
+            w.attackedHerAt[name] = frame;
+        }
         if (std::getenv("VYX_ACT_TRACE") != nullptr && frame % 15 == 0) {
             const CEnemy* const enemy = castActor<CEnemy>(actor);
             std::fprintf(stderr, "TRACE %d %s hp %.1f at (%.1f %.1f %.1f) goal %d victim %p state %s hero (%.1f %.1f %.1f) hp %.1f\n",
@@ -459,6 +468,23 @@ public:
             out << "\n";
         }
         return out.str();
+    }
+    // The fighters' fates: each went for her, and each one killed lay in its dead state by the
+    // run's end. Empty when all hold, else a line per fighter that did not.
+    static std::string fighterFaults(const SActWatch& w, const std::vector<std::string>& fighters) {
+        std::string faults;
+        for (const std::string& name : fighters) {
+            if (w.attackedHerAt.count(name) == 0) {
+                faults += name + " never attacked her\n";
+            }
+            const auto dead = w.deadAt.find(name);
+            const auto states = w.deathStateOf.find(name);
+            if (dead != w.deadAt.end() && dead->second >= 0 &&
+                (states == w.deathStateOf.end() || states->second.empty() || states->second.back() != 2)) {
+                faults += name + " was killed but never reached its dead state\n";
+            }
+        }
+        return faults;
     }
     // Checkpoints missed: empty when every one holds.
     std::string missedCheckpoints(const SActWatch& w) const {

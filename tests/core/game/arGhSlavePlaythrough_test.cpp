@@ -108,6 +108,11 @@ TEST_F(ArGhSlavePlaythroughTest, TheHeroineKillsGottleibPassesTheVampireCrossesT
     EXPECT_GE(w.gunCarriedAt, 0) << "she never took the pistol\n" << where;
     EXPECT_LT(w.gunRoundsLeft, w.gunRoundsTaken) << "she never fired it\n" << where;
     EXPECT_GE(w.deadAt.at(layout::kOfficerName), 0) << "Gottleib lives\n" << where;
+    // Each of the camp's fighters went for her, and each one killed lies in its dead state.
+    EXPECT_EQ(actplay::CActRun::fighterFaults(w, {layout::kOfficerName, layout::kGuardName, layout::kVampireName,
+                                                  layout::kEliteName, layout::kJetpackName}),
+              "")
+        << where;
     EXPECT_FALSE(w.gameOver) << where;
     EXPECT_GT(w.lowestHealth, 0.0f) << where;
 

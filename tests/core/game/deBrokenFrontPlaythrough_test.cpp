@@ -94,6 +94,11 @@ TEST_F(DeBrokenFrontPlaythroughTest, TheHeroineKillsTheOfficerPassesTheNestAndHe
     EXPECT_EQ(run.missedCheckpoints(w), "") << where;
     EXPECT_GE(w.gunCarriedAt, 0) << "she never took the pistol\n" << where;
     EXPECT_GE(w.deadAt.at(layout::kOfficerName), 0) << "the officer lives\n" << where;
+    // The officer, the sentry and Heinrich went for her, and each one killed lies in its dead state.
+    // The nest has no AI and the tethered bats no attack: neither goes for anyone.
+    EXPECT_EQ(actplay::CActRun::fighterFaults(w, {layout::kOfficerName, layout::kSentryName, layout::kHeinrichName}),
+              "")
+        << where;
     // The script marks him eliminated on the roster as he dies.
     int32_t officer = -1;
     for (int32_t i = 0; i < kOfficerRosterSize; ++i) {

@@ -82,6 +82,10 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScri
     // crypt kill the first to reach her.
     EXPECT_TRUE(w.deadAt.at(layout::kDaemiteName) >= 0 || w.deadAt.at(layout::kMaraisreqName) >= 0)
         << "neither creature was killed\n" << where;
+    // Each of the three went for her, and each one killed lies in its dead state.
+    EXPECT_EQ(actplay::CActRun::fighterFaults(w, {layout::kGuardName, layout::kDaemiteName, layout::kMaraisreqName}),
+              "")
+        << where;
     EXPECT_FALSE(w.gameOver) << where;
     EXPECT_GT(w.lowestHealth, 0.0f) << where;
 

@@ -96,7 +96,7 @@ public:
             return false;
         }
         query.hitGroundType = material;
-        query.hitPart = 3;
+        query.hitModelPart = 3;
         return true;
     }
     void takeDamage(SDamageInfo& damage) override {
@@ -531,6 +531,7 @@ TEST_F(StrikeTest, KneeAndKickDifferAsTheirTableSays) {
         EXPECT_EQ(hit.serial, 9u);
         EXPECT_FLOAT_EQ(hit.amount, 65.0f);
         EXPECT_EQ(hit.hitStyle, 0);
+        EXPECT_EQ(hit.hitPart, 3) << "the part the victim's hit test found";
         EXPECT_FLOAT_EQ(hit.bloodFactor, 1.0f);
         const CVector& legSpeed = hero.legVelocity[c.legSpeed];
         EXPECT_FLOAT_EQ(hit.direction.x, legSpeed.x * c.forceScale);
