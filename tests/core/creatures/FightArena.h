@@ -15,7 +15,7 @@
 #include "core/characters/charControl.h"
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
