@@ -8,6 +8,7 @@
 #include "tools/gamedata/canvas.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace arghslave {
@@ -145,6 +146,9 @@ actmission::SActMission mission() {
                                   art::skyFace(c, face, argb(255, 176, 140, 100), argb(255, 40, 44, 60),
                                                argb(255, 90, 88, 96), 439u);
                               }});
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
+        m.patrolPoints.emplace_back(std::string(kPatrolPrefix) + std::to_string(i + 1), kPatrol[i]);
     }
     m.music = kMusic;
     m.musicPiece = "pampas";

@@ -29,7 +29,6 @@ namespace arghslave {
 
 namespace {
 
-using actmission::addWayPoint;
 using actmission::enemyAt;
 using actmission::placedAt;
 
@@ -126,9 +125,6 @@ std::string missionText() {
     // The compound: the engineer by the pens' gate and the slave guard on his rounds; the gate
     // opens on the engineer's death.
     addArmedSoldier(mission, {kOfficerName, kOfficerStart, kOfficerHitPoints, "", "ggg_hazmat", 0, 0.3f, 0.4f});
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPatrol)); ++i) {
-        addWayPoint(mission, "gh_patrol" + std::to_string(i + 1), kPatrol[i]);
-    }
     addArmedSoldier(mission, {kGuardName, kGuardStart, kGuardHitPoints, kPatrolPattern, "argslaveshirt", 0, 0.4f, 0.5f});
     actmission::addFlagGate(mission, kGateName, kGate, kOfficerDeadFlag, GROUND_METAL);
 
