@@ -26,6 +26,7 @@
 #include "tools/mission/soldierwriter.h"
 #include "tools/mission/waterwriter.h"
 
+#include <cmath>
 #include <string>
 
 namespace lachurch {
@@ -61,10 +62,11 @@ std::string missionText() {
     actmission::addPistol(mission, kGunName, kGun, kGunAmmo);
     actmission::addFlask(mission, "yard_flask", kHealth, kHealthRestored);
 
-    // The nave: the guard walks his rounds on the level's patrol points; the gate north opens on
-    // his death.
+    // The nave: the guard walks his rounds on the level's patrol points, starting out facing the
+    // way in from the porch; the gate north opens on his death.
     {
-        CBlock block = enemyAt(kGuardStart, 0.0f, kGuardHitPoints, kPatrolPattern);
+        const float towardPorch = std::atan2(kRouteX - kGuardStart[0], kRooms[kNave].z0 - kGuardStart[2]);
+        CBlock block = enemyAt(kGuardStart, towardPorch, kGuardHitPoints, kPatrolPattern);
         missionwriter::SSoldierProps soldier;
         soldier.modelName = "soldier.dfm";
         soldier.grenadeCount = 0;

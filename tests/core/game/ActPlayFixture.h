@@ -407,8 +407,10 @@ public:
         freeScratchMemory();
     }
 
-    // Starts the mission as its "New Game" row does and plays it to its end (or the limit).
-    const SActWatch& play(const std::vector<std::string>& watched, const std::string& gun = {}) {
+    // Starts the mission as its "New Game" row does and plays it to its end (or the limit); the
+    // observer, when given, watches each step in watchAct's place and calls it.
+    const SActWatch& play(const std::vector<std::string>& watched, const std::string& gun = {},
+                          const GameLoopStepObserver observer = watchAct) {
         gActWatch = SActWatch();
         gActWatch.gun = gun;
         gActWatch.root = mission->root;
@@ -420,7 +422,7 @@ public:
         for (const std::string& name : watched) {
             gActWatch.deadAt[name] = -1;
         }
-        setGameLoopStepObserver(watchAct);
+        setGameLoopStepObserver(observer);
         gGame->startMission((mission->root + ".msn").c_str());
         setGameLoopStepObserver(nullptr);
         return gActWatch;
