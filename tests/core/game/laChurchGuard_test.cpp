@@ -25,44 +25,14 @@ constexpr int32_t kStandFrames = 300;  // 10 s of play
 constexpr float kStandGap = 5.0f;
 // The soldier's AI presses strike within this distance.
 constexpr float kAttackBand = 6.0f;
-// The strikes of a soldier outside the elite group and theirs.
-constexpr int32_t kFirstStrike = 128;
-constexpr int32_t kLastStrike = 145;
-
-bool isStrike(const int32_t state) {
-    return state >= kFirstStrike && state <= kLastStrike;
-}
-
-bool isDead(const int32_t state) {
-    return state == 259 || (state >= 261 && state <= 284);
-}
+constexpr auto isStrike = actplay::isSoldierStrike;
+constexpr auto isDead = actplay::isSoldierDead;
 
 float gapAt(const actplay::SActWatch& w, const std::string& name, const size_t frame) {
     const actplay::Point& him = w.placesOf.at(name).at(frame);
     const actplay::Point& her = w.path.at(frame);
     return std::hypot(him[0] - her[0], him[2] - her[2]);
 }
-
-// The gore's buffers as the program's start-up makes them (the blood pools need theirs), given back
-// after the test when it made them.
-class CGoreBuffers {
-public:
-    CGoreBuffers() : mMine(gSplatStore.poolVertices == nullptr) {
-        if (mMine) {
-            initGorePools();
-        }
-    }
-    ~CGoreBuffers() {
-        if (mMine) {
-            freeGorePools();
-        }
-    }
-    CGoreBuffers(const CGoreBuffers&) = delete;
-    CGoreBuffers& operator=(const CGoreBuffers&) = delete;
-
-private:
-    bool mMine;
-};
 
 // Facing a point: within this many degrees either side of it.
 constexpr float kFacingDegrees = 45.0f;
@@ -93,7 +63,7 @@ protected:
         CActPlayTest::TearDown();
     }
 
-    CGoreBuffers goreBuffers;
+    actplay::CGoreBuffers goreBuffers;
 };
 
 // While she stands at the churchyard's gate, the guard is placed in the nave facing the porch.
