@@ -108,7 +108,6 @@ std::vector<SActPlacement> placements() {
         // The compound: the engineer by the pens' gate and the slave guard on his rounds; the gate
         // opens on the engineer's death.
         campSoldier(kOfficerName, kOfficerStart, kOfficerHitPoints, "", "ggg_hazmat", 0, 0.3f, 0.4f),
-        SPlaceWayPoints{numbered("gh_patrol", kPatrol)},
         campSoldier(kGuardName, kGuardStart, kGuardHitPoints, kPatrolPattern, "argslaveshirt", 0, 0.4f, 0.5f),
         SPlaceGate{kGateName, kGate, kOfficerDeadFlag, GROUND_METAL},
         // The pens and their vampire.
@@ -178,6 +177,7 @@ SActMission mission() {
     m.level = level();
     m.placements = placements();
     m.script = script();
+    m.patrolPoints = numbered(kPatrolPrefix, kPatrol);
     m.music = kMusic;
     m.musicPiece = "pampas";
     return m;

@@ -37,14 +37,16 @@ constexpr Point kGun = {16.0f, 0.0f, 22.0f};
 constexpr const char* kGunName = "track_pistol";
 constexpr Point kHealth = {6.0f, 0.0f, 30.0f};
 
-// The compound: the engineer and the slave guard walking rounds beside him; the pens' gate opens
-// once the engineer is dead.
+// The compound: the engineer and the slave guard walking rounds beside him between four patrol
+// points (navigation cells named "ghpat1" .. "ghpat4"); the pens' gate opens once the engineer is
+// dead.
 constexpr const char* kOfficerName = "gottleib";
 // The roster's key of the engineer the script marks eliminated.
 constexpr const char* kOfficerKey = "gottleib";
 constexpr Point kOfficerStart = {16.0f, 0.0f, 80.0f};
 constexpr const char* kGuardName = "slaveguard";
-constexpr const char* kPatrolPattern = "gh_patrol*";
+constexpr const char* kPatrolPrefix = "ghpat";
+constexpr const char* kPatrolPattern = "ghpat*";
 constexpr Point kGuardStart = {24.0f, 0.0f, 96.0f};
 constexpr Point kPatrol[] = {{24.0f, 0.0f, 96.0f}, {24.0f, 0.0f, 108.0f}, {8.0f, 0.0f, 108.0f}, {8.0f, 0.0f, 96.0f}};
 constexpr const char* kGateName = "pens_gate";

@@ -162,6 +162,35 @@ struct SActWatch {
 };
 inline SActWatch gActWatch;
 
+// The gore's buffers as the program's start-up makes them (the blood pools need theirs), given back
+// after the test when it made them.
+class CGoreBuffers {
+public:
+    CGoreBuffers() : mMine(gSplatStore.poolVertices == nullptr) {
+        if (mMine) {
+            initGorePools();
+        }
+    }
+    ~CGoreBuffers() {
+        if (mMine) {
+            freeGorePools();
+        }
+    }
+    CGoreBuffers(const CGoreBuffers&) = delete;
+    CGoreBuffers& operator=(const CGoreBuffers&) = delete;
+
+private:
+    bool mMine;
+};
+
+// A soldier's strikes outside the elite group's, and his dead states.
+inline bool isSoldierStrike(const int32_t state) {
+    return state >= 128 && state <= 145;
+}
+inline bool isSoldierDead(const int32_t state) {
+    return state == 259 || (state >= 261 && state <= 284);
+}
+
 inline std::vector<std::string> currentObjectives() {
     std::vector<std::string> tags;
     for (int32_t i = 0; gScript != nullptr && i < gScript->objectiveCount; ++i) {
@@ -416,8 +445,10 @@ public:
         freeScratchMemory();
     }
 
-    // Starts the mission as its "New Game" row does and plays it to its end (or the limit).
-    const SActWatch& play(const std::vector<std::string>& watched, const std::string& gun = {}) {
+    // Starts the mission as its "New Game" row does and plays it to its end (or the limit); the
+    // observer, when given, watches each step in watchAct's place and calls it.
+    const SActWatch& play(const std::vector<std::string>& watched, const std::string& gun = {},
+                          const GameLoopStepObserver observer = watchAct) {
         gActWatch = SActWatch();
         gActWatch.gun = gun;
         gActWatch.root = mission->root;
@@ -429,7 +460,7 @@ public:
         for (const std::string& name : watched) {
             gActWatch.deadAt[name] = -1;
         }
-        setGameLoopStepObserver(watchAct);
+        setGameLoopStepObserver(observer);
         gGame->startMission((mission->root + ".msn").c_str());
         setGameLoopStepObserver(nullptr);
         return gActWatch;

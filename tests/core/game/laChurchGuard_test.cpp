@@ -1,14 +1,17 @@
 // Act 1's guard, a soldier without a gun, on the shipped data with the heroine driven by recorded
-// input: he fights her when she stands before him (his blows land and each strike ends), and once
-// killed he lies in his dead state, lays one blood pool and lets her go.
+// input: he starts out watching the way she comes into the nave, fights her when she stands before
+// him (his blows land and each strike ends), and once killed he lies in his dead state, lays one
+// blood pool and lets her go.
 #include "tests/core/game/ActPlayFixture.h"
 
+#include "core/characters/enemy.h"
 #include "tools/gamedata/laChurch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,17 +25,8 @@ constexpr int32_t kStandFrames = 300;  // 10 s of play
 constexpr float kStandGap = 5.0f;
 // The soldier's AI presses strike within this distance.
 constexpr float kAttackBand = 6.0f;
-// The strikes of a soldier outside the elite group and theirs.
-constexpr int32_t kFirstStrike = 128;
-constexpr int32_t kLastStrike = 145;
-
-bool isStrike(const int32_t state) {
-    return state >= kFirstStrike && state <= kLastStrike;
-}
-
-bool isDead(const int32_t state) {
-    return state == 259 || (state >= 261 && state <= 284);
-}
+constexpr auto isStrike = actplay::isSoldierStrike;
+constexpr auto isDead = actplay::isSoldierDead;
 
 float gapAt(const actplay::SActWatch& w, const std::string& name, const size_t frame) {
     const actplay::Point& him = w.placesOf.at(name).at(frame);
@@ -40,33 +34,56 @@ float gapAt(const actplay::SActWatch& w, const std::string& name, const size_t f
     return std::hypot(him[0] - her[0], him[2] - her[2]);
 }
 
-// The gore's buffers as the program's start-up makes them (the blood pools need theirs), given back
-// after the test when it made them.
-class CGoreBuffers {
-public:
-    CGoreBuffers() : mMine(gSplatStore.poolVertices == nullptr) {
-        if (mMine) {
-            initGorePools();
-        }
-    }
-    ~CGoreBuffers() {
-        if (mMine) {
-            freeGorePools();
-        }
-    }
-    CGoreBuffers(const CGoreBuffers&) = delete;
-    CGoreBuffers& operator=(const CGoreBuffers&) = delete;
+// Facing a point: within this many degrees either side of it.
+constexpr float kFacingDegrees = 45.0f;
+// Frame by frame, whether the guard faces the way she comes into the nave from the porch.
+std::vector<bool> gFacingWayIn;
 
-private:
-    bool mMine;
-};
+void watchFacing(const char* const step) {
+    actplay::watchAct(step);
+    if (std::strcmp(step, "drawing") == 0 && menuPage == 0 && actplay::gActWatch.root == gMission.rootName) {
+        CBraskActor* const actor = gMission.findActor(layout::kGuardName);
+        const CEnemy* const guard = actor != nullptr ? castActor<CEnemy>(actor) : nullptr;
+        if (guard != nullptr) {
+            const CVector wayIn = {layout::kRouteX, guard->position.y, layout::kRooms[layout::kNave].z0};
+            gFacingWayIn.push_back(guard->isFacingPoint(wayIn, kFacingDegrees));
+        }
+    }
+}
 
 class LaChurchGuardTest : public actplay::CActPlayTest {
 protected:
     LaChurchGuardTest() : CActPlayTest(layout::kRootName) {}
+    void SetUp() override {
+        CActPlayTest::SetUp();
+        gFacingWayIn.clear();
+    }
+    void TearDown() override {
+        gFacingWayIn.clear();
+        CActPlayTest::TearDown();
+    }
 
-    CGoreBuffers goreBuffers;
+    actplay::CGoreBuffers goreBuffers;
 };
+
+// While she stands at the churchyard's gate, the guard is placed in the nave facing the porch.
+TEST_F(LaChurchGuardTest, HeStartsFacingTheWayIntoTheNave) {
+    CRouteBuilder r;
+    r.rest(20);
+    run.begin(folder, *mission, r);
+    actplay::SActWatch& w = actplay::gActWatch;
+    w = actplay::SActWatch();
+    w.root = layout::kRootName;
+    w.frameLimit = r.length() + 10;
+    w.watched = {layout::kGuardName};
+    w.deadAt[layout::kGuardName] = -1;
+    setGameLoopStepObserver(watchFacing);
+    gGame->startMission(layout::kMissionFile);
+    setGameLoopStepObserver(nullptr);
+    ASSERT_TRUE(w.routeStarted) << run.log();
+    ASSERT_FALSE(gFacingWayIn.empty());
+    EXPECT_TRUE(gFacingWayIn.front());
+}
 
 // Into the nave, where she stops and stands for ten seconds; the guard comes to meet her and strikes
 // from about five units. More than one blow takes her health, and no strike holds him.
