@@ -1,3 +1,4 @@
+// The actor base: life and serials, set changes, sounds and footsteps, hit tests and debug drawing.
 #include "core/actors/actor.h"
 
 #include "core/actors/actorHandle.h"

@@ -1,3 +1,4 @@
+// Damage types by name, damage serials and the feed fields a hit carries.
 #include "core/actors/damage.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// The event list: named flags, timers, counters, actor variables and tracked sounds.
 #include "core/actors/event.h"
 
 #include "core/actors/actor.h"

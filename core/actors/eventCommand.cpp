@@ -1,3 +1,4 @@
+// The event list's commands: parsing each row and running it on actors, flags and sounds.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"

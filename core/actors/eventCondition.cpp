@@ -1,3 +1,4 @@
+// The event list's conditions: the predicates over actors and flags and the expressions of them.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"

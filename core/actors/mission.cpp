@@ -1,3 +1,4 @@
+// The mission: its actor list, unique names, sets, heroes and loading a mission file.
 #include "core/actors/mission.h"
 
 #include "core/actors/actor.h"

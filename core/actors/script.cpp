@@ -1,3 +1,4 @@
+// The mission script interpreter: loading, stepping, labels, timers and its debug box.
 #include "core/actors/script.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// The character base: registration, the hero list, set-up, hurting and killing, and making heroes.
 #include "core/characters/character.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Body parts: the pool of severed pieces, launching them, their flight, blood and drawing.
 #include "core/effects/bodyPart.h"
 
 #include "core/anim/CDeformableModelInstance.h"

@@ -1,3 +1,4 @@
+// The effects system: the pools of every effect, their update, drawing, models and textures.
 #include "core/effects/fire.h"
 
 #include "core/anim/CKeyFramedModelInstance.h"

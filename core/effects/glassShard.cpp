@@ -1,3 +1,4 @@
+// Glass shards: the falling triangles of a broken pane.
 #include "core/effects/glassShard.h"
 
 #include "support/angles.h"

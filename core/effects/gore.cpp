@@ -1,3 +1,4 @@
+// Gore: blood particles, mist, sprays, streams and pools, and the life force.
 #include "core/effects/gore.h"
 
 #include "core/effects/prelitVertex.h"

@@ -1,3 +1,4 @@
+// The front end: the title menus, the attract videos and entering the game.
 #include "core/game/frontEnd.h"
 
 #include "core/actors/mission.h"

@@ -1,3 +1,4 @@
+// The menu state: pages, rows, selection, the page stack and the menu pictures.
 #include "core/game/menu.h"
 
 #include "core/actors/actorType.h"

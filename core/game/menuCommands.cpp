@@ -1,3 +1,4 @@
+// What the menu rows do: settings, sound, save slots, cheats and leaving the menus.
 #include "core/actors/actorType.h"
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"

@@ -1,3 +1,4 @@
+// The heads-up display: its state, update and drawing.
 #include "core/game/overlay.h"
 
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// Heads-up display drawing: quads, health bars, objective icons and pick-up lines.
 #include "core/game/overlay.h"
 
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// The heads-up display's panels: meters, rage icon, compass, weapon panel and banners.
 #include "core/game/overlayPanels.h"
 
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// The game's sound front end: handles, playing, following and stopping sounds.
 #include "core/game/sound.h"
 
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// Chains: point masses linked and relaxed, pinned at their ends.
 #include "core/props/chain.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Curtains: cloth sheets pushed aside by characters.
 #include "core/props/curtain.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Decals: placed textured rectangles, lily pads riding the water.
 #include "core/props/decal.h"
 
 #include "core/actors/actorProperty.h"

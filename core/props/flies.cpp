@@ -1,3 +1,4 @@
+// Fly swarms.
 #include "core/props/flies.h"
 
 #include "core/actors/actorProperty.h"

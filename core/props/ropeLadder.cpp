@@ -1,3 +1,4 @@
+// Rope ladders: two ropes and their rungs hanging under gravity.
 #include "core/props/ropeLadder.h"
 
 #include "core/actors/actorProperty.h"

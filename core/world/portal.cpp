@@ -1,3 +1,4 @@
+// The portal set: loading a level's rooms, doorways, sky and textures.
 #include "core/world/portal.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// The level's tree: finding rooms, linking actors to rooms, visibility and collision walks.
 #include "core/actors/actor.h"
 #include "core/props/glass.h"
 #include "core/world/portal.h"

@@ -1,3 +1,4 @@
+// The navigation graph: loading its cells and searching paths through them.
 #include "core/world/portpath.h"
 
 #include "core/world/collision.h"

@@ -1,3 +1,4 @@
+// Drawing the rooms: materials, the sky, the moon, fog, glow and water.
 #include "core/world/portrender.h"
 
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// The set: its actors, lights, spot lights and the light cache.
 #include "core/world/set.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// Meshes drawn through the set: the plain, aura, spot light, bump and skinned passes.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"

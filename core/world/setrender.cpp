@@ -1,3 +1,4 @@
+// Drawing the set: its passes, actors and the lights on them.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/effects/fire.h"

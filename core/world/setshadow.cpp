@@ -1,3 +1,4 @@
+// Dynamic shadows and projected spot lights.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"

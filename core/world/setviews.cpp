@@ -1,3 +1,4 @@
+// The special views: aura, zoom, blur, trails and the Dorid Ored tint.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"

@@ -1,3 +1,4 @@
+// The VCR: recorded input played back, with its cache of recordings.
 #include "core/world/vcr.h"
 
 #include "core/characters/character.h"

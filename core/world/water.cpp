@@ -1,3 +1,4 @@
+// The level-wide water: its simulated grid around the main character and its tiles.
 #include "core/world/water.h"
 
 #include "core/actors/mission.h"

@@ -1,3 +1,4 @@
+// The level's weather: rain, snow, lightning and the wind.
 #include "core/world/weather.h"
 
 #include "core/effects/prelitVertex.h"
