@@ -1,3 +1,4 @@
+// The 2D layer: the screen rows, pixel formats, palette, clipping and drawing primitives.
 #include "engine/2d.h"
 
 #include "engine/palette.h"

@@ -1,3 +1,4 @@
+// Bitmap fonts: loading, glyph metrics and printing text.
 #include "engine/CBitFont.h"
 
 #include "engine/2d.h"

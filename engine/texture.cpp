@@ -1,3 +1,4 @@
+// The texture cache: names, loading, upload to the card, stages and render targets.
 #include "engine/texture.h"
 
 #include "engine/2d.h"
