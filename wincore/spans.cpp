@@ -1,3 +1,4 @@
+// The software clears of the frame and depth buffers and the span routines that fill a row.
 #include "wincore/spans.h"
 
 #include "engine/2d.h"
