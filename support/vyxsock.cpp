@@ -1,3 +1,4 @@
+// Sockets and IP addresses.
 #include "support/vyxsock.h"
 
 #include "platform/net.h"
