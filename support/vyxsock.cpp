@@ -39,18 +39,6 @@ void copyName(char (&target)[128], const std::string& source) {
 
 }  // namespace
 
-const IpAddr kIpBroadcast = [] {
-    IpAddr address;
-    address.set(255, 255, 255, 255);
-    return address;
-}();
-
-const IpAddr kIpAny = [] {
-    IpAddr address;
-    address.set(0, 0, 0, 0);
-    return address;
-}();
-
 int initSockets() {
     debugPrint("initSockets\n");
     return 0;
