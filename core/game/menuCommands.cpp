@@ -572,9 +572,9 @@ int32_t runCommand(const int32_t action) {
         break;
     case 339:
         if (action == kMenuActionChoose) {
-            frontEndNoticeRequest = 0;
+            gFrontEndNoticeRequest = 0;
             setMenuPage(kPageTitle);
-            frontEndNoticeDone = 1;
+            gFrontEndNoticeDone = 1;
         }
         break;
     case 347:
@@ -607,7 +607,7 @@ bool checkStorageNotice() {
     if (space != kStorageNoSpace && (space < 0 || space > 65535)) {
         storageCheckStatus = 0;
         setMenuPage(kPageTitle);
-        frontEndNoticeDone = 1;
+        gFrontEndNoticeDone = 1;
         return true;
     }
     storageCheckStatus = kStorageNoSpace;
