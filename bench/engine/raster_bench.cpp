@@ -60,7 +60,7 @@ public:
         for (size_t i = 0; i < mTexels.size(); ++i) {
             mTexels[i] = static_cast<uint8_t>((i * 7) ^ (i >> 8));
         }
-        SSoftwareTexture& t = softwareTexture;
+        SSoftwareTexture& t = gSoftwareTexture;
         for (int32_t i = 0; i < 256; ++i) {
             t.palette32[i] = static_cast<uint32_t>(i) * 0x00010101u;
         }

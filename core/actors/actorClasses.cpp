@@ -1,3 +1,4 @@
+// The table of every actor class the game links in, by name.
 #include "core/actors/actorClasses.h"
 
 #include "core/actors/actor.h"

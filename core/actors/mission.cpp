@@ -1,3 +1,4 @@
+// The mission: its actor list, unique names, sets, heroes and loading a mission file.
 #include "core/actors/mission.h"
 
 #include "core/actors/actor.h"
@@ -48,8 +49,8 @@ constexpr float kSpawnMinDistanceSquared = 1600.0f;
 // Room for a decimal number of any size after a generated name's base.
 constexpr int32_t kNameNumberRoom = 11;
 
-char switchmapName[kMissionNameSize] = "fangs";
-char currentSetName[kMissionNameSize] = {};
+char gSwitchmapName[kMissionNameSize] = "fangs";
+char gCurrentSetName[kMissionNameSize] = {};
 
 void copyName(char* const out, const size_t size, const char* const name) {
     std::snprintf(out, size, "%s", name != nullptr ? name : "");
@@ -636,19 +637,19 @@ int32_t CBraskMission::startOfPlayQuery() const {
 }
 
 void CBraskMission::setSwitchmap(const char* const name) {
-    copyName(switchmapName, sizeof(switchmapName), name);
+    copyName(gSwitchmapName, sizeof(gSwitchmapName), name);
 }
 
 const char* CBraskMission::getSwitchmap() const {
-    return switchmapName;
+    return gSwitchmapName;
 }
 
 const char* CBraskMission::getCurrentSetName() const {
-    return currentSetName;
+    return gCurrentSetName;
 }
 
 void CBraskMission::setCurrentSetName(const char* const name) {
-    copyName(currentSetName, sizeof(currentSetName), name);
+    copyName(gCurrentSetName, sizeof(gCurrentSetName), name);
 }
 
 void CBraskMission::load(const char* const fileName, const bool keepCaches) {

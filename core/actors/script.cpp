@@ -1,3 +1,4 @@
+// The mission script interpreter: loading, stepping, labels, timers and its debug box.
 #include "core/actors/script.h"
 
 #include "core/actors/actor.h"
@@ -22,10 +23,10 @@
 #include <new>
 
 namespace {
-CScript scriptInstance;
+CScript gScriptInstance;
 }  // namespace
 
-CScript* gScript = &scriptInstance;
+CScript* gScript = &gScriptInstance;
 
 int32_t gScriptCheckMode = 0;
 bool gScriptExecute = true;
@@ -60,7 +61,7 @@ void toolkitBox(const int32_t kind, const char* const text) {
     }
 }
 
-ScriptBoxFunction scriptBox = toolkitBox;
+ScriptBoxFunction gScriptBox = toolkitBox;
 
 void showBox(const int32_t kind, const char* const format, ...) __attribute__((format(printf, 2, 3)));
 void showBox(const int32_t kind, const char* const format, ...) {
@@ -69,7 +70,7 @@ void showBox(const int32_t kind, const char* const format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    scriptBox(kind, text);
+    gScriptBox(kind, text);
 }
 
 void skipBlanks(const char*& cursor) {
@@ -108,11 +109,11 @@ void scriptDebugPrint(const char* const format, ...) {
 }
 
 void scriptShowBox(const int32_t kind, const char* const text) {
-    scriptBox(kind, text);
+    gScriptBox(kind, text);
 }
 
 void setScriptBox(const ScriptBoxFunction box) {
-    scriptBox = box != nullptr ? box : toolkitBox;
+    gScriptBox = box != nullptr ? box : toolkitBox;
 }
 
 void initScript() {

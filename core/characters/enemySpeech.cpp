@@ -1,3 +1,4 @@
+// Enemy speech, with the shared slots of the ambient lines.
 #include "core/characters/enemy.h"
 
 #include "core/anim/lipsync.h"

@@ -1,3 +1,4 @@
+// Guns: the stats of each type, firing, damage, reloading and their sounds.
 #include "core/characters/gun.h"
 
 #include "core/actors/actorProperty.h"

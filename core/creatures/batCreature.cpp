@@ -1,3 +1,4 @@
+// The bat creature: hit reactions, severing, death and the harpoon.
 #include "core/creatures/batCreature.h"
 
 #include "core/actors/actorType.h"

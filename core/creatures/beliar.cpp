@@ -1,3 +1,4 @@
+// Beliar, the growing boss: its rival, growth, spikes, damage and death.
 #include "core/creatures/beliar.h"
 
 #include "core/actors/actorType.h"

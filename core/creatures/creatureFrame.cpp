@@ -1,3 +1,4 @@
+// The creature frame every creature runs on: binding, placing, motions, timers and the victim.
 #include "core/creatures/creatureFrame.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// The daemite: hosting a soldier, thinking by motion state, wounds, severing and the harpoon.
 #include "core/creatures/daemite.h"
 
 #include "core/actors/actorProperty.h"

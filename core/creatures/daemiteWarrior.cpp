@@ -1,3 +1,4 @@
+// The daemite warrior: its speech, thinking, wounds, severing and bursting apart.
 #include "core/creatures/daemiteWarrior.h"
 
 #include "core/actors/actorType.h"

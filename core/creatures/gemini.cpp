@@ -1,3 +1,4 @@
+// The Gemini twins: the partner, the cover pillars, blocking, shared wounds and their process.
 #include "core/creatures/gemini.h"
 
 #include "core/actors/actorProperty.h"

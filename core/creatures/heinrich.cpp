@@ -1,3 +1,4 @@
+// Heinrich: his weapons, states, claws, spine aim and trails.
 #include "core/creatures/heinrich.h"
 
 #include "core/actors/actorProperty.h"

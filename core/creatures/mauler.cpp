@@ -1,3 +1,4 @@
+// The mauler: bashing to a way point, hit reactions by side, and death.
 #include "core/creatures/mauler.h"
 
 #include "core/actors/actorType.h"

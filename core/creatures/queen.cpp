@@ -1,3 +1,4 @@
+// The queen: revealing her body, wounds, regrowing limbs, footsteps and rumble.
 #include "core/creatures/queen.h"
 
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// The Thule priest's hit test and damage, hurt only from behind.
 #include "core/creatures/thule.h"
 
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// Bullets and missiles: creating them, their flight, impacts, ricochets and fly-by sounds.
 #include "core/effects/bullet.h"
 
 #include "core/actors/actor.h"

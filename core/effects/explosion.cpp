@@ -1,3 +1,4 @@
+// Explosions: the blast's light, flames and the damage it does to actors within reach.
 #include "core/effects/explosion.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// The cheat codes typed during play and what each one does.
 #include "core/game/game.h"
 
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// The old film look: specks, scratches, shake and the title logo.
 #include "core/game/filmEffects.h"
 #include "core/game/game.h"
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// The free debug camera steered with the keypad.
 #include "core/game/flyCamera.h"
 
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// The game camera: follow, bite, sidestep, zoom, orbit and path views, kept out of walls.
 #include "core/game/game.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// Drawing a frame: the views, the crosshair, frame captures and the debug display.
 #include "core/game/game.h"
 #include "core/game/gameDraw.h"
 

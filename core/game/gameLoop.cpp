@@ -1,3 +1,4 @@
+// The game loop: world update, cameras, streaming, game over, menus and skipping cinematics.
 #include "core/game/game.h"
 
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// Starting, changing and ending missions, with the videos between them.
 #include "core/game/game.h"
 
 #include "core/actors/event.h"

@@ -1,3 +1,4 @@
+// Requests made of missions and the screen: mission changes, videos, pictures and menu textures.
 #include "core/game/game.h"
 
 #include "core/actors/script.h"

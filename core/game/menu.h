@@ -134,8 +134,8 @@ extern char chosenSaveName[kMenuSlotNameSize];
 extern int32_t storageCheckStatus;  // page 46: -2 no device, -3 too little space, 0 fine
 
 // The front end's storage notice: the request to show page 46 and the flag that it was seen.
-extern int32_t frontEndNoticeRequest;
-extern int32_t frontEndNoticeDone;
+extern int32_t gFrontEndNoticeRequest;
+extern int32_t gFrontEndNoticeDone;
 
 // The menu's pictures, loaded and released by page group in setMenuPage.
 struct SMenuPictures {

@@ -1,3 +1,4 @@
+// What the menu rows do: settings, sound, save slots, cheats and leaving the menus.
 #include "core/actors/actorType.h"
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
@@ -571,9 +572,9 @@ int32_t runCommand(const int32_t action) {
         break;
     case 339:
         if (action == kMenuActionChoose) {
-            frontEndNoticeRequest = 0;
+            gFrontEndNoticeRequest = 0;
             setMenuPage(kPageTitle);
-            frontEndNoticeDone = 1;
+            gFrontEndNoticeDone = 1;
         }
         break;
     case 347:
@@ -606,7 +607,7 @@ bool checkStorageNotice() {
     if (space != kStorageNoSpace && (space < 0 || space > 65535)) {
         storageCheckStatus = 0;
         setMenuPage(kPageTitle);
-        frontEndNoticeDone = 1;
+        gFrontEndNoticeDone = 1;
         return true;
     }
     storageCheckStatus = kStorageNoSpace;

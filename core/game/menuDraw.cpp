@@ -1,3 +1,4 @@
+// Drawing the menu pages: titles, rows, choices, sliders, lists and objectives.
 #include "core/actors/iconText.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"

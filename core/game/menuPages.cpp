@@ -1,3 +1,4 @@
+// Building the menu pages: front, pause, save, options, controls, sound and cheats.
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"

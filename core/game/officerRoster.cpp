@@ -1,3 +1,4 @@
+// The officer roster: the target list, eliminated officers and the town map.
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/game/dfont.h"

@@ -1,3 +1,4 @@
+// Player controls: keyboard, mouse and pad read into the control block.
 #include "core/actors/actorType.h"
 #include "core/actors/script.h"
 #include "core/characters/character.h"

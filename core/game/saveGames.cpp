@@ -1,3 +1,4 @@
+// Saved games: writing and reading save records and applying them to the mission.
 #include "core/game/saveGames.h"
 
 #include "core/actors/event.h"

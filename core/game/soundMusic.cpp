@@ -1,3 +1,4 @@
+// Music, ambient loops, channel volumes and room reverb.
 #include "core/actors/event.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"

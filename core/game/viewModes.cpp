@@ -1,3 +1,4 @@
+// View modes: choosing each view's mode, its camera change and its loop sounds.
 #include "core/game/game.h"
 
 #include "core/actors/event.h"

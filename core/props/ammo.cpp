@@ -1,3 +1,4 @@
+// Ammunition pick-ups.
 #include "core/props/ammo.h"
 
 #include "core/actors/actorProperty.h"

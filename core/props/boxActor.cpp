@@ -1,3 +1,4 @@
+// The general placed prop: its looks, damage, rigid box, carrying and light bulb.
 #include "core/props/boxActor.h"
 
 #include "core/actors/actorProperty.h"

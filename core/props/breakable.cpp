@@ -1,3 +1,4 @@
+// Breakable props: their parts, sounds, damage, debris and rigid box.
 #include "core/props/breakable.h"
 
 #include "core/actors/actorProperty.h"

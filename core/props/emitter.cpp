@@ -1,3 +1,4 @@
+// Emitters: placed actors that start an effect again and again.
 #include "core/props/emitter.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Flames: placed fires with their light and shared torch sounds.
 #include "core/props/flame.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Health pick-ups.
 #include "core/props/healthItem.h"
 
 #include "core/actors/actorProperty.h"

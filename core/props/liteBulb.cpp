@@ -1,3 +1,4 @@
+// Lamps: their light, glow, halo and hum.
 #include "core/props/liteBulb.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Pendulums: swinging models with their sounds.
 #include "core/props/pendulum.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Rails: the paths the heroine slides along, finding the closest one and drawing them.
 #include "core/props/rail.h"
 
 #include "core/actors/actorProperty.h"

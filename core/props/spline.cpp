@@ -1,3 +1,4 @@
+// Cardinal-spline segments: points, tangents, scalars and angles.
 #include "core/props/spline.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Tanks: choosing a target and aiming the gun.
 #include "core/props/tank.h"
 
 #include "core/actors/actorProperty.h"

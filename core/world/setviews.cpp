@@ -1,3 +1,4 @@
+// The special views: aura, zoom, blur, trails and the Dorid Ored tint.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"
@@ -16,7 +17,7 @@
 #include <iterator>
 #include <numbers>
 
-int32_t auraTrailIndex = 0;
+int32_t gAuraTrailIndex = 0;
 
 namespace {
 
@@ -230,8 +231,8 @@ bool drawsInTrail(CBraskActor* const actor) {
 
 // This frame's creatures into the next trail texture.
 void renderTrailTexture(CBraskSet& set) {
-    auraTrailIndex = auraTrailIndex >= 1 && auraTrailIndex < kTrailTextures ? auraTrailIndex + 1 : 1;
-    beginRenderToTexture(auraTrailIndex);
+    gAuraTrailIndex = gAuraTrailIndex >= 1 && gAuraTrailIndex < kTrailTextures ? gAuraTrailIndex + 1 : 1;
+    beginRenderToTexture(gAuraTrailIndex);
     CMini3D::setViewport(0.0f, 0.0f, kTargetSize, kTargetSize);
     CMini3D::beginScene();
     CMini3D::clear(kClearColour);
@@ -241,7 +242,7 @@ void renderTrailTexture(CBraskSet& set) {
     for (int32_t i = set.visibleActorCount - 1; i >= 0; --i) {
         CBraskActor* const actor = set.visibleActors[i];
         if (actor != nullptr && drawsInTrail(actor)) {
-            lastLitActor = actor;
+            gLastLitActor = actor;
             set.setupAuraLighting(actor);
             actor->render();
         }
@@ -264,7 +265,7 @@ void renderTrail() {
         quad[1].u = 1.0f - s, quad[1].v = s;
         quad[2].u = 1.0f - s, quad[2].v = kCopyV - s;
         quad[3].u = s, quad[3].v = kCopyV - s;
-        selectRenderTexture((auraTrailIndex - 1 + k) % kTrailTextures + 1);
+        selectRenderTexture((gAuraTrailIndex - 1 + k) % kTrailTextures + 1);
         CMini3D::polyList(quad, 4, indices, 2);
     }
     CMini3D::disableAlphaBlend();

@@ -137,7 +137,7 @@ TEST_F(ListsTest, ListsCarryTheComposedFlagsAfterTheChangedTransform) {
 
 // The object-to-world matrix goes with model lists only, and only in the blend modes that use it.
 TEST_F(ListsTest, ModelListsSendTheObjectToWorldMatrixWhenTheBlendUsesIt) {
-    multiTextureBlendMode = 3;
+    gMultiTextureBlendMode = 3;
     CMini3D::polyList(gVertices, 3, gTriangle, 1);
     CMini3D::polyList(gLitVertices, 3, gTriangle, 1);
     EXPECT_THAT(vyxnull::calls(), ElementsAre("setTransformO2W", "polyList 3 1 709", "polyListD3DL 3 1 709"));

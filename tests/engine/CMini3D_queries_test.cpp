@@ -31,7 +31,7 @@ protected:
         CMini3D::setViewport(0.0f, 0.0f, 640.0f, 480.0f);
         CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
         CMini3D::setFog(0, 0, 0, 100.0f, 200.0f);
-        multiTextureBlendMode = 0;
+        gMultiTextureBlendMode = 0;
         CMini3D::flushTransform();
         vyxnull::clearCalls();
     }

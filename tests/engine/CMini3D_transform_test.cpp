@@ -59,7 +59,7 @@ protected:
         CMini3D::setZoom(18.0f);
         CMini3D::setViewport(0.0f, 0.0f, 640.0f, 480.0f);
         CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
-        multiTextureBlendMode = 0;
+        gMultiTextureBlendMode = 0;
         CMini3D::flushTransform();
         vyxnull::clearCalls();
     }
@@ -289,10 +289,10 @@ TEST_F(CameraTest, LightVectorsAreStoredScaledByIntensity) {
 TEST_F(CameraTest, ObjectToWorldOnlyForProjectedBlendModesUnlessForced) {
     CMini3D::updateObjectToWorld(0);
     EXPECT_THAT(vyxnull::calls(), ::testing::IsEmpty());
-    multiTextureBlendMode = 7;
+    gMultiTextureBlendMode = 7;
     CMini3D::updateObjectToWorld(0);
     EXPECT_THAT(vyxnull::calls(), ElementsAre("setTransformO2W"));
-    multiTextureBlendMode = 0;
+    gMultiTextureBlendMode = 0;
 }
 
 TEST_F(CameraTest, ObjectToWorldMapsModelPointsToTheWorld) {

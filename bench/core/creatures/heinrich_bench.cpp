@@ -62,7 +62,7 @@ void BM_HeinrichBreathFrame(benchmark::State& state) {
     for (auto _ : state) {
         h.motion.setMotion(CHeinrich::kStateBreathLow, 4.0f);
         h.process(kStep);
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
     }
 }
 BENCHMARK(BM_HeinrichBreathFrame);

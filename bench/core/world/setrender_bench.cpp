@@ -132,7 +132,7 @@ std::vector<std::unique_ptr<CBraskActor>> staticActors() {
 void BM_ActorLightingCached(benchmark::State& state) {
     loadBenchLevel();
     gSet->reset();
-    lightCacheCursor = 0;
+    gLightCacheCursor = 0;
     const auto actors = staticActors();
     for (auto _ : state) {
         for (const auto& actor : actors) {

@@ -164,7 +164,7 @@ constexpr uint32_t kLegTrailColour = 0x141010;
 constexpr SQuat kIdentityQuat = {1.0f, 0.0f, 0.0f, 0.0f};
 
 // Resident with the chain's link texture while a heroine is set up.
-STextureRef harpoonTexture = {kTextureRefTag, 0, "HARPOON.TIF"};
+STextureRef gHarpoonTexture = {kTextureRefTag, 0, "HARPOON.TIF"};
 
 CVector vector3(const float* const v) {
     CVector out;
@@ -493,7 +493,7 @@ void CMainCharacter::setup() {
     posesEnabled = 1;
 
     selectTexture(&harpoonChain->texture, 0);
-    selectTexture(&harpoonTexture, 0);
+    selectTexture(&gHarpoonTexture, 0);
     fightState = 0;
     fightVector.set(0.0f, 0.0f, 0.0f);
     fightByte = 0;

@@ -160,9 +160,9 @@ protected:
 TEST_F(FrontEndGLTest, TheTitlePageShowsItsDimmedBackdropTheLogoAndItsRows) {
     gMenuFrames = 0;
     setMenuFrameFunction(quitOnSecondFrame);
-    frontEndAttractRequest = 0;
+    gFrontEndAttractRequest = 0;
     frontEndLoop();
-    frontEndAttractRequest = 1;
+    gFrontEndAttractRequest = 1;
     ASSERT_EQ(gMenuFrames, 2);
     const std::vector<uint32_t> picture = readWindowPixels(kWidth, kHeight);
 

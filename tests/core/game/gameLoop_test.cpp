@@ -166,7 +166,7 @@ TEST_F(GameLoopTest, RunsFramesInOrderUntilTheScriptEndsTheMission) {
     EXPECT_EQ(countSteps("memorySummary"), 1);
 
     // The state after the loop.
-    EXPECT_EQ(setIsCached, 0) << "the set cached for the loop is uncached after it";
+    EXPECT_EQ(gSetIsCached, 0) << "the set cached for the loop is uncached after it";
     EXPECT_FALSE(gPortalSet.cached) << "its geometry heap, fog and water are freed";
     EXPECT_EQ(gGame->fastForwardFlag, 0);
     EXPECT_EQ(menuInGameFlag, 0);

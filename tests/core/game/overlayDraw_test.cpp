@@ -155,7 +155,7 @@ TEST_F(OverlayDrawTest, TheScreenFrameIsA640By480FrameScaledAndCentred) {
 
 TEST_F(OverlayDrawTest, AQuadHasItsCornersTexelsColoursAndBlending) {
     SHudQuad quad;
-    quad.texture = &hud::fixedTexture;
+    quad.texture = &hud::gFixedTexture;
     quad.textureSize = 256.0f;
     quad.texLeft = 128.0f;
     quad.texTop = 64.0f;
@@ -231,7 +231,7 @@ TEST_F(OverlayDrawTest, AQuadHasItsCornersTexelsColoursAndBlending) {
 
 TEST_F(OverlayDrawTest, ARotatedQuadTurnsAboutItsCentreAndAnEmptyOneIsNotDrawn) {
     SHudQuad quad;
-    quad.texture = &hud::fixedTexture;
+    quad.texture = &hud::gFixedTexture;
     quad.x = 0.0f;
     quad.y = 0.0f;
     quad.w = 20.0f;

@@ -81,7 +81,7 @@ protected:
         for (int32_t r = 0; r < gPortalSet.roomCount; ++r) {
             gPortalSet.wantedRooms[r] = r;
         }
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         savedLetterbox = gGame->letterboxMode;
         gConsole->setup(100, 4, 1, 1);
         gConsole->clear();
@@ -89,7 +89,7 @@ protected:
     void TearDown() override {
         actors.clear();
         gPortalSet.wantedRoomCount = 0;
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         gGame->letterboxMode = savedLetterbox;
         gConsole->setup(kConsoleDefaultColumns, kConsoleDefaultRows, 1, 1);
         SoldierFixture::TearDown();
@@ -172,7 +172,7 @@ TEST_F(SoldierThinkTest, ABurningJetpackSparksEveryThirtiethsOfASecondThenExplod
         std::vector<float> sparkTimes;
         int32_t litFrames = 0;
         for (int32_t frame = 0; frame < 80; ++frame) {
-            dynamicLightCount = 0;
+            gDynamicLightCount = 0;
             const size_t before = debris.pieces.size();
             s.process(kDt);
             for (size_t p = before; p < debris.pieces.size(); ++p) {
@@ -180,15 +180,15 @@ TEST_F(SoldierThinkTest, ABurningJetpackSparksEveryThirtiethsOfASecondThenExplod
                 EXPECT_EQ(debris.pieces[p].size, 2.0f);
                 sparkTimes.push_back(static_cast<float>(frame) * kDt);
             }
-            for (int32_t l = 0; l < dynamicLightCount; ++l) {
-                ASSERT_EQ(dynamicLights[l].range, 12.0f);
-                const uint32_t c = dynamicLights[l].colour;
+            for (int32_t l = 0; l < gDynamicLightCount; ++l) {
+                ASSERT_EQ(gDynamicLights[l].range, 12.0f);
+                const uint32_t c = gDynamicLights[l].colour;
                 EXPECT_EQ(c >> 16, 0xFF00u) << "opaque, no red";
                 EXPECT_GE(c >> 8 & 0xFF, 30u);
                 EXPECT_LE(c >> 8 & 0xFF, 50u);
                 EXPECT_GE(c & 0xFF, 175u);
             }
-            litFrames += dynamicLightCount;
+            litFrames += gDynamicLightCount;
         }
         ASSERT_EQ(debris.blasts.size(), 1u) << "one explosion, never a second";
         CVector nozzle;
@@ -473,7 +473,7 @@ TEST_F(SoldierThinkTest, AFlyingJetpackFlamesAtTheRightNozzleAndClimbsWithoutGra
         s.flying = k.flying;
         s.jetpackExploded = k.exploded;
         debris.pieces.clear();
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         CVector right;
         s.getJetNozzlePoint(right, 1);
         CVector left;
@@ -482,16 +482,16 @@ TEST_F(SoldierThinkTest, AFlyingJetpackFlamesAtTheRightNozzleAndClimbsWithoutGra
         EXPECT_EQ(s.velocity.y < 0.0f, k.falls) << s.velocity.y;
         if (k.flame == 0.0f) {
             EXPECT_TRUE(debris.pieces.empty());
-            EXPECT_EQ(dynamicLightCount, 0);
+            EXPECT_EQ(gDynamicLightCount, 0);
             continue;
         }
         ASSERT_EQ(debris.pieces.size(), 1u);
         EXPECT_EQ(debris.pieces[0].type, 20);
         EXPECT_EQ(debris.pieces[0].size, k.flame);
         EXPECT_LT((debris.pieces[0].position - right).length(), 1e-3f);
-        ASSERT_EQ(dynamicLightCount, 1);
-        EXPECT_EQ(dynamicLights[0].range, 14.0f);
-        EXPECT_LT((dynamicLights[0].position - (right + left) * 0.5f).length(), 1e-3f) << "between the nozzles";
+        ASSERT_EQ(gDynamicLightCount, 1);
+        EXPECT_EQ(gDynamicLights[0].range, 14.0f);
+        EXPECT_LT((gDynamicLights[0].position - (right + left) * 0.5f).length(), 1e-3f) << "between the nozzles";
         EXPECT_FLOAT_EQ(s.jetpackSparkTimer, 0.01f);
         // The next flame waits for the spark timer.
         s.process(0.005f);
