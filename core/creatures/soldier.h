@@ -7,6 +7,7 @@
 struct SDamageInfo;
 struct SMotionTweenInfo;
 class CGun;
+class CWeapon;
 
 // One shrinking bone: the bone shrinks over timeLeft, then the part is hidden.
 struct SBoneDissolve {
@@ -338,6 +339,49 @@ public:
     float attackRange = 6.0f;
     // The new goal, also written into the goal word.
     virtual int32_t chooseGoal(float dt);
+    // One frame's facts the goal choice works on.
+    struct SGoalFacts {
+        CCharacter* heroine = nullptr;
+        // Refreshed by the victim scan.
+        CCharacter* victim = nullptr;
+        // Read by the heavy-gun rule.
+        CWeapon* weapon = nullptr;
+        bool flying = false;
+        bool mutant = false;
+        // The victim is there and seen.
+        bool seen = false;
+        // The sight state and the victim distance the goal's own rule reads.
+        int32_t sight = 0;
+        float distance = 0.0f;
+    };
+    // The goal choice's steps in order; each step that decides returns the goal, else -1.
+    int32_t decideGoal(float dt);
+    void countAllies();
+    int32_t moraleBreak(const SGoalFacts& facts);
+    void scanForVictim(SGoalFacts& facts, float dt);
+    void measureSeenVictim(SGoalFacts& facts);
+    int32_t heavyGunRule(SGoalFacts& facts);
+    int32_t answerAlert(const SGoalFacts& facts);
+    // The goal's own rule, by goal.
+    int32_t followGoalRule(const SGoalFacts& facts);
+    int32_t searchRule(const SGoalFacts& facts);
+    int32_t relaxedRule(const SGoalFacts& facts);
+    int32_t chaseRule(const SGoalFacts& facts);
+    int32_t attackRule(const SGoalFacts& facts);
+    int32_t findWeaponRule();
+    int32_t comeToAssistanceRule(const SGoalFacts& facts);
+    // Without a weapon: Find Weapon or Drawing Knife when one of them starts, else -1.
+    int32_t weaponCheck(const SGoalFacts& facts);
+    // At the end of a retreat or flight: Ambushing with a weapon on foot, else Relaxed.
+    int32_t ambushOrRelax(const SGoalFacts& facts);
+    // The opening of Chase and Attack: alert breathing, the weapon check, and Relaxed (said on the
+    // console) without a victim; else -1.
+    int32_t engageCheck(const SGoalFacts& facts);
+    // Evading with no destination.
+    int32_t evadeNow();
+    bool hasArrived(const SGoalFacts& facts);
+    // The victim's position, or the soldier's own without one.
+    CVector threatOrSelf(const SGoalFacts& facts) const;
     // The point the soldier heads for, written into out.
     virtual CVector& chooseDestination(CVector& out, float dt);
     // Writes the control block for the frame.
