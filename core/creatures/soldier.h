@@ -555,6 +555,35 @@ public:
     uint8_t cowering = 0;
 
     void takeDamage(SDamageInfo& hit) override;
+    // The steps of a hit, in order.
+    // False when the hit does not count: invulnerable, self-inflicted or a repeated serial.
+    bool enterHit(SDamageInfo& hit, const CCharacter* attacker);
+    // Another soldier's fire may miss; it is softened for officers.
+    bool ignoresSoldierFire(SDamageInfo& hit, CCharacter* attacker);
+    // The stalker is never dismembered; true when the blow is blocked.
+    bool stalkerGuard(SDamageInfo& hit, bool guarded);
+    // Severing, hands and part scaling of everyone but the stalker; true when the blow is blocked.
+    bool woundPart(SDamageInfo& hit, bool guarded);
+    // False when the hit skips the dismemberment and the part scaling; a strap-on hit by a blast
+    // goes to the trunk.
+    bool redirectHit(SDamageInfo& hit) const;
+    bool mayDismember(SDamageInfo& hit, bool guarded);
+    // Rolls the sever chance and severs; says whether something came off or the jetpack caught fire.
+    int32_t dismember(SDamageInfo& hit, bool mayCut);
+    // The severing of each kind of blow.
+    void blowApart(const CVector& force, bool trunkToo);
+    void severHead(const CVector& force);
+    void severLegsAtWaist(CVector& force);
+    void severTrunk(bool upper, CVector& force);
+    void severStruckPart(int32_t part, CVector& force);
+    void showSlot(int32_t slot);
+    // Lost hands drop what they hold; the amount scaled by the part struck.
+    void scaleByPart(SDamageInfo& hit, bool guarded, bool dismembered);
+    // The stalker's staged ambush events; the damage stops at the lowest threshold crossed.
+    float stalkerStages(float d);
+    // Takes d off the hit points; false when the hit ends here (dying, dead or just killed).
+    bool applyHitDamage(SDamageInfo& hit, int32_t s, float d, bool& react);
+    void reactToHit(SDamageInfo& hit, int32_t s, bool hatOn);
     // Helmets, the jetpack and hard kit answer as metal.
     bool hitTest(CCollisionInfo& query) override;
     // A helmet in the hat slot or the jetpack; for a bullet's segment also the hard kit.
