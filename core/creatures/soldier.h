@@ -491,6 +491,49 @@ public:
 
     // Turns the control block into the next motion state of the state s.
     void selectMotion(int32_t state, float dt);
+    // One frame's facts the motion choice works on.
+    struct SMotionFacts {
+        bool ai = false;
+        bool controlled = false;
+        // The armoured group.
+        bool elite = false;
+        bool mutant = false;
+        bool cinematic = false;
+        CWeapon* weapon = nullptr;
+        CGun* gun = nullptr;
+        int32_t holdStyle = 0;
+        bool smallArm = false;
+        CCharacter* victim = nullptr;
+        bool panicking = false;
+        // Both thighs and both shins are there.
+        bool allLegs = false;
+        bool crouch = false;
+        bool run = false;
+        // The stick direction, classified in the run mode while run is held.
+        int32_t code = 0;
+    };
+    // The steps of the motion choice; each gives the chosen state or -1 to keep the motion.
+    // Without the AI, the turn and the root motion drive the soldier.
+    void takeDriveInput(float dt);
+    SMotionFacts motionFacts();
+    void readHeldWeapon(SMotionFacts& facts);
+    // The first of the state rules that applies: crouch, reload, jet, duck, crawl, panic, pick-up,
+    // jump, then the stick.
+    int32_t firstMotionRule(int32_t s, const SMotionFacts& facts);
+    int32_t reloadMotion(const SMotionFacts& facts);
+    int32_t jetMotion(int32_t s, bool jet, const SMotionFacts& facts);
+    int32_t stickMotion(int32_t s, const SMotionFacts& facts);
+    int32_t standStillMotion(int32_t s, const SMotionFacts& facts);
+    int32_t slowPushMotion(const SMotionFacts& facts);
+    int32_t forwardMotion(int32_t s, const SMotionFacts& facts);
+    int32_t unarmedWalk(const SMotionFacts& facts) const;
+    // A crawl drops a manned machine gun.
+    void letGoOfHeavyGun();
+    // The fire, strike and throw buttons after the state rules.
+    int32_t attackButtonMotion(int32_t s, int32_t choice, const SMotionFacts& facts);
+    int32_t fireMotion(int32_t s, int32_t choice, const SMotionFacts& facts);
+    int32_t strikeMotion(const SMotionFacts& facts);
+    int32_t hostStrike(const SMotionFacts& facts, float reach) const;
     // The block pair's state for the side (0 right, 1 front, 2 left) and the blow's mode, or -1.
     int32_t continueBlock(int32_t mode, int32_t side);
     // A launch from the hand to the victim whose arc is clear; writes grenadeVelocity.
