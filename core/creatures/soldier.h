@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct SDamageInfo;
+struct SFeedFields;
 struct SMotionTweenInfo;
 class CGun;
 class CWeapon;
@@ -576,6 +577,20 @@ public:
     // The heroine's feeding requests: feed states 0 query .. 7 release; the answer goes back in the
     // request's feed fields.
     void feedOnMe(SFeedInfo& feed) override;
+    // The answers by feed state; the mount type is worked out from s at entry.
+    void feedMount(const SFeedInfo& feed, SFeedFields& io, int32_t s, int32_t mountType);
+    // A counter move against the mount; true when he resists.
+    bool resistMount(SFeedFields& io, int32_t s);
+    void takeMount(SFeedFields& io, int32_t s, int32_t mountType);
+    void feedStab(SFeedFields& io, int32_t mountType);
+    void feedBite(SFeedFields& io, int32_t s, int32_t mountType, float amount);
+    void feedBloodStorm(const SFeedFields& io, int32_t s, float amount);
+    void feedRelease(int32_t s, int32_t mountType);
+    // A drained soldier at the last level breaks free (false); else the level follows feedTimer.
+    bool struggleOrBreakFree(SFeedFields& io, int32_t s);
+    void loseBlood(SFeedFields& io, float amount);
+    // The feeder's placement in the world, kept in lastMountPosition and lastMountAngles.
+    void placeFeeder(SFeedFields& io, int32_t s, int32_t mountType);
     // The heroine's harpoon commands 0 hook .. 6 tear; the answer goes back in the request.
     void harpoonMe(SFeedInfo& feed) override;
     // A riding daemite's latch requests: latch on, struggle, slurp, wait, burst.
