@@ -604,6 +604,27 @@ public:
     // ---- the soldier's behaviour by motion state ----
     // Asks the motion controller for desiredState.
     virtual void handleMotionState(int32_t state, float dt);
+    // The handler's families of states; each answers whether s is one of its states.
+    // Standing, crouching and walking states that think and select the next motion.
+    bool thinkingState(int32_t s, float step);
+    // Throws, reloads, pick-ups and the other standing actions.
+    bool actionState(int32_t s);
+    // Block pairs, the spine bleed, the crawl, jumps, falls and the landing.
+    bool guardFallOrCrawlState(int32_t s, float step);
+    bool strikeState(int32_t s, float step);
+    // Knocked down, choosing how to get up, getting up.
+    bool knockDownState(int32_t s);
+    bool dyingState(int32_t s);
+    // The jetpack soldier shot down falls, may fire wildly and crashes near the ground.
+    void shotDownFall();
+    // Dead, fed on, the panic states and the end of an infestation.
+    void lateState(int32_t s, float step);
+    void panicState(int32_t s, float step);
+    // Goal, destination and steering, under the AI.
+    void thinkIfAi(float step);
+    void stopJet();
+    void turnTowardVictim(CCharacter* victim, float step, float rate);
+    void stopHeldGunFiring();
 
     // ---- damage, wounds, falls and speech (core/creatures/soldierDamage.cpp, soldierWounds.cpp) ----
     // Set when a blast took the whole body apart: no blood pool under the remains.
