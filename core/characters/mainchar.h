@@ -548,6 +548,15 @@ public:
     // ---- the state rules and feeding (core/characters/mainStates.cpp, core/characters/mainFeed.cpp) ----
     // Step 20: the rule of the current state.
     void applyStateRule(SHeroFrame& frame);
+    // The rules by family of states; each answers whether the state is one of its own.
+    // Stand, fidgets, ready, the grenade states, swallowed and dead.
+    bool standingStateRule(SHeroFrame& frame);
+    // Blade attacks, the spiral kick, the recoil, the surprise attack and the quick turn.
+    bool attackStateRule(SHeroFrame& frame);
+    // Jumps, landings, rail landings, falls, drops and the runs.
+    bool jumpAndFallStateRule(SHeroFrame& frame);
+    // The harpoon, feeding and the Dorid Ored wind-up and release.
+    bool feedHarpoonAndRageStateRule(SHeroFrame& frame);
     // Tells feedVictim the feed has ended (kind 7) and sets feedReleased; nothing without a victim
     // or when it is removed or dormant.
     void sendFeedEnd();
