@@ -385,6 +385,17 @@ public:
     CVector threatOrSelf(const SGoalFacts& facts) const;
     // The point the soldier heads for, written into out.
     virtual CVector& chooseDestination(CVector& out, float dt);
+    // The destination's rules: the stalker's, then by goal.
+    CVector& stalkerDestination(CVector& out);
+    CVector& destinationForGoal(CVector& out);
+    CVector& searchDestination(CVector& out);
+    CVector& searchAreaDestination(CVector& out);
+    CVector& chaseDestination(CVector& out);
+    CVector& evadeDestination(CVector& out);
+    // A patrol point of the kind between the distances; when found the soldier sets off from here.
+    bool pointAway(int32_t kind, float nearest, float farthest, int32_t cells, CVector& found);
+    // At the destination within the arrival tolerance and 3 up or down.
+    bool reachedDestination();
     // Writes the control block for the frame.
     virtual void steer(float dt);
     void updateAttackRange();
