@@ -4,7 +4,10 @@
 #include "core/actors/actorType.h"
 #include "core/anim/dmodel.h"
 #include "core/anim/skeleton.h"
+#include "core/effects/bodyPart.h"
+#include "core/effects/gore.h"
 #include "core/game/game.h"
+#include "core/game/sound.h"
 #include "core/world/groundType.h"
 #include "core/world/setcolid.h"
 #include "engine/CConsole.h"
@@ -277,6 +280,35 @@ void CCreatureFrame::upkeepVictim() {
         canSee(victim, kAllAround)) {
         victimInfo.lastKnownPosition = victim->position;
     }
+}
+
+bool CCreatureFrame::leaveBloodPool(const int32_t bloodType, const bool stopVoice) {
+    CBraskActor* const carrier = getCarrier();
+    if (poolMe != 0 || (carrier != nullptr && !actorIsA(carrier, "CBarrier"))) {
+        return false;
+    }
+    if (stopVoice) {
+        gSound.stop(voiceHandle);
+    }
+    // Without a skeleton there is no root bone to pool under: the pool spreads where it lies.
+    if (gGore != nullptr) {
+        gGore->createBloodPool(motion.getSkeletonPtr() != nullptr ? getBoneWorldPos(0) : position, bloodType);
+    }
+    poolMe = 1;
+    return true;
+}
+
+CBodyPart* CCreatureFrame::severFlying(const int32_t part, const CVector& velocity, const int32_t bloodType) {
+    if (!hasPart(part)) {
+        return nullptr;
+    }
+    CBodyPart* const piece = spawnBodyPart(position, angles, &velocity, this, bloodType);
+    severPartTree(piece, partIndex[part]);
+    playHitSound("limb?.wav");
+    if (piece != nullptr) {
+        CBodyPart::launch(piece);
+    }
+    return piece;
 }
 
 void CCreatureFrame::followScriptWalk(const int32_t walkState, const int32_t runState, const int32_t standState) {

@@ -124,7 +124,7 @@ void CMauler::thinkByMotionState(const int32_t state, const float dt) {
         yawDelta = 0.0f;
     } else if (isStateIn(state, kStateDeadFirst, kStateDeadLast)) {
         yawDelta = 0.0f;
-        leaveBloodPool();
+        leaveBloodPool(kCreatureBloodType, true);
     }
 }
 

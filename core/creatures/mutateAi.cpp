@@ -34,7 +34,6 @@ constexpr int32_t kAllyPurposeVictim = 10;
 constexpr int32_t kAllyCalled = 1;
 constexpr int32_t kAllySignalIdle = 2;
 constexpr int32_t kAlliesOnVictim = 3;
-constexpr int32_t kPoolBloodType = 1;
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void CMutate::thinkByMotionState(const int32_t state, const float dt) {
     } else if (isStateIn(state, kStateDeadFirst, 24) || state == kStateDeadLast) {
         headLookOff = 1;
         yawDelta = 0.0f;
-        leaveBloodPool();
+        leaveBloodPool(kCreatureBloodType, true);
     } else if (state == kStateDown) {
         moveMode() = 0;
         decide();
@@ -104,16 +103,6 @@ void CMutate::thinkByMotionState(const int32_t state, const float dt) {
     } else if (isStateIn(state, kStateMountedProne, kStateStabbed)) {
         moveMode() = 0;
         fedOn();
-    }
-}
-
-void CMutate::leaveBloodPool() {
-    CBraskActor* const carrier = getCarrier();
-    if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-        gSound.stop(voiceHandle);
-        const int32_t root = motion.getSkeletonPtr() != nullptr ? 0 : -1;
-        gGore->createBloodPool(root >= 0 ? getBoneWorldPos(root) : position, kPoolBloodType);
-        poolMe = 1;
     }
 }
 
