@@ -311,6 +311,69 @@ CBodyPart* CCreatureFrame::severFlying(const int32_t part, const CVector& veloci
     return piece;
 }
 
+int32_t CCreatureFrame::huntGoalRule(const int32_t sight, const int32_t lostGoal, const bool startsAttack,
+                                     const bool keepsAttacking, const float vertical) {
+    const CCharacter* const victim = victimInfo.victim;
+    switch (goal) {
+        case kGoalSearch:
+            return sight == 1 ? kGoalChase : kGoalSearch;
+        case kGoalRelaxed:
+            if (sight == 1) {
+                forgetPatrolRoute();
+                return kGoalChase;
+            }
+            if (sight == 2) {
+                return lostGoal;
+            }
+            if (hasPatrolPattern() && standAmbientTimer < 1.0f) {
+                destination = nonePoint();
+                return kGoalPatrol;
+            }
+            return kGoalRelaxed;
+        case kGoalPatrol:
+            if (sight == 0) {
+                if (isAtDestination(arrivalTolerance(), vertical)) {
+                    standRegularTimer = 0.0f;
+                    return kGoalRelaxed;
+                }
+                return kGoalPatrol;
+            }
+            forgetPatrolRoute();
+            return kGoalChase;
+        case kGoalSearchArea:
+            return sight == 1 ? kGoalChase : kGoalSearchArea;
+        case kGoalChase:
+            if (victim == nullptr) {
+                printConsole("%s is chasing, but he's got no victimInfo.victim!", name);
+                return kGoalRelaxed;
+            }
+            if (sight == 2) {
+                return lostGoal;
+            }
+            if (sight == 0) {
+                return kGoalRelaxed;
+            }
+            return startsAttack ? kGoalAttack : kGoalChase;
+        case kGoalAttack: {
+            if (victim == nullptr) {
+                return kGoalRelaxed;
+            }
+            // A victim straight above or below cannot be reached: step aside.
+            const CVector d = victim->position - position;
+            if (std::fabs(d.x) <= 2.0f && std::fabs(d.z) <= 2.0f && (d.y > 6.0f || d.y < -3.0f)) {
+                destination = nonePoint();
+                return kGoalEvading;
+            }
+            return keepsAttacking ? kGoalAttack : kGoalChase;
+        }
+        case kGoalEvading:
+            return isSetPoint(destination) && isAtDestination(arrivalTolerance(), vertical) ? kGoalRelaxed
+                                                                                            : kGoalEvading;
+        default:
+            return -1;
+    }
+}
+
 void CCreatureFrame::followScriptWalk(const int32_t walkState, const int32_t runState, const int32_t standState) {
     switch (scriptWalkState) {
         case 1:

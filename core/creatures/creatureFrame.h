@@ -158,6 +158,11 @@ protected:
     // Once, when the dead creature lies free (carried by nothing or by a barrier): its voice stops when
     // asked, a pool of its blood spreads under its root bone and poolMe is set. True when laid now.
     bool leaveBloodPool(int32_t bloodType, bool stopVoice);
+    // The goal table the mauler and the mutate share: Search, Relaxed, Patrol, Search Area, Chase,
+    // Attack and Evading; -1 for a goal outside it. An unseen victim (sight 2) turns Relaxed and Chase
+    // into lostGoal; Chase attacks when startsAttack holds and Attack goes on while keepsAttacking
+    // does; vertical is the height tolerance of an arrival.
+    int32_t huntGoalRule(int32_t sight, int32_t lostGoal, bool startsAttack, bool keepsAttacking, float vertical);
     // The class part flies off along the velocity with the parts that hang from it, with a limb
     // sound; the piece, or null when the part is gone already.
     CBodyPart* severFlying(int32_t part, const CVector& velocity, int32_t bloodType);

@@ -124,63 +124,11 @@ int32_t CMutate::decideAiState(const float dt) {
         forgetPatrolRoute();
         return kGoalSearch;
     }
-    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kVertical); };
-    switch (goal) {
-        case kGoalSearch:
-            return sight == 1 ? kGoalChase : kGoalSearch;
-        case kGoalRelaxed:
-            if (sight == 1) {
-                forgetPatrolRoute();
-                return kGoalChase;
-            }
-            if (sight == 2) {
-                return kGoalSearch;
-            }
-            if (hasPatrolPattern() && standAmbientTimer < 1.0f) {
-                destination = nonePoint();
-                return kGoalPatrol;
-            }
-            return kGoalRelaxed;
-        case kGoalPatrol:
-            if (sight == 0) {
-                if (arrived()) {
-                    standRegularTimer = 0.0f;
-                    return kGoalRelaxed;
-                }
-                return kGoalPatrol;
-            }
-            forgetPatrolRoute();
-            return kGoalChase;
-        case kGoalSearchArea:
-            return sight == 1 ? kGoalChase : kGoalSearchArea;
-        case kGoalChase:
-            if (victim == nullptr) {
-                printConsole("%s is chasing, but he's got no victimInfo.victim!", name);
-                return kGoalRelaxed;
-            }
-            if (sight == 2) {
-                return kGoalSearch;
-            }
-            if (sight == 0) {
-                return kGoalRelaxed;
-            }
-            return victimInfo.distance <= kAttackReach && hasPart(kPartTorso2) ? kGoalAttack : kGoalChase;
-        case kGoalAttack: {
-            if (victim == nullptr) {
-                return kGoalRelaxed;
-            }
-            const CVector d = victim->position - position;
-            if (std::fabs(d.x) <= 2.0f && std::fabs(d.z) <= 2.0f && (d.y > 6.0f || d.y < -3.0f)) {
-                destination = nonePoint();
-                return kGoalEvading;
-            }
-            return victimInfo.distance < kAttackReach && hasPart(kPartTorso2) ? kGoalAttack : kGoalChase;
-        }
-        case kGoalEvading:
-            return isSetPoint(destination) && arrived() ? kGoalRelaxed : kGoalEvading;
-        default:
-            return goal;
-    }
+    // Without its upper torso the mutate cannot strike.
+    const bool armed = hasPart(kPartTorso2);
+    const int32_t hunt = huntGoalRule(sight, kGoalSearch, victimInfo.distance <= kAttackReach && armed,
+                                      victimInfo.distance < kAttackReach && armed, kVertical);
+    return hunt >= 0 ? hunt : goal;
 }
 
 CVector CMutate::chooseDestination() {
