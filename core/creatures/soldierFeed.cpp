@@ -14,6 +14,7 @@
 #include "support/fatal.h"
 #include "support/random.h"
 #include "support/valueChecks.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,10 +78,6 @@ float usableAmount(const float amount) {
 
 float finiteOr(const float value, const float fallback) {
     return std::isfinite(value) ? value : fallback;
-}
-
-bool isFinitePoint(const CVector& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // The frame time of the game, 0 when there is none or it is not usable, and at most a short step.
@@ -331,7 +328,7 @@ void CSoldier::feedBloodStorm(const SFeedFields& io, const int32_t s, const floa
         storm.adoptState = 1;
         motion.startTransition(&storm);
     }
-    const CVector target = isFinitePoint(io.bloodTarget) ? io.bloodTarget : position;
+    const CVector target = isFinite(io.bloodTarget) ? io.bloodTarget : position;
     const float f = motion.getMotionList() != nullptr ? motion.getNormalizedFrame() : 0.0f;
     if (f > 1.0f && f < 2.0f) {
         if (randomChance(kStormSprayChance)) {
