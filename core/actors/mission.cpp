@@ -28,6 +28,7 @@
 #include "support/fatal.h"
 #include "support/newmsg.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,13 +78,6 @@ const char* generatedNameBase(const CBraskActor* const actor) {
 // The reference finder of the property reader.
 CBraskActor* findForProperty(const char* const name) {
     return gMission.findActor(name);
-}
-
-float squaredDistance(const CVector& a, const CVector& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
 }
 
 // What a load of a mission file reads from, for the refusal messages.
@@ -585,10 +579,10 @@ CBraskActor* CBraskMission::pickSpawnActor(const char* const filter) {
         if (actor->createStatus == CREATE_DORMANT) {
             return actor;
         }
-        float d = squaredDistance(actor->position, hero->position);
+        float d = distanceSquared(actor->position, hero->position);
         const int32_t views = getActiveViewCount();
         for (int32_t i = 0; i < views; ++i) {
-            d = std::min(d, squaredDistance(actor->position, getActiveViewCameraPosition(i)));
+            d = std::min(d, distanceSquared(actor->position, getActiveViewCameraPosition(i)));
         }
         if (d < kSpawnMinDistanceSquared) {
             continue;

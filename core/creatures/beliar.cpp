@@ -143,7 +143,6 @@ constexpr float kBaseHeight = 10.0f;
 constexpr float kBaseRadius = 2.3f;
 constexpr int32_t kGrowthDebris = 26;
 constexpr float kLargeDebrisChance = 0.01f;
-constexpr int32_t kPoolBloodType = 1;
 
 }  // namespace
 
@@ -489,14 +488,6 @@ void CBeliar::die(SDamageInfo&) {
     requestState(kStateDying);
     gSound.stop(urgentSpeechHandle);
     sayLine("die");
-}
-
-void CBeliar::leaveBloodPool() {
-    CBraskActor* const carrier = getCarrier();
-    if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-        gGore->createBloodPool(getBoneWorldPos(0), kPoolBloodType);
-        poolMe = 1;
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

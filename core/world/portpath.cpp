@@ -10,6 +10,7 @@
 #include "support/fatal.h"
 #include "support/random.h"
 #include "support/stringops.h"
+#include "support/vectorChecks.h"
 #include "support/xform.h"
 
 #include <cmath>
@@ -45,11 +46,6 @@ float readCellFloat(CInStream* in) {
         truncatedLevel(kSection);
     }
     return value;
-}
-
-float squaredDistance(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
 // Whether the points differ by less than the limit on each axis.
@@ -307,7 +303,7 @@ void findClosestCell(const int32_t first, const int32_t last, const int32_t axis
     if (candidate.searchStamp != gPathExclusionStamp && a < bestSquared &&
         (candidate.flags & kPathCellDisabled) == 0 && (wanted == 0 || (candidate.flags & wanted) != 0) &&
         (candidate.flags & mask) != 0) {
-        const float distance = squaredDistance(point, candidate.position);
+        const float distance = distanceSquared(point, candidate.position);
         if (distance < bestSquared && distance >= minimumSquared) {
             bestSquared = distance;
             cell = m;
@@ -503,7 +499,7 @@ int32_t searchPathGraph(const SPathRequest& request, const int32_t goal, const i
 
 int32_t SPathRequest::getNextWaypoint() {
     nextWaypoint = destination;
-    if (squaredDistance(start, destination) < 0.25f) {
+    if (distanceSquared(start, destination) < 0.25f) {
         return 1;
     }
     // The agent and the goal stayed put and the last answer is not reached yet: answer from memory.
@@ -511,7 +507,7 @@ int32_t SPathRequest::getNextWaypoint() {
                          std::fabs(lastAnswer.y - start.y) <= kReachRadius &&
                          std::fabs(lastAnswer.z - start.z) <= kReachRadius;
     if (within(lastStart, start, kReachRadius) && within(lastDestination, destination, kReachRadius) && !arrived) {
-        if (squaredDistance(lastDestination, lastAnswer) > kReachRadius) {
+        if (distanceSquared(lastDestination, lastAnswer) > kReachRadius) {
             nextWaypoint = lastAnswer;
         }
         return lastResult;
@@ -565,8 +561,8 @@ int32_t SPathRequest::getNextWaypoint() {
         if (nextCell < 0) {
             return fail();
         }
-        const float dS = squaredDistance(start, gPathCells[startCell].position);
-        const float dN = squaredDistance(start, gPathCells[nextCell].position);
+        const float dS = distanceSquared(start, gPathCells[startCell].position);
+        const float dN = distanceSquared(start, gPathCells[nextCell].position);
         if (dN < dS && dN < kReachSquared) {
             reachedCell = nextCell;
             // The destination cell has no parent in this search: it is the end of the chain.

@@ -149,179 +149,189 @@ struct SPoseStep {
         applyToBone(kBoneSpine2, quatMultiply(hero.spineLean[0], hero.spineLean[1]));
     }
 
-    void turningLean(const float turn) {
-        if (!posesOn()) {
-            return;
-        }
-        SQuat yawTarget = kIdentity;
-        const SQuat pitchTarget = kIdentity;
-        if (!isNoPoseState(state)) {
-            float lean = std::clamp(turn, -1.0f, 1.0f) * 0.23561946f;
-            const CGun* const gun = castActor<CGun>(carriedIn(hero.rightWeaponHand.carryHand));
-            const bool rocket = gun != nullptr && (gun->gunType == 32 || gun->gunType == 11);
-            if (!rocket) {
-                CVector angles;
-                quatToAngles(angles, hero.bodyTurn);
-                const float bodyLean = angles.y * -0.1f;
-                if (std::fabs(bodyLean) > std::fabs(lean)) {
-                    lean = bodyLean;
-                }
-            }
-            yawTarget = quatRotationY(lean);
-        }
-        if (twoHand > 0.0f) {
-            yawTarget = kIdentity;
-        }
-        approach(hero.spineLean[0], yawTarget, dt, kPoseRate);
-        approach(hero.spineLean[1], pitchTarget, dt, kPoseRate * 0.5f);
-        applyLeans();
-    }
-
-    void grenadeLean(const float strafe, const float turn) {
-        if (!posesOn()) {
-            return;
-        }
-        if (state == 86 || state == 87) {
-            const float lean = (std::fabs(strafe) > std::fabs(turn) ? strafe : turn) * 0.21816616f;
-            approach(hero.spineLean[0], quatRotationY(lean), dt, kPoseRate * 0.5f);
-            approach(hero.spineLean[1], quatRotationX((hero.viewPitch + 0.5f) * 0.45f), dt, kPoseRate);
-        }
-        applyLeans();
-    }
-
-    void railWobble() {
-        const char* const name =
-            hero.railState == 2 ? "rail_fall_e" : (hero.railState == 3 ? "rail_fall_w" : nullptr);
-        CSkeleton* const skeleton = model.getSkeletonPtr();
-        if (name == nullptr || skeleton == nullptr) {
-            return;
-        }
-        const int32_t index = findMotionIndex(model, name);
-        if (index < 0) {
-            return;
-        }
-        const SMotion* const m = skeleton->motion(index);
-        float frame = 0.0f;
-        if (m->frameCount > 0 && std::isfinite(hero.railBalanceTimer)) {
-            frame = std::fmod(hero.railBalanceTimer * m->frameRate, static_cast<float>(m->frameCount));
-            if (!(frame >= 0.0f)) {
-                frame = 0.0f;
-            }
-        }
-        SPoseBone pose[kMaxSkeletonBones];
-        skeleton->getPoseFrame(pose, index, frame);
-        const int32_t spine1 = bodyBone(kBoneSpine1);
-        if (spine1 >= 0) {
-            model.blendPose(pose, clamp01(hero.railBalanceTimer * 5.0f), spine1);
-        }
-    }
+    // The layers, in the order the pose step applies them.
+    void turningLean(float turn);
+    void grenadeLean(float strafe, float turn);
+    void railWobble();
 
     void bodyTurn() {
         model.setBoneAbsoluteRotation(0, quatMultiply(model.getBoneAbsoluteRotation(0), hero.bodyTurn));
     }
 
-    bool upperArmAim() {
-        SQuat targets[2] = {kIdentity, kIdentity};
-        bool aims = false;
-        if (!isNoPoseState(state) && twoHand == 0.0f && !holdsThrownGun(kAttachRightHand) &&
-            !holdsThrownGun(kAttachLeftHand)) {
-            SWeaponHand* const hands[2] = {&hero.rightWeaponHand, &hero.leftWeaponHand};
-            const float weights[2] = {rightAim, leftAim};
-            const int32_t bones[2] = {kBoneRightUpperArm, kBoneLeftUpperArm};
-            for (int32_t i = 0; i < 2; ++i) {
-                if (harpoonReeledIn() && !cinematicRuns() && weights[i] >= 0.98f && hands[i]->aimMode != 2 &&
-                    hands[i]->aimMode != 3) {
-                    aims = true;
-                    bringToHand(*hands[i]);
-                    hero.aimWeaponHand(targets[i], hero.bodyBones[bones[i]], *hands[i]);
-                }
-            }
-        }
-        for (int32_t i = 0; i < 2; ++i) {
-            approach(hero.upperArmAim[i], targets[i], dt, kArmRate);
-            CMainCharacter::clampQuatAngles(hero.upperArmAim[i], kArmMin, kArmMax);
-        }
-        applyToBone(kBoneRightUpperArm, hero.upperArmAim[0]);
-        applyToBone(kBoneLeftUpperArm, hero.upperArmAim[1]);
-        return aims;
-    }
-
-    bool forearmArmAims(SWeaponHand& hand, const float wooWeight, const float aimWeight) const {
-        return !isNoPoseState(state) && twoHand == 0.0f &&
-               !(holdsThrownGun(kAttachRightHand) && holdsThrownGun(kAttachLeftHand)) && wooWeight > 0.0f &&
-               isActorOfType(carriedIn(hand.carryHand), CWeapon::actorType.hash) && hand.target != nullptr &&
-               harpoonReeledIn() && !cinematicRuns() && aimWeight >= 0.98f;
-    }
-
-    bool forearmAim() {
-        // Left, right.
-        SWeaponHand* const hands[2] = {&hero.leftWeaponHand, &hero.rightWeaponHand};
-        for (int32_t i = 0; i < 2; ++i) {
-            const float step = (!isNoPoseState(state) && hands[i]->aimMode == 2) ? dt * kWooRate : -dt * kWooRate;
-            hero.wooPoseWeight[i] = clamp01(hero.wooPoseWeight[i] + step);
-        }
-        if (hero.wooPoseWeight[0] > 0.0f || hero.wooPoseWeight[1] > 0.0f) {
-            const int32_t woo = findMotionIndex(model, "wooPose");
-            if (woo >= 0) {
-                if (hero.wooPoseWeight[1] > 0.0f && bodyBone(kBoneRightUpperArm) >= 0) {
-                    model.blendMotionFrame(woo, 0.0f, hero.wooPoseWeight[1], bodyBone(kBoneRightUpperArm));
-                }
-                if (hero.wooPoseWeight[0] > 0.0f && bodyBone(kBoneLeftUpperArm) >= 0) {
-                    model.blendMotionFrame(woo, 0.0f, hero.wooPoseWeight[0], bodyBone(kBoneLeftUpperArm));
-                }
-            }
-        }
-        SQuat targets[2] = {kIdentity, kIdentity};  // right, left
-        bool aims = false;
-        if (forearmArmAims(hero.leftWeaponHand, hero.wooPoseWeight[0], leftAim)) {
-            aims = true;
-            applyToBone(kBoneLeftUpperArm, quatInvert(hero.spineLean[1]));
-            bringToHand(hero.leftWeaponHand);
-            hero.aimWeaponHand(targets[1], hero.bodyBones[kBoneLeftForeArm], hero.leftWeaponHand);
-        }
-        if (forearmArmAims(hero.rightWeaponHand, hero.wooPoseWeight[1], rightAim)) {
-            aims = true;
-            bringToHand(hero.rightWeaponHand);
-            hero.aimWeaponHand(targets[0], hero.bodyBones[kBoneRightForeArm], hero.rightWeaponHand);
-        }
-        for (int32_t i = 0; i < 2; ++i) {
-            approach(hero.forearmAim[i], targets[i], dt, kArmRate);
-            CMainCharacter::clampQuatAngles(hero.forearmAim[i], kArmMin, kArmMax);
-        }
-        applyToBone(kBoneRightForeArm, hero.forearmAim[0]);
-        applyToBone(kBoneLeftForeArm, hero.forearmAim[1]);
-        return aims;
-    }
-
-    bool twoHandedAim() {
-        const bool aims = !isNoPoseState(state) && twoHand > 0.0f && harpoonReeledIn() && !cinematicRuns() &&
-                          rightAim >= 0.98f;
-        if (!isNoPoseState(state)) {
-            hero.twoHandAimBlend = clamp01(hero.twoHandAimBlend + (aims ? dt : -dt) * kPoseRate);
-        }
-        const float rate = aims ? kPoseRate * 2.5f : kPoseRate;
-        static constexpr float kShares[2] = {0.4f, 0.5f};
-        static constexpr int32_t kSpines[2] = {kBoneSpine1, kBoneSpine2};
-        for (int32_t i = 0; i < 2; ++i) {
-            SQuat target = kIdentity;
-            if (aims) {
-                hero.aimWeaponHand(target, hero.bodyBones[kSpines[i]], hero.rightWeaponHand);
-            }
-            target = quatSlerp(kIdentity, target, kShares[i]);
-            CMainCharacter::clampQuatAngles(target, kSpineMin, kSpineMax);
-            approach(hero.twoHandAim[i], target, dt, rate);
-            applyToBone(kSpines[i], hero.twoHandAim[i]);
-        }
-        SQuat arms = kIdentity;
-        if (aims) {
-            hero.aimWeaponHand(arms, hero.bodyBones[kBoneRightUpperArm], hero.rightWeaponHand);
-        }
-        approach(hero.twoHandAim[2], arms, dt, rate);
-        applyToBone(kBoneRightUpperArm, hero.twoHandAim[2]);
-        applyToBone(kBoneLeftUpperArm, hero.twoHandAim[2]);
-        return aims;
-    }
+    bool upperArmAim();
+    bool forearmArmAims(SWeaponHand& hand, float wooWeight, float aimWeight) const;
+    bool forearmAim();
+    bool twoHandedAim();
 };
+
+void SPoseStep::turningLean(const float turn) {
+    if (!posesOn()) {
+        return;
+    }
+    SQuat yawTarget = kIdentity;
+    const SQuat pitchTarget = kIdentity;
+    if (!isNoPoseState(state)) {
+        float lean = std::clamp(turn, -1.0f, 1.0f) * 0.23561946f;
+        const CGun* const gun = castActor<CGun>(carriedIn(hero.rightWeaponHand.carryHand));
+        const bool rocket = gun != nullptr && (gun->gunType == 32 || gun->gunType == 11);
+        if (!rocket) {
+            CVector angles;
+            quatToAngles(angles, hero.bodyTurn);
+            const float bodyLean = angles.y * -0.1f;
+            if (std::fabs(bodyLean) > std::fabs(lean)) {
+                lean = bodyLean;
+            }
+        }
+        yawTarget = quatRotationY(lean);
+    }
+    if (twoHand > 0.0f) {
+        yawTarget = kIdentity;
+    }
+    approach(hero.spineLean[0], yawTarget, dt, kPoseRate);
+    approach(hero.spineLean[1], pitchTarget, dt, kPoseRate * 0.5f);
+    applyLeans();
+}
+
+void SPoseStep::grenadeLean(const float strafe, const float turn) {
+    if (!posesOn()) {
+        return;
+    }
+    if (state == 86 || state == 87) {
+        const float lean = (std::fabs(strafe) > std::fabs(turn) ? strafe : turn) * 0.21816616f;
+        approach(hero.spineLean[0], quatRotationY(lean), dt, kPoseRate * 0.5f);
+        approach(hero.spineLean[1], quatRotationX((hero.viewPitch + 0.5f) * 0.45f), dt, kPoseRate);
+    }
+    applyLeans();
+}
+
+void SPoseStep::railWobble() {
+    const char* const name =
+        hero.railState == 2 ? "rail_fall_e" : (hero.railState == 3 ? "rail_fall_w" : nullptr);
+    CSkeleton* const skeleton = model.getSkeletonPtr();
+    if (name == nullptr || skeleton == nullptr) {
+        return;
+    }
+    const int32_t index = findMotionIndex(model, name);
+    if (index < 0) {
+        return;
+    }
+    const SMotion* const m = skeleton->motion(index);
+    float frame = 0.0f;
+    if (m->frameCount > 0 && std::isfinite(hero.railBalanceTimer)) {
+        frame = std::fmod(hero.railBalanceTimer * m->frameRate, static_cast<float>(m->frameCount));
+        if (!(frame >= 0.0f)) {
+            frame = 0.0f;
+        }
+    }
+    SPoseBone pose[kMaxSkeletonBones];
+    skeleton->getPoseFrame(pose, index, frame);
+    const int32_t spine1 = bodyBone(kBoneSpine1);
+    if (spine1 >= 0) {
+        model.blendPose(pose, clamp01(hero.railBalanceTimer * 5.0f), spine1);
+    }
+}
+
+bool SPoseStep::upperArmAim() {
+    SQuat targets[2] = {kIdentity, kIdentity};
+    bool aims = false;
+    if (!isNoPoseState(state) && twoHand == 0.0f && !holdsThrownGun(kAttachRightHand) &&
+        !holdsThrownGun(kAttachLeftHand)) {
+        SWeaponHand* const hands[2] = {&hero.rightWeaponHand, &hero.leftWeaponHand};
+        const float weights[2] = {rightAim, leftAim};
+        const int32_t bones[2] = {kBoneRightUpperArm, kBoneLeftUpperArm};
+        for (int32_t i = 0; i < 2; ++i) {
+            if (harpoonReeledIn() && !cinematicRuns() && weights[i] >= 0.98f && hands[i]->aimMode != 2 &&
+                hands[i]->aimMode != 3) {
+                aims = true;
+                bringToHand(*hands[i]);
+                hero.aimWeaponHand(targets[i], hero.bodyBones[bones[i]], *hands[i]);
+            }
+        }
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        approach(hero.upperArmAim[i], targets[i], dt, kArmRate);
+        CMainCharacter::clampQuatAngles(hero.upperArmAim[i], kArmMin, kArmMax);
+    }
+    applyToBone(kBoneRightUpperArm, hero.upperArmAim[0]);
+    applyToBone(kBoneLeftUpperArm, hero.upperArmAim[1]);
+    return aims;
+}
+
+bool SPoseStep::forearmArmAims(SWeaponHand& hand, const float wooWeight, const float aimWeight) const {
+    return !isNoPoseState(state) && twoHand == 0.0f &&
+           !(holdsThrownGun(kAttachRightHand) && holdsThrownGun(kAttachLeftHand)) && wooWeight > 0.0f &&
+           isActorOfType(carriedIn(hand.carryHand), CWeapon::actorType.hash) && hand.target != nullptr &&
+           harpoonReeledIn() && !cinematicRuns() && aimWeight >= 0.98f;
+}
+
+bool SPoseStep::forearmAim() {
+    // Left, right.
+    SWeaponHand* const hands[2] = {&hero.leftWeaponHand, &hero.rightWeaponHand};
+    for (int32_t i = 0; i < 2; ++i) {
+        const float step = (!isNoPoseState(state) && hands[i]->aimMode == 2) ? dt * kWooRate : -dt * kWooRate;
+        hero.wooPoseWeight[i] = clamp01(hero.wooPoseWeight[i] + step);
+    }
+    if (hero.wooPoseWeight[0] > 0.0f || hero.wooPoseWeight[1] > 0.0f) {
+        const int32_t woo = findMotionIndex(model, "wooPose");
+        if (woo >= 0) {
+            if (hero.wooPoseWeight[1] > 0.0f && bodyBone(kBoneRightUpperArm) >= 0) {
+                model.blendMotionFrame(woo, 0.0f, hero.wooPoseWeight[1], bodyBone(kBoneRightUpperArm));
+            }
+            if (hero.wooPoseWeight[0] > 0.0f && bodyBone(kBoneLeftUpperArm) >= 0) {
+                model.blendMotionFrame(woo, 0.0f, hero.wooPoseWeight[0], bodyBone(kBoneLeftUpperArm));
+            }
+        }
+    }
+    SQuat targets[2] = {kIdentity, kIdentity};  // right, left
+    bool aims = false;
+    if (forearmArmAims(hero.leftWeaponHand, hero.wooPoseWeight[0], leftAim)) {
+        aims = true;
+        applyToBone(kBoneLeftUpperArm, quatInvert(hero.spineLean[1]));
+        bringToHand(hero.leftWeaponHand);
+        hero.aimWeaponHand(targets[1], hero.bodyBones[kBoneLeftForeArm], hero.leftWeaponHand);
+    }
+    if (forearmArmAims(hero.rightWeaponHand, hero.wooPoseWeight[1], rightAim)) {
+        aims = true;
+        bringToHand(hero.rightWeaponHand);
+        hero.aimWeaponHand(targets[0], hero.bodyBones[kBoneRightForeArm], hero.rightWeaponHand);
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        approach(hero.forearmAim[i], targets[i], dt, kArmRate);
+        CMainCharacter::clampQuatAngles(hero.forearmAim[i], kArmMin, kArmMax);
+    }
+    applyToBone(kBoneRightForeArm, hero.forearmAim[0]);
+    applyToBone(kBoneLeftForeArm, hero.forearmAim[1]);
+    return aims;
+}
+
+bool SPoseStep::twoHandedAim() {
+    const bool aims = !isNoPoseState(state) && twoHand > 0.0f && harpoonReeledIn() && !cinematicRuns() &&
+                      rightAim >= 0.98f;
+    if (!isNoPoseState(state)) {
+        hero.twoHandAimBlend = clamp01(hero.twoHandAimBlend + (aims ? dt : -dt) * kPoseRate);
+    }
+    const float rate = aims ? kPoseRate * 2.5f : kPoseRate;
+    static constexpr float kShares[2] = {0.4f, 0.5f};
+    static constexpr int32_t kSpines[2] = {kBoneSpine1, kBoneSpine2};
+    for (int32_t i = 0; i < 2; ++i) {
+        SQuat target = kIdentity;
+        if (aims) {
+            hero.aimWeaponHand(target, hero.bodyBones[kSpines[i]], hero.rightWeaponHand);
+        }
+        target = quatSlerp(kIdentity, target, kShares[i]);
+        CMainCharacter::clampQuatAngles(target, kSpineMin, kSpineMax);
+        approach(hero.twoHandAim[i], target, dt, rate);
+        applyToBone(kSpines[i], hero.twoHandAim[i]);
+    }
+    SQuat arms = kIdentity;
+    if (aims) {
+        hero.aimWeaponHand(arms, hero.bodyBones[kBoneRightUpperArm], hero.rightWeaponHand);
+    }
+    approach(hero.twoHandAim[2], arms, dt, rate);
+    applyToBone(kBoneRightUpperArm, hero.twoHandAim[2]);
+    applyToBone(kBoneLeftUpperArm, hero.twoHandAim[2]);
+    return aims;
+}
 
 }  // namespace
 

@@ -202,182 +202,221 @@ void CMainCharacter::process(const float dt) {
     frame.dt = dt;
     frame.gravity = gGame->gravity;
 
-    // Blinking.
     if (heroType == kHeroHeroine || heroType == kHeroHeroineAlt) {
-        blinkTimer -= dt;
-        if (blinkTimer < 0.0f) {
-            blinkTimer = randomChance(0.05f) ? 0.2f : randomFloat(2.0f, 4.0f);
-        }
-        const bool open = blinkTimer >= 0.1f;
-        motion.setPartStatus(leftEyePart, open ? 1 : 0);
-        motion.setPartStatus(rightEyePart, open ? 1 : 0);
-        motion.setPartStatus(leftEvilEyePart, open ? 0 : 1);
-        motion.setPartStatus(rightEvilEyePart, open ? 0 : 1);
+        blink(dt);
     }
-
-    // The mentor's parts.
     if (heroType == kHeroMentor) {
-        if (scriptFlag("mentorShowNaziParts")) {
-            for (const int32_t part : {hatPart, necklacePart, armbandsPart, holsterPart}) {
-                motion.setPartStatus(part, 1);
-            }
-        }
-        const bool blades = !cinematicRuns() || scriptFlag("bladesInLetterbox");
-        motion.setPartStatus(leftBladePart, blades ? 1 : 0);
-        motion.setPartStatus(rightBladePart, blades ? 1 : 0);
-        motion.setPartStatus(leftHiltPart, blades ? 0 : 1);
-        motion.setPartStatus(rightHiltPart, blades ? 0 : 1);
+        showMentorParts();
     }
-
     updateTimers(dt);
 
-    // A feed left by any way other than its own states is ended here.
     int32_t s = currentMotionState();
+    endStateSounds(s);
+    updateStickAngle();
+    if (hitPoints > 0.0f) {
+        deathStarted = 0;
+        if (player && !cinematicRuns()) {
+            taunt(s, dt);
+        }
+    } else if (s != kStateDying && s != kStateDead && deathStarted == 0) {
+        die();
+    }
+    // The spiral-kick sound belongs to the kick.
+    if (s != kStateSpiralKick && spiralKickSoundHandle != 0) {
+        gSound.fadeSfx(spiralKickSoundHandle, 0.0f, 0.1f, true);
+        spiralKickSoundHandle = 0;
+    }
+    rageBlend = 0.0f;
+    updateLimbSpeeds(dt);
+    // Damage resumes 2 s after the switch comes back on.
+    if (player) {
+        invulnerableTimer = gGame->allowDamageFlag == 0 ? 2.0f : std::max(invulnerableTimer - dt, 0.0f);
+    }
+    const bool zoomView = currentViewMode() == kViewModeZoom;
+    updateLookPitch(dt, zoomView);
+    countFrameTimers(dt);
+    drainDoridOred(dt);
+    refreshAimTargets(dt);
+    turnBody(s, dt);
+    if (scriptFlag("modeBloodRage")) {
+        controls.viewModeRequest = kViewModeDoridOred;
+    }
+    // The way back a feed's end sets this frame.
+    gFeedReleaseOffset.zero();
+    const int32_t followResult = followAndScriptedWalk(frame);
+
+    s = currentMotionState();
+    const bool rage = isBloodRageOn();
+    setUpDecision(frame, s, player, hasMotions, zoomView, rage);
+    applyStateRule(frame);
+    if (!frame.skipToHair) {
+        runMoves(frame, followResult, hasMotions, zoomView, rage);
+    }
+
+    // Hair, with her movement of the frame in her own axes; the dead state joins here.
+    if (deathState() != 2 && hasModel()) {
+        CVector movement;
+        rotation.transformTransposed(movement, position - frameStart);
+        hairSim.update(dt, &motion, &movement);
+    }
+    if (player) {
+        updatePrompts();
+    }
+    // What is attached to her follows her.
+    CHero::process(dt);
+}
+
+void CMainCharacter::blink(const float dt) {
+    blinkTimer -= dt;
+    if (blinkTimer < 0.0f) {
+        blinkTimer = randomChance(0.05f) ? 0.2f : randomFloat(2.0f, 4.0f);
+    }
+    const bool open = blinkTimer >= 0.1f;
+    motion.setPartStatus(leftEyePart, open ? 1 : 0);
+    motion.setPartStatus(rightEyePart, open ? 1 : 0);
+    motion.setPartStatus(leftEvilEyePart, open ? 0 : 1);
+    motion.setPartStatus(rightEvilEyePart, open ? 0 : 1);
+}
+
+void CMainCharacter::showMentorParts() {
+    if (scriptFlag("mentorShowNaziParts")) {
+        for (const int32_t part : {hatPart, necklacePart, armbandsPart, holsterPart}) {
+            motion.setPartStatus(part, 1);
+        }
+    }
+    const bool blades = !cinematicRuns() || scriptFlag("bladesInLetterbox");
+    motion.setPartStatus(leftBladePart, blades ? 1 : 0);
+    motion.setPartStatus(rightBladePart, blades ? 1 : 0);
+    motion.setPartStatus(leftHiltPart, blades ? 0 : 1);
+    motion.setPartStatus(rightHiltPart, blades ? 0 : 1);
+}
+
+void CMainCharacter::endStateSounds(const int32_t s) {
+    // A feed left by any way other than its own states is ended here.
     if (feedReleased == 0 && !isFeedingState(s)) {
         sendFeedEnd();
         feedReleased = 1;
     }
-
     // The grenade wind-up sound belongs to the wind-up states.
     if (s != 86 && s != 87 && grenadeCookSoundHandle != 0) {
         gSound.stop(grenadeCookSoundHandle);
         grenadeCookSoundHandle = 0;
     }
+}
 
-    // Stick angle; pulling back turns the body to face away from the stick.
+void CMainCharacter::updateStickAngle() {
+    // Pulling back turns the body to face away from the stick.
     const float f6 = std::clamp(controls.strafe, -1.0f, 1.0f);
     const float r6 = std::clamp(controls.forward, -1.0f, 1.0f);
     stickAngle = std::fabs(f6) + std::fabs(r6) > 0.0f ? std::atan2(f6, r6) : 0.0f;
     if (r6 < -std::fabs(f6) || r6 < -0.1f) {
         stickAngle += kPi;
     }
+}
 
-    // Alive: taunts. Otherwise the death, once.
-    if (hitPoints > 0.0f) {
-        deathStarted = 0;
-        if (player && !cinematicRuns()) {
-            tauntTimer += dt;
-            tauntCooldown += dt;
-            const bool quietState = s != 66 && !isFeedingState(s) && s != 73;
-            if (tauntTimer >= kTauntWait && tauntCooldown >= kTauntCooldown && !isSpeaking() && deathState() == 0 &&
-                quietState) {
-                tauntCooldown = 0.0f;
-                CCharacter* const victim = findTauntTarget();
-                if (victim != nullptr) {
-                    const int32_t kind = victim->getTauntKind();
-                    char line[CSound::kPatternSize];
-                    std::snprintf(line, sizeof line, "Kessa_taunt_%s_??.wav @ 1.5", tauntSoundCode(kind));
-                    pushSfxOptions();
-                    setNextSfxChannel(kSpeechChannel);
-                    speak(line, 0.0f, nullptr, true);
-                    popSfxOptions();
-                    tauntTimer = 0.0f;
-                    lastTauntKind = kind;
-                }
-            }
+void CMainCharacter::taunt(const int32_t s, const float dt) {
+    tauntTimer += dt;
+    tauntCooldown += dt;
+    const bool quietState = s != 66 && !isFeedingState(s) && s != 73;
+    if (!(tauntTimer >= kTauntWait && tauntCooldown >= kTauntCooldown && !isSpeaking() && deathState() == 0 &&
+          quietState)) {
+        return;
+    }
+    tauntCooldown = 0.0f;
+    CCharacter* const victim = findTauntTarget();
+    if (victim == nullptr) {
+        return;
+    }
+    const int32_t kind = victim->getTauntKind();
+    char line[CSound::kPatternSize];
+    std::snprintf(line, sizeof line, "Kessa_taunt_%s_??.wav @ 1.5", tauntSoundCode(kind));
+    pushSfxOptions();
+    setNextSfxChannel(kSpeechChannel);
+    speak(line, 0.0f, nullptr, true);
+    popSfxOptions();
+    tauntTimer = 0.0f;
+    lastTauntKind = kind;
+}
+
+void CMainCharacter::updateLimbSpeeds(const float dt) {
+    // A frame without time keeps the last speeds rather than dividing by it.
+    const int32_t bones[4] = {bodyBones[kBodyLeftHand], bodyBones[kBodyRightHand], bodyBones[kBodyLeftFoot],
+                              bodyBones[kBodyRightFoot]};
+    CVector* const points[4] = {&leftHandPoint, &rightHandPoint, &leftFootPoint, &rightFootPoint};
+    CVector* const speeds[4] = {&bladeTipVelocity[0], &bladeTipVelocity[1], &legVelocity[0], &legVelocity[1]};
+    for (int32_t i = 0; i < 4 && hasModel(); ++i) {
+        if (bones[i] < 0) {
+            continue;
         }
-    } else if (s != kStateDying && s != kStateDead && deathStarted == 0) {
-        die();
-    }
-
-    // The spiral-kick sound belongs to the kick.
-    if (s != kStateSpiralKick && spiralKickSoundHandle != 0) {
-        gSound.fadeSfx(spiralKickSoundHandle, 0.0f, 0.1f, true);
-        spiralKickSoundHandle = 0;
-    }
-
-    // Limb speeds. A frame without time keeps the last speeds rather than dividing by it.
-    rageBlend = 0.0f;
-    {
-        const int32_t bones[4] = {bodyBones[kBodyLeftHand], bodyBones[kBodyRightHand], bodyBones[kBodyLeftFoot],
-                                  bodyBones[kBodyRightFoot]};
-        CVector* const points[4] = {&leftHandPoint, &rightHandPoint, &leftFootPoint, &rightFootPoint};
-        CVector* const speeds[4] = {&bladeTipVelocity[0], &bladeTipVelocity[1], &legVelocity[0], &legVelocity[1]};
-        for (int32_t i = 0; i < 4 && hasModel(); ++i) {
-            if (bones[i] < 0) {
-                continue;
-            }
-            CVector local;
-            CVector world;
-            motion.getBoneAbsolutePosition(local, bones[i]);
-            localToWorld(world, local);
-            if (dt > 0.0f) {
-                *speeds[i] = (world - *points[i]) * (1.0f / dt);
-            }
-            *points[i] = world;
+        CVector local;
+        CVector world;
+        motion.getBoneAbsolutePosition(local, bones[i]);
+        localToWorld(world, local);
+        if (dt > 0.0f) {
+            *speeds[i] = (world - *points[i]) * (1.0f / dt);
         }
+        *points[i] = world;
     }
+}
 
-    // Damage resumes 2 s after the switch comes back on.
-    if (player) {
-        invulnerableTimer = gGame->allowDamageFlag == 0 ? 2.0f : std::max(invulnerableTimer - dt, 0.0f);
+void CMainCharacter::updateLookPitch(const float dt, const bool zoomView) {
+    float lower = kPitchLow;
+    float rate = controls.look * 2.5f;
+    if (zoomView && camera != nullptr) {
+        rate = zoomTurnRate(camera, controls.look);
+        lower -= kZoomPitchDrop;
     }
+    viewPitch = std::clamp(viewPitch + rate * dt, lower, kPitchHigh);
+    decayWhileSteering();
+}
 
-    // Look pitch.
-    const bool zoomView = currentViewMode() == kViewModeZoom;
-    {
-        float lower = kPitchLow;
-        float rate = controls.look * 2.5f;
-        if (zoomView && camera != nullptr) {
-            rate = zoomTurnRate(camera, controls.look);
-            lower -= kZoomPitchDrop;
-        }
-        viewPitch = std::clamp(viewPitch + rate * dt, lower, kPitchHigh);
-        decayWhileSteering();
-    }
-
-    // Timers.
+void CMainCharacter::countFrameTimers(const float dt) {
     timeSinceHurt += dt;
     strikeLandedTimer -= dt;
     turnLingerTimer = std::max(turnLingerTimer - dt, 0.0f);
     countdown = countdownFlag == 0 ? 60.0f : std::max(countdown - dt, 0.0f);
+}
 
-    // The Dorid Ored drain.
-    if (currentViewMode() == kViewModeDoridOred) {
-        bloodlustMeter -= 2.0f * dt;
-        if (bloodlustMeter <= 0.0f) {
-            bloodlustMeter = 0.0f;
-            comboCount = 1;
-            controls.viewModeRequest = 0;
-            buttonStateClear(controls.buttons[kButtonHarpoonBite]);
+void CMainCharacter::drainDoridOred(const float dt) {
+    if (currentViewMode() != kViewModeDoridOred) {
+        return;
+    }
+    bloodlustMeter -= 2.0f * dt;
+    if (bloodlustMeter <= 0.0f) {
+        bloodlustMeter = 0.0f;
+        comboCount = 1;
+        controls.viewModeRequest = 0;
+        buttonStateClear(controls.buttons[kButtonHarpoonBite]);
+    }
+}
+
+void CMainCharacter::turnBody(const int32_t s, const float dt) {
+    const float rate = isQuickBodyTurnState(s) ? 12.0f : 5.0f;
+    switch (bodyTurnMode) {
+    case 1:
+        approachQuat(bodyTurn, quatRotationY(stickAngle), rate * dt);
+        break;
+    case 2:
+        approachQuat(bodyTurn, quatRotationY(stickAngle), 1.0f * dt);
+        break;
+    case 4:
+    case 5:
+        if (aimTarget != nullptr) {
+            CVector local;
+            rotation.transformTransposed(local, aimTarget->worldCenter - position);
+            const float yaw = std::atan2(local.x, local.z) + (bodyTurnMode == 5 ? kPi : 0.0f);
+            approachQuat(bodyTurn, quatRotationY(yaw), rate * 3.0f * dt);
         }
+        break;
+    default:
+        approachQuat(bodyTurn, kIdentityTurn, rate * dt);
+        break;
     }
+    bodyTurnMode = 0;
+}
 
-    refreshAimTargets(dt);
-
-    // The body turn the previous frame's state rule asked for.
-    {
-        const float rate = isQuickBodyTurnState(s) ? 12.0f : 5.0f;
-        switch (bodyTurnMode) {
-        case 1:
-            approachQuat(bodyTurn, quatRotationY(stickAngle), rate * dt);
-            break;
-        case 2:
-            approachQuat(bodyTurn, quatRotationY(stickAngle), 1.0f * dt);
-            break;
-        case 4:
-        case 5:
-            if (aimTarget != nullptr) {
-                CVector local;
-                rotation.transformTransposed(local, aimTarget->worldCenter - position);
-                const float yaw = std::atan2(local.x, local.z) + (bodyTurnMode == 5 ? kPi : 0.0f);
-                approachQuat(bodyTurn, quatRotationY(yaw), rate * 3.0f * dt);
-            }
-            break;
-        default:
-            approachQuat(bodyTurn, kIdentityTurn, rate * dt);
-            break;
-        }
-        bodyTurnMode = 0;
-    }
-
-    if (scriptFlag("modeBloodRage")) {
-        controls.viewModeRequest = kViewModeDoridOred;
-    }
-    // The way back a feed's end sets this frame.
-    gFeedReleaseOffset.zero();
-
-    // Following and the scripted walk.
+int32_t CMainCharacter::followAndScriptedWalk(SHeroFrame& frame) {
+    const float dt = frame.dt;
     float followSpeed = kRunSpeed * kRageFactor;
     if (scriptFlag("mainCharRunInScript")) {
         followSpeed = 16.0f;
@@ -408,11 +447,13 @@ void CMainCharacter::process(const float dt) {
             walkToScriptDest(followStep, frame.requestedState);
         }
     }
+    return followResult;
+}
 
-    // The decision set-up.
-    s = currentMotionState();
+void CMainCharacter::setUpDecision(SHeroFrame& frame, const int32_t s, const bool player, const bool hasMotions,
+                                   const bool zoomView, const bool rage) {
+    const float dt = frame.dt;
     frame.state = s;
-    const bool rage = isBloodRageOn();
     frame.turnStep = kTurnRate * dt * 0.9f * (rage ? kRageFactor : 1.0f);
     turnRate = frame.turnStep;
     {
@@ -437,105 +478,93 @@ void CMainCharacter::process(const float dt) {
         frame.requestedState = kStateLongFall;
     }
     frame.motionOffset = motion.motionDelta;
+}
 
-    applyStateRule(frame);
+void CMainCharacter::runMoves(SHeroFrame& frame, const int32_t followResult, const bool hasMotions,
+                              const bool zoomView, const bool rage) {
+    const float dt = frame.dt;
+    const int32_t s = frame.state;
+    // The moves, in order.
+    if (railState != 0) {
+        updateRailSlide(dt, frame.motionOffset, frame.requestedState);
+    }
+    handleJumpButton(dt, frame.requestedState);
+    weaponAttack(s, frame.requestedState);
+    meleeAttack(s, frame.requestedState);
+    pickUpGuns();
+    pickUpHealth();
+    updateHarpoon(dt, frame.requestedState);
+    cycleWeaponMode();
+    quickTurn();
+    if (startGrab(frame.requestedState)) {
+        frame.changeAllowed = false;
+        feedAnchor = position;
+    }
+    doridOredButton(frame, rage);
 
-    if (!frame.skipToHair) {
-        // The moves, in order.
-        if (railState != 0) {
-            updateRailSlide(dt, frame.motionOffset, frame.requestedState);
+    // A blow the victim stopped ends the attack in the recoil.
+    if (isAttackState(s) && !frame.changeAllowed && strikeByState(s)) {
+        frame.changeAllowed = true;
+        if (!cinematicRuns()) {
+            frame.requestedState = kStateRecoil;
         }
-        handleJumpButton(dt, frame.requestedState);
-        weaponAttack(s, frame.requestedState);
-        meleeAttack(s, frame.requestedState);
-        pickUpGuns();
-        pickUpHealth();
-        updateHarpoon(dt, frame.requestedState);
-        cycleWeaponMode();
-        quickTurn();
-        if (startGrab(frame.requestedState)) {
-            frame.changeAllowed = false;
-            feedAnchor = position;
-        }
-
-        // The Dorid Ored button.
-        const bool noRageButton = isAirborneState(s) || inRange(s, 59, 62) || inRange(s, 67, 75);
-        if (controls.buttons[kButtonDoridOred].state == 1 && !noRageButton) {
-            if (!rage) {
-                if (bloodlustMeter >= kActivationMeter && s != kStateRageWindUp && s != kStateRageRelease) {
-                    frame.requestedState = kStateRageWindUp;
-                }
-            } else {
-                comboCount = 1;
-                if (currentViewMode() == kViewModeDoridOred) {
-                    controls.viewModeRequest = 0;
-                }
-                buttonStateClear(controls.buttons[kButtonHarpoonBite]);
-            }
-        }
-
-        // A blow the victim stopped ends the attack in the recoil.
-        if (isAttackState(s) && !frame.changeAllowed && strikeByState(s)) {
-            frame.changeAllowed = true;
-            if (!cinematicRuns()) {
-                frame.requestedState = kStateRecoil;
-            }
-        }
-
-        updateWeaponHands(dt);
-        lookAtAxes = 7;
-
-        processLook(frame, zoomView);
-
-        processMove(frame, followResult, zoomView, rage);
-
-        // The motion rate follows the stick.
-        {
-            float s1 = std::clamp(std::max(std::fabs(controls.strafe), std::fabs(controls.forward)), 0.0f, 1.0f);
-            float high = 1.0f;
-            float low = 1.0f;
-            if (s == 81 || s == 82) {
-                s1 = std::max(s1, std::clamp(std::fabs(controls.turn) * 0.3f, 0.0f, 1.0f));
-                high = 1.5f;
-                low = 0.4f;
-            } else if (s == 83) {
-                high = 2.0f;
-                low = 1.0f;
-            }
-            const float rate = ((1.0f - s1) * low + high * s1) * 1.1f * dt * 0.9f * (rage ? kRageFactor : 1.0f);
-            advanceMotion(rate);
-        }
-
-        // The state change.
-        if ((frame.requestedState == kStateSpiralKick || frame.changeAllowed) && frame.requestedState >= 0 &&
-            hasMotions) {
-            const int32_t before = currentMotionState();
-            motion.setDesiredState(frame.requestedState);
-            if (before != kStateRageWindUp && currentMotionState() == kStateRageWindUp) {
-                gSound.play(this, "bloodrage_activate.wav");
-            }
-        }
-
-        if (hasModel()) {
-            updatePose(dt);
-        }
-        updateBladeSweeps();
-        updateTrails(frame.state, frame.normalizedFrame, dt);
     }
 
-    // Hair, with her movement of the frame in her own axes; the dead state joins here.
-    if (deathState() != 2 && hasModel()) {
-        CVector movement;
-        rotation.transformTransposed(movement, position - frameStart);
-        hairSim.update(dt, &motion, &movement);
+    updateWeaponHands(dt);
+    lookAtAxes = 7;
+    processLook(frame, zoomView);
+    processMove(frame, followResult, zoomView, rage);
+    advanceMotionByStick(s, dt, rage);
+
+    // The state change.
+    if ((frame.requestedState == kStateSpiralKick || frame.changeAllowed) && frame.requestedState >= 0 && hasMotions) {
+        const int32_t before = currentMotionState();
+        motion.setDesiredState(frame.requestedState);
+        if (before != kStateRageWindUp && currentMotionState() == kStateRageWindUp) {
+            gSound.play(this, "bloodrage_activate.wav");
+        }
     }
 
-    if (player) {
-        updatePrompts();
+    if (hasModel()) {
+        updatePose(dt);
     }
+    updateBladeSweeps();
+    updateTrails(frame.state, frame.normalizedFrame, dt);
+}
 
-    // What is attached to her follows her.
-    CHero::process(dt);
+void CMainCharacter::doridOredButton(SHeroFrame& frame, const bool rage) {
+    const int32_t s = frame.state;
+    const bool noRageButton = isAirborneState(s) || inRange(s, 59, 62) || inRange(s, 67, 75);
+    if (controls.buttons[kButtonDoridOred].state != 1 || noRageButton) {
+        return;
+    }
+    if (!rage) {
+        if (bloodlustMeter >= kActivationMeter && s != kStateRageWindUp && s != kStateRageRelease) {
+            frame.requestedState = kStateRageWindUp;
+        }
+        return;
+    }
+    comboCount = 1;
+    if (currentViewMode() == kViewModeDoridOred) {
+        controls.viewModeRequest = 0;
+    }
+    buttonStateClear(controls.buttons[kButtonHarpoonBite]);
+}
+
+void CMainCharacter::advanceMotionByStick(const int32_t s, const float dt, const bool rage) {
+    float s1 = std::clamp(std::max(std::fabs(controls.strafe), std::fabs(controls.forward)), 0.0f, 1.0f);
+    float high = 1.0f;
+    float low = 1.0f;
+    if (s == 81 || s == 82) {
+        s1 = std::max(s1, std::clamp(std::fabs(controls.turn) * 0.3f, 0.0f, 1.0f));
+        high = 1.5f;
+        low = 0.4f;
+    } else if (s == 83) {
+        high = 2.0f;
+        low = 1.0f;
+    }
+    const float rate = ((1.0f - s1) * low + high * s1) * 1.1f * dt * 0.9f * (rage ? kRageFactor : 1.0f);
+    advanceMotion(rate);
 }
 
 void CMainCharacter::processLook(const SHeroFrame& frame, const bool zoomView) {

@@ -443,12 +443,18 @@ void fallRule(CMainCharacter& hero, SHeroFrame& frame) {
 }  // namespace
 
 void CMainCharacter::applyStateRule(SHeroFrame& frame) {
+    if (standingStateRule(frame) || attackStateRule(frame) || jumpAndFallStateRule(frame)) {
+        return;
+    }
+    feedHarpoonAndRageStateRule(frame);
+}
+
+bool CMainCharacter::standingStateRule(SHeroFrame& frame) {
     const int32_t s = frame.state;
-    const float f = frame.normalizedFrame;
     switch (s) {
     case 0:
         standRule(*this, frame);
-        break;
+        return true;
     case 1:
     case 3:
     case 4:
@@ -457,187 +463,24 @@ void CMainCharacter::applyStateRule(SHeroFrame& frame) {
     case 8:
         frame.noLook = true;
         fidgetRule(*this, frame);
-        break;
+        return true;
     case 2:
     case 6:
     case 51:
         fidgetRule(*this, frame);
-        break;
+        return true;
     case 9:
         readyRule(*this, frame);
-        break;
+        return true;
     case 121:
     case 122:
     case 123:
         frame.noLook = true;
         readyRule(*this, frame);
-        break;
-    case 25:
-    case 110:
-        if (velocity.y > 0.0f) {
-            velocity.y = -frame.gravity * frame.dt;
-        }
-        attackRule(*this, frame, 0.7854f, 5.0f, 4);
-        break;
-    case 10:
-    case 11:
-    case 14:
-    case 16:
-    case 18:
-    case 19:
-    case 20:
-    case 22:
-    case 23:
-    case 26:
-        attackRule(*this, frame, 0.7854f, 5.0f, 4);
-        break;
-    case 12:
-    case 13:
-    case 15:
-    case 17:
-    case 21:
-    case 24:
-    case 27:
-        attackRule(*this, frame, 1.4137f, 7.0f, 5);
-        break;
-    case 41:
-        frame.skipToHair = true;
-        break;
-    case 42:
-        frame.requestedState = f > kFidgetEndFrame ? 43 : s;
-        bodyTurnMode = 2;
-        frame.movementMode = 3;
-        frame.noLook = true;
-        break;
-    case 43:
-        jumpRiseRule(*this, frame);
-        break;
-    case 45:
-    case 46:
-        frame.movementMode = 0;
-        landingRule(*this, frame);
-        break;
-    case 44:
-    case 47:
-        landingRule(*this, frame);
-        break;
-    case 48:
-        frame.gravity = 0.0f;
-        velocity = {0.0f, 0.0f, 0.0f};
-        landedThisFrame = 1;
-        frame.movementMode = 0;
-        bodyTurnMode = 2;
-        break;
-    case 49:
-        landedThisFrame = 1;
-        if (f >= 1.0f) {
-            bodyTurnMode = 2;
-            frame.movementMode = 3;
-        } else {
-            frame.movementMode = 0;
-            velocity = {0.0f, 0.0f, 0.0f};
-            frame.gravity = 0.0f;
-        }
-        break;
-    case 50:
-        velocity.y = 6.0f;
-        velocity.z = -1.5f;
-        frame.noLook = true;
-        break;
-    case 54:
-    case 55:
-    case 56:
-    case 57:
-        railLandingRule(*this, frame);
-        break;
-    case 58:
-    case 65:
-        fallRule(*this, frame);
-        break;
-    case 112:
-        frame.changeAllowed = landsThisFrame(*this, frame.dt) ? f >= 1.0f : atMotionEnd();
-        fallRule(*this, frame);
-        break;
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-        harpoonThrowRule(*this, frame);
-        break;
-    case 63:
-    case 64:
-        if (position.y - groundHeight > 1.0f || f < 0.5f) {
-            frame.changeAllowed = false;
-        } else {
-            controls.buttons[kButtonJump].state = 0;
-        }
-        break;
+        return true;
     case 66:
         frame.noLook = true;
-        break;
-    case 67:
-    case 71:
-        feedSeize(frame);
-        break;
-    case 68:
-        feedHold(frame);
-        break;
-    case 69:
-        feedDrink(frame);
-        break;
-    case 70:
-    case 72:
-    case 73:
-        feedRelease(frame);
-        break;
-    case 75:
-        feedOffGround(frame);
-        break;
-    case 76:
-        harpoonPullRule(*this, frame);
-        break;
-    case 77:
-        frame.noLook = true;
-        rageBlend = std::clamp(f, 0.0f, 1.0f);
-        frame.changeAllowed = atMotionEnd();
-        break;
-    case 78:
-        frame.noLook = true;
-        rageBlend = std::clamp(1.0f - f, 0.0f, 1.0f);
-        frame.changeAllowed = atMotionEnd();
-        controls.buttons[kButtonDoridOred].state = 0;
-        break;
-    case 79:
-        spiralKickRule(*this, frame);
-        break;
-    case 80:
-        frame.movementMode = 3;
-        bodyTurnMode = 1;
-        frame.changeAllowed = atMotionEnd();
-        break;
-    case 81:
-    case 82:
-    case 83:
-        if (controls.forward == 0.0f && controls.strafe == 0.0f) {
-            frame.runSpeed = 0.0f;
-        }
-        bodyTurnMode = 1;
-        frame.grounded = true;
-        frame.movementMode = 3;
-        break;
-    case 84:
-        surpriseAttackRule(*this, frame);
-        break;
-    case 85:
-        bodyTurnMode = aimTarget == nullptr ? 1 : 4;
-        frame.movementMode = 0;
-        frame.grounded = true;
-        frame.changeAllowed = atMotionEnd();
-        break;
-    case 86:
-    case 87:
-        grenadeWindUpRule(*this, frame);
-        break;
+        return true;
     case 28:
     case 29:
     case 30:
@@ -653,15 +496,75 @@ void CMainCharacter::applyStateRule(SHeroFrame& frame) {
         stopSound(grenadeCookSoundHandle);
         frame.movementMode = 1;
         frame.noLook = true;
-        break;
+        return true;
+    case 86:
+    case 87:
+        grenadeWindUpRule(*this, frame);
+        return true;
     case 88:
     case 89:
         stopSound(grenadeCookSoundHandle);
-        break;
+        return true;
+    case 41:
+        frame.skipToHair = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainCharacter::attackStateRule(SHeroFrame& frame) {
+    const int32_t s = frame.state;
+    switch (s) {
+    case 25:
+    case 110:
+        if (velocity.y > 0.0f) {
+            velocity.y = -frame.gravity * frame.dt;
+        }
+        attackRule(*this, frame, 0.7854f, 5.0f, 4);
+        return true;
+    case 10:
+    case 11:
+    case 14:
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 23:
+    case 26:
+        attackRule(*this, frame, 0.7854f, 5.0f, 4);
+        return true;
+    case 12:
+    case 13:
+    case 15:
+    case 17:
+    case 21:
+    case 24:
+    case 27:
+        attackRule(*this, frame, 1.4137f, 7.0f, 5);
+        return true;
+    case 79:
+        spiralKickRule(*this, frame);
+        return true;
+    case 80:
+        frame.movementMode = 3;
+        bodyTurnMode = 1;
+        frame.changeAllowed = atMotionEnd();
+        return true;
+    case 84:
+        surpriseAttackRule(*this, frame);
+        return true;
+    case 85:
+        bodyTurnMode = aimTarget == nullptr ? 1 : 4;
+        frame.movementMode = 0;
+        frame.grounded = true;
+        frame.changeAllowed = atMotionEnd();
+        return true;
     case 92:
     case 93:
         quickTurnRule(*this, frame);
-        break;
+        return true;
     case 106:
     case 107:
     case 108:
@@ -669,14 +572,143 @@ void CMainCharacter::applyStateRule(SHeroFrame& frame) {
         frame.movementMode = 4;
         bodyTurnMode = 4;
         frame.changeAllowed = atMotionEnd();
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainCharacter::jumpAndFallStateRule(SHeroFrame& frame) {
+    const int32_t s = frame.state;
+    const float f = frame.normalizedFrame;
+    switch (s) {
+    case 42:
+        frame.requestedState = f > kFidgetEndFrame ? 43 : s;
+        bodyTurnMode = 2;
+        frame.movementMode = 3;
+        frame.noLook = true;
+        return true;
+    case 43:
+        jumpRiseRule(*this, frame);
+        return true;
+    case 45:
+    case 46:
+        frame.movementMode = 0;
+        landingRule(*this, frame);
+        return true;
+    case 44:
+    case 47:
+        landingRule(*this, frame);
+        return true;
+    case 48:
+        frame.gravity = 0.0f;
+        velocity = {0.0f, 0.0f, 0.0f};
+        landedThisFrame = 1;
+        frame.movementMode = 0;
+        bodyTurnMode = 2;
+        return true;
+    case 49:
+        landedThisFrame = 1;
+        if (f >= 1.0f) {
+            bodyTurnMode = 2;
+            frame.movementMode = 3;
+        } else {
+            frame.movementMode = 0;
+            velocity = {0.0f, 0.0f, 0.0f};
+            frame.gravity = 0.0f;
+        }
+        return true;
+    case 50:
+        velocity.y = 6.0f;
+        velocity.z = -1.5f;
+        frame.noLook = true;
+        return true;
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+        railLandingRule(*this, frame);
+        return true;
+    case 58:
+    case 65:
+        fallRule(*this, frame);
+        return true;
+    case 112:
+        frame.changeAllowed = landsThisFrame(*this, frame.dt) ? f >= 1.0f : atMotionEnd();
+        fallRule(*this, frame);
+        return true;
+    case 63:
+    case 64:
+        if (position.y - groundHeight > 1.0f || f < 0.5f) {
+            frame.changeAllowed = false;
+        } else {
+            controls.buttons[kButtonJump].state = 0;
+        }
+        return true;
+    case 81:
+    case 82:
+    case 83:
+        if (controls.forward == 0.0f && controls.strafe == 0.0f) {
+            frame.runSpeed = 0.0f;
+        }
+        bodyTurnMode = 1;
+        frame.grounded = true;
+        frame.movementMode = 3;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainCharacter::feedHarpoonAndRageStateRule(SHeroFrame& frame) {
+    const int32_t s = frame.state;
+    const float f = frame.normalizedFrame;
+    switch (s) {
+    case 59:
+    case 60:
+    case 61:
+    case 62:
+        harpoonThrowRule(*this, frame);
+        return true;
+    case 67:
+    case 71:
+        feedSeize(frame);
+        return true;
+    case 68:
+        feedHold(frame);
+        return true;
+    case 69:
+        feedDrink(frame);
+        return true;
+    case 70:
+    case 72:
+    case 73:
+        feedRelease(frame);
+        return true;
+    case 75:
+        feedOffGround(frame);
+        return true;
+    case 76:
+        harpoonPullRule(*this, frame);
+        return true;
+    case 77:
+        frame.noLook = true;
+        rageBlend = std::clamp(f, 0.0f, 1.0f);
+        frame.changeAllowed = atMotionEnd();
+        return true;
+    case 78:
+        frame.noLook = true;
+        rageBlend = std::clamp(1.0f - f, 0.0f, 1.0f);
+        frame.changeAllowed = atMotionEnd();
+        controls.buttons[kButtonDoridOred].state = 0;
+        return true;
     case 120:
         if (atMotionEnd()) {
             reelHarpoonIn(*this);
         }
         harpoonThrowRule(*this, frame);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }

@@ -513,6 +513,30 @@ public:
     // The look target; the frame's step, the move and the speeds after it.
     void processLook(const SHeroFrame& frame, bool zoomView);
     void processMove(SHeroFrame& frame, int32_t followResult, bool zoomView, bool rage);
+    // The steps of the process, in order.
+    void blink(float dt);
+    void showMentorParts();
+    // A feed left outside the feeding states is ended; the grenade wind-up sound stops outside its states.
+    void endStateSounds(int32_t s);
+    void updateStickAngle();
+    void taunt(int32_t s, float dt);
+    // The hands' and feet's world points and speeds.
+    void updateLimbSpeeds(float dt);
+    void updateLookPitch(float dt, bool zoomView);
+    void countFrameTimers(float dt);
+    // The Dorid Ored view drains the meter; an empty meter ends it.
+    void drainDoridOred(float dt);
+    // The body turn the previous frame's state rule asked for.
+    void turnBody(int32_t s, float dt);
+    // Following and the scripted walk; the follow result (0 none, 1 following, 2 walking on a script).
+    int32_t followAndScriptedWalk(SHeroFrame& frame);
+    // The turn step, run speed, locomotion request, yaw and the long fall of the decision.
+    void setUpDecision(SHeroFrame& frame, int32_t s, bool player, bool hasMotions, bool zoomView, bool rage);
+    // The moves, the look, the step, the motion rate, the state change and the pose.
+    void runMoves(SHeroFrame& frame, int32_t followResult, bool hasMotions, bool zoomView, bool rage);
+    void doridOredButton(SHeroFrame& frame, bool rage);
+    // The motion rate follows the stick.
+    void advanceMotionByStick(int32_t s, float dt, bool rage);
     // q moves toward target by amount (a rate times the frame time); a quaternion that lost its
     // length becomes the identity, one slightly off unit length is normalised.
     static void approachQuat(SQuat& q, const SQuat& target, float amount);
@@ -524,6 +548,15 @@ public:
     // ---- the state rules and feeding (core/characters/heroine/mainStates.cpp, core/characters/heroine/mainFeed.cpp) ----
     // Step 20: the rule of the current state.
     void applyStateRule(SHeroFrame& frame);
+    // The rules by family of states; each answers whether the state is one of its own.
+    // Stand, fidgets, ready, the grenade states, swallowed and dead.
+    bool standingStateRule(SHeroFrame& frame);
+    // Blade attacks, the spiral kick, the recoil, the surprise attack and the quick turn.
+    bool attackStateRule(SHeroFrame& frame);
+    // Jumps, landings, rail landings, falls, drops and the runs.
+    bool jumpAndFallStateRule(SHeroFrame& frame);
+    // The harpoon, feeding and the Dorid Ored wind-up and release.
+    bool feedHarpoonAndRageStateRule(SHeroFrame& frame);
     // Tells feedVictim the feed has ended (kind 7) and sets feedReleased; nothing without a victim
     // or when it is removed or dormant.
     void sendFeedEnd();

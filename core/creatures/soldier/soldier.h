@@ -5,8 +5,10 @@
 #include <cstdint>
 
 struct SDamageInfo;
+struct SFeedFields;
 struct SMotionTweenInfo;
 class CGun;
+class CWeapon;
 
 // One shrinking bone: the bone shrinks over timeLeft, then the part is hidden.
 struct SBoneDissolve {
@@ -338,8 +340,62 @@ public:
     float attackRange = 6.0f;
     // The new goal, also written into the goal word.
     virtual int32_t chooseGoal(float dt);
+    // One frame's facts the goal choice works on.
+    struct SGoalFacts {
+        CCharacter* heroine = nullptr;
+        // Refreshed by the victim scan.
+        CCharacter* victim = nullptr;
+        // Read by the heavy-gun rule.
+        CWeapon* weapon = nullptr;
+        bool flying = false;
+        bool mutant = false;
+        // The victim is there and seen.
+        bool seen = false;
+        // The sight state and the victim distance the goal's own rule reads.
+        int32_t sight = 0;
+        float distance = 0.0f;
+    };
+    // The goal choice's steps in order; each step that decides returns the goal, else -1.
+    int32_t decideGoal(float dt);
+    void countAllies();
+    int32_t moraleBreak(const SGoalFacts& facts);
+    void scanForVictim(SGoalFacts& facts, float dt);
+    void measureSeenVictim(SGoalFacts& facts);
+    int32_t heavyGunRule(SGoalFacts& facts);
+    int32_t answerAlert(const SGoalFacts& facts);
+    // The goal's own rule, by goal.
+    int32_t followGoalRule(const SGoalFacts& facts);
+    int32_t searchRule(const SGoalFacts& facts);
+    int32_t relaxedRule(const SGoalFacts& facts);
+    int32_t chaseRule(const SGoalFacts& facts);
+    int32_t attackRule(const SGoalFacts& facts);
+    int32_t findWeaponRule();
+    int32_t comeToAssistanceRule(const SGoalFacts& facts);
+    // Without a weapon: Find Weapon or Drawing Knife when one of them starts, else -1.
+    int32_t weaponCheck(const SGoalFacts& facts);
+    // At the end of a retreat or flight: Ambushing with a weapon on foot, else Relaxed.
+    int32_t ambushOrRelax(const SGoalFacts& facts);
+    // The opening of Chase and Attack: alert breathing, the weapon check, and Relaxed (said on the
+    // console) without a victim; else -1.
+    int32_t engageCheck(const SGoalFacts& facts);
+    // Evading with no destination.
+    int32_t evadeNow();
+    bool hasArrived(const SGoalFacts& facts);
+    // The victim's position, or the soldier's own without one.
+    CVector threatOrSelf(const SGoalFacts& facts) const;
     // The point the soldier heads for, written into out.
     virtual CVector& chooseDestination(CVector& out, float dt);
+    // The destination's rules: the stalker's, then by goal.
+    CVector& stalkerDestination(CVector& out);
+    CVector& destinationForGoal(CVector& out);
+    CVector& searchDestination(CVector& out);
+    CVector& searchAreaDestination(CVector& out);
+    CVector& chaseDestination(CVector& out);
+    CVector& evadeDestination(CVector& out);
+    // A patrol point of the kind between the distances; when found the soldier sets off from here.
+    bool pointAway(int32_t kind, float nearest, float farthest, int32_t cells, CVector& found);
+    // At the destination within the arrival tolerance and 3 up or down.
+    bool reachedDestination();
     // Writes the control block for the frame.
     virtual void steer(float dt);
     void updateAttackRange();
@@ -447,6 +503,49 @@ public:
 
     // Turns the control block into the next motion state of the state s.
     void selectMotion(int32_t state, float dt);
+    // One frame's facts the motion choice works on.
+    struct SMotionFacts {
+        bool ai = false;
+        bool controlled = false;
+        // The armoured group.
+        bool elite = false;
+        bool mutant = false;
+        bool cinematic = false;
+        CWeapon* weapon = nullptr;
+        CGun* gun = nullptr;
+        int32_t holdStyle = 0;
+        bool smallArm = false;
+        CCharacter* victim = nullptr;
+        bool panicking = false;
+        // Both thighs and both shins are there.
+        bool allLegs = false;
+        bool crouch = false;
+        bool run = false;
+        // The stick direction, classified in the run mode while run is held.
+        int32_t code = 0;
+    };
+    // The steps of the motion choice; each gives the chosen state or -1 to keep the motion.
+    // Without the AI, the turn and the root motion drive the soldier.
+    void takeDriveInput(float dt);
+    SMotionFacts motionFacts();
+    void readHeldWeapon(SMotionFacts& facts);
+    // The first of the state rules that applies: crouch, reload, jet, duck, crawl, panic, pick-up,
+    // jump, then the stick.
+    int32_t firstMotionRule(int32_t s, const SMotionFacts& facts);
+    int32_t reloadMotion(const SMotionFacts& facts);
+    int32_t jetMotion(int32_t s, bool jet, const SMotionFacts& facts);
+    int32_t stickMotion(int32_t s, const SMotionFacts& facts);
+    int32_t standStillMotion(int32_t s, const SMotionFacts& facts);
+    int32_t slowPushMotion(const SMotionFacts& facts);
+    int32_t forwardMotion(int32_t s, const SMotionFacts& facts);
+    int32_t unarmedWalk(const SMotionFacts& facts) const;
+    // A crawl drops a manned machine gun.
+    void letGoOfHeavyGun();
+    // The fire, strike and throw buttons after the state rules.
+    int32_t attackButtonMotion(int32_t s, int32_t choice, const SMotionFacts& facts);
+    int32_t fireMotion(int32_t s, int32_t choice, const SMotionFacts& facts);
+    int32_t strikeMotion(const SMotionFacts& facts);
+    int32_t hostStrike(const SMotionFacts& facts, float reach) const;
     // The block pair's state for the side (0 right, 1 front, 2 left) and the blow's mode, or -1.
     int32_t continueBlock(int32_t mode, int32_t side);
     // A launch from the hand to the victim whose arc is clear; writes grenadeVelocity.
@@ -489,6 +588,20 @@ public:
     // The heroine's feeding requests: feed states 0 query .. 7 release; the answer goes back in the
     // request's feed fields.
     void feedOnMe(SFeedInfo& feed) override;
+    // The answers by feed state; the mount type is worked out from s at entry.
+    void feedMount(const SFeedInfo& feed, SFeedFields& io, int32_t s, int32_t mountType);
+    // A counter move against the mount; true when he resists.
+    bool resistMount(SFeedFields& io, int32_t s);
+    void takeMount(SFeedFields& io, int32_t s, int32_t mountType);
+    void feedStab(SFeedFields& io, int32_t mountType);
+    void feedBite(SFeedFields& io, int32_t s, int32_t mountType, float amount);
+    void feedBloodStorm(const SFeedFields& io, int32_t s, float amount);
+    void feedRelease(int32_t s, int32_t mountType);
+    // A drained soldier at the last level breaks free (false); else the level follows feedTimer.
+    bool struggleOrBreakFree(SFeedFields& io, int32_t s);
+    void loseBlood(SFeedFields& io, float amount);
+    // The feeder's placement in the world, kept in lastMountPosition and lastMountAngles.
+    void placeFeeder(SFeedFields& io, int32_t s, int32_t mountType);
     // The heroine's harpoon commands 0 hook .. 6 tear; the answer goes back in the request.
     void harpoonMe(SFeedInfo& feed) override;
     // A riding daemite's latch requests: latch on, struggle, slurp, wait, burst.
@@ -502,6 +615,27 @@ public:
     // ---- the soldier's behaviour by motion state ----
     // Asks the motion controller for desiredState.
     virtual void handleMotionState(int32_t state, float dt);
+    // The handler's families of states; each answers whether s is one of its states.
+    // Standing, crouching and walking states that think and select the next motion.
+    bool thinkingState(int32_t s, float step);
+    // Throws, reloads, pick-ups and the other standing actions.
+    bool actionState(int32_t s);
+    // Block pairs, the spine bleed, the crawl, jumps, falls and the landing.
+    bool guardFallOrCrawlState(int32_t s, float step);
+    bool strikeState(int32_t s, float step);
+    // Knocked down, choosing how to get up, getting up.
+    bool knockDownState(int32_t s);
+    bool dyingState(int32_t s);
+    // The jetpack soldier shot down falls, may fire wildly and crashes near the ground.
+    void shotDownFall();
+    // Dead, fed on, the panic states and the end of an infestation.
+    void lateState(int32_t s, float step);
+    void panicState(int32_t s, float step);
+    // Goal, destination and steering, under the AI.
+    void thinkIfAi(float step);
+    void stopJet();
+    void turnTowardVictim(CCharacter* victim, float step, float rate);
+    void stopHeldGunFiring();
 
     // ---- damage, wounds, falls and speech (core/creatures/soldier/soldierDamage.cpp, soldierWounds.cpp) ----
     // Set when a blast took the whole body apart: no blood pool under the remains.
@@ -511,6 +645,35 @@ public:
     uint8_t cowering = 0;
 
     void takeDamage(SDamageInfo& hit) override;
+    // The steps of a hit, in order.
+    // False when the hit does not count: invulnerable, self-inflicted or a repeated serial.
+    bool enterHit(SDamageInfo& hit, const CCharacter* attacker);
+    // Another soldier's fire may miss; it is softened for officers.
+    bool ignoresSoldierFire(SDamageInfo& hit, CCharacter* attacker);
+    // The stalker is never dismembered; true when the blow is blocked.
+    bool stalkerGuard(SDamageInfo& hit, bool guarded);
+    // Severing, hands and part scaling of everyone but the stalker; true when the blow is blocked.
+    bool woundPart(SDamageInfo& hit, bool guarded);
+    // False when the hit skips the dismemberment and the part scaling; a strap-on hit by a blast
+    // goes to the trunk.
+    bool redirectHit(SDamageInfo& hit) const;
+    bool mayDismember(SDamageInfo& hit, bool guarded);
+    // Rolls the sever chance and severs; says whether something came off or the jetpack caught fire.
+    int32_t dismember(SDamageInfo& hit, bool mayCut);
+    // The severing of each kind of blow.
+    void blowApart(const CVector& force, bool trunkToo);
+    void severHead(const CVector& force);
+    void severLegsAtWaist(CVector& force);
+    void severTrunk(bool upper, CVector& force);
+    void severStruckPart(int32_t part, CVector& force);
+    void showSlot(int32_t slot);
+    // Lost hands drop what they hold; the amount scaled by the part struck.
+    void scaleByPart(SDamageInfo& hit, bool guarded, bool dismembered);
+    // The stalker's staged ambush events; the damage stops at the lowest threshold crossed.
+    float stalkerStages(float d);
+    // Takes d off the hit points; false when the hit ends here (dying, dead or just killed).
+    bool applyHitDamage(SDamageInfo& hit, int32_t s, float d, bool& react);
+    void reactToHit(SDamageInfo& hit, int32_t s, bool hatOn);
     // Helmets, the jetpack and hard kit answer as metal.
     bool hitTest(CCollisionInfo& query) override;
     // A helmet in the hat slot or the jetpack; for a bullet's segment also the hard kit.

@@ -66,6 +66,22 @@ CVector spread(const CVector& direction, const float angle) {
     return randomDirectionInCone(out, direction, angle);
 }
 
+// The model part fills one of the slots.
+bool partIs(const CSoldier& soldier, const int32_t part, const std::initializer_list<int32_t> slots) {
+    for (const int32_t slot : slots) {
+        if (soldier.isSlotPart(part, slot)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a dismemberment did.
+constexpr int32_t kCutNone = 0;
+constexpr int32_t kCutSevered = 1;
+// The jetpack caught fire: nothing came off and the part scaling is skipped.
+constexpr int32_t kCutJetpackFire = 2;
+
 }  // namespace
 
 bool CSoldier::isSlotPart(const int32_t part, const int32_t slot) const {
@@ -174,332 +190,25 @@ int32_t CSoldier::getTargetPoints(CVector* const points) {
 void CSoldier::takeDamage(SDamageInfo& hit) {
     const int32_t s = currentState();
     CCharacter* const attacker = hitAttacker(hit);
-    const int32_t type = hit.damageType;
-    const int32_t kind = hit.damageCode;
-
-    // 1. Entry.
-    if (invulnerableFlag != 0 || attacker == this || hit.source == this) {
+    if (!enterHit(hit, attacker) || ignoresSoldierFire(hit, attacker)) {
         return;
     }
-    if (hit.serial == lastDamageSerialSeen) {
-        hit.dealtAmount = 0.0f;
-        return;
-    }
-    lastDamageSerialSeen = hit.serial;
-    recentlyHit = 1;
-    if (type != kDamageBlade && type != kDamageKick && hurtTimer <= 0.0f) {
-        hurtTimer = randomFloat(1.0f, 3.0f);
-    }
-    // Amounts that are not a number or below 0 do nothing; no force is better than a NaN one.
-    if (!(hit.amount >= 0.0f)) {
-        hit.amount = 0.0f;
-    }
-    hit.amount = std::min(hit.amount, kMostDamage);
-    if (!std::isfinite(hit.direction.x) || !std::isfinite(hit.direction.y) || !std::isfinite(hit.direction.z)) {
-        hit.direction.zero();
-    }
-    if (!(hit.severChance >= 0.0f)) {
-        hit.severChance = 0.0f;
-    }
 
-    // 2. Fire from soldiers.
-    if (castActor<CSoldier>(attacker) != nullptr && type != kDamageKnockDown && type != kDamageSlam) {
-        if (randomChance(castActor<CSoldier>(attacker)->marksmanship) || stance == kStanceCrouched) {
-            return;
-        }
-        if (soldierType == kTypeOfficer || soldierType == kTypeSsOfficer) {
-            hit.amount *= 0.25f;
-            hit.severChance = 0.0f;
-        }
-    }
-
-    // 3. The fed-on states touch; the hat as it was before the blow.
+    // The fed-on states touch; the hat as it was before the blow.
     if (inClassMotionRange()) {
         hit.cutFlag = 1;
     }
     const bool hatOn = hasPart(kPartHat);
     const bool guarded = isMetByGuard(hit, s);
-
-    // 4.
     if (!isSlotPart(hit.hitPart, kPartCigarette)) {
         spitOutCigarette();
     }
-
-    // 5. Armour.
     if (isArmouredType(soldierType)) {
         hit.severChance *= 0.5f;
     }
+    const bool blocked = soldierType == kTypeStalker ? stalkerGuard(hit, guarded) : woundPart(hit, guarded);
 
-    bool blocked = false;
-    bool dismembered = false;
-    bool partScaling = true;
-    if (soldierType == kTypeStalker) {
-        // 6. The stalker guards and is never dismembered.
-        if (whoIsControllingMe != nullptr && healthRatio(hitPoints, maxHitPoints) < 0.1f) {
-            hit.severChance = 0.1f;
-        }
-        hit.response = kResponseBlocked;
-        hit.cutFlag = 1;
-        blocked = guarded;
-    } else {
-        // 7. The elite keep their limbs while healthy.
-        if (isEliteType(soldierType)) {
-            const float w = 1.0f - healthRatio(hitPoints, maxHitPoints);
-            if (type != kDamageBlast) {
-                hit.severChance = std::min(hit.severChance, w);
-            }
-            if (kind == kKindSweep) {
-                hit.severChance *= 0.25f;
-            }
-        }
-
-        // 8. Redirection.
-        if (isStrapOnPart(hit.hitPart)) {
-            if (type == kDamageBlast) {
-                hit.hitPart = soldierParts[kPartTorso1];
-            } else {
-                partScaling = false;
-            }
-        }
-        if (partScaling && ((isSlotPart(hit.hitPart, kPartTorso1) && type != kDamageBlast) ||
-                            (isSlotPart(hit.hitPart, kPartTorsoBone) && whoIsControllingMe != nullptr))) {
-            partScaling = false;
-        }
-        const int32_t part = hit.hitPart;
-        const auto partIs = [this, part](std::initializer_list<int32_t> slots) {
-            for (const int32_t slot : slots) {
-                if (isSlotPart(part, slot)) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        if (partScaling) {
-            if (partIs({kPartHat})) {
-                hit.severChance = std::max(hit.severChance, 0.7f);
-            }
-
-            // 9. Whether the blow may dismember.
-            bool mayCut = false;
-            if (type == kDamageBlade || type == kDamageBlast || kind == kKindBurst || partIs({kPartJetpack})) {
-                if (type == kDamageBlade && guarded && heroGuard != 0 && kind != kKindBurst) {
-                    if (partIs({kPartLHand, kPartRHand, kPartTorso1, kPartTorso2, kPartTorso3})) {
-                        playHitSound(kMetalSound);
-                        hit.severChance = 0.0f;
-                    }
-                } else if (type != kDamageBlast) {
-                    mayCut = true;
-                } else if (hit.amount > hitPoints) {
-                    mayCut = true;
-                } else {
-                    hit.severChance = 0.0f;
-                }
-            } else if (kind == kKindFlick) {
-                mayCut = partIs({kPartLHand, kPartRHand, kPartHat});
-            } else if (kind == kKindChop) {
-                mayCut = partIs({kPartLHand, kPartRHand, kPartHead2, kPartHead3, kPartLForeArm, kPartRForeArm, kPartHat});
-            } else if (kind == kKindHack || kind == kKindSpin) {
-                mayCut = !partIs({kPartWaist, kPartTorso1, kPartTorso2});
-            } else if (kind == kKindSweep) {
-                mayCut = true;
-            }
-
-            // 10. Dismemberment.
-            const bool goreCheat = gGame->gratuitousDismemberment != 0;
-            const bool shown = part >= 0 && motion.getPartStatus(part);
-            if (shown && (mayCut || hit.severChance == 1.0f || goreCheat)) {
-                float c = hit.severChance;
-                if (partIs({kPartWaist}) && type == kDamageWaistCut) {
-                    c = 1.0f;
-                }
-                if (partIs({kPartJetpack})) {
-                    c = std::max(c, 0.5f);
-                }
-                if (deathState() != 0) {
-                    c = std::max(c, 0.3f);
-                }
-                if (gGame->bloodFlag == 0 || invulnerableFlag != 0) {
-                    c = 0.0f;
-                }
-                if (goreCheat) {
-                    c = 1.0f;
-                }
-                if (!randomChance(c)) {
-                    playSpeech(kSpeechHurt);
-                } else {
-                    dismembered = true;
-                    if (whoIsControllingMe != nullptr && controlledSeverTimer <= 0.0f) {
-                        controlledSeverTimer = randomFloat(3.0f, 6.0f);
-                    }
-                    if (!partIs({kPartJetpack, kPartHat})) {
-                        playSpeech(kSpeechLostBodyPart);
-                    }
-                    CVector& force = hit.direction;
-                    const auto show = [this](const int32_t slot) { motion.setPartStatus(soldierParts[slot], 1); };
-                    if (partIs({kPartJetpack}) && jetpackExploded == 0) {
-                        // 10.4: the pack catches fire; nothing comes off.
-                        if (!gSound.isPlaying(jetpackBurnSound)) {
-                            jetpackBurnSound = playSound("jetPack-damage.wav");
-                            jetpackFuse = randomFloat(3.0f, 5.0f);
-                            jetpackBurning = 1;
-                            hit.amount *= 0.1f;
-                        }
-                        dismembered = false;
-                        partScaling = false;
-                    } else if (kind == kKindBurst || type == kDamageBlast) {
-                        blownApart = 1;
-                        severPiece(kPartHat, force);
-                        switch (randomInt(0, 2)) {
-                            case 0:
-                                severPiece(kPartHead1, spread(force, kWideSpread));
-                                break;
-                            case 1:
-                                show(kPartHeadBone);
-                                severPiece(kPartHead2, spread(force, kWideSpread));
-                                break;
-                            default:
-                                show(kPartHeadBone);
-                                severPiece(kPartHead3, spread(force, kWideSpread));
-                                break;
-                        }
-                        const struct {
-                            int32_t arm, foreArm, hand, foreArmBone, armBone;
-                        } arms[] = {{kPartLArm, kPartLForeArm, kPartLHand, kPartLForeArmBone, kPartLArmBone},
-                                    {kPartRArm, kPartRForeArm, kPartRHand, kPartRForeArmBone, kPartRArmBone}};
-                        for (const auto& arm : arms) {
-                            switch (randomInt(0, 2)) {
-                                case 0:
-                                    severPiece(arm.arm, spread(force, kWideSpread));
-                                    break;
-                                case 1:
-                                    severPiece(arm.foreArm, spread(force, kWideSpread));
-                                    show(arm.foreArmBone);
-                                    show(arm.armBone);
-                                    break;
-                                default:
-                                    severPiece(arm.hand, spread(force, kWideSpread));
-                                    break;
-                            }
-                        }
-                        const struct {
-                            int32_t thigh, shin, shinBone, thighBone;
-                        } legs[] = {{kPartLThigh, kPartLShin, kPartLShinBone, kPartLThighBone},
-                                    {kPartRThigh, kPartRShin, kPartRShinBone, kPartRThighBone}};
-                        for (const auto& leg : legs) {
-                            if (randomInt(0, 1) == 0) {
-                                severPiece(leg.thigh, spread(force, kWideSpread));
-                            } else {
-                                show(leg.shinBone);
-                                show(leg.thighBone);
-                                severPiece(leg.shin, spread(force, kWideSpread));
-                            }
-                        }
-                        if (kind != kKindBurst && soldierType != kTypeJetpack) {
-                            show(kPartTorsoBone);
-                            motion.setPartStatus(soldierParts[kPartJetpack], 0);
-                            static constexpr int32_t kTrunk[] = {kPartTorso1, kPartTorso3, kPartTorso2};
-                            severPiece(kTrunk[randomInt(0, 2)], spread(force, kWideSpread));
-                        }
-                        for (int32_t slot = 0; slot < kPartCount - 2; ++slot) {
-                            motion.setPartStatus(soldierParts[slot], 0);
-                        }
-                    } else if (partIs({kPartHeadBone})) {
-                        severPiece(kPartHat, force);
-                        CVector along = force;
-                        for (const int32_t slot : {kPartHead2, kPartHead3, kPartHead1}) {
-                            along = spread(along, kNarrowSpread);
-                            severPiece(slot, along);
-                        }
-                        motion.setPartStatus(soldierParts[kPartHeadBone], 0);
-                        show(kPartTorsoBone);
-                    } else if (partIs({kPartWaist})) {
-                        liftForce(force);
-                        if (randomInt(0, 1) == 0) {
-                            severPiece(kPartLThigh, force);
-                        } else {
-                            show(kPartLShinBone);
-                            show(kPartLThighBone);
-                            severPiece(kPartLShin, force);
-                        }
-                        const CVector right = spread(force, kNarrowSpread);
-                        if (randomInt(0, 1) == 0) {
-                            severPiece(kPartRThigh, right);
-                        } else {
-                            show(kPartRShinBone);
-                            show(kPartRThighBone);
-                            severPiece(kPartRShin, right);
-                        }
-                    } else if (partIs({kPartTorso3, kPartTorso2})) {
-                        const bool upper = partIs({kPartTorso3});
-                        liftForce(force);
-                        severPiece(upper ? kPartRForeArm : kPartLForeArm, force);
-                        force = spread(force, kNarrowSpread);
-                        severPiece(upper ? kPartLForeArm : kPartRForeArm, force);
-                        force = spread(force, kNarrowSpread);
-                        severPiece(upper ? kPartTorso3 : kPartTorso2, force);
-                    } else {
-                        if (partIs({kPartHat})) {
-                            playHitSound(kMetalSound);
-                        } else if (partIs({kPartHead1, kPartHead2, kPartHead3})) {
-                            show(kPartHeadBone);
-                        } else if (partIs({kPartLForeArm})) {
-                            show(kPartLForeArmBone);
-                            show(kPartLArmBone);
-                        } else if (partIs({kPartRForeArm})) {
-                            show(kPartRForeArmBone);
-                            show(kPartRArmBone);
-                        } else if (partIs({kPartLShin})) {
-                            show(kPartLShinBone);
-                            show(kPartLThighBone);
-                        } else if (partIs({kPartRShin})) {
-                            show(kPartRShinBone);
-                            show(kPartRThighBone);
-                        }
-                        force.y = randomFloat(10.0f, 20.0f);
-                        severModelPart(part, force);
-                    }
-                    if (dismembered) {
-                        hit.bloodFactor *= 7.0f;
-                    }
-                }
-            }
-        }
-
-        // 11. Hands and part scaling.
-        if (partScaling) {
-            if (!hasPart(kPartRHand)) {
-                dropWeaponChance(rightHand, 1.0f);
-            }
-            if (!hasPart(kPartLHand)) {
-                dropWeaponChance(leftHand, 1.0f);
-            }
-            if (partIs({kPartHead1, kPartHead2, kPartHead3})) {
-                hit.amount *= 2.0f;
-            } else if (partIs({kPartWaist, kPartTorso1, kPartTorso2, kPartTorso3})) {
-                if (!guarded) {
-                    sprayFromStump(soldierParts[kPartHead1], soldierBones[kBoneHead], 1.0f);
-                }
-            } else if (partIs({kPartHat})) {
-                hit.amount *= 0.1f;
-            } else {
-                hit.amount *= 0.5f;
-            }
-            bodyState = updateWounds(gGame->frameStep);
-            if (dismembered) {
-                hit.severed = 1;
-                sinceLastSever = 0.0f;
-            }
-        }
-        // 12. The guard.
-        if (!dismembered) {
-            if (type == kDamageBlade || type == kDamageKick) {
-                hit.cutFlag = 1;
-            }
-            blocked = guarded;
-        }
-    }
-
-    // 13. What was taken.
+    // What was taken.
     hit.dealtAmount = hit.amount;
     hit.notifySource(this);
     float d = hit.amount;
@@ -513,51 +222,399 @@ void CSoldier::takeDamage(SDamageInfo& hit) {
         react = false;
         playSound("block?.wav");
     }
-
-    // 14. The stalker's stages.
     if (soldierType == kTypeStalker && whoIsControllingMe == nullptr) {
-        d = std::min(d, kStalkerMostDamage);
-        const float r = hitPoints - d;
-        for (int32_t k = 0; k < 5; ++k) {
-            const float threshold = kStalkerThresholds[k];
-            if (r > threshold) {
-                continue;
-            }
-            if (hitPoints > threshold) {
-                d = hitPoints - threshold;
-            }
-            ambushStage = k + 1;
-            if (ambushStageRaised[k] == 0) {
-                CMotionList* const list = motion.getMotionList();
-                const int32_t dropItem = list != nullptr ? list->findMotion("dropitem", 0) : -1;
-                requestState(kStateDropItem);
-                // Without the motion the request alone stands.
-                if (dropItem >= 0) {
-                    motion.setMotion(dropItem, 0.0f);
-                    const SMotion* const current = motion.getCurrentMotion();
-                    if (current != nullptr) {
-                        requestState(current->state);
-                    }
-                }
-                recentlyHit = 0;
-                stalkerDropTimer = randomFloat(10.0f, 20.0f);
-                char event[32];
-                std::snprintf(event, sizeof event, "StalkerAmbush%d", k + 1);
-                if (gEventList != nullptr) {
-                    gEventList->setPersistentEvent(event, true);
-                }
-                ambushStageRaised[k] = 1;
-            }
+        d = stalkerStages(d);
+    }
+    if (!applyHitDamage(hit, s, d, react)) {
+        return;
+    }
+    if (react) {
+        reactToHit(hit, s, hatOn);
+    }
+    CEnemy::takeDamage(hit);
+}
+
+bool CSoldier::enterHit(SDamageInfo& hit, const CCharacter* const attacker) {
+    if (invulnerableFlag != 0 || attacker == this || hit.source == this) {
+        return false;
+    }
+    if (hit.serial == lastDamageSerialSeen) {
+        hit.dealtAmount = 0.0f;
+        return false;
+    }
+    lastDamageSerialSeen = hit.serial;
+    recentlyHit = 1;
+    if (hit.damageType != kDamageBlade && hit.damageType != kDamageKick && hurtTimer <= 0.0f) {
+        hurtTimer = randomFloat(1.0f, 3.0f);
+    }
+    // Amounts that are not a number or below 0 do nothing; no force is better than a NaN one.
+    if (!(hit.amount >= 0.0f)) {
+        hit.amount = 0.0f;
+    }
+    hit.amount = std::min(hit.amount, kMostDamage);
+    if (!std::isfinite(hit.direction.x) || !std::isfinite(hit.direction.y) || !std::isfinite(hit.direction.z)) {
+        hit.direction.zero();
+    }
+    if (!(hit.severChance >= 0.0f)) {
+        hit.severChance = 0.0f;
+    }
+    return true;
+}
+
+bool CSoldier::ignoresSoldierFire(SDamageInfo& hit, CCharacter* const attacker) {
+    const CSoldier* const shooter = castActor<CSoldier>(attacker);
+    if (shooter == nullptr || hit.damageType == kDamageKnockDown || hit.damageType == kDamageSlam) {
+        return false;
+    }
+    if (randomChance(shooter->marksmanship) || stance == kStanceCrouched) {
+        return true;
+    }
+    if (soldierType == kTypeOfficer || soldierType == kTypeSsOfficer) {
+        hit.amount *= 0.25f;
+        hit.severChance = 0.0f;
+    }
+    return false;
+}
+
+bool CSoldier::stalkerGuard(SDamageInfo& hit, const bool guarded) {
+    if (whoIsControllingMe != nullptr && healthRatio(hitPoints, maxHitPoints) < 0.1f) {
+        hit.severChance = 0.1f;
+    }
+    hit.response = kResponseBlocked;
+    hit.cutFlag = 1;
+    return guarded;
+}
+
+bool CSoldier::woundPart(SDamageInfo& hit, const bool guarded) {
+    const int32_t type = hit.damageType;
+    // The elite keep their limbs while healthy.
+    if (isEliteType(soldierType)) {
+        const float w = 1.0f - healthRatio(hitPoints, maxHitPoints);
+        if (type != kDamageBlast) {
+            hit.severChance = std::min(hit.severChance, w);
+        }
+        if (hit.damageCode == kKindSweep) {
+            hit.severChance *= 0.25f;
         }
     }
+    bool partScaling = redirectHit(hit);
+    bool dismembered = false;
+    if (partScaling) {
+        if (partIs(*this, hit.hitPart, {kPartHat})) {
+            hit.severChance = std::max(hit.severChance, 0.7f);
+        }
+        const int32_t cut = dismember(hit, mayDismember(hit, guarded));
+        dismembered = cut == kCutSevered;
+        partScaling = cut != kCutJetpackFire;
+    }
+    if (partScaling) {
+        scaleByPart(hit, guarded, dismembered);
+    }
+    if (dismembered) {
+        return false;
+    }
+    // The guard.
+    if (type == kDamageBlade || type == kDamageKick) {
+        hit.cutFlag = 1;
+    }
+    return guarded;
+}
 
-    // 15. Apply.
+void CSoldier::showSlot(const int32_t slot) {
+    motion.setPartStatus(soldierParts[slot], 1);
+}
+
+bool CSoldier::redirectHit(SDamageInfo& hit) const {
+    const int32_t type = hit.damageType;
+    if (isStrapOnPart(hit.hitPart)) {
+        if (type != kDamageBlast) {
+            return false;
+        }
+        hit.hitPart = soldierParts[kPartTorso1];
+    }
+    return !((isSlotPart(hit.hitPart, kPartTorso1) && type != kDamageBlast) ||
+             (isSlotPart(hit.hitPart, kPartTorsoBone) && whoIsControllingMe != nullptr));
+}
+
+bool CSoldier::mayDismember(SDamageInfo& hit, const bool guarded) {
+    const int32_t type = hit.damageType;
+    const int32_t kind = hit.damageCode;
+    const int32_t part = hit.hitPart;
+    if (type == kDamageBlade || type == kDamageBlast || kind == kKindBurst || partIs(*this, part, {kPartJetpack})) {
+        if (type == kDamageBlade && guarded && heroGuard != 0 && kind != kKindBurst) {
+            if (partIs(*this, part, {kPartLHand, kPartRHand, kPartTorso1, kPartTorso2, kPartTorso3})) {
+                playHitSound(kMetalSound);
+                hit.severChance = 0.0f;
+            }
+            return false;
+        }
+        if (type != kDamageBlast || hit.amount > hitPoints) {
+            return true;
+        }
+        hit.severChance = 0.0f;
+        return false;
+    }
+    if (kind == kKindFlick) {
+        return partIs(*this, part, {kPartLHand, kPartRHand, kPartHat});
+    }
+    if (kind == kKindChop) {
+        return partIs(*this, part, {kPartLHand, kPartRHand, kPartHead2, kPartHead3, kPartLForeArm, kPartRForeArm, kPartHat});
+    }
+    if (kind == kKindHack || kind == kKindSpin) {
+        return !partIs(*this, part, {kPartWaist, kPartTorso1, kPartTorso2});
+    }
+    return kind == kKindSweep;
+}
+
+int32_t CSoldier::dismember(SDamageInfo& hit, const bool mayCut) {
+    const int32_t part = hit.hitPart;
+    const bool goreCheat = gGame->gratuitousDismemberment != 0;
+    const bool shown = part >= 0 && motion.getPartStatus(part);
+    if (!shown || !(mayCut || hit.severChance == 1.0f || goreCheat)) {
+        return kCutNone;
+    }
+    float c = hit.severChance;
+    if (partIs(*this, part, {kPartWaist}) && hit.damageType == kDamageWaistCut) {
+        c = 1.0f;
+    }
+    if (partIs(*this, part, {kPartJetpack})) {
+        c = std::max(c, 0.5f);
+    }
+    if (deathState() != 0) {
+        c = std::max(c, 0.3f);
+    }
+    if (gGame->bloodFlag == 0 || invulnerableFlag != 0) {
+        c = 0.0f;
+    }
+    if (goreCheat) {
+        c = 1.0f;
+    }
+    if (!randomChance(c)) {
+        playSpeech(kSpeechHurt);
+        return kCutNone;
+    }
+    if (whoIsControllingMe != nullptr && controlledSeverTimer <= 0.0f) {
+        controlledSeverTimer = randomFloat(3.0f, 6.0f);
+    }
+    if (!partIs(*this, part, {kPartJetpack, kPartHat})) {
+        playSpeech(kSpeechLostBodyPart);
+    }
+    CVector& force = hit.direction;
+    if (partIs(*this, part, {kPartJetpack}) && jetpackExploded == 0) {
+        // The pack catches fire; nothing comes off.
+        if (!gSound.isPlaying(jetpackBurnSound)) {
+            jetpackBurnSound = playSound("jetPack-damage.wav");
+            jetpackFuse = randomFloat(3.0f, 5.0f);
+            jetpackBurning = 1;
+            hit.amount *= 0.1f;
+        }
+        return kCutJetpackFire;
+    }
+    if (hit.damageCode == kKindBurst || hit.damageType == kDamageBlast) {
+        blowApart(force, hit.damageCode != kKindBurst);
+    } else if (partIs(*this, part, {kPartHeadBone})) {
+        severHead(force);
+    } else if (partIs(*this, part, {kPartWaist})) {
+        severLegsAtWaist(force);
+    } else if (partIs(*this, part, {kPartTorso3, kPartTorso2})) {
+        severTrunk(partIs(*this, part, {kPartTorso3}), force);
+    } else {
+        severStruckPart(part, force);
+    }
+    hit.bloodFactor *= 7.0f;
+    return kCutSevered;
+}
+
+void CSoldier::blowApart(const CVector& force, const bool trunkToo) {
+    blownApart = 1;
+    severPiece(kPartHat, force);
+    switch (randomInt(0, 2)) {
+        case 0:
+            severPiece(kPartHead1, spread(force, kWideSpread));
+            break;
+        case 1:
+            showSlot(kPartHeadBone);
+            severPiece(kPartHead2, spread(force, kWideSpread));
+            break;
+        default:
+            showSlot(kPartHeadBone);
+            severPiece(kPartHead3, spread(force, kWideSpread));
+            break;
+    }
+    const struct {
+        int32_t arm, foreArm, hand, foreArmBone, armBone;
+    } arms[] = {{kPartLArm, kPartLForeArm, kPartLHand, kPartLForeArmBone, kPartLArmBone},
+                {kPartRArm, kPartRForeArm, kPartRHand, kPartRForeArmBone, kPartRArmBone}};
+    for (const auto& arm : arms) {
+        switch (randomInt(0, 2)) {
+            case 0:
+                severPiece(arm.arm, spread(force, kWideSpread));
+                break;
+            case 1:
+                severPiece(arm.foreArm, spread(force, kWideSpread));
+                showSlot(arm.foreArmBone);
+                showSlot(arm.armBone);
+                break;
+            default:
+                severPiece(arm.hand, spread(force, kWideSpread));
+                break;
+        }
+    }
+    const struct {
+        int32_t thigh, shin, shinBone, thighBone;
+    } legs[] = {{kPartLThigh, kPartLShin, kPartLShinBone, kPartLThighBone},
+                {kPartRThigh, kPartRShin, kPartRShinBone, kPartRThighBone}};
+    for (const auto& leg : legs) {
+        if (randomInt(0, 1) == 0) {
+            severPiece(leg.thigh, spread(force, kWideSpread));
+        } else {
+            showSlot(leg.shinBone);
+            showSlot(leg.thighBone);
+            severPiece(leg.shin, spread(force, kWideSpread));
+        }
+    }
+    if (trunkToo && soldierType != kTypeJetpack) {
+        showSlot(kPartTorsoBone);
+        motion.setPartStatus(soldierParts[kPartJetpack], 0);
+        static constexpr int32_t kTrunk[] = {kPartTorso1, kPartTorso3, kPartTorso2};
+        severPiece(kTrunk[randomInt(0, 2)], spread(force, kWideSpread));
+    }
+    for (int32_t slot = 0; slot < kPartCount - 2; ++slot) {
+        motion.setPartStatus(soldierParts[slot], 0);
+    }
+}
+
+void CSoldier::severHead(const CVector& force) {
+    severPiece(kPartHat, force);
+    CVector along = force;
+    for (const int32_t slot : {kPartHead2, kPartHead3, kPartHead1}) {
+        along = spread(along, kNarrowSpread);
+        severPiece(slot, along);
+    }
+    motion.setPartStatus(soldierParts[kPartHeadBone], 0);
+    showSlot(kPartTorsoBone);
+}
+
+void CSoldier::severLegsAtWaist(CVector& force) {
+    liftForce(force);
+    if (randomInt(0, 1) == 0) {
+        severPiece(kPartLThigh, force);
+    } else {
+        showSlot(kPartLShinBone);
+        showSlot(kPartLThighBone);
+        severPiece(kPartLShin, force);
+    }
+    const CVector right = spread(force, kNarrowSpread);
+    if (randomInt(0, 1) == 0) {
+        severPiece(kPartRThigh, right);
+    } else {
+        showSlot(kPartRShinBone);
+        showSlot(kPartRThighBone);
+        severPiece(kPartRShin, right);
+    }
+}
+
+void CSoldier::severTrunk(const bool upper, CVector& force) {
+    liftForce(force);
+    severPiece(upper ? kPartRForeArm : kPartLForeArm, force);
+    force = spread(force, kNarrowSpread);
+    severPiece(upper ? kPartLForeArm : kPartRForeArm, force);
+    force = spread(force, kNarrowSpread);
+    severPiece(upper ? kPartTorso3 : kPartTorso2, force);
+}
+
+void CSoldier::severStruckPart(const int32_t part, CVector& force) {
+    if (partIs(*this, part, {kPartHat})) {
+        playHitSound(kMetalSound);
+    } else if (partIs(*this, part, {kPartHead1, kPartHead2, kPartHead3})) {
+        showSlot(kPartHeadBone);
+    } else if (partIs(*this, part, {kPartLForeArm})) {
+        showSlot(kPartLForeArmBone);
+        showSlot(kPartLArmBone);
+    } else if (partIs(*this, part, {kPartRForeArm})) {
+        showSlot(kPartRForeArmBone);
+        showSlot(kPartRArmBone);
+    } else if (partIs(*this, part, {kPartLShin})) {
+        showSlot(kPartLShinBone);
+        showSlot(kPartLThighBone);
+    } else if (partIs(*this, part, {kPartRShin})) {
+        showSlot(kPartRShinBone);
+        showSlot(kPartRThighBone);
+    }
+    force.y = randomFloat(10.0f, 20.0f);
+    severModelPart(part, force);
+}
+
+void CSoldier::scaleByPart(SDamageInfo& hit, const bool guarded, const bool dismembered) {
+    if (!hasPart(kPartRHand)) {
+        dropWeaponChance(rightHand, 1.0f);
+    }
+    if (!hasPart(kPartLHand)) {
+        dropWeaponChance(leftHand, 1.0f);
+    }
+    const int32_t part = hit.hitPart;
+    if (partIs(*this, part, {kPartHead1, kPartHead2, kPartHead3})) {
+        hit.amount *= 2.0f;
+    } else if (partIs(*this, part, {kPartWaist, kPartTorso1, kPartTorso2, kPartTorso3})) {
+        if (!guarded) {
+            sprayFromStump(soldierParts[kPartHead1], soldierBones[kBoneHead], 1.0f);
+        }
+    } else if (partIs(*this, part, {kPartHat})) {
+        hit.amount *= 0.1f;
+    } else {
+        hit.amount *= 0.5f;
+    }
+    bodyState = updateWounds(gGame->frameStep);
+    if (dismembered) {
+        hit.severed = 1;
+        sinceLastSever = 0.0f;
+    }
+}
+
+float CSoldier::stalkerStages(float d) {
+    d = std::min(d, kStalkerMostDamage);
+    const float r = hitPoints - d;
+    for (int32_t k = 0; k < 5; ++k) {
+        const float threshold = kStalkerThresholds[k];
+        if (r > threshold) {
+            continue;
+        }
+        if (hitPoints > threshold) {
+            d = hitPoints - threshold;
+        }
+        ambushStage = k + 1;
+        if (ambushStageRaised[k] == 0) {
+            CMotionList* const list = motion.getMotionList();
+            const int32_t dropItem = list != nullptr ? list->findMotion("dropitem", 0) : -1;
+            requestState(kStateDropItem);
+            // Without the motion the request alone stands.
+            if (dropItem >= 0) {
+                motion.setMotion(dropItem, 0.0f);
+                const SMotion* const current = motion.getCurrentMotion();
+                if (current != nullptr) {
+                    requestState(current->state);
+                }
+            }
+            recentlyHit = 0;
+            stalkerDropTimer = randomFloat(10.0f, 20.0f);
+            char event[32];
+            std::snprintf(event, sizeof event, "StalkerAmbush%d", k + 1);
+            if (gEventList != nullptr) {
+                gEventList->setPersistentEvent(event, true);
+            }
+            ambushStageRaised[k] = 1;
+        }
+    }
+    return d;
+}
+
+bool CSoldier::applyHitDamage(SDamageInfo& hit, const int32_t s, float d, bool& react) {
     if (s == 61 || s == 62) {
         d *= 0.1f;
         react = false;
     }
     if (deathState() != 0) {
-        return;
+        return false;
     }
     if (grenadeArmed != 0) {
         dropLiveGrenade();
@@ -579,21 +636,18 @@ void CSoldier::takeDamage(SDamageInfo& hit) {
     if (now != 230 && !inRange(now, 313, 328) && hitPoints <= 0.0f && deathState() == 0) {
         die(hit);
         CEnemy::takeDamage(hit);
-        return;
+        return false;
     }
+    return true;
+}
 
-    // 16. The reaction.
-    if (react) {
-        CGun* const gun = heldGun();
-        if (gun != nullptr) {
-            gun->stopFiring();
-        }
-        const int32_t r = chooseHitReaction(hit, s, hatOn);
-        if (s != 91 && s != 313 && !inRange(s, 315, 320) && r >= 0 && r != s) {
-            requestState(r);
-        }
+void CSoldier::reactToHit(SDamageInfo& hit, const int32_t s, const bool hatOn) {
+    CGun* const gun = heldGun();
+    if (gun != nullptr) {
+        gun->stopFiring();
     }
-
-    // 17.
-    CEnemy::takeDamage(hit);
+    const int32_t r = chooseHitReaction(hit, s, hatOn);
+    if (s != 91 && s != 313 && !inRange(s, 315, 320) && r >= 0 && r != s) {
+        requestState(r);
+    }
 }

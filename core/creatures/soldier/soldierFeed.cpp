@@ -14,6 +14,7 @@
 #include "support/fatal.h"
 #include "support/random.h"
 #include "support/valueChecks.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,10 +80,6 @@ float finiteOr(const float value, const float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
 
-bool isFinitePoint(const CVector& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // The frame time of the game, 0 when there is none or it is not usable, and at most a short step.
 float frameTime() {
     const float step = gGame != nullptr ? gGame->frameStep : 0.0f;
@@ -105,31 +102,6 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
     const int32_t mountType = mountTypeFor(s, io.fromBehind != 0);
     const float amount = usableAmount(io.drain);
 
-    auto drink = [&]() {
-        // The break-free test reads the level the previous drink left.
-        if (drainLevel == 1 && (s == kStateBackDrained || s == kStateFrontDrained)) {
-            brokeFree = 1;
-            io.ended = 1;
-            io.accepted = 0;
-            io.drain = 0.0f;
-            return false;
-        }
-        brokeFree = 0;
-        io.ended = 0;
-        const float t = feedTimer / kFeedTimeMost;
-        drainLevel = t > kDrainLevel4 ? 4 : t > kDrainLevel3 ? 3 : t > kDrainLevel2 ? 2 : 1;
-        return true;
-    };
-    auto drain = [&]() {
-        if (hitPoints > 0.0f) {
-            hitPoints -= amount;
-            io.accepted = 1;
-        } else {
-            io.accepted = 0;
-        }
-        io.bloodDrawn = io.accepted;
-    };
-
     switch (feed.kind) {
         case eFeedStateQuery:
             if (soldierType == kTypeStalker) {
@@ -139,139 +111,15 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
             io.drain = hitPoints + 10.0f;
             io.accepted = io.drain > 0.0f && mountType != kNoMount && deathState() == 0 ? 1 : 0;
             break;
-
-        case eFeedStateMount: {
-            debugPrintf("CSoldier::feedOnMe(eFeedStateMount) mountType = %d, fromBehind = %d\n", mountType,
-                        static_cast<int32_t>(io.fromBehind));
-            if (CCharacter* const feeder = castActor<CCharacter>(feed.requester)) {
-                victimInfo.victim = feeder;
-                victimInfo.sightState = 1;
-            }
-            if (heldGun() != nullptr && holdingHeavyGun != 0) {
-                holdingHeavyGun = 0;
-                dropWeaponChance(rightHand, 1.0f);
-            }
-            bool resisting = false;
-            if (mayResistMount(soldierType) && stance != 0 && ratioOf(hitPoints, maxHitPoints) > kLeastHealthToResist &&
-                ratioOf(morale, courage + loyalty) > kLeastMoraleToResist &&
-                (io.fromBehind == 0 || soldierType == kTypeStalker)) {
-                int32_t counter = -1;
-                if (io.fromBehind != 0) {
-                    counter = kCounterFromBehind;
-                } else if ((s == kStateSlammedBehind || s == kStateSlammedFront) && soldierType != kTypeStalker) {
-                    counter = -1;
-                } else if (heldGun() != nullptr) {
-                    counter = kCounterWithGun;
-                } else if (soldierType == kTypeSs && whoIsControllingMe == nullptr) {
-                    counter = -1;
-                } else {
-                    counter = kCounterBare;
-                }
-                if (counter >= 0) {
-                    requestState(counter);
-                    resistTimer = kResistTime;
-                    io.mountAccepted = 0;
-                    resisting = true;
-                }
-            }
-            if (!resisting) {
-                const bool slammed = s == kStateSlammedBehind || s == kStateSlammedFront;
-                const bool grounded =
-                    onGround != 0 || (position.y - groundHeight < kGroundSlack && !(velocity.y > 0.0f)) || slammed;
-                if (grounded && mountType >= 0 && mountType < kMountTypeCount) {
-                    drainLevel = 4;
-                    if (mountType == 0) {
-                        if (s != kStateSlammedFront) {
-                            desiredState = kStateBackMounted;
-                        }
-                        io.standingMountFlag = 0;
-                    } else if (mountType == 1) {
-                        if (s != kStateSlammedBehind) {
-                            desiredState = kStateFrontMounted;
-                        }
-                        io.standingMountFlag = 0;
-                    } else {
-                        desiredState = kStateStandMounted;
-                        io.standingMountFlag = 1;
-                    }
-                    // The feeder's seize: upright for a standing mount, whose drinks he answers;
-                    // from the front on the ground, where her hold's stab is taken.
-                    io.seizeAnimation = io.standingMountFlag != 0 ? 1 : 0;
-                    if (s != desiredState) {
-                        motion.setDesiredState(desiredState);
-                    }
-                    io.mountAccepted = 1;
-                } else {
-                    io.mountAccepted = 0;
-                }
-            }
-            // The record's accept byte answers whether the mount was taken.
-            io.accepted = io.mountAccepted;
-            if (feedTimer <= 0.0f) {
-                float time = kFeedTimeBase;
-                if (io.fromBehind != 0) {
-                    time += kFeedTimeFromBehind;
-                }
-                if (stance == 0) {
-                    time += kFeedTimeLying;
-                }
-                time += kFeedTimeWounded * (1.0f - ratioOf(hitPoints, maxHitPoints));
-                feedTimer = std::min(time, kFeedTimeMost);
-            }
+        case eFeedStateMount:
+            feedMount(feed, io, s, mountType);
             break;
-        }
-
-        case eFeedStateStab: {
-            debugPrint("CSoldier::feedOnMe(eFeedStateStab)\n");
-            io.accepted = 1;
-            io.ended = 0;
-            const char* name = nullptr;
-            if (mountType == kNoMount) {
-                io.accepted = 0;
-            } else if (mountType == 0) {
-                name = "groundstabbedback";
-            } else if (mountType == 1) {
-                name = "groundstabbedfront";
-            } else {
-                debugPrint("WARNING: We're not in a state that we can be stabbed!\n");
-                io.accepted = 0;
-            }
-            if (name != nullptr && motion.getMotionList() != nullptr) {
-                CMotionList* const list = motion.getMotionList();
-                const int32_t index = list->findMotion(name, 1);
-                motion.setMotion(index, frameWithin(*list->motion(index), io.frame));
-            }
-            if (motion.getMotionList() != nullptr) {
-                requestState(currentState());
-            }
+        case eFeedStateStab:
+            feedStab(io, mountType);
             break;
-        }
-
         case eFeedStateBite:
-            setOrientationKeepMotion(CVector{0.0f, angles.y, 0.0f});
-            dropLiveGrenade();
-            spitOutCigarette();
-            if (mountType == kNoMount) {
-                io.accepted = 0;
-                break;
-            }
-            if (!drink()) {
-                break;
-            }
-            if (s == kStateStandMounted) {
-                requestState(kStateStandDrained);
-            } else if (s == kStateBackStabbed) {
-                requestState(kStateBackDrained);
-                stance = 0;
-            } else if (s == kStateFrontStabbed) {
-                requestState(kStateFrontDrained);
-                stance = 0;
-            } else if (drainLevel >= 2 && stance != 0 && s != kStateStandDrained) {
-                requestState(kStateStandDrained);
-            }
-            drain();
+            feedBite(io, s, mountType, amount);
             break;
-
         case eFeedStateDrink1:
         case eFeedStateDrink2:
             if (s == kStateStandMounted || s == kStateStandDrained) {
@@ -281,106 +129,280 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
                 io.accepted = 0;
                 break;
             }
-            if (drink()) {
-                drain();
+            if (struggleOrBreakFree(io, s)) {
+                loseBlood(io, amount);
             }
             break;
-
-        case eFeedStateBloodStorm: {
-            if (s != kStateBloodStorm && motion.getMotionList() != nullptr) {
-                CMotionList* const list = motion.getMotionList();
-                SMotionTransition storm = {};
-                storm.state = kStateBloodStorm;
-                storm.command = kTweenMotionToMotion;
-                storm.targetMotion = list->findMotion("blood_storm_death", 1);
-                storm.targetFrame =
-                    frameWithin(*list->motion(storm.targetMotion), randomFloat(0.0f, kStormTargetFrameMost));
-                storm.duration = randomFloat(kStormTweenLeast, kStormTweenMost);
-                storm.adoptState = 1;
-                motion.startTransition(&storm);
-            }
-            const CVector target = isFinitePoint(io.bloodTarget) ? io.bloodTarget : position;
-            const float f = motion.getMotionList() != nullptr ? motion.getNormalizedFrame() : 0.0f;
-            if (f > 1.0f && f < 2.0f) {
-                if (randomChance(kStormSprayChance)) {
-                    woundWhileFed(target, true);
-                }
-            } else if (f > 2.0f && f < 3.0f) {
-                if (hasPart(kPartHat)) {
-                    const int32_t hat = soldierParts[kPartHat];
-                    const float x = randomFloat(-kHatLaunch, kHatLaunch);
-                    const float y = randomFloat(0.0f, kHatLaunch);
-                    const CVector launch = {x, y, randomFloat(-kHatLaunch, kHatLaunch)};
-                    CBodyPart* const piece = spawnBodyPart(position, angles, &launch, this, isGearPart(hat) ? 0 : 1);
-                    severPartTree(piece, hat);
-                    if (piece != nullptr) {
-                        CBodyPart::launch(piece);
-                    }
-                }
-            } else if (f > 3.0f) {
-                const float dt = frameTime();
-                CVector tumble = angles;
-                tumble.z += randomFloat(0.0f, 2.0f * kPi) * dt;
-                tumble.x += randomFloat(0.0f, kPi) * dt;
-                setOrientationKeepMotion(tumble);
-                if (randomChance(kStormSeverChance)) {
-                    woundWhileFed(target, false);
-                }
-            }
-            if (hitPoints > 0.0f) {
-                hitPoints -= amount;
-            }
+        case eFeedStateBloodStorm:
+            feedBloodStorm(io, s, amount);
             break;
-        }
-
-        case eFeedStateRelease: {
-            debugPrint("CSoldier::feedOnMe(eFeedStateRelease)\n");
-            drainLevel = 0;
-            SDamageInfo hit;
-            hit.position = position;
-            if (hitPoints > 0.0f) {
-                int32_t getUp = -1;
-                if (mountType == 0) {
-                    getUp = isArmouredType(soldierType) ? 220 : 219;
-                } else if (mountType == 1) {
-                    getUp = isArmouredType(soldierType) ? 216 : 215;
-                } else if (mountType == 2 || mountType == 3) {
-                    getUp = morale < kAfraidMorale ? kStateStandAfraid : kStateStandReady;
-                }
-                if (getUp >= 0) {
-                    // Compared before the request: a motion that is jumped to is current at once.
-                    if (s != getUp) {
-                        desiredState = getUp;
-                    }
-                    motion.setDesiredState(getUp);
-                }
-            } else {
-                SDamageInfo fall = hit;
-                if (mountType == 2) {
-                    fall.position.z += kReleaseDeathShift;
-                } else if (mountType == 3) {
-                    fall.position.z -= kReleaseDeathShift;
-                }
-                die(fall);
-            }
-            if (mountType >= 0 && mountType < kMountTypeCount) {
-                disarmed = 0;
-            }
-            feedTimer = 0.0f;
-            if (mountType == kNoMount) {
-                die(hit);
-            }
+        case eFeedStateRelease:
+            feedRelease(s, mountType);
             break;
-        }
-
         default:
             // Not a feed state: nothing, and no success.
             feed.handled = 0;
             return;
     }
 
-    // The placement: the soldier's own pose decides in the drained states, else the alignment
-    // sampled at set-up; carried to the world by the soldier's transform.
+    placeFeeder(io, s, mountType);
+    if (onGround == 0 && (position.y - groundHeight >= kGroundSlack || velocity.y > 0.0f) &&
+        s != kStateSlammedBehind && s != kStateSlammedFront) {
+        io.accepted = 0;
+    }
+    writeFeedFields(feed, io);
+}
+
+bool CSoldier::struggleOrBreakFree(SFeedFields& io, const int32_t s) {
+    // The break-free test reads the level the previous drink left.
+    if (drainLevel == 1 && (s == kStateBackDrained || s == kStateFrontDrained)) {
+        brokeFree = 1;
+        io.ended = 1;
+        io.accepted = 0;
+        io.drain = 0.0f;
+        return false;
+    }
+    brokeFree = 0;
+    io.ended = 0;
+    const float t = feedTimer / kFeedTimeMost;
+    drainLevel = t > kDrainLevel4 ? 4 : t > kDrainLevel3 ? 3 : t > kDrainLevel2 ? 2 : 1;
+    return true;
+}
+
+void CSoldier::loseBlood(SFeedFields& io, const float amount) {
+    if (hitPoints > 0.0f) {
+        hitPoints -= amount;
+        io.accepted = 1;
+    } else {
+        io.accepted = 0;
+    }
+    io.bloodDrawn = io.accepted;
+}
+
+void CSoldier::feedMount(const SFeedInfo& feed, SFeedFields& io, const int32_t s, const int32_t mountType) {
+    debugPrintf("CSoldier::feedOnMe(eFeedStateMount) mountType = %d, fromBehind = %d\n", mountType,
+                static_cast<int32_t>(io.fromBehind));
+    if (CCharacter* const feeder = castActor<CCharacter>(feed.requester)) {
+        victimInfo.victim = feeder;
+        victimInfo.sightState = 1;
+    }
+    if (heldGun() != nullptr && holdingHeavyGun != 0) {
+        holdingHeavyGun = 0;
+        dropWeaponChance(rightHand, 1.0f);
+    }
+    if (!resistMount(io, s)) {
+        takeMount(io, s, mountType);
+    }
+    // The record's accept byte answers whether the mount was taken.
+    io.accepted = io.mountAccepted;
+    if (feedTimer <= 0.0f) {
+        float time = kFeedTimeBase;
+        if (io.fromBehind != 0) {
+            time += kFeedTimeFromBehind;
+        }
+        if (stance == 0) {
+            time += kFeedTimeLying;
+        }
+        time += kFeedTimeWounded * (1.0f - ratioOf(hitPoints, maxHitPoints));
+        feedTimer = std::min(time, kFeedTimeMost);
+    }
+}
+
+bool CSoldier::resistMount(SFeedFields& io, const int32_t s) {
+    if (!(mayResistMount(soldierType) && stance != 0 && ratioOf(hitPoints, maxHitPoints) > kLeastHealthToResist &&
+          ratioOf(morale, courage + loyalty) > kLeastMoraleToResist &&
+          (io.fromBehind == 0 || soldierType == kTypeStalker))) {
+        return false;
+    }
+    int32_t counter = -1;
+    if (io.fromBehind != 0) {
+        counter = kCounterFromBehind;
+    } else if ((s == kStateSlammedBehind || s == kStateSlammedFront) && soldierType != kTypeStalker) {
+        counter = -1;
+    } else if (heldGun() != nullptr) {
+        counter = kCounterWithGun;
+    } else if (soldierType == kTypeSs && whoIsControllingMe == nullptr) {
+        counter = -1;
+    } else {
+        counter = kCounterBare;
+    }
+    if (counter < 0) {
+        return false;
+    }
+    requestState(counter);
+    resistTimer = kResistTime;
+    io.mountAccepted = 0;
+    return true;
+}
+
+void CSoldier::takeMount(SFeedFields& io, const int32_t s, const int32_t mountType) {
+    const bool slammed = s == kStateSlammedBehind || s == kStateSlammedFront;
+    const bool grounded = onGround != 0 || (position.y - groundHeight < kGroundSlack && !(velocity.y > 0.0f)) || slammed;
+    if (!grounded || mountType < 0 || mountType >= kMountTypeCount) {
+        io.mountAccepted = 0;
+        return;
+    }
+    drainLevel = 4;
+    if (mountType == 0) {
+        if (s != kStateSlammedFront) {
+            desiredState = kStateBackMounted;
+        }
+        io.standingMountFlag = 0;
+    } else if (mountType == 1) {
+        if (s != kStateSlammedBehind) {
+            desiredState = kStateFrontMounted;
+        }
+        io.standingMountFlag = 0;
+    } else {
+        desiredState = kStateStandMounted;
+        io.standingMountFlag = 1;
+    }
+    // The feeder's seize: upright for a standing mount, whose drinks he answers;
+    // from the front on the ground, where her hold's stab is taken.
+    io.seizeAnimation = io.standingMountFlag != 0 ? 1 : 0;
+    if (s != desiredState) {
+        motion.setDesiredState(desiredState);
+    }
+    io.mountAccepted = 1;
+}
+
+void CSoldier::feedStab(SFeedFields& io, const int32_t mountType) {
+    debugPrint("CSoldier::feedOnMe(eFeedStateStab)\n");
+    io.accepted = 1;
+    io.ended = 0;
+    const char* name = nullptr;
+    if (mountType == kNoMount) {
+        io.accepted = 0;
+    } else if (mountType == 0) {
+        name = "groundstabbedback";
+    } else if (mountType == 1) {
+        name = "groundstabbedfront";
+    } else {
+        debugPrint("WARNING: We're not in a state that we can be stabbed!\n");
+        io.accepted = 0;
+    }
+    if (name != nullptr && motion.getMotionList() != nullptr) {
+        CMotionList* const list = motion.getMotionList();
+        const int32_t index = list->findMotion(name, 1);
+        motion.setMotion(index, frameWithin(*list->motion(index), io.frame));
+    }
+    if (motion.getMotionList() != nullptr) {
+        requestState(currentState());
+    }
+}
+
+void CSoldier::feedBite(SFeedFields& io, const int32_t s, const int32_t mountType, const float amount) {
+    setOrientationKeepMotion(CVector{0.0f, angles.y, 0.0f});
+    dropLiveGrenade();
+    spitOutCigarette();
+    if (mountType == kNoMount) {
+        io.accepted = 0;
+        return;
+    }
+    if (!struggleOrBreakFree(io, s)) {
+        return;
+    }
+    if (s == kStateStandMounted) {
+        requestState(kStateStandDrained);
+    } else if (s == kStateBackStabbed) {
+        requestState(kStateBackDrained);
+        stance = 0;
+    } else if (s == kStateFrontStabbed) {
+        requestState(kStateFrontDrained);
+        stance = 0;
+    } else if (drainLevel >= 2 && stance != 0 && s != kStateStandDrained) {
+        requestState(kStateStandDrained);
+    }
+    loseBlood(io, amount);
+}
+
+void CSoldier::feedBloodStorm(const SFeedFields& io, const int32_t s, const float amount) {
+    if (s != kStateBloodStorm && motion.getMotionList() != nullptr) {
+        CMotionList* const list = motion.getMotionList();
+        SMotionTransition storm = {};
+        storm.state = kStateBloodStorm;
+        storm.command = kTweenMotionToMotion;
+        storm.targetMotion = list->findMotion("blood_storm_death", 1);
+        storm.targetFrame = frameWithin(*list->motion(storm.targetMotion), randomFloat(0.0f, kStormTargetFrameMost));
+        storm.duration = randomFloat(kStormTweenLeast, kStormTweenMost);
+        storm.adoptState = 1;
+        motion.startTransition(&storm);
+    }
+    const CVector target = isFinite(io.bloodTarget) ? io.bloodTarget : position;
+    const float f = motion.getMotionList() != nullptr ? motion.getNormalizedFrame() : 0.0f;
+    if (f > 1.0f && f < 2.0f) {
+        if (randomChance(kStormSprayChance)) {
+            woundWhileFed(target, true);
+        }
+    } else if (f > 2.0f && f < 3.0f) {
+        if (hasPart(kPartHat)) {
+            const int32_t hat = soldierParts[kPartHat];
+            const float x = randomFloat(-kHatLaunch, kHatLaunch);
+            const float y = randomFloat(0.0f, kHatLaunch);
+            const CVector launch = {x, y, randomFloat(-kHatLaunch, kHatLaunch)};
+            CBodyPart* const piece = spawnBodyPart(position, angles, &launch, this, isGearPart(hat) ? 0 : 1);
+            severPartTree(piece, hat);
+            if (piece != nullptr) {
+                CBodyPart::launch(piece);
+            }
+        }
+    } else if (f > 3.0f) {
+        const float dt = frameTime();
+        CVector tumble = angles;
+        tumble.z += randomFloat(0.0f, 2.0f * kPi) * dt;
+        tumble.x += randomFloat(0.0f, kPi) * dt;
+        setOrientationKeepMotion(tumble);
+        if (randomChance(kStormSeverChance)) {
+            woundWhileFed(target, false);
+        }
+    }
+    if (hitPoints > 0.0f) {
+        hitPoints -= amount;
+    }
+}
+
+void CSoldier::feedRelease(const int32_t s, const int32_t mountType) {
+    debugPrint("CSoldier::feedOnMe(eFeedStateRelease)\n");
+    drainLevel = 0;
+    SDamageInfo hit;
+    hit.position = position;
+    if (hitPoints > 0.0f) {
+        int32_t getUp = -1;
+        if (mountType == 0) {
+            getUp = isArmouredType(soldierType) ? 220 : 219;
+        } else if (mountType == 1) {
+            getUp = isArmouredType(soldierType) ? 216 : 215;
+        } else if (mountType == 2 || mountType == 3) {
+            getUp = morale < kAfraidMorale ? kStateStandAfraid : kStateStandReady;
+        }
+        if (getUp >= 0) {
+            // Compared before the request: a motion that is jumped to is current at once.
+            if (s != getUp) {
+                desiredState = getUp;
+            }
+            motion.setDesiredState(getUp);
+        }
+    } else {
+        SDamageInfo fall = hit;
+        if (mountType == 2) {
+            fall.position.z += kReleaseDeathShift;
+        } else if (mountType == 3) {
+            fall.position.z -= kReleaseDeathShift;
+        }
+        die(fall);
+    }
+    if (mountType >= 0 && mountType < kMountTypeCount) {
+        disarmed = 0;
+    }
+    feedTimer = 0.0f;
+    if (mountType == kNoMount) {
+        die(hit);
+    }
+}
+
+void CSoldier::placeFeeder(SFeedFields& io, const int32_t s, const int32_t mountType) {
+    // The soldier's own pose decides in the drained states, else the alignment sampled at set-up;
+    // carried to the world by the soldier's transform.
     if (mountType >= 0 && mountType < kMountTypeCount) {
         SXform mount;
         if (isOneOf(s, {kStateStandMounted, kStateStandDrained, kStateBackDrained, kStateFrontDrained})) {
@@ -396,11 +418,4 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
     }
     io.alignPosition = lastMountPosition;
     io.alignAngles = lastMountAngles;
-
-    if (onGround == 0 && (position.y - groundHeight >= kGroundSlack || velocity.y > 0.0f) &&
-        s != kStateSlammedBehind && s != kStateSlammedFront) {
-        io.accepted = 0;
-    }
-    writeFeedFields(feed, io);
 }
-

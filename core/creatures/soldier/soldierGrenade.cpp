@@ -9,6 +9,7 @@
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 
@@ -33,15 +34,6 @@ constexpr int32_t kAlliesTakeCover = 14;
 
 bool warnsWithGasMaskLine(const int32_t type) {
     return type == 3 || type == 9 || type == 2 || type == 6;
-}
-
-float squaredDistance(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return dot(d, d);
-}
-
-bool isFiniteVector(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
@@ -124,14 +116,14 @@ bool CSoldier::checkGrenadeArc() {
     target.z += randomFloat(-kTargetJitter, kTargetJitter);
     // No arc comes down without gravity pulling it down.
     const float gravity = gGame != nullptr ? gGame->gravity : 0.0f;
-    if (!(gravity > 0.0f) || !std::isfinite(gravity) || !isFiniteVector(start) || !isFiniteVector(target)) {
+    if (!(gravity > 0.0f) || !std::isfinite(gravity) || !isFinite(start) || !isFinite(target)) {
         return false;
     }
     CVector launch;
     float flightTime = 0.0f;
     if (!solveBallisticAim(target - start, kMinThrowSpeed, kMaxThrowSpeed, kMinFlightTime, kMaxFlightTime, 0.0f,
                            kMaxThrowPitch, -gravity, &launch, &flightTime) ||
-        !isFiniteVector(launch) || !std::isfinite(flightTime)) {
+        !isFinite(launch) || !std::isfinite(flightTime)) {
         return false;
     }
     grenadeVelocity = launch;
@@ -142,6 +134,6 @@ bool CSoldier::checkGrenadeArc() {
     if (!gSet->collide(arc) || soldierType == kTypeDiseased) {
         return true;
     }
-    return squaredDistance(arc.hitPoint, target) <= kShortOfTargetSq &&
-           !(squaredDistance(arc.hitPoint, position) < kNearThrowerSq);
+    return distanceSquared(arc.hitPoint, target) <= kShortOfTargetSq &&
+           !(distanceSquared(arc.hitPoint, position) < kNearThrowerSq);
 }

@@ -11,6 +11,7 @@
 #include "support/angles.h"
 #include "support/random.h"
 #include "support/valueChecks.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,10 +42,6 @@ float ratioOf(const float part, const float whole) {
         return 0.0f;
     }
     return part / whole;
-}
-
-bool isFinitePoint(const CVector& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 }  // namespace
@@ -152,7 +149,7 @@ void CSoldier::harpoonMe(SFeedInfo& feed) {
                 gSound.killSfx(urgentSpeechHandle);
                 voiceHandle = playSound("harpoon-scream?.wav");
             }
-            if (isFinitePoint(io.pull)) {
+            if (isFinite(io.pull)) {
                 CVector move;
                 rotation.transformTransposed(move, io.pull);
                 moveWithCollision(&move);

@@ -132,138 +132,83 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
     if (jetTakeOffTimer > -1.0f) {
         jetTakeOffTimer -= step;
     }
-    const bool controlled = whoIsControllingMe != nullptr;
-    const bool ai = aiInControl != 0;
-    const float n = motion.getNormalizedFrame();
-    CGun* const gun = heldGun();
-    CCharacter* const victim = victimInfo.victim;
+    if (in(s, 111, 127)) {
+        updateJetState(s, step);
+        if (in(s, 114, 123)) {
+            thinkIfAi(step);
+            selectMotion(s, step);
+        }
+        return;
+    }
+    if (thinkingState(s, step) || actionState(s) || guardFallOrCrawlState(s, step) || strikeState(s, step) ||
+        knockDownState(s) || dyingState(s)) {
+        return;
+    }
+    lateState(s, step);
+}
 
-    const auto think = [&]() {
-        if (ai) {
-            goal = chooseGoal(step);
-            chooseDestination(destination, step);
-            steer(step);
-        }
-    };
-    const auto select = [&]() { selectMotion(s, step); };
-    const auto stopJet = [&]() {
-        gSound.killSfx(jetSound);
-        flying = 0;
-    };
-    const auto turnToVictim = [&](const float rate) {
-        if (victim != nullptr) {
-            turnRate = step * rate;
-            turnTowardPoint(&victim->position);
-        }
-    };
-    const auto stopGun = [&]() {
-        if (CGun* const held = heldGun()) {
-            held->stopFiring();
-        }
-    };
+void CSoldier::thinkIfAi(const float step) {
+    if (aiInControl != 0) {
+        goal = chooseGoal(step);
+        chooseDestination(destination, step);
+        steer(step);
+    }
+}
 
+void CSoldier::stopJet() {
+    gSound.killSfx(jetSound);
+    flying = 0;
+}
+
+void CSoldier::turnTowardVictim(CCharacter* const victim, const float step, const float rate) {
+    if (victim != nullptr) {
+        turnRate = step * rate;
+        turnTowardPoint(&victim->position);
+    }
+}
+
+void CSoldier::stopHeldGunFiring() {
+    if (CGun* const held = heldGun()) {
+        held->stopFiring();
+    }
+}
+
+bool CSoldier::thinkingState(const int32_t s, const float step) {
     if (in(s, 0, 1) || in(s, 16, 28) || in(s, 295, 311)) {
         stance = kStanceStanding;
-        if ((in(s, 295, 311) && !(searchAreaTimer > 0.0f)) || (in(s, 26, 28) && controlled)) {
+        if ((in(s, 295, 311) && !(searchAreaTimer > 0.0f)) || (in(s, 26, 28) && whoIsControllingMe != nullptr)) {
             headLookOff = 1;
         }
         stopJet();
-        think();
-        select();
     } else if (in(s, 29, 30) || in(s, 285, 294)) {
         stance = kStanceCrouched;
         stopJet();
-        think();
-        select();
     } else if (in(s, 31, 35) || in(s, 65, 90) || in(s, 97, 106)) {
         stance = kStanceStanding;
         if (in(s, 31, 33)) {
             headLookOff = 1;
         }
+        CGun* const gun = heldGun();
         if (s == 103 && gun != nullptr && randomChance(0.5f)) {
             gun->fire();
         }
-        think();
-        select();
-    } else if (isBlockPairState(s)) {
-        headLookOff = 1;
-        const int32_t first = (s - 38) % 4 == 0 ? s : s - 1;
-        if (!(blockTimer > 0.0f)) {
-            requestState(first - 1);
-        } else if (!(blockSwitchTimer > 0.0f)) {
-            requestState(s == first ? first + 1 : first);
-            blockSwitchTimer = kBlockSwitchTime;
-        }
-    } else if (s == 62) {
-        bleedFromSpine(true);
-    } else if (s == 91) {
-        stance = kStanceDown;
-        if (bodyState != 2 && bodyState != 5 && !controlled && !inClassMotionRange()) {
-            requestState(isArmouredType(soldierType) ? 216 : 215);
-        }
-    } else if (in(s, 92, 94)) {
-        stance = s != 94 && desiredState != 94 ? kStanceFlying : kStanceStanding;
-        select();
-    } else if (s == 95) {
-        const float above = heightAboveGround();
-        if (fallStartHeight - position.y > kDeadlyDrop && invulnerableFlag == 0) {
-            requestState(255);
-        } else if (above <= kLandingHeight) {
-            requestState(96);
-        }
-    } else if (s == 96) {
-        motion.motionDelta.zero();
     } else if (in(s, 107, 110)) {
         stance = kStanceCrouched;
-        think();
-        select();
-    } else if (in(s, 111, 127)) {
-        updateJetState(s, step);
-        if (in(s, 114, 123)) {
-            think();
-            select();
-        }
-    } else if (in(s, 128, 135) || in(s, 157, 158) || in(s, 160, 165)) {
-        stance = kStanceStanding;
-        if (soldierType == kTypeDiseased) {
-            gSound.killSfx(voiceHandle);
-            if (!gSound.isPlaying(extraSoundHandle)) {
-                extraSoundHandle = playSound(kMutantStrike);
-            }
-        }
-        if (n >= 1.0f && n <= 2.0f) {
-            meleeStrike(s, 0);
-        } else if (n > 2.0f && ai) {
-            playSpeech(kSpeechMissed);
-        }
-        turnToVictim(isArmouredType(soldierType) ? kPi / 2.0f : kPi / 4.0f);
-    } else if (s == 136 || in(s, 138, 140) || in(s, 143, 145)) {
-        stance = kStanceStanding;
-        if (n >= 1.0f && n <= 2.0f) {
-            meleeStrike(s, 0);
-        } else if (n > 2.0f && ai) {
-            playSpeech(kSpeechMissed);
-            strikeCooldown = randomFloat(3.0f, 5.0f);
-        }
-        turnToVictim(kPi / 2.0f);
-    } else if (s == 137 || in(s, 141, 142)) {
-        stance = kStanceStanding;
-        if (n >= 1.0f && n <= 2.0f) {
-            meleeStrike(s, 0);
-        } else if (n >= 3.0f && n <= 4.0f) {
-            meleeStrike(s, 1);
-        } else if (n > 4.0f && ai) {
-            playSpeech(kSpeechMissed);
-            strikeCooldown = randomFloat(3.0f, 5.0f);
-        }
-        turnToVictim(kPi / 2.0f);
     } else if (in(s, 151, 154) || s == 167 || s == 169) {
         stance = kStanceStanding;
-        think();
-        select();
-    } else if (s == 155 || s == 159) {
+    } else {
+        return false;
+    }
+    thinkIfAi(step);
+    selectMotion(s, step);
+    return true;
+}
+
+bool CSoldier::actionState(const int32_t s) {
+    if (s == 155 || s == 159) {
         stance = kStanceStanding;
-        grenadeCooldown = controlled && aggression > 1.0f ? 1.0f : randomFloat(10.0f, 20.0f) - 5.0f * aggression;
+        grenadeCooldown = whoIsControllingMe != nullptr && aggression > 1.0f ? 1.0f
+                                                                             : randomFloat(10.0f, 20.0f) - 5.0f * aggression;
     } else if (in(s, 175, 177)) {
         stance = kStanceStanding;
         aimReady = 0;
@@ -285,15 +230,102 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
         stance = kStanceCrouched;
         headLookOff = 1;
         yawDelta = 0.0f;
-    } else if (s == 213 || s == 217 || s == 221 || s == 225) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CSoldier::guardFallOrCrawlState(const int32_t s, const float step) {
+    if (isBlockPairState(s)) {
+        headLookOff = 1;
+        const int32_t first = (s - 38) % 4 == 0 ? s : s - 1;
+        if (!(blockTimer > 0.0f)) {
+            requestState(first - 1);
+        } else if (!(blockSwitchTimer > 0.0f)) {
+            requestState(s == first ? first + 1 : first);
+            blockSwitchTimer = kBlockSwitchTime;
+        }
+    } else if (s == 62) {
+        bleedFromSpine(true);
+    } else if (s == 91) {
+        stance = kStanceDown;
+        if (bodyState != 2 && bodyState != 5 && whoIsControllingMe == nullptr && !inClassMotionRange()) {
+            requestState(isArmouredType(soldierType) ? 216 : 215);
+        }
+    } else if (in(s, 92, 94)) {
+        stance = s != 94 && desiredState != 94 ? kStanceFlying : kStanceStanding;
+        selectMotion(s, step);
+    } else if (s == 95) {
+        const float above = heightAboveGround();
+        if (fallStartHeight - position.y > kDeadlyDrop && invulnerableFlag == 0) {
+            requestState(255);
+        } else if (above <= kLandingHeight) {
+            requestState(96);
+        }
+    } else if (s == 96) {
+        motion.motionDelta.zero();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CSoldier::strikeState(const int32_t s, const float step) {
+    CCharacter* const victim = victimInfo.victim;
+    const float n = motion.getNormalizedFrame();
+    const bool ai = aiInControl != 0;
+    if (in(s, 128, 135) || in(s, 157, 158) || in(s, 160, 165)) {
         stance = kStanceStanding;
+        if (soldierType == kTypeDiseased) {
+            gSound.killSfx(voiceHandle);
+            if (!gSound.isPlaying(extraSoundHandle)) {
+                extraSoundHandle = playSound(kMutantStrike);
+            }
+        }
+        if (n >= 1.0f && n <= 2.0f) {
+            meleeStrike(s, 0);
+        } else if (n > 2.0f && ai) {
+            playSpeech(kSpeechMissed);
+        }
+        turnTowardVictim(victim, step, isArmouredType(soldierType) ? kPi / 2.0f : kPi / 4.0f);
+    } else if (s == 136 || in(s, 138, 140) || in(s, 143, 145)) {
+        stance = kStanceStanding;
+        if (n >= 1.0f && n <= 2.0f) {
+            meleeStrike(s, 0);
+        } else if (n > 2.0f && ai) {
+            playSpeech(kSpeechMissed);
+            strikeCooldown = randomFloat(3.0f, 5.0f);
+        }
+        turnTowardVictim(victim, step, kPi / 2.0f);
+    } else if (s == 137 || in(s, 141, 142)) {
+        stance = kStanceStanding;
+        if (n >= 1.0f && n <= 2.0f) {
+            meleeStrike(s, 0);
+        } else if (n >= 3.0f && n <= 4.0f) {
+            meleeStrike(s, 1);
+        } else if (n > 4.0f && ai) {
+            playSpeech(kSpeechMissed);
+            strikeCooldown = randomFloat(3.0f, 5.0f);
+        }
+        turnTowardVictim(victim, step, kPi / 2.0f);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CSoldier::knockDownState(const int32_t s) {
+    if (s == 213 || s == 217 || s == 221 || s == 225) {
+        stance = kStanceStanding;
+        const float n = motion.getNormalizedFrame();
         if (n >= 1.0f && n <= 3.0f) {
             meleeStrike(s, 0);
         }
         if (n > 2.0f && !gSound.isPlaying(extraSoundHandle)) {
             extraSoundHandle = playSound(kBodyFall);
         }
-        stopGun();
+        stopHeldGunFiring();
     } else if (s == 214 || s == 218 || s == 222 || s == 226) {
         const int32_t group = (s - 214) / 4;
         if (hasPart(kPartLShin) && hasPart(kPartRShin)) {
@@ -306,12 +338,20 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
     } else if (in(s, 215, 216) || in(s, 219, 220) || in(s, 223, 224) || in(s, 227, 228)) {
         stance = kStanceStanding;
         cowering = 0;
-    } else if (s == 229 || in(s, 246, 250) || in(s, 244, 245)) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CSoldier::dyingState(const int32_t s) {
+    if (s == 229 || in(s, 246, 250) || in(s, 244, 245)) {
         stance = kStanceDown;
         dropWeaponChance(rightHand, 1.0f);
         lastShot();
     } else if (s == 230) {
-        stopGun();
+        const float n = motion.getNormalizedFrame();
+        stopHeldGunFiring();
         if (n > 0.999f) {
             hitPoints = 0.0f;
         }
@@ -334,25 +374,37 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
             extraSoundHandle = playSound(kBodyFall);
         }
     } else if (s == 257) {
-        stance = kStanceFlying;
-        if (gun != nullptr && !(dyingShotTimer > 0.0f)) {
-            if (randomChance(kDyingShotChance)) {
-                if (gun->ammoCount > 0) {
-                    gun->fire();
-                }
-            } else {
-                dyingShotTimer = kDyingShotPause;
-            }
-        }
-        if (heightAboveGround() <= kLandingHeight) {
-            requestState(258);
-            velocity.zero();
-        }
+        shotDownFall();
     } else if (s == 258) {
         stance = kStanceDown;
         dropWeaponChance(rightHand, 1.0f);
         motion.motionDelta.zero();
-    } else if (s == 259 || in(s, 261, 284)) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CSoldier::shotDownFall() {
+    stance = kStanceFlying;
+    CGun* const gun = heldGun();
+    if (gun != nullptr && !(dyingShotTimer > 0.0f)) {
+        if (randomChance(kDyingShotChance)) {
+            if (gun->ammoCount > 0) {
+                gun->fire();
+            }
+        } else {
+            dyingShotTimer = kDyingShotPause;
+        }
+    }
+    if (heightAboveGround() <= kLandingHeight) {
+        requestState(258);
+        velocity.zero();
+    }
+}
+
+void CSoldier::lateState(const int32_t s, const float step) {
+    if (s == 259 || in(s, 261, 284)) {
         headLookOff = 1;
         yawDelta = 0.0f;
         dropWeaponChance(rightHand, 1.0f);
@@ -366,36 +418,41 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
         cowering = 0;
         motion.motionDelta.y = 0.0f;
     } else if (in(s, 329, 331)) {
-        stance = kStanceStanding;
-        headLookOff = 1;
-        if (s == 329) {
-            meleeStrike(s, 0);
-            // A step back tells whether the soldier stands against something.
-            const CVector savedPosition = position;
-            const CVector savedVelocity = velocity;
-            const CVector back = {0.0f, 0.0f, -1.0f};
-            moveWithCollision(&back);
-            const bool touched = contactHit != 0 || contactCount > 0;
-            velocity = savedVelocity;
-            setPositionAndOrientation(savedPosition, angles);
-            if (touched) {
-                cowering = 1;
-                dropWeaponChance(rightHand, 1.0f);
-            }
-            turnToVictim(kPi);
-        } else {
-            think();
-        }
-        select();
+        panicState(s, step);
     } else if (in(s, 332, 336)) {
         headLookOff = 1;
         if (s == 336) {
             burstReady = 1;
         }
-        if (!controlled) {
+        if (whoIsControllingMe == nullptr) {
             requestState(1);
         } else {
-            stopGun();
+            stopHeldGunFiring();
         }
     }
+}
+
+void CSoldier::panicState(const int32_t s, const float step) {
+    stance = kStanceStanding;
+    headLookOff = 1;
+    if (s == 329) {
+        CCharacter* const victim = victimInfo.victim;
+        meleeStrike(s, 0);
+        // A step back tells whether the soldier stands against something.
+        const CVector savedPosition = position;
+        const CVector savedVelocity = velocity;
+        const CVector back = {0.0f, 0.0f, -1.0f};
+        moveWithCollision(&back);
+        const bool touched = contactHit != 0 || contactCount > 0;
+        velocity = savedVelocity;
+        setPositionAndOrientation(savedPosition, angles);
+        if (touched) {
+            cowering = 1;
+            dropWeaponChance(rightHand, 1.0f);
+        }
+        turnTowardVictim(victim, step, kPi);
+    } else {
+        thinkIfAi(step);
+    }
+    selectMotion(s, step);
 }

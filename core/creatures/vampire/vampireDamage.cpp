@@ -15,6 +15,7 @@
 #include "support/angles.h"
 #include "support/random.h"
 #include "support/valueChecks.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,10 +65,6 @@ enum ESector : int32_t { kSectorBehind, kSectorLeft, kSectorRight, kSectorFront 
 
 bool isBetween(const int32_t value, const int32_t low, const int32_t high) {
     return value >= low && value <= high;
-}
-
-bool isFinitePoint(const CVector& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // Behind beyond 135 degrees either way, left from -135 to -45, right from 45 to 135, else front.
@@ -281,7 +278,7 @@ void CVampire::takeDamage(SDamageInfo& hit) {
         hit.amount = 0.0f;
     }
     hit.amount = std::fmin(hit.amount, kMostDamage);
-    if (!isFinitePoint(hit.direction)) {
+    if (!isFinite(hit.direction)) {
         hit.direction = CVector{0.0f, 0.0f, 0.0f};
     }
     if (!(hit.severChance >= 0.0f)) {
@@ -565,7 +562,7 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
         case kHarpoonPulled:
             requestUnlessDesired(harpoonedFromFront != 0 ? kStatePulledFront : kStatePulledBehind);
             // The chain's pull comes in world axes; the move is in the vampire's own frame.
-            if (isFinitePoint(io.pull)) {
+            if (isFinite(io.pull)) {
                 CVector move;
                 rotation.transformTransposed(move, io.pull);
                 moveWithCollision(&move);
