@@ -1,6 +1,7 @@
 #include "core/game/game.h"
 
 #include "core/actors/actor.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
@@ -78,8 +79,6 @@ constexpr const char* kSwampMission = "LA_SWAMP";
 constexpr const char* kRevealQueenFlag = "revealQueen";
 constexpr int32_t kRoomClassBigOutside = 4;
 constexpr int32_t kRoomClassOutside = 3;
-// The mech is too big for any room's distance.
-constexpr uint32_t kMechHash = hashActorTypeName("CMech");
 
 // Where this frame wants the eye.
 struct SPlacement {
@@ -224,6 +223,7 @@ void placeFollow(SGameCameraView& view, CBraskActor* const actor, CVector& focus
         default:
             break;
     }
+    // The mech is too big for any room's distance.
     if (isActorOfType(actor, kMechHash)) {
         distance = 25.0f;
     }

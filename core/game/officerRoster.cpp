@@ -10,6 +10,7 @@
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
 #include "sound/SfxOptions.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
 #include "support/random.h"
@@ -25,7 +26,6 @@ int32_t eliminatedOfficerIndex = -1;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTargetScreenSeconds = 3.0f;
 constexpr int32_t kTargetCells = 16;
 constexpr int32_t kTargetColumns = 4;

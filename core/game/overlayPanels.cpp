@@ -12,6 +12,7 @@
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
 #include "support/CMatrix.h"
+#include "support/angles.h"
 #include "support/newmsg.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ namespace {
 constexpr float kQuarterTurn = 1.570796f;
 constexpr float kEighthTurn = 0.7853982f;
 constexpr float kThreeEighthsTurn = 2.356194f;
-constexpr float kPi = 3.14159265f;
 
 // The burst's animation speed, set with each arrangement.
 float burstSpeed = 1.0f;

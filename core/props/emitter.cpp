@@ -11,6 +11,7 @@
 #include "core/game/sound.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"
+#include "support/angles.h"
 #include "support/random.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ const SActorTypeRegistrar registerEmitter(CEmitter::actorType, "CEmitter", newAc
                                           sizeof(CEmitter));
 
 constexpr const char* kDefaultModel = "question.smf";
-constexpr float kPi = 3.14159265f;
 constexpr float kDegreesToRadians = kPi * (1.0f / 180.0f);
 constexpr int32_t kHighestDebrisType = 27;
 constexpr int32_t kSparkDebris = 13;

@@ -1,5 +1,6 @@
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
 #include "core/game/frameStageTimer.h"
@@ -21,10 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
-constexpr uint32_t kGlassHash = hashActorTypeName("CGlass");
-constexpr uint32_t kLiteBulbHash = hashActorTypeName("CLiteBulb");
-constexpr uint32_t kWeaponHash = hashActorTypeName("CWeapon");
 const CVector kWorldOrigin{0.0f, 0.0f, 0.0f};
 
 bool isCharacter(CBraskActor* actor) {
