@@ -7,6 +7,7 @@
 #include "core/characters/character.h"
 #include "core/characters/mainchar.h"
 #include "core/effects/fire.h"
+#include "core/effects/grenade.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "engine/CMini3D.h"
@@ -103,7 +104,6 @@ constexpr float kPelletSeverChance = 0.45f;
 constexpr float kHeavySeverChance = 1.0f;
 constexpr float kBulletSpread = 0.017453292f;
 constexpr float kGrenadeSpeed = 50.0f;
-constexpr float kGrenadeFuse = 3.0f;
 constexpr float kShellTurn = 0.3926991f;
 
 constexpr int32_t kAmmoRocket = 10;
@@ -111,7 +111,6 @@ constexpr int32_t kAmmoShell = 14;
 constexpr int32_t kAmmoLaunchedGrenade = 15;
 constexpr int32_t kAmmoHeavyRifle = 16;
 constexpr int32_t kAmmoNoDamage = 6;
-constexpr int32_t kCarryThrown = 2;
 constexpr int32_t kTypeRocketLauncher = 11;
 constexpr int32_t kTypeBrowning = 24;
 

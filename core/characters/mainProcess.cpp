@@ -39,7 +39,6 @@ constexpr float kActivationMeter = 30.0f;
 constexpr int32_t kRumbleDeath = 5;
 constexpr int32_t kHarpoonReleased = 5;
 constexpr int32_t kHarpoonHolding = 5;
-constexpr int32_t kSpeechChannel = 2;
 
 // The seize, hold, drink and held-victim states: the feed is still on.
 bool isFeedingState(const int32_t s) {

@@ -43,8 +43,6 @@ constexpr float kSteepestWallRise = 0.5f;
 constexpr float kLeastRaisedFlat = 0.01f;
 constexpr float kListenerWallGap = 0.1f;
 constexpr float kWaterClearance = 0.5f;
-// Below this the water query has found no surface.
-constexpr float kNoWaterBelow = -999.0f;
 constexpr float kStreamingJump = 10.0f;
 constexpr float kShakeSeconds = 1.5f;
 constexpr float kSidestepSpeed = 10.0f;

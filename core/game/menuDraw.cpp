@@ -28,7 +28,6 @@ constexpr uint32_t kChoiceGrey = 0x646464;       // (100, 100, 100)
 constexpr uint32_t kBarFrame = 0x460A0A;         // (70, 10, 10)
 constexpr uint32_t kBarFill = 0x782828;          // (120, 40, 40)
 constexpr uint32_t kBarPulse = 0xE65050;         // (230, 80, 80)
-constexpr int32_t kDefaultRenderFlags = 192;
 constexpr int32_t kMaxVisibleRows = 99;
 constexpr int32_t kWrapBufferSize = 2048;
 

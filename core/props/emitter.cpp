@@ -6,8 +6,10 @@
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
+#include "core/effects/debris.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
+#include "core/effects/grenade.h"
 #include "core/game/sound.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"
@@ -30,10 +32,8 @@ const SActorTypeRegistrar registerEmitter(CEmitter::actorType, "CEmitter", newAc
 constexpr const char* kDefaultModel = "question.smf";
 constexpr float kDegreesToRadians = kPi * (1.0f / 180.0f);
 constexpr int32_t kHighestDebrisType = 27;
-constexpr int32_t kSparkDebris = 13;
 constexpr int32_t kBurningDebris = 14;
 constexpr int32_t kEmberDebris = 24;
-constexpr float kGrenadeFuse = 3.0f;
 constexpr float kExplosionRadius = 1000.0f;
 constexpr float kSteamValue = 3.0f;
 constexpr float kSparkSize = 0.1f;
@@ -225,7 +225,7 @@ bool CEmitter::emit() {
         break;
     }
     case 13: {
-        const bool light = debrisType == kSparkDebris;
+        const bool light = debrisType == kDebrisTypeSpark;
         emitDebris();
         return light;
     }
@@ -238,7 +238,7 @@ bool CEmitter::emit() {
         getRandomPoint(at);
         getTurnedVelocity(velocity);
         gFire->createExplosion(at, FFSize, kExplosionRadius, FFSize, debrisType, velocity);
-        gFire->createDebris(&at, &velocity, kSparkDebris, kSparkSize, 1, lifeTimer, kWhite, 1.0f, 0);
+        gFire->createDebris(&at, &velocity, kDebrisTypeSpark, kSparkSize, 1, lifeTimer, kWhite, 1.0f, 0);
         break;
     }
     case 18: {
