@@ -24,6 +24,7 @@
 #include "support/stringops.h"
 #include "wincore/CKeySource.h"
 #include "wincore/inputidle.h"
+#include "wincore/keyboard.h"
 
 #include <strings.h>
 
