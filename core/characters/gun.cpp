@@ -115,7 +115,7 @@ constexpr int32_t kTypeRocketLauncher = 11;
 constexpr int32_t kTypeBrowning = 24;
 
 constexpr int32_t kRumbleHeavyShot = 7;
-constexpr int32_t kRumbleShot = 8;
+constexpr int32_t kRumbleGunFire = 8;
 constexpr int32_t kRumbleShotgun = 9;
 
 bool inTable(const int32_t type) {
@@ -391,7 +391,7 @@ bool CGun::fire() {
         CVector spread;
         gFire->createBullet(origin, randomDirectionInCone(spread, direction, kBulletSpread), hit);
         if (byHeroine) {
-            gHeroineRumble(kRumbleShot, 0, hit.amount, 0.0f);
+            gHeroineRumble(kRumbleGunFire, 0, hit.amount, 0.0f);
         }
         break;
     }
