@@ -45,7 +45,6 @@ constexpr const char* kNoErrorText = "(no error message provided)";
 constexpr int32_t kInitStepLimit = 10000;
 constexpr int32_t kSkipStepLimit = 300;
 constexpr float kFixedStep = 0.25f;
-constexpr int32_t kConditionSize = 101;
 
 void toolkitBox(const int32_t kind, const char* const text) {
     if (gEditorTools == nullptr) {
@@ -194,7 +193,7 @@ int32_t readScriptArgument(char* const buffer, const int32_t size) {
 }
 
 int32_t readScriptCondition(char* const buffer) {
-    if (readScriptArgument(buffer, kConditionSize) == 0) {
+    if (readScriptArgument(buffer, kScriptConditionSize) == 0) {
         return 0;
     }
     if (gScriptCheckMode != 0) {

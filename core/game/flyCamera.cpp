@@ -4,6 +4,7 @@
 #include "core/game/game.h"
 #include "engine/2d.h"
 #include "support/CMatrix.h"
+#include "support/angles.h"
 #include "wincore/CKeySource.h"
 #include "wincore/winrun.h"
 
@@ -13,8 +14,6 @@ CFlyCamera flyCamera;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kTurnRate = 1.57079632675f;  // radians per second
 constexpr float kMoveRate = 8.0f;            // units per second
 constexpr float kMouseTurn = 0.0025f;        // radians per pixel

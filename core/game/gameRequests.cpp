@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int32_t kUnconditionalFrames = 5;
-constexpr int32_t kDefaultRenderFlags = 192;
 constexpr float kPictureDepth = 1.5f;
 
 bool isNameCharacter(const char c) {
@@ -262,4 +261,3 @@ const char* CGame::getActionName(const int32_t action) {
     }
     return translateMessage(controlButtonKey(action, alwaysRun != 0));
 }
-

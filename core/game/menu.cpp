@@ -85,8 +85,6 @@ namespace {
 
 constexpr int32_t kMessageScreenLines = 10;
 constexpr int32_t kMessageScreenLineSize = 64;
-constexpr float kSensitivityLow = 0.2f;
-constexpr float kSensitivityHigh = 5.0f;
 
 void loadPicture(STextureRef& picture) {
     picture.index = 0;

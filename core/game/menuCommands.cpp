@@ -36,8 +36,6 @@ namespace {
 
 constexpr float kPageFadeRate = 6.6666665f;
 constexpr float kSliderStep = 0.05f;
-constexpr float kSensitivityLow = 0.2f;
-constexpr float kSensitivityHigh = 5.0f;
 constexpr int32_t kFirstSlotCommand = 197;
 constexpr int32_t kLastSlotCommand = 324;
 constexpr int32_t kLastUnmappedWarningControl = 21;

@@ -13,6 +13,7 @@
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
 #include "support/CMatrix.h"
+#include "support/angles.h"
 #include "support/newmsg.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ namespace {
 constexpr float kQuarterTurn = 1.570796f;
 constexpr float kEighthTurn = 0.7853982f;
 constexpr float kThreeEighthsTurn = 2.356194f;
-constexpr float kPi = 3.14159265f;
 
 // The burst's animation speed, set with each arrangement.
 float gBurstSpeed = 1.0f;

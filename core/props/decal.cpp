@@ -37,8 +37,6 @@ constexpr SDecalCorner kCorners[kDecalVertexCount] = {
 
 constexpr float kLilyFloat = 0.15f;
 constexpr int32_t kDecalAlphaRef = 32;
-// Below this the set reports no water surface.
-constexpr float kNoWaterBelow = -999.0f;
 
 }  // namespace
 

@@ -29,7 +29,6 @@ const SActorTypeRegistrar registerFlies(CFlies::actorType, "CFlies", newActorOfC
 
 constexpr float kFlyRange = 50.0f;
 constexpr float kFlyHalfSize = 0.1f;
-constexpr int32_t kPlaybackFraction = 2;
 
 // Two triangles a fly, shared by every swarm (the list call takes it writable).
 std::array<uint16_t, kMaxFlies * 6> makeFlyIndices() {
@@ -113,7 +112,7 @@ void CFlies::process(const float step) {
     }
     if (loopWavName[0] != '\0' && !gSound.isPlaying(loopSoundHandle)) {
         pushSfxOptions();
-        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), kPlaybackFraction);
+        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
         loopSoundHandle = playSound(loopWavName);
         popSfxOptions();
     }

@@ -36,7 +36,6 @@ constexpr float kHaloEdgeUV = 0.05f;
 constexpr float kHaloFarUV = 0.95f;
 constexpr int32_t kHaloRenderFlags = 64;
 constexpr int32_t kAdditiveBlend = 1;
-constexpr int32_t kPlaybackFraction = 2;
 
 // Legacy values read from old files; nothing uses them.
 struct SDarkMapLegacy {
@@ -106,7 +105,7 @@ void CLiteBulb::process(const float step) {
     if (playsSomething(loopWavName) && !gSound.isPlaying(loopSoundHandle)) {
         // Bulbs start their hum at different points.
         pushSfxOptions();
-        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), kPlaybackFraction);
+        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
         loopSoundHandle = playSound(loopWavName);
         popSfxOptions();
     }

@@ -7,6 +7,7 @@
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "engine/vertexFormats.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 #include "support/random.h"
 
@@ -24,7 +25,6 @@ uint16_t gStarIndices[kStarIndexCount] = {};
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // A tenth of a degree, the half size of a star.
 constexpr float kStarHalfSize = 0.0017453292f;
 

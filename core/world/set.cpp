@@ -3,6 +3,7 @@
 
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/characters/character.h"
 #include "core/game/game.h"
 #include "core/world/weather.h"
@@ -47,11 +48,6 @@ static_assert(kMaxVisibleActors == kMaxSetActors, "the visible actor list takes 
 namespace {
 
 CBraskSet gSetInstance;
-
-constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
-constexpr uint32_t kEnemyHash = hashActorTypeName("CEnemy");
-constexpr uint32_t kWayPointHash = hashActorTypeName("CWayPoint");
-constexpr uint32_t kWaterActorHash = hashActorTypeName("CWaterActor");
 
 constexpr const char* kStatisticFormats[kSetStatisticCount] = {
     "Mirror: PC=%6d VC=%6d",  "Glow: PC=%6d VC=%6d",   "Shadows: PC=%6d VC=%6d",

@@ -38,6 +38,8 @@ constexpr int32_t kMaxLightSetEntries = 32;
 constexpr int32_t kMaxDynamicLights = 10;
 constexpr int32_t kMaxSpotLights = 10;
 constexpr int32_t kLightCacheSize = 500;
+// A water height below this means the water query found no surface.
+constexpr float kNoWaterBelow = -999.0f;
 constexpr int32_t kMaxActorLights = 3;
 
 // The render statistics, in the order of the debug text.

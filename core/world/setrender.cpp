@@ -1,6 +1,7 @@
 // Drawing the set: its passes, actors and the lights on them.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
 #include "core/game/frameStageTimer.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
-constexpr uint32_t kGlassHash = hashActorTypeName("CGlass");
-constexpr uint32_t kLiteBulbHash = hashActorTypeName("CLiteBulb");
-constexpr uint32_t kWeaponHash = hashActorTypeName("CWeapon");
 const CVector kWorldOrigin{0.0f, 0.0f, 0.0f};
 
 bool isCharacter(CBraskActor* actor) {

@@ -1,6 +1,7 @@
 // Dynamic shadows and projected spot lights.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/characters/character.h"
 #include "core/creatures/creature.h"
 #include "core/game/dfont.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kDaemiteClusterHash = hashActorTypeName("CDaemiteCluster");
-constexpr uint32_t kBreakableHash = hashActorTypeName("CBreakable");
 constexpr float kShadowDistance = 50.0f;
 constexpr int32_t kSilhouetteSize = 256;
 constexpr int32_t kThumbnailSize = 128;

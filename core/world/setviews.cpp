@@ -1,6 +1,7 @@
 // The special views: aura, zoom, blur, trails and the Dorid Ored tint.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/characters/character.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
@@ -64,10 +65,6 @@ constexpr uint32_t kSlowInner = 0x00ffffffu;
 constexpr uint32_t kSlowOuter = 0xff9b9b9bu;
 constexpr uint32_t kDoridInner = 0x00ff1e1eu;
 constexpr uint32_t kDoridOuter = 0xffff1e1eu;
-
-constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
-constexpr uint32_t kMainCharacterHash = hashActorTypeName("CMainCharacter");
-constexpr uint32_t kEnemyHash = hashActorTypeName("CEnemy");
 
 float screenW() {
     return static_cast<float>(screenWidth);

@@ -1,6 +1,7 @@
 // The heroine's aim limits: the angle box a hand may aim through and the test of a point against it;
 // the choice of each gun hand's target, the arm's aim toward it and the nearest hostile character.
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/characters/gun.h"
 #include "core/characters/layerAction.h"
 #include "core/characters/heroine/mainNames.h"
@@ -32,7 +33,6 @@ constexpr float kAimPointFarSq = 2500.0f;
 constexpr float kAimPointMinShare = 0.2f;
 // The two rocket launchers aim at the corner of their target's box, except at a mech.
 constexpr int32_t kRocketLauncherTypes[] = {11, 32};
-constexpr uint32_t kMechHash = hashActorTypeName("CMech");
 // Free aim: this far ahead of the bone, the look pitch held within a quarter turn.
 constexpr float kFreeAimReach = 40.0f;
 constexpr float kFreeAimPitchLimit = kPi / 4.0f;

@@ -1,4 +1,5 @@
 // The heroine takes health items she walks over while she is hurt.
+#include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/actors/mission.h"
 #include "core/characters/heroine/mainNames.h"
@@ -7,8 +8,6 @@
 #include "core/world/set.h"
 
 namespace {
-
-constexpr int32_t kPickUpInteraction = 2;
 
 bool isHealthItemClass(const CBraskActor* const actor) {
     return isActorOfType(actor, CHealthItem::actorType.hash);

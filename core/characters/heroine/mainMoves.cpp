@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kCarryTwoHanded = 0;
-constexpr int32_t kCarryThrown = 2;
 constexpr int32_t kGunTypeDynamite = 21;
 constexpr int32_t kFeedAsk = 1;
 constexpr int32_t kFeedAskAndAlign = 0;

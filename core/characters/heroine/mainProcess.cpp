@@ -2,6 +2,7 @@
 // movement step and a turn, with the timers, blinking, taunts, aim targets and look target around
 // them; her death and her view mode.
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/characters/gun.h"
@@ -38,10 +39,6 @@ constexpr float kActivationMeter = 30.0f;
 constexpr int32_t kRumbleDeath = 5;
 constexpr int32_t kHarpoonReleased = 5;
 constexpr int32_t kHarpoonHolding = 5;
-constexpr int32_t kSpeechChannel = 2;
-
-constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
-constexpr uint32_t kBreakableHash = hashActorTypeName("CBreakable");
 
 // The seize, hold, drink and held-victim states: the feed is still on.
 bool isFeedingState(const int32_t s) {

@@ -2,6 +2,7 @@
 // it; and the Jump button's jumps, cartwheels and spiral kick.
 #include "core/characters/heroine/mainNames.h"
 #include "core/characters/heroine/mainchar.h"
+#include "core/effects/debris.h"
 #include "core/effects/fire.h"
 #include "core/game/sound.h"
 #include "core/props/rail.h"
@@ -46,7 +47,6 @@ constexpr float kFightCallChance = 0.25f;
 constexpr int32_t kFightFallBackFar = 3;
 constexpr int32_t kMaxFightCalls = 64;
 
-constexpr int32_t kSparkDebris = 13;
 constexpr float kSparkSize = 0.02f;
 constexpr float kSparkCone = kPi / 3.0f;
 
@@ -153,7 +153,7 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
                 const CVector at = foot + step;
                 CVector speed;
                 randomDirectionInCone(speed, CVector{dir.x, railSlideSpeed * 0.5f, dir.z}, kSparkCone);
-                gFire->createDebris(&at, &speed, kSparkDebris, kSparkSize, 0, 0.5f, 0xFFFFFFFFu, 1.0f, 0);
+                gFire->createDebris(&at, &speed, kDebrisTypeSpark, kSparkSize, 0, 0.5f, 0xFFFFFFFFu, 1.0f, 0);
             }
             pose = movingForward ? "rail_slow_n" : "rail_fast_n";
             value = movingForward ? -dir.y : dir.y;

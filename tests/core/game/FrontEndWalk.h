@@ -854,7 +854,6 @@ inline std::vector<std::string> streamFailureLines(const std::string& log) {
 
 // The frames the sounds on the music channel have streamed in so far; -1 while none plays.
 inline int32_t musicFramesStreamed() {
-    constexpr int32_t kMusicChannel = 1;
     lockSound();
     int32_t frames = -1;
     for (uint32_t handle = firstActiveSfx(); handle != 0; handle = nextActiveSfx(handle)) {
