@@ -29,6 +29,7 @@
 #include "engine/scratch.h"
 #include "renderers/null/vyxnull.h"
 #include "support/random.h"
+#include "tools/gamedata/actMaker.h"
 #include "tools/gamedata/actMission.h"
 #include "tools/gamedata/actPlacement.h"
 #include "tools/gamedata/creatureArt.h"
@@ -75,7 +76,7 @@ struct SFightPlay {
 
 // The hall the creatures meet her in: one room, the acts' first mission's stone and flagstones.
 inline levelbuilder::SLevelPlan hallPlan() {
-    levelbuilder::SLevelPlan plan = lachurch::levelPlan();
+    levelbuilder::SLevelPlan plan = actmission::levelPlan(lachurch::mission());
     levelbuilder::SRoomPlan hall = plan.rooms.at(0);
     hall.name = "hall";
     hall.box.min = {0.0f, 0.0f, 0.0f};
