@@ -1,3 +1,4 @@
+// What each shipped creature class asks of its motion data, as tables of rules per class.
 #include "tests/tools/RigDataRules.h"
 
 #include "tests/tools/RigDataCheck.h"

@@ -1,3 +1,4 @@
+// The rig data table: each shipped rig's frozen, trapped and unfinished states against its rules.
 #include "tests/tools/RigDataTable.h"
 
 #include "tests/tools/RigDataCheck.h"
