@@ -12,7 +12,6 @@
 #include "tools/mission/daemitewriter.h"
 #include "tools/mission/maraisreqwriter.h"
 
-#include <cmath>
 #include <string>
 
 namespace lachurch {
@@ -99,11 +98,11 @@ std::vector<SActPlacement> placements() {
         // The yard: a pistol on the way and a flask by the graves.
         SPlacePistol{kGunName, kGun, kGunAmmo},
         SPlaceFlask{"yard_flask", kHealth, kHealthRestored},
-        // The nave: the guard walks his rounds on the level's patrol points, starting out facing the
-        // way in from the porch; the gate north opens on his death.
+        // The nave: the guard walks his rounds on the level's patrol points; the gate north opens
+        // on his death.
         SPlaceSoldier{.name = kGuardName,
                       .at = kGuardStart,
-                      .heading = std::atan2(kRouteX - kGuardStart[0], kRooms[kNave].z0 - kGuardStart[2]),
+                      .heading = 0.0f,
                       .hitPoints = kGuardHitPoints,
                       .patrol = kPatrolPattern,
                       .model = "soldier"},

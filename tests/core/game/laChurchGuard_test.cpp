@@ -1,7 +1,6 @@
 // Act 1's guard, a soldier without a gun, on the shipped data with the heroine driven by recorded
-// input: he starts out watching the way she comes into the nave, fights her when she stands before
-// him (his blows land and each strike ends), and once killed he lies in his dead state, lays one
-// blood pool and lets her go.
+// input: he fights her when she stands before him (his blows land and each strike ends), and once
+// killed he lies in his dead state, lays one blood pool and lets her go.
 #include "tests/core/game/ActPlayFixture.h"
 
 #include "core/characters/enemy.h"
@@ -34,56 +33,15 @@ float gapAt(const actplay::SActWatch& w, const std::string& name, const size_t f
     return std::hypot(him[0] - her[0], him[2] - her[2]);
 }
 
-// Facing a point: within this many degrees either side of it.
-constexpr float kFacingDegrees = 45.0f;
-// Frame by frame, whether the guard faces the way she comes into the nave from the porch.
-std::vector<bool> gFacingWayIn;
-
-void watchFacing(const char* const step) {
-    actplay::watchAct(step);
-    if (std::strcmp(step, "drawing") == 0 && menuPage == 0 && actplay::gActWatch.root == gMission.rootName) {
-        CBraskActor* const actor = gMission.findActor(layout::kGuardName);
-        const CEnemy* const guard = actor != nullptr ? castActor<CEnemy>(actor) : nullptr;
-        if (guard != nullptr) {
-            const CVector wayIn = {layout::kRouteX, guard->position.y, layout::kRooms[layout::kNave].z0};
-            gFacingWayIn.push_back(guard->isFacingPoint(wayIn, kFacingDegrees));
-        }
-    }
-}
-
 class LaChurchGuardTest : public actplay::CActPlayTest {
 protected:
     LaChurchGuardTest() : CActPlayTest(layout::kRootName) {}
     void SetUp() override {
         CActPlayTest::SetUp();
-        gFacingWayIn.clear();
-    }
-    void TearDown() override {
-        gFacingWayIn.clear();
-        CActPlayTest::TearDown();
     }
 
     actplay::CGoreBuffers goreBuffers;
 };
-
-// While she stands at the churchyard's gate, the guard is placed in the nave facing the porch.
-TEST_F(LaChurchGuardTest, HeStartsFacingTheWayIntoTheNave) {
-    CRouteBuilder r;
-    r.rest(20);
-    run.begin(folder, *mission, r);
-    actplay::SActWatch& w = actplay::gActWatch;
-    w = actplay::SActWatch();
-    w.root = layout::kRootName;
-    w.frameLimit = r.length() + 10;
-    w.watched = {layout::kGuardName};
-    w.deadAt[layout::kGuardName] = -1;
-    setGameLoopStepObserver(watchFacing);
-    gGame->startMission(layout::kMissionFile);
-    setGameLoopStepObserver(nullptr);
-    ASSERT_TRUE(w.routeStarted) << run.log();
-    ASSERT_FALSE(gFacingWayIn.empty());
-    EXPECT_TRUE(gFacingWayIn.front());
-}
 
 // Into the nave, where she stops and stands for ten seconds; the guard comes to meet her and strikes
 // from about five units. More than one blow takes her health, and no strike holds him.
