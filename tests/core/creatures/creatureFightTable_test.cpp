@@ -240,9 +240,7 @@ std::vector<SRow> rows() {
              mechProps(b, CMech::kVersion, SMechProps{});
              addActor(m, "CMech", kCreatureName, b);
          },
-         EMeet::comes, "", yes(), yes(), keepsVictim(), "", "",
-         "its legs stand within 2 of its centre, inside its radius-5 body and below her blade's sweep, "
-         "so her blade never meets it; and it holds and fires within 100 rather than closing in"},
+         EMeet::holds, "within 100 of her it stands and fires", yes(), yes()},
         {"CThule", 10.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 300.0f);
