@@ -223,17 +223,14 @@ std::vector<SRow> rows() {
              addActor(m, "CBeliar", kCreatureName, b);
          },
          EMeet::comes, "", yes(), yes()},
-        {"CQueen", 16.0f,
+        {"CQueen", 40.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 1000.0f);
              queenProps(b, CQueen::kVersion, SQueenProps{});
              addActor(m, "CQueen", kCreatureName, b);
          },
          // Hidden until the script's command reveals her.
-         EMeet::comes, "", yes(), yes(), keepsVictim(), "revealQueen(foe)", "",
-         "her look stands about 12 tall while her radius-15 body and her attack distances (claws from 45 "
-         "to 65, both claws under 30) ask for one three to four times that size: her claws never reach "
-         "her foe, whose blade reaches nothing of her"},
+         EMeet::comes, "", yes(), yes(), keepsVictim(), "revealQueen(foe)"},
         {"CMech", 16.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 1000.0f);
