@@ -223,26 +223,21 @@ std::vector<SRow> rows() {
              addActor(m, "CBeliar", kCreatureName, b);
          },
          EMeet::comes, "", yes(), yes()},
-        {"CQueen", 16.0f,
+        {"CQueen", 40.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 1000.0f);
              queenProps(b, CQueen::kVersion, SQueenProps{});
              addActor(m, "CQueen", kCreatureName, b);
          },
          // Hidden until the script's command reveals her.
-         EMeet::comes, "", yes(), yes(), keepsVictim(), "revealQueen(foe)", "",
-         "her look stands about 12 tall while her radius-15 body and her attack distances (claws from 45 "
-         "to 65, both claws under 30) ask for one three to four times that size: her claws never reach "
-         "her foe, whose blade reaches nothing of her"},
+         EMeet::comes, "", yes(), yes(), keepsVictim(), "revealQueen(foe)"},
         {"CMech", 16.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 1000.0f);
              mechProps(b, CMech::kVersion, SMechProps{});
              addActor(m, "CMech", kCreatureName, b);
          },
-         EMeet::comes, "", yes(), yes(), keepsVictim(), "", "",
-         "its legs stand within 2 of its centre, inside its radius-5 body and below her blade's sweep, "
-         "so her blade never meets it; and it holds and fires within 100 rather than closing in"},
+         EMeet::holds, "within 100 of her it stands and fires", yes(), yes()},
         {"CThule", 10.0f,
          [](SMission& m, const Point& at) {
              CBlock b = facingHer(at, 300.0f);
