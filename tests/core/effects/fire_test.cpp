@@ -129,6 +129,9 @@ protected:
         gGame->frameStep = kStep;
         gFire->reset();
         clearSpriteBatch();
+        // The draw counters a frame of an earlier test left.
+        gFire->polygonCount = 0;
+        gFire->vertexCount = 0;
         seedRandom(4242);
     }
     void TearDown() override {
