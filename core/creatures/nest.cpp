@@ -32,7 +32,6 @@ namespace {
 const SActorTypeRegistrar registerNest(CNest::actorType, "CNest", newActorOfClass<CNest>, &CNest::loadedVersion,
                                        CNest::kVersion, &CEnemy::actorType, sizeof(CNest));
 
-constexpr float kCone = 0.5235988f;
 constexpr float kSpawnReach = 4.0f;
 constexpr int32_t kBirthDebrisCount = 40;
 constexpr int32_t kBirthDebrisKind = 7;
@@ -176,7 +175,7 @@ void CNest::die() {
     for (int32_t i = 0; i < kTentCount; ++i) {
         severSlot(kSlotTentFirst + i, v);
         CVector turned;
-        v = randomDirectionInCone(turned, v, kCone);
+        v = randomDirectionInCone(turned, v, kNestCone);
     }
 }
 
