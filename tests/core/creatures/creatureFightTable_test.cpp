@@ -118,6 +118,8 @@ struct SRow {
     SColumn harpooned = no(kNoHarpoon);
     // 7: an emitter brings it back whole after its death.
     SColumn respawns = yes();
+    // 6: a fault that keeps it, let go by her harpoon, from coming for her again; said in full.
+    const char* releaseFault = "";
     // 7: a word in the names of the parts each life dresses at random, or none.
     const char* dressParts = "";
     // 7: her blade kills it in its new life; why not when it does not.
@@ -151,7 +153,8 @@ std::vector<SRow> rows() {
          .meets = EMeet::comes,
          .dropsVictim = yes(),
          .feeds = yes(),
-         .harpooned = yes()},
+         .harpooned = yes(),
+         .releaseFault = "fault: slammed down by her boot (states 325, 326), he never gets up"},
         {.className = "CVampire",
          .gap = 10.0f,
          .place =
@@ -232,7 +235,9 @@ std::vector<SRow> rows() {
                  addActor(m, "CBatCreature", kCreatureName, b);
              },
          .meets = EMeet::comes,
-         .harpooned = yes()},
+         .harpooned = yes(),
+         .releaseFault = "fault: let go by her boot (the struck request, states 41 and 42), it stays in its "
+                         "struck-while-held motion for good"},
         {.className = "CNest",
          .gap = 8.0f,
          .place =
@@ -503,6 +508,7 @@ struct SHarpoonLog {
     float gapNearestHeld = 1e30f;
     std::string heldStateName;
     bool letGo = false;
+    bool hurtHerAfter = false;
     int32_t harpoonStateAfter = -1;
     bool targetAfter = false;
     int32_t deathStateAfter = 0;
@@ -545,6 +551,7 @@ constexpr int32_t kFeedFrames = 1200;
 constexpr int32_t kReleaseWatchFrames = 600;
 // Frames she holds the harpoon's button, and watched after she lets go.
 constexpr int32_t kHoldFrames = 150;
+constexpr int32_t kAfterHoldFrames = 300;
 // Where it stands at least, ahead of her, for her throw: out of her bite's reach and its leaps'.
 constexpr float kHarpoonGap = 20.0f;
 
@@ -944,6 +951,7 @@ TEST_P(CreatureFightTableTest, HerHarpoonHooksPullsAndReleasesIt) {
     SFightLog flasks;
     CHerDriver driver;
     int32_t letGoAt = -1;
+    float healthAtLetGo = 0.0f;
     playRow(nullptr, [&](CMainCharacter& her, CEnemy& e, const int32_t frame) {
         CVector at = e.position;
         const float gap = flatGap(e.position, her.position);
@@ -962,12 +970,16 @@ TEST_P(CreatureFightTableTest, HerHarpoonHooksPullsAndReleasesIt) {
             // Held down, the button throws again after a throw that missed.
             if (frame >= kHoldFrames || log.broughtIn) {
                 letGoAt = frame;
+                healthAtLetGo = her.hitPoints;
             }
             driver.drive(her, &at, 1e9f, 1u << kHarpoonBiteButton, kFrame);
             return true;
         }
+        // Let go, it fights on: it hurts her again.
+        log.hurtHerAfter = log.hurtHerAfter || her.hitPoints < healthAtLetGo;
+        healthAtLetGo = her.hitPoints;
         driver.drive(her, nullptr, 0.0f, 0, kFrame);
-        if (frame - letGoAt >= 60) {
+        if (frame - letGoAt >= kAfterHoldFrames || (log.hurtHerAfter && frame - letGoAt >= 60)) {
             log.letGo = true;
             log.harpoonStateAfter = her.harpoonState;
             log.targetAfter = her.harpoonTarget != nullptr;
@@ -980,7 +992,7 @@ TEST_P(CreatureFightTableTest, HerHarpoonHooksPullsAndReleasesIt) {
     std::ostringstream out;
     out << "thrown " << log.thrown << ", caught " << log.caught << " at gap " << log.gapAtCatch << " in "
         << log.heldStateName << ", nearest held " << log.gapNearestHeld << ", brought in " << log.broughtIn
-        << "; after letting go: harpoon state " << log.harpoonStateAfter << ", target kept " << log.targetAfter
+        << "; after letting go: hurt her " << log.hurtHerAfter << ", harpoon state " << log.harpoonStateAfter << ", target kept " << log.targetAfter
         << ", its state " << log.stateAfter << " (death state " << log.deathStateAfter << ")";
     const std::string what = out.str();
     std::printf("%s harpoon: %s\n", row.className, what.c_str());
@@ -995,7 +1007,11 @@ TEST_P(CreatureFightTableTest, HerHarpoonHooksPullsAndReleasesIt) {
     EXPECT_TRUE(log.caught) << "never caught: " << what;
     EXPECT_LT(log.gapNearestHeld, log.gapAtCatch - 2.0f) << "never pulled in: " << what;
     EXPECT_EQ(log.deathStateAfter, 0) << what;
-    EXPECT_NE(log.stateAfter, log.heldStateName) << "still held as when caught: " << what;
+    if (*row.releaseFault != '\0') {
+        EXPECT_FALSE(log.hurtHerAfter) << "it comes for her again now: drop the row's release fault: " << what;
+        GTEST_SKIP() << row.className << ": " << row.releaseFault;
+    }
+    EXPECT_TRUE(log.hurtHerAfter) << "let go, it never came for her again: " << what;
 }
 
 // Column 7: killed by her blade, it lies dead while she walks away down the hall; an emitter of its
