@@ -106,6 +106,18 @@ void CNest::setup() {
     hitPoints = maxHitPoints;
 }
 
+void CNest::spawn(const CVector& newPosition, const CVector& newAngles) {
+    setup();
+    motion.showAllParts();
+    if (motion.getMotionList() != nullptr) {
+        motion.setMotion(0, 0.0f);
+        if (const SMotion* const first = motion.getCurrentMotion()) {
+            motion.setDesiredState(first->state);
+        }
+    }
+    CEnemy::spawn(newPosition, newAngles);
+}
+
 int32_t CNest::deathState() {
     if (createStatus != CREATE_LIVE) {
         return 2;

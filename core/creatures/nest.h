@@ -57,6 +57,8 @@ public:
     bool hitTest(CCollisionInfo& query) override;
     int32_t getTargetPoints(CVector* points) override;
     void takeDamage(SDamageInfo& damage) override;
+    // A pooled nest comes back set up, whole and in its first motion: a new life, not the dead one.
+    void spawn(const CVector& newPosition, const CVector& newAngles) override;
     void exchangeProperties() override;
     int32_t deathState() override;
 

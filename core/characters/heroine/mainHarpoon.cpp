@@ -70,11 +70,13 @@ const char* harpoonSurfaceCode(const int32_t ground) {
     }
 }
 
-// One harpoon request; true when the actor accepts. The answer replaces io.
+// One harpoon request; true when the actor accepts. The answer replaces io. The catch and the pull
+// come after an accepted query and carry its accept: an actor follows unless it clears it.
 bool askHarpoon(CMainCharacter& hero, CBraskActor* actor, const int32_t kind, SHarpoonExchange& io) {
     SFeedInfo feed;
     feed.requester = &hero;
     feed.kind = kind;
+    feed.handled = kind == kCaught || kind == kPulled ? 1 : 0;
     writeHarpoonExchange(feed, io);
     actor->harpoonMe(feed);
     io = readHarpoonExchange(feed);

@@ -170,10 +170,11 @@ int32_t CSoldier::getTargetPoints(CVector* const points) {
         {kPartTorso3, kBoneSpine2, false},     {kPartHead2, kBoneHead, true},
         {kPartHead3, kBoneHead, true},         {kPartHead1, kBoneHead, true},
     };
+    // Aim points are read in the soldier's own frame, as every actor gives them.
     int32_t count = 0;
     for (const auto& aim : kAims) {
         if (hasPart(aim.slot) || (aim.head && whoIsControllingMe != nullptr)) {
-            points[count++] = getBoneWorldPos(soldierBones[aim.bone]);
+            worldToLocal(points[count++], getBoneWorldPos(soldierBones[aim.bone]));
         }
     }
     return count;
