@@ -549,12 +549,14 @@ uint32_t addBytes(const uint32_t pixel, const uint32_t amount) {
     return out;
 }
 
-// A blended 32-bit span of one colour added to the frame: destination blend 1 with no texels,
-// no fog, and light and alpha that do not change along the span. Its colour c and factor A are
+// A blended 32-bit span of one colour added to the frame: destination blend 1 with no texels or
+// texels all opaque white (which draw as none), no fog, and light and alpha that do not change
+// along the span. Its colour c and factor A are
 // then the same at every pixel, and the blend's (c x A + D x 256) >> 8, saturated, is D plus
 // (c x A) >> 8 in each byte, saturated. Depth is tested and written as by the pixel loop.
 bool isConstantAdd(const SSpan& s, const int32_t flags) {
-    return (flags & kFlagFog) == 0 && spanDestBlend == 1 && gSoftwareTexture.texels == nullptr && s.dAlpha == 0 &&
+    return (flags & kFlagFog) == 0 && spanDestBlend == 1 &&
+           (gSoftwareTexture.texels == nullptr || gSoftwareTexture.opaqueWhite != 0) && s.dAlpha == 0 &&
            steadyLight(s.light, s.dLight);
 }
 
