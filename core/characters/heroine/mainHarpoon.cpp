@@ -76,7 +76,7 @@ bool askHarpoon(CMainCharacter& hero, CBraskActor* actor, const int32_t kind, SH
     SFeedInfo feed;
     feed.requester = &hero;
     feed.kind = kind;
-    feed.handled = kind == kCaught || kind == kPulled ? 1 : 0;
+    feed.handled = kind == kHarpoonCaught || kind == kHarpoonPulled ? 1 : 0;
     writeHarpoonExchange(feed, io);
     actor->harpoonMe(feed);
     io = readHarpoonExchange(feed);
