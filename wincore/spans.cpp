@@ -578,7 +578,8 @@ void addConstantSpan(const SSpan& s, const int32_t flags) {
     for (; i + 4 <= s.count; i += 4) {
         const int32_t x = s.first + i;
         __m128i* const pixelsAt = reinterpret_cast<__m128i*>(row + x);
-        __m128i* const depthsAt = reinterpret_cast<__m128i*>(depthRow + x);
+        // No depth rows without a depth buffer: no pointer is made into them.
+        __m128i* const depthsAt = depthRow != nullptr ? reinterpret_cast<__m128i*>(depthRow + x) : nullptr;
         const __m128i pixels = _mm_loadu_si128(pixelsAt);
         __m128i stored = _mm_setzero_si128();
         __m128i refused = _mm_setzero_si128();
