@@ -608,7 +608,7 @@ void CMainCharacter::processLook(const SHeroFrame& frame, const bool zoomView) {
     lookAtWeight = std::min(lookAtWeight + frame.dt / 0.2f, 1.0f);
     CVector turn;
     quatToAngles(turn, bodyTurn);
-    const float limit = 65.0f * kPi / 180.0f;
+    const float limit = 65.0f * kDegreesToRadians;
     const float target = std::clamp(-0.5f * turn.y, -limit, limit);
     const float step = 2.0f * frame.dt;
     lookAtYaw += std::clamp(target - lookAtYaw, -step, step);
