@@ -746,12 +746,8 @@ TEST_F(FireResourceTest, TheLegacyEmitterOperationsWarnOnceAndDoNothing) {
 using FireDeathTest = FirePoolTest;
 
 TEST_F(FireDeathTest, TheCraterIsFatal) {
-    EXPECT_EXIT(
-        {
-            const DeathTestFolder inFolder;
-            gFire->createCrater();
-        },
-        ExitedWithCode(1), HasSubstr("CFire::createCrater - Need to fix me"));
+    const DeathTestFolder inFolder;
+    EXPECT_EXIT(gFire->createCrater(), ExitedWithCode(1), HasSubstr("CFire::createCrater - Need to fix me"));
 }
 
 // ---- every family on a level ----
