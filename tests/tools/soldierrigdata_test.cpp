@@ -1,7 +1,8 @@
 // The soldier rigs the game data ships, read as the soldier class plays them: every state the class
 // asks for has a motion that moves; the states its motion-state handler leaves to the data end where
-// the class goes on (strikes, pick-ups and hit reactions back to a state where he thinks, falls into
-// their get-ups, dying into dead, the dead held and locked); the signals it reads are at their frames;
+// the class goes on (strikes, pick-ups and hit reactions back to a state where he thinks, falls and
+// the harpoon's slams into their get-ups, dying into dead, the dead held and locked); the signals it
+// reads are at their frames;
 // and a strike chosen inside the attack band reaches the one it is aimed at.
 #include "tests/tools/RigDataCheck.h"
 #include "tests/tools/RigDataRules.h"
@@ -76,7 +77,9 @@ TEST_P(SoldierRigDataTest, TheStatesLeftToTheDataEndWhereTheClassGoesOn) {
                 }
             }
         } else {
-            const std::vector<int32_t> targets = rule.end == EEnd::dead ? rigdata::soldierDeadStates() : listOf(rigdata::soldierThinkingStates());
+            const std::vector<int32_t> targets = rule.end == EEnd::dead           ? rigdata::soldierDeadStates()
+                                                 : rule.end == EEnd::anyDownState ? rigdata::soldierDownStates()
+                                                                                  : listOf(rigdata::soldierThinkingStates());
             trapped = rig.notHandingOver(listOf(rule.states), targets);
         }
         EXPECT_EQ(trapped, std::vector<int32_t>{})

@@ -123,8 +123,6 @@ struct SRow {
     SColumn harpooned = no(kNoHarpoon);
     // 7: an emitter brings it back whole after its death.
     SColumn respawns = yes();
-    // 6: a fault that keeps it, let go by her harpoon, from coming for her again; said in full.
-    const char* releaseFault = "";
     // 7: a word in the names of the parts each life dresses at random, or none.
     const char* dressParts = "";
     // 7: her blade kills it in its new life; why not when it does not.
@@ -158,8 +156,7 @@ std::vector<SRow> rows() {
          .meets = EMeet::comes,
          .dropsVictim = yes(),
          .feeds = yes(),
-         .harpooned = yes(),
-         .releaseFault = "fault: slammed down by her boot (states 325, 326), he never gets up"},
+         .harpooned = yes()},
         {.className = "CVampire",
          .gap = 10.0f,
          .place =
@@ -240,9 +237,7 @@ std::vector<SRow> rows() {
                  addActor(m, "CBatCreature", kCreatureName, b);
              },
          .meets = EMeet::comes,
-         .harpooned = yes(),
-         .releaseFault = "fault: let go by her boot (the struck request, states 41 and 42), it stays in its "
-                         "struck-while-held motion for good"},
+         .harpooned = yes()},
         {.className = "CNest",
          .gap = 8.0f,
          .place =
@@ -1017,10 +1012,6 @@ TEST_P(CreatureFightTableTest, HerHarpoonHooksPullsAndReleasesIt) {
     EXPECT_TRUE(log.caught) << "never caught: " << what;
     EXPECT_LT(log.gapNearestHeld, log.gapAtCatch - 2.0f) << "never pulled in: " << what;
     EXPECT_EQ(log.deathStateAfter, 0) << what;
-    if (*row.releaseFault != '\0') {
-        EXPECT_FALSE(log.hurtHerAfter) << "it comes for her again now: drop the row's release fault: " << what;
-        GTEST_SKIP() << row.className << ": " << row.releaseFault;
-    }
     EXPECT_TRUE(log.hurtHerAfter) << "let go, it never came for her again: " << what;
 }
 
