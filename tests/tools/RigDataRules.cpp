@@ -112,6 +112,20 @@ const std::vector<SEndRule>& soldierEndRules() {
     return rules;
 }
 
+std::vector<int32_t> soldierEndTargets(const EEnd end, const int32_t state) {
+    switch (end) {
+        case EEnd::downState:
+            return {state + 1};
+        case EEnd::anyDownState:
+            return soldierDownStates();
+        case EEnd::dead:
+            return soldierDeadStates();
+        case EEnd::thinking:
+            break;
+    }
+    return {soldierThinkingStates().begin(), soldierThinkingStates().end()};
+}
+
 const std::vector<SStrike>& soldierStrikes() {
     static const std::vector<SStrike> table = {
         {128, "Bip01 L Foot", nullptr, 1.0f},  {129, "Bip01 R Foot", nullptr, 1.0f},

@@ -36,6 +36,8 @@ struct SEndRule {
     EEnd end;
 };
 const std::vector<SEndRule>& soldierEndRules();
+// The states one of the rule's states must hand the soldier over to.
+std::vector<int32_t> soldierEndTargets(EEnd end, int32_t state);
 
 // The strikes the class's hit test sweeps: the bone of each window and the sphere's radius.
 struct SStrike {

@@ -19,7 +19,6 @@
 
 namespace {
 
-using rigdata::EEnd;
 using rigdata::SEndRule;
 using rigdata::SSignalRule;
 using rigdata::SStrike;
@@ -70,17 +69,10 @@ TEST_P(SoldierRigDataTest, EveryStateTheClassEntersHasAMotionThatMoves) {
 TEST_P(SoldierRigDataTest, TheStatesLeftToTheDataEndWhereTheClassGoesOn) {
     for (const SEndRule& rule : rigdata::soldierEndRules()) {
         std::vector<int32_t> trapped;
-        if (rule.end == EEnd::downState) {
-            for (const int32_t s : rule.states) {
-                if (!rig.notHandingOver({s}, {s + 1}).empty()) {
-                    trapped.push_back(s);
-                }
+        for (const int32_t s : rule.states) {
+            if (!rig.notHandingOver({s}, rigdata::soldierEndTargets(rule.end, s)).empty()) {
+                trapped.push_back(s);
             }
-        } else {
-            const std::vector<int32_t> targets = rule.end == EEnd::dead           ? rigdata::soldierDeadStates()
-                                                 : rule.end == EEnd::anyDownState ? rigdata::soldierDownStates()
-                                                                                  : listOf(rigdata::soldierThinkingStates());
-            trapped = rig.notHandingOver(listOf(rule.states), targets);
         }
         EXPECT_EQ(trapped, std::vector<int32_t>{})
             << rule.what << " that never end where the class goes on, " << trapped.size() << ": "
