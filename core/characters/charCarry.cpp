@@ -111,6 +111,7 @@ void CCharacter::pickupObjectNow(const int32_t hand, CBraskActor* const actor, c
     }
     actor->onPickedUp(this);
     slot.carried = actor;
+    slot.carriedMarker = 0;
     computePickup(hand, blendTime, offset);
 }
 
