@@ -115,6 +115,8 @@ struct SRow {
     SColumn pistolKills = yes();
     // Where her pistol does not kill it: the most of a round's damage its hit points lose.
     float bulletShare = 0.0f;
+    // How far the blasts of its death reach: she steps out of them while its body is watched.
+    float blastReach = 0.0f;
     // 4: once dead it has let go of its victim.
     SColumn dropsVictim = keepsVictim();
     // 5: her bite feeds on it to the feed's end.
@@ -329,8 +331,9 @@ std::vector<SRow> rows() {
                  addActor(m, "CQueen", kCreatureName, b);
              },
          .meets = EMeet::comes,
-         .pistolKills = blockedBy("the pistol's 300 rounds take about 300 of her 2500 hit points: it runs dry "
-                                  "long before she dies, and no rule for bullets on her is checked here yet"),
+         .pistolKills = no("a round does a quarter of its damage to her (a sixteenth through her armour), 5 hit "
+                           "points on average: her 2500 outlast her 400 rounds"),
+         .bulletShare = 0.25f,
          // Hidden until the script's command reveals her.
          .script = "revealQueen(foe)"},
         {.className = "CMech",
@@ -343,10 +346,10 @@ std::vector<SRow> rows() {
              },
          .meets = EMeet::holds,
          .meetReason = "within 100 of her it stands and fires",
-         .pistolKills = blockedBy("her rounds take its hit points to 0, but the row never sees it dead: its "
-                                  "death blasts (one as it dies, four as its hull bursts) end her run first"),
-         .respawns = blockedBy("its death blasts (one as it dies, four as its hull bursts, about 950 in all) "
-                               "kill her where she stands, so its second life is never watched")},
+         .pistolKills = blockedBy("fault: she fires some 30 rounds and then no more, though she holds the pistol "
+                                  "drawn, presses her weapon button and has 368 rounds left; meanwhile its rockets "
+                                  "knock her down and it walks her into a corner"),
+         .blastReach = 20.0f},
         {.className = "CThule",
          .gap = 10.0f,
          .place =
@@ -386,6 +389,9 @@ struct SFightLog {
     bool herDied = false;
     float hitPointsLeft = 0.0f;
     float hitPointsAtBlade = 0.0f;
+    // Her health the frame before, and the most she has lost in one frame.
+    float herLast = -1.0f;
+    float heaviestBlow = 0.0f;
 };
 
 // What it was once its death had been watched.
@@ -428,12 +434,17 @@ bool feeding(CMainCharacter& her) {
 }
 
 // Her health given back when low, as a flask would: the columns ask what she does to it, not how
-// long she lasts.
+// long she lasts. Low is under 30 % of it, or no more than the heaviest frame of blows she has
+// taken (a war machine's rocket takes more than that 30 %).
 void flask(CMainCharacter& her, SFightLog& log) {
-    if (her.hitPoints < 0.3f * her.maxHitPoints) {
+    if (log.herLast > her.hitPoints) {
+        log.heaviestBlow = std::max(log.heaviestBlow, log.herLast - her.hitPoints);
+    }
+    if (her.hitPoints < 0.3f * her.maxHitPoints || her.hitPoints <= log.heaviestBlow) {
         her.hitPoints = her.maxHitPoints;
         ++log.topUps;
     }
+    log.herLast = her.hitPoints;
 }
 
 // One frame of blade work: she closes in and swings twice in every ten frames while it is in reach.
@@ -622,7 +633,9 @@ protected:
             CDeathWatch watch;
         };
         auto st = std::make_shared<SState>();
-        return [st, &log, &death, meet, bladeKills, &doneAt](CMainCharacter& her, CEnemy& e, const int32_t frame) {
+        const float reach = GetParam().blastReach;
+        return [st, &log, &death, meet, bladeKills, reach, &doneAt](CMainCharacter& her, CEnemy& e,
+                                                                    const int32_t frame) {
             SState& s = *st;
             const float gap = flatGap(e.position, her.position);
             if (s.lastHealth < 0.0f) {
@@ -673,16 +686,18 @@ protected:
                         s.ringBefore = bloodPoolCount();
                     }
                     break;
-                case SState::kAfter:
+                case SState::kAfter: {
                     // A twin outlives its partner and fights on: the flask as in the blade work.
                     flask(her, log);
-                    s.driver.drive(her, nullptr, 0.0f, 0, kFrame);
+                    CVector at = e.position;
+                    s.driver.drive(her, reach > 0.0f ? &at : nullptr, 1e9f, 0, kFrame, reach);
                     if (!s.watch.frame(her, e, frame, death)) {
                         doneAt = frame;
                         s.phase = SState::kOver;
                         return false;
                     }
                     break;
+                }
                 case SState::kOver:
                     return false;
             }
