@@ -133,8 +133,6 @@ struct SRow {
     SColumn bladeKillsAgain = yes();
     // Script lines run once at the mission's start.
     const char* script = "";
-    // A row without a way to place it names the model the game data would have to ship.
-    const char* missingModel = "";
     // A fault of the game data that keeps the row from being played yet, said in full.
     const char* dataFault = "";
 };
@@ -256,14 +254,21 @@ std::vector<SRow> rows() {
          .meets = EMeet::holds,
          .meetReason = "a fixed growth: it never moves",
          .hurtsHer = no("it has no AI and no strike")},
-        // The game data ships no model for the cluster: nothing of it can be placed.
         {.className = "CDaemiteCluster",
          .gap = 8.0f,
-         .place = nullptr,
+         .place =
+             [](SMission& m, const Point& at) {
+                 CBlock b = facingHer(at, 30.0f);
+                 daemiteClusterProps(b, SDaemiteClusterProps{});
+                 addActor(m, "CDaemiteCluster", kCreatureName, b);
+             },
          .meets = EMeet::holds,
          .meetReason = "daemites grown into one body: it does not think or move",
          .hurtsHer = no("it does not attack"),
-         .missingModel = "pure_cluster"},
+         .bladeKills = no("blows never lower its hit points: it dies only when asked for its aim points with none "
+                          "left, and her blade work never asks (bearing her no ill will, it is no target of her "
+                          "blows)"),
+         .respawns = no("the column kills it with her blade, which never kills it")},
         {.className = "CTVBat",
          .gap = 10.0f,
          .place =
@@ -580,12 +585,6 @@ protected:
         const SRow& row = GetParam();
         if (*row.dataFault != '\0') {
             GTEST_SKIP() << row.className << ": " << row.dataFault;
-        }
-        if (!row.place) {
-            std::string error;
-            EXPECT_TRUE(creatureLookFiles(row.missingModel, error).empty())
-                << row.missingModel << " is made now: the row can place it";
-            GTEST_SKIP() << row.className << ": not placed, the game data has no model " << row.missingModel;
         }
     }
 
