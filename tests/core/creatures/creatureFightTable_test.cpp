@@ -268,7 +268,8 @@ std::vector<SRow> rows() {
          .bladeKills = no("blows never lower its hit points: it dies only when asked for its aim points with none "
                           "left, and her blade work never asks (bearing her no ill will, it is no target of her "
                           "blows)"),
-         .respawns = no("the column kills it with her blade, which never kills it")},
+         .respawns = no("the column kills it with her blade, which never kills it; her pistol takes some 360 of "
+                        "her 400 rounds to kill it once")},
         {.className = "CTVBat",
          .gap = 10.0f,
          .place =
@@ -351,9 +352,9 @@ std::vector<SRow> rows() {
              },
          .meets = EMeet::holds,
          .meetReason = "within 100 of her it stands and fires",
-         .pistolKills = blockedBy("fault: she fires some 30 rounds and then no more, though she holds the pistol "
-                                  "drawn, presses her weapon button and has 368 rounds left; meanwhile its rockets "
-                                  "knock her down and it walks her into a corner"),
+         .pistolKills = blockedBy("it closes in on her as its guns reload, and its rockets' blasts on her (30 around "
+                                  "her) then take it too: it dies to its own rockets as much as to her rounds, and "
+                                  "the hall is too short for her to keep out of their reach"),
          .blastReach = 20.0f},
         {.className = "CThule",
          .gap = 10.0f,
