@@ -115,6 +115,8 @@ struct SRow {
     SColumn pistolKills = yes();
     // Where her pistol does not kill it: the most of a round's damage its hit points lose.
     float bulletShare = 0.0f;
+    // How far the blasts of its death reach: she steps out of them while its body is watched.
+    float blastReach = 0.0f;
     // 4: once dead it has let go of its victim.
     SColumn dropsVictim = keepsVictim();
     // 5: her bite feeds on it to the feed's end.
@@ -129,8 +131,6 @@ struct SRow {
     SColumn bladeKillsAgain = yes();
     // Script lines run once at the mission's start.
     const char* script = "";
-    // A row without a way to place it names the model the game data would have to ship.
-    const char* missingModel = "";
     // A fault of the game data that keeps the row from being played yet, said in full.
     const char* dataFault = "";
 };
@@ -249,14 +249,22 @@ std::vector<SRow> rows() {
          .meets = EMeet::holds,
          .meetReason = "a fixed growth: it never moves",
          .hurtsHer = no("it has no AI and no strike")},
-        // The game data ships no model for the cluster: nothing of it can be placed.
         {.className = "CDaemiteCluster",
          .gap = 8.0f,
-         .place = nullptr,
+         .place =
+             [](SMission& m, const Point& at) {
+                 CBlock b = facingHer(at, 30.0f);
+                 daemiteClusterProps(b, SDaemiteClusterProps{});
+                 addActor(m, "CDaemiteCluster", kCreatureName, b);
+             },
          .meets = EMeet::holds,
          .meetReason = "daemites grown into one body: it does not think or move",
          .hurtsHer = no("it does not attack"),
-         .missingModel = "pure_cluster"},
+         .bladeKills = no("blows never lower its hit points: it dies only when asked for its aim points with none "
+                          "left, and her blade work never asks (bearing her no ill will, it is no target of her "
+                          "blows)"),
+         .respawns = no("the column kills it with her blade, which never kills it; her pistol takes some 360 of "
+                        "her 400 rounds to kill it once")},
         {.className = "CTVBat",
          .gap = 10.0f,
          .place =
@@ -324,8 +332,9 @@ std::vector<SRow> rows() {
                  addActor(m, "CQueen", kCreatureName, b);
              },
          .meets = EMeet::comes,
-         .pistolKills = blockedBy("the pistol's 300 rounds take about 300 of her 2500 hit points: it runs dry "
-                                  "long before she dies, and no rule for bullets on her is checked here yet"),
+         .pistolKills = no("a round does a quarter of its damage to her (a sixteenth through her armour), 5 hit "
+                           "points on average: her 2500 outlast her 400 rounds"),
+         .bulletShare = 0.25f,
          // Hidden until the script's command reveals her.
          .script = "revealQueen(foe)"},
         {.className = "CMech",
@@ -338,10 +347,10 @@ std::vector<SRow> rows() {
              },
          .meets = EMeet::holds,
          .meetReason = "within 100 of her it stands and fires",
-         .pistolKills = blockedBy("her rounds take its hit points to 0, but the row never sees it dead: its "
-                                  "death blasts (one as it dies, four as its hull bursts) end her run first"),
-         .respawns = blockedBy("its death blasts (one as it dies, four as its hull bursts, about 950 in all) "
-                               "kill her where she stands, so its second life is never watched")},
+         .pistolKills = blockedBy("it closes in on her as its guns reload, and its rockets' blasts on her (30 around "
+                                  "her) then take it too: it dies to its own rockets as much as to her rounds, and "
+                                  "the hall is too short for her to keep out of their reach"),
+         .blastReach = 20.0f},
         {.className = "CThule",
          .gap = 10.0f,
          .place =
@@ -381,6 +390,9 @@ struct SFightLog {
     bool herDied = false;
     float hitPointsLeft = 0.0f;
     float hitPointsAtBlade = 0.0f;
+    // Her health the frame before, and the most she has lost in one frame.
+    float herLast = -1.0f;
+    float heaviestBlow = 0.0f;
 };
 
 // What it was once its death had been watched.
@@ -423,12 +435,17 @@ bool feeding(CMainCharacter& her) {
 }
 
 // Her health given back when low, as a flask would: the columns ask what she does to it, not how
-// long she lasts.
+// long she lasts. Low is under 30 % of it, or no more than the heaviest frame of blows she has
+// taken (a war machine's rocket takes more than that 30 %).
 void flask(CMainCharacter& her, SFightLog& log) {
-    if (her.hitPoints < 0.3f * her.maxHitPoints) {
+    if (log.herLast > her.hitPoints) {
+        log.heaviestBlow = std::max(log.heaviestBlow, log.herLast - her.hitPoints);
+    }
+    if (her.hitPoints < 0.3f * her.maxHitPoints || her.hitPoints <= log.heaviestBlow) {
         her.hitPoints = her.maxHitPoints;
         ++log.topUps;
     }
+    log.herLast = her.hitPoints;
 }
 
 // One frame of blade work: she closes in and swings twice in every ten frames while it is in reach.
@@ -565,12 +582,6 @@ protected:
         if (*row.dataFault != '\0') {
             GTEST_SKIP() << row.className << ": " << row.dataFault;
         }
-        if (!row.place) {
-            std::string error;
-            EXPECT_TRUE(creatureLookFiles(row.missingModel, error).empty())
-                << row.missingModel << " is made now: the row can place it";
-            GTEST_SKIP() << row.className << ": not placed, the game data has no model " << row.missingModel;
-        }
     }
 
     // Plays the row with the extra placements given and the frame function, which returns false
@@ -617,7 +628,9 @@ protected:
             CDeathWatch watch;
         };
         auto st = std::make_shared<SState>();
-        return [st, &log, &death, meet, bladeKills, &doneAt](CMainCharacter& her, CEnemy& e, const int32_t frame) {
+        const float reach = GetParam().blastReach;
+        return [st, &log, &death, meet, bladeKills, reach, &doneAt](CMainCharacter& her, CEnemy& e,
+                                                                    const int32_t frame) {
             SState& s = *st;
             const float gap = flatGap(e.position, her.position);
             if (s.lastHealth < 0.0f) {
@@ -668,16 +681,18 @@ protected:
                         s.ringBefore = bloodPoolCount();
                     }
                     break;
-                case SState::kAfter:
+                case SState::kAfter: {
                     // A twin outlives its partner and fights on: the flask as in the blade work.
                     flask(her, log);
-                    s.driver.drive(her, nullptr, 0.0f, 0, kFrame);
+                    CVector at = e.position;
+                    s.driver.drive(her, reach > 0.0f ? &at : nullptr, 1e9f, 0, kFrame, reach);
                     if (!s.watch.frame(her, e, frame, death)) {
                         doneAt = frame;
                         s.phase = SState::kOver;
                         return false;
                     }
                     break;
+                }
                 case SState::kOver:
                     return false;
             }
