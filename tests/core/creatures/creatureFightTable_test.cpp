@@ -495,6 +495,10 @@ private:
 
 // What her pistol did.
 struct SPistolLog {
+    // Read while the mission lives: the gun goes with it.
+    bool found = false;
+    int32_t roundsLeft = -1;
+    float maxDamage = 0.0f;
     bool armed = false;
     int32_t shots = 0;
     int32_t diedAt = -1;
@@ -822,7 +826,10 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
                     return false;
                 }
                 log.hitPointsAtFirst = e.hitPoints;
+                log.found = true;
+                log.maxDamage = gun->maxDamage;
             }
+            log.roundsLeft = gun->ammoCount;
             flask(her, flasks);
             CVector at = e.position;
             uint32_t pressed = 0;
@@ -859,14 +866,14 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
         },
         kPistolGap);
     std::ostringstream out;
-    out << "armed " << log.armed << ", " << log.shots << " presses, " << (gun != nullptr ? gun->ammoCount : -1)
+    out << "armed " << log.armed << ", " << log.shots << " presses, " << log.roundsLeft
         << " rounds left, died at " << log.diedAt << ", hit points " << log.hitPointsAtFirst << " -> "
         << log.hitPointsLeft << " (" << log.topUps << " top-ups)";
     const std::string what = out.str();
     std::printf("%s pistol: %s\n", row.className, what.c_str());
     ASSERT_TRUE(log.armed) << "she never drew the pistol: " << what;
-    ASSERT_NE(gun, nullptr);
-    const int32_t fired = kPistolRounds - gun->ammoCount;
+    ASSERT_TRUE(log.found);
+    const int32_t fired = kPistolRounds - log.roundsLeft;
     EXPECT_GT(fired, 0) << "she never fired: " << what;
     if (row.pistolKills.applies) {
         EXPECT_GE(log.diedAt, 0) << "her pistol never killed it: " << what;
@@ -875,7 +882,7 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
     EXPECT_LT(log.diedAt, 0) << row.pistolKills.reason << ": " << what;
     // Its rule: a round's damage reaches it only by its share.
     const float lost = log.hitPointsAtFirst - log.hitPointsLeft;
-    EXPECT_LE(lost, row.bulletShare * gun->maxDamage * static_cast<float>(fired) + 1e-3f)
+    EXPECT_LE(lost, row.bulletShare * log.maxDamage * static_cast<float>(fired) + 1e-3f)
         << row.pistolKills.reason << ": " << what;
     if (row.bulletShare > 0.0f) {
         EXPECT_GT(lost, 0.0f) << "her rounds never reached it: " << what;
