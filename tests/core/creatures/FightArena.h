@@ -54,9 +54,12 @@
 namespace fightarena {
 
 constexpr const char* kRoot = "fight_arena";
+// The same hall drawn out, for fights that need room to keep their distance.
+constexpr const char* kLongRoot = "fight_arena_long";
 constexpr const char* kCreatureName = "foe";
 constexpr float kHallWidth = 64.0f;
 constexpr float kHallLength = 96.0f;
+constexpr float kLongHallLength = 160.0f;
 constexpr float kHallHeight = 32.0f;
 // Her start, facing +z down the hall.
 constexpr float kStartX = 32.0f;
@@ -75,12 +78,12 @@ struct SFightPlay {
 };
 
 // The hall the creatures meet her in: one room, the acts' first mission's stone and flagstones.
-inline levelbuilder::SLevelPlan hallPlan() {
+inline levelbuilder::SLevelPlan hallPlan(const float length) {
     levelbuilder::SLevelPlan plan = actmission::levelPlan(lachurch::mission());
     levelbuilder::SRoomPlan hall = plan.rooms.at(0);
     hall.name = "hall";
     hall.box.min = {0.0f, 0.0f, 0.0f};
-    hall.box.max = {kHallWidth, kHallHeight, kHallLength};
+    hall.box.max = {kHallWidth, kHallHeight, length};
     hall.floor.clear();
     hall.lights = {actmission::light(32.0f, 20.0f, 48.0f, 0xFFFFFFFFu, 80.0f, 0.8f)};
     hall.outdoors = false;
@@ -126,13 +129,14 @@ inline int32_t leaveOnAnyPage() {
     return 6;
 }
 
-// The play now running.
+// The play now running, and the hall it runs in.
 inline SFightPlay* gPlay = nullptr;
+inline const char* gPlayRoot = kRoot;
 inline int32_t gPlayFrame = 0;
 inline bool gPlayOver = false;
 
 inline void observePlay(const char* const step) {
-    if (gPlay == nullptr || gMission.rootName != std::string(kRoot)) {
+    if (gPlay == nullptr || gMission.rootName != std::string(gPlayRoot)) {
         return;
     }
     CMainCharacter* const her = castActor<CMainCharacter>(gHeroes[0]);
@@ -237,14 +241,16 @@ protected:
                 gameFolder->write(path, bytes);
             }
         }
-        levelwriter::SLevelDesc level = levelbuilder::buildLevel(hallPlan(), error);
-        if (!error.empty()) {
-            setUpError = error;
-            return;
+        for (const auto& [root, length] : {std::pair{kRoot, kHallLength}, std::pair{kLongRoot, kLongHallLength}}) {
+            levelwriter::SLevelDesc level = levelbuilder::buildLevel(hallPlan(length), error);
+            if (!error.empty()) {
+                setUpError = error;
+                return;
+            }
+            gameFolder->write(std::string("models/") + root + ".bst", levelwriter::levelBinary(level));
+            gameFolder->write(std::string("world/") + root + ".txt",
+                              scriptdata::writeDatabase({{"fa_title", "", "The Hall"}}));
         }
-        gameFolder->write(std::string("models/") + kRoot + ".bst", levelwriter::levelBinary(level));
-        gameFolder->write(std::string("world/") + kRoot + ".txt",
-                          scriptdata::writeDatabase({{"fa_title", "", "The Hall"}}));
     }
     static void TearDownTestSuite() { gameFolder.reset(); }
 
@@ -274,15 +280,16 @@ protected:
         inFolder.reset();
     }
 
-    // Writes the mission (her start and the actors the caller adds) with a script that runs the
-    // lines given once and then idles, and plays it from its start until the play says it is over
-    // or she is gone.
+    // Writes the mission in the hall named (her start, at the point given, and the actors the
+    // caller adds) with a script that runs the lines given once and then idles, and plays it from
+    // its start until the play says it is over or she is gone.
     void play(const std::function<void(missionwriter::SMission&)>& place, const std::string& scriptLines,
-              SFightPlay& fight) {
-        missionwriter::SMission mission = actmission::newMission(kRoot);
-        actmission::addHeroine(mission, {kStartX, 0.0f, kStartZ});
+              SFightPlay& fight, const actmission::Point& herStart = {kStartX, 0.0f, kStartZ},
+              const char* const root = kRoot) {
+        missionwriter::SMission mission = actmission::newMission(root);
+        actmission::addHeroine(mission, herStart);
         place(mission);
-        gameFolder->write(std::string("world/") + kRoot + ".msn", missionwriter::missionText(mission));
+        gameFolder->write(std::string("world/") + root + ".msn", missionwriter::missionText(mission));
         actmission::CScriptSource script;
         script.line("setMissionDescription(fa_title)");
         if (!scriptLines.empty()) {
@@ -291,15 +298,17 @@ protected:
         script.line(":wait");
         script.line("idle");
         script.line("goto wait");
-        gameFolder->write(std::string("world/") + kRoot + ".scb", scriptwriter::compile(script.text()));
+        gameFolder->write(std::string("world/") + root + ".scb", scriptwriter::compile(script.text()));
         startPlay();
         gPlay = &fight;
+        gPlayRoot = root;
         gPlayFrame = 0;
         gPlayOver = false;
         setGameLoopStepObserver(observePlay);
-        gGame->startMission((std::string(kRoot) + ".msn").c_str());
+        gGame->startMission((std::string(root) + ".msn").c_str());
         setGameLoopStepObserver(nullptr);
         gPlay = nullptr;
+        gPlayRoot = kRoot;
     }
 
 private:

@@ -22,6 +22,8 @@
 #include "core/creatures/tvBat.h"
 #include "core/creatures/vampire/vampire.h"
 #include "core/characters/gun.h"
+#include "core/effects/explosion.h"
+#include "core/effects/fire.h"
 #include "core/props/emitter.h"
 #include "tools/mission/batwriter.h"
 #include "tools/mission/beliarwriter.h"
@@ -71,23 +73,27 @@ constexpr int32_t kAfterFrames = 150;
 struct SColumn {
     bool applies = true;
     const char* reason = "";
-    // A fault of the game that keeps the cell from being played yet, said in full.
-    const char* fault = "";
 };
 SColumn yes() {
     return {};
 }
 SColumn no(const char* const reason) {
-    return {false, reason, ""};
-}
-SColumn blockedBy(const char* const fault) {
-    return {true, "", fault};
+    return {false, reason};
 }
 
 // The creatures whose Parts leave the victim word alone at their death.
 SColumn keepsVictim() {
     return no("its Parts forget a victim only when the victim dies, and a dead body stops thinking");
 }
+
+// Her pistol play in the long hall: she starts `room` farther down it than her start (room to back
+// away), it starts `gap` ahead of her, and she backs away to keep at least `least` between them.
+// No room: the column's own play.
+struct SStandOff {
+    float room = 0.0f;
+    float gap = 0.0f;
+    float least = 0.0f;
+};
 
 enum class EMeet {
     comes,    // takes her as its victim and closes in
@@ -117,6 +123,8 @@ struct SRow {
     float bulletShare = 0.0f;
     // How far the blasts of its death reach: she steps out of them while its body is watched.
     float blastReach = 0.0f;
+    // Where blasts meant for her would reach it too, her pistol play keeps it out of them.
+    SStandOff pistolStandOff = {};
     // 4: once dead it has let go of its victim.
     SColumn dropsVictim = keepsVictim();
     // 5: her bite feeds on it to the feed's end.
@@ -347,10 +355,11 @@ std::vector<SRow> rows() {
              },
          .meets = EMeet::holds,
          .meetReason = "within 100 of her it stands and fires",
-         .pistolKills = blockedBy("it closes in on her as its guns reload, and its rockets' blasts on her (30 around "
-                                  "her) then take it too: it dies to its own rockets as much as to her rounds, and "
-                                  "the hall is too short for her to keep out of their reach"),
-         .blastReach = 20.0f},
+         .blastReach = 20.0f,
+         // Its grenades, launched at her once she is more than 15 off, burst 15 around her, and
+         // its box reaches 9 ahead of it; their blasts throw her back, and it closes in while its
+         // guns reload. In the short hall it corners her within their reach.
+         .pistolStandOff = {.room = 60.0f, .gap = 60.0f, .least = 30.0f}},
         {.className = "CThule",
          .gap = 10.0f,
          .place =
@@ -493,6 +502,31 @@ private:
     CVector deadAt;
 };
 
+// Counts the blasts that go off with it in their reach: the nearest point of its box within their
+// radius, as an explosion's damage pass finds its victims.
+class CBlastWatch {
+public:
+    int32_t frame(const CEnemy& e) {
+        int32_t reached = 0;
+        for (int32_t i = 0; i < kMaxExplosions; ++i) {
+            const CExplosion& blast = CFire::explosions[i];
+            // A blast set up since the last frame starts brighter than its entry was.
+            if (blast.intensity > intensity[i]) {
+                CVector local;
+                e.rotation.transformTransposed(local, blast.centre - e.position);
+                CVector nearest;
+                e.box.clampPoint(local, nearest);
+                reached += (local - nearest).length() <= blast.radius ? 1 : 0;
+            }
+            intensity[i] = blast.intensity;
+        }
+        return reached;
+    }
+
+private:
+    float intensity[kMaxExplosions] = {};
+};
+
 // What her pistol did.
 struct SPistolLog {
     // Read while the mission lives: the gun goes with it.
@@ -505,6 +539,9 @@ struct SPistolLog {
     float hitPointsAtFirst = 0.0f;
     float hitPointsLeft = 0.0f;
     int32_t topUps = 0;
+    // Blasts that went off with it in their reach, and its nearest gap to her.
+    int32_t blastsOnIt = 0;
+    float nearest = 1e30f;
 };
 
 // What her bite did.
@@ -589,9 +626,10 @@ protected:
     }
 
     // Plays the row with the extra placements given and the frame function, which returns false
-    // once the play is over.
+    // once the play is over. She starts at her start, or at the point given in the hall named.
     void playRow(const std::function<void(missionwriter::SMission&)>& extra,
-                 const std::function<bool(CMainCharacter&, CEnemy&, int32_t)>& frame, const float leastGap = 0.0f) {
+                 const std::function<bool(CMainCharacter&, CEnemy&, int32_t)>& frame, const float leastGap = 0.0f,
+                 const Point& herStart = {kStartX, 0.0f, kStartZ}, const char* const root = kRoot) {
         const SRow& row = GetParam();
         SFightPlay playing;
         playing.frame = [&](CMainCharacter& her, const int32_t f) {
@@ -609,12 +647,12 @@ protected:
         };
         play(
             [&](missionwriter::SMission& m) {
-                row.place(m, {kStartX, 0.0f, kStartZ + std::max(row.gap, leastGap)});
+                row.place(m, {herStart[0], herStart[1], herStart[2] + std::max(row.gap, leastGap)});
                 if (extra) {
                     extra(m);
                 }
             },
-            row.script, playing);
+            row.script, playing, herStart, root);
     }
 
     // Columns 1 to 4: she stands before it until hurt, then goes at it with her blade until it is
@@ -807,18 +845,18 @@ TEST_P(CreatureFightTableTest, MeetsHerFightsAndDiesAsItsPartsSay) {
 // with her weapon mode button and fires it at it with her weapon button, her guns taking aim.
 TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
     const SRow& row = GetParam();
-    if (*row.pistolKills.fault != '\0') {
-        GTEST_SKIP() << row.className << ": " << row.pistolKills.fault;
-    }
     SPistolLog log;
     SFightLog flasks;
     CHerDriver driver;
+    CBlastWatch blasts;
     int32_t armedAt = -1;
     CGun* gun = nullptr;
+    const SStandOff& standOff = row.pistolStandOff;
+    const bool longHall = standOff.room > 0.0f;
+    const float room = std::max(kPistolRoom, standOff.least);
+    const Point herStart = {kStartX, 0.0f, kStartZ + standOff.room};
     playRow(
-        [](missionwriter::SMission& m) {
-            actmission::addPistol(m, kPistolName, {kStartX, 0.0f, kStartZ}, kPistolRounds);
-        },
+        [&herStart](missionwriter::SMission& m) { actmission::addPistol(m, kPistolName, herStart, kPistolRounds); },
         [&](CMainCharacter& her, CEnemy& e, const int32_t frame) {
             if (gun == nullptr) {
                 gun = castActor<CGun>(gMission.findActor(kPistolName));
@@ -830,6 +868,8 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
                 log.maxDamage = gun->maxDamage;
             }
             log.roundsLeft = gun->ammoCount;
+            log.blastsOnIt += blasts.frame(e);
+            log.nearest = std::min(log.nearest, flatGap(e.position, her.position));
             flask(her, flasks);
             CVector at = e.position;
             uint32_t pressed = 0;
@@ -861,14 +901,15 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
                 }
             }
             log.topUps = flasks.topUps;
-            driver.drive(her, &at, 1e9f, pressed, kFrame, kPistolRoom);
+            driver.drive(her, &at, 1e9f, pressed, kFrame, room);
             return true;
         },
-        kPistolGap);
+        longHall ? standOff.gap : kPistolGap, herStart, longHall ? kLongRoot : kRoot);
     std::ostringstream out;
     out << "armed " << log.armed << ", " << log.shots << " presses, " << log.roundsLeft
         << " rounds left, died at " << log.diedAt << ", hit points " << log.hitPointsAtFirst << " -> "
-        << log.hitPointsLeft << " (" << log.topUps << " top-ups)";
+        << log.hitPointsLeft << " (" << log.topUps << " top-ups), nearest her " << log.nearest << ", "
+        << log.blastsOnIt << " blasts reached it";
     const std::string what = out.str();
     std::printf("%s pistol: %s\n", row.className, what.c_str());
     ASSERT_TRUE(log.armed) << "she never drew the pistol: " << what;
@@ -877,6 +918,8 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
     EXPECT_GT(fired, 0) << "she never fired: " << what;
     if (row.pistolKills.applies) {
         EXPECT_GE(log.diedAt, 0) << "her pistol never killed it: " << what;
+        // Her rounds alone: no blast had a share in its death.
+        EXPECT_EQ(log.blastsOnIt, 0) << "blasts reached it: " << what;
         return;
     }
     EXPECT_LT(log.diedAt, 0) << row.pistolKills.reason << ": " << what;
@@ -1044,9 +1087,6 @@ TEST_P(CreatureFightTableTest, RespawnedThroughAnEmitterItStartsItsNewLifeWhole)
     const SRow& row = GetParam();
     if (!row.respawns.applies) {
         GTEST_SKIP() << row.className << " does not apply: " << row.respawns.reason;
-    }
-    if (*row.respawns.fault != '\0') {
-        GTEST_SKIP() << row.className << ": " << row.respawns.fault;
     }
     SRespawnLog log;
     SFightLog first;
