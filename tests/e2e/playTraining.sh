@@ -5,7 +5,10 @@
 # Then once more without the OpenGL back end (software drawing) to the title page, and once more
 # with OpenGL into Act 1 from "New Game" to fight the soldier guarding the church; in that same
 # program the level-select code, Act 3 from the mission picker, then Acts 2 and 3 from their rows
-# in "New Game", each to its first room and back to the title page.
+# in "New Game", each to its first room and back to the title page. Then a player's run on a
+# 1280 x 720 screen (no debug codes: mouse look left, right, up and down from the first frames, a
+# jump, the training to the script's own end), and one without the dummy audio driver whose
+# terminal stays quiet.
 #
 #   playTraining.sh GAME_DIR SOURCE_DIR OUT_DIR
 #
@@ -64,15 +67,28 @@ fail() {
 }
 
 # ---- the X server: Xvfb picks a free display number and tells it ----
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.txt" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.txt"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-echo "X server on $DISPLAY"
+screen_width=640
+screen_height=480
+start_x_server() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2> /dev/null || true
+        wait "$xvfb_pid" 2> /dev/null || true
+    fi
+    screen_width=$1
+    screen_height=$2
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp 3> "$work/display" \
+        2> "$work/xvfb.txt" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { cat "$work/xvfb.txt"; echo "FAIL: Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    echo "X server on $DISPLAY at $screen_width x $screen_height"
+}
+start_x_server 640 480
 
 # ---- helpers ----
 
@@ -80,9 +96,29 @@ alive() {
     kill -0 "$game_pid" 2> /dev/null
 }
 
-# A capture of the X screen.
+# The frame's place on the screen: the largest area of 4:3 proportions, centred.
+frame_crop() {
+    local w=$screen_width h=$screen_height
+    if [ $((w * 3)) -le $((h * 4)) ]; then
+        echo "${w}x$((w * 3 / 4))+0+$(((h - w * 3 / 4) / 2))"
+    else
+        echo "$((h * 4 / 3))x${h}+$(((w - h * 4 / 3) / 2))+0"
+    fi
+}
+
+# A capture of the frame on the X screen, at 640 x 480 whatever the screen's size.
+grab() {
+    local whole="$1.screen.png"
+    import -window root "$whole" 2> /dev/null &&
+        convert "$whole" -crop "$(frame_crop)" +repage -resize '640x480!' "$1"
+    local done=$?
+    rm -f "$whole"
+    return $done
+}
+
+# A capture of the X screen kept in OUT_DIR.
 screen() {
-    import -window root "$out_dir/screen-$run_name-$1.png" 2> /dev/null
+    grab "$out_dir/screen-$run_name-$1.png"
 }
 
 # Number of times the program's output holds the text.
@@ -117,12 +153,93 @@ at_least() {
     awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'
 }
 
+# Which way the picture moved from BEFORE to AFTER in a region (geometry): the roll along the axis
+# (x or y) that brings BEFORE closest to AFTER, as "-N" or "+N" pixels, or "0" when no roll beats
+# the picture left in place.
+shift_of() {
+    local before=$1 after=$2 axis=$3 region=$4
+    convert "$after" -crop "$region" +repage "$work/shift-after.png"
+    convert "$before" -crop "$region" +repage "$work/shift-still.png"
+    local best=0 best_diff
+    best_diff=$(difference "$work/shift-still.png" "$work/shift-after.png")
+    local s roll d
+    for s in -96 -64 -40 -24 -12 12 24 40 64 96; do
+        if [ "$axis" = x ]; then roll=$(printf "%+d+0" "$s"); else roll=$(printf "+0%+d" "$s"); fi
+        convert "$before" -roll "$roll" -crop "$region" +repage "$work/shift-rolled.png"
+        d=$(difference "$work/shift-rolled.png" "$work/shift-after.png")
+        if ! at_least "$d" "$best_diff"; then
+            best=$s
+            best_diff=$d
+        fi
+    done
+    echo "$best"
+}
+
+# Mouse motion as a player's hand gives it: the distance in small steps over a few frames.
+mouse_move() {
+    local dx=$1 dy=$2 steps=10
+    for _ in $(seq "$steps"); do
+        xdotool mousemove_relative -- $((dx / steps)) $((dy / steps))
+        sleep 0.03
+    done
+}
+
+# Waits until two captures a moment apart hardly differ over the band of the frame ahead of her,
+# above her head and below the sky (her own motions and the clouds go on), compared small so that
+# the camera's sway with her steps does not count: the view has come to rest (not where rain or
+# snow falls). Gives up after the time given, counted on the clock.
+wait_still() {
+    local name=$1 seconds=$2
+    local until=$((SECONDS + seconds))
+    grab "$work/still-a.png" || true
+    convert "$work/still-a.png" -crop 640x150+0+100 +repage -resize 10% "$work/still-a.png" 2> /dev/null || true
+    while [ $SECONDS -lt $until ]; do
+        alive || fail "the program ended while waiting for $name to settle"
+        sleep 0.3
+        grab "$work/still-b.png" || continue
+        convert "$work/still-b.png" -crop 640x150+0+100 +repage -resize 10% "$work/still-b.png"
+        if ! at_least "$(difference "$work/still-a.png" "$work/still-b.png")" 0.02; then
+            return 0
+        fi
+        mv "$work/still-b.png" "$work/still-a.png"
+    done
+    fail "the view did not come to rest for $name in $seconds s"
+}
+
+# The heroine's health bar: the share of its green pixels (the bar's full length gives the most).
+health_bar() {
+    region_mean "$1" 20x60+50+370 "(g>0.5 && r<0.3) ? 1 : 0"
+}
+
+# The view turned the way the mouse went: a capture before, the motion, a capture once the view is
+# still, and the picture's shift along the axis must have the sign expected (e.g. the mouse moved
+# right turns her right and the scene slides left). The region is the upper part for a turn and
+# the sides for a look up or down, leaving out the heroine in the middle and the display.
+check_mouse_look() {
+    local name=$1 dx=$2 dy=$3 axis=$4 sign=$5 region=$6
+    wait_still "$name" 20
+    grab "$out_dir/screen-$run_name-look-$name-before.png"
+    mouse_move "$dx" "$dy"
+    wait_still "$name" 20
+    grab "$out_dir/screen-$run_name-look-$name.png"
+    local turned shift
+    turned=$(difference "$out_dir/screen-$run_name-look-$name-before.png" "$out_dir/screen-$run_name-look-$name.png")
+    at_least "$turned" 0.03 || fail "mouse look $name: the view did not turn (difference $turned)"
+    shift=$(shift_of "$out_dir/screen-$run_name-look-$name-before.png" "$out_dir/screen-$run_name-look-$name.png" \
+        "$axis" "$region")
+    case "$sign" in
+        -) [ "$shift" -lt 0 ] ;;
+        +) [ "$shift" -gt 0 ] ;;
+    esac || fail "mouse look $name: the scene moved $shift pixels along $axis, expected $sign"
+    echo "mouse look $name: the scene moved $shift pixels along $axis"
+}
+
 # Waits until the screen shows something other than black, then lets it settle.
 wait_screen_drawn() {
     local name=$1 seconds=$2
     for _ in $(seq $((seconds * 2))); do
         alive || fail "the program ended before drawing $name"
-        if import -window root "$work/probe.png" 2> /dev/null &&
+        if grab "$work/probe.png" 2> /dev/null &&
             at_least "$(convert "$work/probe.png" -format "%[fx:mean]" info:)" 0.02; then
             sleep 1
             screen "$name"
@@ -138,7 +255,7 @@ wait_screen_changes() {
     local name=$1 seconds=$2 from=$3
     for _ in $(seq $((seconds * 2))); do
         alive || fail "the program ended before $name"
-        if import -window root "$work/probe.png" 2> /dev/null &&
+        if grab "$work/probe.png" 2> /dev/null &&
             at_least "$(difference "$work/probe.png" "$from")" 0.05; then
             sleep 1
             screen "$name"
@@ -174,6 +291,10 @@ strike() {
     sleep 0.9
 }
 
+# The environment every run gives the program unless a run says otherwise: the dummy audio driver,
+# and the debug output on the terminal, whose lines the steps wait for.
+game_env=(SDL_AUDIODRIVER=dummy VYX_DEBUG_OUTPUT=1)
+
 # Starts a copy of $game_dir with the shipped settings; arguments are extra environment entries.
 start_game() {
     folder="$work/$run_name"
@@ -181,9 +302,8 @@ start_game() {
     rm -rf "$folder/sshot" "$folder/savegame" "$folder/errorlog.txt" "$folder/stderr.txt" "$folder/.instance.lock"
     cp "$source_dir/data/system/kessa.ini" "$folder/system/kessa.ini"
     log="$work/$run_name-output.txt"
-    # The game's debug lines, which the run reads, reach the terminal only when asked for.
-    (cd "$folder" && exec env -u SDL_VIDEODRIVER -u VYX_NONINTERACTIVE -u VELTMOOR_DEBUG SDL_AUDIODRIVER=dummy VYX_DEBUG_OUTPUT=1 "$@" \
-        ./veltmoor > "$log" 2>&1) &
+    (cd "$folder" && exec env -u SDL_VIDEODRIVER -u VYX_NONINTERACTIVE -u VELTMOOR_DEBUG -u VYX_DEBUG_OUTPUT \
+        -u SDL_AUDIODRIVER "${game_env[@]}" "$@" ./veltmoor > "$log" 2>&1) &
     game_pid=$!
 }
 
@@ -214,8 +334,23 @@ shots=0
 # movie set-up's code in the code prompt (F10), its questions answered with their defaults and the
 # file prefix "training".
 arm_screenshots() {
+    # The code taken, the game says so across the upper third of the screen.
+    wait_still "debug-code" 20
+    grab "$work/before-code.png"
+    convert "$work/before-code.png" -crop 600x80+20+120 +repage "$work/before-code-words.png"
     xdotool type --delay 80 "$(stored_text CheatPlayDebug)"
-    wait_log "Buy Quellorn today" 5 || true
+    local said=0
+    for _ in $(seq 20); do
+        sleep 0.5
+        grab "$work/after-code.png" || continue
+        convert "$work/after-code.png" -crop 600x80+20+120 +repage "$work/after-code-words.png"
+        if at_least "$(difference "$work/before-code-words.png" "$work/after-code-words.png")" 0.03; then
+            said=1
+            cp "$work/after-code.png" "$out_dir/screen-$run_name-debug-code.png"
+            break
+        fi
+    done
+    [ $said -eq 1 ] || fail "the debug code was not taken: nothing was said on the screen"
     sleep 0.5
     key F10
     xdotool type --delay 80 "$(stored_text CheatPlayMovie)"
@@ -289,20 +424,28 @@ key Return
 wait_screen_changes "difficulty" 10 "$out_dir/screen-$run_name-new-game.png"
 key Return
 wait_log "Added objective 'obj_hall'" 60 || fail "the training mission did not start"
-sleep 2
+wait_still "mission" 30
 screen "mission"
+check_play_frame "$out_dir/screen-$run_name-mission.png"
 
 arm_screenshots
 shot start
 check_play_frame "$out_dir/training-00-start.png"
 
-# Up the corridor, over the pistol, to the first crate, which stops her.
-hold w 3.5
+# Up the corridor, over the pistol, to the first crate, which stops her: she runs until the view
+# comes to rest.
+run_until_still() {
+    xdotool keydown w
+    sleep 0.5
+    wait_still "$1" "$2"
+    xdotool keyup w
+}
+run_until_still "box1" 30
 shot box1
 check_play_frame "$out_dir/training-01-box1.png"
 for _ in 1 2 3; do strike; done
 # On to the second crate.
-hold w 1.5
+run_until_still "box2" 20
 for _ in 1 2 3; do strike; done
 for _ in 1 2 3; do
     wait_log "Added objective 'obj_lever'" 2 && break
@@ -330,7 +473,7 @@ xdotool key space
 sleep 0.8
 xdotool keyup w
 hold d 1.0
-hold w 8
+run_until_still "gate" 40
 shot lever-room
 check_play_frame "$out_dir/training-03-lever-room.png"
 
@@ -350,17 +493,22 @@ sleep 1.5
 shot gate
 check_play_frame "$out_dir/training-04-gate.png"
 
-# Through the open gate into the exit.
+# Through the open gate into the exit; the script's own end ends the mission: its last objective
+# goes, and after its closing words the game loop returns.
 ended=0
 for _ in 1 2 3; do
     hold w 2
-    if wait_log "} CGame::gameLoop()" 3; then
+    if wait_log "SCRIPT: Objective 'obj_exit' removed" 3; then
         ended=1
         break
     fi
     walk a 0.3
 done
-[ $ended -eq 1 ] || fail "the mission did not end at the exit"
+[ $ended -eq 1 ] || fail "the exit did not end the script"
+wait_log "} CGame::gameLoop()" 30 || fail "the mission did not end after its script"
+[ "$(grep -n -F "SCRIPT: Objective 'obj_exit' removed" "$log" | head -n 1 | cut -d: -f1)" -lt \
+    "$(grep -n -F "} CGame::gameLoop()" "$log" | head -n 1 | cut -d: -f1)" ] ||
+    fail "the game loop ended before the script did"
 
 # The title page comes back and still answers.
 wait_log "music_splash-44" 30 2 || fail "the title music did not start again"
@@ -467,7 +615,7 @@ mark_start() {
     (
         n=0
         while [ $n -lt 400 ]; do
-            import -window root "$work/loading/$(printf %04d $n).png" 2> /dev/null || true
+            grab "$work/loading/$(printf %04d $n).png" 2> /dev/null || true
             n=$((n + 1))
         done
     ) &
@@ -512,22 +660,34 @@ play_act() {
     sleep 2
     screen "$name-start"
     # A load quicker than a capture leaves none of the picture; the log still says it was drawn.
-    if keep_loading_picture "$name" "$menu_page" "$out_dir/screen-$run_name-$name-start.png"; then
-        echo "$root: the loading picture was caught on the screen"
-    else
-        echo "$root: the loading picture was up too briefly to be captured"
-    fi
+    keep_loading_picture "$name" "$menu_page" "$out_dir/screen-$run_name-$name-start.png" ||
+        fail "$root: no capture showed the loading picture"
+    echo "$root: the loading picture was caught on the screen"
     check_play_frame "$out_dir/screen-$run_name-$name-start.png"
     hold w 1.0
     walk d 0.5
     walk a 0.5
+    sleep 1  # rain or snow falls: the view is never still
     screen "$name-steps"
-    check_drawn "$out_dir/screen-$run_name-$name-steps.png"
+    check_play_frame "$out_dir/screen-$run_name-$name-steps.png"
+    local moved
+    moved=$(difference "$out_dir/screen-$run_name-$name-start.png" "$out_dir/screen-$run_name-$name-steps.png")
+    at_least "$moved" 0.03 || fail "$root: the steps changed nothing on the screen ($moved)"
     grep -q "\*\*ERROR\*\*" "$log" && fail "$root: $(grep "\*\*ERROR\*\*" "$log" | head -n 3)"
-    # The pause menu names the mission.
+    # The pause menu names the mission at its top right; the name is kept to compare with the next
+    # mission's.
     key Escape
-    sleep 1
-    screen "$name-pause"
+    wait_screen_changes "$name-pause" 10 "$out_dir/screen-$run_name-$name-steps.png"
+    convert "$out_dir/screen-$run_name-$name-pause.png" -crop 300x30+289+34 +repage "$work/$name-name.png"
+    local ink
+    ink=$(region_mean "$out_dir/screen-$run_name-$name-pause.png" 300x30+289+34 "(r>0.8 && g>0.8) ? 1 : 0")
+    at_least "$ink" 0.02 || fail "$root: the pause menu shows no mission name ($ink)"
+    if [ -n "${last_name_picture:-}" ] && [ "$root" != "$last_name_root" ]; then
+        at_least "$(difference "$work/$name-name.png" "$last_name_picture")" 0.02 ||
+            fail "$root: the pause menu names it as it named $last_name_root"
+    fi
+    last_name_picture="$work/$name-name.png"
+    last_name_root=$root
     key Escape
     sleep 0.5
     quit_mission_to_title "$downs"
@@ -554,7 +714,24 @@ check_play_frame "$out_dir/screen-$run_name-church-yard.png"
 # meet her there; blows until his death opens the gate and the script gives the next objective
 # (after a while she walks on into the nave to find him).
 hold w 1.5
+sleep 1  # rain falls in the porch: the view is never still
 screen "porch"
+check_play_frame "$out_dir/screen-$run_name-porch.png"
+# She stands before the first soldier, who comes to her, until her health bar falls.
+full_bar=$(health_bar "$out_dir/screen-$run_name-porch.png")
+hurt=0
+for _ in $(seq 120); do
+    alive || fail "the program ended while she waited for the guard"
+    grab "$work/bar.png" || continue
+    if ! at_least "$(health_bar "$work/bar.png")" "$(awk -v f="$full_bar" 'BEGIN { print f - 0.05 }')"; then
+        hurt=1
+        break
+    fi
+    sleep 0.5
+done
+[ $hurt -eq 1 ] || fail "standing before the guard, her health bar did not fall (full $full_bar)"
+cp "$work/bar.png" "$out_dir/screen-$run_name-hurt.png"
+check_play_frame "$out_dir/screen-$run_name-hurt.png"
 killed=0
 for attempt in $(seq 20); do
     strike
@@ -563,11 +740,16 @@ for attempt in $(seq 20); do
         killed=1
         break
     fi
-    [ "$attempt" -eq 3 ] && screen "nave"
+    if [ "$attempt" -eq 3 ]; then
+        screen "nave"
+        check_play_frame "$out_dir/screen-$run_name-nave.png"
+    fi
     [ "$attempt" -gt 8 ] && hold w 0.3
 done
 [ $killed -eq 1 ] || fail "the guard was not killed"
+sleep 1
 screen "guard-dead"
+check_play_frame "$out_dir/screen-$run_name-guard-dead.png"
 # The level-select code, as a player enters it: the pause menu's "Cheats" (its last row), "Enter
 # cheat code", the code typed and Enter; back out of the pages to the pause menu.
 key Escape
@@ -577,10 +759,11 @@ key Return
 sleep 0.5
 key Return
 sleep 0.5
+screen "code-prompt"
 xdotool type --delay 80 "$(stored_text CheatMenuLevelSelect)"
 key Return
-sleep 0.5
-screen "code-accepted"
+wait_screen_changes "code-accepted" 10 "$out_dir/screen-$run_name-code-prompt.png"
+check_drawn "$out_dir/screen-$run_name-code-accepted.png"
 # The result's "OK" steps back to the cheats page, Escape to the pause menu and Escape to play.
 key Return
 key Escape
@@ -614,4 +797,101 @@ play_act act3 de_c1brokenfront_a bf_obj_officer 2 "$out_dir/screen-$run_name-dif
 echo "Act 3: started from its row in New Game"
 
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
+
+# From the title page shown in the picture: "New", "Training", "Normal", the training's first room
+# on the screen (found by the screen alone).
+start_training_by_screen() {
+    local from=$1
+    key Home
+    key Return
+    wait_screen_changes "new-game" 10 "$from"
+    key Return
+    wait_screen_changes "difficulty" 10 "$out_dir/screen-$run_name-new-game.png"
+    key Return
+    wait_screen_changes "mission" 90 "$out_dir/screen-$run_name-difficulty.png"
+    wait_still "mission" 60
+    screen "mission"
+    check_play_frame "$out_dir/screen-$run_name-mission.png"
+}
+
+# The pause menu's "Quit" ("Resume" above it), "Yes", found by the screen alone: the title page.
+quit_training_by_screen() {
+    key Escape
+    wait_screen_changes "pause" 10 "$out_dir/screen-$run_name-$1.png"
+    key Home
+    key Down
+    key Return
+    sleep 0.5
+    key Return
+    wait_screen_changes "title-again" 60 "$out_dir/screen-$run_name-pause.png"
+    wait_still "title-again" 30
+    screen "title-again"
+}
+
+# ==== 6: a player on a 1280 x 720 screen, no debug codes ====
+# The frameless window covers the screen; the 640 x 480 frame stands in its middle. The mouse turns
+# and tilts the view from the first frames of play, without the window having lost its focus.
+start_x_server 1280 720
+run_name=wide
+start_game
+wait_screen_drawn "setup" 60
+key Return
+wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
+check_drawn "$out_dir/screen-$run_name-title.png"
+start_training_by_screen "$out_dir/screen-$run_name-title.png"
+# Right: she turns right, the scene slides left; left the other way. Forward ("Normal" style):
+# the view tilts up and the scene slides down; back: down, the scene slides up. The turns are read
+# over the walls above her, the tilts at the sides of her.
+check_mouse_look right 300 0 x - 640x140+0+30
+check_mouse_look left -300 0 x + 640x140+0+30
+check_mouse_look up 0 -160 y + 160x300+0+60
+check_mouse_look down 0 160 y - 160x300+0+60
+# She turns with the view and stays where she stands: her place changes less than the walls above
+# her between a capture before a turn and one after it.
+grab "$work/before-turn.png"
+mouse_move 300 0
+wait_still "turned" 20
+grab "$work/after-turn.png"
+for part in her:120x160+260+300 walls:640x140+0+30; do
+    convert "$work/before-turn.png" -crop "${part#*:}" +repage "$work/${part%%:*}-before.png"
+    convert "$work/after-turn.png" -crop "${part#*:}" +repage "$work/${part%%:*}-after.png"
+done
+her_change=$(difference "$work/her-before.png" "$work/her-after.png")
+world_change=$(difference "$work/walls-before.png" "$work/walls-after.png")
+at_least "$world_change" "$her_change" || fail "she did not stay in view as the view turned (her place $her_change, the walls $world_change)"
+# A jump: caught in the air she stands elsewhere on the screen than before and after it.
+wait_still "before-jump" 20
+grab "$out_dir/screen-$run_name-before-jump.png"
+xdotool key space
+sleep 0.25
+grab "$out_dir/screen-$run_name-jump.png"
+wait_still "landed" 20
+grab "$out_dir/screen-$run_name-landed.png"
+in_air=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-jump.png")
+landed=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-landed.png")
+at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.01 }')" ||
+    fail "the jump did not lift her (in the air $in_air, landed $landed)"
+quit_training_by_screen landed
+quit_from_title "$out_dir/screen-$run_name-title-again.png"
+echo "1280 x 720: mouse look right, left, up and down, a jump"
+
+# ==== 7: without the dummy audio driver, no debug output asked for: a quiet terminal ====
+start_x_server 640 480
+run_name=quiet
+game_env=()
+start_game
+wait_screen_drawn "setup" 60
+key Return
+wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
+start_training_by_screen "$out_dir/screen-$run_name-title.png"
+hold w 2
+wait_still "played" 30
+screen "played"
+check_play_frame "$out_dir/screen-$run_name-played.png"
+quit_training_by_screen played
+quit_from_title "$out_dir/screen-$run_name-title-again.png"
+lines=$(wc -l < "$out_dir/$run_name-output.txt")
+[ "$lines" -le 20 ] || fail "the terminal got $lines lines: $(sort "$out_dir/$run_name-output.txt" | uniq -c | sort -rn | head -n 3)"
+grep -q "restart the level music" "$out_dir/$run_name-output.txt" && fail "the music notice reached the terminal"
+echo "Without an audio device: $lines lines on the terminal"
 echo "PASS"
