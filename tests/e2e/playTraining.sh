@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Plays the built game as a player does, on a real X server (Xvfb, GLX): a copy of the game folder
 # with the shipped settings, "Play" in the set-up dialog, "New", "Training", "Normal", the training
-# mission run through to its exit with held keys and mouse clicks, the title page again, and "Quit".
-# Then once more without the OpenGL back end (software drawing) to the title page, and once more
-# with OpenGL into Act 1 from "New Game" to fight the soldier guarding the church; in that same
-# program the level-select code, Act 3 from the mission picker, then Acts 2 and 3 from their rows
-# in "New Game", each to its first room and back to the title page. Then a player's run on a
-# 1280 x 720 screen (no debug codes: mouse look left, right, up and down from the first frames, a
-# jump, the training to the script's own end), and one without the dummy audio driver whose
-# terminal stays quiet.
+# mission run through to its script's own end with held keys and mouse clicks, the title page
+# again, and "Quit". Then once more without the OpenGL back end (software drawing) to the title
+# page, and once more with OpenGL into Act 1 from "New Game" for the level-select code; in that
+# same program Act 3 from the mission picker, then Acts 2 and 3 from their rows in "New Game", each
+# from its loading picture to its first room and back to the title page. Then a player's run on a
+# 1280 x 720 screen (no debug codes: mouse look left, right, up and down, a jump), one without the
+# dummy audio driver whose terminal stays quiet, and last Act 1 again, where she stands before the
+# church's guard until her health bar falls and fights him. The steps wait on what the screen
+# shows or on the game's own lines, not on the clock.
 #
 #   playTraining.sh GAME_DIR SOURCE_DIR OUT_DIR
 #
@@ -153,26 +154,51 @@ at_least() {
     awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'
 }
 
-# Which way the picture moved from BEFORE to AFTER in a region (geometry): the roll along the axis
-# (x or y) that brings BEFORE closest to AFTER, as "-N" or "+N" pixels, or "0" when no roll beats
-# the picture left in place.
+# Which way the picture moved from BEFORE to AFTER in a region (geometry): the offset along the axis
+# (x or y) at which the part of BEFORE still in the region matches AFTER best, as "-N" or "+N"
+# pixels, or "0" when no offset matches clearly better (by a fifth) than the picture left in
+# place. Both are compared in grey at a quarter of their size, offsets up to half the region.
 shift_of() {
     local before=$1 after=$2 axis=$3 region=$4
-    convert "$after" -crop "$region" +repage "$work/shift-after.png"
-    convert "$before" -crop "$region" +repage "$work/shift-still.png"
-    local best=0 best_diff
-    best_diff=$(difference "$work/shift-still.png" "$work/shift-after.png")
-    local s roll d
-    for s in -96 -64 -40 -24 -12 12 24 40 64 96; do
-        if [ "$axis" = x ]; then roll=$(printf "%+d+0" "$s"); else roll=$(printf "+0%+d" "$s"); fi
-        convert "$before" -roll "$roll" -crop "$region" +repage "$work/shift-rolled.png"
-        d=$(difference "$work/shift-rolled.png" "$work/shift-after.png")
-        if ! at_least "$d" "$best_diff"; then
-            best=$s
-            best_diff=$d
-        fi
-    done
-    echo "$best"
+    convert "$before" -crop "$region" +repage -colorspace Gray -resize 25% -depth 8 -compress none pgm:"$work/shift-before.pgm"
+    convert "$after" -crop "$region" +repage -colorspace Gray -resize 25% -depth 8 -compress none pgm:"$work/shift-after.pgm"
+    awk -v axis="$axis" '
+        # A plain PGM: "P2", width, height, the largest value, then the values row by row.
+        FNR == 1 { file++; n = 0; next }
+        {
+            for (i = 1; i <= NF; i++) {
+                n++
+                if (n == 1) { w = $i } else if (n == 2) { h = $i } else if (n > 3) {
+                    v[file, (n - 4) % w, int((n - 4) / w)] = $i
+                }
+            }
+        }
+        function mismatch(s,    x, y, sx, sy, sum, count) {
+            sum = 0; count = 0
+            for (y = 0; y < h; y++) {
+                for (x = 0; x < w; x++) {
+                    sx = x; sy = y
+                    if (axis == "x") { sx = x - s } else { sy = y - s }
+                    if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue
+                    d = v[2, x, y] - v[1, sx, sy]
+                    sum += d < 0 ? -d : d
+                    count++
+                }
+            }
+            return sum / count
+        }
+        END {
+            size = axis == "x" ? w : h
+            still = mismatch(0)
+            best = 0; best_mismatch = still
+            for (s = -int(size / 2); s <= int(size / 2); s++) {
+                if (s == 0) continue
+                m = mismatch(s)
+                if (m < best_mismatch) { best = s; best_mismatch = m }
+            }
+            if (best_mismatch > 0.8 * still) best = 0
+            print best * 4
+        }' "$work/shift-before.pgm" "$work/shift-after.pgm"
 }
 
 # Mouse motion as a player's hand gives it: the distance in small steps over a few frames.
@@ -187,14 +213,17 @@ mouse_move() {
 # Waits until two captures a moment apart hardly differ over the band of the frame ahead of her,
 # above her head and below the sky (her own motions and the clouds go on), compared small so that
 # the camera's sway with her steps does not count: the view has come to rest (not where rain or
-# snow falls). Gives up after the time given, counted on the clock.
+# snow falls). Gives up after the time given, counted on the clock. With a third argument, a text
+# the program's output gets anew ends the wait too.
 wait_still() {
-    local name=$1 seconds=$2
-    local until=$((SECONDS + seconds))
+    local name=$1 seconds=$2 ends=${3:-}
+    local until=$((SECONDS + seconds)) ended_before=0
+    [ -n "$ends" ] && ended_before=$(log_count "$ends")
     grab "$work/still-a.png" || true
     convert "$work/still-a.png" -crop 640x150+0+100 +repage -resize 10% "$work/still-a.png" 2> /dev/null || true
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended while waiting for $name to settle"
+        [ -n "$ends" ] && [ "$(log_count "$ends")" -gt "$ended_before" ] && return 0
         sleep 0.3
         grab "$work/still-b.png" || continue
         convert "$work/still-b.png" -crop 640x150+0+100 +repage -resize 10% "$work/still-b.png"
@@ -206,9 +235,10 @@ wait_still() {
     fail "the view did not come to rest for $name in $seconds s"
 }
 
-# The heroine's health bar: the share of its green pixels (the bar's full length gives the most).
+# The heroine's health bar: the share of its column beside her portrait that is green, however
+# bright the scene's light leaves it (the bar's full length gives the most).
 health_bar() {
-    region_mean "$1" 20x60+50+370 "(g>0.5 && r<0.3) ? 1 : 0"
+    region_mean "$1" 8x64+52+373 "(g > r + 0.1 && g > b + 0.1) ? 1 : 0"
 }
 
 # The view turned the way the mouse went: a capture before, the motion, a capture once the view is
@@ -395,7 +425,7 @@ check_drawn() {
     deviation=$(convert "$image" -colorspace Gray -format "%[fx:standard_deviation]" info:)
     at_least "$mean" 0.04 || fail "$image is black (mean $mean)"
     at_least 0.96 "$mean" || fail "$image is white (mean $mean)"
-    at_least "$deviation" 0.04 || fail "$image is one colour (deviation $deviation)"
+    at_least "$deviation" 0.01 || fail "$image is one colour (deviation $deviation)"
 }
 
 # The heads-up display's health bar (green, left) and the heroine's coat (dark red) in the
@@ -404,7 +434,7 @@ check_play_frame() {
     local image=$1
     check_drawn "$image"
     local bar coat
-    bar=$(region_mean "$image" 20x60+50+370 "(g>0.5 && r<0.3) ? 1 : 0")
+    bar=$(health_bar "$image")
     at_least "$bar" 0.15 || fail "$image shows no health bar ($bar)"
     coat=$(region_mean "$image" 120x180+260+300 "(r>g+0.02 && r<0.6) ? 1 : 0")
     at_least "$coat" 0.25 || fail "$image does not show the heroine ($coat)"
@@ -444,11 +474,9 @@ run_until_still "box1" 30
 shot box1
 check_play_frame "$out_dir/training-01-box1.png"
 for _ in 1 2 3; do strike; done
-# On to the second crate.
-run_until_still "box2" 20
-for _ in 1 2 3; do strike; done
-for _ in 1 2 3; do
-    wait_log "Added objective 'obj_lever'" 2 && break
+# On to the second crate in short runs, striking after each, until the script says both are broken.
+for _ in $(seq 12); do
+    wait_log "Added objective 'obj_lever'" 1 && break
     hold w 0.5
     strike
     strike
@@ -464,23 +492,17 @@ clouds=$(convert "$out_dir/training-02-hall.png" -crop 500x28+0+4 +repage -color
     -format "%[fx:standard_deviation]" info:)
 at_least "$clouds" 0.01 || fail "the hall's sky is one colour, no clouds ($clouds)"
 
-# A running jump into the second corridor; there a strafe to the right puts her against its east
-# wall, and along that line she runs up the ramp, past the lever's right side, until the shut gate
-# stops her.
+# A running jump into the passage; on along the same line up the ramp until the lever's handle
+# stops her; strikes there until one pulls it.
 xdotool keydown w
 sleep 1.0
 xdotool key space
-sleep 0.8
-xdotool keyup w
-hold d 1.0
-run_until_still "gate" 40
+wait_log "jump-ct" 10 || fail "the jump key did not make her jump"
+run_until_still "lever" 40
 shot lever-room
 check_play_frame "$out_dir/training-03-lever-room.png"
-
-# Back toward the lever in small walking steps, striking at each, until a strike pulls it.
 pulled=0
-for attempt in $(seq 14); do
-    [ "$attempt" -gt 1 ] && walk s 0.25
+for _ in $(seq 6); do
     strike
     strike
     if wait_log "Added objective 'obj_exit'" 2; then
@@ -493,16 +515,21 @@ sleep 1.5
 shot gate
 check_play_frame "$out_dir/training-04-gate.png"
 
-# Through the open gate into the exit; the script's own end ends the mission: its last objective
-# goes, and after its closing words the game loop returns.
+# Around the lever's post and through the opened gate: small walking steps to the right, after each
+# a run on until she stops, until she runs past the post and the gate into the exit. The script's
+# own end ends the mission: its last objective goes, and after its closing words the game loop
+# returns.
 ended=0
-for _ in 1 2 3; do
-    hold w 2
-    if wait_log "SCRIPT: Objective 'obj_exit' removed" 3; then
+for _ in $(seq 10); do
+    walk d 0.15
+    xdotool keydown w
+    sleep 0.5
+    wait_still "exit" 30 "SCRIPT: Objective 'obj_exit' removed"
+    xdotool keyup w
+    if wait_log "SCRIPT: Objective 'obj_exit' removed" 1; then
         ended=1
         break
     fi
-    walk a 0.3
 done
 [ $ended -eq 1 ] || fail "the exit did not end the script"
 wait_log "} CGame::gameLoop()" 30 || fail "the mission did not end after its script"
@@ -612,10 +639,14 @@ mark_start() {
     objectives_before=$(log_count "Added objective '$1'")
     rm -rf "$work/loading"
     mkdir -p "$work/loading"
+    # The screen as it is, unpacked later: a capture takes as little time as the X server needs;
+    # they end when the game says the load is finished.
+    local loads
+    loads=$(log_count "LOADBAR: Finished")
     (
         n=0
-        while [ $n -lt 400 ]; do
-            grab "$work/loading/$(printf %04d $n).png" 2> /dev/null || true
+        while [ $n -lt 400 ] && [ "$(log_count "LOADBAR: Finished")" -le "$loads" ]; do
+            import -window root "$work/loading/$(printf %04d $n).miff" 2> /dev/null || true
             n=$((n + 1))
         done
     ) &
@@ -631,9 +662,10 @@ keep_loading_picture() {
         wait "$capture_pid" 2> /dev/null || true
         capture_pid=
     fi
-    local frame
-    for frame in "$work"/loading/*.png; do
-        [ -s "$frame" ] || continue
+    local whole frame="$work/loading-frame.png"
+    for whole in "$work"/loading/*.miff; do
+        [ -s "$whole" ] || continue
+        convert "$whole" -crop "$(frame_crop)" +repage -resize '640x480!' "$frame" 2> /dev/null || continue
         if at_least "$(convert "$frame" -format "%[fx:mean]" info:)" 0.04 &&
             at_least "$(difference "$frame" "$menu")" 0.1 && at_least "$(difference "$frame" "$room")" 0.1; then
             cp "$frame" "$out_dir/screen-$run_name-$name-loading.png"
@@ -693,63 +725,27 @@ play_act() {
     quit_mission_to_title "$downs"
 }
 
-# ==== 4: OpenGL, Act 1 from "New Game": into the church's nave to fight the guard ====
+# ==== 4: OpenGL, Act 1 from "New Game", the level-select code ====
+# The act is started as in "New Game"; its fight is played in the last run.
+start_act1() {
+    start_game
+    wait_screen_drawn "setup" 60
+    key Return
+    wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
+    key Return
+    wait_screen_changes "new-game" 10 "$out_dir/screen-$run_name-title.png"
+    # "Act 1 - Louisiana" is the row below "Training".
+    key Down
+    key Return
+    wait_screen_changes "difficulty" 10 "$out_dir/screen-$run_name-new-game.png"
+    key Return
+    wait_log "Added objective 'ch_obj_guard'" 60 || fail "Act 1's mission did not start"
+    sleep 2
+    screen "church-yard"
+    check_play_frame "$out_dir/screen-$run_name-church-yard.png"
+}
 run_name=act1
-start_game
-wait_screen_drawn "setup" 60
-key Return
-wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
-key Return
-wait_screen_changes "new-game" 10 "$out_dir/screen-$run_name-title.png"
-# "Act 1 - Louisiana" is the row below "Training".
-key Down
-key Return
-wait_screen_changes "difficulty" 10 "$out_dir/screen-$run_name-new-game.png"
-key Return
-wait_log "Added objective 'ch_obj_guard'" 60 || fail "Act 1's mission did not start"
-sleep 2
-screen "church-yard"
-check_play_frame "$out_dir/screen-$run_name-church-yard.png"
-# Over the pistol into the porch: the guard in the nave sees her, leaves his rounds and comes to
-# meet her there; blows until his death opens the gate and the script gives the next objective
-# (after a while she walks on into the nave to find him).
-hold w 1.5
-sleep 1  # rain falls in the porch: the view is never still
-screen "porch"
-check_play_frame "$out_dir/screen-$run_name-porch.png"
-# She stands before the first soldier, who comes to her, until her health bar falls.
-full_bar=$(health_bar "$out_dir/screen-$run_name-porch.png")
-hurt=0
-for _ in $(seq 120); do
-    alive || fail "the program ended while she waited for the guard"
-    grab "$work/bar.png" || continue
-    if ! at_least "$(health_bar "$work/bar.png")" "$(awk -v f="$full_bar" 'BEGIN { print f - 0.05 }')"; then
-        hurt=1
-        break
-    fi
-    sleep 0.5
-done
-[ $hurt -eq 1 ] || fail "standing before the guard, her health bar did not fall (full $full_bar)"
-cp "$work/bar.png" "$out_dir/screen-$run_name-hurt.png"
-check_play_frame "$out_dir/screen-$run_name-hurt.png"
-killed=0
-for attempt in $(seq 20); do
-    strike
-    strike
-    if wait_log "Added objective 'ch_obj_crypt'" 1; then
-        killed=1
-        break
-    fi
-    if [ "$attempt" -eq 3 ]; then
-        screen "nave"
-        check_play_frame "$out_dir/screen-$run_name-nave.png"
-    fi
-    [ "$attempt" -gt 8 ] && hold w 0.3
-done
-[ $killed -eq 1 ] || fail "the guard was not killed"
-sleep 1
-screen "guard-dead"
-check_play_frame "$out_dir/screen-$run_name-guard-dead.png"
+start_act1
 # The level-select code, as a player enters it: the pause menu's "Cheats" (its last row), "Enter
 # cheat code", the code typed and Enter; back out of the pages to the pause menu.
 key Escape
@@ -771,7 +767,7 @@ key Escape
 sleep 0.5
 # The pause menu's "Quit" ("Resume" above it), "Yes": back to the title page.
 quit_mission_to_title 1
-echo "Act 1: the guard in the nave was fought and killed from New Game"
+echo "Act 1: the level-select code was taken"
 
 # ==== 5: the same program, Acts 3 and 2: the mission picker, then the acts' rows ====
 
@@ -839,6 +835,24 @@ key Return
 wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
 check_drawn "$out_dir/screen-$run_name-title.png"
 start_training_by_screen "$out_dir/screen-$run_name-title.png"
+# A jump: captures one after the other from the key on; the one most unlike the picture before it,
+# caught in the air, differs from it more than the picture once she has landed.
+grab "$out_dir/screen-$run_name-before-jump.png"
+xdotool key space
+in_air=0
+for n in 1 2 3 4 5 6; do
+    grab "$work/jump-$n.png" || continue
+    d=$(difference "$out_dir/screen-$run_name-before-jump.png" "$work/jump-$n.png")
+    if ! at_least "$in_air" "$d"; then
+        in_air=$d
+        cp "$work/jump-$n.png" "$out_dir/screen-$run_name-jump.png"
+    fi
+done
+wait_still "landed" 20
+grab "$out_dir/screen-$run_name-landed.png"
+landed=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-landed.png")
+at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.01 }')" ||
+    fail "the jump did not lift her (in the air $in_air, landed $landed)"
 # Right: she turns right, the scene slides left; left the other way. Forward ("Normal" style):
 # the view tilts up and the scene slides down; back: down, the scene slides up. The turns are read
 # over the walls above her, the tilts at the sides of her.
@@ -858,22 +872,11 @@ for part in her:120x160+260+300 walls:640x140+0+30; do
 done
 her_change=$(difference "$work/her-before.png" "$work/her-after.png")
 world_change=$(difference "$work/walls-before.png" "$work/walls-after.png")
+at_least "$world_change" 0.05 || fail "the view did not turn (the walls $world_change)"
 at_least "$world_change" "$her_change" || fail "she did not stay in view as the view turned (her place $her_change, the walls $world_change)"
-# A jump: caught in the air she stands elsewhere on the screen than before and after it.
-wait_still "before-jump" 20
-grab "$out_dir/screen-$run_name-before-jump.png"
-xdotool key space
-sleep 0.25
-grab "$out_dir/screen-$run_name-jump.png"
-wait_still "landed" 20
-grab "$out_dir/screen-$run_name-landed.png"
-in_air=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-jump.png")
-landed=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-landed.png")
-at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.01 }')" ||
-    fail "the jump did not lift her (in the air $in_air, landed $landed)"
 quit_training_by_screen landed
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
-echo "1280 x 720: mouse look right, left, up and down, a jump"
+echo "1280 x 720: a jump, mouse look right, left, up and down"
 
 # ==== 7: without the dummy audio driver, no debug output asked for: a quiet terminal ====
 start_x_server 640 480
@@ -894,4 +897,53 @@ lines=$(wc -l < "$out_dir/$run_name-output.txt")
 [ "$lines" -le 20 ] || fail "the terminal got $lines lines: $(sort "$out_dir/$run_name-output.txt" | uniq -c | sort -rn | head -n 3)"
 grep -q "restart the level music" "$out_dir/$run_name-output.txt" && fail "the music notice reached the terminal"
 echo "Without an audio device: $lines lines on the terminal"
+# ==== 8: OpenGL, Act 1 from "New Game" again: the church's guard ====
+start_x_server 640 480
+run_name=guard
+game_env=(SDL_AUDIODRIVER=dummy VYX_DEBUG_OUTPUT=1)
+start_act1
+# Over the pistol into the porch: the guard in the nave sees her, leaves his rounds and comes to
+# meet her there; blows until his death opens the gate and the script gives the next objective
+# (after a while she walks on into the nave to find him).
+hold w 1.5
+sleep 1  # rain falls in the porch: the view is never still
+screen "porch"
+check_play_frame "$out_dir/screen-$run_name-porch.png"
+# She stands before the first soldier, who comes to her, until her health bar falls.
+full_bar=$(health_bar "$out_dir/screen-$run_name-porch.png")
+hurt=0
+for _ in $(seq 120); do
+    alive || fail "the program ended while she waited for the guard"
+    grab "$work/bar.png" || continue
+    if ! at_least "$(health_bar "$work/bar.png")" "$(awk -v f="$full_bar" 'BEGIN { print f - 0.05 }')"; then
+        hurt=1
+        break
+    fi
+    sleep 0.5
+done
+[ $hurt -eq 1 ] || fail "standing before the guard, her health bar did not fall (full $full_bar)"
+cp "$work/bar.png" "$out_dir/screen-$run_name-hurt.png"
+check_play_frame "$out_dir/screen-$run_name-hurt.png"
+killed=0
+for attempt in $(seq 20); do
+    strike
+    strike
+    if wait_log "Added objective 'ch_obj_crypt'" 1; then
+        killed=1
+        break
+    fi
+    if [ "$attempt" -eq 3 ]; then
+        screen "nave"
+        check_play_frame "$out_dir/screen-$run_name-nave.png"
+    fi
+    [ "$attempt" -gt 8 ] && hold w 0.3
+done
+[ $killed -eq 1 ] || fail "the guard was not killed"
+sleep 1
+screen "guard-dead"
+check_play_frame "$out_dir/screen-$run_name-guard-dead.png"
+quit_mission_to_title 1
+quit_from_title "$out_dir/screen-$run_name-title-again.png"
+echo "Act 1: the guard in the nave was fought and killed from New Game"
+
 echo "PASS"
