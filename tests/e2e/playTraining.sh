@@ -5,10 +5,10 @@
 # again, and "Quit". Then once more without the OpenGL back end (software drawing) to the title
 # page, and once more with OpenGL into Act 1 from "New Game" for the level-select code; in that
 # same program Act 3 from the mission picker, then Acts 2 and 3 from their rows in "New Game", each
-# from its loading picture to its first room and back to the title page. Then a player's run on a
-# 1280 x 720 screen (no debug codes: mouse look left, right, up and down, a jump), one without the
-# dummy audio driver whose terminal stays quiet, and last Act 1 again, where she stands before the
-# church's guard until her health bar falls and fights him. The steps wait on what the screen
+# from its loading picture to its first room and back to the title page. Then a run without the
+# dummy audio driver whose terminal stays quiet, a player's run on a 1280 x 720 screen (no debug
+# codes: a jump, mouse look right, left, up and down), and last Act 1 again, where she stands
+# before the church's guard until her health bar falls and fights him. The steps wait on what the screen
 # shows or on the game's own lines, not on the clock.
 #
 #   playTraining.sh GAME_DIR SOURCE_DIR OUT_DIR
@@ -824,11 +824,32 @@ quit_training_by_screen() {
     screen "title-again"
 }
 
-# ==== 6: a player on a 1280 x 720 screen, no debug codes ====
+# ==== 6: without the dummy audio driver, no debug output asked for: a quiet terminal ====
+start_x_server 640 480
+run_name=quiet
+game_env=()
+start_game
+wait_screen_drawn "setup" 60
+key Return
+wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
+start_training_by_screen "$out_dir/screen-$run_name-title.png"
+hold w 2
+wait_still "played" 30
+screen "played"
+check_play_frame "$out_dir/screen-$run_name-played.png"
+quit_training_by_screen played
+quit_from_title "$out_dir/screen-$run_name-title-again.png"
+lines=$(wc -l < "$out_dir/$run_name-output.txt")
+[ "$lines" -le 20 ] || fail "the terminal got $lines lines: $(sort "$out_dir/$run_name-output.txt" | uniq -c | sort -rn | head -n 3)"
+grep -q "restart the level music" "$out_dir/$run_name-output.txt" && fail "the music notice reached the terminal"
+echo "Without an audio device: $lines lines on the terminal"
+
+# ==== 7: a player on a 1280 x 720 screen, no debug codes ====
 # The frameless window covers the screen; the 640 x 480 frame stands in its middle. The mouse turns
 # and tilts the view from the first frames of play, without the window having lost its focus.
 start_x_server 1280 720
 run_name=wide
+game_env=(SDL_AUDIODRIVER=dummy VYX_DEBUG_OUTPUT=1)
 start_game
 wait_screen_drawn "setup" 60
 key Return
@@ -878,25 +899,6 @@ quit_training_by_screen landed
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
 echo "1280 x 720: a jump, mouse look right, left, up and down"
 
-# ==== 7: without the dummy audio driver, no debug output asked for: a quiet terminal ====
-start_x_server 640 480
-run_name=quiet
-game_env=()
-start_game
-wait_screen_drawn "setup" 60
-key Return
-wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
-start_training_by_screen "$out_dir/screen-$run_name-title.png"
-hold w 2
-wait_still "played" 30
-screen "played"
-check_play_frame "$out_dir/screen-$run_name-played.png"
-quit_training_by_screen played
-quit_from_title "$out_dir/screen-$run_name-title-again.png"
-lines=$(wc -l < "$out_dir/$run_name-output.txt")
-[ "$lines" -le 20 ] || fail "the terminal got $lines lines: $(sort "$out_dir/$run_name-output.txt" | uniq -c | sort -rn | head -n 3)"
-grep -q "restart the level music" "$out_dir/$run_name-output.txt" && fail "the music notice reached the terminal"
-echo "Without an audio device: $lines lines on the terminal"
 # ==== 8: OpenGL, Act 1 from "New Game" again: the church's guard ====
 start_x_server 640 480
 run_name=guard
