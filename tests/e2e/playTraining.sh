@@ -653,21 +653,23 @@ mark_start() {
     capture_pid=$!
 }
 
-# Stops the captures and keeps the first that shows neither the menu page left behind nor the
-# first room: the loading picture.
+# Stops the captures and keeps the first that shows the mission's loading picture: the picture
+# from the game folder, stretched over the frame, is what the capture shows but for the words and
+# the bar over it (another act's picture differs from it more than twice as much).
 keep_loading_picture() {
-    local name=$1 menu=$2 room=$3
+    local name=$1 root=$2
     if [ -n "$capture_pid" ]; then
         kill "$capture_pid" 2> /dev/null || true
         wait "$capture_pid" 2> /dev/null || true
         capture_pid=
     fi
+    convert "$game_dir/art/loadscreen_$root.tif" -flatten -resize '640x480!' "$work/loading-art.png" 2> /dev/null ||
+        fail "$root: no loading picture in the game folder"
     local whole frame="$work/loading-frame.png"
     for whole in "$work"/loading/*.miff; do
         [ -s "$whole" ] || continue
         convert "$whole" -crop "$(frame_crop)" +repage -resize '640x480!' "$frame" 2> /dev/null || continue
-        if at_least "$(convert "$frame" -format "%[fx:mean]" info:)" 0.04 &&
-            at_least "$(difference "$frame" "$menu")" 0.1 && at_least "$(difference "$frame" "$room")" 0.1; then
+        if ! at_least "$(difference "$frame" "$work/loading-art.png")" 0.1; then
             cp "$frame" "$out_dir/screen-$run_name-$name-loading.png"
             return 0
         fi
@@ -676,11 +678,11 @@ keep_loading_picture() {
 }
 
 # A mission being started: its loading picture (a landscape with the place's name) is loaded and
-# drawn while the level loads (captured when the load is slow enough to catch it), the script gives
+# stays on the screen while the level loads, where the captures from the key on catch it; the script gives
 # its first objective, the heroine stands in the first room; a few steps and a look round, the
 # pause menu with the mission's name, and back to the title page (DOWNS rows to "Quit").
 play_act() {
-    local name=$1 root=$2 objective=$3 downs=$4 menu_page=$5
+    local name=$1 root=$2 objective=$3 downs=$4
     for _ in $(seq 120); do
         alive || fail "the program ended while $root started"
         [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] && break
@@ -691,8 +693,7 @@ play_act() {
     wait_log "Added objective '$objective'" 90 $((objectives_before + 1)) || fail "$root's mission did not start"
     sleep 2
     screen "$name-start"
-    # A load quicker than a capture leaves none of the picture; the log still says it was drawn.
-    keep_loading_picture "$name" "$menu_page" "$out_dir/screen-$run_name-$name-start.png" ||
+    keep_loading_picture "$name" "$root" ||
         fail "$root: no capture showed the loading picture"
     echo "$root: the loading picture was caught on the screen"
     check_play_frame "$out_dir/screen-$run_name-$name-start.png"
@@ -781,15 +782,15 @@ screen "mission-picker"
 xdotool type --delay 100 "de"
 mark_start bf_obj_officer
 key Return
-play_act act3-picker de_c1brokenfront_a bf_obj_officer 2 "$out_dir/screen-$run_name-mission-picker.png"
+play_act act3-picker de_c1brokenfront_a bf_obj_officer 2
 echo "Act 3: started from the mission picker"
 
 # Act 2 from its row in "New Game" (the third), then Act 3 from its own (the fourth).
 start_from_new_game 2 gh_obj_officer
-play_act act2 ar_gh_slave gh_obj_officer 2 "$out_dir/screen-$run_name-difficulty-2.png"
+play_act act2 ar_gh_slave gh_obj_officer 2
 echo "Act 2: started from its row in New Game"
 start_from_new_game 3 bf_obj_officer
-play_act act3 de_c1brokenfront_a bf_obj_officer 2 "$out_dir/screen-$run_name-difficulty-3.png"
+play_act act3 de_c1brokenfront_a bf_obj_officer 2
 echo "Act 3: started from its row in New Game"
 
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
@@ -856,24 +857,29 @@ key Return
 wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
 check_drawn "$out_dir/screen-$run_name-title.png"
 start_training_by_screen "$out_dir/screen-$run_name-title.png"
-# A jump: captures one after the other from the key on; the one most unlike the picture before it,
-# caught in the air, differs from it more than the picture once she has landed.
+# A jump: captures one after the other from the key on. The one most unlike the picture before the
+# key, caught in the air, differs from it more than the one most like it after that, once she has
+# landed (left idle, the camera soon starts circling her: the captures do not wait for the view to
+# rest).
 grab "$out_dir/screen-$run_name-before-jump.png"
 xdotool key space
 in_air=0
-for n in 1 2 3 4 5 6; do
-    grab "$work/jump-$n.png" || continue
-    d=$(difference "$out_dir/screen-$run_name-before-jump.png" "$work/jump-$n.png")
+landed=1
+for n in $(seq 10); do
+    grab "$work/jump.png" || continue
+    d=$(difference "$out_dir/screen-$run_name-before-jump.png" "$work/jump.png")
     if ! at_least "$in_air" "$d"; then
         in_air=$d
-        cp "$work/jump-$n.png" "$out_dir/screen-$run_name-jump.png"
+        landed=1
+        cp "$work/jump.png" "$out_dir/screen-$run_name-jump.png"
+    elif ! at_least "$d" "$landed"; then
+        landed=$d
+        cp "$work/jump.png" "$out_dir/screen-$run_name-landed.png"
     fi
 done
-wait_still "landed" 20
-grab "$out_dir/screen-$run_name-landed.png"
-landed=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-landed.png")
-at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.01 }')" ||
+at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.02 }')" ||
     fail "the jump did not lift her (in the air $in_air, landed $landed)"
+echo "the jump: in the air $in_air, landed $landed"
 # Right: she turns right, the scene slides left; left the other way. Forward ("Normal" style):
 # the view tilts up and the scene slides down; back: down, the scene slides up. The turns are read
 # over the walls above her, the tilts at the sides of her.
@@ -895,7 +901,8 @@ her_change=$(difference "$work/her-before.png" "$work/her-after.png")
 world_change=$(difference "$work/walls-before.png" "$work/walls-after.png")
 at_least "$world_change" 0.05 || fail "the view did not turn (the walls $world_change)"
 at_least "$world_change" "$her_change" || fail "she did not stay in view as the view turned (her place $her_change, the walls $world_change)"
-quit_training_by_screen landed
+screen "looked"
+quit_training_by_screen looked
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
 echo "1280 x 720: a jump, mouse look right, left, up and down"
 
