@@ -835,8 +835,7 @@ key Return
 wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
 start_training_by_screen "$out_dir/screen-$run_name-title.png"
 hold w 2
-wait_still "played" 30
-screen "played"
+wait_screen_changes "played" 30 "$out_dir/screen-$run_name-mission.png"
 check_play_frame "$out_dir/screen-$run_name-played.png"
 quit_training_by_screen played
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
