@@ -207,7 +207,12 @@ int32_t CCharacter::steerAlongPath(const bool strafe, const float tolerance) {
     const float stepLength = motion.motionDelta.length();
     motion.motionDelta.zero();
 
+    // The way starts at the feet on the ground: a landing may end the frame a little below it,
+    // outside every room.
     pathRequest.start = position;
+    if (groundHeight != kStaleGroundHeight && pathRequest.start.y < groundHeight) {
+        pathRequest.start.y = groundHeight;
+    }
     if (pathRequest.getNextWaypoint() < 0) {
         if (arrived) {
             return 1;

@@ -484,11 +484,17 @@ TEST(CreatureLookStride, WalksSwingTheLegsWithTheirJointsTogether) {
         EXPECT_GT(leftReach, 0.3f) << base;
         EXPECT_GT(apart, 0.5f) << base << ": the legs step in turn";
     }
-    // The soldier's stand does not step.
+    // The soldier's stand breathes but does not step.
     const SCreatureRigDesc soldier = creaturerig::withGameLook(creaturerig::soldierRig("soldier"), "soldier");
     for (const creaturerig::SStateMotion& m : soldier.motions) {
         if (m.state == 0) {
-            EXPECT_TRUE(m.boneTurns.empty());
+            EXPECT_EQ(m.stride, 0.0f);
+            EXPECT_TRUE(m.rootKeys.empty());
+            for (const auto& [bone, turn] : m.boneTurns) {
+                if (bone == "Bip01 L Thigh" || bone == "Bip01 R Thigh") {
+                    EXPECT_EQ(turn.second, 0.0f) << bone << " frame " << turn.first;
+                }
+            }
         }
     }
 }

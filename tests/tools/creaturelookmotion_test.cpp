@@ -132,26 +132,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SFallCase{"daemite", 32, true}, SFallCase{"daemite", 37, false}, SFallCase{"soldier", 326, true},
                       SFallCase{"argslave", 323, false}));
 
-// A soldier stays in the dying state he fell in: the motion holds the lying pose it ends in, and
-// the test rig's motions end as they always did.
-TEST(LookMotionHold, ASoldiersFallHoldsItsLastPoseAndTheTestRigIsUnchanged) {
+// A dying soldier ends in a dead state lying as his fall left him, which holds him there and lets
+// no other state take him; the test rigs of other classes end their motions as they always did.
+TEST(LookMotionHold, ADyingSoldierEndsInADeadStateLyingAsHeFellAndStaysThere) {
     const SCreatureRigDesc rig = lookedRig("soldier");
     const skeletonwriter::SSkeletonDesc looked = creaturerig::creatureSkeleton(rig);
-    for (const int32_t state : {229, 234, 239, 247, 256}) {
+    for (const int32_t state : {229, 230, 234, 239, 247, 256}) {
         const SStateMotion* const m = motionOf(rig, state);
         ASSERT_NE(m, nullptr) << state;
         const skeletonwriter::SMotionDesc& written = looked.motions.at(static_cast<size_t>(state)).motion;
-        EXPECT_EQ(written.endTransition.targetMotion, state);
-        EXPECT_FLOAT_EQ(written.endTransition.targetFrame, static_cast<float>(m->frames - 1)) << state;
+        const int32_t dead = written.endTransition.targetMotion;
+        EXPECT_TRUE(creaturerig::soldierDead(dead)) << state << " ends in " << dead;
+        EXPECT_EQ(written.endTransition.adoptState, 1) << state;
+        EXPECT_TRUE(written.transitions.empty()) << state << ": nothing leads out of dying";
+        const SStateMotion* const lies = motionOf(rig, dead);
+        ASSERT_NE(lies, nullptr) << dead;
+        const skeletonwriter::SMotionDesc& held = looked.motions.at(static_cast<size_t>(dead)).motion;
+        EXPECT_EQ(held.endTransition.targetMotion, dead);
+        EXPECT_FLOAT_EQ(held.endTransition.targetFrame, static_cast<float>(lies->frames - 1)) << dead;
+        EXPECT_TRUE(held.transitions.empty()) << dead;
         for (const std::string& bone : {std::string("Bip01 Head"), std::string("Bip01 L Hand"), std::string("Bip01 R Foot")}) {
-            const Vec a = placeAt(rig, *m, bone, m->frames - 1);
-            const Vec b = placeAt(rig, *m, bone, m->frames);
+            const Vec fell = placeAt(rig, *m, bone, m->frames);
+            const Vec first = placeAt(rig, *lies, bone, 0);
+            const Vec last = placeAt(rig, *lies, bone, lies->frames);
             for (size_t axis = 0; axis < 3; ++axis) {
-                EXPECT_NEAR(a[axis], b[axis], 1e-5f) << state << " " << bone << ": lies still";
+                EXPECT_NEAR(fell[axis], first[axis], 1e-4f) << state << " " << bone << ": dead as he fell";
+                EXPECT_NEAR(first[axis], last[axis], 1e-5f) << dead << " " << bone << ": lies still";
             }
         }
     }
-    for (const auto& plain : {creaturerig::soldierRig("soldier"), creaturerig::vampireRig(2), creaturerig::maulerRig()}) {
+    for (const auto& plain : {creaturerig::vampireRig(2), creaturerig::maulerRig()}) {
         for (const skeletonwriter::SAnimationDesc& a : creaturerig::creatureSkeleton(plain).motions) {
             EXPECT_EQ(a.motion.endTransition.targetFrame, 0.0f) << a.motion.name;
         }
@@ -290,8 +300,11 @@ TEST(LookMotionArms, TheSoldierRaisesHisArmsToTheGunAndThrowsOverHisHead) {
 
     const SStateMotion* const toss = motionOf(rig, creaturerig::kSoldierThrowState);
     ASSERT_NE(toss, nullptr);
-    ASSERT_EQ(toss->events.size(), 1u);
-    const int32_t release = toss->events[0].first;
+    int32_t release = -1;
+    for (const auto& [frame, code] : toss->events) {
+        release = code == creaturerig::kSoldierReleaseEvent ? frame : release;
+    }
+    ASSERT_GE(release, 0);
     const float head = creaturerig::lookRestPoint(rig, creaturerig::rigBoneIndex(rig, "Bip01 Head"))[1];
     float highest = 0.0f;
     for (int32_t frame = 0; frame < release; ++frame) {
@@ -438,8 +451,8 @@ void writeLook(const TestFolder& folder, const std::string& base) {
 
 class SoldierLookMotionTest : public SoldierFixture {};
 
-// The posed soldier stands at the start of his fall and lies on the ground at its end; the fall
-// then holds him there as the motion plays on.
+// The posed soldier stands at the start of his fall and lies on the ground at its end; his dead
+// state then holds him there as the motion plays on.
 TEST_F(SoldierLookMotionTest, AFallingSoldierEndsLyingOnTheGroundAndStaysThere) {
     writeLook(folder, "soldier");
     resetSkeletonAndModelManagers();
@@ -456,12 +469,20 @@ TEST_F(SoldierLookMotionTest, AFallingSoldierEndsLyingOnTheGroundAndStaysThere) 
     s.motion.advance(&step);
     s.motion.updatePose();
     box = s.motion.getBoundingBox();
-    EXPECT_EQ(s.motion.getCurrentMotion()->state, fall) << "still dying";
+    const int32_t dead = s.motion.getCurrentMotion()->state;
+    EXPECT_TRUE(creaturerig::soldierDead(dead)) << "dead, in " << dead;
     EXPECT_LT(box->max.y, 2.2f) << "lying on the ground";
     EXPECT_GT(box->min.y, -1.0f) << "not sunk into it";
     CVector head;
     s.motion.getBoneAbsolutePosition(head, s.soldierBones[CSoldier::kBoneHead]);
     EXPECT_LT(head.y, 1.2f);
+    step = 1.0f;
+    s.motion.advance(&step);
+    s.motion.updatePose();
+    CVector still;
+    s.motion.getBoneAbsolutePosition(still, s.soldierBones[CSoldier::kBoneHead]);
+    EXPECT_EQ(s.motion.getCurrentMotion()->state, dead);
+    EXPECT_NEAR(still.y, head.y, 1e-3f) << "lies on";
     actors.clear();
 }
 

@@ -562,41 +562,17 @@ bool inside(const int32_t s, const int32_t lo, const int32_t hi) {
     return s >= lo && s <= hi;
 }
 
-// The dying states' falls: on the back when struck from the front, on the face otherwise, and
-// where each comes to rest.
-bool soldierFallsOnBack(const int32_t s) {
-    switch (s) {
-        case 234:
-        case 236:
-        case 238:
-        case 240:
-        case 242:
-        case 243:
-        case 245:
-        case 247:
-        case 252:
-        case 254:
-        case 256:
-            return true;
-        default:
-            return false;
-    }
-}
-
-constexpr int32_t kSoldierDeadOnBack = 259;
-constexpr int32_t kSoldierDeadOnFace = 261;
-
-bool soldierDying(const int32_t s) {
-    // 230 dies by the feeding's own count, 255 and 257 fall through the air until they land.
-    return inside(s, 229, 258) && s != 230 && s != 255 && s != 257;
-}
-
 Beats soldierMotion(const SStateMotion& m) {
     const int32_t s = m.state;
     const int32_t n = m.frames;
-    // Strikes: the strike windows are normalised frames 1..2 (and 3..4 for the doubles).
-    const float first = 1.5f * kSoldierStrikePhaseStep;
-    const float second = 3.5f * kSoldierStrikePhaseStep;
+    // Strikes peak in the middle of their windows: normalised frames 1..2 (and 3..4 for the doubles).
+    const auto middle = [&m](const size_t window) {
+        const size_t at = 2 * window;
+        return m.phases.size() > at + 1 ? 0.5f * static_cast<float>(m.phases[at] + m.phases[at + 1])
+                                        : (1.5f + 2.0f * static_cast<float>(window)) * kSoldierStrikePhaseStep;
+    };
+    const float first = middle(0);
+    const float second = middle(1);
     switch (s) {
         case 128:
             return strikes(n, {{first, 'L', true}});
@@ -765,8 +741,10 @@ Beats soldierMotion(const SStateMotion& m) {
     if (s == 230) {
         const SLookPose shake = with(SLookPose{}, {{J::chest, -0.3f}, {J::head, -0.5f}, {J::leftArm, -0.6f},
                                                    {J::rightArm, -0.5f}, {J::leftElbow, -1.0f}});
-        return over(n, {{0.0f, SLookPose{}}, {0.25f, shake}, {0.5f, kneeling(0.3f)}, {0.75f, with(kneeling(0.6f), {{J::chest, -0.2f}})},
-                        {1.0f, kneeling(1.0f)}});
+        // Drained to the knees, then over on the face as his dead lies.
+        const SLookPose down = lying(soldierLiesOnBack(s), soldierLyingVariant(s));
+        return over(n, {{0.0f, SLookPose{}}, {0.25f, shake}, {0.5f, kneeling(0.3f)}, {0.7f, kneeling(1.0f)},
+                        {0.95f, down}, {1.0f, down}});
     }
     if (s == 255 || s == 257) {
         const SLookPose flail = pose({{J::leftArm, -2.6f}, {J::rightArm, -2.2f}, {J::leftLeg, -0.6f},
@@ -777,15 +755,124 @@ Beats soldierMotion(const SStateMotion& m) {
     }
     if (s == 231 || s == 232 || s == 229 || s == 267 || inside(s, 248, 251) || s == 253) {
         // Crumpling forward where the soldier stands (or lies).
-        Beats beats = fall(n, false, s % 3);
+        Beats beats = fall(n, soldierLiesOnBack(s), soldierLyingVariant(s));
         beats.insert(beats.begin() + 1, {0.15f * static_cast<float>(n), kneeling(0.4f)});
         return beats;
     }
     if (soldierDying(s)) {
-        return fall(n, soldierFallsOnBack(s), s % 3);
+        return fall(n, soldierLiesOnBack(s), soldierLyingVariant(s));
     }
-    if (inside(s, 259, 284)) {
-        return held(n, lying(s == kSoldierDeadOnBack || (s != kSoldierDeadOnFace && s % 2 == 0), s % 3));
+    if (soldierDead(s)) {
+        return held(n, lying(soldierLiesOnBack(s), soldierLyingVariant(s)));
+    }
+    // Standing: the idles breathe, the fidgets stretch, look about, rub the neck, shift the weight
+    // and look at the watch; a daemite's host twitches in its grip.
+    const SLookPose breath = pose({{J::chest, -0.05f}, {J::head, 0.04f}, {J::leftArm, 0.04f}, {J::rightArm, 0.04f},
+                                   {J::leftElbow, -0.06f}, {J::rightElbow, -0.06f}},
+                                  0.0f, 0.03f);
+    if (s == 0 || s == 1 || s == kSoldierHostStandState || s == kSoldierHostLimpState) {
+        const SLookPose stand = s == kSoldierHostLimpState ? pose({{J::leftKnee, 0.35f}, {J::leftLeg, -0.1f}}, 0.0f, -0.08f)
+                                                           : SLookPose{};
+        return over(n, {{0.0f, stand}, {0.5f, with(breath, {{J::leftKnee, stand.turns[slot(J::leftKnee)]},
+                                                            {J::leftLeg, stand.turns[slot(J::leftLeg)]}})},
+                        {1.0f, stand}});
+    }
+    const auto fidget = [n](const SLookPose& p) {
+        return over(n, {{0.0f, SLookPose{}}, {0.3f, p}, {0.7f, p}, {1.0f, SLookPose{}}});
+    };
+    switch (s) {
+        case 26:
+            return over(n, {{0.0f, SLookPose{}}, {0.3f, pose({{J::head, -0.4f}, {J::chest, 0.2f}})},
+                            {0.6f, pose({{J::head, 0.3f}, {J::chest, -0.1f}})}, {1.0f, SLookPose{}}});
+        case 27:
+            return over(n, {{0.0f, SLookPose{}}, {0.3f, pose({{J::leftArm, -0.8f}, {J::leftElbow, -1.0f}})},
+                            {0.6f, pose({{J::rightArm, -0.8f}, {J::rightElbow, -1.0f}})}, {1.0f, SLookPose{}}});
+        case 28:
+            return fidget(pose({{J::spine, 0.4f}, {J::head, 0.3f}, {J::leftKnee, 0.3f}, {J::rightKnee, 0.3f}}, 0.0f, -0.2f));
+        case 32:
+            return over(n, {{0.0f, SLookPose{}}, {0.35f, pose({{J::head, 0.35f}, {J::chest, 0.1f}})},
+                            {0.7f, pose({{J::head, -0.25f}})}, {1.0f, SLookPose{}}});
+        case 33:
+            return fidget(with(crouch(0.4f), {{J::head, -0.25f}}));
+        case 299:
+            return fidget(pose({{J::leftArm, -2.8f}, {J::rightArm, -2.8f}, {J::leftElbow, -0.3f}, {J::rightElbow, -0.3f},
+                                {J::chest, -0.2f}, {J::head, -0.2f}}));
+        case 305:
+            return fidget(pose({{J::head, 0.5f}, {J::chest, 0.15f}}));
+        case 306:
+            return fidget(pose({{J::rightArm, -2.3f}, {J::rightElbow, -2.0f}, {J::head, 0.3f}}));
+        case 309:
+            return over(n, {{0.0f, SLookPose{}}, {0.3f, pose({{J::leftKnee, 0.4f}, {J::leftLeg, -0.1f}}, 0.0f, -0.08f)},
+                            {0.7f, pose({{J::rightKnee, 0.4f}, {J::rightLeg, -0.1f}}, 0.0f, -0.08f)}, {1.0f, SLookPose{}}});
+        case 311:
+            return fidget(pose({{J::leftArm, -1.2f}, {J::leftElbow, -1.4f}, {J::head, 0.45f}}));
+        default:
+            break;
+    }
+    // A counter from behind: the elbow driven back.
+    if (s == 60) {
+        return over(n, {{0.0f, SLookPose{}}, {0.3f, pose({{J::rightArm, -0.5f}, {J::rightElbow, -1.4f}})},
+                        {0.5f, pose({{J::rightArm, 1.0f}, {J::rightElbow, -0.3f}, {J::chest, -0.2f}})}, {1.0f, SLookPose{}}});
+    }
+    // Dodge rolls: down and tucked while the root carries him aside, up again; the crouched
+    // shuffles step aside in the crouch.
+    if (s == 63 || s == 64 || s == 105 || s == 106) {
+        const SLookPose tuck = with(crouch(0.9f), {{J::leftArm, -0.9f}, {J::rightArm, -0.9f}, {J::leftElbow, -1.4f},
+                                                   {J::rightElbow, -1.4f}, {J::head, 0.4f}});
+        return over(n, {{0.0f, SLookPose{}}, {0.2f, crouch(0.6f)}, {0.5f, tuck}, {0.8f, crouch(0.5f)}, {1.0f, SLookPose{}}});
+    }
+    if (inside(s, 107, 110)) {
+        const SLookPose low = crouch(0.8f);
+        return over(n, {{0.0f, low}, {0.5f, with(low, {{J::leftLeg, -0.3f}, {J::leftKnee, -0.3f}, {J::rightKnee, 0.2f}})},
+                        {1.0f, low}});
+    }
+    // Falling, and landing in the knees.
+    if (s == 95) {
+        const SLookPose flail = pose({{J::leftArm, -1.8f}, {J::rightArm, -1.4f}, {J::leftKnee, 0.6f}, {J::head, -0.2f}});
+        return writhe(n, flail, pose({{J::leftArm, -1.3f}, {J::rightArm, -1.9f}, {J::rightKnee, 0.6f}, {J::head, -0.1f}}));
+    }
+    if (s == 96) {
+        return over(n, {{0.0f, crouch(0.7f)}, {0.4f, crouch(0.8f)}, {1.0f, SLookPose{}}});
+    }
+    // The jet: the spring into the air, the landing, the reload in flight.
+    const SLookPose hover = pose({{J::leftKnee, 0.4f}, {J::rightKnee, 0.6f}, {J::leftLeg, -0.2f}});
+    if (s == kSoldierTakeOffState) {
+        return over(n, {{0.0f, SLookPose{}}, {0.4f, crouch(0.5f)}, {0.8f, aiming(hover)}, {1.0f, aiming(hover)}});
+    }
+    if (s == kSoldierJetsOffState) {
+        return over(n, {{0.0f, aiming(hover)}, {0.5f, crouch(0.6f)}, {1.0f, SLookPose{}}});
+    }
+    if (s == 113) {
+        return reloading(n, hover);
+    }
+    // The stalker's drop, and the knife drawn from the left boot or put back.
+    const SLookPose toBoot = pose({{J::spine, 0.5f}, {J::chest, 0.3f}, {J::head, -0.2f}, {J::leftKnee, 0.7f},
+                                   {J::rightKnee, 0.3f}, {J::leftLeg, -0.3f}, {J::leftArm, 0.1f}, {J::leftElbow, -0.3f}},
+                                  0.0f, -0.4f);
+    const SLookPose knifeUp = pose({{J::leftArm, -0.8f}, {J::leftElbow, -1.0f}});
+    if (s == 181) {
+        return over(n, {{0.0f, SLookPose{}}, {0.5f, with(toBoot, {{J::leftArm, -0.6f}})}, {1.0f, SLookPose{}}});
+    }
+    if (s == 182 || s == 184) {
+        return over(n, {{0.0f, SLookPose{}}, {0.4f, toBoot}, {0.75f, knifeUp}, {1.0f, SLookPose{}}});
+    }
+    if (s == 183 || s == 185) {
+        return over(n, {{0.0f, SLookPose{}}, {0.25f, knifeUp}, {0.6f, toBoot}, {1.0f, SLookPose{}}});
+    }
+    // A daemite latched on: the soldier fights it, hunches as it feeds, and is thrown back as it
+    // bursts out.
+    if (s == 332) {
+        return writhe(n, pose({{J::leftArm, -2.0f}, {J::rightArm, -1.2f}, {J::head, -0.4f}}),
+                      pose({{J::leftArm, -1.2f}, {J::rightArm, -2.2f}, {J::head, 0.3f}}));
+    }
+    if (s == 335) {
+        const SLookPose hunch = pose({{J::spine, 0.5f}, {J::chest, 0.4f}, {J::head, 0.4f}, {J::leftArm, -0.5f},
+                                      {J::rightArm, -0.5f}, {J::leftKnee, 0.4f}, {J::rightKnee, 0.4f}},
+                                     0.0f, -0.3f);
+        return writhe(n, hunch, with(hunch, {{J::chest, -0.3f}, {J::head, -0.5f}}));
+    }
+    if (s == 336) {
+        return flinch(n, true, 1.8f);
     }
     // Being fed on: afraid, held standing, drained on the ground.
     if (s == 312) {
@@ -1516,10 +1603,6 @@ void addLookMotions(SCreatureRigDesc& rig) {
             continue;
         }
         writeMotion(body, m, beats);
-        // A soldier stays in the dying state he fell in (the class reads it so): he lies on.
-        if (isSoldierLook(rig.look) && soldierDying(m.state) && m.endState < 0 && m.frames > 1) {
-            m.endTargetFrame = static_cast<float>(m.frames - 1);
-        }
     }
 }
 

@@ -98,6 +98,18 @@ SStateMotion namedMotion(const char* const name, const int32_t state) {
     return m;
 }
 
+// The state's own motion in the rig, made when it has none yet.
+SStateMotion& motionFor(SCreatureRigDesc& rig, const int32_t state) {
+    const auto own = std::find_if(rig.motions.begin(), rig.motions.end(),
+                                  [state](const SStateMotion& m) { return m.state == state; });
+    if (own != rig.motions.end()) {
+        return *own;
+    }
+    SStateMotion& m = rig.motions.emplace_back();
+    m.state = state;
+    return m;
+}
+
 SBoneKey key(const char* const bone, const int32_t frame, const std::array<float, 3>& at) {
     SBoneKey k;
     k.bone = bone;
@@ -107,6 +119,53 @@ SBoneKey key(const char* const bone, const int32_t frame, const std::array<float
 }
 
 }  // namespace
+
+bool soldierDying(const int32_t state) {
+    return state >= 229 && state <= 258 && state != 255 && state != 257;
+}
+
+bool soldierDead(const int32_t state) {
+    return state == 259 || (state >= 261 && state <= 284);
+}
+
+bool soldierLiesOnBack(const int32_t state) {
+    if (soldierDead(state)) {
+        return state == 259 || (state != 261 && state % 2 == 0);
+    }
+    // Struck from the front the soldier falls on his back, else on his face.
+    switch (state) {
+        case 234:
+        case 236:
+        case 238:
+        case 240:
+        case 242:
+        case 243:
+        case 245:
+        case 247:
+        case 252:
+        case 254:
+        case 256:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int32_t soldierLyingVariant(const int32_t state) {
+    return state % 3;
+}
+
+int32_t soldierDeadStateOf(const int32_t dying) {
+    // The dead that no other way leads to, first those lying as the death ends.
+    for (int32_t dead = 259; dead <= 284; ++dead) {
+        const bool ownWay = (dead >= 262 && dead <= 265) || dead == 267 || (dead >= 269 && dead <= 271);
+        if (soldierDead(dead) && !ownWay && soldierLiesOnBack(dead) == soldierLiesOnBack(dying) &&
+            soldierLyingVariant(dead) == soldierLyingVariant(dying)) {
+            return dead;
+        }
+    }
+    return soldierLiesOnBack(dying) ? 259 : 261;
+}
 
 SCreatureRigDesc soldierRig(const std::string& base) {
     SCreatureRigDesc rig;
@@ -133,16 +192,21 @@ SCreatureRigDesc soldierRig(const std::string& base) {
         m.phases = {kSoldierFallPhaseFrames[0], kSoldierFallPhaseFrames[1]};
         rig.motions.push_back(m);
     }
-    // The strikes, with phase marks for their strike windows.
+    // The strikes, with phase marks for their strike windows, a lunge into the first and the way
+    // back to thinking at their end.
     for (int32_t strike = 128; strike <= 165; ++strike) {
-        if (strike > 145 && strike < 157) {
+        if ((strike > 145 && strike < 157) || strike == kSoldierHostThrowState) {
             continue;
         }
         SStateMotion m;
         m.state = strike;
+        m.frames = kSoldierStrikeFrames;
         for (int32_t k = 1; k * kSoldierStrikePhaseStep < m.frames; ++k) {
             m.phases.push_back(k * kSoldierStrikePhaseStep);
         }
+        addLunge(m, kSoldierStrikeLunge);
+        m.endState = strike < 157 ? kSoldierReadyState : (strike == 165 ? kSoldierHostLimpState : kSoldierHostStandState);
+        m.adoptAtEnd = true;
         rig.motions.push_back(m);
     }
     SStateMotion panicKick;
@@ -162,19 +226,40 @@ SCreatureRigDesc soldierRig(const std::string& base) {
     rig.motions.push_back(jetsOff);
     SStateMotion toss;
     toss.state = kSoldierThrowState;
-    toss.events = {{kSoldierReleaseFrame, kSoldierReleaseEvent}};
+    toss.events = {{kSoldierPullFrame, kSoldierPullEvent}, {kSoldierReleaseFrame, kSoldierReleaseEvent}};
     toss.endState = kSoldierReadyState;
     toss.adoptAtEnd = true;
     rig.motions.push_back(toss);
     for (const SSoldierHandOver& over : kSoldierHandOvers) {
-        SStateMotion m;
-        m.state = over.state;
+        SStateMotion& m = motionFor(rig, over.state);
         m.endState = over.next;
         m.adoptAtEnd = true;
         if (over.event != 0) {
             m.events = {{m.frames - 1, over.event}};
         }
-        rig.motions.push_back(m);
+        if (over.state == kSoldierHostThrowState) {
+            m.events = {{kSoldierReleaseFrame, kSoldierReleaseEvent}};
+        }
+    }
+    // The pick-ups take the gun when the hand is down, then back to thinking.
+    for (const auto& [state, next] : {std::pair<int32_t, int32_t>{180, kSoldierReadyState}, {186, kSoldierHostStandState}}) {
+        SStateMotion& pickUp = motionFor(rig, state);
+        pickUp.frames = kSoldierPickUpFrames;
+        pickUp.events = {{kSoldierPickUpFrame, kSoldierPickUpEvent}};
+        pickUp.endState = next;
+        pickUp.adoptAtEnd = true;
+    }
+    // The rolls and shuffles take their time.
+    for (const int32_t dodge : {63, 64, 105, 106, 107, 108, 109, 110}) {
+        motionFor(rig, dodge).frames = kSoldierDodgeFrames;
+    }
+    // The idles breathe slowly.
+    for (const int32_t idle : {0, kSoldierReadyState, kSoldierHostStandState, kSoldierHostLimpState}) {
+        motionFor(rig, idle).frames = kSoldierIdleFrames;
+    }
+    // The fidgets, the search's looks and a host's twitches take their time.
+    for (const int32_t fidget : {26, 27, 28, 32, 33, 299, 305, 306, 309, 311}) {
+        motionFor(rig, fidget).frames = kSoldierFidgetFrames;
     }
     const struct {
         const char* name;
@@ -229,6 +314,20 @@ SCreatureRigDesc soldierRig(const std::string& base) {
         latched.frames = kSoldierInfestFrames;
         latched.stride = kSoldierInfestStride;
         rig.motions.push_back(latched);
+    }
+    // The dying end in their dead, which hold; neither is left for another state.
+    for (int32_t state = 229; state <= 284; ++state) {
+        if (!soldierDying(state) && !soldierDead(state)) {
+            continue;
+        }
+        SStateMotion& m = motionFor(rig, state);
+        m.locked = true;
+        if (soldierDying(state)) {
+            m.endState = soldierDeadStateOf(state);
+            m.adoptAtEnd = true;
+        } else {
+            m.endTargetFrame = static_cast<float>(m.frames - 1);
+        }
     }
     return rig;
 }

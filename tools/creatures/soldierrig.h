@@ -10,7 +10,8 @@
 // state 1, a walk with footsteps and four falls with phase marks, then the named motions after the
 // state motions: the nine run motions (west, south, east of the pistol, rifle and fast runs, in the
 // states of those runs), the three mount motions and the three motions the hand points are measured
-// from, whose bones move (below), and the stalker's "dropitem". Motions are jumped to: no transition table.
+// from, whose bones move (below), and the stalker's "dropitem". Motions are jumped to: no transition
+// table (a playable rig adds one), and none out of the dying and the dead.
 namespace creaturerig {
 
 constexpr int32_t kSoldierStateCount = 337;
@@ -37,20 +38,40 @@ constexpr int32_t kSoldierDropItemState = 181;
 // at the second.
 constexpr int32_t kSoldierFallPhaseFrames[2] = {3, 6};
 
-// The strike states (128-145, 157-165 and the panic kick 329) run ten frames with a phase mark every
-// kSoldierStrikePhaseStep frames: their normalised frame is k at frame k x kSoldierStrikePhaseStep.
-constexpr int32_t kSoldierStrikePhaseStep = 2;
-// The throw state 155 raises the grenade release signal at this frame of its ten.
+// The strike states (128-145, 157-165) run kSoldierStrikeFrames with a phase mark every
+// kSoldierStrikePhaseStep frames (the panic kick 329 ten frames, a mark every two): their
+// normalised frame is k at frame k x kSoldierStrikePhaseStep. The soldier lunges
+// kSoldierStrikeLunge forward over the first strike window (addLunge), so that a blow struck from
+// as far as the class strikes from lands; at the end he is back to thinking in the ready stand (a
+// daemite's host in his own stand, 24, or 25 when he limps).
+constexpr int32_t kSoldierStrikeFrames = 20;
+constexpr int32_t kSoldierStrikePhaseStep = 4;
+constexpr float kSoldierStrikeLunge = 4.0f;
+constexpr int32_t kSoldierHostStandState = 24;
+constexpr int32_t kSoldierHostLimpState = 25;
+// The throw state 155 raises the grenade release signal at this frame of its ten, after the pull
+// that puts the grenade in the hand; the host's throw 159 the release at the same frame.
 constexpr int32_t kSoldierThrowState = 155;
+constexpr int32_t kSoldierHostThrowState = 159;
 constexpr int32_t kSoldierReleaseFrame = 6;
 constexpr int32_t kSoldierReleaseEvent = 12;
+constexpr int32_t kSoldierPullFrame = 1;
+constexpr int32_t kSoldierPullEvent = 2010;
+// The pick-ups (180, and 186 for a host) raise the pick-up signal when the hand is down.
+constexpr int32_t kSoldierPickUpFrames = 20;
+constexpr int32_t kSoldierPickUpFrame = 10;
+constexpr int32_t kSoldierPickUpEvent = 2;
 
 // The motions that hand over to another state at their end, as the soldier's handler neither
-// thinks nor chooses in them: the first aims (146-148) go over into their shots, the shots (149,
-// 150, 166, 168) into the waiting aims, the throws (155, 159) and the reloads
-// (175-177) into the ready stand, the crouched reloads (178, 179) into the crouch, the reload in
-// flight (113) into the hover; the knife's draw (182, 184) and sheathe (183, 185)
-// raise their signal at the last frame and end in the ready stand.
+// thinks nor chooses in them: the first aims (146-148, 170, 171) go over into their shots, the
+// shots (149, 150, 166, 168) into the waiting aims, the crouched shots (172-174) into the crouch;
+// a guard (36, 40, ... 56) into its pair of guard motions, which the handler alternates until it
+// leaves through the lead state (37, 41, ... 57) back to the stand; the throws, the reloads, the
+// pick-ups, the stalker's drop, the counters and the resistance to the harpoon, the dodge rolls,
+// the landings and every hit reaction back to the ready stand (the crouched ones to the crouch,
+// those in flight to the hover, a host's to his stand); a knock-down (213, 217, 221, 225) into its
+// down state, where the handler chooses the get-up, and the get-ups back to the stand. The knife's
+// draw (182, 184) and sheathe (183, 185) raise their signal at the last frame.
 constexpr int32_t kSoldierKnifeDrawnEvent = 2011;
 constexpr int32_t kSoldierKnifeSheathedEvent = 2012;
 struct SSoldierHandOver {
@@ -58,18 +79,61 @@ struct SSoldierHandOver {
     int32_t next;
     int32_t event;  // 0: none
 };
+constexpr int32_t kSoldierHoverState = 114;
 constexpr SSoldierHandOver kSoldierHandOvers[] = {
-    {146, 149, 0}, {147, 150, 0}, {148, 151, 0},
-    {149, 152, 0}, {150, 153, 0}, {166, 167, 0}, {168, 169, 0}, {159, kSoldierReadyState, 0},
+    {146, 149, 0}, {147, 150, 0}, {148, 151, 0}, {149, 152, 0}, {150, 153, 0}, {166, 167, 0}, {168, 169, 0},
+    {170, 168, 0}, {171, 166, 0}, {172, kSoldierCrouchState, 0}, {173, 30, 0}, {174, 30, 0},
+    {kSoldierHostThrowState, kSoldierHostStandState, 0},
     {175, kSoldierReadyState, 0}, {176, kSoldierReadyState, 0}, {177, kSoldierReadyState, 0},
-    {178, kSoldierCrouchState, 0}, {179, kSoldierCrouchState, 0}, {113, 114, 0},
+    {178, kSoldierCrouchState, 0}, {179, 30, 0}, {113, kSoldierHoverState, 0},
     {182, kSoldierReadyState, kSoldierKnifeDrawnEvent}, {184, kSoldierReadyState, kSoldierKnifeDrawnEvent},
-    {183, kSoldierReadyState, kSoldierKnifeSheathedEvent}, {185, kSoldierReadyState, kSoldierKnifeSheathedEvent}};
+    {183, kSoldierReadyState, kSoldierKnifeSheathedEvent}, {185, kSoldierReadyState, kSoldierKnifeSheathedEvent},
+    {36, 38, 0}, {40, 42, 0}, {44, 46, 0}, {48, 50, 0}, {52, 54, 0}, {56, 58, 0},
+    {37, kSoldierReadyState, 0}, {41, kSoldierReadyState, 0}, {45, kSoldierReadyState, 0},
+    {49, kSoldierReadyState, 0}, {53, kSoldierReadyState, 0}, {57, kSoldierReadyState, 0},
+    {60, kSoldierReadyState, 0}, {61, kSoldierReadyState, 0}, {62, kSoldierReadyState, 0},
+    {63, kSoldierReadyState, 0}, {64, kSoldierReadyState, 0}, {105, kSoldierHostStandState, 0},
+    {106, kSoldierHostStandState, 0}, {107, kSoldierCrouchState, 0}, {108, kSoldierCrouchState, 0},
+    {109, 30, 0}, {110, 30, 0}, {94, kSoldierReadyState, 0}, {96, kSoldierReadyState, 0},
+    {124, kSoldierHoverState, 0}, {125, kSoldierHoverState, 0}, {126, kSoldierHoverState, 0},
+    {127, kSoldierHoverState, 0}, {181, kSoldierReadyState, 0},
+    {187, kSoldierReadyState, 0}, {188, kSoldierReadyState, 0}, {189, kSoldierReadyState, 0},
+    {190, kSoldierReadyState, 0}, {191, kSoldierReadyState, 0}, {192, kSoldierReadyState, 0},
+    {193, kSoldierReadyState, 0}, {194, kSoldierReadyState, 0}, {195, kSoldierReadyState, 0},
+    {196, kSoldierReadyState, 0}, {197, kSoldierReadyState, 0}, {198, kSoldierReadyState, 0},
+    {199, kSoldierReadyState, 0}, {200, kSoldierReadyState, 0}, {201, kSoldierReadyState, 0},
+    {202, kSoldierReadyState, 0}, {203, kSoldierReadyState, 0}, {204, kSoldierReadyState, 0},
+    {205, kSoldierReadyState, 0}, {206, kSoldierReadyState, 0}, {207, kSoldierCrouchState, 0},
+    {208, kSoldierCrouchState, 0}, {209, kSoldierReadyState, 0}, {210, kSoldierReadyState, 0},
+    {211, kSoldierReadyState, 0}, {212, kSoldierReadyState, 0}, {312, kSoldierReadyState, 0},
+    {213, 214, 0}, {217, 218, 0}, {221, 222, 0}, {225, 226, 0},
+    {215, kSoldierReadyState, 0}, {216, kSoldierReadyState, 0}, {219, kSoldierReadyState, 0},
+    {220, kSoldierReadyState, 0}, {223, kSoldierReadyState, 0}, {224, kSoldierReadyState, 0},
+    {227, kSoldierReadyState, 0}, {228, kSoldierReadyState, 0}};
+
+// The dodge rolls (63, 64; a host's 105, 106) and the crouched shuffles (107-110) run this long.
+constexpr int32_t kSoldierDodgeFrames = 20;
+// The idles (0, 1, the host's 24 and 25) breathe over this many frames; the fidgets play longer
+// than the plain ten.
+constexpr int32_t kSoldierIdleFrames = 45;
+constexpr int32_t kSoldierFidgetFrames = 40;
+
+// The dying states (229-258 but the falls through the air, 255 and 257) end in a dead state (259,
+// 261-284) that lies as they end; neither a dying nor a dead motion is left for another state
+// but its own end (the falls through the air for their landings), and the dead hold their last
+// frame.
+bool soldierDying(int32_t state);
+bool soldierDead(int32_t state);
+// Whether the dying or dead state lies on its back (else on its face), and the way its arms and
+// legs lie (0..2).
+bool soldierLiesOnBack(int32_t state);
+int32_t soldierLyingVariant(int32_t state);
+// The dead state a dying state ends in.
+int32_t soldierDeadStateOf(int32_t dying);
 
 // The jet's take-off (ten frames) ends in the hover, its jets-off in the ready stand.
 constexpr int32_t kSoldierTakeOffState = 111;
 constexpr int32_t kSoldierJetsOffState = 112;
-constexpr int32_t kSoldierHoverState = 114;
 
 // "throwgrenade" is 60 frames long; its left hand reaches this point at frame 58 only.
 constexpr int32_t kSoldierThrowFrames = 60;

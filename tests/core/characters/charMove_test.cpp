@@ -474,6 +474,17 @@ TEST_F(CharacterMove, SteeringWithoutARouteMarksTheRequest) {
     EXPECT_EQ(mover->pathRequest.lastResult, -1);
 }
 
+TEST_F(CharacterMove, AWayFromALandingThatEndedBelowTheFloorStartsOnTheFloor) {
+    // The landing frame left the feet under the floor, outside the room; the goal is in plain
+    // sight inside it.
+    auto mover = makeMover(CVector{10.0f, -0.1f, 10.0f});
+    mover->turnRate = 1.0f;
+    mover->groundHeight = 0.001f;
+    mover->pathRequest.destination.set(10.0f, 0.0f, 20.0f);
+    EXPECT_EQ(mover->steerAlongPath(false, 0.5f), 0);
+    EXPECT_NEAR(mover->pathRequest.nextWaypoint.z, 20.0f, 1e-4f) << "straight to the goal";
+}
+
 TEST_F(CharacterMove, TurnsInPlaceThenWalksAlongThePath) {
     // Facing away from the goal.
     auto mover = makeMover(CVector{10.0f, 0.0f, 10.0f}, kPi);

@@ -17,8 +17,8 @@ namespace {
 using S = CSoldier;
 
 constexpr float kFrame = 1.0f / 30.0f;
-// A motion of the scene's soldier rig that raises the pick-up signal at its fifth frame.
-constexpr int32_t kPickUpState = 170;
+// The soldier rig's pick-up, which raises the pick-up signal once the hand is down.
+constexpr int32_t kPickUpState = 180;
 
 // Two soldiers, A and B, and a heroine stand-in in a mission over two rooms of path cells; the
 // soldiers patrol "pt*" (one point in each room). Each frame every actor runs its process, then
@@ -28,12 +28,7 @@ class SoldierGoalsSceneTest : public SoldierGoalsFixture {
 protected:
     void SetUp() override {
         SoldierGoalsFixture::SetUp();
-        creaturerig::SCreatureRigDesc rig = creaturerig::soldierRig();
-        creaturerig::SStateMotion pickUp;
-        pickUp.state = kPickUpState;
-        pickUp.events = {{5, 2}};
-        rig.motions.push_back(pickUp);
-        writeSoldierModel("soldier", rig);
+        writeSoldierModel("soldier", creaturerig::soldierRig());
         ASSERT_TRUE(writePlayableSamples(folder, {"soldier-alert-a-01", "soldier-hurtresponse-a-01",
                                                   "soldier-panicresponse-a-01", "soldier-panic-a-01"}));
         loadSampleTable("samplelist.txt");
@@ -211,7 +206,7 @@ TEST_F(SoldierGoalsSceneTest, PatrolAlertChaseFirePickUpTossAndFlee) {
     posed[b] = kPickUpState;
     step();
     posed.clear();
-    for (int32_t i = 0; i < 10 && getHeldWeapon(b) == nullptr; ++i) {
+    for (int32_t i = 0; i < 2 * creaturerig::kSoldierPickUpFrame && getHeldWeapon(b) == nullptr; ++i) {
         b->process(kFrame);
     }
     EXPECT_EQ(getHeldWeapon(b), &rifle);

@@ -696,9 +696,9 @@ TEST_F(SoldierMotionTest, EveryFlyingStrikeOfTheSsTroopsHurts) {
             const int32_t chosen = selected(s, 1);
             ASSERT_GE(chosen, 143);
             ASSERT_LE(chosen, 145);
-            // Where it lands.
+            // Where it lands, halfway through its strike window.
             TestVictim& her = prey<TestVictim>(s.position);
-            s.motion.setMotion(chosen, 3.0f);
+            s.motion.setMotion(chosen, 1.5f * creaturerig::kSoldierStrikePhaseStep);
             s.handleMotionState(chosen, kFrame);
             ASSERT_EQ(her.blows.size(), 1u) << chosen;
             EXPECT_GE(her.blows[0].amount, 220.0f) << chosen;
@@ -725,29 +725,32 @@ TEST_F(SoldierMotionTest, StrikesOutsideTheTableOrWithoutATargetHitNothing) {
 }
 
 TEST_F(SoldierMotionTest, TheHandlerStrikesInTheWindowsAndSaysMissedAfterward) {
+    // Where in the motion: its normalised frame (a strike's phase marks lie every
+    // kSoldierStrikePhaseStep frames, the knock-down's at its own frames).
     const struct {
         int32_t state;
-        float frame;
+        float normalized;
         int32_t strike;
         bool missed;
     } cases[] = {
-        {130, 1.0f, -1, false}, {130, 3.0f, 1300, false}, {130, 5.0f, -1, true},
-        {137, 3.0f, 1370, false}, {137, 7.0f, 1371, false}, {137, 9.0f, -1, true},
-        {136, 5.0f, -1, true}, {221, 5.0f, 2210, false},
+        {130, 0.5f, -1, false}, {130, 1.5f, 1300, false}, {130, 2.5f, -1, true},
+        {137, 1.5f, 1370, false}, {137, 3.5f, 1371, false}, {137, 4.5f, -1, true},
+        {136, 2.5f, -1, true}, {221, 1.67f, 2210, false},
     };
     for (const auto& c : cases) {
         actors.clear();
         MotionSoldier& s = ready("soldier.dfm", c.state);
         s.realStrikes = false;
-        s.motion.setMotion(c.state, c.frame);
+        const float frame = c.state == 221 ? 5.0f : c.normalized * creaturerig::kSoldierStrikePhaseStep;
+        s.motion.setMotion(c.state, frame);
         s.handleMotionState(c.state, kFrame);
         if (c.strike < 0) {
-            EXPECT_TRUE(s.strikes.empty()) << c.state << " " << c.frame;
+            EXPECT_TRUE(s.strikes.empty()) << c.state << " " << c.normalized;
         } else {
-            ASSERT_EQ(s.strikes.size(), 1u) << c.state << " " << c.frame;
+            ASSERT_EQ(s.strikes.size(), 1u) << c.state << " " << c.normalized;
             EXPECT_EQ(s.strikes[0], c.strike);
         }
-        EXPECT_EQ(!s.categories.empty() && s.categories.back() == 7, c.missed) << c.state << " " << c.frame;
+        EXPECT_EQ(!s.categories.empty() && s.categories.back() == 7, c.missed) << c.state << " " << c.normalized;
     }
 }
 

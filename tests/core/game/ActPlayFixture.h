@@ -137,6 +137,11 @@ struct SActWatch {
     std::vector<float> bloodlust;
     std::vector<int32_t> heroStatePath;
     std::map<std::string, std::vector<float>> healthOf;
+    // The watched characters' motion states frame by frame, and whether each (an enemy) had a
+    // victim; the blood pools lying in the world.
+    std::map<std::string, std::vector<int32_t>> stateOf;
+    std::map<std::string, std::vector<bool>> hasVictimOf;
+    std::vector<int32_t> bloodPools;
     std::set<int32_t> viewModes;
     int32_t firstRageFrame = -1;
     int32_t longestCombo = 0;
@@ -203,6 +208,7 @@ inline void recordFrame() {
         w.path.push_back({0.0f, -1000.0f, 0.0f});
         w.health.push_back(0.0f);
     }
+    w.bloodPools.push_back(gSplatStore.poolVertexCount / 4);
     const std::vector<std::string> objectives = currentObjectives();
     if (w.objectiveSets.empty() || w.objectiveSets.back() != objectives) {
         w.objectiveSets.push_back(objectives);
@@ -228,6 +234,10 @@ inline void recordFrame() {
         w.placesOf[name].push_back({character->position.x, character->position.y, character->position.z});
         w.statesOf[name].insert(character->motion.getCurrentStateName());
         w.healthOf[name].push_back(character->hitPoints);
+        const SMotion* const shown = character->motion.getCurrentMotion();
+        w.stateOf[name].push_back(shown != nullptr ? shown->state : -1);
+        const CEnemy* const hunter = castActor<CEnemy>(actor);
+        w.hasVictimOf[name].push_back(hunter != nullptr && hunter->victimInfo.victim != nullptr);
         if (std::getenv("VYX_ACT_TRACE") != nullptr && frame % 15 == 0) {
             const CEnemy* const enemy = castActor<CEnemy>(actor);
             std::fprintf(stderr, "TRACE %d %s hp %.1f at (%.1f %.1f %.1f) goal %d victim %p state %s hero (%.1f %.1f %.1f) hp %.1f\n",

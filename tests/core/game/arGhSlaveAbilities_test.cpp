@@ -23,7 +23,7 @@ protected:
     ArGhSlaveAbilitiesTest() : CActPlayTest(layout::kRootName) {}
 };
 
-// Over the pistol into the compound, where shots and blows kill Gottleib and open the pens' gate.
+// Over the pistol into the compound and back after Gottleib, whose death opens the pens' gate.
 void toThePens(CRouteBuilder& r) {
     r.rest(10);
     r.run(60);
@@ -33,10 +33,20 @@ void toThePens(CRouteBuilder& r) {
     for (int32_t i = 0; i < 14; ++i) {
         r.press(actplay::kWeaponAttack, 10);
     }
-    for (int32_t i = 0; i < 8; ++i) {
+    // Gottleib, shot at, falls back through the guard post to the track's east corner and lies in
+    // wait there: she turns about, runs him down and cuts him down with blows.
+    r.turn(45, 1.0f);
+    r.run(28);
+    r.turn(22, -1.0f);
+    r.run(13);
+    for (int32_t i = 0; i < 10; ++i) {
         r.strike(18);
     }
-    r.run(42);
+    // Back west to the way and north again, through the post and the compound.
+    r.turn(45, 1.0f);
+    r.run(11);
+    r.turn(23, 1.0f);
+    r.run(69);
 }
 
 // Through the opened gate into the pens, beside the vampire, and Harpoon/Bite pressed again and

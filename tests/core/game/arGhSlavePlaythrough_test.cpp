@@ -1,6 +1,6 @@
 // Act 2's first mission played from "New Game" on the display-less back end: recorded input takes
-// the heroine over the pistol on the track, into the compound where she kills the engineer Gottleib
-// (his elimination shown on the target list), through the gate his death opens, past the vampire's
+// the heroine over the pistol on the track, into the compound, and back after the engineer Gottleib,
+// who falls back to the track, to kill him (his elimination shown on the target list), through the gate his death opens, past the vampire's
 // pen, across the quarry under the jet pack trooper to the shed, and the mission ends by its script.
 #include "tests/core/game/ActPlayFixture.h"
 
@@ -43,10 +43,25 @@ CRouteBuilder campRoute() {
     for (int32_t i = 0; i < 14; ++i) {
         r.press(actplay::kWeaponAttack, 10);
     }
-    strikes(r, 8);
-    // On to the slave guard, who comes up behind Gottleib, and blows that kill him.
+    // Gottleib, shot at, falls back through the guard post to the track's east corner and lies in
+    // wait there: she turns about, runs him down and cuts him down with blows.
+    r.turn(45, 1.0f);
+    r.run(28);
+    r.turn(22, -1.0f);
+    r.run(13);
+    strikes(r, 10);
+    // Back west to the way and north again through the post, past the compound.
+    r.turn(45, 1.0f);
+    r.run(11);
+    r.turn(23, 1.0f);
+    r.run(44);
+    // The slave guard follows her at a distance, shooting: she turns on him and cuts him down,
+    // then goes on north.
+    r.turn(45, 1.0f);
     r.run(17);
     strikes(r, 8);
+    r.turn(45, 1.0f);
+    r.run(17);
     // Through the opened gate, shots and blows in the pens, on across the quarry.
     r.run(25);
     for (int32_t i = 0; i < 8; ++i) {

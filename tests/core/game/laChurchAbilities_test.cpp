@@ -88,8 +88,10 @@ TEST_F(LaChurchAbilitiesTest, TwoBladeStrikesInARowLandOnTheGuardAsACombo) {
     r.run(90);
     // He has walked from his rounds to meet her: she stops against him at the nave's south end.
     r.check("at the guard", {layout::kRouteX, 0.0f, layout::kRooms[layout::kNave].z0 + 22.0f}, 4.0f);
+    // He strikes back: each press comes once his blow's flinch is over, so that no blow of his cuts
+    // hers short.
     for (int32_t i = 0; i < 4; ++i) {
-        r.strike(10);
+        r.strike(13);
     }
     r.rest(30);
     run.begin(folder, *mission, r);

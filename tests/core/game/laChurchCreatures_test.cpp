@@ -40,8 +40,9 @@ TEST_F(LaChurchCreaturesTest, TheCryptsDaemiteClosesInAndItsStrikesLand) {
     for (int32_t i = 0; i < 14; ++i) {
         r.strike(18);
     }
-    // Into the nave's north end, short of the crypt's gate: the daemite must come out to her.
-    r.run(25);
+    // Into the nave's north end, short of the crypt's gate: the daemite must come out to her. His
+    // lunges pushed her back while they fought.
+    r.run(28);
     r.check("before the crypt", {layout::kRouteX, 0.0f, 100.0f}, 6.0f);
     r.rest(600);
     run.begin(folder, *mission, r);
