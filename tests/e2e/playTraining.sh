@@ -493,7 +493,9 @@ clouds=$(convert "$out_dir/training-02-hall.png" -crop 500x28+0+4 +repage -color
 at_least "$clouds" 0.01 || fail "the hall's sky is one colour, no clouds ($clouds)"
 
 # A running jump into the passage; on along the same line up the ramp until the lever's handle
-# stops her; strikes there until one pulls it.
+# stops her (or, where the fights with the crates left her a little aside, the shut gate beyond
+# it); strikes there, then back toward the lever in small walking steps, striking at each, until a
+# strike pulls it.
 xdotool keydown w
 sleep 1.0
 xdotool key space
@@ -502,7 +504,8 @@ run_until_still "lever" 40
 shot lever-room
 check_play_frame "$out_dir/training-03-lever-room.png"
 pulled=0
-for _ in $(seq 6); do
+for attempt in $(seq 14); do
+    [ "$attempt" -gt 1 ] && walk s 0.25
     strike
     strike
     if wait_log "Added objective 'obj_exit'" 2; then
