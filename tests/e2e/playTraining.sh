@@ -519,22 +519,38 @@ shot gate
 check_play_frame "$out_dir/training-04-gate.png"
 
 # Around the lever's post and through the opened gate: small walking steps to the right, after each
-# a run on until she stops, until she runs past the post and the gate into the exit. The script's
-# own end ends the mission: its last objective goes, and after its closing words the game loop
-# returns.
-ended=0
-for _ in $(seq 10); do
-    walk d 0.15
+# a run on until she stops, until a run takes her past the post (the view ahead changes, where the
+# handle held her it hardly does); then small steps to the left, after each a run on, until one
+# takes her through the gate into the exit. The script's own end ends the mission: its last
+# objective goes, and after its closing words the game loop returns.
+exit_text="SCRIPT: Objective 'obj_exit' removed"
+run_on() {
+    grab "$work/run-from.png"
     xdotool keydown w
     sleep 0.5
-    wait_still "exit" 30 "SCRIPT: Objective 'obj_exit' removed"
+    wait_still "$1" 30 "$exit_text"
     xdotool keyup w
-    if wait_log "SCRIPT: Objective 'obj_exit' removed" 1; then
-        ended=1
+    grab "$work/run-to.png"
+    convert "$work/run-from.png" -crop 640x150+0+100 +repage -resize 10% "$work/run-from.png"
+    convert "$work/run-to.png" -crop 640x150+0+100 +repage -resize 10% "$work/run-to.png"
+    ran=$(difference "$work/run-from.png" "$work/run-to.png")
+}
+past_post=0
+for _ in $(seq 12); do
+    walk d 0.15
+    run_on "past-lever"
+    if [ "$(log_count "$exit_text")" -gt 0 ] || at_least "$ran" 0.05; then
+        past_post=1
         break
     fi
 done
-[ $ended -eq 1 ] || fail "the exit did not end the script"
+[ $past_post -eq 1 ] || fail "she did not get past the lever's post"
+for _ in $(seq 16); do
+    [ "$(log_count "$exit_text")" -gt 0 ] && break
+    walk a 0.15
+    run_on "exit"
+done
+[ "$(log_count "$exit_text")" -gt 0 ] || fail "the exit did not end the script"
 wait_log "} CGame::gameLoop()" 30 || fail "the mission did not end after its script"
 [ "$(grep -n -F "SCRIPT: Objective 'obj_exit' removed" "$log" | head -n 1 | cut -d: -f1)" -lt \
     "$(grep -n -F "} CGame::gameLoop()" "$log" | head -n 1 | cut -d: -f1)" ] ||
