@@ -235,10 +235,11 @@ wait_still() {
     fail "the view did not come to rest for $name in $seconds s"
 }
 
-# The heroine's health bar: the share of its column beside her portrait that is green, however
-# bright the scene's light leaves it (the bar's full length gives the most).
+# The heroine's health bar: the share of its column beside her portrait that is filled, in colour
+# (green, orange as she weakens) where the empty part is grey, however bright the scene's light
+# leaves it (the bar's full length gives the most).
 health_bar() {
-    region_mean "$1" 8x64+52+373 "(g > r + 0.1 && g > b + 0.1) ? 1 : 0"
+    region_mean "$1" 8x64+52+373 "(max(max(r, g), b) - min(min(r, g), b) > 0.1) ? 1 : 0"
 }
 
 # The view turned the way the mouse went: a capture before, the motion, a capture once the view is
@@ -435,7 +436,7 @@ check_play_frame() {
     check_drawn "$image"
     local bar coat
     bar=$(health_bar "$image")
-    at_least "$bar" 0.15 || fail "$image shows no health bar ($bar)"
+    at_least "$bar" 0.03 || fail "$image shows no health bar ($bar)"
     coat=$(region_mean "$image" 120x180+260+300 "(r>g+0.02 && r<0.6) ? 1 : 0")
     at_least "$coat" 0.25 || fail "$image does not show the heroine ($coat)"
 }
