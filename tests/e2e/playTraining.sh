@@ -952,19 +952,19 @@ done
 [ $hurt -eq 1 ] || fail "standing before the guard, her health bar did not fall (full $full_bar)"
 cp "$work/bar.png" "$out_dir/screen-$run_name-hurt.png"
 check_play_frame "$out_dir/screen-$run_name-hurt.png"
+# Blow after blow, the game's lines read between them without a pause, until his death.
 killed=0
-for attempt in $(seq 20); do
+for attempt in $(seq 60); do
     strike
-    strike
-    if wait_log "Added objective 'ch_obj_crypt'" 1; then
+    if [ "$(log_count "Added objective 'ch_obj_crypt'")" -gt 0 ]; then
         killed=1
         break
     fi
-    if [ "$attempt" -eq 3 ]; then
+    if [ "$attempt" -eq 4 ]; then
         screen "nave"
         check_play_frame "$out_dir/screen-$run_name-nave.png"
     fi
-    [ "$attempt" -gt 8 ] && hold w 0.3
+    [ "$attempt" -gt 24 ] && [ $((attempt % 3)) -eq 0 ] && hold w 0.3
 done
 [ $killed -eq 1 ] || fail "the guard was not killed"
 sleep 1
