@@ -248,6 +248,8 @@ health_bar() {
 # the sides for a look up or down, leaving out the heroine in the middle and the display.
 check_mouse_look() {
     local name=$1 dx=$2 dy=$3 axis=$4 sign=$5 region=$6
+    # Left idle for a few seconds she fidgets and the camera circles her: a short step first.
+    walk s 0.1
     wait_still "$name" 20
     grab "$out_dir/screen-$run_name-look-$name-before.png"
     mouse_move "$dx" "$dy"
