@@ -898,6 +898,15 @@ for n in $(seq 10); do
         cp "$work/jump.png" "$out_dir/screen-$run_name-landed.png"
     fi
 done
+# However long the captures took, a few more once she is down.
+for n in 1 2 3; do
+    grab "$work/jump.png" || continue
+    d=$(difference "$out_dir/screen-$run_name-before-jump.png" "$work/jump.png")
+    if ! at_least "$d" "$landed"; then
+        landed=$d
+        cp "$work/jump.png" "$out_dir/screen-$run_name-landed.png"
+    fi
+done
 at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.02 }')" ||
     fail "the jump did not lift her (in the air $in_air, landed $landed)"
 echo "the jump: in the air $in_air, landed $landed"
