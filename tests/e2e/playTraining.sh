@@ -107,14 +107,18 @@ frame_crop() {
     fi
 }
 
-# A capture of the frame on the X screen, at 640 x 480 whatever the screen's size.
+# A capture of the frame on the X screen, at 640 x 480 whatever the screen's size, cut and scaled
+# as it is taken: on a busy machine a capture of a 1280 x 720 screen written whole first took
+# seconds, and she starts to fidget, the camera circling her, after five idle ones.
 grab() {
-    local whole="$1.screen.png"
-    import -window root "$whole" 2> /dev/null &&
-        convert "$whole" -crop "$(frame_crop)" +repage -resize '640x480!' "$1"
-    local done=$?
-    rm -f "$whole"
-    return $done
+    import -window root -crop "$(frame_crop)" +repage -resize '640x480!' "$1" 2> /dev/null
+}
+
+# The band of the frame a wait for the view to rest compares (640 x 150 from 100 down, at a tenth
+# of its size), cut from the screen as it is taken: one program, where a busy machine gives
+# seconds to each.
+grab_band() {
+    import -window root -crop "$(frame_crop)" +repage -resize '64x48!' -crop 64x15+0+10 +repage "$1" 2> /dev/null
 }
 
 # A capture of the X screen kept in OUT_DIR.
@@ -156,8 +160,11 @@ at_least() {
 
 # Which way the picture moved from BEFORE to AFTER in a region (geometry): the offset along the axis
 # (x or y) at which the part of BEFORE still in the region matches AFTER best, as "-N" or "+N"
-# pixels, or "0" when no offset matches clearly better (by a fifth) than the picture left in
-# place. Both are compared in grey at a quarter of their size, offsets up to half the region.
+# pixels, or "0" when no offset matches clearly better than the picture left in place (by a tenth)
+# and than the best offset the other way (by a twentieth). The camera swings round her as it
+# turns, so near walls do not slide as far ones do and no offset matches the whole; and where a
+# wall's pattern repeats, an offset the other way matches too, a little worse. Both are compared
+# in grey at a quarter of their size, offsets up to half the region.
 shift_of() {
     local before=$1 after=$2 axis=$3 region=$4
     convert "$before" -crop "$region" +repage -colorspace Gray -resize 25% -depth 8 -compress none pgm:"$work/shift-before.pgm"
@@ -191,12 +198,14 @@ shift_of() {
             size = axis == "x" ? w : h
             still = mismatch(0)
             best = 0; best_mismatch = still
+            least[-1] = still; least[1] = still
             for (s = -int(size / 2); s <= int(size / 2); s++) {
                 if (s == 0) continue
                 m = mismatch(s)
+                if (m < least[s < 0 ? -1 : 1]) least[s < 0 ? -1 : 1] = m
                 if (m < best_mismatch) { best = s; best_mismatch = m }
             }
-            if (best_mismatch > 0.8 * still) best = 0
+            if (best_mismatch > 0.9 * still || best_mismatch > 0.95 * least[best < 0 ? 1 : -1]) best = 0
             print best * 4
         }' "$work/shift-before.pgm" "$work/shift-after.pgm"
 }
@@ -219,14 +228,12 @@ wait_still() {
     local name=$1 seconds=$2 ends=${3:-}
     local until=$((SECONDS + seconds)) ended_before=0
     [ -n "$ends" ] && ended_before=$(log_count "$ends")
-    grab "$work/still-a.png" || true
-    convert "$work/still-a.png" -crop 640x150+0+100 +repage -resize 10% "$work/still-a.png" 2> /dev/null || true
+    grab_band "$work/still-a.png" || true
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended while waiting for $name to settle"
         [ -n "$ends" ] && [ "$(log_count "$ends")" -gt "$ended_before" ] && return 0
         sleep 0.3
-        grab "$work/still-b.png" || continue
-        convert "$work/still-b.png" -crop 640x150+0+100 +repage -resize 10% "$work/still-b.png"
+        grab_band "$work/still-b.png" || continue
         if ! at_least "$(difference "$work/still-a.png" "$work/still-b.png")" 0.02; then
             return 0
         fi
@@ -242,24 +249,29 @@ health_bar() {
     region_mean "$1" 8x64+52+373 "(max(max(r, g), b) - min(min(r, g), b) > 0.1) ? 1 : 0"
 }
 
-# The view turned the way the mouse went: a capture before, the motion, a capture once the view is
-# still, and the picture's shift along the axis must have the sign expected (e.g. the mouse moved
-# right turns her right and the scene slides left). The region is the upper part for a turn and
-# the sides for a look up or down, leaving out the heroine in the middle and the display.
-check_mouse_look() {
-    local name=$1 dx=$2 dy=$3 axis=$4 sign=$5 region=$6
-    # Left idle for a few seconds she fidgets and the camera circles her: a short step first.
-    walk s 0.1
-    wait_still "$name" 20
-    grab "$out_dir/screen-$run_name-look-$name-before.png"
+# Mouse look: the motion, and a capture once the view is still. The looks follow one another
+# without a pause (each capture is the next one's "before"): left idle for five seconds she
+# fidgets and the camera circles her, and a step taken to keep her busy had backed her into the
+# wall behind her, the camera pushed up over her head.
+look() {
+    local name=$1 dx=$2 dy=$3
     mouse_move "$dx" "$dy"
     wait_still "$name" 20
     grab "$out_dir/screen-$run_name-look-$name.png"
+}
+
+# The view turned the way the mouse went between the capture BEFORE and the look's own: the
+# pictures differ, and the picture's shift along the axis has the sign expected (e.g. the mouse
+# moved right turns her right and the scene slides left). The region is the band from the walls
+# down to her head for a turn and the sides for a look up or down, leaving out the heroine in
+# the middle and the display.
+check_look() {
+    local before=$1 name=$2 axis=$3 sign=$4 region=$5
+    local after="$out_dir/screen-$run_name-look-$name.png"
     local turned shift
-    turned=$(difference "$out_dir/screen-$run_name-look-$name-before.png" "$out_dir/screen-$run_name-look-$name.png")
+    turned=$(difference "$before" "$after")
     at_least "$turned" 0.03 || fail "mouse look $name: the view did not turn (difference $turned)"
-    shift=$(shift_of "$out_dir/screen-$run_name-look-$name-before.png" "$out_dir/screen-$run_name-look-$name.png" \
-        "$axis" "$region")
+    shift=$(shift_of "$before" "$after" "$axis" "$region")
     case "$sign" in
         -) [ "$shift" -lt 0 ] ;;
         +) [ "$shift" -gt 0 ] ;;
@@ -878,54 +890,54 @@ key Return
 wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
 check_drawn "$out_dir/screen-$run_name-title.png"
 start_training_by_screen "$out_dir/screen-$run_name-title.png"
-# A jump: captures one after the other from the key on. The one most unlike the picture before the
-# key, caught in the air, differs from it more than the one most like it after that, once she has
-# landed (left idle, the camera soon starts circling her: the captures do not wait for the view to
-# rest).
+# A jump from rest: a small turn of the mouse first (left idle since the mission began she has
+# fidgeted, and from then on, until she moves, the camera circles her, which any capture would
+# take for the jump; a walking step's key held a tenth of a second did not always move her, and
+# steps take her out of the room into the narrow corridor ahead).
+# Captures one after the other from the key on: the one most unlike the picture before the key,
+# caught in the air, differs from it more than the picture once she has landed and the view has
+# come to rest (landed from a standing jump, the camera circles her until she moves: a strike,
+# where she stands, first).
+mouse_move 40 0
+wait_still "before-jump" 20
 grab "$out_dir/screen-$run_name-before-jump.png"
 xdotool key space
 in_air=0
-landed=1
 for n in $(seq 10); do
     grab "$work/jump.png" || continue
     d=$(difference "$out_dir/screen-$run_name-before-jump.png" "$work/jump.png")
     if ! at_least "$in_air" "$d"; then
         in_air=$d
-        landed=1
         cp "$work/jump.png" "$out_dir/screen-$run_name-jump.png"
-    elif ! at_least "$d" "$landed"; then
-        landed=$d
-        cp "$work/jump.png" "$out_dir/screen-$run_name-landed.png"
     fi
 done
-# However long the captures took, a few more once she is down.
-for n in 1 2 3; do
-    grab "$work/jump.png" || continue
-    d=$(difference "$out_dir/screen-$run_name-before-jump.png" "$work/jump.png")
-    if ! at_least "$d" "$landed"; then
-        landed=$d
-        cp "$work/jump.png" "$out_dir/screen-$run_name-landed.png"
-    fi
-done
+strike
+wait_still "landed" 20
+grab "$out_dir/screen-$run_name-landed.png"
+landed=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-landed.png")
 at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.02 }')" ||
     fail "the jump did not lift her (in the air $in_air, landed $landed)"
 echo "the jump: in the air $in_air, landed $landed"
 # Right: she turns right, the scene slides left; left the other way. Forward ("Normal" style):
 # the view tilts up and the scene slides down; back: down, the scene slides up. The turns are read
-# over the walls above her, the tilts at the sides of her.
-check_mouse_look right 300 0 x - 640x140+0+30
-check_mouse_look left -300 0 x + 640x140+0+30
-check_mouse_look up 0 -160 y + 160x300+0+60
-check_mouse_look down 0 160 y - 160x300+0+60
+# over the band from the walls down to her head, the tilts at the sides of her.
+# From the picture once she landed, taken a moment ago: she has not begun to fidget.
+looks="$out_dir/screen-$run_name-look"
+cp "$out_dir/screen-$run_name-landed.png" "$looks-start.png"
+look right 300 0
+look left -300 0
+look up 0 -160
+look down 0 160
+check_look "$looks-start.png" right x - 640x180+0+100
+check_look "$looks-right.png" left x + 640x180+0+100
+check_look "$looks-left.png" up y + 160x300+0+60
+check_look "$looks-up.png" down y - 160x300+0+60
 # She turns with the view and stays where she stands: her place changes less than the walls above
 # her between a capture before a turn and one after it.
-grab "$work/before-turn.png"
-mouse_move 300 0
-wait_still "turned" 20
-grab "$work/after-turn.png"
+look turned 300 0
 for part in her:120x160+260+300 walls:640x140+0+30; do
-    convert "$work/before-turn.png" -crop "${part#*:}" +repage "$work/${part%%:*}-before.png"
-    convert "$work/after-turn.png" -crop "${part#*:}" +repage "$work/${part%%:*}-after.png"
+    convert "$looks-down.png" -crop "${part#*:}" +repage "$work/${part%%:*}-before.png"
+    convert "$looks-turned.png" -crop "${part#*:}" +repage "$work/${part%%:*}-after.png"
 done
 her_change=$(difference "$work/her-before.png" "$work/her-after.png")
 world_change=$(difference "$work/walls-before.png" "$work/walls-after.png")
