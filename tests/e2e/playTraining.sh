@@ -742,12 +742,19 @@ play_act() {
     at_least "$moved" 0.03 || fail "$root: the steps changed nothing on the screen ($moved)"
     grep -q "\*\*ERROR\*\*" "$log" && fail "$root: $(grep "\*\*ERROR\*\*" "$log" | head -n 3)"
     # The pause menu names the mission at its top right; the name is kept to compare with the next
-    # mission's.
-    key Escape
-    wait_screen_changes "$name-pause" 10 "$out_dir/screen-$run_name-$name-steps.png"
-    convert "$out_dir/screen-$run_name-$name-pause.png" -crop 300x30+289+34 +repage "$work/$name-name.png"
-    local ink
-    ink=$(region_mean "$out_dir/screen-$run_name-$name-pause.png" 300x30+289+34 "(r>0.8 && g>0.8) ? 1 : 0")
+    # mission's. While the script holds the play (a soldier's death told across the screen) the
+    # key opens nothing: it is pressed again until the menu shows.
+    local ink=0 pause="$out_dir/screen-$run_name-$name-pause.png"
+    for _ in 1 2 3 4; do
+        key Escape
+        for _ in $(seq 10); do
+            sleep 0.5
+            grab "$pause" || continue
+            ink=$(region_mean "$pause" 300x30+289+34 "(r>0.8 && g>0.8) ? 1 : 0")
+            at_least "$ink" 0.02 && break 2
+        done
+    done
+    convert "$pause" -crop 300x30+289+34 +repage "$work/$name-name.png"
     at_least "$ink" 0.02 || fail "$root: the pause menu shows no mission name ($ink)"
     if [ -n "${last_name_picture:-}" ] && [ "$root" != "$last_name_root" ]; then
         at_least "$(difference "$work/$name-name.png" "$last_name_picture")" 0.02 ||
