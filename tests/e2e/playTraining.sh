@@ -931,19 +931,21 @@ echo "the jump: in the air $in_air, landed $landed"
 # From the picture once she landed, taken a moment ago: she has not begun to fidget.
 looks="$out_dir/screen-$run_name-look"
 cp "$out_dir/screen-$run_name-landed.png" "$looks-start.png"
+# The turn that shows she stays in view is taken between level views, before the tilts: once the
+# view comes back from looking down, the camera draws back from her for a while.
 look right 300 0
 look left -300 0
+look turned 300 0
 look up 0 -160
 look down 0 160
 check_look "$looks-start.png" right x - 640x180+0+100
 check_look "$looks-right.png" left x + 640x180+0+100
-check_look "$looks-left.png" up y + 160x300+0+60
+check_look "$looks-turned.png" up y + 160x300+0+60
 check_look "$looks-up.png" down y - 160x300+0+60
 # She turns with the view and stays where she stands: her place changes less than the walls above
 # her between a capture before a turn and one after it.
-look turned 300 0
 for part in her:120x160+260+300 walls:640x140+0+30; do
-    convert "$looks-down.png" -crop "${part#*:}" +repage "$work/${part%%:*}-before.png"
+    convert "$looks-left.png" -crop "${part#*:}" +repage "$work/${part%%:*}-before.png"
     convert "$looks-turned.png" -crop "${part#*:}" +repage "$work/${part%%:*}-after.png"
 done
 her_change=$(difference "$work/her-before.png" "$work/her-after.png")
