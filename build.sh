@@ -4,16 +4,21 @@
 # --sanitize: a separate clang build with address and undefined-behaviour checks (build-sanitize).
 # --clang-check: compiles every source, test, tool and benchmark with clang (build-clang, no
 # optimisation, objects only), so that the code stays warning-clean under clang as under g++.
+# --game: builds only what the game runs (the program, its back ends and its game data).
+# VYX_JOBS=N: compiles N sources at a time (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=gcc
+targets=()
 case "${1:-}" in
   --sanitize) mode=sanitize ;;
   --clang-check) mode=clang-check ;;
+  --game) targets=(--target game) ;;
   "") ;;
-  *) echo "build.sh: unknown option $1 (use --sanitize or --clang-check)" >&2; exit 2 ;;
+  *) echo "build.sh: unknown option $1 (use --sanitize, --clang-check or --game)" >&2; exit 2 ;;
 esac
+jobs=${VYX_JOBS:-$(nproc)}
 
 packages=(cmake ninja-build g++ pkg-config ccache libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
           libgl-dev libegl1 libegl-mesa0 libgl1-mesa-dri zlib1g-dev
@@ -67,7 +72,7 @@ case $mode in
     mapfile -t objects < <(ninja -C "$build_dir" -t targets all | sed -n 's/^\(.*\.o\): C\(XX\)\?_COMPILER_.*/\1/p')
     echo "clang: compiling ${#objects[@]} sources with warnings as errors"
     status=0
-    ninja -C "$build_dir" -j "$(nproc)" -k 0 "${objects[@]}" > "$build_dir/clang-check.log" 2>&1 || status=$?
+    ninja -C "$build_dir" -j "$jobs" -k 0 "${objects[@]}" > "$build_dir/clang-check.log" 2>&1 || status=$?
     # Ninja's progress lines left out: what remains is what failed and why.
     grep -v '^\[[0-9]*/[0-9]*\] ' "$build_dir/clang-check.log" | grep -v '^ninja: ' || true
     [ $status -eq 0 ] || echo "clang: warnings or errors above (log: $build_dir/clang-check.log)" >&2
@@ -78,4 +83,4 @@ case $mode in
     configure "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     ;;
 esac
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "$jobs" "${targets[@]}"

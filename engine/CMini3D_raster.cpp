@@ -5,6 +5,7 @@
 
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
+#include "engine/rasterBands.h"
 #include "support/convert.h"
 #include "support/fatal.h"
 #include "wincore/spans.h"
@@ -303,11 +304,16 @@ void CMini3D::rasterPolygon(SWorkVertex* const polygon, const int32_t count) {
     if (count < 3 || count > kEdgeTableSize || isCulled(&polygon[0], &polygon[1], &polygon[2])) {
         return;
     }
+    rasterPolygonShared(polygon, count);
+}
+
+void rasterFacingPolygonRows(const SWorkVertex* const polygon, const int32_t count, const int32_t bandTop,
+                             const int32_t bandBottom) {
     emptyEdgeTable();
     for (int32_t i = 0; i < count; ++i) {
-        setupEdge(&polygon[i], &polygon[(i + 1) % count]);
+        appendEdge(&polygon[i], &polygon[(i + 1) % count], true);
     }
-    scanEdges();
+    scanEdges(bandTop, bandBottom);
 }
 
 SRasterEdge* CMini3D::findEdge(const int32_t row, SRasterEdge* const other) {

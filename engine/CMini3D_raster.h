@@ -20,6 +20,9 @@ void rasterTriangleRows(const SWorkVertex* a, const SWorkVertex* b, const SWorkV
 // The same for a triangle known to pass the cull test.
 void rasterFacingTriangleRows(const SWorkVertex* a, const SWorkVertex* b, const SWorkVertex* c, int32_t bandTop,
                               int32_t bandBottom);
+// CMini3D::rasterPolygon drawing only the rows from bandTop up to bandBottom (exclusive), for a
+// polygon of 3 to 16 vertices known to pass the cull test.
+void rasterFacingPolygonRows(const SWorkVertex* polygon, int32_t count, int32_t bandTop, int32_t bandBottom);
 // The rows the software spans can draw in the current frame.
 int32_t rasterRowLimit();
 

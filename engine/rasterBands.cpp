@@ -60,12 +60,15 @@ struct STriangleRows {
     float workPerRow;
 };
 
+// A list of triangles, or one convex polygon when polygonCount is set.
 struct SRasterJob {
     const SWorkVertex* list = nullptr;
     const uint16_t* indices = nullptr;
     const STriangleRows* triangles = nullptr;
     int32_t count = 0;
     int32_t top = 0;
+    int32_t polygonCount = 0;
+    float polygonWorkPerRow = 0.0f;
 };
 
 bool cornersWithin(const uint16_t* const corner, const int32_t count) {
@@ -101,9 +104,51 @@ double triangleWork(const SWorkVertex& a, const SWorkVertex& b, const SWorkVerte
     return std::isfinite(work) ? work : rows * kRowWork;
 }
 
+// The rows a polygon can draw and its work, as for a triangle; false when it draws nothing.
+bool polygonRows(const SWorkVertex* const polygon, const int32_t n, const int32_t rows, int32_t& top,
+                 int32_t& bottom, double& work) {
+    float highest = polygon[0].sy;
+    float lowest = polygon[0].sy;
+    float left = polygon[0].sx;
+    float right = polygon[0].sx;
+    bool numbers = true;
+    double twiceArea = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const SWorkVertex& a = polygon[i];
+        const SWorkVertex& b = polygon[(i + 1) % n];
+        numbers = numbers && !std::isnan(a.sy);
+        highest = std::min(highest, a.sy);
+        lowest = std::max(lowest, a.sy);
+        left = std::min(left, a.sx);
+        right = std::max(right, a.sx);
+        twiceArea += static_cast<double>(a.sx) * b.sy - static_cast<double>(b.sx) * a.sy;
+    }
+    if (numbers) {
+        top = std::max(truncateToInt32(highest), 0);
+        bottom = std::min(truncateToInt32(lowest), rows);
+    } else {
+        top = 0;
+        bottom = rows;
+    }
+    if (top >= bottom) {
+        return false;
+    }
+    const double span = bottom - top;
+    const double widest = static_cast<double>(right) - left;
+    work = std::min(std::fabs(twiceArea) * 0.5, span * widest) + span * kRowWork;
+    if (!std::isfinite(work)) {
+        work = span * kRowWork;
+    }
+    return true;
+}
+
 // Draws the list's triangles that reach the rows from top up to bottom (exclusive), in order;
 // returns the work done.
 double drawRows(const SRasterJob& job, const int32_t top, const int32_t bottom) {
+    if (job.polygonCount != 0) {
+        rasterFacingPolygonRows(job.list, job.polygonCount, top, bottom);
+        return static_cast<double>(job.polygonWorkPerRow) * (bottom - top);
+    }
     double work = 0.0;
     for (int32_t i = 0; i < job.count; ++i) {
         const STriangleRows& t = job.triangles[i];
@@ -156,21 +201,10 @@ public:
 
     void run(const SWorkVertex* const list, const int32_t count, const uint16_t* const indices,
              const int32_t triangles) {
-        if (mThreads <= 1) {
+        const int32_t allowed = allowedThreads();
+        if (allowed <= 1) {
             drawAlone(list, count, indices, triangles);
             return;
-        }
-        // While the machine gives no gain the caller draws alone, and every so many lists two
-        // threads try again.
-        bool trial = false;
-        const int32_t active = mActive.load(std::memory_order_relaxed);
-        if (active <= 1) {
-            ++mListsAlone;
-            if (mListsAlone % kListsBetweenTrials != 0) {
-                drawAlone(list, count, indices, triangles);
-                return;
-            }
-            trial = true;
         }
         // The workers and the notes are made on the first list, so that frames allocate nothing.
         start();
@@ -208,13 +242,36 @@ public:
         }
         const SRasterJob job{list, indices, mTriangles.data(), kept, top};
         const int32_t span = bottom - top;
-        const int32_t byWork = static_cast<int32_t>(std::min(work / kWorkPerThread, double{kMaxRasterThreads}));
-        int32_t threads = std::min({trial ? 2 : active, byWork, span});
-        threads = std::min(threads, mWorkerCount + 1);
+        const int32_t threads = threadsFor(allowed, work, span);
         if (threads <= 1) {
             drawRows(job, top, bottom);
             return;
         }
+        const int32_t minClaim = std::clamp(static_cast<int32_t>(kWorkPerClaim * span / work), 1, span);
+        runShared(job, span, threads, minClaim, work);
+    }
+
+    // A convex polygon known to face the viewer, its rows shared as a list's.
+    void runPolygon(const SWorkVertex* const polygon, const int32_t n) {
+        int32_t top = 0;
+        int32_t bottom = 0;
+        double work = 0.0;
+        if (!polygonRows(polygon, n, rasterRowLimit(), top, bottom, work)) {
+            return;
+        }
+        const int32_t allowed = allowedThreads();
+        if (allowed > 1) {
+            start();
+        }
+        const int32_t threads = allowed > 1 ? threadsFor(allowed, work, bottom - top) : 1;
+        if (threads <= 1) {
+            rasterFacingPolygonRows(polygon, n, 0, kFrameRowCapacity);
+            return;
+        }
+        SRasterJob job{polygon, nullptr, nullptr, 0, top};
+        job.polygonCount = n;
+        job.polygonWorkPerRow = static_cast<float>(work / (bottom - top));
+        const int32_t span = bottom - top;
         const int32_t minClaim = std::clamp(static_cast<int32_t>(kWorkPerClaim * span / work), 1, span);
         runShared(job, span, threads, minClaim, work);
     }
@@ -248,6 +305,26 @@ private:
         std::atomic<uint32_t> call{0};
         CRasterPool* pool = nullptr;
     };
+
+    // The threads the machine lately allows: 1 draws on the caller alone; while it gives no gain
+    // the caller draws alone, and every so many lists two threads try again.
+    int32_t allowedThreads() {
+        if (mThreads <= 1) {
+            return 1;
+        }
+        const int32_t active = mActive.load(std::memory_order_relaxed);
+        if (active > 1) {
+            return active;
+        }
+        ++mListsAlone;
+        return mListsAlone % kListsBetweenTrials == 0 ? 2 : 1;
+    }
+
+    // The threads for work over span rows within those allowed and started.
+    int32_t threadsFor(const int32_t allowed, const double work, const int32_t span) const {
+        const int32_t byWork = static_cast<int32_t>(std::min(work / kWorkPerThread, double{kMaxRasterThreads}));
+        return std::min({allowed, byWork, span, mWorkerCount + 1});
+    }
 
     // One thread, no notes: as CMini3D::rasterTriangle for each triangle.
     static void drawAlone(const SWorkVertex* const list, const int32_t count, const uint16_t* const indices,
@@ -423,6 +500,10 @@ void rasterTriangleList(const SWorkVertex* const list, const int32_t count, cons
         return;
     }
     rasterPool().run(list, count, indices, triangles);
+}
+
+void rasterPolygonShared(const SWorkVertex* const polygon, const int32_t count) {
+    rasterPool().runPolygon(polygon, count);
 }
 
 void setRasterThreadCount(const int32_t count) {

@@ -44,6 +44,20 @@ MP3_INLINE T broadcast(const float value) {
     return splat(value, T{});
 }
 
+// A table entry as the transform's type: the float, or its four-lane copy.
+template <typename T>
+MP3_INLINE T coefficient(const float& scalar, const Float4& lanes);
+
+template <>
+MP3_INLINE float coefficient<float>(const float& scalar, const Float4&) {
+    return scalar;
+}
+
+template <>
+MP3_INLINE Float4 coefficient<Float4>(const float&, const Float4& lanes) {
+    return lanes;
+}
+
 // The value where its magnitude is above the threshold, else 0 (also for NaN).
 MP3_INLINE float keepAbove(const float value, const float threshold) {
     return std::fabs(value) > threshold ? value : 0.0f;
@@ -159,8 +173,27 @@ float gAliasCs[8];
 float gAliasCa[8];
 double gPow2Cache[200];                // 2^(-i/4)
 double gPow43Cache[kMaxQuantized + 1];  // i^(4/3)
+// The sign bits of a quadruple: by its 4-bit value and the next 4 bits, which of v w x y are
+// negative (v highest); each value that is not 0 takes the next sign bit.
+uint8_t gQuadSigns[16][16];
 float gIntensityMpeg1[16][2];
 float gIntensityLsf[2][64][2];
+
+// The transforms' tables again, each entry in all four lanes, for the transforms that run four
+// at once.
+struct SLaneTables {
+    Float4 dctHalf32[16];
+    Float4 dctHalf16[8];
+    Float4 dctHalf8[4];
+    Float4 dctHalf4[2];
+    Float4 dctHalf2[1];
+    Float4 dct4Prescale[18];
+    Float4 dctHalf18[9];
+    Float4 dct9[9][4];
+    Float4 shortCos[12][6];
+    Float4 imdctWindow[4][36];
+};
+SLaneTables gLanes;
 
 char gStreamName[256] = "";
 #ifdef MP3_WINDOW_AVX
@@ -244,6 +277,18 @@ void buildTables() {
     for (int32_t i = 0; i <= kMaxQuantized; ++i) {
         gPow43Cache[i] = std::pow(static_cast<double>(i), 4.0 / 3.0);
     }
+    for (uint32_t value = 0; value < 16; ++value) {
+        for (uint32_t signs = 0; signs < 16; ++signs) {
+            uint32_t negative = 0;
+            int32_t used = 0;
+            for (int32_t k = 0; k < 4; ++k) {
+                const uint32_t v = (value >> (3 - k)) & 1u;
+                negative |= (v & (signs >> (3 - used))) << (3 - k);
+                used += static_cast<int32_t>(v);
+            }
+            gQuadSigns[value][signs] = static_cast<uint8_t>(negative);
+        }
+    }
     for (int32_t i = 0; i < 16; ++i) {
         const double ratio = std::tan(i * kPi / 12);
         gIntensityMpeg1[i][0] = static_cast<float>(ratio / (1.0 + ratio));
@@ -263,6 +308,21 @@ void buildTables() {
             gIntensityLsf[scale][i][1] = static_cast<float>(right);
         }
     }
+    const auto spread = [](const float* const from, Float4* const to, const int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            to[i] = broadcast<Float4>(from[i]);
+        }
+    };
+    spread(gDctHalf32, gLanes.dctHalf32, 16);
+    spread(gDctHalf16, gLanes.dctHalf16, 8);
+    spread(gDctHalf8, gLanes.dctHalf8, 4);
+    spread(gDctHalf4, gLanes.dctHalf4, 2);
+    spread(gDctHalf2, gLanes.dctHalf2, 1);
+    spread(gDct4Prescale, gLanes.dct4Prescale, 18);
+    spread(gDctHalf18, gLanes.dctHalf18, 9);
+    spread(gDct9[0], gLanes.dct9[0], 9 * 4);
+    spread(gShortCos[0], gLanes.shortCos[0], 12 * 6);
+    spread(gImdctWindow[0], gLanes.imdctWindow[0], 4 * 36);
 #ifdef MP3_WINDOW_AVX
     gWindowAvx = __builtin_cpu_supports("avx");
 #endif
@@ -409,20 +469,38 @@ const float* dctHalving() {
     }
 }
 
+template <int32_t N>
+const Float4* dctHalvingLanes() {
+    if constexpr (N == 32) {
+        return gLanes.dctHalf32;
+    } else if constexpr (N == 16) {
+        return gLanes.dctHalf16;
+    } else if constexpr (N == 8) {
+        return gLanes.dctHalf8;
+    } else if constexpr (N == 4) {
+        return gLanes.dctHalf4;
+    } else {
+        return gLanes.dctHalf2;
+    }
+}
+
 template <int32_t N, typename T>
 MP3_INLINE void dct2(T* const x, T* const out) {
     constexpr int32_t kHalf = N / 2;
     const float* const halving = dctHalving<N>();
+    const Float4* const halvingLanes = dctHalvingLanes<N>();
     T sums[kHalf];
     T differences[kHalf];
+#pragma GCC unroll 16
     for (int32_t n = 0; n < kHalf; ++n) {
         sums[n] = x[n] + x[N - 1 - n];
-        differences[n] = (x[n] - x[N - 1 - n]) * broadcast<T>(halving[n]);
+        differences[n] = (x[n] - x[N - 1 - n]) * coefficient<T>(halving[n], halvingLanes[n]);
     }
     T even[kHalf];
     T odd[kHalf];
     dct2<kHalf, T>(sums, even);
     dct2<kHalf, T>(differences, odd);
+#pragma GCC unroll 16
     for (int32_t k = 0; k < kHalf - 1; ++k) {
         out[2 * k] = even[k];
         out[2 * k + 1] = odd[k] + odd[k + 1];
@@ -442,16 +520,20 @@ MP3_INLINE void dct9(const T* const x, T* const out) {
         differences[n] = x[n] - x[8 - n];
     }
     static const float kMiddle[5] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f};  // cos(pi k / 2), k even
+#pragma GCC unroll 18
     for (int32_t k = 0; k < 9; k += 2) {
         const float* const cosines = gDct9[k];
-        out[k] = sums[0] * broadcast<T>(cosines[0]) + sums[1] * broadcast<T>(cosines[1]) +
-                 sums[2] * broadcast<T>(cosines[2]) + sums[3] * broadcast<T>(cosines[3]) +
+        const Float4* const lanes = gLanes.dct9[k];
+        out[k] = sums[0] * coefficient<T>(cosines[0], lanes[0]) + sums[1] * coefficient<T>(cosines[1], lanes[1]) +
+                 sums[2] * coefficient<T>(cosines[2], lanes[2]) + sums[3] * coefficient<T>(cosines[3], lanes[3]) +
                  x[4] * broadcast<T>(kMiddle[k / 2]);
     }
+#pragma GCC unroll 18
     for (int32_t k = 1; k < 9; k += 2) {
         const float* const cosines = gDct9[k];
-        out[k] = differences[0] * broadcast<T>(cosines[0]) + differences[1] * broadcast<T>(cosines[1]) +
-                 differences[2] * broadcast<T>(cosines[2]) + differences[3] * broadcast<T>(cosines[3]);
+        const Float4* const lanes = gLanes.dct9[k];
+        out[k] = differences[0] * coefficient<T>(cosines[0], lanes[0]) + differences[1] * coefficient<T>(cosines[1], lanes[1]) +
+                 differences[2] * coefficient<T>(cosines[2], lanes[2]) + differences[3] * coefficient<T>(cosines[3], lanes[3]);
     }
 }
 
@@ -461,17 +543,19 @@ template <typename T>
 MP3_INLINE void dct4of18(const T* const x, T* const c) {
     T sums[9];
     T differences[9];
+#pragma GCC unroll 18
     for (int32_t n = 0; n < 9; ++n) {
-        const T low = x[n] * broadcast<T>(gDct4Prescale[n]);
-        const T high = x[17 - n] * broadcast<T>(gDct4Prescale[17 - n]);
+        const T low = x[n] * coefficient<T>(gDct4Prescale[n], gLanes.dct4Prescale[n]);
+        const T high = x[17 - n] * coefficient<T>(gDct4Prescale[17 - n], gLanes.dct4Prescale[17 - n]);
         sums[n] = low + high;
-        differences[n] = (low - high) * broadcast<T>(gDctHalf18[n]);
+        differences[n] = (low - high) * coefficient<T>(gDctHalf18[n], gLanes.dctHalf18[n]);
     }
     T even[9];
     T odd[9];
     dct9(sums, even);
     dct9(differences, odd);
     T d[19];
+#pragma GCC unroll 18
     for (int32_t k = 0; k < 8; ++k) {
         d[2 * k] = even[k];
         d[2 * k + 1] = odd[k] + odd[k + 1];
@@ -479,6 +563,7 @@ MP3_INLINE void dct4of18(const T* const x, T* const c) {
     d[16] = even[8];
     d[17] = odd[8];
     d[18] = broadcast<T>(0.0f);
+#pragma GCC unroll 18
     for (int32_t k = 0; k < 18; ++k) {
         c[k] = d[k] + d[k + 1];
     }
@@ -500,44 +585,74 @@ MP3_INLINE void unfoldSlot(const float* const x, float* const entries) {
     }
 }
 
-// The synthesis window over count time slots: each slot's entries go into the ring one block of
-// 64 lower than the last (offset is that block), then sums[j] = the sum over m of D[64m + j]
-// firsts[m][j] + D[64m + 32 + j] seconds[m][j], in that order, so that every variant gives the
-// same sums. offset is a multiple of 64, so each run of 32 ring entries is contiguous.
+// The unfolded entries of up to four time slots at once from their transforms x (one slot to a
+// lane), slot s into the block at offset - 64 (s + 1): 4x4 transposes turn the lanes into rows, and
+// a transpose of vectors taken in falling order gives the rows read backwards.
+MP3_INLINE void unfoldSlots(float* const ring, const int32_t offset, const Float4* const x, const int32_t count) {
+    float* blocks[4];
+    float spare[64];
+    for (int32_t s = 0; s < 4; ++s) {
+        blocks[s] = s < count ? ring + ((offset - 64 * (s + 1)) & (kMp3SynthRingSize - 1)) : spare;
+    }
+    const auto rows = [&](const Float4* const in, const int32_t at) {
+        transpose4(in, blocks[0] + at, blocks[1] + at, blocks[2] + at, blocks[3] + at);
+    };
+    for (int32_t k = 16; k < 32; k += 4) {
+        rows(x + k, k - 16);
+    }
+    // Entries 17 to 47 are -x[31] down to -x[1]; the last four overlap the group before by one.
+    for (int32_t at = 17; at < 48; at += 4) {
+        const int32_t top = at < 44 ? 48 - at : 4;
+        const Float4 falling[4] = {-x[top], -x[top - 1], -x[top - 2], -x[top - 3]};
+        rows(falling, at < 44 ? at : 44);
+    }
+    for (int32_t k = 0; k < 16; k += 4) {
+        const Float4 negated[4] = {-x[k], -x[k + 1], -x[k + 2], -x[k + 3]};
+        rows(negated, 48 + k);
+    }
+    for (int32_t s = 0; s < count; ++s) {
+        blocks[s][16] = 0.0f;
+    }
+}
+
+// The synthesis window of the time slot whose block is at offset: sums[j] = the sum over m of
+// D[64m + j] ring[offset + 128m + j] + D[64m + 32 + j] ring[offset + 128m + 96 + j], added in that
+// order, so that every variant gives the same sums. offset is a multiple of 64, so each run of 32
+// ring entries is contiguous.
 #ifdef __SSE2__
-void windowSse(float* const ring, int32_t offset, const float (*const x)[32], const int32_t count,
-               float (*const sums)[32]) {
-    for (int32_t slot = 0; slot < count; ++slot) {
-        offset = (offset + 960) & 1023;
-        unfoldSlot(x[slot], ring + offset);
-        for (int32_t j = 0; j < 32; j += 4) {
-            __m128 sum = _mm_setzero_ps();
-            for (int32_t m = 0; m < 8; ++m) {
-                const float* const window = gSynthWindow + 64 * m + j;
-                const float* const first = ring + ((offset + 128 * m) & 1023);
-                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
-                const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window), _mm_loadu_ps(first + j));
-                const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32), _mm_loadu_ps(second + j));
-                sum = _mm_add_ps(sum, _mm_add_ps(firstTerm, secondTerm));
-            }
-            _mm_storeu_ps(sums[slot] + j, sum);
+void windowSse(const float* const ring, const int32_t offset, float* const sums) {
+    __m128 sum[8];
+    for (int32_t g = 0; g < 8; ++g) {
+        sum[g] = _mm_setzero_ps();
+    }
+#pragma GCC unroll 8
+    for (int32_t m = 0; m < 8; ++m) {
+        const float* const window = gSynthWindow + 64 * m;
+        const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
+        const float* const second = ring + ((offset + 128 * m + 96) & (kMp3SynthRingSize - 1));
+#pragma GCC unroll 8
+        for (int32_t g = 0; g < 8; ++g) {
+            const __m128 firstTerm = _mm_mul_ps(_mm_loadu_ps(window + 4 * g), _mm_loadu_ps(first + 4 * g));
+            const __m128 secondTerm = _mm_mul_ps(_mm_loadu_ps(window + 32 + 4 * g), _mm_loadu_ps(second + 4 * g));
+            sum[g] = _mm_add_ps(sum[g], _mm_add_ps(firstTerm, secondTerm));
         }
+    }
+    for (int32_t g = 0; g < 8; ++g) {
+        _mm_storeu_ps(sums + 4 * g, sum[g]);
     }
 }
 #else
-void windowPlain(float* const ring, int32_t offset, const float (*const x)[32], const int32_t count,
-                 float (*const sums)[32]) {
-    for (int32_t slot = 0; slot < count; ++slot) {
-        offset = (offset + 960) & 1023;
-        unfoldSlot(x[slot], ring + offset);
+void windowPlain(const float* const ring, const int32_t offset, float* const sums) {
+    for (int32_t j = 0; j < 32; ++j) {
+        sums[j] = 0.0f;
+    }
+#pragma GCC unroll 8
+    for (int32_t m = 0; m < 8; ++m) {
+        const float* const window = gSynthWindow + 64 * m;
+        const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
+        const float* const second = ring + ((offset + 128 * m + 96) & (kMp3SynthRingSize - 1));
         for (int32_t j = 0; j < 32; ++j) {
-            float sum = 0.0f;
-            for (int32_t m = 0; m < 8; ++m) {
-                const float* const first = ring + ((offset + 128 * m) & 1023);
-                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
-                sum += gSynthWindow[64 * m + j] * first[j] + gSynthWindow[64 * m + 32 + j] * second[j];
-            }
-            sums[slot][j] = sum;
+            sums[j] += window[j] * first[j] + window[32 + j] * second[j];
         }
     }
 }
@@ -546,23 +661,26 @@ void windowPlain(float* const ring, int32_t offset, const float (*const x)[32], 
 #ifdef MP3_WINDOW_AVX
 // Eight outputs at a time where the processor has AVX (no fused multiply-add: the roundings stay
 // those of the other variants).
-[[gnu::target("avx")]] void windowAvx(float* const ring, int32_t offset, const float (*const x)[32],
-                                      const int32_t count, float (*const sums)[32]) {
-    for (int32_t slot = 0; slot < count; ++slot) {
-        offset = (offset + 960) & 1023;
-        unfoldSlot(x[slot], ring + offset);
-        for (int32_t j = 0; j < 32; j += 8) {
-            __m256 sum = _mm256_setzero_ps();
-            for (int32_t m = 0; m < 8; ++m) {
-                const float* const window = gSynthWindow + 64 * m + j;
-                const float* const first = ring + ((offset + 128 * m) & 1023);
-                const float* const second = ring + ((offset + 128 * m + 96) & 1023);
-                const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window), _mm256_loadu_ps(first + j));
-                const __m256 secondTerm = _mm256_mul_ps(_mm256_loadu_ps(window + 32), _mm256_loadu_ps(second + j));
-                sum = _mm256_add_ps(sum, _mm256_add_ps(firstTerm, secondTerm));
-            }
-            _mm256_storeu_ps(sums[slot] + j, sum);
+[[gnu::target("avx")]] void windowAvx(const float* const ring, const int32_t offset, float* const sums) {
+    __m256 sum[4];
+    for (int32_t g = 0; g < 4; ++g) {
+        sum[g] = _mm256_setzero_ps();
+    }
+#pragma GCC unroll 8
+    for (int32_t m = 0; m < 8; ++m) {
+        const float* const window = gSynthWindow + 64 * m;
+        const float* const first = ring + ((offset + 128 * m) & (kMp3SynthRingSize - 1));
+        const float* const second = ring + ((offset + 128 * m + 96) & (kMp3SynthRingSize - 1));
+#pragma GCC unroll 4
+        for (int32_t g = 0; g < 4; ++g) {
+            const __m256 firstTerm = _mm256_mul_ps(_mm256_loadu_ps(window + 8 * g), _mm256_loadu_ps(first + 8 * g));
+            const __m256 secondTerm =
+                _mm256_mul_ps(_mm256_loadu_ps(window + 32 + 8 * g), _mm256_loadu_ps(second + 8 * g));
+            sum[g] = _mm256_add_ps(sum[g], _mm256_add_ps(firstTerm, secondTerm));
         }
+    }
+    for (int32_t g = 0; g < 4; ++g) {
+        _mm256_storeu_ps(sums + 8 * g, sum[g]);
     }
 }
 #endif
@@ -575,6 +693,23 @@ MP3_INLINE int16_t toSample(const float sum) {
     return static_cast<int16_t>(static_cast<int32_t>(clipped + (clipped > 0.0f ? 0.5f : -0.5f)));
 }
 #endif
+
+// A granule's 576 samples of each channel, left and right in turn.
+void interleave(const int16_t* const left, const int16_t* const right, int16_t* const out) {
+#ifdef __SSE2__
+    for (int32_t i = 0; i < 576; i += 8) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+    }
+#else
+    for (int32_t i = 0; i < 576; ++i) {
+        out[2 * i] = left[i];
+        out[2 * i + 1] = right[i];
+    }
+#endif
+}
 
 SMp3Header parseHeader(const uint32_t word) {
     SMp3Header header;
@@ -663,6 +798,7 @@ Mp3Decoder::Mp3Decoder() {
     std::memset(lsfScalefacs, 0, sizeof(lsfScalefacs));
     std::memset(overlap, 0, sizeof(overlap));
     std::memset(spectrum, 0, sizeof(spectrum));
+    std::memset(channelPcm, 0, sizeof(channelPcm));
 }
 
 Mp3Decoder::~Mp3Decoder() {
@@ -1332,6 +1468,11 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
         }
         return scale;
     };
+    // A quadruple's value (0 or 1) requantised: 1^(4/3) is 1, so the value is the band's scale
+    // made a float, or 0.
+    const auto quadValue = [](const uint32_t value, const uint32_t negative, const uint32_t scaleBits) {
+        return std::bit_cast<float>((scaleBits & (0u - value)) ^ (negative << 31));
+    };
     // negative: 0 or 1.
     const auto requantized = [](const int32_t magnitude, const uint32_t negative, const double bandScale) {
         const float value = static_cast<float>(gPow43Cache[magnitude] * bandScale);
@@ -1391,8 +1532,10 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
                     yNegative = reader.takeBit();
                 }
             }
-            xr[line] = requantized(x, xNegative, scaleAt(line));
-            xr[line + 1] = requantized(y, yNegative, scaleAt(line + 1));
+            // Band edges are even: both lines of a pair share their band's scale.
+            const double pairScale = scaleAt(line);
+            xr[line] = requantized(x, xNegative, pairScale);
+            xr[line + 1] = requantized(y, yNegative, pairScale);
         }
     }
     const SHuffmanTable& quadTable = gHuffman[32 + info.count1TableSelect];
@@ -1405,17 +1548,23 @@ bool Mp3Decoder::decodeHuffman(const SMp3Header& header, const int32_t granule, 
             reportError("Illegal Huffman code in data.");
             return false;
         }
-        const uint32_t signs = reader.peek(4);
-        int32_t used = 0;
-        for (int32_t k = 0; k < 4; ++k) {
-            const uint32_t v = (static_cast<uint32_t>(value) >> (3 - k)) & 1u;
-            const uint32_t negative = v & (signs >> (3 - used));
-            used += static_cast<int32_t>(v);
-            if (line + k < 576) {
-                xr[line + k] = requantized(static_cast<int32_t>(v), negative, scaleAt(line + k));
+        const uint32_t bits = static_cast<uint32_t>(value) & 15u;
+        const uint32_t negatives = gQuadSigns[bits][reader.peek(4)];
+        if (line + 4 <= std::min(bandEnd, 576)) {
+            const uint32_t scaleBits = std::bit_cast<uint32_t>(static_cast<float>(scaleAt(line)));
+            for (int32_t k = 0; k < 4; ++k) {
+                xr[line + k] = quadValue((bits >> (3 - k)) & 1u, (negatives >> (3 - k)) & 1u, scaleBits);
+            }
+        } else {
+            for (int32_t k = 0; k < 4 && line + k < 576; ++k) {
+                const float bandScale = static_cast<float>(scaleAt(line + k));
+                xr[line + k] =
+                    quadValue((bits >> (3 - k)) & 1u, (negatives >> (3 - k)) & 1u, std::bit_cast<uint32_t>(bandScale));
             }
         }
-        reader.skip(used);
+        // One sign bit for each value that is not 0.
+        static constexpr int8_t kSignBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+        reader.skip(kSignBits[bits]);
         line += 4;
         quadDecoded = true;
     }
@@ -1439,7 +1588,15 @@ void Mp3Decoder::processStereo(const SMp3Header& header, const int32_t granule) 
     float* const right = spectrum[1];
     if (!intensity) {
         const int32_t stop = std::max(nonzeroEnd[0], nonzeroEnd[1]);
-        for (int32_t i = 0; i < stop; ++i) {
+        const Float4 factor = broadcast<Float4>(kMidSide);
+        int32_t i = 0;
+        for (; i + 4 <= stop; i += 4) {
+            const Float4 a = load4(left + i);
+            const Float4 b = load4(right + i);
+            store4(left + i, (a + b) * factor);
+            store4(right + i, (a - b) * factor);
+        }
+        for (; i < stop; ++i) {
             const float a = left[i];
             const float b = right[i];
             left[i] = (a + b) * kMidSide;
@@ -1638,10 +1795,12 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
     // odd subbands have their odd time slots negated.
     const auto overlapAdd = [&](const int32_t sb, const Float4* const raw) {
         const Float4 oddSign = {1.0f, -1.0f, 1.0f, -1.0f};
+#pragma GCC unroll 18
         for (int32_t i = 0; i < 18; i += 2) {
             store4(hybrid[i] + sb, raw[i] + load4(previous[i] + sb));
             store4(hybrid[i + 1] + sb, (raw[i + 1] + load4(previous[i + 1] + sb)) * oddSign);
         }
+#pragma GCC unroll 18
         for (int32_t i = 0; i < 18; ++i) {
             store4(previous[i] + sb, raw[i + 18]);
         }
@@ -1656,13 +1815,16 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
             std::fill(raw, raw + 36, broadcast<Float4>(0.0f));
             Float4 spread[18];
             gatherSubbands(in, spread);
+            // Unrolled whole: the loop counting costs as much as the sums.
             for (int32_t w = 0; w < 3; ++w) {
+#pragma GCC unroll 12
                 for (int32_t p = 0; p < 12; ++p) {
                     Float4 sum = broadcast<Float4>(0.0f);
+#pragma GCC unroll 6
                     for (int32_t m = 0; m < 6; ++m) {
-                        sum += spread[w + 3 * m] * broadcast<Float4>(gShortCos[p][m]);
+                        sum += spread[w + 3 * m] * gLanes.shortCos[p][m];
                     }
-                    raw[6 * w + p + 6] += sum * broadcast<Float4>(gImdctWindow[2][p]);
+                    raw[6 * w + p + 6] += sum * gLanes.imdctWindow[2][p];
                 }
             }
         } else if (shortBlock) {
@@ -1687,35 +1849,43 @@ void Mp3Decoder::hybridSynthesis(const SMp3Header& header, const int32_t granule
         } else {
             // The 36 outputs are the 18-point DCT-IV c of the lines, unfolded: c[p + 9], then
             // -c[26 - p], then -c[p - 27].
-            const float* const window = gImdctWindow[info.windowSwitching ? info.blockType : 0];
+            const Float4* const window = gLanes.imdctWindow[info.windowSwitching ? info.blockType : 0];
             Float4 kept[18];
             gatherSubbands(in, kept);
+#pragma GCC unroll 18
             for (int32_t m = 0; m < 18; ++m) {
                 kept[m] = keepAbove(kept[m], kImdctSkip);
             }
             Float4 c[18];
             dct4of18(kept, c);
+#pragma GCC unroll 18
             for (int32_t p = 0; p < 9; ++p) {
-                raw[p] = c[p + 9] * broadcast<Float4>(window[p]);
+                raw[p] = c[p + 9] * window[p];
             }
+#pragma GCC unroll 18
             for (int32_t p = 9; p < 27; ++p) {
-                raw[p] = -c[26 - p] * broadcast<Float4>(window[p]);
+                raw[p] = -c[26 - p] * window[p];
             }
+#pragma GCC unroll 18
             for (int32_t p = 27; p < 36; ++p) {
-                raw[p] = -c[p - 27] * broadcast<Float4>(window[p]);
+                raw[p] = -c[p - 27] * window[p];
             }
         }
         overlapAdd(sb, raw);
     }
-    synthesizeGranule(channel, hybrid, out + channel, header.channels);
+    synthesizeGranule(channel, hybrid, out, 1);
 }
 
-void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const slots)[32], int16_t* const out,
+void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const slots)[32], int16_t* out,
                                    const int32_t stride) {
     // The 32-point transforms of four time slots at once, one to a lane; the last group has two.
-    alignas(16) float transformed[20][32];
+    // A group's blocks go into the ring before its slots are windowed: the ring holds 32 blocks,
+    // and a slot reads the 16 newest.
+    float* const ring = synthRing[channel];
+    int32_t offset = synthOffset[channel];
     static const float kSilent[32] = {};
     for (int32_t ss = 0; ss < 18; ss += 4) {
+        const int32_t count = std::min(4, 18 - ss);
         const float* const s0 = slots[ss];
         const float* const s1 = slots[ss + 1];
         const float* const s2 = ss + 2 < 18 ? slots[ss + 2] : kSilent;
@@ -1724,17 +1894,19 @@ void Mp3Decoder::synthesizeGranule(const int32_t channel, const float (*const sl
         for (int32_t k = 0; k < 32; k += 4) {
             transpose4(s0 + k, s1 + k, s2 + k, s3 + k, kept + k);
         }
+#pragma GCC unroll 18
         for (int32_t k = 0; k < 32; ++k) {
             kept[k] = keepAbove(kept[k], kSynthesisSkip);
         }
         Float4 x[32];
         dct2<32>(kept, x);
-        for (int32_t k = 0; k < 32; k += 4) {
-            transpose4(x + k, transformed[ss] + k, transformed[ss + 1] + k, transformed[ss + 2] + k,
-                       transformed[ss + 3] + k);
+        unfoldSlots(ring, offset, x, count);
+        for (int32_t slot = 0; slot < count; ++slot, out += 32 * stride) {
+            offset = (offset - 64) & (kMp3SynthRingSize - 1);
+            windowSlot(ring, offset, out, stride);
         }
     }
-    windowSlots(channel, transformed, 18, out, stride);
+    synthOffset[channel] = offset;
 }
 
 void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, int16_t* const out,
@@ -1743,57 +1915,60 @@ void Mp3Decoder::synthesize(const int32_t channel, const float* const subbands, 
     for (int32_t k = 0; k < 32; ++k) {
         kept[k] = keepAbove(subbands[k], kSynthesisSkip);
     }
-    float x[1][32];
-    dct2<32>(kept, x[0]);
-    windowSlots(channel, x, 1, out, stride);
+    float x[32];
+    dct2<32>(kept, x);
+    float* const ring = synthRing[channel];
+    const int32_t offset = (synthOffset[channel] - 64) & (kMp3SynthRingSize - 1);
+    synthOffset[channel] = offset;
+    unfoldSlot(x, ring + offset);
+    windowSlot(ring, offset, out, stride);
 }
 
-// The window's sums of count time slots, as samples at out, out + stride, ...
-void Mp3Decoder::windowSlots(const int32_t channel, const float (*const transformed)[32], const int32_t count,
-                             int16_t* out, const int32_t stride) {
-    float* const ring = synthRing[channel];
-    const int32_t offset = synthOffset[channel];
-    synthOffset[channel] = (offset + 960 * count) & 1023;
-    alignas(16) float sums[18][32];
+// The window's sums of the time slot whose block is at offset, as samples at out, out + stride, ...
+void Mp3Decoder::windowSlot(const float* const ring, const int32_t offset, int16_t* const out,
+                            const int32_t stride) {
+    alignas(16) float sums[32];
 #ifdef MP3_WINDOW_AVX
     if (gWindowAvx) {
-        windowAvx(ring, offset, transformed, count, sums);
+        windowAvx(ring, offset, sums);
     } else {
-        windowSse(ring, offset, transformed, count, sums);
+        windowSse(ring, offset, sums);
     }
 #elif defined(__SSE2__)
-    windowSse(ring, offset, transformed, count, sums);
+    windowSse(ring, offset, sums);
 #else
-    windowPlain(ring, offset, transformed, count, sums);
+    windowPlain(ring, offset, sums);
 #endif
-    for (int32_t slot = 0; slot < count; ++slot, out += 32 * stride) {
-        int16_t samples[32];
+    int16_t samples[32];
 #ifdef __SSE2__
-        // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
-        const __m128 scale = _mm_set1_ps(32768.0f);
-        const __m128 low = _mm_set1_ps(-32768.0f);
-        const __m128 high = _mm_set1_ps(32767.0f);
-        const __m128 half = _mm_set1_ps(0.5f);
-        const __m128 signBit = _mm_set1_ps(-0.0f);
-        for (int32_t j = 0; j < 32; j += 8) {
-            __m128i rounded[2];
-            for (int32_t h = 0; h < 2; ++h) {
-                __m128 value = _mm_mul_ps(_mm_load_ps(sums[slot] + j + 4 * h), scale);
-                value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
-                value = _mm_max_ps(_mm_min_ps(value, high), low);
-                value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
-                rounded[h] = _mm_cvttps_epi32(value);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
+    // toSample four at a time: NaN to 0, clip, add 0.5 away from zero, truncate.
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    for (int32_t j = 0; j < 32; j += 8) {
+        __m128i rounded[2];
+        for (int32_t h = 0; h < 2; ++h) {
+            __m128 value = _mm_mul_ps(_mm_load_ps(sums + j + 4 * h), scale);
+            value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
+            value = _mm_max_ps(_mm_min_ps(value, high), low);
+            value = _mm_add_ps(value, _mm_or_ps(half, _mm_and_ps(value, signBit)));
+            rounded[h] = _mm_cvttps_epi32(value);
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + j), _mm_packs_epi32(rounded[0], rounded[1]));
+    }
 #else
-        for (int32_t j = 0; j < 32; ++j) {
-            samples[j] = toSample(sums[slot][j]);
-        }
+    for (int32_t j = 0; j < 32; ++j) {
+        samples[j] = toSample(sums[j]);
+    }
 #endif
-        for (int32_t j = 0; j < 32; ++j) {
-            out[j * stride] = samples[j];
-        }
+    if (stride == 1) {
+        std::memcpy(out, samples, sizeof(samples));
+        return;
+    }
+    for (int32_t j = 0; j < 32; ++j) {
+        out[j * stride] = samples[j];
     }
 }
 
@@ -1806,8 +1981,25 @@ int32_t Mp3Decoder::decodeLayer3(int16_t* const out, const SMp3Header& header) {
     const int32_t sideBytes = header.lsf ? (channelCount == 1 ? 9 : 17) : (channelCount == 1 ? 17 : 32);
     const int32_t frameBytes = (header.lsf ? 72000 : 144000) * header.bitRate / header.sampleRate + header.padding;
     const int32_t mainBytes = std::max(0, frameBytes - 4 - (header.protection ? 0 : 2) - sideBytes);
-    for (int32_t i = 0; i < mainBytes; ++i) {
-        hputbuf(input.takeByte(), 8);
+    for (int32_t left = mainBytes; left > 0;) {
+        // Whole bytes inside the bit buffer are copied in runs; the rest go through takeByte.
+        const int32_t run = std::min(left, input.wholeBytesAhead());
+        if (run == 0) {
+            hputbuf(input.takeByte(), 8);
+            --left;
+            continue;
+        }
+        const uint8_t* const from = input.bitBuffer + input.byteIndex - 1;
+        for (int32_t done = 0; done < run;) {
+            const int32_t at = (reservoirWritten + done) & (kMp3ReservoirSize - 1);
+            const int32_t piece = std::min(run - done, kMp3ReservoirSize - at);
+            copyBytesReversed(reservoir + at, from - done, piece);
+            done += piece;
+        }
+        input.skipWholeBytes(run);
+        reservoirWritten += run;
+        peekByte = -1;
+        left -= run;
     }
     const int32_t misaligned = static_cast<int32_t>(reservoirBitsTaken % 8);
     if (misaligned != 0) {
@@ -1862,8 +2054,14 @@ int32_t Mp3Decoder::decodeLayer3(int16_t* const out, const SMp3Header& header) {
         if (channelCount == 2) {
             processStereo(header, gr);
         }
-        for (int32_t ch = 0; ch < channelCount; ++ch) {
-            hybridSynthesis(header, gr, ch, out + gr * 576 * channelCount);
+        int16_t* const granuleOut = out + gr * 576 * channelCount;
+        if (channelCount == 1) {
+            hybridSynthesis(header, gr, 0, granuleOut);
+        } else {
+            // Each channel's samples in a row of their own, then interleaved.
+            hybridSynthesis(header, gr, 0, channelPcm[0]);
+            hybridSynthesis(header, gr, 1, channelPcm[1]);
+            interleave(channelPcm[0], channelPcm[1], granuleOut);
         }
     }
     return samples;

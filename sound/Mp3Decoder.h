@@ -7,6 +7,8 @@ struct SFileInfo;
 
 constexpr int32_t kMp3MaxFrameSamples = 1152;
 constexpr int32_t kMp3ReservoirSize = 4096;
+// The synthesis ring: 32 blocks of 64 entries, a time slot's block written before it is windowed.
+constexpr int32_t kMp3SynthRingSize = 2048;
 
 // Side information of one granule of one channel.
 struct SMp3GranuleInfo {
@@ -79,7 +81,7 @@ public:
     int32_t frameStart = 0;
     int32_t frameNumber = 0;
 
-    float synthRing[2][1024];
+    float synthRing[2][kMp3SynthRingSize];
     int32_t synthOffset[2] = {64, 64};
     int32_t lsfScalefacs[45];
     float overlap[2][18][32];  // by time slot, then subband
@@ -104,11 +106,12 @@ private:
     // The granule's lines, requantised, into its spectrum; false for a code that is not in its table.
     bool decodeHuffman(const SMp3Header& header, int32_t granule, int32_t channel, int64_t partEnd);
     void processStereo(const SMp3Header& header, int32_t granule);
+    // One channel's granule into 576 samples at out.
     void hybridSynthesis(const SMp3Header& header, int32_t granule, int32_t channel, int16_t* out);
     // The 18 time slots of a granule's subbands, each into 32 samples at out, out + stride, ...
     void synthesizeGranule(int32_t channel, const float (*slots)[32], int16_t* out, int32_t stride);
     void synthesize(int32_t channel, const float* subbands, int16_t* out, int32_t stride);
-    void windowSlots(int32_t channel, const float (*transformed)[32], int32_t count, int16_t* out, int32_t stride);
+    static void windowSlot(const float* ring, int32_t offset, int16_t* out, int32_t stride);
     void reportError(const char* message) const;
 
     // Layer III working state of the current frame.
@@ -123,5 +126,6 @@ private:
     int32_t intensityLimitShort[13][3] = {};
     int32_t nonzeroEnd[2] = {0, 0};
     float spectrum[2][576];
+    int16_t channelPcm[2][576];  // a stereo granule's samples before they are interleaved
     int32_t frameRate = 0;  // sampling-frequency index of the current frame
 };

@@ -149,11 +149,13 @@ void Mp3Input::refill() {
             }
             const int64_t end = readOffset[b] + readCount[b];
             const uint8_t* const source = readBuffers[b];
-            while (position >= 0 && filePosition < end) {
-                bitBuffer[position--] = source[filePosition - readOffset[b]];
-                ++filePosition;
-                ++copied;
-            }
+            // The bit buffer fills from the top down.
+            const int32_t count = static_cast<int32_t>(std::min<int64_t>(position + 1, end - filePosition));
+            copyBytesReversed(bitBuffer + position - count + 1, source + (filePosition - readOffset[b]) + count - 1,
+                              count);
+            position -= count;
+            filePosition += count;
+            copied += count;
             if (filePosition >= file.size) {
                 endMark = position + 1;
             }
@@ -166,7 +168,8 @@ void Mp3Input::refill() {
         if (!startNextRead() && endMark < 0) {
             endMark = position + 1;
         }
-        if (copied == 0 && endMark < 0) {
+        // Rather than wait for the worker to get to the read, do it here.
+        if (copied == 0 && endMark < 0 && !finishAsyncReadHere(pendingRead)) {
             std::this_thread::yield();
         }
     }

@@ -1,10 +1,26 @@
 #pragma once
 #include "support/dosio.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 constexpr int32_t kMp3BitBufferSize = 65536;
 constexpr int32_t kMp3ReadBufferSize = 65536;
+
+// to[i] = fromLast[-i] for count bytes, eight at a time through a byte swap.
+inline void copyBytesReversed(uint8_t* const to, const uint8_t* const fromLast, const int32_t count) {
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, fromLast - i - 7, sizeof(word));
+        word = __builtin_bswap64(word);
+        std::memcpy(to + i, &word, sizeof(word));
+    }
+    for (; i < count; ++i) {
+        to[i] = fromLast[-i];
+    }
+}
 
 // The byte reader of one MPEG audio stream: the file arrives through asynchronous reads into two
 // read buffers, is copied into the bit buffer and taken from there bit by bit, the bit buffer
@@ -54,6 +70,18 @@ struct Mp3Input {
             return bitBuffer[byteIndex];
         }
         return takeBits(8);
+    }
+    // How many whole bytes takeByte would hand out from the bit buffer before it needs more.
+    int32_t wholeBytesAhead() const {
+        if (bitIndex != 0 || endOfStream) {
+            return 0;
+        }
+        return std::max(0, byteIndex - std::max(4, endMark));
+    }
+    // Takes count of those bytes (bitBuffer[byteIndex - 1] down) at once.
+    void skipWholeBytes(const int32_t count) {
+        byteIndex -= count;
+        bitsTaken += 8 * static_cast<int64_t>(count);
     }
     // Searches byte-aligned for twelve 1 bits followed by a header the check accepts; the header is
     // taken and kept in syncWord. False at the end of the stream.

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr SpanFactorTable makeSpanFactorTable() {
@@ -52,12 +56,127 @@ constexpr uint16_t kConstantLight = 255 * 128;
 constexpr uint16_t kRedLightLimit = 4095;
 constexpr int32_t kOpaqueAlphaRow = 65000;
 
+#if defined(__SSE2__)
+
+// A colour in the four 16-bit lanes blue, green, red and alpha of a vector, as the packed
+// arithmetic the spans are made for; the alpha lane ends up as the stored top byte at 32 bits.
+struct SColour {
+    __m128i lanes;
+};
+
+// Halved light lanes where the colour lanes sit (blue, green, red), the alpha lane 0.
+struct SLight {
+    __m128i lanes;
+};
+
+VYX_SPAN_INLINE SColour unpack(const uint32_t c) {
+    return SColour{_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(c)), _mm_setzero_si128())};
+}
+
+// Every lane is within 0..255 here.
+VYX_SPAN_INLINE uint32_t pack(const SColour& c) {
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c.lanes, c.lanes)));
+}
+
+VYX_SPAN_INLINE SLight makeLight(const uint16_t red, const uint16_t green, const uint16_t blue) {
+    return SLight{_mm_setr_epi16(static_cast<int16_t>(blue), static_cast<int16_t>(green), static_cast<int16_t>(red), 0,
+                                 0, 0, 0, 0)};
+}
+
+VYX_SPAN_INLINE uint16_t redLight(const SLight light) {
+    return static_cast<uint16_t>(_mm_extract_epi16(light.lanes, 2));
+}
+
+// True when stepping leaves the light as it is: no step and no lane negative.
+bool steadyLight(const SLight light, const SLight step) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(step.lanes, zero)) == 0xFFFF &&
+           _mm_movemask_epi8(_mm_cmplt_epi16(light.lanes, zero)) == 0;
+}
+
+// Light lanes wrap as 16-bit values; one that turns negative restarts at zero.
+VYX_SPAN_INLINE SLight advanceLights(const SLight light, const SLight step) {
+    return SLight{_mm_max_epi16(_mm_add_epi16(light.lanes, step.lanes), _mm_setzero_si128())};
+}
+
+// The upper 16 bits of (16 c) x (L >> 3), saturated to a byte: c x L / 32768 with four bits of
+// sub-byte precision. The alpha lane becomes 0.
+VYX_SPAN_INLINE SColour lit(const SColour& c, const SLight light) {
+    const __m128i product = _mm_mulhi_epi16(_mm_slli_epi16(c.lanes, 4), _mm_srai_epi16(light.lanes, 3));
+    return SColour{_mm_min_epi16(_mm_max_epi16(product, _mm_setzero_si128()), _mm_set1_epi16(255))};
+}
+
+// The factor table's entry as lanes: factor(index) in the colour lanes, 0 in the alpha lane.
+VYX_SPAN_INLINE __m128i factorLanes(const int32_t index) {
+    const size_t entry = static_cast<size_t>(std::clamp(index, 0, kSpanFactorEntries - 1));
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(spanFactorTable[entry].data()));
+}
+
+// 255 - factor in the colour lanes, 0 in the alpha lane.
+VYX_SPAN_INLINE __m128i inverseFactorLanes(const __m128i f) {
+    return _mm_sub_epi16(_mm_setr_epi16(255, 255, 255, 0, 0, 0, 0, 0), f);
+}
+
+// The fog colour's lanes, read once per span.
+using SFogColour = SColour;
+
+VYX_SPAN_INLINE SColour fogged(const SColour& c, const int32_t fogValue, const SFogColour& fog) {
+    const __m128i f = factorLanes(fogValue >> 8);
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(c.lanes, inverseFactorLanes(f)), _mm_mullo_epi16(fog.lanes, f));
+    return SColour{_mm_srli_epi16(sum, 8)};
+}
+
+// c combined with the frame's d by the destination blend, with opacity factor(a). Lanes are
+// bytes, so every product fits an unsigned 16-bit lane and the sums saturate there.
+VYX_SPAN_INLINE SColour blended(const SColour& c, const SColour& d, const int32_t a, const int32_t destBlend,
+                                const bool is16) {
+    const __m128i f = factorLanes(a);
+    const __m128i source = _mm_mullo_epi16(c.lanes, f);
+    __m128i sum;
+    if (destBlend == 1) {
+        sum = _mm_adds_epu16(source, _mm_slli_epi16(d.lanes, 8));
+    } else if (destBlend == 2) {
+        const __m128i product = _mm_mullo_epi16(d.lanes, c.lanes);
+        sum = is16 ? _mm_adds_epu16(product, source) : product;
+    } else if (destBlend == 3) {
+        sum = _mm_adds_epu16(source, _mm_mullo_epi16(d.lanes, _mm_sub_epi16(_mm_set1_epi16(255), c.lanes)));
+    } else {
+        sum = _mm_adds_epu16(source, _mm_mullo_epi16(d.lanes, inverseFactorLanes(f)));
+    }
+    // The alpha lane ends 0: c's is 0 after lighting or fog, and so is d's as read.
+    return SColour{_mm_srli_epi16(sum, 8)};
+}
+
+#else
+
+// Unsigned 16-bit lane sums saturate before the final shift.
+VYX_SPAN_INLINE int32_t saturatedShift(const int32_t sum) {
+    return std::min(sum, 65535) >> 8;
+}
+
+VYX_SPAN_INLINE int32_t clampByte(const int32_t value) {
+    return std::clamp(value, 0, 255);
+}
+
+// factor(index) of a colour lane; indices past the table act as its ends.
+VYX_SPAN_INLINE int32_t factor(const int32_t index) {
+    return spanFactorTable[static_cast<size_t>(std::clamp(index, 0, kSpanFactorEntries - 1))][0];
+}
+
 // A colour in four lanes; the alpha lane ends up as the stored top byte at 32 bits.
 struct SColour {
     int32_t b;
     int32_t g;
     int32_t r;
     int32_t a;
+};
+
+// Halved light lanes.
+struct SLight {
+    uint16_t red;
+    uint16_t green;
+    uint16_t blue;
 };
 
 VYX_SPAN_INLINE SColour unpack(const uint32_t c) {
@@ -70,36 +189,29 @@ VYX_SPAN_INLINE uint32_t pack(const SColour& c) {
            static_cast<uint32_t>(c.b);
 }
 
-VYX_SPAN_INLINE int32_t clampByte(const int32_t value) {
-    return std::clamp(value, 0, 255);
+VYX_SPAN_INLINE SLight makeLight(const uint16_t red, const uint16_t green, const uint16_t blue) {
+    return SLight{red, green, blue};
 }
 
-VYX_SPAN_INLINE uint32_t shiftedLeft(const uint32_t value, const uint64_t shift) {
-    return shift < 32 ? value << shift : 0;
+VYX_SPAN_INLINE uint16_t redLight(const SLight light) {
+    return light.red;
 }
 
-VYX_SPAN_INLINE uint32_t shiftedRight(const uint32_t value, const uint64_t shift) {
-    return shift < 32 ? value >> shift : 0;
+// True when stepping leaves the light as it is: no step and no lane negative.
+bool steadyLight(const SLight light, const SLight step) {
+    return step.red == 0 && step.green == 0 && step.blue == 0 && static_cast<int16_t>(light.red) >= 0 &&
+           static_cast<int16_t>(light.green) >= 0 && static_cast<int16_t>(light.blue) >= 0;
 }
 
-// A 16-bit pixel as 0x00RRGGBB, low bits zero.
-VYX_SPAN_INLINE uint32_t expand16(const uint32_t p) {
-    const SPixel16Constants& k = gPixel16Constants;
-    return shiftedLeft(p & static_cast<uint32_t>(k.blueField), k.blueLoss) |
-           shiftedLeft(p & static_cast<uint32_t>(k.greenField), k.greenAndBlueLoss) |
-           shiftedLeft(p & static_cast<uint32_t>(k.redField), k.totalLoss);
+// Light lanes wrap as 16-bit values; one that turns negative restarts at zero.
+VYX_SPAN_INLINE uint16_t advanceLight(const uint16_t light, const uint16_t step) {
+    const uint16_t next = static_cast<uint16_t>(light + step);
+    return static_cast<int16_t>(next) < 0 ? 0 : next;
 }
 
-VYX_SPAN_INLINE uint16_t pack16(const uint32_t c) {
-    const SPixel16Constants& k = gPixel16Constants;
-    return static_cast<uint16_t>(shiftedRight(c & static_cast<uint32_t>(k.blueKeptBits), k.blueLoss) |
-                                 shiftedRight(c & static_cast<uint32_t>(k.greenKeptBits), k.greenAndBlueLoss) |
-                                 shiftedRight(c & static_cast<uint32_t>(k.redKeptBits), k.totalLoss));
-}
-
-// factor(index) of a colour lane; indices past the table act as its ends.
-VYX_SPAN_INLINE int32_t factor(const int32_t index) {
-    return spanFactorTable[static_cast<size_t>(std::clamp(index, 0, kSpanFactorEntries - 1))][0];
+VYX_SPAN_INLINE SLight advanceLights(const SLight light, const SLight step) {
+    return SLight{advanceLight(light.red, step.red), advanceLight(light.green, step.green),
+                  advanceLight(light.blue, step.blue)};
 }
 
 // The upper 16 bits of (16 c) x (L >> 3), saturated to a byte: c x L / 32768 with four bits of
@@ -110,38 +222,17 @@ VYX_SPAN_INLINE int32_t lightLane(const int32_t c, const uint16_t light) {
     return clampByte((scaled * l) >> 16);
 }
 
-// Light lanes wrap as 16-bit values; one that turns negative restarts at zero.
-VYX_SPAN_INLINE uint16_t advanceLight(const uint16_t light, const uint16_t step) {
-    const uint16_t next = static_cast<uint16_t>(light + step);
-    return static_cast<int16_t>(next) < 0 ? 0 : next;
-}
-
-// Halved light lanes.
-struct SLight {
-    uint16_t red;
-    uint16_t green;
-    uint16_t blue;
-};
-
-VYX_SPAN_INLINE SLight advanceLights(const SLight light, const SLight step) {
-    return SLight{advanceLight(light.red, step.red), advanceLight(light.green, step.green),
-                  advanceLight(light.blue, step.blue)};
-}
-
 VYX_SPAN_INLINE SColour lit(const SColour& c, const SLight light) {
     return SColour{lightLane(c.b, light.blue), lightLane(c.g, light.green), lightLane(c.r, light.red), 0};
 }
 
-VYX_SPAN_INLINE SColour fogged(const SColour& c, const int32_t fogValue) {
+// The fog colour's lanes, read once per span.
+using SFogColour = SColour;
+
+VYX_SPAN_INLINE SColour fogged(const SColour& c, const int32_t fogValue, const SFogColour& fog) {
     const int32_t f = factor(fogValue >> 8);
-    const SColour fog = unpack(spanFogColor);
     return SColour{(c.b * (255 - f) + fog.b * f) >> 8, (c.g * (255 - f) + fog.g * f) >> 8,
                    (c.r * (255 - f) + fog.r * f) >> 8, 0};
-}
-
-// Unsigned 16-bit lane sums saturate before the final shift.
-VYX_SPAN_INLINE int32_t saturatedShift(const int32_t sum) {
-    return std::min(sum, 65535) >> 8;
 }
 
 // One colour lane of c combined with the frame's d by the destination blend, with opacity f.
@@ -165,6 +256,31 @@ VYX_SPAN_INLINE SColour blended(const SColour& c, const SColour& d, const int32_
     const int32_t f = factor(a);
     return SColour{blendLane(c.b, d.b, f, destBlend, is16), blendLane(c.g, d.g, f, destBlend, is16),
                    blendLane(c.r, d.r, f, destBlend, is16), 0};
+}
+
+#endif
+
+VYX_SPAN_INLINE uint32_t shiftedLeft(const uint32_t value, const uint64_t shift) {
+    return shift < 32 ? value << shift : 0;
+}
+
+VYX_SPAN_INLINE uint32_t shiftedRight(const uint32_t value, const uint64_t shift) {
+    return shift < 32 ? value >> shift : 0;
+}
+
+// A 16-bit pixel as 0x00RRGGBB, low bits zero.
+VYX_SPAN_INLINE uint32_t expand16(const uint32_t p) {
+    const SPixel16Constants& k = gPixel16Constants;
+    return shiftedLeft(p & static_cast<uint32_t>(k.blueField), k.blueLoss) |
+           shiftedLeft(p & static_cast<uint32_t>(k.greenField), k.greenAndBlueLoss) |
+           shiftedLeft(p & static_cast<uint32_t>(k.redField), k.totalLoss);
+}
+
+VYX_SPAN_INLINE uint16_t pack16(const uint32_t c) {
+    const SPixel16Constants& k = gPixel16Constants;
+    return static_cast<uint16_t>(shiftedRight(c & static_cast<uint32_t>(k.blueKeptBits), k.blueLoss) |
+                                 shiftedRight(c & static_cast<uint32_t>(k.greenKeptBits), k.greenAndBlueLoss) |
+                                 shiftedRight(c & static_cast<uint32_t>(k.redKeptBits), k.totalLoss));
 }
 
 uint32_t reciprocal(const int32_t k) {
@@ -274,9 +390,9 @@ bool setUpSpan(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2, co
         s.dAlpha = static_cast<uint32_t>(dAlpha);
     }
     const auto halved = [](const int32_t value) { return static_cast<uint16_t>((value >> 1) & 0xFFFF); };
-    s.light = SLight{halved(a.red), halved(a.green), halved(a.blue)};
-    s.dLight = SLight{halved(spanStep(a.red, b.red, recip)), halved(spanStep(a.green, b.green, recip)),
-                      halved(spanStep(a.blue, b.blue, recip))};
+    s.light = makeLight(halved(a.red), halved(a.green), halved(a.blue));
+    s.dLight = makeLight(halved(spanStep(a.red, b.red, recip)), halved(spanStep(a.green, b.green, recip)),
+                         halved(spanStep(a.blue, b.blue, recip)));
     for (int32_t i = 0; i < skip; ++i) {
         s.light = advanceLights(s.light, s.dLight);
     }
@@ -369,6 +485,7 @@ void fillSpan(SSpan s, const int32_t flags, const SColour plain, const bool plai
     const bool textured = kBlended || (flags & kFlagTextured) != 0;
     const int32_t destBlend = spanDestBlend;
     const STexels t;
+    const SFogColour fogColour = unpack(spanFogColor);
     Pixel<kBits>* const row = reinterpret_cast<Pixel<kBits>*>(s.row);
     int32_t* const depthRow = s.depthRow;
     const int32_t end = s.first + s.count;
@@ -388,7 +505,7 @@ void fillSpan(SSpan s, const int32_t flags, const SColour plain, const bool plai
             const int32_t a =
                 static_cast<int32_t>((static_cast<int64_t>(texelAlpha) * static_cast<int32_t>(s.alpha)) >> 16);
             if (fog) {
-                c = fogged(c, static_cast<int32_t>(s.fog));
+                c = fogged(c, static_cast<int32_t>(s.fog), fogColour);
             }
             c = blended(c, unpack(readPixel<kBits>(row, x)), a, destBlend, kBits == 16);
         } else {
@@ -399,7 +516,7 @@ void fillSpan(SSpan s, const int32_t flags, const SColour plain, const bool plai
                 c = lit(plain, s.light);
             }
             if (fog) {
-                c = fogged(c, static_cast<int32_t>(s.fog));
+                c = fogged(c, static_cast<int32_t>(s.fog), fogColour);
             }
         }
         writePixel<kBits>(row, x, c);
@@ -419,6 +536,71 @@ void fillWithTexels(const SSpan& s, const int32_t flags, const SColour plain, co
         fillSpan<kBits, kBlended, ETexels::trueColour>(s, flags, plain, plainLit);
     } else {
         fillSpan<kBits, kBlended, ETexels::paletted>(s, flags, plain, plainLit);
+    }
+}
+
+// Each colour byte of a 32-bit pixel plus the amount's, saturating; the top byte becomes 0.
+uint32_t addBytes(const uint32_t pixel, const uint32_t amount) {
+    uint32_t out = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        out |= std::min((pixel >> shift & 255) + (amount >> shift & 255), 255u) << shift;
+    }
+    return out;
+}
+
+// A blended 32-bit span of one colour added to the frame: destination blend 1 with no texels,
+// no fog, and light and alpha that do not change along the span. Its colour c and factor A are
+// then the same at every pixel, and the blend's (c x A + D x 256) >> 8, saturated, is D plus
+// (c x A) >> 8 in each byte, saturated. Depth is tested and written as by the pixel loop.
+bool isConstantAdd(const SSpan& s, const int32_t flags) {
+    return (flags & kFlagFog) == 0 && spanDestBlend == 1 && softwareTexture.texels == nullptr && s.dAlpha == 0 &&
+           steadyLight(s.light, s.dLight);
+}
+
+void addConstantSpan(const SSpan& s, const int32_t flags) {
+    const int32_t a = static_cast<int32_t>((int64_t{255} * static_cast<int32_t>(s.alpha)) >> 16);
+    const uint32_t amount = pack(blended(lit(unpack(kWhite), s.light), unpack(0), a, 1, false));
+    const bool depthTest = (flags & kFlagDepthTest) != 0;
+    const bool depthWrite = (flags & kFlagDepthWrite) != 0;
+    uint32_t* const row = reinterpret_cast<uint32_t*>(s.row);
+    int32_t* const depthRow = s.depthRow;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i add = _mm_set1_epi32(static_cast<int32_t>(amount));
+    const __m128i colourBytes = _mm_set1_epi32(static_cast<int32_t>(kWhite));
+    __m128i depths = _mm_setr_epi32(static_cast<int32_t>(s.depth), static_cast<int32_t>(s.depth + s.dDepth),
+                                    static_cast<int32_t>(s.depth + s.dDepth * 2),
+                                    static_cast<int32_t>(s.depth + s.dDepth * 3));
+    const __m128i depthStep = _mm_set1_epi32(static_cast<int32_t>(s.dDepth * 4));
+    for (; i + 4 <= s.count; i += 4) {
+        const int32_t x = s.first + i;
+        __m128i* const pixelsAt = reinterpret_cast<__m128i*>(row + x);
+        __m128i* const depthsAt = reinterpret_cast<__m128i*>(depthRow + x);
+        const __m128i pixels = _mm_loadu_si128(pixelsAt);
+        __m128i stored = _mm_setzero_si128();
+        __m128i refused = _mm_setzero_si128();
+        if (depthTest) {
+            stored = _mm_loadu_si128(depthsAt);
+            refused = _mm_cmplt_epi32(depths, stored);
+        }
+        const __m128i added = _mm_adds_epu8(_mm_and_si128(pixels, colourBytes), add);
+        _mm_storeu_si128(pixelsAt, _mm_or_si128(_mm_andnot_si128(refused, added), _mm_and_si128(refused, pixels)));
+        if (depthWrite) {
+            _mm_storeu_si128(depthsAt, _mm_or_si128(_mm_andnot_si128(refused, depths), _mm_and_si128(refused, stored)));
+        }
+        depths = _mm_add_epi32(depths, depthStep);
+    }
+#endif
+    uint32_t depth = s.depth + s.dDepth * static_cast<uint32_t>(i);
+    for (; i < s.count; ++i, depth += s.dDepth) {
+        const int32_t x = s.first + i;
+        if (depthTest && static_cast<int32_t>(depth) < depthRow[x]) {
+            continue;
+        }
+        row[x] = addBytes(row[x] & kWhite, amount);
+        if (depthWrite) {
+            depthRow[x] = static_cast<int32_t>(depth);
+        }
     }
 }
 
@@ -442,6 +624,10 @@ void scanEdge(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2) {
     const SColour plain = unpack(white ? kWhite : static_cast<uint32_t>(currentColorIndex));
     const bool plainLit = white || kBits == 16;
     if ((flags & kFlagBlended) != 0) {
+        if (kBits == 32 && isConstantAdd(s, flags)) {
+            addConstantSpan(s, flags);
+            return;
+        }
         fillWithTexels<kBits, true>(s, flags, plain, plainLit);
     } else {
         fillWithTexels<kBits, false>(s, flags, plain, plainLit);
@@ -454,11 +640,11 @@ SLight perspectiveLight(const SSpan& s, const int32_t flags) {
         return s.light;
     }
     if ((flags & kFlagRedLight) != 0) {
-        const uint16_t red = std::min(static_cast<uint16_t>(s.light.red - 256), kRedLightLimit);
+        const uint16_t red = std::min(static_cast<uint16_t>(redLight(s.light) - 256), kRedLightLimit);
         const uint16_t light = static_cast<uint16_t>(red * 8);
-        return SLight{light, light, light};
+        return makeLight(light, light, light);
     }
-    return SLight{kConstantLight, kConstantLight, kConstantLight};
+    return makeLight(kConstantLight, kConstantLight, kConstantLight);
 }
 
 template <int32_t kBits>
@@ -474,6 +660,7 @@ void scanEdgePersp(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
     const bool blend = t.opacity != nullptr || (flags & kFlagAlphaBits) != 0;
     const bool withFrame = (flags & kFlagBlended) != 0;
     const STexels texels;
+    const SFogColour fogColour = unpack(spanFogColor);
     Pixel<kBits>* const row = reinterpret_cast<Pixel<kBits>*>(s.row);
     for (int32_t i = 0; i < s.count; ++i, advance(s)) {
         const int32_t x = s.first + i;
@@ -485,7 +672,7 @@ void scanEdgePersp(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
         const uint32_t colour = t.palette32[t.texels[address]];
         SColour c = lit(unpack(colour), perspectiveLight(s, flags));
         if ((flags & kFlagFog) != 0) {
-            c = fogged(c, static_cast<int32_t>(s.fog));
+            c = fogged(c, static_cast<int32_t>(s.fog), fogColour);
         }
         if (blend) {
             const int32_t value = (flags & kFlagFogAlpha) != 0 ? static_cast<int32_t>(s.fog) >> 8 : spanAlpha;
@@ -498,7 +685,7 @@ void scanEdgePersp(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
             } else if ((colour & kWhite) == 0) {
                 continue;
             }
-            const SColour d = withFrame ? unpack(readPixel<kBits>(row, x)) : SColour{0, 0, 0, 0};
+            const SColour d = unpack(withFrame ? readPixel<kBits>(row, x) : 0);
             c = blended(c, d, a, spanDestBlend == 0 ? 0 : 1, kBits == 16);
         }
         writePixel<kBits>(row, x, c);

@@ -52,6 +52,18 @@ void wakeWorker() {
     gWake.notify_one();
 }
 
+// Wakes the callers that wait for a read in progress to end.
+std::mutex gEndMutex;
+std::condition_variable gReadEnded;
+
+void endRead(SAsyncRead& slot, const bool ok) {
+    slot.state.store(ok ? kAsyncDone : kAsyncFailed, std::memory_order_release);
+    {
+        const std::lock_guard<std::mutex> lock(gEndMutex);
+    }
+    gReadEnded.notify_all();
+}
+
 void idleWait() {
     std::unique_lock<std::mutex> lock(gWakeMutex);
     gWake.wait_for(lock, std::chrono::duration<double>(kIdleSleep), [] { return gWakeRequested; });
@@ -104,7 +116,7 @@ void asyncReadThread(void*) {
         const bool ok = readSlot(gSlots[slot]);
 
         waitMutex(gAsyncMutex);
-        gSlots[slot].state.store(ok ? kAsyncDone : kAsyncFailed, std::memory_order_release);
+        endRead(gSlots[slot], ok);
         releaseMutex(gAsyncMutex);
     }
     releaseMutex(gAsyncMutex);
@@ -115,15 +127,17 @@ bool isSlotNumber(const int32_t slot) {
     return slot >= 1 && slot < kAsyncSlotCount;
 }
 
-// Takes the mutex once the worker is not reading the slot.
+// Takes the mutex once no thread is reading the slot.
 void lockIdleSlot(const int32_t slot) {
+    const auto reading = [slot] { return gSlots[slot].state.load(std::memory_order_acquire) == kAsyncReading; };
     for (;;) {
         waitMutex(gAsyncMutex);
-        if (gSlots[slot].state.load(std::memory_order_acquire) != kAsyncReading) {
+        if (!reading()) {
             return;
         }
         releaseMutex(gAsyncMutex);
-        sleepSeconds(kWaitSleep);
+        std::unique_lock<std::mutex> lock(gEndMutex);
+        gReadEnded.wait_for(lock, std::chrono::duration<double>(kWaitSleep), [&] { return !reading(); });
     }
 }
 
@@ -202,6 +216,28 @@ int32_t getAsyncReadState(const int32_t slot) {
         return kAsyncFailed;
     }
     return gSlots[slot].state.load(std::memory_order_acquire);
+}
+
+bool finishAsyncReadHere(const int32_t slot) {
+    if (!isSlotNumber(slot) || gAsyncMutex == nullptr) {
+        return false;
+    }
+    waitMutex(gAsyncMutex);
+    SAsyncRead& read = gSlots[slot];
+    const int32_t state = read.state.load(std::memory_order_acquire);
+    if (state != kAsyncQueued) {
+        releaseMutex(gAsyncMutex);
+        return state == kAsyncDone || state == kAsyncFailed;
+    }
+    read.state.store(kAsyncReading, std::memory_order_relaxed);
+    releaseMutex(gAsyncMutex);
+
+    const bool ok = readSlot(read);
+
+    waitMutex(gAsyncMutex);
+    endRead(read, ok);
+    releaseMutex(gAsyncMutex);
+    return true;
 }
 
 void releaseAsyncRead(const int32_t slot) {

@@ -29,3 +29,6 @@ int32_t submitAsyncRead(const SFileInfo* info, int64_t offset, int64_t size, voi
 int32_t getAsyncReadState(int32_t slot);
 // Frees a slot, waiting first while the worker reads it; a read not started yet is dropped.
 void releaseAsyncRead(int32_t slot);
+// For a caller that would otherwise wait on a read: a read the worker has not started is done at
+// once on the calling thread. True when the slot's read has ended (done or failed) by either thread.
+bool finishAsyncReadHere(int32_t slot);

@@ -13,10 +13,12 @@
 #include "core/world/weather.h"
 #include "engine/scratch.h"
 #include "support/fatal.h"
+#include "tools/gamedata/actMission.h"
 #include "tools/gamedata/training.h"
 #include "wincore/winrun.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -35,14 +37,25 @@ int32_t leaveMenu() {
 
 }  // namespace
 
-BenchTrainingFolder::BenchTrainingFolder(const char* const prefix) {
+BenchTrainingFolder::BenchTrainingFolder(const char* const prefix, const char* const actRoot) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         return;
     }
     folder = pattern;
-    if (!training::writeStartData(folder, error)) {
-        return;
+    if (actRoot == nullptr) {
+        if (!training::writeStartData(folder, error)) {
+            return;
+        }
+    } else {
+        const actmission::SActMission* const mission = actmission::findActMission(actRoot);
+        if (mission == nullptr) {
+            error = std::string("no act mission ") + actRoot;
+            return;
+        }
+        if (!actmission::writeStartData(*mission, folder, error)) {
+            return;
+        }
     }
     previous = fs::current_path();
     fs::current_path(folder);

@@ -7,8 +7,9 @@
 // own start of the mission; the folder is left and removed at the end.
 class BenchTrainingFolder {
 public:
-    // Folder "/tmp/<prefix>-XXXXXX". On failure ready stays false and error says why.
-    explicit BenchTrainingFolder(const char* prefix);
+    // Folder "/tmp/<prefix>-XXXXXX" with the training mission's data, or with the act mission's of
+    // the root when one is given. On failure ready stays false and error says why.
+    explicit BenchTrainingFolder(const char* prefix, const char* actRoot = nullptr);
     ~BenchTrainingFolder();
     BenchTrainingFolder(const BenchTrainingFolder&) = delete;
     BenchTrainingFolder& operator=(const BenchTrainingFolder&) = delete;

@@ -1,22 +1,23 @@
 // Mp3Decoder::read of MPEG audio beside libmpg123 decoding the same bytes; the rate counter is
-// seconds of audio per second. The streams: the game's level music as the game data tool makes it
-// (96 kbit/s joint stereo), and 60 s of tones in noise encoded by libmp3lame as 44.1 kHz mono at
-// 64 kbit/s, 44.1 kHz joint stereo at 128 kbit/s, 44.1 kHz joint stereo at a variable rate and
-// 22.05 kHz mono at 32 kbit/s. Each stream is made once, on first use.
+// seconds of audio per second. The streams (tools/mp3/mp3streams.h): the game's level music as the
+// game data tool makes it, a minute of signal encoded by libmp3lame at several rates, channel
+// modes and bit rates, and two Layer III writer streams with intensity stereo. Each stream is made
+// once, on first use. BM_Mp3DecoderVsMpg123 decodes each stream with both in turn, every
+// iteration, so that the load of the machine weighs on both alike, and gives the median over the
+// iterations of the decoder's time over libmpg123's as time_ratio.
 #include "sound/Mp3Decoder.h"
 
 #include "support/dosio.h"
-#include "tools/gamedata/musicEncoder.h"
-#include "tools/gamedata/musicTracks.h"
+#include "tools/mp3/mp3streams.h"
 #include "wincore/wasyncio.h"
 
 #include <benchmark/benchmark.h>
-#include <lame/lame.h>
 #include <mpg123.h>
 
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,106 +28,33 @@
 
 namespace {
 
-constexpr double kSeconds = 60.0;
-
 struct SStream {
     std::string path;
+    std::string name;
     int32_t rate = 0;
     int32_t channels = 0;
 };
 
-enum EStream : int32_t { kGameMusic, kMono, kJointStereo, kVariableRate, kLowRateMono, kStreamCount };
-
-// bitRate 0: variable rate.
-std::string encodeTones(const int32_t rate, const int32_t channels, const int32_t bitRate) {
-    const int32_t frames = static_cast<int32_t>(rate * kSeconds);
-    std::vector<int16_t> pcm(static_cast<size_t>(frames * channels));
-    uint32_t noise = 1;
-    for (int32_t i = 0; i < frames; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        const double t = static_cast<double>(i) / rate;
-        for (int32_t ch = 0; ch < channels; ++ch) {
-            const double tone = std::sin(2 * 3.14159265358979 * (220.0 * (ch + 1) + 30.0 * std::sin(t)) * t);
-            pcm[static_cast<size_t>(i * channels + ch)] =
-                static_cast<int16_t>(12000.0 * tone + static_cast<double>(noise >> 20) - 2048.0);
-        }
-    }
-    lame_global_flags* const flags = lame_init();
-    lame_set_num_channels(flags, channels);
-    lame_set_in_samplerate(flags, rate);
-    lame_set_out_samplerate(flags, rate);
-    lame_set_mode(flags, channels == 1 ? MONO : JOINT_STEREO);
-    if (bitRate == 0) {
-        lame_set_VBR(flags, vbr_default);
-        lame_set_VBR_quality(flags, 2.0f);
-    } else {
-        lame_set_brate(flags, bitRate);
-    }
-    lame_set_bWriteVbrTag(flags, 0);
-    lame_set_write_id3tag_automatic(flags, 0);
-    lame_init_params(flags);
-    std::vector<unsigned char> out(static_cast<size_t>(frames) * 5 / 4 + 7200);
-    int32_t written = channels == 2 ? lame_encode_buffer_interleaved(flags, pcm.data(), frames, out.data(),
-                                                                     static_cast<int>(out.size()))
-                                    : lame_encode_buffer(flags, pcm.data(), pcm.data(), frames, out.data(),
-                                                         static_cast<int>(out.size()));
-    written += lame_encode_flush(flags, out.data() + written, static_cast<int>(out.size()) - written);
-    lame_close(flags);
-    return {reinterpret_cast<const char*>(out.data()), static_cast<size_t>(written)};
-}
-
-std::string encodeGameMusic() {
-    const double firstBeat = static_cast<double>(kMpegStartDelay + kMpegBreathFrames) / kMpegRate;
-    SLoopBuffer loop = renderMusicPiece("level", musicPieceFrames("level", false), firstBeat);
-    shapeLoopForMpeg(loop);
-    std::string error;
-    std::string bytes = encodeMpegLoop(loop, 96, error);
-    if (bytes.empty()) {
-        std::fprintf(stderr, "Mp3Decoder_bench: the game's music does not encode: %s\n", error.c_str());
+SStream makeStream(const int32_t which) {
+    const SMp3MeasuredStream made = makeMp3MeasuredStream(static_cast<EMp3MeasuredStream>(which));
+    if (made.bytes.empty()) {
+        std::fprintf(stderr, "Mp3Decoder_bench: stream %s cannot be made\n", made.name.c_str());
         std::exit(1);
     }
-    return bytes;
-}
-
-SStream makeStream(const EStream which) {
     SStream stream;
-    std::string bytes;
-    switch (which) {
-    case kGameMusic:
-        bytes = encodeGameMusic();
-        stream.rate = kMpegRate;
-        stream.channels = 2;
-        break;
-    case kMono:
-        bytes = encodeTones(44100, 1, 64);
-        stream.rate = 44100;
-        stream.channels = 1;
-        break;
-    case kJointStereo:
-        bytes = encodeTones(44100, 2, 128);
-        stream.rate = 44100;
-        stream.channels = 2;
-        break;
-    case kVariableRate:
-        bytes = encodeTones(44100, 2, 0);
-        stream.rate = 44100;
-        stream.channels = 2;
-        break;
-    default:
-        bytes = encodeTones(22050, 1, 32);
-        stream.rate = 22050;
-        stream.channels = 1;
-        break;
-    }
+    stream.name = made.name;
+    stream.rate = made.rate;
+    stream.channels = made.channels;
     stream.path = (std::filesystem::temp_directory_path() /
                    ("vyx_mp3_bench_" + std::to_string(getpid()) + "_" + std::to_string(which) + ".mp3"))
                       .string();
-    std::ofstream(stream.path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(stream.path, std::ios::binary)
+        .write(made.bytes.data(), static_cast<std::streamsize>(made.bytes.size()));
     return stream;
 }
 
 const SStream& stream(const int32_t which) {
-    static SStream streams[kStreamCount];
+    static SStream streams[kMp3MeasuredStreamCount];
     static const bool cleanup = [] {
         std::atexit([] {
             for (const SStream& s : streams) {
@@ -139,41 +67,101 @@ const SStream& stream(const int32_t which) {
     }();
     (void)cleanup;
     if (streams[which].path.empty()) {
-        streams[which] = makeStream(static_cast<EStream>(which));
+        streams[which] = makeStream(which);
     }
     return streams[which];
 }
 
 void streamArgs(benchmark::internal::Benchmark* const bench) {
     bench->ArgName("stream");
-    for (int32_t which = 0; which < kStreamCount; ++which) {
+    for (int32_t which = 0; which < kMp3MeasuredStreamCount; ++which) {
         bench->Arg(which);
     }
 }
 
-void BM_Mp3DecoderRead(benchmark::State& state) {
-    const SStream& s = stream(static_cast<int32_t>(state.range(0)));
-    initAsyncIO();
-    SFileInfo info;
-    std::snprintf(info.path, sizeof(info.path), "%s", s.path.c_str());
-    getHostFileInfo(s.path.c_str(), &info);
-    auto decoder = std::make_unique<Mp3Decoder>();
-    decoder->init();
-    std::vector<int16_t> buffer(4096 * 2);
-    int64_t frames = 0;
-    for (auto _ : state) {
-        decoder->openFileInfo(info, true);
+// The decoder over the whole stream, opened anew; the sample frames it gave.
+class CDecoderRun {
+public:
+    explicit CDecoderRun(const SStream& s) : mDecoder(std::make_unique<Mp3Decoder>()), mBuffer(4096 * 2) {
+        std::snprintf(mInfo.path, sizeof(mInfo.path), "%s", s.path.c_str());
+        getHostFileInfo(s.path.c_str(), &mInfo);
+        mDecoder->init();
+    }
+    ~CDecoderRun() { mDecoder->close(); }
+    CDecoderRun(const CDecoderRun&) = delete;
+    CDecoderRun& operator=(const CDecoderRun&) = delete;
+
+    int64_t run() {
+        int64_t frames = 0;
+        mDecoder->openFileInfo(mInfo, true);
         for (;;) {
-            const int32_t got = decoder->read(buffer.data(), 4096, false);
+            const int32_t got = mDecoder->read(mBuffer.data(), 4096, false);
             if (got <= 0) {
                 break;
             }
             frames += got;
         }
-        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(mBuffer.data());
+        return frames;
     }
-    decoder->close();
+
+private:
+    SFileInfo mInfo;
+    std::unique_ptr<Mp3Decoder> mDecoder;
+    std::vector<int16_t> mBuffer;
+};
+
+// libmpg123 over the whole stream at its own rate and channels, gapless trimming off.
+class CMpg123Run {
+public:
+    explicit CMpg123Run(const SStream& s) : mPath(s.path), mChannels(s.channels), mBuffer(4096 * 4) {
+        mpg123_init();
+        int error = 0;
+        mHandle = mpg123_new(nullptr, &error);
+        mpg123_param(mHandle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+        mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_format_none(mHandle);
+        mpg123_format(mHandle, s.rate, s.channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    ~CMpg123Run() { mpg123_delete(mHandle); }
+    CMpg123Run(const CMpg123Run&) = delete;
+    CMpg123Run& operator=(const CMpg123Run&) = delete;
+
+    int64_t run() {
+        int64_t frames = 0;
+        mpg123_open(mHandle, mPath.c_str());
+        for (;;) {
+            size_t done = 0;
+            const int result = mpg123_read(mHandle, mBuffer.data(), mBuffer.size(), &done);
+            frames += static_cast<int64_t>(done / 2 / static_cast<size_t>(mChannels));
+            if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+                break;
+            }
+        }
+        mpg123_close(mHandle);
+        benchmark::DoNotOptimize(mBuffer.data());
+        return frames;
+    }
+
+private:
+    std::string mPath;
+    int32_t mChannels = 0;
+    mpg123_handle* mHandle = nullptr;
+    std::vector<unsigned char> mBuffer;
+};
+
+void BM_Mp3DecoderRead(benchmark::State& state) {
+    const SStream& s = stream(static_cast<int32_t>(state.range(0)));
+    initAsyncIO();
+    int64_t frames = 0;
+    {
+        CDecoderRun decoder(s);
+        for (auto _ : state) {
+            frames += decoder.run();
+        }
+    }
     killAsyncIO();
+    state.SetLabel(s.name);
     state.counters["audio_s_per_s"] =
         benchmark::Counter(static_cast<double>(frames) / s.rate, benchmark::Counter::kIsRate);
 }
@@ -181,32 +169,41 @@ BENCHMARK(BM_Mp3DecoderRead)->Apply(streamArgs)->Unit(benchmark::kMillisecond);
 
 void BM_Mpg123Read(benchmark::State& state) {
     const SStream& s = stream(static_cast<int32_t>(state.range(0)));
-    mpg123_init();
-    int error = 0;
-    mpg123_handle* const handle = mpg123_new(nullptr, &error);
-    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_format_none(handle);
-    mpg123_format(handle, s.rate, s.channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    std::vector<unsigned char> buffer(4096 * 4);
     int64_t frames = 0;
+    CMpg123Run reference(s);
     for (auto _ : state) {
-        mpg123_open(handle, s.path.c_str());
-        for (;;) {
-            size_t done = 0;
-            const int result = mpg123_read(handle, buffer.data(), buffer.size(), &done);
-            frames += static_cast<int64_t>(done / 2 / static_cast<size_t>(s.channels));
-            if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-                break;
-            }
-        }
-        mpg123_close(handle);
-        benchmark::DoNotOptimize(buffer.data());
+        frames += reference.run();
     }
-    mpg123_delete(handle);
+    state.SetLabel(s.name);
     state.counters["audio_s_per_s"] =
         benchmark::Counter(static_cast<double>(frames) / s.rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mpg123Read)->Apply(streamArgs)->Unit(benchmark::kMillisecond);
+
+void BM_Mp3DecoderVsMpg123(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const SStream& s = stream(static_cast<int32_t>(state.range(0)));
+    initAsyncIO();
+    std::vector<double> ratios;
+    {
+        CDecoderRun decoder(s);
+        CMpg123Run reference(s);
+        for (auto _ : state) {
+            const Clock::time_point start = Clock::now();
+            decoder.run();
+            const Clock::time_point middle = Clock::now();
+            reference.run();
+            const double theirs = std::chrono::duration<double>(Clock::now() - middle).count();
+            ratios.push_back(std::chrono::duration<double>(middle - start).count() / std::max(theirs, 1e-9));
+        }
+    }
+    killAsyncIO();
+    state.SetLabel(s.name);
+    std::sort(ratios.begin(), ratios.end());
+    const size_t count = ratios.size();
+    state.counters["time_ratio"] =
+        count == 0 ? 0.0 : count % 2 ? ratios[count / 2] : (ratios[count / 2 - 1] + ratios[count / 2]) / 2;
+}
+BENCHMARK(BM_Mp3DecoderVsMpg123)->Apply(streamArgs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

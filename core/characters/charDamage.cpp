@@ -2,6 +2,7 @@
 // sounds shared by all characters, and the damage a character takes under water.
 #include "core/characters/character.h"
 
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
@@ -24,7 +25,6 @@ constexpr int32_t kHitKindCharacter = 16;
 constexpr int32_t kDamageShatter = 5;
 constexpr int32_t kDamageBurst = 4;
 constexpr int32_t kDamageMangle = 7;
-constexpr int32_t kDamageUnderWater = 112;
 constexpr float kHitSoundInterval = 0.1f;
 constexpr uint32_t kUnderWaterLight = 0x804020;
 // A spray count past this is as good as any: the gore pool sends at most 20 particles.

@@ -5,6 +5,7 @@
 #include "core/world/set.h"
 #include "support/fatal.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 
@@ -26,11 +27,6 @@ const char* gGatherFilter = "";
 
 bool matchesGatherFilter(const CBraskActor* const actor) {
     return actorIsA(actor, gGatherFilter);
-}
-
-float distanceSquared(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
 bool isAnyPlaying(const CEnemy& ally) {

@@ -1,6 +1,7 @@
 #include "core/characters/enemy.h"
 
 #include "core/anim/lipsync.h"
+#include "core/characters/enemyNames.h"
 #include "core/game/sound.h"
 #include "support/random.h"
 
@@ -9,10 +10,6 @@
 namespace {
 
 constexpr int32_t kAmbientSlotCount = 4;
-constexpr int32_t kCategoryAmbient = 1;
-constexpr int32_t kCategoryAlert = 3;
-constexpr int32_t kCategoryHurt = 9;
-constexpr int32_t kCategoryDie = 11;
 // Ambient lines farther than 50 units from the listener are not started.
 constexpr float kAmbientRangeSquared = 2500.0f;
 constexpr int32_t kMaxTalkingAllies = 3;
@@ -73,7 +70,7 @@ void CEnemy::playSpeech(const int32_t category, const char* const prefix, const 
     }
     const float d2 = gSound.distSqToListener(position);
     const bool urgent = isUrgent(category);
-    const bool ambient = category == kCategoryAmbient;
+    const bool ambient = category == kSpeechAmbient;
 
     if (urgent) {
         speakTimer = 0.0f;
@@ -81,7 +78,7 @@ void CEnemy::playSpeech(const int32_t category, const char* const prefix, const 
             stopSpeaking();
         }
         gSound.killSfx(ambientSpeechHandle);
-        if (gSound.isPlaying(urgentSpeechHandle) && category != kCategoryDie) {
+        if (gSound.isPlaying(urgentSpeechHandle) && category != kSpeechDie) {
             return;
         }
     } else if (ambient) {
@@ -146,7 +143,7 @@ void CEnemy::playSpeech(const int32_t category, const char* const prefix, const 
         speak(sound, 0.0f, track, true);
     }
 
-    if (category == kCategoryAlert || category == kCategoryHurt || category == kCategoryDie) {
+    if (category == kSpeechAlert || category == kSpeechHurt || category == kSpeechDie) {
         alertInfo.shoutState = 0;
         alertInfo.shoutTimer = randomFloat(0.5f, 2.0f);
     }

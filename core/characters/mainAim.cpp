@@ -3,6 +3,7 @@
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
 #include "core/characters/layerAction.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/world/set.h"
 #include "support/angles.h"

@@ -1,9 +1,11 @@
 // The heroes' damage reactions: whether a hit counts, how much it takes, the hurt reaction by the
 // direction of the blow, the hurt and grunt lines and the controller's rumble.
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/bonesim.h"
 #include "core/anim/motion.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -17,16 +19,6 @@
 
 namespace {
 
-constexpr int32_t kDamageKnockDown = 110;
-constexpr int32_t kDamageBlast = 111;
-constexpr int32_t kDamageUnderWater = 112;
-constexpr int32_t kDamageKick = 115;
-constexpr int32_t kDamageSpiralKick = 116;
-
-constexpr int32_t kStateFeedingHeld = 75;
-constexpr int32_t kStateDying = 40;
-constexpr int32_t kStateDead = 41;
-constexpr int32_t kStateReady = 9;
 constexpr float kHurtReactionGap = 0.75f;
 
 constexpr int32_t kRumbleHurt = 2;
@@ -63,7 +55,7 @@ bool isReactionlessType(const int32_t type) {
 // The types whose amount every hero takes clamped to 0..100.
 bool isClampedType(const int32_t type) {
     return type == kDamageGeneric || type == kDamageBlade || type == kDamageKnockDown || type == kDamageKick ||
-           type == kDamageSpiralKick;
+           type == kDamageCrush;
 }
 
 // Asks the hero's motion for the state; a motion list without it has nothing to change to.
@@ -144,7 +136,7 @@ void CMainCharacter::takeDamage(SDamageInfo& damage) {
     }
 
     const int32_t before = currentMotionState();
-    if (before == kStateFeedingHeld && feedVictim != nullptr) {
+    if (before == kStateFeedOffGround && feedVictim != nullptr) {
         const CVector u = unitOrZero(feedAnchor - feedVictim->position);
         const CVector w = unitOrZero(feedVictim->position - damage.position);
         const float shade = dot(u, w);
@@ -197,7 +189,7 @@ void CMainCharacter::takeDamage(SDamageInfo& damage) {
             return;
         }
     } else {
-        if (type == kDamageKnockDown || type == kDamageSpiralKick || (type == kDamageBlast && damage.amount >= 80.0f) ||
+        if (type == kDamageKnockDown || type == kDamageCrush || (type == kDamageBlast && damage.amount >= 80.0f) ||
             (attackerIsPlayer && randomChance(0.1f))) {
             reaction = kReactionKnockDown;
         } else if (type == kDamageBlast || (attackerIsPlayer && randomChance(0.25f))) {

@@ -1,7 +1,9 @@
 // The heroine's motion events: what her motions ask for at their marked frames.
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/effects/gore.h"
 #include "core/game/sound.h"
@@ -21,23 +23,11 @@ namespace {
 
 constexpr float kBloodyFeetSeconds = 5.0f;
 
-// bodyBones entries.
-constexpr int32_t kBodyLeftToe = 9;
-constexpr int32_t kBodyRightToe = 10;
-constexpr int32_t kBodyJaw = 23;
-constexpr int32_t kBodySecondRightToe = 25;
-
-constexpr int32_t kStateSpinKickLeft = 63;
-constexpr int32_t kStateCookLeft = 86;
-constexpr int32_t kStateCookRight = 87;
-
-constexpr int32_t kDamageSpiralKick = 116;
 constexpr int32_t kAttackKindSpiralKick = 3;
 constexpr int32_t kHarpoonStruck = 4;
 constexpr int32_t kHarpoonReleased = 5;
 constexpr int32_t kRumbleHarpoonReel = 11;
 constexpr int32_t kRumbleSpiralKick = 19;
-constexpr int32_t kButtonHarpoonBite = 4;
 
 // The voice name of a hero type; null when no line is spoken for it.
 const char* heroVoiceName(const int32_t heroType) {
@@ -198,7 +188,7 @@ void CMainCharacter::handleMotionEvent(const int32_t event) {
         railState = 0;
         // Sideways in her own frame, turned into the world.
         CVector side;
-        rotation.transform(side, CVector{currentMotionState() == kStateSpinKickLeft ? 11.0f : -11.0f, 0.0f, 0.0f});
+        rotation.transform(side, CVector{currentMotionState() == kStateDropRight ? 11.0f : -11.0f, 0.0f, 0.0f});
         velocity = {side.x, 17.0f, side.z};
         speakLine("grunt_??.wav @ %f", 1.0f);
         break;
@@ -267,7 +257,7 @@ void CMainCharacter::handleMotionEvent(const int32_t event) {
         break;
     case 4200: {
         const int32_t state = currentMotionState();
-        if (state == kStateCookLeft || state == kStateCookRight) {
+        if (state == kStateWindUpLeft || state == kStateWindUpRight) {
             grenadeCookSoundHandle = playSoundFollow("grenade-cook.wav");
         }
         break;
@@ -312,7 +302,7 @@ void CMainCharacter::spiralKickImpact() {
         return;
     }
     SDamageInfo damage;
-    damage.damageType = kDamageSpiralKick;
+    damage.damageType = kDamageCrush;
     damage.amount = attackDamage(kAttackKindSpiralKick);
     damage.hitStyle = -1;
     damage.source = this;

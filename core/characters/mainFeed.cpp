@@ -2,6 +2,7 @@
 // release, each a conversation with the victim through its feedOnMe.
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
@@ -15,9 +16,6 @@ namespace {
 constexpr int32_t kFeedKindAlign = 0;
 constexpr int32_t kFeedKindHold = 2;
 constexpr int32_t kFeedKindDrink = 3;
-
-constexpr int32_t kButtonHarpoonBite = 4;
-constexpr int32_t kBodyPelvis = 22;
 
 constexpr float kFeedYawOffset = 0.1745f;
 constexpr float kBiteCamNear = 20.0f;

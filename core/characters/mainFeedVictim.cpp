@@ -1,6 +1,7 @@
 // The heroine's feed victim: letting go of it, choosing the next one, the bite camera that follows
 // her while she feeds, the anchor and the turn while she holds it off the ground, the point the
 // cameras look at on her, and the root blend toward a stored feeding pose.
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/world/collision.h"

@@ -1,11 +1,13 @@
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/world/collision.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 
@@ -14,10 +16,6 @@
 
 namespace {
 
-constexpr int32_t kButtonBladeAttack = 0;
-constexpr int32_t kButtonJump = 3;
-constexpr int32_t kButtonQuickTurn = 5;
-
 constexpr int32_t kFightNone = 0;
 constexpr int32_t kFightAttack = 1;
 constexpr int32_t kFightBackNear = 2;
@@ -25,7 +23,6 @@ constexpr int32_t kFightBackFar = 3;
 constexpr int32_t kFightReposition = 4;
 
 constexpr float kFightRange = 18.0f;
-constexpr float kFightRangeSquared = 324.0f;
 constexpr float kNearRangeSquared = 36.0f;
 constexpr float kFallBackNear = 25.0f;
 constexpr float kFallBackFar = 50.0f;
@@ -60,11 +57,6 @@ constexpr float kPathTolerance = 6.0f;
 void press(SCharacterControls& controls, const int32_t button) {
     controls.buttons[button].state = 1;
     controls.buttons[button].heldTime = 0.0f;
-}
-
-float distanceSq(const CVector& a, const CVector& b) {
-    const CVector d = b - a;
-    return dot(d, d);
 }
 
 float horizontalDistanceSq(const CVector& a, const CVector& b) {
@@ -106,7 +98,7 @@ int32_t CMainCharacter::steerToward(const CVector& point, const float arrival) {
         return 0;
     }
     CVector aim = point;
-    if (h >= kFightRangeSquared) {
+    if (h >= kFightRangeSq) {
         const float scale = kFightRange / std::sqrt(h);
         aim = {position.x + d.x * scale, position.y, position.z + d.z * scale};
     }
@@ -267,9 +259,9 @@ void CMainCharacter::updateScriptedFight() {
     }
 
     if (heroType == kHeroButcheress && heroine != nullptr && heroine != this &&
-        distanceSq(kClimbTop, heroine->position) < kClimbHeroineRange * kClimbHeroineRange &&
-        horizontalDistanceSq(position, kClimbTop) < kFightRangeSquared) {
-        const bool near = distanceSq(kClimbTop, position) < kFightRangeSquared;
+        distanceSquared(kClimbTop, heroine->position) < kClimbHeroineRange * kClimbHeroineRange &&
+        horizontalDistanceSq(position, kClimbTop) < kFightRangeSq) {
+        const bool near = distanceSquared(kClimbTop, position) < kFightRangeSq;
         if ((!near || onGround == 0) && position.y < kClimbTopHeight) {
             press(controls, kButtonJump);
             CVector local;
@@ -309,7 +301,7 @@ void CMainCharacter::updateScriptedFight() {
     const CVector targetAt = fightTarget->position;
     const bool busy = isFightBusyState(s);
     if (fightState == kFightAttack) {
-        if (distanceSq(position, targetAt) > kFightRangeSquared) {
+        if (distanceSquared(position, targetAt) > kFightRangeSq) {
             if (!setFightState(kFightReposition) && !setFightState(kFightBackFar)) {
                 setFightState(kFightBackNear);
             }
@@ -338,7 +330,7 @@ void CMainCharacter::updateScriptedFight() {
         return;
     }
 
-    if (fightState == kFightBackNear && s != 42 && distanceSq(position, fightDestination) <= kFightRangeSquared &&
+    if (fightState == kFightBackNear && s != 42 && distanceSquared(position, fightDestination) <= kFightRangeSq &&
         randomChance(kDodgeChance)) {
         if (!isAirborneState(s)) {
             // The new decision's destination test steers; the sideways jump must outlast it.
@@ -359,7 +351,7 @@ void CMainCharacter::updateScriptedFight() {
 
     if (abovePit) {
         if (pitPhaseStarted != 0) {
-            if (distanceSq(position, kPitPlank) < kPitPlankRange * kPitPlankRange) {
+            if (distanceSquared(position, kPitPlank) < kPitPlankRange * kPitPlankRange) {
                 if (gEventList != nullptr) {
                     gEventList->runCommands("shockPlank");
                 }
@@ -372,7 +364,7 @@ void CMainCharacter::updateScriptedFight() {
             }
             return;
         }
-        if (distanceSq(position, kPitEdge) >= kPitEdgeRange * kPitEdgeRange) {
+        if (distanceSquared(position, kPitEdge) >= kPitEdgeRange * kPitEdgeRange) {
             pathRequest.destination = kPitEdge;
             steerAlongPath(true, kPitEdgeRange);
             if (!busy && controls.forward < 0.0f) {
@@ -386,7 +378,7 @@ void CMainCharacter::updateScriptedFight() {
         }
     }
 
-    if (distanceSq(position, targetAt) < kAttackReach * kAttackReach && canSwipe(s) &&
+    if (distanceSquared(position, targetAt) < kAttackReach * kAttackReach && canSwipe(s) &&
         randomChance(kAttackReachChance)) {
         press(controls, kButtonBladeAttack);
         aiMoveChoice = 4;
@@ -395,7 +387,7 @@ void CMainCharacter::updateScriptedFight() {
     int32_t steering = 0;
     bool steered = false;
     if ((inRange(s, 0, 9) || inRange(s, 81, 83)) &&
-        distanceSq(position, fightDestination) > kPathTolerance * kPathTolerance) {
+        distanceSquared(position, fightDestination) > kPathTolerance * kPathTolerance) {
         pathRequest.destination = fightDestination;
         steering = steerAlongPath(true, kPathTolerance);
         steered = true;

@@ -3,6 +3,7 @@
 // arm layers are weighted onto her evaluated pose.
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/overlay.h"
@@ -12,13 +13,6 @@
 #include <strings.h>
 
 namespace {
-
-constexpr int32_t kButtonWeaponAttack = 1;
-constexpr int32_t kButtonModeForward = 11;
-constexpr int32_t kButtonModeReverse = 12;
-
-constexpr int32_t kStateReady = 9;
-constexpr int32_t kStateFeedOffGround = 75;
 
 // Arm action codes: the layer states the hands ask for and reach.
 constexpr int32_t kActionKeep = 0;
@@ -45,11 +39,6 @@ constexpr float kHeroCallRadius = 25.0f;
 constexpr int32_t kMaxHeroCalls = 4;
 constexpr float kFirstFlagRate = 1.75f;
 const CVector kDropSpeed = {0.0f, -20.0f, 0.0f};
-
-// bodyBones entries the arm layers are laid from.
-constexpr int32_t kBoneLeftUpperArm = 3;
-constexpr int32_t kBoneRightUpperArm = 4;
-constexpr int32_t kBoneSpine2 = 17;
 
 bool isMainCharacterActor(const CBraskActor* const actor) {
     return castActor(actor, CMainCharacter::actorType.hash) != nullptr;

@@ -2,6 +2,7 @@
 // up as she walks over them, the holster a gun goes to, dropping them all and hiding the holsters.
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/overlay.h"
@@ -16,14 +17,11 @@
 
 namespace {
 
-constexpr int32_t kBodyPelvis = 22;
 constexpr int32_t kCarryTypeBits = 0xF;
 constexpr int32_t kCarryTypeBackTop = 4;
-constexpr int32_t kButtonWeaponModeForward = 11;
 constexpr float kPickUpBlend = 0.2f;
 constexpr float kPickUpFlash = 2.0f;
 constexpr float kPromptSeconds = 0.1f;
-constexpr float kPromptColour = 0.9f;
 constexpr int32_t kPickedUp = 0;
 constexpr int32_t kNoRoom = 4;
 const CVector kNoSpeed = {0.0f, 0.0f, 0.0f};
@@ -191,7 +189,7 @@ void CMainCharacter::pickUpGuns() {
                 if (old == nullptr || old->getCarryType() != kCarryTypeBackTop) {
                     continue;
                 }
-                SButtonState& button = controls.buttons[kButtonWeaponModeForward];
+                SButtonState& button = controls.buttons[kButtonModeForward];
                 const bool pressed = button.state == 1;
                 buttonStateClear(button);
                 if (!pressed) {

@@ -2,6 +2,7 @@
 // chain's upkeep and the reel-in.
 #include "core/actors/damage.h"
 #include "core/characters/harpoonRequest.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -41,14 +42,6 @@ constexpr int32_t kPulled = 2;
 constexpr int32_t kReleased = 5;
 constexpr int32_t kLatch = 6;
 
-// Motion states.
-constexpr int32_t kStateThrow = 59;
-constexpr int32_t kStatePull = 60;
-constexpr int32_t kStateReel = 61;
-constexpr int32_t kStateHold = 62;
-constexpr int32_t kStateSwing = 65;
-constexpr int32_t kStateBroughtIn = 76;
-
 // harpoonState values.
 constexpr int32_t kIdle = 0;
 constexpr int32_t kFlying = 1;
@@ -58,12 +51,10 @@ constexpr int32_t kBroughtIn = 4;
 constexpr int32_t kSwinging = 5;
 constexpr int32_t kFlyingToLatch = 6;
 
-constexpr int32_t kButtonHarpoonBite = 4;
 constexpr int32_t kAttackKindHarpoon = 2;
 constexpr int32_t kRumbleCatch = 12;
 constexpr int32_t kRumbleWall = 13;
 constexpr int32_t kPassThroughTries = kMaxIgnoredActors - 2;
-
 
 // The surface code of the harpoon's wall sounds; null for a surface without one.
 const char* harpoonSurfaceCode(const int32_t ground) {
@@ -222,7 +213,7 @@ void CMainCharacter::updateHarpoon(float t, int32_t& requested) {
     }
     switch (harpoonState) {
     case kFlying:
-        requested = kStateThrow;
+        requested = kStateHarpoonThrow;
         flyHarpoon(t, requested, false);
         break;
     case kFlyingToLatch:
@@ -270,8 +261,8 @@ void CMainCharacter::updateHarpoon(float t, int32_t& requested) {
             harpoonPulled = harpoonTarget;
             gSound.stop(chainSoundHandle);
             chainSoundHandle = playSound("swing?.wav @ 2.5");
-            requested = kStateBroughtIn;
-            motion.setDesiredState(kStateBroughtIn);
+            requested = kStateHarpoonPull;
+            motion.setDesiredState(kStateHarpoonPull);
         }
         reelHarpoon(t);
         break;
@@ -279,7 +270,7 @@ void CMainCharacter::updateHarpoon(float t, int32_t& requested) {
         reelHarpoon(t);
         break;
     case kSwinging: {
-        requested = kStateSwing;
+        requested = kStateLongFall;
         CVector facing;
         directionToAngles(facing, harpoonDirection);
         angles.y = facing.y;

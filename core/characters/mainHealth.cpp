@@ -1,13 +1,13 @@
 // The heroine takes health items she walks over while she is hurt.
 #include "core/actors/actorType.h"
 #include "core/actors/mission.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/props/healthItem.h"
 #include "core/world/set.h"
 
 namespace {
 
-constexpr int32_t kBodyPelvis = 22;
 constexpr int32_t kPickUpInteraction = 2;
 
 bool isHealthItemClass(const CBraskActor* const actor) {

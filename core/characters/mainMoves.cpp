@@ -1,10 +1,12 @@
 // The heroine's controls and moves: the control block becomes locomotion, attacks with their
 // combos and power moves, strikes, weapon fire and grenades, quick turns, bites and harpoon throws.
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/motion.h"
 #include "core/characters/gun.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
@@ -18,37 +20,9 @@
 
 namespace {
 
-// Buttons of the control block.
-constexpr int32_t kButtonBladeAttack = 0;
-constexpr int32_t kButtonWeaponAttack = 1;
-constexpr int32_t kButtonHarpoonBite = 4;
-constexpr int32_t kButtonQuickTurn = 5;
-constexpr int32_t kButtonDoridOred = 6;
-
-constexpr int32_t kStateReady = 9;
-constexpr int32_t kStateFeedFront = 67;
-constexpr int32_t kStateFeedBehind = 71;
-constexpr int32_t kStateHarpoonPull = 76;
-constexpr int32_t kStateRun = 81;
-constexpr int32_t kStateRunBigGun = 82;
-constexpr int32_t kStateBackward = 83;
-constexpr int32_t kStateSurprise = 84;
-constexpr int32_t kStateKnee = 85;
-constexpr int32_t kStateWindUpLeft = 86;
-constexpr int32_t kStateWindUpRight = 87;
-constexpr int32_t kStateQuickTurnGround = 92;
-constexpr int32_t kStateQuickTurnAir = 93;
-constexpr int32_t kStatePowerHigh = 106;
-constexpr int32_t kStatePowerMid = 107;
-constexpr int32_t kStatePowerLow = 108;
-constexpr int32_t kStateAirAttack = 110;
-constexpr int32_t kStateHarpoonThrow = 59;
-constexpr int32_t kStateAirHarpoon = 112;
-
 constexpr int32_t kCarryTwoHanded = 0;
 constexpr int32_t kCarryThrown = 2;
 constexpr int32_t kGunTypeDynamite = 21;
-constexpr int32_t kDamageGrenade = 111;
 constexpr int32_t kFeedAsk = 1;
 constexpr int32_t kFeedAskAndAlign = 0;
 constexpr int32_t kAimKindPowerMove = 5;
@@ -593,7 +567,7 @@ bool CMainCharacter::throwGrenade(SWeaponHand& hand) {
     SDamageInfo hit;
     hit.amount = 100.0f;
     hit.source = this;
-    hit.damageType = kDamageGrenade;
+    hit.damageType = kDamageBlast;
     hit.bloodFactor = 0.4f;
     hit.severChance = 1.0f;
 

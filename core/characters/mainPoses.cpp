@@ -1,6 +1,7 @@
 // The heroine's procedural pose layers, her aim points, the thrown-weapon grips and the rail
 // balance and alignment.
 #include "core/characters/gun.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/props/chain.h"
@@ -18,23 +19,6 @@ constexpr float kPoseRate = 19.75f;
 constexpr float kArmRate = kPoseRate * 3.5f;
 constexpr float kWooRate = 9.75f;
 constexpr float kRailStep = 0.1391731f;
-// The control block's Jump button.
-constexpr int32_t kJumpButton = 3;
-
-// bodyBones entries.
-constexpr int32_t kBoneLeftUpperArm = 3;
-constexpr int32_t kBoneRightUpperArm = 4;
-constexpr int32_t kBoneLeftForeArm = 5;
-constexpr int32_t kBoneRightForeArm = 6;
-constexpr int32_t kBoneLeftThigh = 11;
-constexpr int32_t kBoneRightThigh = 12;
-constexpr int32_t kBoneLeftCalf = 13;
-constexpr int32_t kBoneRightCalf = 14;
-constexpr int32_t kBoneSpine2 = 17;
-constexpr int32_t kBoneSpine1 = 18;
-constexpr int32_t kBoneSpine = 19;
-constexpr int32_t kBoneLeftBreast = 26;
-constexpr int32_t kBoneRightBreast = 27;
 
 const CVector kArmMin = {-0.8726646f, -1.5707964f, -3.1415927f};
 const CVector kArmMax = {0.8726646f, 1.5707964f, 3.1415927f};
@@ -499,7 +483,7 @@ void CMainCharacter::alignToRail(const bool grounded, bool& jumping, CVector& st
         std::fabs(p.z) < 1.0f) {
         railLandable = 1;
     }
-    if (controls.buttons[kJumpButton].state == 1) {
+    if (controls.buttons[kButtonJump].state == 1) {
         jumping = false;
     }
     float push = 0.0f;

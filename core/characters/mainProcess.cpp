@@ -5,6 +5,7 @@
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/characters/gun.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -22,14 +23,8 @@ namespace {
 
 constexpr SQuat kIdentityTurn = {1.0f, 0.0f, 0.0f, 0.0f};
 
-// Control block buttons.
-constexpr int32_t kButtonBladeAttack = 0;
-constexpr int32_t kButtonHarpoonBite = 4;
-constexpr int32_t kButtonDoridOred = 6;
-
 constexpr float kRunSpeed = 28.0f;
 constexpr float kTurnRate = 2.3562f;
-constexpr float kRageFactor = 1.3f;
 constexpr float kAimRefreshTime = 0.7f;
 constexpr float kTargetRadius = 85.0f;
 constexpr float kPitchLow = -0.8727f;
@@ -45,22 +40,12 @@ constexpr int32_t kHarpoonReleased = 5;
 constexpr int32_t kHarpoonHolding = 5;
 constexpr int32_t kSpeechChannel = 2;
 
-constexpr int32_t kStateDying = 40;
-constexpr int32_t kStateDead = 41;
-constexpr int32_t kStateLongFall = 65;
-constexpr int32_t kStateSwallowed = 66;
-constexpr int32_t kStateFeedHeld = 75;
-constexpr int32_t kStateRageOn = 77;
-constexpr int32_t kStateRageOff = 78;
-constexpr int32_t kStateSpiralKick = 79;
-constexpr int32_t kStateRecoil = 80;
-
 constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
 constexpr uint32_t kBreakableHash = hashActorTypeName("CBreakable");
 
 // The seize, hold, drink and held-victim states: the feed is still on.
 bool isFeedingState(const int32_t s) {
-    return inRange(s, 67, 69) || s == 71 || s == kStateFeedHeld;
+    return inRange(s, 67, 69) || s == 71 || s == kStateFeedOffGround;
 }
 
 // The states the body turns quickly in: standing, running, walking along a rail.
@@ -477,8 +462,8 @@ void CMainCharacter::process(const float dt) {
         const bool noRageButton = isAirborneState(s) || inRange(s, 59, 62) || inRange(s, 67, 75);
         if (controls.buttons[kButtonDoridOred].state == 1 && !noRageButton) {
             if (!rage) {
-                if (bloodlustMeter >= kActivationMeter && s != kStateRageOn && s != kStateRageOff) {
-                    frame.requestedState = kStateRageOn;
+                if (bloodlustMeter >= kActivationMeter && s != kStateRageWindUp && s != kStateRageRelease) {
+                    frame.requestedState = kStateRageWindUp;
                 }
             } else {
                 comboCount = 1;
@@ -526,7 +511,7 @@ void CMainCharacter::process(const float dt) {
             hasMotions) {
             const int32_t before = currentMotionState();
             motion.setDesiredState(frame.requestedState);
-            if (before != kStateRageOn && currentMotionState() == kStateRageOn) {
+            if (before != kStateRageWindUp && currentMotionState() == kStateRageWindUp) {
                 gSound.play(this, "bloodrage_activate.wav");
             }
         }

@@ -1,5 +1,6 @@
 // The heroine on rails: sliding, standing and walking along a rail, her balance on it, jumping off
 // it; and the Jump button's jumps, cartwheels and spiral kick.
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/game/sound.h"
@@ -7,6 +8,7 @@
 #include "core/world/set.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,24 +46,9 @@ constexpr float kFightCallChance = 0.25f;
 constexpr int32_t kFightFallBackFar = 3;
 constexpr int32_t kMaxFightCalls = 64;
 
-constexpr int32_t kJumpButton = 3;
-constexpr int32_t kBodyLeftToe = 9;
 constexpr int32_t kSparkDebris = 13;
 constexpr float kSparkSize = 0.02f;
 constexpr float kSparkCone = kPi / 3.0f;
-
-// Motion states.
-constexpr int32_t kStateJump = 42;
-constexpr int32_t kStateFallOff = 44;
-constexpr int32_t kStateRailSlide = 54;
-constexpr int32_t kStateRailStand = 55;
-constexpr int32_t kStateRailWalk = 56;
-constexpr int32_t kStateRailWalkBack = 57;
-constexpr int32_t kStateDropRight = 63;
-constexpr int32_t kStateDropLeft = 64;
-constexpr int32_t kStateSpiralKick = 79;
-constexpr int32_t kStateStepOffForward = 81;
-constexpr int32_t kStateStepOffBack = 83;
 
 float leanInput(const SCharacterControls& controls) {
     const float lean = controls.strafe + controls.turn;
@@ -87,10 +74,6 @@ float usableFriction(const float friction) {
     return friction > 0.0f ? friction : 0.0f;
 }
 
-bool isOneOf(const int32_t state, std::initializer_list<int32_t> states) {
-    return std::find(states.begin(), states.end(), state) != states.end();
-}
-
 bool isMainCharacter(const CBraskActor* actor) {
     return isActorOfType(actor, CMainCharacter::actorType.hash);
 }
@@ -103,9 +86,9 @@ void leaveRail(CMainCharacter& hero, const int32_t state, int32_t& requested) {
     } else if (hero.railState == 3) {
         requested = kStateDropRight;
     } else if (state == kStateRailWalk) {
-        requested = kStateStepOffForward;
+        requested = kStateRun;
     } else if (state == kStateRailWalkBack) {
-        requested = kStateStepOffBack;
+        requested = kStateBackward;
     } else {
         requested = kStateFallOff;
     }
@@ -295,7 +278,7 @@ int32_t CMainCharacter::handleJumpButton(const float t, int32_t& requested) {
     if (isOneOf(state, {67, 68, 70, 76})) {
         return state;
     }
-    if (controls.buttons[kJumpButton].state != 1) {
+    if (controls.buttons[kButtonJump].state != 1) {
         jumpHoldTimer = 0.0f;
         return state;
     }

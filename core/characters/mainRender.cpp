@@ -1,3 +1,4 @@
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/game/dfont.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr float kIntoTextureAlpha = 0.5f;
 constexpr int32_t kRageDebris = 18;
-constexpr int32_t kStateRageWindUp = 77;
-constexpr int32_t kStateRageRelease = 78;
 constexpr float kChainShownLength = 0.1f;
 
 // The wind-up spiral.

@@ -2,6 +2,7 @@
 // effect her move asks for, the two screen prompts, the HUD's queries, and the choice of a melee
 // target, a taunt target and the spiral kick's landing.
 #include "core/actors/event.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/props/breakable.h"
@@ -10,6 +11,7 @@
 #include "support/angles.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +19,7 @@
 namespace {
 
 constexpr float kSpeedFactor = 0.9f;
-constexpr float kRageFactor = 1.3f;
 constexpr float kLowHealthFraction = 0.33f;
-constexpr float kPromptColour = 0.9f;
 constexpr float kMeleeRadius = 6.0f;
 constexpr float kMeleeRangeSq = 36.0f;
 constexpr float kMeleeStartScore = 9999.9f;
@@ -90,10 +90,6 @@ bool isMeleeCandidateClass(const CBraskActor* const actor) {
 
 bool isCharacterClass(const CBraskActor* const actor) {
     return actorIsA(actor, "CCharacter");
-}
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 CVector inFrameOf(const CBraskActor& actor, const CVector& world) {

@@ -2,6 +2,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/sound.h"
 #include "core/props/chain.h"
@@ -16,12 +17,6 @@
 #include <iterator>
 
 namespace {
-
-constexpr int32_t kButtonBladeAttack = 0;
-constexpr int32_t kButtonWeaponAttack = 1;
-constexpr int32_t kButtonJump = 3;
-constexpr int32_t kButtonHarpoonBite = 4;
-constexpr int32_t kButtonDoridOred = 6;
 
 constexpr int32_t kFeedKindEnd = 7;
 constexpr int32_t kHarpoonReleased = 5;

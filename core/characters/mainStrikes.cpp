@@ -1,5 +1,6 @@
 // The heroine's melee strikes: blade sweeps, knee strikes and kicks against actors, the blade's
 // sweep against the world, and the sounds and debris that go with a hit.
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/motion.h"
@@ -27,7 +28,6 @@ constexpr float kBladeReach = 4.0f;
 constexpr float kKneeRadius = 2.0f;
 constexpr float kKickRadius = 1.5f;
 constexpr float kStrikeLandedTime = 2.0f;
-constexpr int32_t kDamageKick = 115;
 constexpr int32_t kBladeHitStyle = 3;
 constexpr int32_t kKillMove = 69;
 constexpr int32_t kRumbleLimbHit = 14;

@@ -3,6 +3,7 @@
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
+#include "core/characters/mainNames.h"
 #include "core/game/sound.h"
 #include "core/props/chain.h"
 #include "engine/texture.h"
@@ -20,27 +21,13 @@ CBoundingBox3D gArmAngleBoxA = {};
 CBoundingBox3D gArmAngleBoxB = {};
 CBoundingBox3D gArmAngleBoxC = {};
 
-float kPowerMoveCost = 0.0f;
-float kFightRangeSq = 0.0f;
-float kFeedRangeSq = 0.0f;
-float kAimRangeSq = 0.0f;
-
 namespace {
 
 constexpr int32_t kMainCharacterVersion = 2;
 
-bool computeModuleConstants() {
-    kPowerMoveCost = 30.0f * (1.0f / 3.0f);
-    kFightRangeSq = 18.0f * 18.0f;
-    kFeedRangeSq = 6.1f * 6.1f;
-    kAimRangeSq = 85.0f * 85.0f;
-    return true;
-}
-
 const SActorTypeRegistrar registerMainCharacter(CMainCharacter::actorType, "CMainCharacter", CMainCharacter::create,
                                                 &CMainCharacter::loadedVersion, kMainCharacterVersion,
                                                 &CHero::actorType, sizeof(CMainCharacter));
-[[maybe_unused]] const bool constantsComputed = computeModuleConstants();
 
 constexpr SHeroTypeInfo kHeroTypes[] = {
     {kHeroHeroine, "kessa.dfm", "kessa.jug", "Kessa-",
@@ -71,8 +58,6 @@ constexpr const char* kBodyBoneNames[kBodyFirstBlade] = {
     "Bip01 L Thigh",   "Bip01 R Thigh",    "Bip01 Pelvis",     "Bip01 Jaw",        "Bip01 Neck",
     "Bip01 R Toe0",    "Bip01 L Breast",   "Bip01 R Breast",
 };
-constexpr int32_t kBodyJaw = 23;
-constexpr int32_t kBodySecondToe = 25;
 
 constexpr const char* kArmChainNames[2][kArmChainLength] = {
     {"Bip01 L UpperArm", "Bip01 L Forearm", "Bip01 L Hand", "Bip01 L Finger0", "Bip01 L Finger01", "Bip01 L Finger1",
@@ -321,7 +306,7 @@ void CMainCharacter::setupBodyBones(const SHeroTypeInfo& info) {
     const CSkeleton* const skeleton = motion.getSkeletonPtr();
     std::fill(std::begin(bodyBones), std::end(bodyBones), -1);
     for (int32_t i = 0; i < kBodyFirstBlade; ++i) {
-        const bool optional = i == kBodyJaw || i == kBodySecondToe || i >= 26;
+        const bool optional = i == kBodyJaw || i == kBodySecondRightToe || i >= 26;
         bodyBones[i] = skeleton->findBone(kBodyBoneNames[i], optional ? 0 : 1);
     }
     for (int32_t i = 0; i < 4; ++i) {

@@ -153,12 +153,6 @@ constexpr float kMaxBloodlust = 30.0f;
 // The heroine's controller rumble (startRumble); tests record it.
 extern void (*gHeroineRumble)(int32_t type, int32_t selection, float parameter, float duration);
 
-// Computed when the class registers.
-extern float kPowerMoveCost;
-extern float kFightRangeSq;
-extern float kFeedRangeSq;
-extern float kAimRangeSq;
-
 // The heroine's per-frame working values, handed from her process to the state rules and moves.
 struct SHeroFrame {
     float dt = 0.0f;

@@ -1,13 +1,16 @@
 #include "core/creatures/batCreature.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,11 +94,6 @@ constexpr float kBloodOnSever = 10.0f;
 constexpr float kHarpoonTearChance = 0.2f;
 constexpr float kHarpoonWeakHitPoints = 65.0f;
 constexpr float kHarpoonBlow = 65.0f;
-constexpr int32_t kHarpoonBlowType = 110;
-constexpr int32_t kBurstType = 111;
-constexpr int32_t kCutType = 115;
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechDie = 11;
 
 // Harpoon request steps.
 constexpr int32_t kHarpoonQuery = 0;
@@ -107,10 +105,6 @@ constexpr int32_t kHarpoonHitPart = 6;
 
 bool isHarpoonState(const int32_t state) {
     return state >= B::kStateHarpoonFirst && state <= B::kStateHarpoonLast;
-}
-
-bool isOneOf(const int32_t part, std::initializer_list<int32_t> parts) {
-    return std::find(parts.begin(), parts.end(), part) != parts.end();
 }
 
 // Whether the blow may take the class part off, before the chance.
@@ -125,7 +119,7 @@ bool severAllowed(const SDamageInfo& damage, const int32_t part) {
     if (code == 5 || code == 14) {
         return false;
     }
-    if (damage.damageType == kDamageBlade || damage.damageType == kBurstType || code == 10) {
+    if (damage.damageType == kDamageBlade || damage.damageType == kDamageBlast || code == 10) {
         return true;
     }
     const bool finger = isOneOf(part, {B::kPartRFinger, B::kPartLFinger, B::kPartRFingerWing, B::kPartLFingerWing});
@@ -278,7 +272,7 @@ bool CBatCreature::severFromBlow(SDamageInfo& damage, const int32_t part) {
     if (part < 0 || !hasPart(part) || !severAllowed(damage, part)) {
         return false;
     }
-    const bool burst = damage.damageCode == 10 || damage.damageType == kBurstType;
+    const bool burst = damage.damageCode == 10 || damage.damageType == kDamageBlast;
     float chance = std::max(damage.severChance, kLeastSeverChance);
     if (burst) {
         chance = 1.0f;
@@ -333,11 +327,11 @@ void CBatCreature::takeDamage(SDamageInfo& damage) {
     if (part == kPartHead1 || part == kPartHead2) {
         damage.severChance = kHeadSeverChance;
     }
-    if (damage.damageType == kBurstType && damage.severChance > 0.0f && part < 0) {
+    if (damage.damageType == kDamageBlast && damage.severChance > 0.0f && part < 0) {
         part = kPartWaist;
     }
     const bool severed = severFromBlow(damage, part);
-    if (!severed && (damage.damageType == kDamageBlade || damage.damageType == kCutType)) {
+    if (!severed && (damage.damageType == kDamageBlade || damage.damageType == kDamageKick)) {
         damage.cutFlag = 1;
     }
 
@@ -409,7 +403,7 @@ void CBatCreature::harpoonPart(SFeedInfo& feed, SHarpoonExchange& exchange) {
         return;
     }
     SDamageInfo blow;
-    blow.damageType = kHarpoonBlowType;
+    blow.damageType = kDamageKnockDown;
     blow.amount = kHarpoonBlow;
     blow.source = gHeroes[0] != nullptr ? gHeroes[0] : feed.requester;
     if (blow.source != nullptr) {

@@ -5,6 +5,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/enemyNames.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -13,15 +14,13 @@
 #include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <cmath>
 
 namespace {
 
 using B = CBatCreature;
-
-constexpr int32_t kGoalUnEvading = 14;
-constexpr int32_t kGoalComeToAssistance = 17;
 
 constexpr float kMostClimb = 25.0f;
 constexpr float kScriptedClimb = 16.0f;
@@ -39,17 +38,12 @@ constexpr float kTurnDeadZone = 0.05f;
 constexpr float kStickDeadZone = 0.1f;
 constexpr float kFlightSpeed = 32.0f;
 constexpr float kStrikeRadius = 2.0f;
-constexpr int32_t kSpeechAlert = 3;
 constexpr int32_t kCheckAlliesVictim = 10;
 
 const int32_t kAttackButtons[] = {B::kButtonStrikePositive, B::kButtonStrikeNegative, B::kButtonStrikeStraight,
                                   B::kButtonBite, B::kButtonAirStrike};
 const int32_t kAttackStates[] = {B::kStateStrikePositive, B::kStateStrikeNegative, B::kStateStrikeStraight,
                                  B::kStateBite, B::kStateAirStrike};
-
-bool isStateIn(const int32_t state, const int32_t first, const int32_t last) {
-    return state >= first && state <= last;
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "core/creatures/beliar.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/CDeformableModelInstance.h"
@@ -14,6 +15,7 @@
 #include "core/world/setcolid.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +134,6 @@ constexpr float kHitPoints = 2000.0f;
 constexpr float kGuardDistance = 400.0f;
 constexpr int32_t kPathCellMask = 0x40;
 constexpr float kRibPlateShare = 0.15f;
-constexpr int32_t kLevelBlowType = 111;
 constexpr float kLevelOneBlowFactor = 0.5f;
 constexpr float kAttackStateSpeed = 0.7f;
 constexpr float kGrowthRate = 0.1f;
@@ -142,10 +143,6 @@ constexpr float kBaseRadius = 2.3f;
 constexpr int32_t kGrowthDebris = 26;
 constexpr float kLargeDebrisChance = 0.01f;
 constexpr int32_t kPoolBloodType = 1;
-
-bool isOneOf(const int32_t part, std::initializer_list<int32_t> parts) {
-    return std::find(parts.begin(), parts.end(), part) != parts.end();
-}
 
 }  // namespace
 
@@ -448,7 +445,7 @@ void CBeliar::takeDamage(SDamageInfo& damage) {
         }
     }
     const bool vulnerable =
-        isOneOf(part, {kPartHeart, kPartRRib1, kPartRRib2, kPartLRib1, kPartLRib2}) || damage.damageType == kLevelBlowType;
+        isOneOf(part, {kPartHeart, kPartRRib1, kPartRRib2, kPartLRib1, kPartLRib2}) || damage.damageType == kDamageBlast;
     if (!vulnerable || currentState() == kStateGrowing) {
         damage.hitMaterial = GROUND_METAL;
         return;
@@ -467,7 +464,7 @@ void CBeliar::takeDamage(SDamageInfo& damage) {
         return;
     }
     float taken = amount * (1.0f - kRibPlateShare * static_cast<float>(ribPlatesShown()));
-    if (damage.damageType == kLevelBlowType) {
+    if (damage.damageType == kDamageBlast) {
         taken *= sizeLevel <= 1 ? kLevelOneBlowFactor : 1.0f / static_cast<float>(sizeLevel);
     }
     hitPoints -= taken;

@@ -5,9 +5,11 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/CDeformableModelInstance.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/creature.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
@@ -17,6 +19,7 @@
 #include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 #include "support/xform.h"
 
 #include <algorithm>
@@ -28,8 +31,6 @@ namespace {
 using B = CBeliar;
 
 constexpr float kDegrees = kPi / 180.0f;
-constexpr int32_t kGoalGoToCentre = 26;
-constexpr int32_t kGoalGrowing = 27;
 constexpr int32_t kCheckAlliesVictim = 10;
 constexpr float kFullFieldOfView = 300.0f;
 constexpr float kReachPerLevel = 8.0f;
@@ -56,7 +57,6 @@ constexpr float kOverheadBelow = 3.0f;
 constexpr float kLeash[] = {60.0f, 35.0f, 25.0f, 15.0f, 10.0f, 5.0f, 1.0f, 1.0f, 1.0f, 0.0f};
 static_assert(std::size(kLeash) == B::kMaxSizeLevel - kFirstGiantLevel + 1);
 
-constexpr int32_t kDamageCrush = 110;
 constexpr float kClawRadius = 0.5f;
 constexpr float kBreathRadius = 1.5f;
 constexpr float kBreathLightRadius = 22.0f;
@@ -105,10 +105,6 @@ const SMindBones& mindBones() {
          classBoneNamed("Bip01 R Calf"), classBoneNamed("Bip01 R HorseLink")},
     };
     return bones;
-}
-
-bool isStateIn(const int32_t state, const int32_t first, const int32_t last) {
-    return state >= first && state <= last;
 }
 
 bool isAlive(CCharacter* const character) {
@@ -757,12 +753,12 @@ bool CBeliar::strikeSphere(const CVector& centre, const float radius, const int3
 bool CBeliar::strikeReach(const CVector& from, const CVector& tip, const float radius, const bool ignoreController) {
     // The sphere is tested first: the swing's one serial would let a blow the shaft already dealt
     // hide the tip's hit, and that hit ends the attack.
-    if (strikeSphere(tip, radius, kDamageCrush, 50.0f, 100.0f, ignoreController)) {
+    if (strikeSphere(tip, radius, kDamageKnockDown, 50.0f, 100.0f, ignoreController)) {
         return true;
     }
     CCollisionInfo query;
     query.setSegment(from, tip);
-    strikeShape(query, kDamageCrush, 50.0f, 100.0f, ignoreController);
+    strikeShape(query, kDamageKnockDown, 50.0f, 100.0f, ignoreController);
     return false;
 }
 
@@ -780,7 +776,7 @@ void CBeliar::strike(const int32_t state) {
             return;
         }
         for (const int32_t bone : bones.feet) {
-            if (strikeSphere(getBoneWorldPos(classBone[bone]), 2.0f * level, kDamageCrush, 100.0f * level,
+            if (strikeSphere(getBoneWorldPos(classBone[bone]), 2.0f * level, kDamageKnockDown, 100.0f * level,
                              150.0f * level, false)) {
                 crushCooldown = kCrushPause;
                 attackSerial = newDamageSerial();
@@ -824,7 +820,7 @@ void CBeliar::strike(const int32_t state) {
         case kStateStompLeft:
         case kStateStompRight: {
             const int32_t toe = state == kStateStompLeft ? bones.lToe0 : bones.rToe0;
-            if (strikeSphere(getBoneWorldPos(classBone[toe]), level, kDamageCrush, 300.0f, 500.0f, true)) {
+            if (strikeSphere(getBoneWorldPos(classBone[toe]), level, kDamageKnockDown, 300.0f, 500.0f, true)) {
                 endAttack();
             }
             return;

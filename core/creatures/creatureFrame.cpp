@@ -8,6 +8,7 @@
 #include "core/world/groundType.h"
 #include "core/world/setcolid.h"
 #include "engine/CConsole.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 
 #include <cmath>
@@ -347,4 +348,29 @@ void CCreatureFrame::process(const float dt) {
     applyPoseLayers(dt);
     motion.motionDelta.zero();
     moveDelta.zero();
+}
+
+int32_t sideOfYaw(const float yaw) {
+    if (yaw < -0.75f * kPi || yaw > 0.75f * kPi) {
+        return 0;
+    }
+    if (yaw <= -0.25f * kPi) {
+        return 2;
+    }
+    if (yaw >= 0.25f * kPi) {
+        return 3;
+    }
+    return 1;
+}
+
+bool takeButton(SButtonState& button) {
+    const bool pressed = buttonStateIsHeld(button);
+    buttonStateClear(button);
+    return pressed;
+}
+
+void printConsole(const char* const format, const char* const name) {
+    if (gConsole != nullptr) {
+        gConsole->printf(format, name);
+    }
 }

@@ -160,3 +160,11 @@ protected:
 private:
     const SCreatureClass* classInfo;
 };
+
+// The band of a yaw seen in the creature's own frame (atan2(x, z)): 0 behind (beyond 3/4 pi either
+// way), 2 the negative side (from -3/4 pi to -1/4 pi), 3 the positive side (1/4 pi to 3/4 pi), 1 in front.
+int32_t sideOfYaw(float yaw);
+// Whether an AI button was pressed; it is cleared either way.
+bool takeButton(SButtonState& button);
+// A console line with the creature's name, when a console is up.
+void printConsole(const char* format, const char* name);

@@ -2,8 +2,10 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/creatures/soldier.h"
 #include "core/effects/bodyPart.h"
@@ -14,6 +16,7 @@
 #include "support/angles.h"
 #include "support/fatal.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,14 +107,8 @@ constexpr float kHarpoonTearChance = 0.5f;
 constexpr float kHarpoonCutChance = 0.9f;
 constexpr float kHarpoonWeakHitPoints = 65.0f;
 constexpr float kHarpoonBlow = 65.0f;
-constexpr int32_t kHarpoonBlowType = 110;
-constexpr int32_t kBurstType = 111;
-constexpr int32_t kCutType = 115;
 constexpr int32_t kBurstCode = 10;
 constexpr int32_t kRidingKind = 9;
-constexpr int32_t kSpeechAmbient = 1;
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechDie = 11;
 constexpr int32_t kPoolBloodType = 1;
 
 // Harpoon request steps.
@@ -124,21 +121,13 @@ constexpr int32_t kHarpoonCut = 6;
 
 const float kHarpoonPose[6] = {-2.901f, -2.436f, -1.673f, -1.36769f, -1.61115f, -0.30418f};
 
-bool isStateIn(const int32_t state, const int32_t first, const int32_t last) {
-    return state >= first && state <= last;
-}
-
-bool isOneOf(const int32_t part, std::initializer_list<int32_t> parts) {
-    return std::find(parts.begin(), parts.end(), part) != parts.end();
-}
-
 bool isDyingState(const int32_t state) {
     return isStateIn(state, 32, 35) || isStateIn(state, 40, 51);
 }
 
 // Whether the blow's code lets it take the class part off, before the chance.
 bool severAllowed(const SDamageInfo& damage, const int32_t part) {
-    if (damage.damageType == kDamageBlade || damage.damageType == kBurstType || damage.damageCode == kBurstCode) {
+    if (damage.damageType == kDamageBlade || damage.damageType == kDamageBlast || damage.damageCode == kBurstCode) {
         return true;
     }
     switch (damage.damageCode) {
@@ -179,21 +168,6 @@ const SCreatureClass CDaemite::kClass = {
     "stand",
     true,
 };
-
-int32_t enemyFeedMode(const CEnemy& enemy) {
-    switch (enemy.goal) {
-        case kGoalRetreat:
-        case kGoalFlee:
-            return 1;
-        case kGoalRelaxed:
-        case kGoalPatrol:
-            return 7;
-        case kGoalPanic:
-            return 5;
-        default:
-            return 0;
-    }
-}
 
 CDaemite::CDaemite() : CCreatureFrame(kClass) {
     motion.setModelName("daemite.dfm");
@@ -266,22 +240,6 @@ bool CDaemite::isUnawareOf(CBraskActor* const other) {
         return false;
     }
     return CEnemy::isUnawareOf(other);
-}
-
-int32_t CDaemite::feedMode() {
-    // Lying and getting up count as dying, so a daemite that only plays dead is asked first.
-    const bool alive = hitPoints > 0.0f && createStatus == CREATE_LIVE;
-    const int32_t state = currentState();
-    if (alive && goal == kGoalPlayingDead) {
-        return 22;
-    }
-    if (alive && (state == 44 || state == 45 || state == 50 || state == 51)) {
-        return 23;
-    }
-    if (deathState() != 0) {
-        return enemyFeedMode(*this);
-    }
-    return 21;
 }
 
 void CDaemite::updateTimers(const float dt) {
@@ -650,17 +608,16 @@ int32_t CDaemite::chooseHitReaction(const SDamageInfo& damage) const {
     if (damage.source != nullptr) {
         worldToLocal(local, damage.source->position);
     }
-    const float yaw = std::atan2(local.x, local.z);
-    if (yaw > 0.75f * kPi || yaw < -0.75f * kPi) {
-        return kStateHitBehind;
+    switch (sideOfYaw(std::atan2(local.x, local.z))) {
+        case 0:
+            return kStateHitBehind;
+        case 2:
+            return kStateHitLeft + randomInt(0, 1);
+        case 3:
+            return kStateHitRight + randomInt(0, 1);
+        default:
+            return kStateHitFront;
     }
-    if (yaw <= -0.25f * kPi) {
-        return kStateHitLeft + randomInt(0, 1);
-    }
-    if (yaw >= 0.25f * kPi) {
-        return kStateHitRight + randomInt(0, 1);
-    }
-    return kStateHitFront;
 }
 
 CBodyPart* CDaemite::severFlying(const int32_t part, const CVector* const velocity) {
@@ -693,7 +650,7 @@ bool CDaemite::severFromBlow(SDamageInfo& damage, const int32_t part) {
     if (!randomChance(chance)) {
         return false;
     }
-    if (damage.damageCode == kBurstCode || damage.damageType == kBurstType) {
+    if (damage.damageCode == kBurstCode || damage.damageType == kDamageBlast) {
         severFlying(randomChance(1.0f / 3.0f) ? kPartHead1 : (randomChance(0.5f) ? kPartHead2 : kPartJaw),
                     &damage.direction);
         const int32_t left[] = {kPartLArm, kPartL4Arm};
@@ -751,7 +708,7 @@ void CDaemite::takeDamage(SDamageInfo& damage) {
     if (!riding) {
         bool scale = true;
         if (damage.severChance > 0.0f && part < 0) {
-            if (damage.damageType == kBurstType || isDyingState(state)) {
+            if (damage.damageType == kDamageBlast || isDyingState(state)) {
                 part = kPartTorso2;
             } else {
                 scale = false;
@@ -768,7 +725,7 @@ void CDaemite::takeDamage(SDamageInfo& damage) {
         }
         if (severed) {
             damage.severed = 1;
-        } else if (damage.damageType == kDamageBlade || damage.damageType == kCutType) {
+        } else if (damage.damageType == kDamageBlade || damage.damageType == kDamageKick) {
             damage.cutFlag = 1;
         }
     }
@@ -919,7 +876,7 @@ void CDaemite::harpoonMe(SFeedInfo& feed) {
                 break;
             }
             SDamageInfo blow;
-            blow.damageType = kHarpoonBlowType;
+            blow.damageType = kDamageKnockDown;
             blow.source = gHeroes[0];
             if (blow.source != nullptr) {
                 worldToLocal(blow.hitPoint, blow.source->position);

@@ -119,10 +119,6 @@ public:
         kButtonPounce = 12,
     };
 
-    static constexpr int32_t kGoalUnEvading = 14;
-    static constexpr int32_t kGoalComeToAssistance = 17;
-    static constexpr int32_t kGoalPlayingDead = 19;
-
     // The soldier being infested or ridden; empty once he is gone.
     SActorHandle host;
     // Sits inside the host's head; the frame keeps it there.
@@ -176,8 +172,6 @@ public:
 
     // A scripted walk has taken the frame: the motion it ends in, by how the walk went.
     void endScriptWalk();
-    // The heroine's feeding move on the daemite now: 21 plain, 22 playing dead, 23 getting up.
-    int32_t feedMode();
 
     int32_t& woundLevel() { return aiWordA; }
     int32_t& moveMode() { return aiWordB; }
@@ -239,6 +233,3 @@ private:
     void burstHead();
     void holdOn();
 };
-
-// The enemy's feeding move by goal, for the creatures that fall back on it.
-int32_t enemyFeedMode(const CEnemy& enemy);

@@ -4,6 +4,7 @@
 
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/soldier.h"
 #include "core/game/game.h"
 #include "core/world/set.h"
@@ -12,6 +13,7 @@
 #include "support/angles.h"
 #include "support/random.h"
 #include "support/stringops.h"
+#include "support/valueChecks.h"
 
 #include <cmath>
 #include <strings.h>
@@ -39,19 +41,11 @@ constexpr float kLeapMinTime = 0.1f;
 constexpr float kLeapMaxTime = 5.0f;
 constexpr float kLeapMinAngle = 0.0174533f;
 constexpr float kLeapMaxAngle = 1.48353f;
-constexpr int32_t kStrikeType = 100;
-constexpr int32_t kSpeechAmbient = 1;
-constexpr int32_t kSpeechAlert = 3;
-constexpr int32_t kSpeechAttack = 5;
 constexpr int32_t kAllyMorale = 5;
 constexpr int32_t kAllyVictim = 10;
 constexpr int32_t kAllyCrowd = 12;
 constexpr int32_t kSignalHelp = 0;
 constexpr int32_t kSignalSearch = 1;
-
-bool isStateIn(const int32_t state, const int32_t first, const int32_t last) {
-    return state >= first && state <= last;
-}
 
 bool isChasing(const int32_t goal) {
     return goal == kGoalChase || goal == kGoalAttack;
@@ -423,7 +417,7 @@ void CDaemite::selectMotion(float) {
     CCharacter* const victim = victimInfo.victim;
     const auto sayAttack = [&] {
         if (hasPart(kPartHead2) && deathState() != 2) {
-            playSpeech(kSpeechAttack, "daemite", "CDaemite", 0);
+            playSpeech(kSpeechAttackSuccess, "daemite", "CDaemite", 0);
         }
     };
     const auto take = [&](const int32_t button) {
@@ -579,7 +573,7 @@ bool CDaemite::strike(const int32_t state) {
     query.ignoreActor(this);
     SDamageInfo blow;
     blow.serial = attackSerial;
-    blow.damageType = kStrikeType;
+    blow.damageType = kDamageGeneric;
     blow.amount = randomFloat(least, most);
     blow.source = this;
     blow.owner = this;

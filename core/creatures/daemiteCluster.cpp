@@ -1,7 +1,9 @@
 #include "core/creatures/daemiteCluster.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/daemite.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
@@ -57,9 +59,7 @@ const SLegacyKey kLegacyKeys[] = {
     {"motion state", kLegacyMotionState, 1, CDaemiteCluster::kVersion},
 };
 
-constexpr int32_t kBurstType = 111;
 constexpr int32_t kBurstCode = 10;
-constexpr int32_t kSpeechHurt = 9;
 
 }  // namespace
 
@@ -139,13 +139,6 @@ int32_t CDaemiteCluster::deathState() {
     return hitPoints <= 0.0f ? 1 : 0;
 }
 
-int32_t CDaemiteCluster::feedMode() {
-    if (deathState() != 0) {
-        return enemyFeedMode(*this);
-    }
-    return goal == CDaemite::kGoalPlayingDead ? 22 : 21;
-}
-
 void CDaemiteCluster::takeDamage(SDamageInfo& damage) {
     if (damage.serial == lastDamageSerialSeen) {
         damage.dealtAmount = 0.0f;
@@ -164,7 +157,7 @@ void CDaemiteCluster::takeDamage(SDamageInfo& damage) {
         if (gGame->bloodFlag == 0) {
             chance = 0.0f;
         }
-        if (randomChance(chance) && damage.damageCode != kBurstCode && damage.damageType != kBurstType) {
+        if (randomChance(chance) && damage.damageCode != kBurstCode && damage.damageType != kDamageBlast) {
             CBodyPart* const piece = spawnBodyPart(position, angles, &damage.direction, this, bloodType);
             severPartTree(piece, damage.hitPart);
             playHitSound("limb?.wav");

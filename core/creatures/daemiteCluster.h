@@ -28,7 +28,4 @@ public:
     int32_t getTargetPoints(CVector* points) override;
     void takeDamage(SDamageInfo& damage) override;
     int32_t deathState() override;
-
-    // The heroine's feeding move: the enemy's while dying, 22 playing dead, else 21.
-    int32_t feedMode();
 };

@@ -1,13 +1,16 @@
 #include "core/creatures/daemiteWarrior.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,13 +188,9 @@ constexpr float kLeastDyingSeverChance = 0.3f;
 constexpr float kBloodOnSever = 7.0f;
 constexpr float kUnseveredScale = 0.8f;
 constexpr float kMoveSoundRange = 100.0f;
-constexpr int32_t kBurstType = 111;
 constexpr int32_t kBurstCode = 10;
 constexpr int32_t kPoolBloodType = 1;
 constexpr int32_t kBodyPartBloodType = 1;
-constexpr int32_t kSpeechAmbient = 1;
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechDie = 11;
 // Marks a slot of a burst group that throws nothing.
 constexpr int32_t kNothing = -1;
 
@@ -209,10 +208,6 @@ constexpr SStump kStumps[] = {
     {W::kPartL4Arm01, boneOf("Bip01 L UpperArm")},
 };
 static_assert(std::all_of(std::begin(kStumps), std::end(kStumps), [](const SStump& s) { return s.bone >= 0; }));
-
-bool isOneOf(const int32_t part, std::initializer_list<int32_t> parts) {
-    return std::find(parts.begin(), parts.end(), part) != parts.end();
-}
 
 }  // namespace
 
@@ -444,24 +439,14 @@ int32_t CDaemWar::sideOfBlow(const SDamageInfo& damage) const {
     if (damage.source != nullptr) {
         worldToLocal(local, damage.source->position);
     }
-    const float yaw = std::atan2(local.x, local.z);
-    if (yaw < -0.75f * kPi || yaw > 0.75f * kPi) {
-        return 0;
-    }
-    if (yaw <= -0.25f * kPi) {
-        return 2;
-    }
-    if (yaw >= 0.25f * kPi) {
-        return 3;
-    }
-    return 1;
+    return sideOfYaw(std::atan2(local.x, local.z));
 }
 
 bool CDaemWar::mayBeSevered(SDamageInfo& damage, const int32_t part) const {
     if (damage.damageType == kDamageBlade) {
         return true;
     }
-    if (damage.damageType == kBurstType || damage.damageCode == kBurstCode) {
+    if (damage.damageType == kDamageBlast || damage.damageCode == kBurstCode) {
         if (damage.amount > hitPoints) {
             return true;
         }
@@ -558,7 +543,7 @@ void CDaemWar::takeDamage(SDamageInfo& damage) {
     // The chance to sever grows only with the health lost; a missing maximum allows none. A
     // bursting blow that kills takes what health is left, so its own chance stands.
     const bool fatalBurst =
-        (damage.damageType == kBurstType || damage.damageCode == kBurstCode) && damage.amount > hitPoints;
+        (damage.damageType == kDamageBlast || damage.damageCode == kBurstCode) && damage.amount > hitPoints;
     if (!fatalBurst) {
         const float health = maxHitPoints > 0.0f ? hitPoints / maxHitPoints : 1.0f;
         const float limit = std::clamp(1.0f - health, 0.0f, 1.0f);
@@ -575,7 +560,7 @@ void CDaemWar::takeDamage(SDamageInfo& damage) {
         damage.hitPart = -1;
     }
     if (damage.severChance > 0.0f && damage.hitPart < 0) {
-        if (damage.damageType == kBurstType) {
+        if (damage.damageType == kDamageBlast) {
             damage.hitPart = partIndex[kPartWaist];
         } else if (modelParts > 0) {
             damage.hitPart = randomInt(0, modelParts - 1);
@@ -604,7 +589,7 @@ void CDaemWar::takeDamage(SDamageInfo& damage) {
                 chance = 1.0f;
             }
             if (randomChance(chance)) {
-                if (damage.damageCode == kBurstCode || damage.damageType == kBurstType) {
+                if (damage.damageCode == kBurstCode || damage.damageType == kDamageBlast) {
                     burstApart(damage);
                 } else {
                     damage.direction.y = randomFloat(10.0f, 20.0f);

@@ -2,6 +2,7 @@
 // buttons choose, and what its tails, claws and crush hurt.
 #include "core/creatures/daemiteWarrior.h"
 
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -30,10 +31,6 @@ constexpr float kStickDeadZone = 0.1f;
 constexpr float kTailRadius = 1.0f;
 constexpr float kHandRadius = 2.0f;
 constexpr float kTailSweepRest = 3.0f;
-constexpr int32_t kTailSweepType = 116;
-constexpr int32_t kClawType = 100;
-constexpr int32_t kCrushType = 111;
-constexpr int32_t kWhipType = 110;
 constexpr int32_t kAllyPurposeVictim = 10;
 constexpr int32_t kAllySearch = 1;
 constexpr int32_t kNoAllySignal = 2;
@@ -347,7 +344,7 @@ void CDaemWar::strike(const int32_t state, const int32_t phase) {
         attackTimer = randomFloat(1.0f, 3.0f);
     };
     if (state >= kStateWalk && state <= kStateTurnRight) {
-        blow.damageType = kTailSweepType;
+        blow.damageType = kDamageCrush;
         bool hit = false;
         for (int32_t i = 0; i < 6; ++i) {
             blow.amount = !hit && !(tailSweepCooldown > 0.0f) ? randomFloat(50.0f, 100.0f) : 0.0f;
@@ -358,10 +355,10 @@ void CDaemWar::strike(const int32_t state, const int32_t phase) {
         }
     } else if (state == kStateCrush) {
         if (phase == 0) {
-            blow.damageType = kClawType;
+            blow.damageType = kDamageGeneric;
             blow.amount = 0.5f;
         } else {
-            blow.damageType = kCrushType;
+            blow.damageType = kDamageBlast;
             blow.amount = randomFloat(500.0f, 750.0f);
             blow.severChance = 1.0f;
         }
@@ -376,14 +373,14 @@ void CDaemWar::strike(const int32_t state, const int32_t phase) {
             }
         }
     } else if (state == kStateLeftClaw || state == kStateRightClaw) {
-        blow.damageType = kClawType;
+        blow.damageType = kDamageGeneric;
         blow.amount = randomFloat(250.0f, 400.0f);
         const bool left = state == kStateLeftClaw;
         if (strikeSphere(left ? kPartLHand : kPartRHand, left ? kLHandBone : kRHandBone, kHandRadius, blow)) {
             landed();
         }
     } else if (state == kStateTailWhipA || state == kStateTailWhipB) {
-        blow.damageType = kWhipType;
+        blow.damageType = kDamageKnockDown;
         blow.amount = randomFloat(75.0f, 100.0f);
         for (int32_t i = 0; i < 6; ++i) {
             if (strikeSphere(kTailSpheres[i].part, kTailBones[i], kTailRadius, blow)) {

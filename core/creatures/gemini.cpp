@@ -4,6 +4,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/actors/mission.h"
+#include "core/characters/enemyNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -117,10 +118,6 @@ constexpr int32_t kPathCellMask = 64;
 constexpr int32_t kPoolBloodType = 1;
 constexpr float kHurtSplit = 0.5f;
 constexpr float kMostWound = 200.0f;
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechDie = 11;
-constexpr int32_t kSpeechLostBodyPart = 17;
-constexpr int32_t kSpeechFedOn = 18;
 constexpr int32_t kWoundKept = 3;
 
 struct SHand {
@@ -402,7 +399,7 @@ void CGemini::askState(const int32_t state) {
 void CGemini::countTimers(const float dt) {
     const float step = std::isfinite(dt) ? dt : 0.0f;
     for (float* const timer :
-         {&powerAttackTimer, &blockSwitchTimer, &blockHoldTimer, &discReadyTimer, &swapCooldown, &hurtTimer, &watchTimer}) {
+         {&powerAttackTimer, &blockSwitchTimer, &blockHoldTimer, &discReadyTimer, &swapCooldown, &hurtTimer}) {
         *timer = std::max(*timer - step, 0.0f);
     }
     updateAiTimers(step);
@@ -559,16 +556,10 @@ int32_t CGemini::chooseHitReaction(const SDamageInfo& damage) const {
     } else {
         rotation.transformTransposed(local, damage.direction);
     }
-    const float bearing = (local.x == 0.0f && local.z == 0.0f) ? 0.0f : std::atan2(local.x, local.z) * (180.0f / kPi);
     // 0 behind, 1 the left band, 2 front, 3 the right band.
-    int32_t sector = 2;
-    if (bearing < -135.0f || bearing > 135.0f) {
-        sector = 0;
-    } else if (bearing < -45.0f) {
-        sector = 1;
-    } else if (bearing > 45.0f) {
-        sector = 3;
-    }
+    constexpr int32_t kSectorOfSide[4] = {0, 2, 1, 3};
+    const float yaw = (local.x == 0.0f && local.z == 0.0f) ? 0.0f : std::atan2(local.x, local.z);
+    const int32_t sector = kSectorOfSide[sideOfYaw(yaw)];
     const int32_t part = classPartOf(damage.hitPart);
     const bool sig = twinIndex == 0;
     switch (part) {

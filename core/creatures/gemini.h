@@ -167,7 +167,6 @@ public:
     int32_t hurtSound = 0;
     uint32_t attackSerial = 0;
     float closeRange = 6.0f;
-    float watchTimer = 0.0f;
 
     CGemini();
     ~CGemini() override;

@@ -3,13 +3,16 @@
 #include "core/creatures/gemini.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,17 +40,11 @@ constexpr int32_t kAllyAlarm = 10;
 constexpr int32_t kAllyVictim = 15;
 constexpr int32_t kAllyNearby = 12;
 constexpr int32_t kAllyAssist = 13;
-constexpr int32_t kSpeechMissed = 7;
 constexpr int32_t kAllyCalled = 1;
 constexpr int32_t kRageMode = 5;
 
 bool isIn(const int32_t state, const int32_t first, const int32_t last) {
     return state >= first && state <= last;
-}
-
-float distanceSquared(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
 // A block hold state: the second and third of a family of four.
@@ -150,9 +147,6 @@ void CGemini::thinkStep(const float dt) {
     clearControls();
     CCharacter* const victim = victimInfo.victim;
     if (goal == kGoalRelaxed) {
-        if (watchTimer > 0.0f && victim != nullptr) {
-            turnTowardPoint(&victim->position);
-        }
         return;
     }
     pathRequest.destination = destination;
@@ -569,7 +563,7 @@ bool CGemini::decideThrow() {
 void CGemini::strike(const int32_t state, const bool secondHit) {
     int32_t bone = -1;
     float radius = 1.0f;
-    int32_t type = 110;
+    int32_t type = kDamageKnockDown;
     float least = 0.0f;
     float most = 0.0f;
     bool power = true;
@@ -577,7 +571,7 @@ void CGemini::strike(const int32_t state, const bool secondHit) {
     if (isIn(state, 66, 69)) {
         bone = state <= 67 ? kBoneLHand : kBoneRHand;
         radius = 0.5f;
-        type = 100;
+        type = kDamageGeneric;
         const bool light = state == 66 || state == 69;
         least = light ? 50.0f : 80.0f;
         most = light ? 60.0f : 100.0f;

@@ -3,6 +3,7 @@
 #include "core/creatures/gemini.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
@@ -28,7 +29,6 @@ constexpr float kTrailAlpha = 0.4f;
 constexpr float kSwapCooldown = 20.0f;
 constexpr float kCutLeast = 100.0f;
 constexpr float kCutMost = 200.0f;
-constexpr int32_t kCutType = 110;
 constexpr int32_t kCutCode = 3;
 constexpr int32_t kMostBounces = 5;
 constexpr int32_t kSegmentMoves = 3;
@@ -235,7 +235,7 @@ void CGemini::moveDisc(const float dt) {
         }
         discPosition = query.hitPoint;
         SDamageInfo cut;
-        cut.damageType = kCutType;
+        cut.damageType = kDamageKnockDown;
         cut.amount = randomFloat(kCutLeast, kCutMost);
         cut.source = this;
         cut.damageCode = kCutCode;

@@ -3,8 +3,10 @@
 #include "core/creatures/heinrich.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
 #include "core/creatures/beliar.h"
@@ -26,8 +28,6 @@ namespace {
 
 using H = CHeinrich;
 
-constexpr int32_t kDamageCrush = 110;
-constexpr int32_t kDamageDoridOred = 115;
 constexpr int32_t kMaxScan = 512;
 constexpr int32_t kMaxCandidates = 10;
 constexpr float kWeaponRange = 100.0f;
@@ -89,24 +89,24 @@ struct SAttackRow {
     bool backToStand;
 };
 constexpr SAttackRow kAttacks[] = {
-    {56, 56, kAtLHand, kAtLHand, 2.0f, kDamageCrush, 200.0f, 300.0f, "soldier-punch?.wav @ 3", kAttackTimer, false},
-    {57, 58, kAtLHand, kAtLHand, 1.0f, kDamageCrush, 200.0f, 300.0f, "soldier-punch?.wav @ 3", kAttackTimer, true},
+    {56, 56, kAtLHand, kAtLHand, 2.0f, kDamageKnockDown, 200.0f, 300.0f, "soldier-punch?.wav @ 3", kAttackTimer, false},
+    {57, 58, kAtLHand, kAtLHand, 1.0f, kDamageKnockDown, 200.0f, 300.0f, "soldier-punch?.wav @ 3", kAttackTimer, true},
     {59, 60, kAtBreath, kAtBreath, 1.5f, kDamageGeneric, 20.0f, 30.0f, nullptr, kNoTimer, false},
     {65, 65, kAtLHand, kAtLHand, 0.5f, kDamageGeneric, 20.0f, 30.0f, "soldier-punch?.wav @ 3", kAttackTimer, true},
     {66, 66, kAtLHand, kAtLHand, 0.5f, kDamageGeneric, 50.0f, 70.0f, "soldier-punch?.wav @ 3", kAttackTimer, true},
     {67, 67, kAtRHand, kAtRHand, 0.5f, kDamageGeneric, 50.0f, 70.0f, "soldier-punch?.wav @ 3", kAttackTimer, true},
     {68, 68, kAtRHand, kAtRHand, 0.5f, kDamageGeneric, 20.0f, 30.0f, "soldier-punch?.wav @ 3", kAttackTimer, true},
-    {69, 69, kAtRFoot, kAtLHand, 1.0f, kDamageCrush, 100.0f, 120.0f, "kick1.wav @ 3", kAttackTimer, true},
-    {75, 76, kAtRFoot, kAtLHand, 1.0f, kDamageCrush, 100.0f, 120.0f, "kick1.wav @ 3", kAttackTimer, true},
-    {78, 78, kAtRFoot, kAtLHand, 1.0f, kDamageCrush, 100.0f, 120.0f, "kick1.wav @ 3", kAttackTimer, true},
-    {70, 70, kAtLHand, kAtLHand, 2.0f, kDamageCrush, 50.0f, 80.0f, "box-punch?.wav @ 3", kAttackTimer, true},
-    {71, 72, kAtRHand, kAtRHand, 1.0f, kDamageCrush, 120.0f, 150.0f, "soldier-punch?.wav @ 3", kCooldown, true},
-    {74, 74, kAtRHand, kAtRHand, 1.0f, kDamageCrush, 120.0f, 150.0f, "soldier-punch?.wav @ 3", kCooldown, true},
-    {73, 73, kAtRFoot, kAtLFoot, 1.0f, kDamageCrush, 180.0f, 220.0f, "kick1.wav @ 3", kCooldown, true},
-    {79, 82, kAtRFoot, kAtLFoot, 1.0f, kDamageCrush, 180.0f, 220.0f, "kick1.wav @ 3", kCooldown, true},
-    {77, 77, kAtRFoot, kAtRFoot, 1.0f, kDamageCrush, 150.0f, 180.0f, "soldier-punch?.wav @ 3", kCooldown, true},
+    {69, 69, kAtRFoot, kAtLHand, 1.0f, kDamageKnockDown, 100.0f, 120.0f, "kick1.wav @ 3", kAttackTimer, true},
+    {75, 76, kAtRFoot, kAtLHand, 1.0f, kDamageKnockDown, 100.0f, 120.0f, "kick1.wav @ 3", kAttackTimer, true},
+    {78, 78, kAtRFoot, kAtLHand, 1.0f, kDamageKnockDown, 100.0f, 120.0f, "kick1.wav @ 3", kAttackTimer, true},
+    {70, 70, kAtLHand, kAtLHand, 2.0f, kDamageKnockDown, 50.0f, 80.0f, "box-punch?.wav @ 3", kAttackTimer, true},
+    {71, 72, kAtRHand, kAtRHand, 1.0f, kDamageKnockDown, 120.0f, 150.0f, "soldier-punch?.wav @ 3", kCooldown, true},
+    {74, 74, kAtRHand, kAtRHand, 1.0f, kDamageKnockDown, 120.0f, 150.0f, "soldier-punch?.wav @ 3", kCooldown, true},
+    {73, 73, kAtRFoot, kAtLFoot, 1.0f, kDamageKnockDown, 180.0f, 220.0f, "kick1.wav @ 3", kCooldown, true},
+    {79, 82, kAtRFoot, kAtLFoot, 1.0f, kDamageKnockDown, 180.0f, 220.0f, "kick1.wav @ 3", kCooldown, true},
+    {77, 77, kAtRFoot, kAtRFoot, 1.0f, kDamageKnockDown, 150.0f, 180.0f, "soldier-punch?.wav @ 3", kCooldown, true},
     // The name lacked its extension, which plays nothing; the punch sound of the other rows.
-    {83, 86, kAtLForearm, kAtLForearm, 1.0f, kDamageCrush, 220.0f, 240.0f, "soldier-punch?.wav @ 3", kCooldown, true},
+    {83, 86, kAtLForearm, kAtLForearm, 1.0f, kDamageKnockDown, 220.0f, 240.0f, "soldier-punch?.wav @ 3", kCooldown, true},
 };
 
 int32_t classBoneNamed(const char* const name) {
@@ -393,7 +393,7 @@ void CHeinrich::takeDamage(SDamageInfo& info) {
     const bool byBeliar = who != nullptr && castActor<CBeliar>(who) != nullptr;
     CMainCharacter* const heroine = who != nullptr ? castActor<CMainCharacter>(who) : nullptr;
     const bool counts = byBeliar || (heroine != nullptr && heroine->isBloodRageOn() &&
-                                     (info.damageType == kDamageBlade || info.damageType == kDamageDoridOred));
+                                     (info.damageType == kDamageBlade || info.damageType == kDamageKick));
     info.dealtAmount = d;
     info.notifySource(this);
     if (!counts) {

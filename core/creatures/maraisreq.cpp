@@ -2,8 +2,10 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/mission.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/creatures/creature.h"
 #include "core/effects/bodyPart.h"
@@ -101,15 +103,10 @@ constexpr float kTurnRate = kPi;
 constexpr float kBigHitPoints = 250.0f;
 constexpr int32_t kPathCellMask = 960;
 constexpr int32_t kBloodType = 2;
-constexpr int32_t kBlastType = 111;
 constexpr int32_t kBlastCode = 10;
-constexpr int32_t kHarpoonBlowType = 110;
 constexpr float kHarpoonBlow = 65.0f;
 constexpr float kHarpoonWeakHitPoints = 65.0f;
 constexpr float kLostVitalAmount = 9999.0f;
-constexpr int32_t kSpeechAlert = 3;
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechDie = 11;
 
 // Harpoon request phases.
 constexpr int32_t kHarpoonQuery = 0;
@@ -243,10 +240,6 @@ bool CMaraisreq::isUnawareOf(CBraskActor* const other) {
     return CEnemy::isUnawareOf(other);
 }
 
-int32_t CMaraisreq::feedMode() {
-    return deathState() == 0 ? 19 : 20;
-}
-
 void CMaraisreq::say(const int32_t category) {
     if (category == kSpeechAlert && randomInt(0, 9) != 0) {
         return;
@@ -373,17 +366,7 @@ int32_t CMaraisreq::sideOfBlow(const SDamageInfo& damage) const {
         rotation.transformTransposed(back, damage.direction);
         local = back * -1.0f;
     }
-    const float yaw = std::atan2(local.x, local.z) * (180.0f / kPi);
-    if (!(std::fabs(yaw) <= 135.0f)) {
-        return 0;
-    }
-    if (yaw <= -45.0f) {
-        return 2;
-    }
-    if (yaw >= 45.0f) {
-        return 3;
-    }
-    return 1;
+    return sideOfYaw(std::atan2(local.x, local.z));
 }
 
 int32_t CMaraisreq::limbOfPart(const int32_t part) {
@@ -441,7 +424,7 @@ CBodyPart* CMaraisreq::cutPart(const int32_t part, const CVector& direction, con
 void CMaraisreq::dismember(SDamageInfo& damage) {
     int32_t part = classPartOf(damage.hitPart);
     if (damage.severChance > 0.0f && part < 0) {
-        if (damage.damageType == kBlastType) {
+        if (damage.damageType == kDamageBlast) {
             part = kPartWaist;
         } else {
             const int32_t count = motion.hasModel() ? partCount() : 0;
@@ -454,7 +437,7 @@ void CMaraisreq::dismember(SDamageInfo& damage) {
             }
         }
     }
-    if ((part == kPartWaist || part == kPartTorso) && damage.damageType != kBlastType) {
+    if ((part == kPartWaist || part == kPartTorso) && damage.damageType != kDamageBlast) {
         return;
     }
     float chance = damage.severChance;
@@ -475,7 +458,7 @@ void CMaraisreq::dismember(SDamageInfo& damage) {
             chance = 0.0f;
         }
         if (randomChance(chance)) {
-            if (damage.damageCode == kBlastCode || damage.damageType == kBlastType) {
+            if (damage.damageCode == kBlastCode || damage.damageType == kDamageBlast) {
                 // Each limb that loses a part starts its own regrowth.
                 const auto group = [&](std::initializer_list<int32_t> choices, const int32_t last) {
                     CVector d;
@@ -690,7 +673,7 @@ void CMaraisreq::harpoonMe(SFeedInfo& feed) {
                 break;
             }
             SDamageInfo blow;
-            blow.damageType = kHarpoonBlowType;
+            blow.damageType = kDamageKnockDown;
             blow.source = heroine;
             desiredState = kStateHitBehind + sideOfBlow(blow);
             motion.setDesiredState(desiredState);

@@ -177,8 +177,6 @@ public:
 
     int32_t& woundLevel() { return aiWordA; }
     int32_t& moveMode() { return aiWordB; }
-    // 19 while alive, 20 when dying or dead.
-    int32_t feedMode();
     // Speech by category (1 ambient, 3 alert, 9 hurt, 11 die).
     void say(int32_t category);
 

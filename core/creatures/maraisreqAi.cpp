@@ -5,6 +5,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/characters/enemyNames.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -13,6 +14,7 @@
 #include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,29 +34,8 @@ constexpr float kBigBonus = 30.0f;
 constexpr int32_t kAllyPurposeVictim = 10;
 constexpr int32_t kAllySignalSearch = 1;
 constexpr int32_t kAllySignalHelp = 0;
-constexpr int32_t kSpeechAmbient = 1;
-constexpr int32_t kGoalUnEvading = 14;
-constexpr int32_t kGoalComeToAssistance = 17;
-constexpr int32_t kGoalAiSwitchIdle = 11;
 
 constexpr int32_t kAttackButtons[] = {R::kButtonLunge, R::kButtonBite, R::kButtonSnap, R::kButtonNip, R::kButtonChomp};
-
-bool isStateIn(const int32_t state, const int32_t first, const int32_t last) {
-    return state >= first && state <= last;
-}
-
-void printConsole(const char* const format, const char* const name) {
-    if (gConsole != nullptr) {
-        gConsole->printf(format, name);
-    }
-}
-
-// Reads a button and lets it go.
-bool takeButton(SButtonState& button) {
-    const bool pressed = button.state != 0;
-    buttonStateClear(button);
-    return pressed;
-}
 
 }  // namespace
 
@@ -510,7 +491,7 @@ bool CMaraisreq::attackTriggers() {
     if (!isHuntingOn() && scriptVictim == nullptr) {
         victimInfo.victim = nullptr;
         victimInfo.sightState = 0;
-        if (goal != kGoalRelaxed && goal != kGoalPatrol && goal != kGoalAiSwitchIdle) {
+        if (goal != kGoalRelaxed && goal != kGoalPatrol && goal != kGoalPanic) {
             if (hasPatrolPattern()) {
                 goal = kGoalPatrol;
             } else {

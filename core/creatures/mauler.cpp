@@ -1,6 +1,7 @@
 #include "core/creatures/mauler.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -85,8 +86,6 @@ constexpr float kVictimHeight = 15.0f;
 constexpr float kMostDamage = 50.0f;
 // A blow above this plays the heavy version of its reaction.
 constexpr float kHeavyBlow = 200.0f;
-constexpr int32_t kBlastType = 111;
-constexpr int32_t kCutType = 115;
 constexpr int32_t kBlastCode = 10;
 constexpr int32_t kPoolBloodType = 1;
 
@@ -207,17 +206,7 @@ bool CMauler::handleMotionEvent(const int32_t event) {
 // Damage and death
 
 int32_t CMauler::bandOfLocalPoint(const CVector& local) {
-    const float yaw = std::atan2(local.x, local.z);
-    if (yaw < -0.75f * kPi || yaw > 0.75f * kPi) {
-        return 0;
-    }
-    if (yaw <= -0.25f * kPi) {
-        return 2;
-    }
-    if (yaw >= 0.25f * kPi) {
-        return 3;
-    }
-    return 1;
+    return sideOfYaw(std::atan2(local.x, local.z));
 }
 
 namespace {
@@ -235,7 +224,7 @@ CVector blowDirection(const CMauler& mauler, const SDamageInfo& damage) {
 
 int32_t CMauler::chooseHitReaction(const SDamageInfo& damage, const float amount) const {
     const CVector d = blowDirection(*this, damage);
-    if (damage.damageType == kBlastType || damage.damageCode == kBlastCode) {
+    if (damage.damageType == kDamageBlast || damage.damageCode == kBlastCode) {
         const int32_t part = classPartOf(damage.hitPart);
         if (part == kPartHead || part == kPartEye) {
             return kStateBlastHead;
@@ -279,7 +268,7 @@ void CMauler::takeDamage(SDamageInfo& damage) {
     }
 
     float cost = 1.0f;
-    if (damage.damageType == kDamageBlade || damage.damageType == kCutType) {
+    if (damage.damageType == kDamageBlade || damage.damageType == kDamageKick) {
         damage.cutFlag = 1;
         cost = damage.amount;
     }

@@ -82,9 +82,6 @@ public:
     static const int32_t kBoneLHand;
     static const int32_t kBoneRHand;
 
-    // Goals of its own beside the enemy's.
-    static constexpr int32_t kGoalBreaking = 24;
-
     float reactionTimer = 0.0f;
     // The frame's root motion is thrown away while set.
     uint8_t holdRootMotion = 0;

@@ -3,8 +3,10 @@
 #include "core/creatures/mauler.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/characters/enemyNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/props/wayPoint.h"
@@ -14,6 +16,8 @@
 #include "support/angles.h"
 #include "support/random.h"
 #include "support/stringops.h"
+#include "support/valueChecks.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 
@@ -30,7 +34,6 @@ constexpr float kBashSearchRadius = 25.0f;
 constexpr float kBashHeight = 3.0f;
 constexpr float kNoBashDistance = 1e7f;
 constexpr float kStrikeRadius = 0.75f;
-constexpr int32_t kPunchType = 110;
 constexpr int32_t kAllyPurposeVictim = 10;
 constexpr int32_t kMaxSphereActors = 512;
 constexpr int32_t kMaxBashCandidates = 10;
@@ -40,23 +43,8 @@ constexpr int32_t kCombatReady = 2;
 constexpr int32_t kNoAllySignal = 2;
 constexpr int32_t kAllyCalled = 1;
 
-bool isStateIn(const int32_t state, const int32_t first, const int32_t last) {
-    return state >= first && state <= last;
-}
-
 bool isWayPointClass(const CBraskActor* const actor) {
     return actorIsA(actor, "CWayPoint");
-}
-
-float distanceSquared(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-void printConsole(const char* const format, const char* const name) {
-    if (gConsole != nullptr) {
-        gConsole->printf(format, name);
-    }
 }
 
 }  // namespace
@@ -536,7 +524,7 @@ bool CMauler::punchSphere(const int32_t bone) {
     query.ignoreActor(this);
     SDamageInfo blow;
     blow.serial = swingSerial;
-    blow.damageType = kPunchType;
+    blow.damageType = kDamageKnockDown;
     blow.amount = randomFloat(200.0f, 300.0f);
     blow.source = this;
     blow.owner = this;

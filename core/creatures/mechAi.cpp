@@ -3,8 +3,10 @@
 #include "core/creatures/mech.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/characters/enemyNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
@@ -12,6 +14,7 @@
 #include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,19 +37,12 @@ constexpr float kDegrees = kPi / 180.0f;
 // Band edges stay short of straight up and down, where the tangent turns over.
 constexpr float kSteepest = kHalfPi - 0.001f;
 constexpr float kKickRadius = 2.0f;
-constexpr int32_t kKickType = 110;
 constexpr int32_t kNoAlert = 2;
-constexpr int32_t kGoalUnEvading = 14;
 
 CBraskActor* gSphereActors[kMaxSphereActors];
 
 bool isCharacterClass(const CBraskActor* const actor) {
     return actorIsA(actor, "CCharacter");
-}
-
-float distanceSquared(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
 bool isAliveCharacter(CCharacter* const c) {
@@ -613,7 +609,7 @@ void CMech::kickTouch(const int32_t state) {
         }
         SDamageInfo kick;
         kick.serial = attackSerial;
-        kick.damageType = kKickType;
+        kick.damageType = kDamageKnockDown;
         kick.amount = randomFloat(120.0f, 150.0f);
         kick.source = this;
         kick.owner = this;

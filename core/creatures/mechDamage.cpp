@@ -3,6 +3,7 @@
 #include "core/creatures/mech.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/characters/mainchar.h"
 #include "core/effects/bodyPart.h"
@@ -20,7 +21,6 @@ namespace {
 
 using M = CMech;
 
-constexpr int32_t kRocketType = 111;
 constexpr int32_t kRocketCode = 10;
 constexpr int32_t kRumbleHit = 17;
 constexpr float kHardenedDrivenBullet = 0.75f;
@@ -114,7 +114,7 @@ void CMech::takeDamage(SDamageInfo& d) {
     const int32_t part = classPartOf(d.hitPart);
 
     bool maySever = false;
-    if (d.damageType == kRocketType) {
+    if (d.damageType == kDamageBlast) {
         d.severChance = 1.0f;
         maySever = isArmourShotOff(part);
     } else if (d.damageCode == kRocketCode) {
@@ -181,7 +181,7 @@ void CMech::takeDamage(SDamageInfo& d) {
     hitPoints -= d.amount;
     d.dealtAmount = d.amount;
     d.notifySource(this);
-    if ((d.damageType == kRocketType || d.damageCode == kRocketCode) && deathState() == 0) {
+    if ((d.damageType == kDamageBlast || d.damageCode == kRocketCode) && deathState() == 0) {
         motion.setDesiredState(kStateHit);
     }
     CEnemy::takeDamage(d);

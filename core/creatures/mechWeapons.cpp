@@ -5,6 +5,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/anim/dmodel.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
@@ -14,6 +15,7 @@
 #include "core/world/setcolid.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +51,6 @@ constexpr float kTossAhead = 50.0f;
 constexpr float kTossShortening = 1.5f;
 constexpr float kTossLeastDistance = 0.1f;
 constexpr float kShellSpread = kPi / 8.0f;
-// The goal of the explosive attack: grenades go where the victim was last seen.
-constexpr int32_t kGoalAttackExplosive = 12;
 
 struct SMuzzleRow {
     int32_t bone;
@@ -81,15 +81,6 @@ const SMuzzleRow kMuzzles[M::kWeaponCount] = {
     {M::kBoneGrenade, 3, {{0.2186f, 0.4689f, 1.7986f}, {0.1193f, -0.0774f, 1.8064f}, {0.0602f, -0.6208f, 1.7779f}}},
     {M::kBoneLight, 1, {{0.7517f, 1.1834f, 0.7133f}}},
 };
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-float distanceSquared(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
 
 // The shared damage record of the grenades.
 SDamageInfo grenadeRecord(CBraskActor* const mech) {

@@ -1,9 +1,11 @@
 #include "core/creatures/mutate.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/anim/dmodel.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/characters/hero.h"
 #include "core/effects/bodyPart.h"
@@ -12,6 +14,7 @@
 #include "support/angles.h"
 #include "support/fatal.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,12 +114,7 @@ constexpr float kLeastBleed = 10.0f;
 constexpr float kHarpoonWeakHitPoints = 65.0f;
 constexpr float kHarpoonTearChance = 0.5f;
 constexpr float kHarpoonBlow = 65.0f;
-constexpr int32_t kHarpoonBlowType = 110;
-constexpr int32_t kBurstType = 111;
 constexpr int32_t kBurstCode = 10;
-constexpr int32_t kSpeechAmbient = 1;
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechDie = 11;
 
 // Harpoon steps.
 constexpr int32_t kHarpoonQuery = 0;
@@ -126,14 +124,6 @@ constexpr int32_t kHarpoonStruck = 4;
 constexpr int32_t kHarpoonReleased = 5;
 constexpr int32_t kHarpoonTorn = 6;
 
-bool isOneOf(const int32_t part, std::initializer_list<int32_t> parts) {
-    return std::find(parts.begin(), parts.end(), part) != parts.end();
-}
-
-bool isStateIn(const int32_t state, const int32_t first, const int32_t last) {
-    return state >= first && state <= last;
-}
-
 bool isHandOrTentacle(const int32_t part) {
     return isOneOf(part, {M::kPartRHand, M::kPartLHand, M::kPartRTent, M::kPartLTent1, M::kPartLTent2, M::kPartLTent3,
                           M::kPartLTent4, M::kPartLTent5});
@@ -142,7 +132,7 @@ bool isHandOrTentacle(const int32_t part) {
 // Whether the blow's kind may sever the class part, before any chance.
 bool blowMaySever(const SDamageInfo& damage, const int32_t part) {
     const int32_t code = damage.damageCode;
-    if (damage.damageType == kDamageBlade || damage.damageType == kBurstType || code == kBurstCode || code == 14) {
+    if (damage.damageType == kDamageBlade || damage.damageType == kDamageBlast || code == kBurstCode || code == 14) {
         return true;
     }
     switch (code) {
@@ -397,17 +387,7 @@ void CMutate::process(const float dt) {
 // Damage
 
 int32_t CMutate::bandOfLocalPoint(const CVector& local) {
-    const float yaw = std::atan2(local.x, local.z);
-    if (yaw < -0.75f * kPi || yaw > 0.75f * kPi) {
-        return 0;
-    }
-    if (yaw >= -0.75f * kPi && yaw <= -0.25f * kPi) {
-        return 2;
-    }
-    if (yaw >= 0.25f * kPi && yaw <= 0.75f * kPi) {
-        return 3;
-    }
-    return 1;
+    return sideOfYaw(std::atan2(local.x, local.z));
 }
 
 int32_t CMutate::chooseHitReaction(const SDamageInfo& damage) const {
@@ -456,7 +436,7 @@ void CMutate::cutOff(const int32_t part, const CVector& velocity) {
 }
 
 bool CMutate::severFromBlow(SDamageInfo& damage, const int32_t part, const float given) {
-    const bool burst = damage.damageCode == kBurstCode || damage.damageType == kBurstType;
+    const bool burst = damage.damageCode == kBurstCode || damage.damageType == kDamageBlast;
     float chance = burst ? 1.0f : std::max(given, kLeastSeverChance);
     if (invulnerableFlag != 0) {
         chance = 0.0f;
@@ -520,7 +500,7 @@ void CMutate::takeDamage(SDamageInfo& damage) {
     const float chance = damage.severChance > 0.0f ? damage.severChance : 0.0f;
     int32_t part = classPartOf(damage.hitPart);
     bool located = chance <= 0.0f || damage.hitPart >= 0;
-    if (!located && damage.damageType == kBurstType) {
+    if (!located && damage.damageType == kDamageBlast) {
         part = kPartWaist;
         located = true;
     }
@@ -763,7 +743,7 @@ void CMutate::harpoonTear(SFeedInfo& feed, SHarpoonExchange& exchange) {
             return;
         }
         SDamageInfo blow;
-        blow.damageType = kHarpoonBlowType;
+        blow.damageType = kDamageKnockDown;
         blow.source = feed.requester;
         requestState(chooseHitReaction(blow));
         say(kSpeechHurt);

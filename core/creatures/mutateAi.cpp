@@ -4,6 +4,7 @@
 
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -12,6 +13,7 @@
 #include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <cmath>
 
@@ -33,24 +35,6 @@ constexpr int32_t kAllyCalled = 1;
 constexpr int32_t kAllySignalIdle = 2;
 constexpr int32_t kAlliesOnVictim = 3;
 constexpr int32_t kPoolBloodType = 1;
-constexpr int32_t kSpeechFedOn = 18;
-
-bool isStateIn(const int32_t state, const int32_t first, const int32_t last) {
-    return state >= first && state <= last;
-}
-
-void printConsole(const char* const format, const char* const name) {
-    if (gConsole != nullptr) {
-        gConsole->printf(format, name);
-    }
-}
-
-// Whether a button was pressed; it is idle again afterwards.
-bool takeButton(SButtonState& button) {
-    const bool pressed = buttonStateIsHeld(button);
-    buttonStateClear(button);
-    return pressed;
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "core/creatures/nest.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kDamageTear = 111;
-constexpr int32_t kDamageCut = 115;
 constexpr float kCone = 0.5235988f;
 constexpr int32_t kMaxBloodCount = 20;
 constexpr float kBloodSpraySpeed = 10.0f;
@@ -53,9 +52,9 @@ int32_t CNest::slotOfPart(const int32_t part) const {
 bool CNest::severTest(SDamageInfo& damage) {
     const int32_t part = damage.hitPart;
     const bool isPart = part >= 0 && part < std::min(partCount(), kMaxCharacterParts);
-    const bool tear = damage.damageType == kDamageTear;
+    const bool tear = damage.damageType == kDamageBlast;
     if (!tear && (!isPart || partParent[part] < 0)) {
-        if (damage.damageType == kDamageBlade || damage.damageType == kDamageCut) {
+        if (damage.damageType == kDamageBlade || damage.damageType == kDamageKick) {
             damage.struck = 1;
         }
         return false;
@@ -75,13 +74,13 @@ bool CNest::severTest(SDamageInfo& damage) {
 
 void CNest::sever(SDamageInfo& damage) {
     const CVector force = damage.direction;
-    if (damage.damageType == kDamageTear && damage.amount >= hitPoints) {
+    if (damage.damageType == kDamageBlast && damage.amount >= hitPoints) {
         CVector v = force;
         for (int32_t slot = kSlotFinalFirst; slot < kSlotCount; ++slot) {
             severSlot(slot, v);
             randomDirectionInCone(v, force, kCone);
         }
-    } else if (damage.damageType == kDamageTear) {
+    } else if (damage.damageType == kDamageBlast) {
         int32_t shown = 0;
         const int32_t count = std::min(partCount(), kMaxCharacterParts);
         for (int32_t part = 0; part < count; ++part) {
@@ -153,7 +152,7 @@ void CNest::takeDamage(SDamageInfo& damage) {
     float amount = raw;
     if (damage.damageType == kDamageBullet) {
         amount *= 0.5f;
-    } else if (damage.damageType == kDamageTear) {
+    } else if (damage.damageType == kDamageBlast) {
         amount *= 3.5f;
     }
     hitPoints -= amount;

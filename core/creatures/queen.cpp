@@ -1,8 +1,10 @@
 #include "core/creatures/queen.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/creature.h"
 #include "core/creatures/maraisreq.h"
 #include "core/effects/bodyPart.h"
@@ -115,10 +117,6 @@ constexpr float kTurnRate = kPi;
 constexpr float kHitPoints = 2500.0f;
 constexpr float kMostDamage = 50.0f;
 constexpr int32_t kPathCellMask = 64;
-constexpr int32_t kSpeechAmbient = 1;
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechDie = 11;
-constexpr int32_t kCutType = 115;
 
 // Leg groups tip first.
 constexpr int32_t kGroups[4][3] = {{Q::kPartMfrLeg3, Q::kPartMfrLeg2, Q::kPartMfrLeg1},
@@ -495,7 +493,7 @@ void CQueen::takeDamage(SDamageInfo& damage) {
             }
             damage.bloodFactor *= 7.0f;
         }
-        if (!cut && (damage.damageType == kDamageBlade || damage.damageType == kCutType)) {
+        if (!cut && (damage.damageType == kDamageBlade || damage.damageType == kDamageKick)) {
             damage.cutFlag = 1;
         }
     }
@@ -513,17 +511,7 @@ void CQueen::takeDamage(SDamageInfo& damage) {
             if (damage.source != nullptr) {
                 worldToLocal(local, damage.source->position);
             }
-            const float yaw = std::atan2(local.x, local.z);
-            int32_t side = 0;
-            if (yaw < -0.75f * kPi || yaw > 0.75f * kPi) {
-                side = 0;
-            } else if (yaw <= -0.25f * kPi) {
-                side = 2;
-            } else if (yaw < 0.25f * kPi) {
-                side = 1;
-            } else {
-                side = 3;
-            }
+            const int32_t side = sideOfYaw(std::atan2(local.x, local.z));
             reaction = (revealed ? kStateHitFirst : kStateHiddenHitFirst) + side;
         }
         desiredState = reaction;

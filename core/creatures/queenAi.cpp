@@ -3,8 +3,10 @@
 #include "core/creatures/queen.h"
 
 #include "core/actors/actorType.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -28,19 +30,6 @@ constexpr int32_t kAllyPurposeVictim = 10;
 constexpr int32_t kAllyPurposeCount = 0;
 constexpr int32_t kAllySignalSearch = 1;
 constexpr int32_t kAllySignalHelp = 0;
-constexpr int32_t kGoalComeToAssistance = 17;
-
-void printConsole(const char* const format, const char* const name) {
-    if (gConsole != nullptr) {
-        gConsole->printf(format, name);
-    }
-}
-
-bool takeButton(SButtonState& button) {
-    const bool pressed = button.state != 0;
-    buttonStateClear(button);
-    return pressed;
-}
 
 }  // namespace
 
@@ -522,7 +511,7 @@ void CQueen::strike(const int32_t state) {
         query.purpose = kPurposeDamage;
         SDamageInfo blow;
         blow.serial = attackSerial;
-        blow.damageType = 110;
+        blow.damageType = kDamageKnockDown;
         blow.amount = randomFloat(low, high);
         blow.source = this;
         blow.owner = this;

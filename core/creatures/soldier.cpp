@@ -3,9 +3,11 @@
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/anim/motion.h"
+#include "core/creatures/soldierNames.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +27,6 @@ const SActorTypeRegistrar registerSoldier(CSoldier::actorType, "CSoldier", CSold
 
 // Discarded string rows of old blocks are read into a buffer of this size; a longer one is refused.
 constexpr int32_t kDiscardedStringSize = 257;
-constexpr int32_t kWalkCellMask = 0x40;
-constexpr int32_t kFlyingCellMask = 0x48;
 constexpr float kHitPoints = 250.0f;
 constexpr float kRadius = 0.9f;
 constexpr float kHeight = 5.5f;
@@ -60,10 +60,6 @@ template <size_t N>
 bool inSpans(const SStateSpan (&spans)[N], const int32_t state) {
     return std::any_of(std::begin(spans), std::end(spans),
                        [state](const SStateSpan& s) { return state >= s.first && state <= s.last; });
-}
-
-bool isOneOf(const int32_t type, std::initializer_list<int32_t> types) {
-    return std::find(types.begin(), types.end(), type) != types.end();
 }
 
 // Persona values and rates weigh distances and divide: never NaN or negative.
@@ -266,10 +262,6 @@ bool CSoldier::mayResistMount(const int32_t type) {
 
 bool CSoldier::turnsFaster(const int32_t type) {
     return isOneOf(type, {3, 5, 7, 8, 9});
-}
-
-bool CSoldier::breathesThroughMask(const int32_t type) {
-    return isOneOf(type, {2, 3, 6});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -131,9 +131,6 @@ public:
     static constexpr float kBoneDissolveTime = 1.5f;
     static constexpr int32_t kMountTypeCount = 4;
     static constexpr int32_t kCarryHandCount = 3;
-    // The soldier type the jetpack troops have; it may use flying path cells.
-    static constexpr int32_t kTypeJetpack = 6;
-    static constexpr int32_t kTypeDiseased = 10;
 
     int32_t soldierParts[kPartCount];
     // Legacy properties of class versions below 11.
@@ -245,7 +242,6 @@ public:
     static bool isArmouredType(int32_t type);
     static bool mayResistMount(int32_t type);
     static bool turnsFaster(int32_t type);
-    static bool breathesThroughMask(int32_t type);
 
     // ---- small routines the soldier's code shares ----
     static bool isAimingMotionState(int32_t state);
@@ -354,11 +350,6 @@ public:
 
     // ---- dispositions, signals, weapon search, goal bookkeeping and shooting (core/creatures/
     // soldierSignals.cpp, soldierGoals.cpp, soldierDestination.cpp, soldierSteer.cpp, soldierCombat.cpp) ----
-    // The speech categories the goal choice plays.
-    static constexpr int32_t kSpeechAlert = 3;
-    static constexpr int32_t kSpeechAlertResponse = 4;
-    static constexpr int32_t kSpeechHurtResponse = 10;
-    static constexpr int32_t kSpeechPanic = 15;
     // Holds a machine gun (types 6, 12, 30): crouches and keeps its place.
     uint8_t holdingHeavyGun = 0;
     // What the soldier fled or retreated from.
@@ -406,8 +397,6 @@ public:
     bool wantJetThrust(float dt);
     // The victim's aim point: its spine bone, else its position raised by 5.
     CVector victimAimPoint() const;
-    // The weapon in the weapon hand (a non-weapon counts as none) and whether it is a gun with rounds.
-    CWeapon* weaponInHand();
 
     // ---- hand-to-hand, guard, dodges and grenades (core/creatures/soldierMelee.cpp,
     // soldierGrenade.cpp) ----
@@ -504,8 +493,6 @@ public:
     void harpoonMe(SFeedInfo& feed) override;
     // A riding daemite's latch requests: latch on, struggle, slurp, wait, burst.
     void acceptLatch(SLatchRequest* request) override;
-    // The feeding move the heroine may use on the soldier now.
-    int32_t feedMode();
     // The part may be torn off by the harpoon: limbs, heads, hat, hands and the small kit.
     bool canRipPart(int32_t part) const;
     // The mount type of the motion state and the body: 0 on his back, 1 on his front, 2 and 3

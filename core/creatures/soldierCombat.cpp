@@ -2,6 +2,7 @@
 
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/props/weapon.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
@@ -10,10 +11,6 @@
 
 namespace {
 
-constexpr int32_t kTypeElite = 3;
-constexpr int32_t kTypeOfficer = 7;
-constexpr int32_t kTypeSsOfficer = 8;
-constexpr int32_t kTypeStalker = 9;
 constexpr float kBareHandsRange = 6.0f;
 constexpr float kNearWallSquared = 484.0f;
 constexpr float kHeroineSafeDistance = 50.0f;
@@ -38,10 +35,6 @@ void CSoldier::updateAttackRange() {
     const float persona = finiteOr((perception + marksmanship + aggression) / 3.0f, 0.0f);
     const float scaled = range * persona;
     attackRange = scaled > kBareHandsRange ? scaled : kBareHandsRange;
-}
-
-CWeapon* CSoldier::weaponInHand() {
-    return getHeldWeapon(this);
 }
 
 bool CSoldier::canFireAtVictim() {

@@ -2,17 +2,21 @@
 // and the reaction; and the hit test, aim points and death state others ask a soldier for.
 #include "core/creatures/soldier.h"
 
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/motion.h"
 #include "core/anim/motionController.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/groundType.h"
 #include "core/world/setcolid.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +28,6 @@ namespace {
 
 using S = CSoldier;
 
-constexpr int32_t kTypeOfficer = 7;
-constexpr int32_t kTypeSsOfficer = 8;
-constexpr int32_t kTypeStalker = 9;
-
-constexpr int32_t kDamageBlast = 111;
-constexpr int32_t kDamageWaistCut = 114;
-constexpr int32_t kDamageGrab = 115;
-constexpr int32_t kDamageCrush = 110;
-constexpr int32_t kDamageSlam = 117;
-
 constexpr int32_t kKindBurst = 10;
 constexpr int32_t kKindHack = 11;
 constexpr int32_t kKindChop = 12;
@@ -41,13 +35,7 @@ constexpr int32_t kKindFlick = 13;
 constexpr int32_t kKindSweep = 14;
 constexpr int32_t kKindSpin = 16;
 
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechLostBodyPart = 17;
-
 constexpr int32_t kResponseBlocked = 5;
-constexpr int32_t kStanceDown = 0;
-constexpr int32_t kStanceCrouched = 1;
-constexpr int32_t kStateDropItem = 181;
 
 // Half a turn and a twelfth of one: the spreads of flying pieces.
 constexpr float kWideSpread = kPi;
@@ -58,10 +46,6 @@ constexpr float kStalkerMostDamage = 25.0f;
 constexpr float kStalkerThresholds[5] = {1000.0f, 800.0f, 600.0f, 400.0f, 200.0f};
 
 constexpr const char* kMetalSound = "hit-metal??.wav @ .2";
-
-bool isOneOf(const int32_t value, std::initializer_list<int32_t> values) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 bool isGuardState(const int32_t state) {
     return inRange(state, 36, 59) && !isOneOf(state, {37, 41, 45, 49, 53, 57});
@@ -203,7 +187,7 @@ void CSoldier::takeDamage(SDamageInfo& hit) {
     }
     lastDamageSerialSeen = hit.serial;
     recentlyHit = 1;
-    if (type != kDamageBlade && type != kDamageGrab && hurtTimer <= 0.0f) {
+    if (type != kDamageBlade && type != kDamageKick && hurtTimer <= 0.0f) {
         hurtTimer = randomFloat(1.0f, 3.0f);
     }
     // Amounts that are not a number or below 0 do nothing; no force is better than a NaN one.
@@ -219,7 +203,7 @@ void CSoldier::takeDamage(SDamageInfo& hit) {
     }
 
     // 2. Fire from soldiers.
-    if (castActor<CSoldier>(attacker) != nullptr && type != kDamageCrush && type != kDamageSlam) {
+    if (castActor<CSoldier>(attacker) != nullptr && type != kDamageKnockDown && type != kDamageSlam) {
         if (randomChance(castActor<CSoldier>(attacker)->marksmanship) || stance == kStanceCrouched) {
             return;
         }
@@ -508,7 +492,7 @@ void CSoldier::takeDamage(SDamageInfo& hit) {
         }
         // 12. The guard.
         if (!dismembered) {
-            if (type == kDamageBlade || type == kDamageGrab) {
+            if (type == kDamageBlade || type == kDamageKick) {
                 hit.cutFlag = 1;
             }
             blocked = guarded;

@@ -1,6 +1,8 @@
 #include "core/creatures/soldier.h"
 
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/creatures/soldierNames.h"
 #include "core/game/sound.h"
 #include "support/random.h"
 
@@ -8,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kDamageCrush = 116;
 constexpr int32_t kDieSpeech = 11;
 constexpr int32_t kWaistLost = 5;
 
@@ -17,7 +18,6 @@ constexpr int32_t kDeathClassUpper = 247;
 constexpr int32_t kDeathClassLower = 246;
 constexpr int32_t kDeathDown = 229;
 constexpr int32_t kDeathDownCut = 267;
-constexpr int32_t kStateCrawl = 91;
 constexpr int32_t kDeathControlledFirst = 251;
 constexpr int32_t kDeathControlledLast = 254;
 constexpr int32_t kDeathWaistLost = 232;

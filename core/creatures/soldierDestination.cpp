@@ -2,21 +2,13 @@
 
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/enemyNames.h"
+#include "core/creatures/soldierNames.h"
 #include "core/props/weapon.h"
 #include "support/random.h"
 
 namespace {
 
-constexpr int32_t kGoalAttackExplosive = 12;
-constexpr int32_t kGoalUnEvading = 14;
-constexpr int32_t kGoalPickupWeapon = 15;
-constexpr int32_t kGoalComeToAssistance = 17;
-constexpr int32_t kGoalAmbushing = 21;
-constexpr int32_t kGoalDrawingKnife = 22;
-constexpr int32_t kGoalSheathingKnife = 23;
-constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kTypeMutant = 10;
-constexpr int32_t kStanceFlying = 3;
 constexpr int32_t kFlyingCells = 8;
 constexpr float kSearchAreaRadius = 30.0f;
 constexpr float kMutantSearchAreaRadius = 15.0f;
@@ -153,7 +145,7 @@ CVector& CSoldier::chooseDestination(CVector& out, const float) {
             if (isSetPoint(destination) && !arrived()) {
                 return out;
             }
-            const float radius = soldierType == kTypeMutant ? kMutantSearchAreaRadius : kSearchAreaRadius;
+            const float radius = soldierType == kTypeDiseased ? kMutantSearchAreaRadius : kSearchAreaRadius;
             if (victim != nullptr && searchAreaStart * 0.5f >= searchAreaTimer &&
                 (victim->position - position).length() <= radius) {
                 out = victim->position;

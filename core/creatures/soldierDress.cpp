@@ -2,6 +2,7 @@
 
 #include "core/anim/lipsync.h"
 #include "core/anim/skeleton.h"
+#include "core/creatures/soldierNames.h"
 #include "engine/CPod.h"
 #include "support/fatal.h"
 #include "support/random.h"
@@ -186,9 +187,9 @@ void fillDiseasedSlots(const CDresser& d) {
 void fillStumps(const CDresser& d, const int32_t type) {
     for (const SSlotName& row : kStumps) {
         const char* name = row.part;
-        if (type == S::kTypeDiseased && row.slot == S::kPartRThighBone) {
+        if (type == kTypeDiseased && row.slot == S::kPartRThighBone) {
             name = "rlegbone";
-        } else if (type == S::kTypeDiseased && row.slot == S::kPartLThighBone) {
+        } else if (type == kTypeDiseased && row.slot == S::kPartLThighBone) {
             name = "llegbone";
         }
         d.fill(row.slot, name, kOptional);
@@ -208,7 +209,7 @@ void fillTypeExtras(const CDresser& d, const int32_t type) {
         d.fillShown(S::kPartKnifeSheathed, "hilt", kOptional, true);
         d.fillShown(S::kPartKnifeDrawn, "dagger", kOptional, false);
     }
-    if (type == S::kTypeJetpack) {
+    if (type == kTypeJetpack) {
         d.fillShown(S::kPartJetpack, "jetpack", kFatal, true);
         d.fillShown(S::kPartHat, "helmet", kOptional, true);
     }

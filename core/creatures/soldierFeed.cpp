@@ -7,11 +7,13 @@
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
 #include "core/creatures/daemite.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "support/angles.h"
 #include "support/fatal.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,30 +32,12 @@ enum EFeedState : int32_t {
     eFeedStateRelease,
 };
 
-constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kTypeEliteUncontrolledRefuses = 5;
 constexpr int32_t kNoMount = 5;
 
 constexpr int32_t kCounterFromBehind = 60;
 constexpr int32_t kCounterWithGun = 36;
 constexpr int32_t kCounterBare = 48;
 constexpr float kResistTime = 1.3f;
-constexpr float kLeastHealthToResist = 0.25f;
-constexpr float kLeastMoraleToResist = 0.2f;
-
-constexpr int32_t kStateStandMounted = 313;
-constexpr int32_t kStateStandDrained = 314;
-constexpr int32_t kStateBackMounted = 315;
-constexpr int32_t kStateBackStabbed = 316;
-constexpr int32_t kStateBackDrained = 317;
-constexpr int32_t kStateFrontMounted = 318;
-constexpr int32_t kStateFrontStabbed = 319;
-constexpr int32_t kStateFrontDrained = 320;
-constexpr int32_t kStateSlammedBehind = 325;
-constexpr int32_t kStateSlammedFront = 326;
-constexpr int32_t kStateBloodStorm = 230;
-constexpr int32_t kStateStandAfraid = 312;
-constexpr int32_t kStateStandReady = 1;
 
 // Lower than this above the ground (and not rising) counts as standing on it.
 constexpr float kGroundSlack = 0.5f;
@@ -77,10 +61,6 @@ constexpr float kReleaseDeathShift = 5.0f;
 constexpr float kAfraidMorale = 0.4f;
 // The longest frame the tumble of the blood storm turns by.
 constexpr float kLongestTumbleStep = 0.25f;
-
-bool isOneOf(const int32_t value, std::initializer_list<int32_t> values) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 // The share of the whole, 0 for a whole of 0 or less or a share that is not a number.
 float ratioOf(const float part, const float whole) {
@@ -182,7 +162,7 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
                     counter = -1;
                 } else if (heldGun() != nullptr) {
                     counter = kCounterWithGun;
-                } else if (soldierType == kTypeEliteUncontrolledRefuses && whoIsControllingMe == nullptr) {
+                } else if (soldierType == kTypeSs && whoIsControllingMe == nullptr) {
                     counter = -1;
                 } else {
                     counter = kCounterBare;
@@ -424,42 +404,3 @@ void CSoldier::feedOnMe(SFeedInfo& feed) {
     writeFeedFields(feed, io);
 }
 
-int32_t CSoldier::feedMode() {
-    const int32_t s = currentState();
-    const bool heroineVictim = castActor<CMainCharacter>(victimInfo.victim) != nullptr;
-    auto in = [s](const int32_t first, const int32_t last) { return s >= first && s <= last; };
-    if (isOneOf(s, {255, 256, 257, 283, 284})) {
-        return 4;
-    }
-    if (in(146, 154) && heroineVictim) {
-        return 8;
-    }
-    if ((in(128, 135) || in(140, 145) || s == 157 || s == 158 || in(160, 165)) && heroineVictim) {
-        return 9;
-    }
-    if (in(329, 331)) {
-        return 5;
-    }
-    if (sinceWeaponDropped <= 3.0f) {
-        return 2;
-    }
-    if (sinceLastSever <= 3.0f) {
-        return 3;
-    }
-    if (in(213, 228)) {
-        return 6;
-    }
-    if (victimInfo.victim == nullptr) {
-        return 7;
-    }
-    if (inClassMotionRange() && whoIsControllingMe != nullptr) {
-        return 17;
-    }
-    if (deathState() != 0 && fallenAllyCount > 3.0f) {
-        return 14;
-    }
-    if (checkAllies(12, "CSoldier") > 3) {
-        return 18;
-    }
-    return enemyFeedMode(*this);
-}

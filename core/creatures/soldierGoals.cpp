@@ -1,7 +1,9 @@
 #include "core/creatures/soldier.h"
 
 #include "core/actors/actorType.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/props/weapon.h"
 #include "engine/CConsole.h"
 #include "support/random.h"
@@ -10,17 +12,6 @@
 
 namespace {
 
-constexpr int32_t kGoalAttackExplosive = 12;
-constexpr int32_t kGoalUnEvading = 14;
-constexpr int32_t kGoalPickupWeapon = 15;
-constexpr int32_t kGoalComeToAssistance = 17;
-constexpr int32_t kGoalAmbushing = 21;
-constexpr int32_t kGoalDrawingKnife = 22;
-constexpr int32_t kGoalSheathingKnife = 23;
-constexpr int32_t kTypeMutant = 10;
-constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kStanceStanding = 2;
-constexpr int32_t kStanceFlying = 3;
 constexpr float kHeavyGunPanicSquared = 225.0f;
 constexpr float kExplosiveHoldDistance = 48.0f;
 constexpr float kFlyingEvadeDistance = 16.0f;
@@ -68,7 +59,7 @@ int32_t CSoldier::chooseGoal(const float dt) {
         CCharacter* const her = heroine();
         CCharacter* victim = victimInfo.victim;
         const bool flying = stance == kStanceFlying;
-        const bool mutant = soldierType == kTypeMutant;
+        const bool mutant = soldierType == kTypeDiseased;
         // A flying soldier hovers: he is there within 5 up or down.
         const float heightTolerance = flying ? kFlyingArrivalHeight : kArrivalHeight;
         const auto arrived = [&] { return isAtDestination(arrivalTolerance(), heightTolerance); };

@@ -1,6 +1,8 @@
 #include "core/creatures/soldier.h"
 
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
@@ -25,7 +27,6 @@ constexpr float kArcShortening = 0.05f;
 // of the thrower.
 constexpr float kShortOfTargetSq = 4.0f;
 constexpr float kNearThrowerSq = 100.0f;
-constexpr int32_t kGoalAttackExplosive = 12;
 constexpr int32_t kAlliesNearVictim = 7;
 constexpr int32_t kAlliesTakeCover = 14;
 

@@ -1,12 +1,16 @@
 // The soldier's answers to the heroine's harpoon: hook, pull, drag, slam, let go and tear.
 #include "core/creatures/soldier.h"
 
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,35 +28,13 @@ enum EHarpoonCommand : int32_t {
     kHarpoonTear,
 };
 
-constexpr int32_t kTypeStalker = 9;
 constexpr int32_t kGuardHarpoonMode = 2;
 // The chain's hold on a soldier, handed to the heroine with the hook.
 constexpr float kChainAttachment[6] = {-2.901f, -2.436f, -1.673f, -1.36769f, -1.61115f, -0.30418f};
-constexpr float kLeastHealthToResist = 0.25f;
-constexpr float kLeastMoraleToResist = 0.2f;
-constexpr int32_t kStatePulledFront = 321;
-constexpr int32_t kStatePulledBehind = 322;
-constexpr int32_t kStateDraggedBehind = 323;
-constexpr int32_t kStateDraggedFront = 324;
-constexpr int32_t kStateSlammedBehind = 325;
-constexpr int32_t kStateSlammedFront = 326;
-constexpr int32_t kStateFlyPulledFront = 327;
-constexpr int32_t kStateFlyPulledBehind = 328;
-constexpr int32_t kStateResistBehind = 61;
-constexpr int32_t kStateResistFront = 62;
-constexpr int32_t kStateRecover = 204;
-constexpr int32_t kStateFrontMounted = 318;
-constexpr int32_t kStateBloodStorm = 230;
-constexpr int32_t kStanceFlying = 3;
 constexpr int32_t kHurtSpeech = 9;
-constexpr int32_t kDamageHarpoonBlow = 110;
 constexpr float kTearBlow = 65.0f;
 constexpr float kTearChance = 0.2f;
 constexpr float kWeakArmouredShare = 0.2f;
-
-bool isOneOf(const int32_t value, std::initializer_list<int32_t> values) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 float ratioOf(const float part, const float whole) {
     if (!(whole > 0.0f) || !std::isfinite(part)) {
@@ -231,7 +213,7 @@ void CSoldier::harpoonMe(SFeedInfo& feed) {
             SDamageInfo blow;
             blow.source = feed.requester;
             blow.damageType =
-                isArmouredType(soldierType) || whoIsControllingMe != nullptr ? kDamageBlade : kDamageHarpoonBlow;
+                isArmouredType(soldierType) || whoIsControllingMe != nullptr ? kDamageBlade : kDamageKnockDown;
             const int32_t reaction = chooseHitReaction(blow, currentState(), hasPart(kPartHat));
             if (reaction >= 0) {
                 requestState(reaction);

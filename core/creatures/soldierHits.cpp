@@ -1,7 +1,9 @@
 #include "core/creatures/soldier.h"
 
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
@@ -16,16 +18,10 @@ namespace {
 constexpr float kBackAngle = 2.3561945f;
 constexpr float kSideAngle = 0.7853982f;
 
-constexpr int32_t kDamageKnockDown = 110;
-constexpr int32_t kDamageThrow = 111;
-constexpr int32_t kDamageCrush = 116;
-constexpr int32_t kDamageSlam = 117;
-constexpr int32_t kDamageHarpoonTear = 115;
 constexpr int32_t kKindKnockBack = 14;
 constexpr int32_t kKindKnockDown = 10;
 // Kit that flies off neither bleeds nor hides with the gore setting.
 constexpr int32_t kNoBlood = 0;
-constexpr int32_t kTypeStalker = 9;
 
 constexpr int32_t kReactionHat = 192;
 constexpr int32_t kReactionCrouchedFront = 207;
@@ -117,21 +113,21 @@ int32_t CSoldier::chooseHitReaction(SDamageInfo& hit, const int32_t state, const
     const int32_t kind = hit.damageCode;
 
     bool knockedDown = type == kDamageKnockDown || type == kDamageCrush || type == kDamageSlam ||
-                       kind == kKindKnockBack || kind == kKindKnockDown || type == kDamageThrow;
+                       kind == kKindKnockBack || kind == kKindKnockDown || type == kDamageBlast;
     if (!knockedDown && soldierType == kTypeStalker && whoIsControllingMe == nullptr && stance == 2) {
         knockedDown = randomChance(kStalkerKnockDownChance);
     }
     if (knockedDown) {
         // The swing under way counts as ended.
         attackSerial = newDamageSerial();
-        if (type == kDamageCrush || kind == kKindKnockBack || type == kDamageThrow) {
+        if (type == kDamageCrush || kind == kKindKnockBack || type == kDamageBlast) {
             knockBack(angle, hit);
         }
     }
 
     const int32_t part = hit.hitPart;
     const bool hatHit = part >= 0 && part == soldierParts[kPartHat] && hatOn;
-    const bool allowed = !(hurtTimer > 0.0f) || knockedDown || type == kDamageBlade || type == kDamageHarpoonTear;
+    const bool allowed = !(hurtTimer > 0.0f) || knockedDown || type == kDamageBlade || type == kDamageKick;
     if (!allowed || inClassMotionRange() || !isOnFeet(state)) {
         if (!hasPart(kPartLShin) || !hasPart(kPartRShin)) {
             return -1;
@@ -184,7 +180,7 @@ int32_t CSoldier::chooseHitReaction(SDamageInfo& hit, const int32_t state, const
 
 void CSoldier::knockBack(const float angle, SDamageInfo& hit) {
     CVector& force = hit.direction;
-    if (hit.damageCode == kKindKnockBack || hit.damageType == kDamageThrow) {
+    if (hit.damageCode == kKindKnockBack || hit.damageType == kDamageBlast) {
         force.x = std::fmin(std::fmax(force.x, -kKnockBackLimit), kKnockBackLimit);
         force.z = std::fmin(std::fmax(force.z, -kKnockBackLimit), kKnockBackLimit);
     }

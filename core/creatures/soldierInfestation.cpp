@@ -2,6 +2,7 @@
 #include "core/creatures/soldier.h"
 
 #include "core/anim/motionController.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
 #include "core/game/sound.h"
@@ -21,11 +22,6 @@ enum ELatchKind : int32_t {
     kLatchNothing,
 };
 
-constexpr int32_t kStateLatched = 332;
-constexpr int32_t kStateStruggling = 333;
-constexpr int32_t kStateSlurped = 334;
-constexpr int32_t kStateWaitBurst = 335;
-constexpr int32_t kStateBurst = 336;
 constexpr float kHeadBloodChance = 0.2f;
 constexpr int32_t kHeadBloodCount = 4;
 constexpr float kHeadCone = 0.5235988f;

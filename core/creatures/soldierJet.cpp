@@ -1,12 +1,12 @@
 #include "core/creatures/soldier.h"
 
+#include "core/characters/enemyNames.h"
 #include "core/game/sound.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int32_t kStanceFlying = 3;
 // The AI climbs toward its next waypoint at most this fast; a driven soldier climbs and sinks at
 // fixed rates.
 constexpr float kClimbLimit = 25.0f;

@@ -3,6 +3,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
@@ -81,17 +82,11 @@ const SStrikeRow* findStrike(const int32_t state) {
     return nullptr;
 }
 
-bool isEliteGroup(const int32_t type) {
-    return type == 3 || type == 5 || type == 7 || type == 8 || type == 9;
-}
-
 bool isBlockState(const int32_t s) {
     return s == 36 || (s >= 38 && s <= 40) || (s >= 42 && s <= 44) || (s >= 46 && s <= 48) ||
            (s >= 50 && s <= 52) || (s >= 54 && s <= 56) || s == 58 || s == 59;
 }
 
-constexpr float kBlockTime = 1.3f;
-constexpr float kBlockSwitchTime = kBlockTime * 0.25f;
 constexpr float kFrontLimit = kPi / 4.0f;
 constexpr float kSideLimit = kPi / 2.0f;
 constexpr float kDodgeFacing = 20.0f;
@@ -157,7 +152,7 @@ void CSoldier::guard(int32_t mode, const int32_t hold) {
     } else {
         heroGuard = 1;
     }
-    if (inClassMotionRange() || !hasPart(kPartLShin) || !hasPart(kPartRShin) || !isEliteGroup(soldierType) ||
+    if (inClassMotionRange() || !hasPart(kPartLShin) || !hasPart(kPartRShin) || !isArmouredType(soldierType) ||
         goal == kGoalPanic) {
         return;
     }
@@ -275,7 +270,7 @@ int32_t CSoldier::continueBlock(const int32_t mode, const int32_t side) {
 
 bool CSoldier::dodge() {
     const bool controlled = whoIsControllingMe != nullptr;
-    if ((isEliteGroup(soldierType) || controlled) && !(dodgeTimer > 0.0f)) {
+    if ((isArmouredType(soldierType) || controlled) && !(dodgeTimer > 0.0f)) {
         CCharacter* const victim = victimInfo.victim;
         if (victim != nullptr && !isFacingPoint(victim->position, kDodgeFacing)) {
             return false;

@@ -1,6 +1,7 @@
 #include "core/creatures/soldier.h"
 
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/props/weapon.h"
@@ -10,24 +11,10 @@
 
 namespace {
 
-constexpr int32_t kTypeElite = 3;
-constexpr int32_t kTypeSs = 5;
-constexpr int32_t kTypeOfficer = 7;
-constexpr int32_t kTypeSsOfficer = 8;
-constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kTypeMutant = 10;
-
-constexpr float kFallHeight = 9.5f;
-constexpr float kLandingHeight = 3.0f;
 constexpr float kTakeOffTime = 5.0f;
 constexpr float kHoverRate = 24.0f;
 constexpr float kHostStrikeReach = 5.0f;
 constexpr float kEliteStrikeReach = 5.0f;
-
-bool isEliteGroup(const int32_t type) {
-    return type == kTypeElite || type == kTypeSs || type == kTypeOfficer || type == kTypeSsOfficer ||
-           type == kTypeStalker;
-}
 
 bool inRangeOf(const int32_t s, const int32_t lo, const int32_t hi) {
     return s >= lo && s <= hi;
@@ -71,8 +58,8 @@ void CSoldier::selectMotion(const int32_t s, const float dt) {
 
     SButtonState* const b = controls.buttons;
     const bool controlled = whoIsControllingMe != nullptr;
-    const bool elite = isEliteGroup(soldierType);
-    const bool mutant = soldierType == kTypeMutant;
+    const bool elite = isArmouredType(soldierType);
+    const bool mutant = soldierType == kTypeDiseased;
     const bool cinematic = gGame != nullptr && gGame->cinematicCameraFlag != 0;
     CWeapon* weapon = getHeldWeapon(this);
     CGun* gun = heldGun();

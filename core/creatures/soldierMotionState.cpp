@@ -1,7 +1,9 @@
 #include "core/creatures/soldier.h"
 
 #include "core/actors/actorType.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/gore.h"
 #include "core/game/sound.h"
 #include "support/random.h"
@@ -11,15 +13,6 @@
 
 namespace {
 
-constexpr int32_t kStanceDown = 0;
-constexpr int32_t kStanceCrouched = 1;
-constexpr int32_t kStanceStanding = 2;
-constexpr int32_t kStanceFlying = 3;
-constexpr int32_t kTypeMutant = 10;
-
-constexpr float kDeadlyDrop = 20.0f;
-constexpr float kLandingHeight = 3.0f;
-constexpr float kBlockSwitchTime = 1.3f * 0.25f;
 constexpr float kDyingShotChance = 0.3f;
 constexpr float kDyingShotPause = 3.0f;
 constexpr float kFedOnMorale = -0.005f;
@@ -27,16 +20,8 @@ constexpr float kVoiceFade = 0.5f;
 constexpr const char* kBodyFall = "bodyfall-conc.wav @ 1";
 constexpr const char* kMutantStrike = "mutant-s??.wav @ 3";
 
-constexpr int32_t kSpeechMissed = 7;
-constexpr int32_t kSpeechLostBodyPart = 17;
-constexpr int32_t kSpeechFedOn = 18;
-
 bool in(const int32_t s, const int32_t lo, const int32_t hi) {
     return s >= lo && s <= hi;
-}
-
-bool isEliteGroup(const int32_t type) {
-    return type == 3 || type == 5 || type == 7 || type == 8 || type == 9;
 }
 
 // The second state of a block pair: 39, 43, 47, 51, 55, 59; the first is one less.
@@ -213,7 +198,7 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
     } else if (s == 91) {
         stance = kStanceDown;
         if (bodyState != 2 && bodyState != 5 && !controlled && !inClassMotionRange()) {
-            requestState(isEliteGroup(soldierType) ? 216 : 215);
+            requestState(isArmouredType(soldierType) ? 216 : 215);
         }
     } else if (in(s, 92, 94)) {
         stance = s != 94 && desiredState != 94 ? kStanceFlying : kStanceStanding;
@@ -239,7 +224,7 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
         }
     } else if (in(s, 128, 135) || in(s, 157, 158) || in(s, 160, 165)) {
         stance = kStanceStanding;
-        if (soldierType == kTypeMutant) {
+        if (soldierType == kTypeDiseased) {
             gSound.killSfx(voiceHandle);
             if (!gSound.isPlaying(extraSoundHandle)) {
                 extraSoundHandle = playSound(kMutantStrike);
@@ -250,7 +235,7 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
         } else if (n > 2.0f && ai) {
             playSpeech(kSpeechMissed);
         }
-        turnToVictim(isEliteGroup(soldierType) ? kPi / 2.0f : kPi / 4.0f);
+        turnToVictim(isArmouredType(soldierType) ? kPi / 2.0f : kPi / 4.0f);
     } else if (s == 136 || in(s, 138, 140) || in(s, 143, 145)) {
         stance = kStanceStanding;
         if (n >= 1.0f && n <= 2.0f) {
@@ -312,7 +297,7 @@ void CSoldier::handleMotionState(const int32_t s, const float dt) {
         const int32_t group = (s - 214) / 4;
         if (hasPart(kPartLShin) && hasPart(kPartRShin)) {
             const int32_t quick = s + 2;
-            requestState(isEliteGroup(soldierType) ? quick : quick - 1);
+            requestState(isArmouredType(soldierType) ? quick : quick - 1);
         } else {
             static constexpr int32_t kLegless[4] = {91, 269, 271, 270};
             requestState(kLegless[group]);

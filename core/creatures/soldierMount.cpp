@@ -1,6 +1,7 @@
 // The soldier's mount types and the feeder's placement relative to his pelvis.
 #include "core/creatures/soldier.h"
 
+#include "core/creatures/soldierNames.h"
 #include "support/fatal.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "core/creatures/soldier.h"
 
 #include "core/anim/skeleton.h"
+#include "core/creatures/soldierNames.h"
 #include "core/game/sound.h"
 #include "support/fatal.h"
 #include "support/random.h"
@@ -28,9 +29,6 @@ constexpr float kMountFrame = 12.0f;
 constexpr float kGrenadeReleaseFrame = 58.0f;
 
 constexpr float kGuardDistance = 200.0f;
-constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kWalkCellMask = 0x40;
-constexpr int32_t kFlyingCellMask = 0x48;
 constexpr int32_t kOnFoot = 2;
 constexpr float kClockStart = 3.0f * 2.0f;
 

@@ -2,8 +2,10 @@
 
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
 #include "core/characters/mainchar.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/fire.h"
 #include "core/game/sound.h"
 #include "core/props/weapon.h"
@@ -14,17 +16,12 @@
 
 namespace {
 
-constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kGoalRelaxedKnife = 3;
-constexpr int32_t kGoalPickupWeapon = 15;
-constexpr int32_t kStateThrow = 155;
 constexpr float kWeaponSearchRadius = 25.0f;
 constexpr int32_t kMaxListedActors = 512;
 constexpr int32_t kMaxWeaponCandidates = 10;
 constexpr float kWeaponHeightReach = 3.0f;
 constexpr int32_t kPurposeSameWeaponTarget = 9;
 constexpr int32_t kCarryTypeTwoHanded = 8;
-constexpr int32_t kDamageGrenade = 101;
 
 // The disposition table, tested in order; the rows with a rule of their own have score 0 here.
 enum ERule { kFixed, kSoldier, kRiddenFriend, kMech, kHeroine };
@@ -180,7 +177,7 @@ void CSoldier::handleMotionSignal(const int32_t signal, const int32_t state) {
         case 2011:
             motion.setPartStatus(soldierParts[kPartKnifeSheathed], 0);
             motion.setPartStatus(soldierParts[kPartKnifeDrawn], 1);
-            goal = kGoalRelaxedKnife;
+            goal = kGoalRelaxed;
             return;
         case 2012:
             motion.setPartStatus(soldierParts[kPartKnifeSheathed], 1);
@@ -232,7 +229,7 @@ void CSoldier::releaseGrenade(const int32_t state) {
         return;
     }
     SDamageInfo hit;
-    hit.damageType = kDamageGrenade;
+    hit.damageType = kDamageBullet;
     hit.amount = 100.0f;
     hit.bloodFactor = 0.4f;
     hit.severChance = 1.0f;

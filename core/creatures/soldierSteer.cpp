@@ -1,26 +1,21 @@
 #include "core/creatures/soldier.h"
 
 #include "core/actors/actorType.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/game/game.h"
 #include "core/props/weapon.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int32_t kGoalUnEvading = 14;
-constexpr int32_t kGoalPickupWeapon = 15;
-constexpr int32_t kGoalDrawingKnife = 22;
-constexpr int32_t kGoalSheathingKnife = 23;
-constexpr int32_t kTypeMutant = 10;
-constexpr int32_t kStanceStanding = 2;
-constexpr int32_t kStanceFlying = 3;
-constexpr int32_t kStateThrow = 155;
 constexpr float kDegree = kPi / 180.0f;
 constexpr float kTurnDeadZone = 0.05f;
 constexpr float kGrenadeReach = 60.0f;
@@ -28,15 +23,6 @@ constexpr float kStrikeReach = 6.0f;
 constexpr int32_t kMostAimPoints = 20;
 // Room for what any class writes; only the first kMostAimPoints are used.
 constexpr int32_t kTargetPointRoom = 64;
-
-bool isOneOf(const int32_t value, std::initializer_list<int32_t> values) {
-    for (const int32_t v : values) {
-        if (v == value) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The bearing of the point in the frame of the actor: 0 ahead, positive to the right.
 float bearingIn(const CBraskActor& frame, const CVector& point) {
@@ -173,7 +159,7 @@ void CSoldier::steer(const float dt) {
                         kGoalDrawingKnife, kGoalSheathingKnife}) &&
         (goal != kGoalTakeCover || isAtDestination(arrivalTolerance(), 3.0f))) {
         bool turn = true;
-        if ((goal == kGoalEvading || goal == kGoalUnEvading) && !controlled && soldierType != kTypeMutant) {
+        if ((goal == kGoalEvading || goal == kGoalUnEvading) && !controlled && soldierType != kTypeDiseased) {
             turn = std::fabs(bearingIn(*this, target->position)) > 135.0f * kDegree;
         }
         if (turn && currentState() != kStateThrow && controls.turn == 0.0f) {

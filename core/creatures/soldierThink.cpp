@@ -3,13 +3,16 @@
 #include "core/actors/actorType.h"
 #include "core/anim/motion.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/fire.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
 #include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,24 +42,13 @@ constexpr float kLowestAimPitch = -1.3962634f;
 constexpr float kHighestAimPitch = 1.2217305f;
 constexpr float kHeadClearRadius = 0.3f;
 constexpr CVector kHeadTop = {0.0f, 0.5f, 0.0f};
-constexpr int32_t kStatePistolRun = 66;
-constexpr int32_t kStateRifleRun = 74;
-constexpr int32_t kStateFastRun = 82;
-constexpr int32_t kStateFiringHeavy = 151;
-constexpr int32_t kStateTakeOff = 111;
-constexpr int32_t kStateClimb = 112;
 // The speech category of the ambient lines.
 constexpr int32_t kAmbientSpeech = 1;
-constexpr int32_t kStanceFlying = 3;
 constexpr int32_t kFreeIdle = 0;
 constexpr int32_t kControlledIdle = 24;
 constexpr int32_t kHeavyGunIdle = 30;
 constexpr int32_t kWalkState = 31;
 constexpr int32_t kRunState = 65;
-
-bool isOneOf(const int32_t state, std::initializer_list<int32_t> states) {
-    return std::find(states.begin(), states.end(), state) != states.end();
-}
 
 // The aiming states the torso turns in.
 bool aimsTorso(const int32_t s) {

@@ -3,9 +3,12 @@
 
 #include "core/actors/damage.h"
 #include "core/anim/motionController.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
 #include "core/creatures/creature.h"
+#include "core/creatures/soldierNames.h"
 #include "core/game/sound.h"
+#include "support/valueChecks.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -14,42 +17,10 @@ namespace {
 
 using S = CSoldier;
 
-constexpr int32_t kTypeElite = 3;
-constexpr int32_t kTypeSs = 5;
-constexpr int32_t kTypeOfficer = 7;
-constexpr int32_t kTypeSsOfficer = 8;
-constexpr int32_t kTypeStalker = 9;
-constexpr int32_t kTypeHazmat = 2;
-
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kSpeechDie = 11;
-constexpr int32_t kSpeechLostBodyPart = 17;
-
 // Below this rate a wound bleeds a flat amount a frame.
 constexpr float kFlatBleed = 10.0f;
 
-constexpr int32_t kStanceStanding = 2;
-constexpr int32_t kStanceFlying = 3;
-
-constexpr float kFallHeight = 9.5f;
-constexpr float kDeadlyDrop = 20.0f;
-constexpr float kLandingHeight = 3.0f;
-constexpr int32_t kStateFalling = 95;
-constexpr int32_t kStateLanding = 96;
-constexpr int32_t kStateDeadlyFall = 255;
-constexpr int32_t kStateDeadlyLanding = 256;
-constexpr int32_t kStateCrawl = 91;
-constexpr int32_t kStateArmlessCrawl = 90;
 constexpr const char* kBodyFallSound = "bodyfall-conc.wav @ 1";
-
-bool isOneOf(const int32_t value, std::initializer_list<int32_t> values) {
-    for (const int32_t v : values) {
-        if (v == value) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The fed-on and drained states where death waits.
 bool deathDeferred(const int32_t state) {

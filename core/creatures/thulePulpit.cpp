@@ -1,5 +1,6 @@
 #include "core/creatures/thule.h"
 
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/characters/gun.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kCrushType = 116;
 constexpr float kCrushMin = 200.0f;
 constexpr float kCrushMax = 250.0f;
 constexpr int32_t kAllyPurpose = 10;
@@ -173,7 +173,7 @@ void CThule::crushInPath(const CVector& previous, const float dt) {
     query.setMovingCapsule(lower - delta, upper - delta, capsuleRadius, delta);
     query.ignoreActor(this);
     SDamageInfo crush;
-    crush.damageType = kCrushType;
+    crush.damageType = kDamageCrush;
     crush.serial = crushSerial;
     crush.source = this;
     crush.direction = delta * (1.0f / dt);

@@ -1,16 +1,20 @@
 // What a hit does to a vampire: the filters, severing, limb wounds, the cost in hit points and
 // rage, death and the hit reaction; the answers to the heroine's harpoon; the bone debris.
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/creatures/vampire.h"
+#include "core/creatures/vampireNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/valueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,21 +26,11 @@ namespace {
 
 using V = CVampire;
 
-constexpr int32_t kDamageHarpoonBlow = 110;
-constexpr int32_t kDamageBlast = 111;
-constexpr int32_t kDamageGrab = 115;
-constexpr int32_t kDamageCrush = 116;
-
 constexpr int32_t kKindBurst = 10;
 constexpr int32_t kKindHack = 11;
 constexpr int32_t kKindChop = 12;
 constexpr int32_t kKindKnockBack = 14;
 constexpr int32_t kKindSpin = 16;
-
-constexpr int32_t kSpeechHurt = 9;
-constexpr int32_t kStanceDown = 0;
-constexpr int32_t kStanceStanding = 2;
-constexpr int32_t kStanceLeaping = 3;
 
 // A hit beyond this costs this: anything larger kills every vampire just the same.
 constexpr float kMostDamage = 1.0e6f;
@@ -51,7 +45,6 @@ constexpr float kStrongChance = 0.1f;
 constexpr float kHeavyHit = 50.0f;
 constexpr float kKnockBackLimit = 10.0f;
 
-constexpr float kBackAngle = 3.0f * kPi / 4.0f;
 constexpr float kSideAngle = kPi / 4.0f;
 
 // Harpoon commands.
@@ -65,21 +58,9 @@ constexpr float kHoldOffsets[6] = {-2.901f, -2.436f, -1.673f, -1.36769f, -1.6111
 constexpr float kBlowChance = 0.2f;
 constexpr float kBlowCost = 65.0f;
 
-constexpr int32_t kStateHookedFront = 13;
-constexpr int32_t kStateHookedBehind = 14;
-constexpr int32_t kStatePulledBehind = 96;
-constexpr int32_t kStatePulledFront = 97;
-constexpr int32_t kStateLetGoBehind = 98;
-constexpr int32_t kStateLetGoFront = 99;
-constexpr int32_t kStateStagger = 67;
-
 constexpr float kForearmWound = 3.0f;
 
 enum ESector : int32_t { kSectorBehind, kSectorLeft, kSectorRight, kSectorFront };
-
-bool isOneOf(const int32_t value, std::initializer_list<int32_t> values) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 bool isBetween(const int32_t value, const int32_t low, const int32_t high) {
     return value >= low && value <= high;
@@ -101,12 +82,6 @@ ESector sectorOf(const float yaw) {
         return kSectorRight;
     }
     return kSectorFront;
-}
-
-// The states in which the vampire does not die yet of its hit points: the blood storm, the
-// harpoon's states and being fed on.
-bool defersDeath(const int32_t state) {
-    return state == 57 || isBetween(state, 94, 99) || isBetween(state, 101, 108);
 }
 
 struct SLimbPart {
@@ -417,7 +392,7 @@ void CVampire::takeDamage(SDamageInfo& hit) {
 
     if (severed) {
         hit.severed = 1;
-    } else if (type == kDamageBlade || type == kDamageGrab) {
+    } else if (type == kDamageBlade || type == kDamageKick) {
         hit.cutFlag = 1;
     }
 
@@ -444,7 +419,7 @@ void CVampire::takeDamage(SDamageInfo& hit) {
     // The reaction.
     const bool noReaction = isBetween(state, 101, 108) || isOneOf(state, {71, 72, 75, 76, 77, 78, 100});
     if (!noReaction &&
-        (isOneOf(type, {kDamageBlade, kDamageGrab, kDamageCrush}) ||
+        (isOneOf(type, {kDamageBlade, kDamageKick, kDamageCrush}) ||
          randomChance(std::fmin(healthRatio(hitPoints, maxHitPoints), kMostReactionChance)))) {
         const int32_t reaction = chooseHitReaction(hit);
         if (reaction >= 0 && reaction != currentState()) {
@@ -471,7 +446,7 @@ int32_t CVampire::chooseHitReaction(SDamageInfo& hit) {
     const int32_t type = hit.damageType;
     const int32_t kind = hit.damageCode;
 
-    const bool strong = type == kDamageHarpoonBlow || type == kDamageCrush || kind == kKindKnockBack ||
+    const bool strong = type == kDamageKnockDown || type == kDamageCrush || kind == kKindKnockBack ||
                         (randomChance(kStrongChance) && stance == kStanceStanding);
     // The swing under way counts as ended.
     attackSerial = newDamageSerial();
@@ -507,7 +482,7 @@ int32_t CVampire::chooseHitReaction(SDamageInfo& hit) {
     }
 
     const bool heavy = hit.amount > kHeavyHit;
-    if (stance == kStanceLeaping) {
+    if (stance == kStanceFlying) {
         if (sector == kSectorBehind) {
             return heavy ? 81 : 79;
         }
@@ -522,7 +497,7 @@ int32_t CVampire::chooseHitReaction(SDamageInfo& hit) {
             return 69;
         case kSectorFront:
         default:
-            return strong ? 72 : 67;
+            return strong ? 72 : kStateFrontFlinch;
     }
 }
 
@@ -540,7 +515,7 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
 
     // Whether the vampire can be hooked, and where.
     const bool hookable = hasPart(kPartTorso2) && (!isBoss() || hasPart(kPartR4Arm)) && hasPart(kPartLFoot) &&
-                          hasPart(kPartRFoot) && stance != kStanceDown && stance != kStanceLeaping &&
+                          hasPart(kPartRFoot) && stance != kStanceDown && stance != kStanceFlying &&
                           !isOneOf(s, {22, 45, 46, 47, 48, 85, 86, 87});
     if (hookable) {
         io.point = getBoneWorldPos(vampireBones[isBoss() ? kBoneRForearm : kBoneSpine2]);
@@ -605,7 +580,7 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
             break;
 
         case kHarpoonStagger:
-            requestState(kStateStagger);
+            requestState(kStateFrontFlinch);
             break;
 
         case kHarpoonBlow: {
@@ -635,7 +610,7 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
                 break;
             }
             SDamageInfo blow;
-            blow.damageType = kDamageHarpoonBlow;
+            blow.damageType = kDamageKnockDown;
             blow.source = feed.requester != nullptr ? feed.requester : gHeroes[0];
             const int32_t reaction = chooseHitReaction(blow);
             if (reaction >= 0) {

@@ -2,7 +2,9 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/vampire.h"
+#include "core/creatures/vampireNames.h"
 #include "core/effects/fire.h"
 #include "core/game/sound.h"
 #include "support/angles.h"
@@ -16,17 +18,8 @@ namespace {
 
 using V = CVampire;
 
-constexpr int32_t kSpeechDie = 11;
 constexpr float kDeathTimer = 10.0f;
 constexpr float kFrontAngle = 0.7853982f;
-constexpr float kBackAngle = 2.3561945f;
-constexpr int32_t kStateDieFront = 52;
-constexpr int32_t kStateDieLeft = 53;
-constexpr int32_t kStateDieRight = 54;
-constexpr int32_t kStateDieBack = 55;
-constexpr int32_t kStateFedOnDeathLate = 58;
-constexpr int32_t kStateFedOnDeathEarly = 59;
-constexpr int32_t kStateRegrowing = 100;
 
 constexpr float kHealPerCall = 0.01f;
 constexpr const char* kLimbSound = "vamp-limb.wav @ 3";

@@ -4,6 +4,7 @@
 #include "core/actors/event.h"
 #include "core/anim/motion.h"
 #include "core/creatures/vampire.h"
+#include "core/creatures/vampireNames.h"
 #include "core/game/game.h"
 #include "support/angles.h"
 #include "support/fatal.h"
@@ -13,16 +14,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int32_t kStateStand = 0;
-constexpr int32_t kStateStagger = 3;
-constexpr int32_t kStateBloodStorm = 57;
-constexpr int32_t kStateHeld = 101;
-constexpr int32_t kStateDrunkFrom = 102;
-constexpr int32_t kStateBackBitten = 104;
-constexpr int32_t kStateBackDrained = 105;
-constexpr int32_t kStateFrontBitten = 107;
-constexpr int32_t kStateFrontDrained = 108;
 
 constexpr float kBloodOnTop = 10.0f;
 constexpr float kFeedTimeBase = 4.0f;

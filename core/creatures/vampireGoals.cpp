@@ -1,6 +1,8 @@
 #include "core/creatures/vampire.h"
 
 #include "core/actors/actorType.h"
+#include "core/characters/enemyNames.h"
+#include "core/creatures/vampireNames.h"
 #include "engine/CConsole.h"
 #include "support/angles.h"
 #include "support/random.h"
@@ -9,31 +11,18 @@
 
 namespace {
 
-constexpr int32_t kGoalUnEvading = 14;
-constexpr int32_t kGoalComeToAssistance = 17;
-constexpr int32_t kStateDormant = 22;
-constexpr int32_t kStanceStanding = 2;
 constexpr int32_t kSightNone = 0;
 constexpr int32_t kSightSeen = 1;
 constexpr int32_t kSightLost = 2;
 constexpr int32_t kAlertHeard = 1;
 constexpr int32_t kAlertCalled = 0;
 constexpr int32_t kAlertNone = 2;
-constexpr int32_t kSpeechAlert = 3;
-constexpr int32_t kSpeechFeedResponse = 19;
-
-// The control block's buttons.
-constexpr int32_t kButtonClaw = 0;
-constexpr int32_t kButtonDrain = 1;
-constexpr int32_t kButtonLunge = 2;
-constexpr int32_t kButtonEightWay = 5;
 
 constexpr float kFrenzyRage = 10.0f;
 constexpr float kDormantRange = 40.0f;
 constexpr float kDormantPerception = 0.5f;
 constexpr float kArrivalHeight = 3.0f;
 constexpr float kAttackReach = 17.0f;
-constexpr float kClawReach = 6.0f;
 constexpr float kAttackFacing = 2.5f;
 constexpr float kStrikeFacing = 5.0f;
 constexpr float kRetreatCourage = 0.2f;

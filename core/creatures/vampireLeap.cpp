@@ -1,5 +1,7 @@
 #include "core/creatures/vampire.h"
 
+#include "core/characters/enemyNames.h"
+#include "core/creatures/vampireNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
@@ -9,16 +11,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int32_t kButtonLeap = 3;
-constexpr int32_t kStanceStanding = 2;
-constexpr int32_t kStanceLeaping = 3;
-constexpr int32_t kStateFlight = 42;
-constexpr int32_t kStateLanding = 43;
-constexpr int32_t kStateWallBlow = 50;
-constexpr int32_t kStateFlurry = 86;
-constexpr int32_t kStateDrainRight = 92;
-constexpr int32_t kStateDrainLeft = 93;
 
 constexpr float kLeapFacing = 2.5f;
 constexpr float kLeapNearest = 10.0f;
@@ -37,7 +29,6 @@ constexpr float kLeapMaxAngle = 1.48353f;
 constexpr float kWallProbeStep = 5.0f;
 
 constexpr float kBlowRage = 10.0f;
-constexpr int32_t kDrainType = 103;
 constexpr int32_t kDrainHitStyle = 3;
 constexpr float kDrainReach = 4.0f;
 constexpr float kDrainRadius = 2.0f;
@@ -83,7 +74,7 @@ bool CVampire::startLeapTo(const CVector& target, const float maxSpeed) {
     leapPoint = target;
     leapVector = CVector{0.0f, 0.0f, 0.0f};
     leapVelocity = launch;
-    stance = kStanceLeaping;
+    stance = kStanceFlying;
     buttonStatePress(controls.buttons[kButtonLeap]);
     destination = target;
     return true;
@@ -153,7 +144,7 @@ bool CVampire::tryLeap() {
             return true;
         }
     }
-    if (stance == kStanceLeaping) {
+    if (stance == kStanceFlying) {
         buttonStatePress(leap);
         return true;
     }
@@ -200,7 +191,7 @@ void CVampire::drainGrab(const int32_t side) {
             continue;
         }
         SDamageInfo bite;
-        bite.damageType = kDrainType;
+        bite.damageType = kDamageBlade;
         bite.amount = randomFloat(10.0f, 20.0f);
         bite.source = this;
         bite.owner = this;
@@ -273,7 +264,7 @@ bool CVampire::attackHit(const int32_t state, const int32_t side) {
         }
         return false;
     }
-    if (state == kStateDrainRight || state == kStateDrainLeft) {
+    if (state == kStateDrainMoving || state == kStateDrainStanding) {
         drainGrab(side);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/vampire.h"
+#include "core/creatures/vampireNames.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -11,46 +13,11 @@
 
 namespace {
 
-constexpr int32_t kStanceDown = 0;
-constexpr int32_t kStanceStanding = 2;
-constexpr int32_t kStanceLeaping = 3;
 constexpr int32_t kBodyLegLost = 2;
-
-constexpr int32_t kButtonClaw = 0;
-constexpr int32_t kButtonDrain = 1;
-constexpr int32_t kButtonLunge = 2;
-constexpr int32_t kButtonLeap = 3;
-constexpr int32_t kButtonRun = 4;
-constexpr int32_t kButtonEightWay = 5;
-
-constexpr int32_t kStateStand = 0;
-constexpr int32_t kStateIdleFirst = 1;
-constexpr int32_t kStateIdleLast = 2;
-constexpr int32_t kStateDormant = 22;
-constexpr int32_t kStateWalk = 23;
-constexpr int32_t kStateRun = 31;
-constexpr int32_t kStateTakeOff = 41;
-constexpr int32_t kStateFlight = 42;
-constexpr int32_t kStateLanding = 43;
-constexpr int32_t kStateLanding2 = 44;
-constexpr int32_t kStateDropHeard = 45;
-constexpr int32_t kStateDrop = 46;
-constexpr int32_t kStateDrop2 = 47;
-constexpr int32_t kStateWallBlow = 50;
-constexpr int32_t kStateLyingLegless = 75;
-constexpr int32_t kStateLyingLegless2 = 77;
-constexpr int32_t kStateRightClaw = 88;
-constexpr int32_t kStateKick = 89;
-constexpr int32_t kStateLeftClaw = 90;
-constexpr int32_t kStateLunge = 91;
-constexpr int32_t kStateDrainMoving = 92;
-constexpr int32_t kStateDrainStanding = 93;
 
 // Below this height above the ground a fall lands.
 constexpr float kLandingHeight = 5.0f;
 constexpr float kDropPerception = 0.75f;
-// Claws reach this far; beyond it only the kick does.
-constexpr float kClawReach = 6.0f;
 constexpr float kIdleAmbientMin = 5.0f;
 constexpr float kIdleAmbientMax = 10.0f;
 constexpr float kIdleRegularMin = 30.0f;
@@ -164,7 +131,7 @@ void CVampire::handleMotionState(const int32_t s, const float dt) {
         if (in(s, kStateIdleFirst, kStateIdleLast)) {
             headLookOff = 1;
         }
-        stance = s == kStateDormant ? kStanceLeaping : kStanceStanding;
+        stance = s == kStateDormant ? kStanceFlying : kStanceStanding;
         think();
         controlsToMotion(step);
     } else if (s == 3) {
@@ -186,7 +153,7 @@ void CVampire::handleMotionState(const int32_t s, const float dt) {
         controlsToMotion(step);
     } else if (s == kStateTakeOff || s == kStateFlight) {
         if (motion.desiredState != kStateLanding) {
-            stance = kStanceLeaping;
+            stance = kStanceFlying;
             tryLeap();
             if (s == kStateTakeOff && !playing(leapSound)) {
                 leapSound = playSound(kLeapSound);
@@ -204,9 +171,9 @@ void CVampire::handleMotionState(const int32_t s, const float dt) {
         if (CCharacter* const victim = victimInfo.victim) {
             turnTowardPoint(&victim->position);
         }
-        stance = kStanceLeaping;
+        stance = kStanceFlying;
     } else if (s == 48) {
-        stance = kStanceLeaping;
+        stance = kStanceFlying;
         motion.motionDelta.y = 0.0f;
         refreshGround();
         if (position.y - groundHeight < kLandingHeight) {
@@ -309,7 +276,7 @@ void CVampire::controlsToMotion(float) {
                 tryLeap();
             }
         }
-    } else if (stance == kStanceLeaping && s != kStateTakeOff && s != kStateDormant) {
+    } else if (stance == kStanceFlying && s != kStateTakeOff && s != kStateDormant) {
         // A leap comes down.
         requested = randomInt(0, 1) == 0 ? kStateLanding : kStateLanding2;
         stance = kStanceStanding;

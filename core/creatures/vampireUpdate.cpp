@@ -1,6 +1,9 @@
+#include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/vampire.h"
+#include "core/creatures/vampireNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/portal.h"
@@ -19,7 +22,6 @@ constexpr int32_t kEventHeal = 11007;
 constexpr int32_t kEventFootLeft = 11008;
 constexpr int32_t kEventFootRight = 11009;
 constexpr int32_t kEventLeapRelaunch = 11010;
-constexpr int32_t kStateLeapFailed = 43;
 constexpr float kRageDrainRate = 50.0f;
 constexpr float kLaunchRise = 2.0f;
 constexpr float kMinLaunchSpeed = 32.0f;
@@ -109,7 +111,7 @@ void CVampire::launchLeap() {
         velocity.y += launch.y;
         leapVector.z = std::fabs(launch.z);
     } else {
-        requestState(kStateLeapFailed);
+        requestState(kStateLanding);
     }
 }
 
@@ -154,24 +156,13 @@ constexpr int32_t kAmbientSpeech = 1;
 constexpr int32_t kBossSpeechVariant = 2;
 constexpr float kBossSplashSize = 3.0f;
 constexpr float kFrenzyRate = 1.5f;
-constexpr int32_t kStateFreeze = 22;
-constexpr int32_t kStateLeapDown = 44;
-constexpr int32_t kStanceLeaping = 3;
-constexpr int32_t kStateWalk = 23;
-constexpr int32_t kStateRun = 31;
 constexpr int32_t kBodyHeadless = 4;
 constexpr int32_t kBodyTorsoLost = 5;
 constexpr int32_t kBodyLegWound = 2;
 // A split push below this size stops.
 constexpr float kSplitPushRest = 1.0f;
-constexpr int32_t kDamageDrowned = 112;
 constexpr float kHandClearRadius = 0.3f;
 constexpr CVector kHandTip = {0.0f, 0.5f, 0.0f};
-
-// Death waits for these states (the blood storm, the harpoon answers, the fed-on motions).
-bool defersDeath(const int32_t state) {
-    return state == 57 || (state >= 94 && state <= 99) || (state >= 101 && state <= 108);
-}
 
 struct SStump {
     int32_t part;
@@ -285,7 +276,7 @@ void CVampire::process(float dt) {
         const int32_t foot = vampireBones[kBoneLFoot];
         footSplash(getBoneWorldPos(foot), foot, kBossSplashSize);
         SDamageInfo drowned;
-        drowned.damageType = kDamageDrowned;
+        drowned.damageType = kDamageUnderWater;
         drowned.serial = 0;
         die(drowned);
     }
@@ -319,9 +310,9 @@ void CVampire::process(float dt) {
     }
     updateLookAt(dt, headLookOff != 0 ? kStopLooking : nullptr);
 
-    if (state != kStateFreeze) {
+    if (state != kStateDormant) {
         applyGravity(dt);
-        const bool leaping = stance == kStanceLeaping || state == kStateLeapFailed || state == kStateLeapDown;
+        const bool leaping = stance == kStanceFlying || state == kStateLanding || state == kStateLanding2;
         applyLeapMotion(dt, leaping ? 1.0f : 0.0f, leaping ? 2.0f : 1.0f);
     }
     decayKnockBack(dt);

@@ -7,6 +7,7 @@
 #include "engine/CSimpleModel.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 
@@ -20,10 +21,6 @@ constexpr float kRestDistance = 1.0f;
 constexpr float kRestSeconds = 0.666f;
 constexpr float kMinPixels = 5.0f;
 constexpr float kDropLife = 10.0f;
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 CVector boxCorner(const float* corner) {
     return CVector{corner[0], corner[1], corner[2]};

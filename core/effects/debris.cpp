@@ -8,6 +8,7 @@
 #include "engine/texture.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +29,6 @@ constexpr float kPuffCone = 1.0471976f;
 constexpr float kPuffSpeed = 20.0f;
 constexpr float kContactShrink = 0.85f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 bool isRefused(const int32_t type) {
     return type < 0 || type >= kDebrisTypeCount || type == 1 || type == 2 || type == 4 || type == 5 || type == 6;

@@ -1,6 +1,7 @@
 #include "core/effects/explosion.h"
 
 #include "core/actors/actor.h"
+#include "core/actors/attackTypes.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -20,7 +21,6 @@ constexpr uint32_t kLightColour = 0xFF8040;
 // Intensity lost per second: the light lasts two seconds.
 constexpr float kFadeRate = 0.5f;
 constexpr int32_t kMaxBlastVictims = 250;
-constexpr int32_t kDamageBlast = 111;
 constexpr float kBlastPull = 40.0f;
 constexpr float kMinReach = 10.0f;
 constexpr float kMaxReach = 100.0f;

@@ -12,6 +12,7 @@
 #include "support/angles.h"
 #include "support/fatal.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -63,15 +64,6 @@ void heapFree(void* const block) {
 
 FSplatArrayAlloc splatArrayAlloc = heapAlloc;
 FSplatArrayFree splatArrayFree = heapFree;
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-float distanceSquared(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
 
 // A decal probe against the level alone: any hit ends it, actors are not looked at.
 bool probeLevel(CCollisionInfo& query, const CVector& from, const CVector& to) {

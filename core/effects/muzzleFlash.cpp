@@ -8,6 +8,7 @@
 #include "engine/CMini3D.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,6 @@
 namespace {
 
 constexpr float kFlashLife = 0.05f;
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "support/angles.h"
 #include "support/fatal.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 #include <new>
@@ -16,10 +17,6 @@
 namespace {
 
 constexpr int64_t kQuerySize = static_cast<int64_t>(sizeof(CCollisionInfo));
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // Builds a query on the scratch stack that ignores every actor, runs it against the set, hands
 // the outcome to use and gives the block back.

@@ -6,6 +6,7 @@
 #include "engine/CMini3D.h"
 #include "support/angles.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,6 @@ constexpr float kShellLife = 3.0f;
 // Shells are made only this close to the camera.
 constexpr float kShellRange = 20.0f;
 constexpr const char* kClinkSound = "44-sh?c @ .05";
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/effects/fire.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,10 +13,6 @@ constexpr float kSteamLife = 5.0f;
 constexpr int32_t kSteamFrames = 16;
 // After the first pass the puff loops over frames 6 to 15.
 constexpr float kLoopStart = 6.0f;
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "core/props/boxActor.h"
 
 #include "core/actors/actorProperty.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/effects/fire.h"
@@ -34,7 +35,6 @@ const SActorTypeRegistrar registerBoxActor(CBoxActor::actorType, "CBoxActor", ne
 
 constexpr const char* kDefaultModel = "question.smf";
 constexpr int32_t kCarryAny = 3;
-constexpr int32_t kDamageExplosion = 111;
 constexpr int32_t kPlaybackFraction = 2;
 constexpr int32_t kImpactDebrisType = 11;
 constexpr int32_t kDebrisCount = 10;
@@ -253,7 +253,7 @@ void CBoxActor::throwChunks(const SDamageInfo& hit) {
     localToWorld(from, hit.hitPoint);
     const float trailSize = (box.max - box.min).length() * kChunkTrailScale;
     const int32_t trailType = debrisTypeForGroundType(groundType);
-    const int32_t smoke = hit.damageType == kDamageExplosion ? 1 : 0;
+    const int32_t smoke = hit.damageType == kDamageBlast ? 1 : 0;
     for (int32_t i = 0; i < loaded->partCount; ++i) {
         if (i == intactPart || i == damagedPart || i == brokenPart) {
             continue;

@@ -1,6 +1,7 @@
 #include "core/props/breakable.h"
 
 #include "core/actors/actorProperty.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/event.h"
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
@@ -34,8 +35,6 @@ const SActorTypeRegistrar registerBreakable(CBreakable::actorType, "CBreakable",
                                             &CBraskActor::actorType, sizeof(CBreakable));
 
 constexpr const char* kDefaultModel = "question.smf";
-constexpr int32_t kDamageBlast = 111;
-constexpr int32_t kDamageCloseCombat = 116;
 constexpr int32_t kPlaybackFraction = 2;
 constexpr int32_t kDustDebris = 11;
 constexpr int32_t kOilBlood = 4;
@@ -338,7 +337,7 @@ void CBreakable::takeDamage(SDamageInfo& hit) {
     if (breakByPiece == 0) {
         hit.struck = 1;
     }
-    if (requiresKick != 0 && hit.damageType != kDamageBlast && hit.damageType != kDamageCloseCombat) {
+    if (requiresKick != 0 && hit.damageType != kDamageBlast && hit.damageType != kDamageCrush) {
         // A gun's hit names the gun as its source and the one who fired it as its owner.
         const CBraskActor* const heroine = gNumHeroes > 0 ? gHeroes[0] : nullptr;
         if (heroine != nullptr && (hit.source == heroine || hit.owner == heroine) && gEventList != nullptr) {

@@ -9,6 +9,7 @@
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
 #include "support/fatal.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,10 +50,6 @@ SVertex linkVertices[kMaxLinks * kCrossedStripVertices];
 
 int32_t heldVertexCount(const int32_t count) {
     return std::clamp(count, 2, kMaxChainVertices);
-}
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ constexpr int32_t kHighestDebrisType = 27;
 constexpr int32_t kSparkDebris = 13;
 constexpr int32_t kBurningDebris = 14;
 constexpr int32_t kEmberDebris = 24;
-constexpr int32_t kGrenadeHitType = 101;
 constexpr float kGrenadeFuse = 3.0f;
 constexpr float kExplosionRadius = 1000.0f;
 constexpr float kSteamValue = 3.0f;
@@ -246,7 +245,7 @@ bool CEmitter::emit() {
         CVector velocity;
         getTurnedVelocity(velocity);
         SDamageInfo hit;
-        hit.damageType = kGrenadeHitType;
+        hit.damageType = kDamageBullet;
         hit.source = this;
         gFire->createGrenade(position, velocity, &hit, kGrenadeFuse, 0);
         break;

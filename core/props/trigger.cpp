@@ -1,6 +1,7 @@
 #include "core/props/trigger.h"
 
 #include "core/actors/actorProperty.h"
+#include "core/actors/attackTypes.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/characters/character.h"
@@ -35,9 +36,6 @@ const SActorTypeRegistrar registerTrigger(CTrigger::actorType, "CTrigger", newAc
 
 // The box reaches this far below the position and above the height.
 constexpr float kTriggerMargin = 0.1f;
-// Damage types of the heroine's strikes that triggers take.
-constexpr int32_t kStrikeDamage = 111;
-constexpr int32_t kKickDamage = 116;
 constexpr uint8_t kAlphaOff = 64;
 constexpr uint8_t kAlphaOn = 128;
 
@@ -340,7 +338,7 @@ void CTrigger::takeDamage(SDamageInfo& damage) {
         return;
     }
     lastDamageSerialSeen = damage.serial;
-    if (damage.damageType == kStrikeDamage) {
+    if (damage.damageType == kDamageBlast) {
         if (whoTriggers == kTriggerByStrike) {
             hitFlag = 1;
         }
@@ -353,7 +351,7 @@ void CTrigger::takeDamage(SDamageInfo& damage) {
             return;
         }
     }
-    if (kickMe == 2 && damage.damageType != kKickDamage && damage.damageType != kStrikeDamage) {
+    if (kickMe == 2 && damage.damageType != kDamageCrush && damage.damageType != kDamageBlast) {
         return;
     }
     hitPoints = std::max(hitPoints - damage.amount, 0.0f);

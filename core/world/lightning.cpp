@@ -6,14 +6,11 @@
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <cmath>
 
 namespace {
-
-bool isFinite(const CVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // The unit vector of v; zero when v has no length.
 CVector unitOf(const CVector& v) {

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -218,32 +219,40 @@ bool CPortalLight::reachesRoom(const int32_t room) const {
     return false;
 }
 
+namespace {
+
+// Which of the frustum's planes a light-space point lies outside of.
+uint32_t frustumCode(const CVector& p, const float nearLimit, const float range) {
+    const float side = std::fabs(p.z);
+    uint32_t code = 0;
+    if (p.z < nearLimit) {
+        code |= 16;
+    }
+    if (p.z > range) {
+        code |= 32;
+    }
+    if (p.x > side) {
+        code |= 1;
+    }
+    if (p.x < -side) {
+        code |= 2;
+    }
+    if (p.y > side) {
+        code |= 4;
+    }
+    if (p.y < -side) {
+        code |= 8;
+    }
+    return code;
+}
+
+}  // namespace
+
 bool CPortalLight::isBoxLit(const CVector& a, const CVector& b) const {
     uint32_t common = 0xFFu;
     for (int32_t i = 0; i < 8; ++i) {
         const CVector corner = {(i & 1) != 0 ? a.x : b.x, (i & 2) != 0 ? a.y : b.y, (i & 4) != 0 ? a.z : b.z};
-        const CVector p = toLightSpace(projection, corner);
-        const float side = std::fabs(p.z);
-        uint32_t code = 0;
-        if (p.z < nearLimit) {
-            code |= 16;
-        }
-        if (p.z > range) {
-            code |= 32;
-        }
-        if (p.x > side) {
-            code |= 1;
-        }
-        if (p.x < -side) {
-            code |= 2;
-        }
-        if (p.y > side) {
-            code |= 4;
-        }
-        if (p.y < -side) {
-            code |= 8;
-        }
-        common &= code;
+        common &= frustumCode(toLightSpace(projection, corner), nearLimit, range);
     }
     return common == 0;
 }
@@ -362,6 +371,53 @@ void CPortalSet::prelightVertex(SVertexD3DL& out, const SVertex& vertex) const {
 
 namespace {
 
+// The frustum codes of a part's vertices and the triangles the projection reaches, kept between
+// passes so that drawing allocates nothing once they have grown.
+std::vector<uint8_t> gVertexCodes;
+std::vector<uint16_t> gReachedTriangles;
+
+// The part's triangles that the light's projection falls on: not wholly outside one plane of its
+// frustum (behind the light, nearer than its near limit, beyond its range or past a side) and
+// facing the light. The packet's vertices start with their position, relative to origin.
+int32_t reachedTriangles(const CPortalLight& light, const CRenderPacket& packet, const CVector& origin) {
+    gReachedTriangles.clear();
+    const int32_t stride = packet.getVertexSize();
+    if (packet.vertices == nullptr || packet.faces == nullptr || stride < static_cast<int32_t>(3 * sizeof(float))) {
+        return 0;
+    }
+    const auto positionOf = [&packet, stride, &origin](const uint16_t index) {
+        float p[3];
+        std::memcpy(p, packet.vertices + static_cast<size_t>(index) * static_cast<size_t>(stride), sizeof p);
+        return CVector{p[0] + origin.x, p[1] + origin.y, p[2] + origin.z};
+    };
+    gVertexCodes.resize(static_cast<size_t>(packet.vertexCount));
+    for (int32_t i = 0; i < packet.vertexCount; ++i) {
+        const CVector at = positionOf(static_cast<uint16_t>(i));
+        gVertexCodes[static_cast<size_t>(i)] =
+            static_cast<uint8_t>(frustumCode(toLightSpace(light.projection, at), light.nearLimit, light.range));
+    }
+    for (int32_t t = 0; t < packet.faceCount; ++t) {
+        const uint16_t* const triangle = packet.faces + static_cast<size_t>(t) * 3;
+        if (triangle[0] >= packet.vertexCount || triangle[1] >= packet.vertexCount || triangle[2] >= packet.vertexCount) {
+            continue;
+        }
+        if ((gVertexCodes[triangle[0]] & gVertexCodes[triangle[1]] & gVertexCodes[triangle[2]]) != 0) {
+            continue;
+        }
+        // Faces are wound clockwise on the screen seen from their front: (b - a) x (c - a) points
+        // out of the front.
+        const CVector a = positionOf(triangle[0]);
+        const CVector ab = positionOf(triangle[1]) - a;
+        const CVector ac = positionOf(triangle[2]) - a;
+        const CVector front = {ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
+        if (!(dot(front, light.position - a) > 0.0f)) {
+            continue;
+        }
+        gReachedTriangles.insert(gReachedTriangles.end(), triangle, triangle + 3);
+    }
+    return static_cast<int32_t>(gReachedTriangles.size() / 3);
+}
+
 void beginLightPass(CPortalLight& light) {
     setTextureClamp(1, 1, 0);
     passFogState = CMini3D::fogEnabled;
@@ -427,7 +483,10 @@ void CPortalLight::renderRooms() {
             if ((part.flags & kPartDisabled) != 0 || !isBoxLit(part.worldBox.min, part.worldBox.max)) {
                 continue;
             }
-            part.packet.render();
+            const int32_t reached = reachedTriangles(*this, part.packet, room.origin);
+            if (reached > 0) {
+                part.packet.renderTriangles(gReachedTriangles.data(), reached);
+            }
             room.holdFrames = 3;
         }
     }

@@ -71,7 +71,7 @@ uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
 void cameraAtOrigin() {
     CMini3D::setCameraPosition(kOrigin);
     CMini3D::setProjectionScale(1.0f);
-    CMini3D::setCameraMatrix(CMatrix());
+    CMini3D::setCameraMatrix(CMatrix().setIdentity());
 }
 
 // Opens the silhouette texture filled with transparent black, the camera at the origin.
@@ -193,13 +193,17 @@ void CBraskSet::renderShadow(CBraskActor* const actor, CPortalLight* const light
         CMini3D::setLightColor(white, white, white, k);
     }
     CMini3D::setAmbientLight(fade * 0.125f);
+    // The heroine answers 1 even when her box is out of the light's view: what reached the 3D
+    // layer tells whether anything was drawn.
+    const int32_t listsBefore = CMini3D::statCalls;
     for (CBraskActor* held = actor->firstCarried; held != nullptr; held = held->nextCarried) {
         held->render();
     }
     const int32_t drawn = actor->render();
+    const bool anyList = CMini3D::statCalls != listsBefore;
     endSilhouette(*this);
     light->intensity = 1.0f;
-    if (drawn == 0) {
+    if (drawn == 0 || !anyList) {
         return;
     }
 

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace glshading {
 namespace {
@@ -20,11 +24,12 @@ constexpr int32_t kFlagFog = 0x008;
 constexpr int32_t kFlagBlended = 0x020;
 constexpr int32_t kFlagProjected = 0x400;
 
-const char* const kVertexSource = R"(#version 120
+// Each program is this source under the #defines of one combination of the list's shading (see
+// SProgramKey), so that llvmpipe runs no switch per fragment.
+const char* const kVertexSource = R"(
 attribute vec3 tangentIn;
 attribute vec3 binormalIn;
 attribute vec2 lightMapIn;
-uniform bool lit;
 uniform bool lightOn[3];
 uniform mat4 objectToWorld;
 varying vec4 colour;
@@ -75,28 +80,21 @@ void main() {
     worldNormal = mat3(objectToWorld) * gl_Normal;
     worldEye = (objectToWorld * (gl_ModelViewMatrixInverse * vec4(0.0, 0.0, 0.0, 1.0))).xyz;
     // The viewer at infinity, as the fixed-function lighting has it.
-    colour = lit ? lightVertex(normalize(gl_NormalMatrix * gl_Normal), vec3(0.0, 0.0, 1.0)) : gl_Color;
+#if LIT
+    colour = lightVertex(normalize(gl_NormalMatrix * gl_Normal), vec3(0.0, 0.0, 1.0));
+#else
+    colour = gl_Color;
+#endif
 }
 )";
 
-const char* const kFragmentSource = R"(#version 120
+const char* const kFragmentSource = R"(
 uniform sampler2D base;
 uniform sampler2D second;
 uniform sampler2D lightMap;
 uniform sampler2D gloss;
-uniform int mode;
-uniform bool textured;
-uniform bool hasSecond;
-uniform bool hasLightMap;
-uniform bool hasGloss;
-uniform bool normals;
-uniform bool hasBasis;
 uniform bool lightOn[3];
-uniform int bumpLight;
 uniform float power;
-uniform int fog;
-uniform bool darken;
-uniform bool projected;
 uniform mat4 objectToLight;
 uniform vec2 projectorRange;
 uniform bool omniOn;
@@ -126,7 +124,11 @@ vec4 projectedTexel() {
         return vec4(0.0);
     }
     vec2 uv = vec2(0.5 + 0.5 * light.x / depth, 0.5 - 0.5 * light.y / depth);
-    return textured ? texture2D(base, uv) : vec4(1.0);
+#if TEXTURED
+    return texture2D(base, uv);
+#else
+    return vec4(1.0);
+#endif
 }
 
 vec3 surfaceNormal() {
@@ -136,7 +138,7 @@ vec3 surfaceNormal() {
 // The tangent-space normal map on stage 1 bends the model-space normal; without a basis it stays.
 vec3 bumpedNormal() {
     vec3 normal = surfaceNormal();
-    if (!hasSecond || !hasBasis || dot(modelTangent, modelTangent) < 1.0e-12 ||
+    if (HAS_SECOND == 0 || HAS_BASIS == 0 || dot(modelTangent, modelTangent) < 1.0e-12 ||
         dot(modelBinormal, modelBinormal) < 1.0e-12) {
         return normal;
     }
@@ -152,18 +154,18 @@ vec3 toEyeSpace(vec3 normal) {
 
 vec4 bumpPass(vec4 texel) {
     float alpha = colour.a * texel.a;
-    if (!lightOn[bumpLight]) {
+    if (!lightOn[BUMP_LIGHT]) {
         return vec4(0.0, 0.0, 0.0, alpha);
     }
     vec3 normal = toEyeSpace(bumpedNormal());
-    vec3 toLight = normalize(gl_LightSource[bumpLight].position.xyz);
+    vec3 toLight = normalize(gl_LightSource[BUMP_LIGHT].position.xyz);
     float facing = max(dot(normal, toLight), 0.0);
     vec3 shine = vec3(0.0);
-    if (hasGloss && facing > 0.0) {
+    if (HAS_GLOSS != 0 && facing > 0.0) {
         float highlight = max(dot(normal, normalize(toLight + normalize(-eyePosition))), 0.0);
         shine = texture2D(gloss, gl_TexCoord[0].st).rgb * pow(highlight, power);
     }
-    return vec4(gl_LightSource[bumpLight].diffuse.rgb * (texel.rgb * facing + shine), alpha);
+    return vec4(gl_LightSource[BUMP_LIGHT].diffuse.rgb * (texel.rgb * facing + shine), alpha);
 }
 
 // The omni light's linear falloff, times the angle it meets a surface of that normal at.
@@ -174,7 +176,7 @@ float omniStrength(vec3 normal) {
     vec3 toLight = omniPosition - model;
     float span = length(toLight);
     float strength = max(omniRange - span, 0.0) / omniRange;
-    if (normals && dot(normal, normal) > 0.0 && span > 0.0) {
+    if (NORMALS != 0 && dot(normal, normal) > 0.0 && span > 0.0) {
         strength *= max(dot(normal, toLight / span), 0.0);
     }
     return strength;
@@ -204,7 +206,7 @@ float relief() {
 
 // The stage-1 texture as a sphere map of the world-space reflection.
 vec4 reflection() {
-    if (!hasSecond) {
+    if (HAS_SECOND == 0) {
         return vec4(0.0, 0.0, 0.0, 1.0);
     }
     vec3 view = normalize(worldPosition - worldEye);
@@ -215,48 +217,68 @@ vec4 reflection() {
     return texture2D(second, uv);
 }
 
+// Whether the surface faces the projector: its axis, handed over as light 0, runs from the light
+// into the scene. Surfaces without normals count as facing it.
+bool facesProjector() {
+#if NORMALS
+    if (!lightOn[0] || dot(modelNormal, modelNormal) <= 0.0) {
+        return true;
+    }
+    return dot(toEyeSpace(modelNormal), gl_LightSource[0].position.xyz) > 0.0;
+#else
+    return true;
+#endif
+}
+
 void main() {
+#if PROJECTED
+    vec4 texel = projectedTexel();
+#elif TEXTURED
+    vec4 texel = texture2D(base, gl_TexCoord[0].st);
+#else
     vec4 texel = vec4(1.0);
-    if (projected) {
-        texel = projectedTexel();
-    } else if (textured) {
-        texel = texture2D(base, gl_TexCoord[0].st);
-    }
-    vec4 result;
-    if (mode == 2) {
-        result = bumpPass(texel);
-    } else if (mode == 10) {
-        result = vec4(texel.rgb * omniColour * omniStrength(surfaceNormal()), colour.a * texel.a);
-    } else if (mode == 14) {
-        result = vec4(omniColour * omniStrength(bumpedNormal()), colour.a);
-    } else if (mode == 11) {
-        result = glintPass(texel);
-    } else {
-        result = colour * texel;
-        if (mode == 3) {
-            result.rgb = min(result.rgb + reflection().rgb, 1.0);
-        } else if (mode == 4) {
-            result.rgb = reflection().rgb;
-        } else if (mode == 7) {
-            result.rgb *= reflection().rgb;
-        } else if (mode == 9 || mode == 17) {
-            if (hasLightMap) {
-                result.rgb *= texture2D(lightMap, lightMapCoords).rgb;
-            }
-            if (mode == 17) {
-                result.rgb = clamp(result.rgb * (1.0 + colour.a * relief()), 0.0, 1.0);
-            }
-        }
-    }
+#endif
+#if MODE == 2
+    vec4 result = bumpPass(texel);
+#elif MODE == 10
+    vec4 result = vec4(texel.rgb * omniColour * omniStrength(surfaceNormal()), colour.a * texel.a);
+#elif MODE == 14
+    vec4 result = vec4(omniColour * omniStrength(bumpedNormal()), colour.a);
+#elif MODE == 11
+    vec4 result = glintPass(texel);
+#else
+    vec4 result = colour * texel;
+#if MODE == 3
+    result.rgb = min(result.rgb + reflection().rgb, 1.0);
+#elif MODE == 4
+    result.rgb = reflection().rgb;
+#elif MODE == 7
+    result.rgb *= reflection().rgb;
+#elif MODE == 9 || MODE == 17
+#if HAS_LIGHT_MAP
+    result.rgb *= texture2D(lightMap, lightMapCoords).rgb;
+#endif
+#if MODE == 17
+    result.rgb = clamp(result.rgb * (1.0 + colour.a * relief()), 0.0, 1.0);
+#endif
+#endif
+#endif
+#if FOG == 1
     float clear = clamp((gl_Fog.end - gl_FogFragCoord) * gl_Fog.scale, 0.0, 1.0);
-    if (fog == 1) {
-        result.rgb = mix(gl_Fog.color.rgb, result.rgb, clear);
-    } else if (fog == 2) {
-        result.a *= clear;
+    result.rgb = mix(gl_Fog.color.rgb, result.rgb, clear);
+#elif FOG == 2
+    float clear = clamp((gl_Fog.end - gl_FogFragCoord) * gl_Fog.scale, 0.0, 1.0);
+    result.a *= clear;
+#endif
+#if DARKEN
+#if PROJECTED
+    // A shadow falls only on surfaces that face its light.
+    if (!facesProjector()) {
+        result.a = 0.0;
     }
-    if (darken) {
-        result.rgb = mix(vec3(1.0), result.rgb, result.a);
-    }
+#endif
+    result.rgb = mix(vec3(1.0), result.rgb, result.a);
+#endif
     gl_FragColor = result;
 }
 )";
@@ -315,24 +337,64 @@ struct SShaderFunctions {
     }
 };
 
-// Uniform locations of the program.
-struct SUniforms {
-    GLint lit, lightOn, objectToWorld;
-    GLint base, second, lightMap, gloss, mode, textured, hasSecond, hasLightMap, hasGloss, normals, hasBasis, bumpLight,
-        power, fog, darken, projected, objectToLight, projectorRange, omniOn, omniPosition, omniRange, omniColour;
+// What decides a program's source: each field a #define of the same name in capitals.
+struct SProgramKey {
+    int32_t mode = 0;
+    bool projected = false;
+    bool darken = false;
+    // 0 no fog, 1 the fog colour, 2 fading out with the fog.
+    int32_t fog = 0;
+    bool textured = false;
+    bool lit = false;
+    bool hasSecond = false;
+    bool hasLightMap = false;
+    bool hasGloss = false;
+    bool normals = false;
+    bool hasBasis = false;
+    int32_t bumpLight = 0;
+
+    uint32_t packed() const {
+        return static_cast<uint32_t>(mode) | static_cast<uint32_t>(projected) << 5 |
+               static_cast<uint32_t>(darken) << 6 | static_cast<uint32_t>(fog) << 7 |
+               static_cast<uint32_t>(textured) << 9 | static_cast<uint32_t>(lit) << 10 |
+               static_cast<uint32_t>(hasSecond) << 11 | static_cast<uint32_t>(hasLightMap) << 12 |
+               static_cast<uint32_t>(hasGloss) << 13 | static_cast<uint32_t>(normals) << 14 |
+               static_cast<uint32_t>(hasBasis) << 15 | static_cast<uint32_t>(bumpLight) << 16;
+    }
+};
+
+// A compiled program with its uniforms' locations (-1 where the program has none) and the values
+// last given to them, so that only changes reach the driver.
+struct SProgram {
+    GLuint program = 0;
+    GLint lightOn = -1, objectToWorld = -1, power = -1, objectToLight = -1, projectorRange = -1, omniOn = -1,
+          omniPosition = -1, omniRange = -1, omniColour = -1;
+    bool uploaded = false;
+    GLint lightOnValues[3] = {};
+    float objectToWorldValues[16] = {};
+    float powerValue = 0.0f;
+    float objectToLightValues[16] = {};
+    float projectorRangeValues[2] = {};
+    GLint omniOnValue = 0;
+    float omniPositionValues[3] = {};
+    float omniRangeValue = 0.0f;
+    float omniColourValues[3] = {};
 };
 
 struct SShadingState {
     const SGLFunctions* gl = nullptr;
     SShaderFunctions shader;
-    GLuint program = 0;
-    SUniforms uniforms = {};
-    bool inUse = false;
+    // Programs by packed key, compiled when first needed; a program of 0 failed to compile.
+    std::unordered_map<uint32_t, SProgram> programs;
+    // The program of the plain key, compiled at start: GLSL works on the context.
+    bool glslWorks = false;
+    SProgram* inUse = nullptr;
     bool basisArrays = false;
     bool lightMapArray = false;
 
     int32_t mode = 0;
     int32_t destBlend = 0;
+    bool lightOn[3] = {};
     bool omniOn = false;
     SOmniLight omni = {};
     float objectToWorld[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -348,13 +410,14 @@ bool allFinite(const float* const values, const int32_t count) {
     return std::all_of(values, values + count, [](const float value) { return std::isfinite(value); });
 }
 
-GLuint compile(const GLenum kind, const char* const source) {
+GLuint compile(const GLenum kind, const std::string& defines, const char* const source) {
     const SShaderFunctions& f = gShading.shader;
     const GLuint shader = f.createShader(kind);
     if (shader == 0) {
         return 0;
     }
-    f.shaderSource(shader, 1, &source, nullptr);
+    const char* const parts[2] = {defines.c_str(), source};
+    f.shaderSource(shader, 2, parts, nullptr);
     f.compileShader(shader);
     GLint compiled = GL_FALSE;
     f.getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -365,10 +428,23 @@ GLuint compile(const GLenum kind, const char* const source) {
     return shader;
 }
 
-GLuint link() {
+std::string definesOf(const SProgramKey& key) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "#version 120\n#define MODE %d\n#define PROJECTED %d\n#define DARKEN %d\n#define FOG %d\n"
+                  "#define TEXTURED %d\n#define LIT %d\n#define HAS_SECOND %d\n#define HAS_LIGHT_MAP %d\n"
+                  "#define HAS_GLOSS %d\n#define NORMALS %d\n#define HAS_BASIS %d\n#define BUMP_LIGHT %d\n",
+                  key.mode, key.projected ? 1 : 0, key.darken ? 1 : 0, key.fog, key.textured ? 1 : 0,
+                  key.lit ? 1 : 0, key.hasSecond ? 1 : 0, key.hasLightMap ? 1 : 0, key.hasGloss ? 1 : 0,
+                  key.normals ? 1 : 0, key.hasBasis ? 1 : 0, key.bumpLight);
+    return text;
+}
+
+GLuint link(const SProgramKey& key) {
     const SShaderFunctions& f = gShading.shader;
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentSource);
+    const std::string defines = definesOf(key);
+    const GLuint vertex = compile(GL_VERTEX_SHADER, defines, kVertexSource);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, defines, kFragmentSource);
     GLuint program = 0;
     if (vertex != 0 && fragment != 0) {
         program = f.createProgram();
@@ -396,36 +472,46 @@ GLuint link() {
     return program;
 }
 
-void findUniforms() {
-    const auto find = [](const char* const name) {
-        return gShading.shader.getUniformLocation(gShading.program, name);
+// A new program: its locations found and its samplers bound to their stages, once.
+SProgram makeProgram(const SProgramKey& key) {
+    const SShaderFunctions& f = gShading.shader;
+    SProgram made;
+    made.program = link(key);
+    if (made.program == 0) {
+        return made;
+    }
+    const auto find = [&made](const char* const name) {
+        return gShading.shader.getUniformLocation(made.program, name);
     };
-    SUniforms& u = gShading.uniforms;
-    u.lit = find("lit");
-    u.lightOn = find("lightOn");
-    u.objectToWorld = find("objectToWorld");
-    u.base = find("base");
-    u.second = find("second");
-    u.lightMap = find("lightMap");
-    u.hasLightMap = find("hasLightMap");
-    u.gloss = find("gloss");
-    u.mode = find("mode");
-    u.textured = find("textured");
-    u.hasSecond = find("hasSecond");
-    u.hasGloss = find("hasGloss");
-    u.normals = find("normals");
-    u.hasBasis = find("hasBasis");
-    u.bumpLight = find("bumpLight");
-    u.power = find("power");
-    u.fog = find("fog");
-    u.darken = find("darken");
-    u.projected = find("projected");
-    u.objectToLight = find("objectToLight");
-    u.projectorRange = find("projectorRange");
-    u.omniOn = find("omniOn");
-    u.omniPosition = find("omniPosition");
-    u.omniRange = find("omniRange");
-    u.omniColour = find("omniColour");
+    made.lightOn = find("lightOn");
+    made.objectToWorld = find("objectToWorld");
+    made.power = find("power");
+    made.objectToLight = find("objectToLight");
+    made.projectorRange = find("projectorRange");
+    made.omniOn = find("omniOn");
+    made.omniPosition = find("omniPosition");
+    made.omniRange = find("omniRange");
+    made.omniColour = find("omniColour");
+    f.useProgram(made.program);
+    const std::pair<const char*, GLint> samplers[4] = {
+        {"base", 0}, {"second", 1}, {"lightMap", kLightMapStage}, {"gloss", kGlossStage}};
+    for (const auto& [name, stage] : samplers) {
+        const GLint location = find(name);
+        if (location >= 0) {
+            f.uniform1i(location, stage);
+        }
+    }
+    f.useProgram(0);
+    return made;
+}
+
+SProgram& programFor(const SProgramKey& key) {
+    const uint32_t packed = key.packed();
+    const auto found = gShading.programs.find(packed);
+    if (found != gShading.programs.end()) {
+        return found->second;
+    }
+    return gShading.programs.emplace(packed, makeProgram(key)).first->second;
 }
 
 // The light each bump mode draws.
@@ -476,47 +562,83 @@ void applyMaterialSpecular() {
     gShading.shader.materialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(gShading.power, 0.0f, 128.0f));
 }
 
-void setUniforms(const SListShading& list, const int32_t mode) {
-    const SShaderFunctions& f = gShading.shader;
-    const SGLFunctions& gl = *gShading.gl;
-    const SUniforms& u = gShading.uniforms;
-    GLint lightOn[3];
-    for (int32_t i = 0; i < 3; ++i) {
-        lightOn[i] = gl.isEnabled(GL_LIGHT0 + static_cast<GLenum>(i)) == GL_TRUE ? 1 : 0;
-    }
+SProgramKey keyOf(const SListShading& list, const int32_t mode) {
     // Passes that add to the frame or darken it fade with the fog rather than taking its colour.
     const bool fades = (list.flags & kFlagBlended) != 0 && (gShading.destBlend == 1 || gShading.destBlend == 5);
     const bool fog = (list.flags & kFlagFog) != 0 && !list.screenSpace;
-    f.uniform1i(u.lit, list.lit ? 1 : 0);
-    f.uniform1iv(u.lightOn, 3, lightOn);
-    f.uniformMatrix4fv(u.objectToWorld, 1, GL_FALSE, gShading.objectToWorld);
-    f.uniform1i(u.base, 0);
-    f.uniform1i(u.second, 1);
-    f.uniform1i(u.lightMap, kLightMapStage);
-    f.uniform1i(u.hasLightMap, list.lightMapCoords != nullptr && stageHasTexture(list, kLightMapStage) ? 1 : 0);
-    f.uniform1i(u.gloss, kGlossStage);
-    f.uniform1i(u.mode, mode);
-    f.uniform1i(u.textured, (list.flags & kFlagTextured) != 0 && stageHasTexture(list, 0) ? 1 : 0);
-    f.uniform1i(u.hasSecond, stageHasTexture(list, 1) ? 1 : 0);
-    f.uniform1i(u.hasGloss, stageHasTexture(list, kGlossStage) ? 1 : 0);
-    f.uniform1i(u.normals, list.normals ? 1 : 0);
-    f.uniform1i(u.hasBasis, list.tangents != nullptr && list.binormals != nullptr ? 1 : 0);
-    f.uniform1i(u.bumpLight, std::max(bumpLightOf(gShading.mode), 0));
-    f.uniform1f(u.power, std::clamp(gShading.power, 1.0f, 128.0f));
-    f.uniform1i(u.fog, !fog ? 0 : fades ? 2 : 1);
-    f.uniform1i(u.darken, (list.flags & kFlagBlended) != 0 && gShading.destBlend == 5 ? 1 : 0);
-    const bool projected = (list.flags & kFlagProjected) != 0 || mode == 8;
-    f.uniform1i(u.projected, projected ? 1 : 0);
-    f.uniformMatrix4fv(u.objectToLight, 1, GL_FALSE, gShading.objectToLight);
-    f.uniform2f(u.projectorRange, gShading.projectorRange[0], gShading.projectorRange[1]);
-    f.uniform1i(u.omniOn, gShading.omniOn ? 1 : 0);
-    f.uniform3fv(u.omniPosition, 1, gShading.omni.position);
-    f.uniform1f(u.omniRange, gShading.omni.range);
+    SProgramKey key;
+    key.mode = mode;
+    key.projected = (list.flags & kFlagProjected) != 0 || mode == 8;
+    key.darken = (list.flags & kFlagBlended) != 0 && gShading.destBlend == 5;
+    key.fog = !fog ? 0 : fades ? 2 : 1;
+    key.textured = (list.flags & kFlagTextured) != 0 && stageHasTexture(list, 0);
+    key.lit = list.lit;
+    key.hasSecond = stageHasTexture(list, 1);
+    key.hasLightMap = list.lightMapCoords != nullptr && stageHasTexture(list, kLightMapStage);
+    key.hasGloss = stageHasTexture(list, kGlossStage);
+    key.normals = list.normals;
+    key.hasBasis = list.tangents != nullptr && list.binormals != nullptr;
+    key.bumpLight = std::max(bumpLightOf(gShading.mode), 0);
+    return key;
+}
+
+// Copies values over the program's when they differ; true when they did.
+template <typename T, size_t N>
+bool changed(T (&held)[N], const T* const values) {
+    if (std::equal(values, values + N, held)) {
+        return false;
+    }
+    std::copy(values, values + N, held);
+    return true;
+}
+
+template <typename T>
+bool changed(T& held, const T value) {
+    if (held == value) {
+        return false;
+    }
+    held = value;
+    return true;
+}
+
+// The state's values into the program's uniforms, those that changed since the program last drew.
+void setUniforms(SProgram& p) {
+    const SShaderFunctions& f = gShading.shader;
+    const bool all = !p.uploaded;
+    p.uploaded = true;
+    const GLint lightOn[3] = {gShading.lightOn[0] ? 1 : 0, gShading.lightOn[1] ? 1 : 0, gShading.lightOn[2] ? 1 : 0};
+    if (p.lightOn >= 0 && (changed(p.lightOnValues, lightOn) || all)) {
+        f.uniform1iv(p.lightOn, 3, lightOn);
+    }
+    if (p.objectToWorld >= 0 && (changed(p.objectToWorldValues, gShading.objectToWorld) || all)) {
+        f.uniformMatrix4fv(p.objectToWorld, 1, GL_FALSE, gShading.objectToWorld);
+    }
+    const float power = std::clamp(gShading.power, 1.0f, 128.0f);
+    if (p.power >= 0 && (changed(p.powerValue, power) || all)) {
+        f.uniform1f(p.power, power);
+    }
+    if (p.objectToLight >= 0 && (changed(p.objectToLightValues, gShading.objectToLight) || all)) {
+        f.uniformMatrix4fv(p.objectToLight, 1, GL_FALSE, gShading.objectToLight);
+    }
+    if (p.projectorRange >= 0 && (changed(p.projectorRangeValues, gShading.projectorRange) || all)) {
+        f.uniform2f(p.projectorRange, gShading.projectorRange[0], gShading.projectorRange[1]);
+    }
+    if (p.omniOn >= 0 && (changed(p.omniOnValue, gShading.omniOn ? 1 : 0) || all)) {
+        f.uniform1i(p.omniOn, gShading.omniOn ? 1 : 0);
+    }
+    if (p.omniPosition >= 0 && (changed(p.omniPositionValues, gShading.omni.position) || all)) {
+        f.uniform3fv(p.omniPosition, 1, gShading.omni.position);
+    }
+    if (p.omniRange >= 0 && (changed(p.omniRangeValue, gShading.omni.range) || all)) {
+        f.uniform1f(p.omniRange, gShading.omni.range);
+    }
     const uint32_t colour = gShading.omni.colour;
     const float omniColour[3] = {static_cast<float>((colour >> 16) & 255) / 255.0f,
                                  static_cast<float>((colour >> 8) & 255) / 255.0f,
                                  static_cast<float>(colour & 255) / 255.0f};
-    f.uniform3fv(u.omniColour, 1, omniColour);
+    if (p.omniColour >= 0 && (changed(p.omniColourValues, omniColour) || all)) {
+        f.uniform3fv(p.omniColour, 1, omniColour);
+    }
 }
 
 void bindBasis(const SListShading& list) {
@@ -560,11 +682,10 @@ bool init(plat::RendererHost& host, const SGLFunctions& gl) {
     if (version == nullptr || !gShading.shader.load(host)) {
         return false;
     }
-    gShading.program = link();
-    if (gShading.program == 0) {
+    gShading.glslWorks = programFor(SProgramKey{}).program != 0;
+    if (!gShading.glslWorks) {
         return false;
     }
-    findUniforms();
     applyMaterialSpecular();
     return true;
 }
@@ -572,15 +693,21 @@ bool init(plat::RendererHost& host, const SGLFunctions& gl) {
 void release() {
     if (gShading.gl != nullptr) {
         endList();
-        if (gShading.program != 0) {
-            gShading.shader.deleteProgram(gShading.program);
+        for (const auto& [key, made] : gShading.programs) {
+            if (made.program != 0) {
+                gShading.shader.deleteProgram(made.program);
+            }
         }
     }
     gShading = SShadingState{};
 }
 
 bool available() {
-    return gShading.program != 0;
+    return gShading.glslWorks;
+}
+
+void setLightsOn(const bool* const on) {
+    std::copy(on, on + 3, gShading.lightOn);
 }
 
 void setMultiTextureBlend(const int32_t mode) {
@@ -640,13 +767,16 @@ bool beginList(const SListShading& list) {
     if (!needed) {
         return true;
     }
-    if (gShading.program == 0) {
+    SProgram* const made = gShading.glslWorks ? &programFor(keyOf(list, mode)) : nullptr;
+    if (made == nullptr || made->program == 0) {
         // Without GLSL the bump pass and projections are not drawn; the other modes draw stage 0.
         return mode != 2 && mode != 8 && (list.flags & kFlagProjected) == 0;
     }
-    gShading.shader.useProgram(gShading.program);
-    gShading.inUse = true;
-    setUniforms(list, mode);
+    if (gShading.inUse != made) {
+        gShading.shader.useProgram(made->program);
+        gShading.inUse = made;
+    }
+    setUniforms(*made);
     bindBasis(list);
     bindLightMapCoords(list);
     return true;
@@ -663,9 +793,9 @@ void endList() {
         f.disableVertexAttribArray(kLightMapSlot);
         gShading.lightMapArray = false;
     }
-    if (gShading.inUse) {
+    if (gShading.inUse != nullptr) {
         f.useProgram(0);
-        gShading.inUse = false;
+        gShading.inUse = nullptr;
     }
 }
 

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// The OpenGL back end's own GLSL program: the multi-texture blend modes, projected textures
+// The OpenGL back end's own GLSL programs, one per combination of the switches below, compiled when
+// first drawn with: the multi-texture blend modes, projected textures
 // (render flag 0x400), the omni light, the darkening destination blend and the per-pixel bump
 // pass. Lists in plain mode 0 stay on the fixed-function pipeline; the program reads the same
 // fixed-function state (matrices, lights, material, fog) that the lists set up.
@@ -53,6 +54,8 @@ void release();
 bool available();
 
 // State handed over by the exports; kept until changed.
+// Which of the three lights are on, as the current transform sets them.
+void setLightsOn(const bool* on);
 void setMultiTextureBlend(int32_t mode);
 void setDestBlend(int32_t mode);
 // record: SOmniLight or null (no omni light).

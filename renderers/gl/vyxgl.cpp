@@ -56,6 +56,12 @@ struct SDrawState {
     int32_t multiTextureBlend = 0;
 };
 
+// The scissor a projected list is held to: on or off, and the rectangle last set.
+struct SScissorState {
+    bool on = false;
+    GLint box[4] = {};
+};
+
 // A vertex of the lists that do not arrive as model vertices with normals: a homogeneous position,
 // the colour as red, green, blue, alpha 0..1, and the texture coordinates.
 struct SPreparedVertex {
@@ -98,6 +104,7 @@ struct SState {
     glbackend::SGLSurface surface;
 
     SDrawState draw;
+    SScissorState scissor;
 
     // Working room of the lists, kept between them.
     std::vector<SPreparedVertex> prepared;
@@ -302,6 +309,7 @@ void applyTransform() {
     }
     gl.matrixMode(GL_MODELVIEW);
     gl.loadMatrixf(modelView);
+    bool on[kLights] = {};
     for (int32_t light = 0; light < kLights; ++light) {
         const float* const vector = draw.transform.lights[light];
         const GLenum name = GL_LIGHT0 + static_cast<GLenum>(light);
@@ -313,7 +321,9 @@ void applyTransform() {
         gl.lightfv(name, GL_POSITION, position);
         applyLightColour(light);
         gl.enable(name);
+        on[light] = true;
     }
+    glshading::setLightsOn(on);
     applyProjection();
 }
 
@@ -502,10 +512,100 @@ void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace)
     glbackend::applyStageZero((flags & kFlagTextured) != 0);
 }
 
+// The window rectangle that holds the projector's frustum (its sides from its near to its far limit)
+// as the current transform shows it, within the viewport; false when no rectangle bounds it (a
+// corner at or behind the eye, or no limits).
+bool projectorRect(GLint (&box)[4]) {
+    const SDrawState& draw = gState.draw;
+    const float nearLimit = draw.lightProjector[0];
+    const float farLimit = draw.lightProjector[1];
+    if (!(farLimit > nearLimit) || !(nearLimit > 0.0f) || !std::isfinite(farLimit)) {
+        return false;
+    }
+    // Light space is a (row vector) times objectToLight: l = A v + t.
+    const float* const m = draw.objectToLight;
+    const float a[3][3] = {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}, {m[2], m[6], m[10]}};
+    const float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                      a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                      a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    if (!(std::fabs(det) > 1.0e-12f) || !std::isfinite(det)) {
+        return false;
+    }
+    const float inverse[3][3] = {{(a[1][1] * a[2][2] - a[1][2] * a[2][1]) / det, (a[0][2] * a[2][1] - a[0][1] * a[2][2]) / det,
+                                  (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det},
+                                 {(a[1][2] * a[2][0] - a[1][0] * a[2][2]) / det, (a[0][0] * a[2][2] - a[0][2] * a[2][0]) / det,
+                                  (a[0][2] * a[1][0] - a[0][0] * a[1][2]) / det},
+                                 {(a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det, (a[0][1] * a[2][0] - a[0][0] * a[2][1]) / det,
+                                  (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det}};
+    float modelView[16];
+    std::copy(draw.transform.unscaled, draw.transform.unscaled + 16, modelView);
+    for (const int element : {2, 6, 10, 14}) {
+        modelView[element] = -modelView[element];
+    }
+    const float nearDepth = draw.viewport[4];
+    const float projY = gState.surface.topRowFirst ? -draw.projY : draw.projY;
+    const SGLRect rect = viewportRect();
+    float low[2] = {1.0e30f, 1.0e30f};
+    float high[2] = {-1.0e30f, -1.0e30f};
+    for (int32_t corner = 0; corner < 8; ++corner) {
+        const float z = (corner & 4) != 0 ? farLimit : nearLimit;
+        const float light[3] = {((corner & 1) != 0 ? z : -z) - m[12], ((corner & 2) != 0 ? z : -z) - m[13], z - m[14]};
+        float v[3];
+        for (int32_t i = 0; i < 3; ++i) {
+            v[i] = inverse[i][0] * light[0] + inverse[i][1] * light[1] + inverse[i][2] * light[2];
+        }
+        float eye[3];
+        for (int32_t i = 0; i < 3; ++i) {
+            eye[i] = modelView[i] * v[0] + modelView[4 + i] * v[1] + modelView[8 + i] * v[2] + modelView[12 + i];
+        }
+        const float w = -eye[2];
+        if (!(w >= nearDepth) || !(w > 0.0f)) {
+            return false;
+        }
+        const float window[2] = {static_cast<float>(rect.x) + (draw.projX * eye[0] / w + 1.0f) * 0.5f * static_cast<float>(rect.width),
+                                 static_cast<float>(rect.y) + (projY * eye[1] / w + 1.0f) * 0.5f * static_cast<float>(rect.height)};
+        for (int32_t i = 0; i < 2; ++i) {
+            low[i] = std::min(low[i], window[i]);
+            high[i] = std::max(high[i], window[i]);
+        }
+    }
+    const float left = std::max(std::floor(low[0]), static_cast<float>(rect.x));
+    const float bottom = std::max(std::floor(low[1]), static_cast<float>(rect.y));
+    const float right = std::min(std::ceil(high[0]), static_cast<float>(rect.x + rect.width));
+    const float top = std::min(std::ceil(high[1]), static_cast<float>(rect.y + rect.height));
+    box[0] = static_cast<GLint>(left);
+    box[1] = static_cast<GLint>(bottom);
+    box[2] = static_cast<GLint>(std::max(right - left, 0.0f));
+    box[3] = static_cast<GLint>(std::max(top - bottom, 0.0f));
+    return true;
+}
+
+void setScissor(const bool on, const GLint (&box)[4]) {
+    const SGLFunctions& gl = gState.gl;
+    SScissorState& scissor = gState.scissor;
+    if (on && !std::equal(box, box + 4, scissor.box)) {
+        gl.scissor(box[0], box[1], box[2], box[3]);
+        std::copy(box, box + 4, scissor.box);
+    }
+    if (on != scissor.on) {
+        setEnabled(GL_SCISSOR_TEST, on);
+        scissor.on = on;
+    }
+}
+
+// A projected list draws only inside its projector's rectangle on the screen; other lists
+// everywhere.
+void applyProjectorScissor(const int32_t flags) {
+    GLint box[4] = {};
+    const bool projected = (flags & 0x400) != 0 || gState.draw.multiTextureBlend == 8;
+    setScissor(projected && projectorRect(box), box);
+}
+
 // Back to the state between lists.
 void endList() {
     const SGLFunctions& gl = gState.gl;
     glshading::endList();
+    setScissor(false, gState.scissor.box);
     gl.disableClientState(GL_VERTEX_ARRAY);
     gl.disableClientState(GL_NORMAL_ARRAY);
     gl.disableClientState(GL_COLOR_ARRAY);
@@ -546,6 +646,7 @@ void drawModelTriangles(const float* const vertices, const size_t stride, const 
     const SGLFunctions& gl = gState.gl;
     const GLsizei glStride = static_cast<GLsizei>(stride);
     applyListFlags(flags, true, false);
+    applyProjectorScissor(flags);
     gl.color4f(1.0f, 1.0f, 1.0f, gState.draw.lightConstants[3]);
     gl.enableClientState(GL_VERTEX_ARRAY);
     gl.vertexPointer(3, GL_FLOAT, glStride, vertices);
@@ -661,6 +762,9 @@ void drawPrepared(const GLenum mode, const bool screenSpace, const uint16_t* con
         gl.viewport(0, 0, gState.surface.width, gState.surface.height);
     }
     applyListFlags(flags, false, screenSpace);
+    if (!screenSpace) {
+        applyProjectorScissor(flags);
+    }
     constexpr GLsizei kStride = sizeof(SPreparedVertex);
     const SPreparedVertex* const first = gState.prepared.data();
     gl.enableClientState(GL_VERTEX_ARRAY);
@@ -1141,14 +1245,12 @@ VYX_EXPORT void APIDLLclear(const int32_t flags, const uint32_t colour) {
     }
     // Like a Direct3D clear, only the viewport's pixels.
     const SGLRect rect = viewportRect();
-    const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
-    gl.scissor(rect.x, rect.y, rect.width, rect.height);
-    gl.enable(GL_SCISSOR_TEST);
+    const GLint box[4] = {rect.x, rect.y, rect.width, rect.height};
+    const bool scissor = gState.scissor.on;
+    setScissor(true, box);
     gl.bindFramebuffer(GL_FRAMEBUFFER, gState.surface.framebuffer);
     gl.clear(buffers);
-    if (scissor != GL_TRUE) {
-        gl.disable(GL_SCISSOR_TEST);
-    }
+    setScissor(scissor, box);
 }
 
 // Nothing here draws through the program's palette: modes are 16 or 32 bits, the program packs

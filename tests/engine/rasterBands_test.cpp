@@ -310,6 +310,26 @@ protected:
             CMini3D::polyList(scene.data() + static_cast<size_t>(first) * 3, kFrameListTriangles * 3, indices.data(),
                               kFrameListTriangles);
         }
+        // Quadrilaterals over it, drawn as polygons: one over the whole screen added to it at a
+        // depth nearer than some of the triangles and farther than others, and one crossing the
+        // frame's sides (clipped first).
+        const float w = static_cast<float>(kFrameWidth);
+        const float h = static_cast<float>(kFrameHeight);
+        SVertexD3DTL screen[4] = {{0.0f, 0.0f, 30.0f, 1.0f / 30.0f, 0xC0304050u, 0, 0.0f, 0.0f},
+                                        {w, 0.0f, 30.0f, 1.0f / 30.0f, 0xC0405060u, 0, 1.0f, 0.0f},
+                                        {w, h, 30.0f, 1.0f / 30.0f, 0xC0506070u, 0, 1.0f, 1.0f},
+                                        {0.0f, h, 30.0f, 1.0f / 30.0f, 0xC0607080u, 0, 0.0f, 1.0f}};
+        SVertexD3DTL crossing[4] = {{-90.0f, 40.0f, 9.0f, 1.0f / 9.0f, 0xFF804020u, 0, 0.0f, 0.0f},
+                                          {w + 70.0f, -30.0f, 60.0f, 1.0f / 60.0f, 0x80FFFFFFu, 0, 2.0f, 0.0f},
+                                          {w - 30.0f, h + 50.0f, 200.0f, 1.0f / 200.0f, 0xFF20F040u, 0, 2.0f, 2.0f},
+                                          {40.0f, h - 20.0f, 20.0f, 1.0f / 20.0f, 0x40408080u, 0, 0.0f, 2.0f}};
+        uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+        CMini3D::setDestBlend(1);
+        for (SVertexD3DTL* const quad : {screen, crossing}) {
+            setRasterThreadCount(threads);
+            CMini3D::polyList(quad, 4, quadIndices, 2);
+        }
+        CMini3D::setDestBlend(0);
         EXPECT_TRUE(frame.guardsIntact());
         std::vector<uint32_t> result;
         result.reserve(static_cast<size_t>(kFrameWidth) * kFrameHeight * 2);

@@ -3,6 +3,7 @@
 #include "sound/Mp3Tables.h"
 #include "support/dosio.h"
 #include "tests/common/TestFolder.h"
+#include "tools/mp3/mp3streams.h"
 #include "tools/mp3/mp3writer.h"
 #include "wincore/wasyncio.h"
 
@@ -819,5 +820,70 @@ TEST_F(Mp3StreamTest, NoFreeReadSlotIsNotReadyThenEnds) {
     EXPECT_EQ(decoder->read(buffer.data(), 1152, false), 1152);
     decoder->close();
 }
+
+// FNV-1a over bytes.
+uint64_t hashBytes(const void* const data, const size_t size) {
+    const auto* const bytes = static_cast<const uint8_t*>(data);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    }
+    return hash;
+}
+
+// The decoder's output on the measured streams, pinned bit for bit: the hash of the PCM this
+// decoder gave before its inner loops were reworked. The stream's own hash says whether the
+// encoders still make the bytes the PCM hash was taken on.
+struct SPinnedDecode {
+    EMp3MeasuredStream stream;
+    uint64_t streamHash;
+    uint64_t pcmHash;
+    size_t samples;
+};
+
+const SPinnedDecode kPinnedDecodes[] = {
+    {kMp3GameMusic, 0x9FEB77AB5FA1856Aull, 0x76C3F1C7F66C0BBEull, 2644992},
+    {kMp3Mono64, 0x74C41968A3F90CFCull, 0x9843D1C80B38B36Full, 2647296},
+    {kMp3JointStereo128, 0x1423C93F05360057ull, 0x9FCF72C115576E52ull, 5294592},
+    {kMp3VariableRate, 0xFA10149BEE2EE192ull, 0x1766EBC5DE300827ull, 5294592},
+    {kMp3LowRateMono32, 0xC71495A1203DC9AAull, 0xA0CFC57F3BEF895Cull, 1324224},
+    {kMp3Stereo48k320, 0x139C53A12B88CFE2ull, 0x7283DF477A4AFA88ull, 5762304},
+    {kMp3JointStereo32k, 0x1BC564D822B6FB0Full, 0x10F872E574FE61FDull, 3843072},
+    {kMp3LowRateStereo24k, 0x4F133494D0337506ull, 0xEBD5CDB54FB464A6ull, 2882304},
+    {kMp3LowRateStereo16k, 0x568C6223641DC6B3ull, 0xE06CEC3930BA324Aull, 1922688},
+    {kMp3Intensity, 0x8256D8EC9DA1E057ull, 0x7AFBEB1FF80AD44Aull, 5289984},
+    {kMp3IntensityShort, 0xE39EE2179E506FD0ull, 0xF18E0FF3E279C981ull, 2644992},
+};
+
+void PrintTo(const SPinnedDecode& pinned, std::ostream* os) {
+    *os << mp3MeasuredStreamName(pinned.stream);
+}
+
+class Mp3PinnedTest : public Mp3DecoderTest, public ::testing::WithParamInterface<SPinnedDecode> {};
+
+TEST_P(Mp3PinnedTest, DecodesTheMeasuredStreamBitForBit) {
+    const SPinnedDecode& pinned = GetParam();
+    const SMp3MeasuredStream made = makeMp3MeasuredStream(pinned.stream);
+    ASSERT_FALSE(made.bytes.empty()) << made.name;
+    const uint64_t streamHash = hashBytes(made.bytes.data(), made.bytes.size());
+    if (streamHash != pinned.streamHash) {
+        GTEST_SKIP() << made.name << ": the encoder now makes other bytes (hash 0x" << std::hex << streamHash
+                     << "); the pinned PCM belongs to the old ones";
+    }
+    auto decoder = openDecoder(write("measured.mp3", made.bytes), true);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->sampleRate, made.rate);
+    EXPECT_EQ(decoder->channels, made.channels);
+    const std::vector<int16_t> ours = decodeAll(*decoder);
+    decoder->close();
+    EXPECT_EQ(ours.size(), pinned.samples) << made.name;
+    EXPECT_EQ(hashBytes(ours.data(), ours.size() * sizeof(int16_t)), pinned.pcmHash)
+        << made.name << ": the decoded PCM changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Measured, Mp3PinnedTest, ::testing::ValuesIn(kPinnedDecodes),
+                         [](const ::testing::TestParamInfo<SPinnedDecode>& info) {
+                             return std::string(mp3MeasuredStreamName(info.param.stream));
+                         });
 
 }  // namespace

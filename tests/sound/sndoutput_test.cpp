@@ -16,6 +16,7 @@
 #include <iterator>
 #include <unistd.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -531,9 +532,20 @@ TEST_F(SoundOutput, SdlDiskDriverFileHoldsTheMix) {
     assignNextSfxFlags(SFX_LOOP);
     ASSERT_NE(startSfxNonSpatialized("disk"), 0u);
     assignNextSfxFlags(0);
+    // Half a second of output, holding more than a moment of the tone: a starved device writes
+    // silence meanwhile, so the wait is for the tone, within ten seconds.
+    const auto toneFrames = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t tone = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            tone += bytes[i] != 0 || bytes[i + 1] != 0 ? 1 : 0;
+        }
+        return std::make_pair(bytes.size(), tone);
+    };
     for (int32_t i = 0; i < 1000; ++i) {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (in && in.tellg() >= 22050) {
+        const auto [size, tone] = toneFrames();
+        if (size >= 22050 && tone >= 1000) {
             break;
         }
         sleepSeconds(0.01);

@@ -259,4 +259,43 @@ TEST_F(AsyncReadTest, ServesQueuedSlotsInTurnAfterTheLastServed) {
     }
 }
 
+// With the worker held in a pipe's open, a queued read can only end on the caller's thread.
+TEST_F(AsyncReadTest, WaitingCallerDoesAQueuedReadItself) {
+    const std::string fifo = mFolder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const SFileInfo blocking = fileInfo(fifo, 4);
+    const SFileInfo plain = fileInfo(mFolder.write("p.bin", pattern(300, 6)), 300);
+    const SFileInfo missing = fileInfo(mFolder.file("missing.bin"), 300);
+    char pipeBuffer[4] = {};
+    std::vector<char> buffer(200);
+    std::vector<char> unread(10);
+
+    const int32_t held = submitAsyncRead(&blocking, 0, 4, pipeBuffer);
+    while (getAsyncReadState(held) != kAsyncReading) {
+        sleepSeconds(0.001);
+    }
+    const int32_t queued = submitAsyncRead(&plain, 100, 200, buffer.data());
+    const int32_t failing = submitAsyncRead(&missing, 0, 10, unread.data());
+    EXPECT_FALSE(finishAsyncReadHere(held)) << "the worker is reading it";
+    EXPECT_EQ(getAsyncReadState(queued), kAsyncQueued);
+    EXPECT_TRUE(finishAsyncReadHere(queued));
+    EXPECT_EQ(getAsyncReadState(queued), kAsyncDone);
+    EXPECT_EQ(std::string(buffer.data(), 200), pattern(300, 6).substr(100));
+    EXPECT_TRUE(finishAsyncReadHere(queued)) << "an ended read stays ended";
+    EXPECT_TRUE(finishAsyncReadHere(failing));
+    EXPECT_EQ(getAsyncReadState(failing), kAsyncFailed);
+    EXPECT_FALSE(finishAsyncReadHere(0));
+    EXPECT_FALSE(finishAsyncReadHere(32));
+
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "ABCD", 4), 4);
+    ::close(fd);
+    EXPECT_EQ(waitForResult(held), kAsyncDone);
+    EXPECT_EQ(std::string(pipeBuffer, 4), "ABCD");
+    for (const int32_t slot : {held, queued, failing}) {
+        releaseAsyncRead(slot);
+    }
+}
+
 }  // namespace

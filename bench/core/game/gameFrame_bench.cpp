@@ -18,6 +18,9 @@
 #include "engine/scratch.h"
 #include "engine/texture.h"
 #include "support/fatal.h"
+#include "tools/gamedata/arGhSlave.h"
+#include "tools/gamedata/deBrokenFront.h"
+#include "tools/gamedata/laChurch.h"
 #include "tools/gamedata/trainingLayout.h"
 #include "tools/vcr/route.h"
 #include "wincore/CWindow.h"
@@ -33,13 +36,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 // Whole game frames of the training mission as "New Game" starts it: the heroine running north
 // through the hall past the pool, with the heads-up display, rain and shadows on (shadows on
 // OpenGL only: the game has none without a back end), each frame the game loop's own (world
-// update, drawing, present). Drawn through the OpenGL back end (headless, on Mesa's software
+// update, drawing, present). The first room of each act's first mission likewise: she runs north
+// from the mission's own start, under the mission's own weather. Counter "cpu_ms" is the process's
+// CPU time over all its threads (the driver's included) per frame. Drawn through the OpenGL back end (headless, on Mesa's software
 // renderer) and through the software path, each beside the frame that only clears and presents on
 // the same screen. The counters are the frame's stages in milliseconds per frame; on OpenGL they
 // are the time to hand the work to the driver, which finishes it in "present".
@@ -47,6 +53,22 @@
 namespace {
 
 namespace layout = traininglayout;
+
+// A mission the frames are measured in.
+struct SBenchMission {
+    const char* rootName;
+    const char* missionFile;
+    // The act mission's root whose data is written; null for the training mission.
+    const char* actRoot;
+    // The training run starts from a place of its own in the rain; the acts' from their start.
+    bool trainingRun;
+};
+
+constexpr SBenchMission kTraining = {layout::kRootName, layout::kMissionFile, nullptr, true};
+constexpr SBenchMission kLaChurch = {lachurch::kRootName, lachurch::kMissionFile, lachurch::kRootName, false};
+constexpr SBenchMission kArGhSlave = {arghslave::kRootName, arghslave::kMissionFile, arghslave::kRootName, false};
+constexpr SBenchMission kDeBrokenFront = {debrokenfront::kRootName, debrokenfront::kMissionFile,
+                                          debrokenfront::kRootName, false};
 
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
@@ -140,7 +162,7 @@ private:
 // all undone at the end.
 class TrainingFolder {
 public:
-    TrainingFolder() {
+    explicit TrainingFolder(const SBenchMission& mission) : data("vyxbench-frame", mission.actRoot) {
         if (!data.ready) {
             error = data.error;
             return;
@@ -170,7 +192,7 @@ public:
     std::string error;
 
 private:
-    BenchTrainingFolder data{"vyxbench-frame"};
+    BenchTrainingFolder data;
     CGame savedGame;
     int32_t savedShadows = 0;
 };
@@ -179,9 +201,12 @@ private:
 // are the benchmark's iterations, and the loop is asked to end after the last.
 struct SFrameRun {
     benchmark::State* state = nullptr;
+    const SBenchMission* mission = nullptr;
     int32_t frames = 0;
     bool measuring = false;
     bool finished = false;
+    double cpuStart = 0.0;
+    double cpuEnd = 0.0;
 };
 SFrameRun gRun;
 
@@ -189,12 +214,21 @@ SFrameRun gRun;
 // the software path.
 bool gShadows = true;
 
+// Seconds of CPU the process has used, over all its threads.
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void startRun() {
     CBraskActor* const hero = gHeroes[0];
-    if (hero != nullptr) {
-        hero->setPositionAndOrientation(CVector{kRunX, 0.0f, kRunStartZ}, CVector{0.0f, 0.0f, 0.0f});
+    if (gRun.mission->trainingRun) {
+        if (hero != nullptr) {
+            hero->setPositionAndOrientation(CVector{kRunX, 0.0f, kRunStartZ}, CVector{0.0f, 0.0f, 0.0f});
+        }
+        gWeather->setType(kWeatherRain);
     }
-    gWeather->setType(kWeatherRain);
     gameRenderShadows = gShadows ? 1 : 0;
     gGame->hudVisible = 1;
     gVcr.cache(kRouteFile);
@@ -203,7 +237,7 @@ void startRun() {
 }
 
 void watchFrames(const char* const step) {
-    if (std::strcmp(gMission.rootName, layout::kRootName) != 0) {
+    if (std::strcmp(gMission.rootName, gRun.mission->rootName) != 0) {
         return;
     }
     if (std::strcmp(step, "startTiming") == 0) {
@@ -220,29 +254,31 @@ void watchFrames(const char* const step) {
     if (!gRun.measuring) {
         gRun.measuring = true;
         frameStageTimer::start();
+        gRun.cpuStart = processCpuSeconds();
     }
     if (!gRun.state->KeepRunning()) {
+        gRun.cpuEnd = processCpuSeconds();
         frameStageTimer::stop();
         gRun.finished = true;
         quitRequested = 1;
     }
 }
 
-void BM_TrainingFrame(benchmark::State& state, const EScreen kind) {
+void runMissionFrames(benchmark::State& state, const SBenchMission& mission, const EScreen kind) {
     const BenchScreen screen(kind);
     if (!screen.ready) {
         state.SkipWithError(screen.error);
         return;
     }
-    const TrainingFolder game;
+    const TrainingFolder game(mission);
     if (!game.ready) {
         state.SkipWithError(game.error.c_str());
         return;
     }
-    gRun = SFrameRun{&state};
+    gRun = SFrameRun{&state, &mission};
     gShadows = kind == kOpenGL;
     setGameLoopStepObserver(watchFrames);
-    gGame->startMission(layout::kMissionFile);
+    gGame->startMission(mission.missionFile);
     setGameLoopStepObserver(nullptr);
     quitRequested = 0;
     if (!gRun.finished) {
@@ -255,27 +291,58 @@ void BM_TrainingFrame(benchmark::State& state, const EScreen kind) {
         state.counters[frameStageTimer::name(which)] = benchmark::Counter(
             static_cast<double>(frameStageTimer::nanoseconds(which)) / 1e6, benchmark::Counter::kAvgIterations);
     }
+    state.counters["cpu_ms"] =
+        benchmark::Counter((gRun.cpuEnd - gRun.cpuStart) * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+void BM_TrainingFrame(benchmark::State& state, const EScreen kind) {
+    runMissionFrames(state, kTraining, kind);
+}
+
+// The first room of an act's first mission.
+void BM_ActFirstRoom(benchmark::State& state, const SBenchMission& mission, const EScreen kind) {
+    runMissionFrames(state, mission, kind);
+}
+
+void clearAndPresent() {
+    CMini3D::beginScene();
+    CMini3D::clear(kClearColour | kClearDepth);
+    CMini3D::endScene();
+    CMini3D::present();
 }
 
 // The screen cleared, the scene begun and ended, and the frame presented, as the game does after a
-// mission.
+// mission. As for the game's frames, the screen's first frames (its first present sets up the
+// window's surface) are not measured.
 void BM_ClearAndPresent(benchmark::State& state, const EScreen kind) {
     const BenchScreen screen(kind);
     if (!screen.ready) {
         state.SkipWithError(screen.error);
         return;
     }
+    for (int32_t frame = 0; frame < kWarmUpFrames; ++frame) {
+        clearAndPresent();
+    }
     for (auto _ : state) {
-        CMini3D::beginScene();
-        CMini3D::clear(kClearColour | kClearDepth);
-        CMini3D::endScene();
-        CMini3D::present();
+        clearAndPresent();
     }
 }
 
 BENCHMARK_CAPTURE(BM_TrainingFrame, opengl, kOpenGL)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ClearAndPresent, opengl, kOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ActFirstRoom, act1_la_church_opengl, kLaChurch, kOpenGL)
+    ->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ActFirstRoom, act2_ar_gh_slave_opengl, kArGhSlave, kOpenGL)
+    ->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ActFirstRoom, act3_de_brokenfront_opengl, kDeBrokenFront, kOpenGL)
+    ->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_TrainingFrame, software, kSoftware)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ClearAndPresent, software, kSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ActFirstRoom, act1_la_church_software, kLaChurch, kSoftware)
+    ->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ActFirstRoom, act2_ar_gh_slave_software, kArGhSlave, kSoftware)
+    ->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ActFirstRoom, act3_de_brokenfront_software, kDeBrokenFront, kSoftware)
+    ->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/actors/event.h"
 #include "core/anim/bonesim.h"
 #include "core/characters/heroPlaceholder.h"
+#include "core/characters/mainNames.h"
 #include "core/characters/mainchar.h"
 #include "core/game/sound.h"
 #include "core/props/chain.h"

@@ -2,6 +2,7 @@
 #include "TestActors.h"
 #include "core/actors/damage.h"
 #include "core/characters/charControl.h"
+#include "core/characters/enemyNames.h"
 #include "core/props/weapon.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +82,9 @@ TEST_F(DaemiteAiTest, NoCourageOrLoyaltyGivesNoNaN) {
 
 TEST_F(DaemiteAiTest, PlayingDeadStaysAndAHostKeepsMoraleFromRetreating) {
     CDaemite& d = daemite();
-    d.goal = D::kGoalPlayingDead;
+    d.goal = kGoalPlayingDead;
     d.morale = 0.0f;
-    EXPECT_EQ(d.decideAiState(0.0f), D::kGoalPlayingDead);
+    EXPECT_EQ(d.decideAiState(0.0f), kGoalPlayingDead);
     TestHost& soldier = host();
     d.host = &soldier;
     d.goal = kGoalRelaxed;
@@ -169,7 +170,7 @@ TEST_F(DaemiteAiTest, AllySignalsSendItSearchingOrToHelp) {
         d.alertInfo.point = CVector{40.0f, 0.0f, 10.0f};
         d.goal = kGoalRelaxed;
         const int32_t goal = d.decideAiState(0.0f);
-        EXPECT_EQ(goal, signal == 0 ? D::kGoalComeToAssistance : kGoalSearch);
+        EXPECT_EQ(goal, signal == 0 ? kGoalComeToAssistance : kGoalSearch);
         EXPECT_EQ(d.victimInfo.victim, signal == 0 ? &attacker : nullptr);
     }
 }
@@ -182,7 +183,7 @@ TEST_F(DaemiteAiTest, GoalRowsWithoutAVictim) {
     };
     const Row rows[] = {
         {kGoalChase, false, kGoalRelaxed},       {kGoalAttack, false, kGoalRelaxed},
-        {kGoalEvading, false, kGoalRelaxed},     {D::kGoalUnEvading, false, kGoalRelaxed},
+        {kGoalEvading, false, kGoalRelaxed},     {kGoalUnEvading, false, kGoalRelaxed},
         {kGoalSearch, false, kGoalSearch},       {kGoalSearchArea, false, kGoalSearchArea},
         {kGoalEvading, true, kGoalEvading},      {kGoalReturnToPost, true, kGoalReturnToPost},
     };
@@ -249,7 +250,7 @@ TEST_F(DaemiteAiTest, PlayingDeadPressesItsButtonAndLiesDownFacingTheVictim) {
         TestVictim& victim = prey<TestVictim>({32.0f, 0.0f, row.z});
         victim.hitPoints = 100.0f;
         d.victimInfo.victim = &victim;
-        d.goal = D::kGoalPlayingDead;
+        d.goal = kGoalPlayingDead;
         d.writeControls();
         EXPECT_TRUE(pressed(d, D::kButtonPlayDead));
         d.selectMotion(kFrame);

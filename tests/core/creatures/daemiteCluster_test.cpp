@@ -133,14 +133,6 @@ TEST_F(DaemiteClusterTest, StruckUntilNoAimPartIsLeftItDies) {
         c.process(1.0f / 30.0f);
     }
     EXPECT_FLOAT_EQ(c.hitPoints, 0.0f);
-    EXPECT_EQ(c.feedMode(), 7) << "the enemy's answer for a relaxed one";
-}
-
-TEST_F(DaemiteClusterTest, FeedModesWhileAlive) {
-    CDaemiteCluster& c = cluster();
-    EXPECT_EQ(c.feedMode(), 21);
-    c.goal = CDaemite::kGoalPlayingDead;
-    EXPECT_EQ(c.feedMode(), 22);
 }
 
 TEST_F(DaemiteClusterTest, ItsBlockLoadsTheModelAndMotion) {

@@ -3,6 +3,7 @@
 #include "TestActors.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
@@ -390,7 +391,7 @@ TEST_F(DaemiteTest, BrokenMoralePlaysDeadWhileWholeAndReactsOtherwise) {
         bool whole;
         int32_t goal;
     };
-    for (const Row& row : {Row{true, D::kGoalPlayingDead}, Row{false, kGoalRelaxed}}) {
+    for (const Row& row : {Row{true, kGoalPlayingDead}, Row{false, kGoalRelaxed}}) {
         CDaemite& d = daemite();
         if (!row.whole) {
             cut(d, D::kPartL4Arm);
@@ -403,7 +404,6 @@ TEST_F(DaemiteTest, BrokenMoralePlaysDeadWhileWholeAndReactsOtherwise) {
         if (row.whole) {
             EXPECT_GE(d.playDeadTimer, 15.0f);
             EXPECT_LE(d.playDeadTimer, 20.0f);
-            EXPECT_EQ(d.feedMode(), 22);
         }
     }
 }
@@ -482,27 +482,19 @@ TEST_F(DaemiteTest, PlayingDeadGetsUpOnlyWhenTheVictimLeavesOrTheTimeRunsOut) {
         TestVictim& victim = prey<TestVictim>({32.0f, 0.0f, 10.0f + row.victimDistance});
         victim.hitPoints = 1000.0f;
         d.victimInfo.victim = &victim;
-        d.goal = D::kGoalPlayingDead;
+        d.goal = kGoalPlayingDead;
         putInState(d, 42);
         d.playDeadTimer = row.timer;
         d.process(1.0f / 30.0f);
         EXPECT_EQ(d.currentState() == 44, row.getsUp) << row.victimDistance << " " << row.timer;
-        EXPECT_EQ(d.goal, row.getsUp ? kGoalRelaxed : D::kGoalPlayingDead);
-        if (row.getsUp) {
-            EXPECT_EQ(d.feedMode(), 23);
-        }
+        EXPECT_EQ(d.goal, row.getsUp ? kGoalRelaxed : kGoalPlayingDead);
     }
 }
 
-TEST_F(DaemiteTest, FeedModesAndTheBellyWaitIsNotDrawn) {
+TEST_F(DaemiteTest, TheBellyWaitIsNotDrawn) {
     CDaemite& d = daemite();
-    EXPECT_EQ(d.feedMode(), 21);
     putInState(d, D::kStateBelly);
     EXPECT_EQ(d.render(), 0);
-    d.process(1.0f / 30.0f);
-    putInState(d, 36);
-    d.goal = kGoalRetreat;
-    EXPECT_EQ(d.feedMode(), 1) << "the enemy's answer by goal";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -146,7 +146,6 @@ TEST_F(MaraisreqTest, TargetPointsStartAtTheHeadAndSkipLostParts) {
     CVector head;
     m.motion.getBoneOrigin(head, m.classBone[R::kBoneHead]);
     EXPECT_FLOAT_EQ(points[0].z, head.z);
-    EXPECT_EQ(m.feedMode(), 19);
 }
 
 TEST_F(MaraisreqTest, BirthStatesMakeItAware) {

@@ -1,5 +1,6 @@
 #include "tests/core/creatures/MaulerFixture.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "support/angles.h"
 
 #include <gtest/gtest.h>
@@ -454,8 +455,8 @@ TEST_F(MaulerAiTest, WhereEachGoalGoes) {
         {"Chase", kGoalChase, {32.0f, 0.0f, 25.0f}, false, none, 1},
         {"Attack", kGoalAttack, {32.0f, 0.0f, 18.0f}, false, none, 1},
         {"Attack within 3.3", kGoalAttack, {34.0f, 0.0f, 13.2f}, false, none, 0},
-        {"Breaking", M::kGoalBreaking, {32.0f, 0.0f, 25.0f}, true, none, 2},
-        {"Breaking without a way point", M::kGoalBreaking, {32.0f, 0.0f, 25.0f}, false, none, 0},
+        {"Breaking", kGoalBreaking, {32.0f, 0.0f, 25.0f}, true, none, 2},
+        {"Breaking without a way point", kGoalBreaking, {32.0f, 0.0f, 25.0f}, false, none, 0},
         {"Evading with its point", kGoalEvading, {32.0f, 0.0f, 25.0f}, false, kept, 3},
         {"Take Cover with its point", kGoalTakeCover, {32.0f, 0.0f, 25.0f}, false, kept, 3},
         {"Patrol on the way", kGoalPatrol, {32.0f, 0.0f, 25.0f}, false, kept, 3},
@@ -535,7 +536,7 @@ TEST_F(MaulerAiTest, ReadyAtItsWayPointItPressesTheBashAndRelaxes) {
     TestVictim& v = hero(CVector{32.0f, 0.0f, 50.0f});
     CWayPoint& w = wayPoint("WayPoint1", m.position + CVector{0.0f, 0.0f, 1.0f});
     knows(m, &v, 2);
-    m.goal = M::kGoalBreaking;
+    m.goal = kGoalBreaking;
     m.bashTarget = &w;
     m.bashReady = 1;
     m.clearControls();
@@ -629,7 +630,7 @@ TEST_F(MaulerAiTest, SteeringWithoutAPathBreaksThroughOrGivesUpTheChase) {
         int32_t after;
         bool keepsVictim;
     };
-    const Case cases[] = {{"chasing, a way point near", true, kGoalChase, M::kGoalBreaking, true},
+    const Case cases[] = {{"chasing, a way point near", true, kGoalChase, kGoalBreaking, true},
                           {"chasing, none", false, kGoalChase, kGoalEvading, false},
                           {"attacking, none", false, kGoalAttack, kGoalEvading, false},
                           {"patrolling, none", false, kGoalPatrol, kGoalPatrol, true}};
@@ -663,7 +664,7 @@ TEST_F(MaulerAiTest, SteeringWalksTowardTheDestinationAndTurnsAtIt) {
     };
     const Case cases[] = {{"chasing far", kGoalChase, {36.0f, 0.0f, 40.0f}, true},
                           {"attacking within 3.3", kGoalAttack, {33.0f, 0.0f, 13.0f}, false},
-                          {"breaking within 2", M::kGoalBreaking, {33.5f, 0.0f, 11.5f}, false},
+                          {"breaking within 2", kGoalBreaking, {33.5f, 0.0f, 11.5f}, false},
                           {"searching 2 away", kGoalSearch, {33.5f, 0.0f, 11.5f}, true}};
     for (const Case& k : cases) {
         actors.clear();
@@ -846,13 +847,13 @@ TEST_F(MaulerAiTest, AWayPointDeletedWhileItIsTheTargetLeavesNoDanglingTarget) {
     doomed->setup();
     doomed->linkIntoWorld();
     knows(m, &v, 2);
-    m.goal = M::kGoalBreaking;
+    m.goal = kGoalBreaking;
     m.bashTarget = doomed.get();
     ASSERT_EQ(m.bashWayPoint(), doomed.get());
     doomed.reset();
     EXPECT_EQ(m.bashWayPoint(), nullptr);
     m.goal = m.decideAiState(kFrame);
-    EXPECT_EQ(m.goal, M::kGoalBreaking);
+    EXPECT_EQ(m.goal, kGoalBreaking);
     EXPECT_EQ(m.bashWayPoint(), &other);
     EXPECT_FLOAT_EQ(m.chooseDestination(kFrame).x, other.position.x);
 }
@@ -870,11 +871,11 @@ TEST_F(MaulerAiTest, ALevelWithoutNavigationDoesNotBreakTheSearch) {
     TestVictim& v = hero(CVector{32.0f, 0.0f, 50.0f});
     wayPoint("WayPoint1", m.position + CVector{2.0f, 0.0f, 2.0f});
     knows(m, &v, 2);
-    m.goal = M::kGoalBreaking;
+    m.goal = kGoalBreaking;
     for (int32_t frame = 0; frame < 30; ++frame) {
         m.process(kFrame);
     }
-    EXPECT_TRUE(m.goal == M::kGoalBreaking || m.goal == kGoalEvading || m.goal == kGoalRelaxed) << m.goal;
+    EXPECT_TRUE(m.goal == kGoalBreaking || m.goal == kGoalEvading || m.goal == kGoalRelaxed) << m.goal;
 }
 
 }  // namespace

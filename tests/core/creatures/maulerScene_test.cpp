@@ -1,6 +1,7 @@
 #include "tests/core/creatures/MaulerFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "support/angles.h"
 #include "tools/mission/maulerwriter.h"
 #include "tools/mission/missionwriter.h"
@@ -106,7 +107,7 @@ TEST_F(MaulerSceneTest, BehindTheWallItBreaksThroughAtTheMatchingWayPointNearest
     float shake = 0.0f;
     for (int32_t frame = 0; frame < 450 && !bashed; ++frame) {
         m.process(kFrame);
-        breaking = breaking || m.goal == M::kGoalBreaking;
+        breaking = breaking || m.goal == kGoalBreaking;
         if (m.bashWayPoint() != nullptr) {
             EXPECT_EQ(m.bashWayPoint(), &second);
         }

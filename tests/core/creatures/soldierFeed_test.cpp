@@ -646,58 +646,9 @@ TEST_F(SoldierFeedTest, UnknownFeedStatesDoNothing) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The feeding offer
+// Set-up
 
-TEST_F(SoldierFeedTest, FeedModeRowsInOrder) {
-    CMainCharacter heroine;
-    struct Case {
-        const char* what;
-        int32_t state;
-        bool heroineVictim;
-        bool walkerVictim;
-        float dropped;
-        float severed;
-        bool controlled;
-        float fallen;
-        int32_t goal;
-        int32_t code;
-    };
-    const Case cases[] = {
-        {"dead and lying", 255, false, false, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 4},
-        {"dead, 284", 284, false, false, 0.0f, 0.0f, false, 0.0f, kGoalAttack, 4},
-        {"knife fight at the heroine", 146, true, false, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 8},
-        {"knife fight at another", 146, false, true, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 0},
-        {"hand to hand at the heroine", 130, true, false, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 9},
-        {"158 at the heroine", 158, true, false, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 9},
-        {"159 is not in the row", 159, true, false, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 0},
-        {"infested", 330, false, false, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 5},
-        {"gun dropped 3 s ago", 1, true, false, 3.0f, 6.0f, false, 0.0f, kGoalAttack, 2},
-        {"gun dropped 3.01 s ago", 1, true, false, 3.01f, 6.0f, false, 0.0f, kGoalAttack, 0},
-        {"part lost", 1, true, false, 6.0f, 1.0f, false, 0.0f, kGoalAttack, 3},
-        {"falling", 215, true, false, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 6},
-        {"no victim", 1, false, false, 6.0f, 6.0f, false, 0.0f, kGoalPanic, 7},
-        {"fed on and ridden", 316, true, false, 6.0f, 6.0f, true, 0.0f, kGoalAttack, 17},
-        {"fed on, free", 316, true, false, 6.0f, 6.0f, false, 0.0f, kGoalAttack, 0},
-        {"dying among the fallen", 240, true, false, 6.0f, 6.0f, false, 4.0f, kGoalAttack, 14},
-        {"dying, three fallen", 240, true, false, 6.0f, 6.0f, false, 3.0f, kGoalAttack, 0},
-        {"alive among the fallen", 1, true, false, 6.0f, 6.0f, false, 4.0f, kGoalAttack, 0},
-        {"retreating", 1, true, false, 6.0f, 6.0f, false, 0.0f, kGoalRetreat, 1},
-        {"relaxed", 1, true, false, 6.0f, 6.0f, false, 0.0f, kGoalRelaxed, 7},
-        {"panicking", 1, true, false, 6.0f, 6.0f, false, 0.0f, kGoalPanic, 5},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        GuardedSoldier& s = fedSoldier();
-        TestWalker& other = feeder(s);
-        pose(s, k.state);
-        s.victimInfo.victim = k.heroineVictim ? static_cast<CCharacter*>(&heroine) : k.walkerVictim ? &other : nullptr;
-        s.sinceWeaponDropped = k.dropped;
-        s.sinceLastSever = k.severed;
-        s.whoIsControllingMe = k.controlled ? &other : nullptr;
-        s.fallenAllyCount = k.fallen;
-        s.goal = k.goal;
-        EXPECT_EQ(s.feedMode(), k.code);
-    }
+TEST_F(SoldierFeedTest, SetUpStartsTheDropAndSeverClocks) {
     GuardedSoldier& fresh = fedSoldier();
     EXPECT_EQ(fresh.sinceWeaponDropped, 6.0f) << "set-up starts both clocks at 6";
     EXPECT_EQ(fresh.sinceLastSever, 6.0f);

@@ -1,4 +1,5 @@
 #include "tests/core/creatures/SoldierGoalsFixture.h"
+#include "core/characters/enemyNames.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,7 @@ TEST_F(SoldierGoalsTest, AlliesCallsTurnIntoSearchOrAssistance) {
     s.alertInfo.actor = &caller;
     EXPECT_EQ(s.chooseGoal(0.1f), kGoalComeToAssistance);
     EXPECT_EQ(s.victimInfo.victim, &caller);
-    EXPECT_TRUE(s.spoke(S::kSpeechAlertResponse));
+    EXPECT_TRUE(s.spoke(kSpeechAlertResponse));
 }
 
 TEST_F(SoldierGoalsTest, AGunlessSoldierGoesForAGunThenPicksItUp) {

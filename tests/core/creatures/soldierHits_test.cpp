@@ -2,6 +2,7 @@
 #include "tests/core/creatures/SoldierFixture.h"
 #include "core/actors/damage.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "support/angles.h"
@@ -483,7 +484,7 @@ TEST_F(SoldierHitsTest, AMutantOrAControlledSoldierWarnsNoAllies) {
         WatchedSoldier& ally = standing("soldier.dfm", CVector{40.0f, 0.0f, 10.0f});
         ally.goal = kGoalRelaxed;
         s.allies[0] = &ally;
-        s.soldierType = mutant ? S::kTypeDiseased : 1;
+        s.soldierType = mutant ? kTypeDiseased : 1;
         s.whoIsControllingMe = mutant ? nullptr : &controller;
         show(s, S::kPartGrenade3, true);
         s.grenadeCount = 1;

@@ -3,6 +3,7 @@
 #include "core/actors/mission.h"
 #include "core/anim/motionController.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/props/barrier.h"
 #include "core/world/set.h"
 #include "support/angles.h"
@@ -236,7 +237,7 @@ TEST_F(SoldierMotionTest, AFallOverNineAndAHalfWinsOverTheButtonsButNotForTheJet
         MotionSoldier& s = ready(model, 1, CVector{32.0f, 12.0f, 10.0f});
         press(s, S::kButtonKnife);
         const int32_t chosen = selected(s, 1);
-        if (s.soldierType == S::kTypeJetpack) {
+        if (s.soldierType == kTypeJetpack) {
             EXPECT_NE(chosen, 95);
         } else {
             EXPECT_EQ(chosen, 95);
@@ -1082,7 +1083,7 @@ TEST_F(SoldierGrenadeTest, TheArcIsRefusedWhenBlockedShortOrWithoutGravity) {
         passes += walled.checkGrenadeArc() ? 1 : 0;
     }
     EXPECT_LT(passes, 10);
-    walled.soldierType = S::kTypeDiseased;
+    walled.soldierType = kTypeDiseased;
     int32_t mutantPasses = 0;
     for (int32_t i = 0; i < 10; ++i) {
         mutantPasses += walled.checkGrenadeArc() ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "core/anim/motionController.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/gun.h"
+#include "core/creatures/soldierNames.h"
 #include "core/world/set.h"
 #include "engine/CConsole.h"
 #include "support/CInStreamMemory.h"
@@ -111,7 +112,7 @@ protected:
         made->CEnemy::setup();
         CSoldier& s = place(std::move(made));
         findBones(s, 0);
-        s.soldierType = CSoldier::kTypeJetpack;
+        s.soldierType = kTypeJetpack;
         s.motion.updatePose();
         s.updateBoundingBox();
         return s;

@@ -194,23 +194,22 @@ TEST_F(SoldierTest, TypeTableAndGroups) {
     }
     struct Group {
         int32_t type;
-        bool elite, armoured, resists, faster, mask;
+        bool elite, armoured, resists, faster;
     };
     const Group groups[] = {
-        {0, false, false, false, false, false}, {1, false, false, false, false, false},
-        {2, false, false, false, false, true},  {3, true, true, true, true, true},
-        {4, false, false, false, false, false}, {5, true, true, true, true, false},
-        {6, false, false, true, false, true},   {7, true, true, true, true, false},
-        {8, true, true, true, true, false},     {9, false, true, true, true, false},
-        {10, false, false, false, false, false}, {11, false, false, false, false, false},
-        {-1, false, false, false, false, false},
+        {0, false, false, false, false}, {1, false, false, false, false},
+        {2, false, false, false, false}, {3, true, true, true, true},
+        {4, false, false, false, false}, {5, true, true, true, true},
+        {6, false, false, true, false}, {7, true, true, true, true},
+        {8, true, true, true, true}, {9, false, true, true, true},
+        {10, false, false, false, false}, {11, false, false, false, false},
+        {-1, false, false, false, false},
     };
     for (const Group& g : groups) {
         EXPECT_EQ(S::isEliteType(g.type), g.elite) << g.type;
         EXPECT_EQ(S::isArmouredType(g.type), g.armoured) << g.type;
         EXPECT_EQ(S::mayResistMount(g.type), g.resists) << g.type;
         EXPECT_EQ(S::turnsFaster(g.type), g.faster) << g.type;
-        EXPECT_EQ(S::breathesThroughMask(g.type), g.mask) << g.type;
     }
 }
 
@@ -459,12 +458,12 @@ TEST_F(SoldierTest, MotionStateSets) {
         int32_t state;
         bool aiming, dodge, fidget;
     };
-    const Row rows[] = {{16, false, false, false}, {17, true, false, false},  {19, true, false, false},
+    const Row rows[] = {{16, false, false, false}, {17, true, false, false}, {19, true, false, false},
                         {20, false, false, false}, {24, false, false, false}, {29, true, false, false},
-                        {30, true, false, false},  {62, false, false, false}, {63, true, true, false},
-                        {64, true, true, false},   {65, false, false, false}, {66, true, false, false},
-                        {83, true, false, false},  {84, false, false, false}, {88, false, false, false},
-                        {89, true, false, false},  {103, true, false, false}, {104, false, false, false},
+                        {30, true, false, false}, {62, false, false, false}, {63, true, true, false},
+                        {64, true, true, false}, {65, false, false, false}, {66, true, false, false},
+                        {83, true, false, false}, {84, false, false, false}, {88, false, false, false},
+                        {89, true, false, false}, {103, true, false, false}, {104, false, false, false},
                         {105, false, true, false}, {110, false, true, false}, {111, false, false, false},
                         {114, true, false, false}, {123, true, false, false}, {148, false, false, false},
                         {154, true, false, false}, {166, true, false, false}, {170, false, false, false},

@@ -147,6 +147,11 @@ TEST_F(FrontEndWalkTest, APadWalksThePadPagesOfTheOptions) {
 // loader's fatal error, which names the file it looked for.
 TEST_F(FrontEndWalkTest, ActOneWithoutItsMissionFileStopsNamingTheMissingFile) {
     std::filesystem::remove(folder.file("world/la_church.msn"));
+    // The walk draws with the software drawing threads and closes the sound output: a child forked
+    // from this process, whose other threads it has lost, could find a new drawing thread where
+    // its sound thread had been and wait for it for ever. The child starts afresh instead.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             CWalker walk(nullptr, kModeWidth, kModeHeight, "");
@@ -161,6 +166,7 @@ TEST_F(FrontEndWalkTest, ActOneWithoutItsMissionFileStopsNamingTheMissingFile) {
         },
         ::testing::ExitedWithCode(1),
         "Veltmoor: CBraskMission::load - Unable to open file world/la_church\\.msn\n");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
