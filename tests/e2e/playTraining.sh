@@ -121,6 +121,11 @@ grab_band() {
     import -window root -crop "$(frame_crop)" +repage -resize '64x48!' -crop 64x15+0+10 +repage "$1" 2> /dev/null
 }
 
+# The whole frame at a tenth of its size.
+grab_small() {
+    import -window root -crop "$(frame_crop)" +repage -resize '64x48!' "$1" 2> /dev/null
+}
+
 # A capture of the X screen kept in OUT_DIR.
 screen() {
     grab "$out_dir/screen-$run_name-$1.png"
@@ -330,10 +335,13 @@ walk() {
     sleep 0.3
 }
 
-# A blade attack, played out.
+# A blade attack, played out: the button held as a hand holds it, over more than one frame of a
+# busy machine.
 strike() {
-    xdotool click 1
-    sleep 0.9
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+    sleep 0.75
 }
 
 # The environment every run gives the program unless a run says otherwise: the dummy audio driver,
@@ -443,16 +451,71 @@ check_drawn() {
     at_least "$deviation" 0.01 || fail "$image is one colour (deviation $deviation)"
 }
 
-# The heads-up display's health bar (green, left) and the heroine's coat (dark red) in the
-# middle of the lower half.
+# The heads-up display's health bar beside her portrait.
 check_play_frame() {
     local image=$1
     check_drawn "$image"
-    local bar coat
+    local bar
     bar=$(health_bar "$image")
     at_least "$bar" 0.03 || fail "$image shows no health bar ($bar)"
-    coat=$(region_mean "$image" 120x180+260+300 "(r>g+0.02 && r<0.6) ? 1 : 0")
-    at_least "$coat" 0.25 || fail "$image does not show the heroine ($coat)"
+}
+
+# How far a part of two pictures differs (0 same .. 1).
+part_difference() {
+    local first=$1 second=$2 part=$3
+    convert "$first" -crop "$part" +repage "$work/part-first.png"
+    convert "$second" -crop "$part" +repage "$work/part-second.png"
+    difference "$work/part-first.png" "$work/part-second.png"
+}
+
+# She is drawn where she stands, measured against the scene without her: the view is turned a
+# little round her, where she turns with it, and back. Her place in the middle of the lower half
+# keeps her figure while the scene beside her slides by (read above the display's portrait and
+# compass): where she was not drawn, her place would show the scene sliding as beside her. Both
+# pictures are kept.
+her_place=80x120+280+340
+beside_her=(200x100+20+200 200x100+420+200)
+check_her_shown() {
+    local name=$1
+    local before="$out_dir/screen-$run_name-$name-her.png" after="$out_dir/screen-$run_name-$name-her-turned.png"
+    grab "$before"
+    mouse_move 160 0
+    wait_turned "$name" "$before" 20
+    grab "$after"
+    mouse_move -160 0
+    wait_turned "$name" "$after" 20
+    local her scene=1 part d
+    her=$(part_difference "$before" "$after" "$her_place")
+    for part in "${beside_her[@]}"; do
+        d=$(part_difference "$before" "$after" "$part")
+        at_least "$d" "$scene" || scene=$d
+    done
+    echo "$name: her place changed $her, the scene beside her $scene as the view turned"
+    at_least "$scene" 0.04 || fail "$name: the scene beside her did not slide as the view turned ($scene)"
+    at_least "$(awk -v s="$scene" 'BEGIN { print s * 0.6 }')" "$her" ||
+        fail "$name: she is not shown: her place slid with the scene (her place $her, beside her $scene)"
+}
+
+# Waits until the view has turned from the picture and, the mouse let go, settles: two captures a
+# moment apart differ less from each other than the first does from the picture. All three are
+# compared at a tenth of their size, where falling rain or snow hardly counts.
+wait_turned() {
+    local name=$1 from=$2 seconds=$3
+    local until=$((SECONDS + seconds)) moved
+    convert "$from" -resize '64x48!' "$work/turn-from.png"
+    grab_small "$work/turn-a.png" || true
+    while [ $SECONDS -lt $until ]; do
+        alive || fail "the program ended while the view turned for $name"
+        sleep 0.2
+        grab_small "$work/turn-b.png" || continue
+        moved=$(difference "$work/turn-from.png" "$work/turn-b.png")
+        if at_least "$moved" 0.03 &&
+            at_least "$(awk -v m="$moved" 'BEGIN { print m * 0.25 }')" "$(difference "$work/turn-a.png" "$work/turn-b.png")"; then
+            return 0
+        fi
+        mv "$work/turn-b.png" "$work/turn-a.png"
+    done
+    fail "the view did not turn and settle for $name in $seconds s"
 }
 
 # ==== 1: OpenGL, through the training mission ====
@@ -711,12 +774,94 @@ keep_loading_picture() {
     return 1
 }
 
+# She waits, or runs on along the act's way (a third argument "run"), until her health bar falls:
+# a soldier who sees her comes and strikes or shoots. The capture once it fell is kept.
+wait_until_hurt() {
+    local name=$1 seconds=$2 run=${3:-}
+    local full hurt=0
+    grab "$work/bar.png"
+    full=$(health_bar "$work/bar.png")
+    at_least "$full" 0.5 || fail "$name: her health bar is not full before the soldiers ($full)"
+    [ -n "$run" ] && xdotool keydown w
+    local until=$((SECONDS + seconds))
+    while [ $SECONDS -lt $until ]; do
+        alive || fail "the program ended while she waited for the soldiers"
+        grab "$work/bar.png" || continue
+        if ! at_least "$(health_bar "$work/bar.png")" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+            hurt=1
+            break
+        fi
+        sleep 0.3
+    done
+    [ -n "$run" ] && xdotool keyup w
+    [ $hurt -eq 1 ] || fail "$name: before the soldiers her health bar did not fall in $seconds s (full $full)"
+    cp "$work/bar.png" "$out_dir/screen-$run_name-$name-hurt.png"
+    check_play_frame "$out_dir/screen-$run_name-$name-hurt.png"
+    echo "$name: a soldier hurt her (her health bar from $full to $(health_bar "$work/bar.png"))"
+}
+
+# Act 2: the camp's engineer or his guard shoots at her as she comes into the compound.
+act2_fight() {
+    wait_until_hurt "$1" 60 run
+}
+
+# Act 3: the officer and his sentry, who watch the dugout's way in, see her in the trench and come
+# for her. She fights them where she stands, blow after blow from before they reach her (waited
+# for, two of them beat her down before she struck once), the game's lines read between blows and
+# her health bar now and then, until the officer's death opens the gate and the script gives the
+# next objective: they struck her meanwhile (her health bar fell), and she lives.
+act3_fight() {
+    local name=$1
+    local full before killed=0 hurt=0 bar
+    grab "$work/bar.png"
+    full=$(health_bar "$work/bar.png")
+    at_least "$full" 0.5 || fail "$name: her health bar is not full before the soldiers ($full)"
+    before=$(log_count "Added objective 'bf_obj_cellar'")
+    for attempt in $(seq 80); do
+        strike
+        if [ "$(log_count "Added objective 'bf_obj_cellar'")" -gt "$before" ]; then
+            killed=1
+            break
+        fi
+        alive || fail "the program ended while she fought the officer"
+        if [ $hurt -eq 0 ] && [ $((attempt % 2)) -eq 0 ] && grab "$work/bar.png"; then
+            bar=$(health_bar "$work/bar.png")
+            if ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+                hurt=1
+                cp "$work/bar.png" "$out_dir/screen-$run_name-$name-hurt.png"
+                check_play_frame "$out_dir/screen-$run_name-$name-hurt.png"
+                echo "$name: a soldier hurt her (her health bar from $full to $bar)"
+            fi
+        fi
+        # Where they do not come, she goes to meet them.
+        [ "$attempt" -gt 30 ] && [ $((attempt % 3)) -eq 0 ] && hold w 0.3
+    done
+    [ $killed -eq 1 ] || fail "$name: the officer was not killed"
+    # His death shows the act's list of targets, his crossed out, for a while; then the play goes on.
+    local dead="$out_dir/screen-$run_name-$name-officer-dead.png" until=$((SECONDS + 40))
+    bar=0
+    while [ $SECONDS -lt $until ]; do
+        alive || fail "the program ended after the officer's death"
+        sleep 0.3
+        grab "$dead" || continue
+        bar=$(health_bar "$dead")
+        at_least "$bar" 0.03 && break
+    done
+    if [ $hurt -eq 0 ]; then
+        at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')" &&
+            fail "$name: the soldiers never hurt her (her health bar $full, after the fight $bar)"
+    fi
+    # Her health bar still shows: she lives.
+    check_play_frame "$out_dir/screen-$run_name-$name-officer-dead.png"
+    echo "$name: she killed the officer (her health bar $bar)"
+}
+
 # A mission being started: its loading picture (a landscape with the place's name) is loaded and
 # stays on the screen while the level loads, where the captures from the key on catch it; the script gives
 # its first objective, the heroine stands in the first room; a few steps and a look round, the
 # pause menu with the mission's name, and back to the title page (DOWNS rows to "Quit").
 play_act() {
-    local name=$1 root=$2 objective=$3 downs=$4
+    local name=$1 root=$2 objective=$3 downs=$4 fight=${5:-}
     for _ in $(seq 120); do
         alive || fail "the program ended while $root started"
         [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] && break
@@ -727,33 +872,37 @@ play_act() {
     wait_log "Added objective '$objective'" 90 $((objectives_before + 1)) || fail "$root's mission did not start"
     sleep 2
     screen "$name-start"
-    keep_loading_picture "$name" "$root" ||
-        fail "$root: no capture showed the loading picture"
-    echo "$root: the loading picture was caught on the screen"
-    check_play_frame "$out_dir/screen-$run_name-$name-start.png"
-    hold w 1.0
+    # Steps aside, where she stands at the act's start, out of the soldiers' way; where the act has
+    # one, its fight.
     walk d 0.5
     walk a 0.5
     sleep 1  # rain or snow falls: the view is never still
     screen "$name-steps"
-    check_play_frame "$out_dir/screen-$run_name-$name-steps.png"
-    local moved
-    moved=$(difference "$out_dir/screen-$run_name-$name-start.png" "$out_dir/screen-$run_name-$name-steps.png")
-    at_least "$moved" 0.03 || fail "$root: the steps changed nothing on the screen ($moved)"
-    grep -q "\*\*ERROR\*\*" "$log" && fail "$root: $(grep "\*\*ERROR\*\*" "$log" | head -n 3)"
+    [ -n "$fight" ] && "$fight" "$name"
     # The pause menu names the mission at its top right; the name is kept to compare with the next
     # mission's. While the script holds the play (a soldier's death told across the screen) the
-    # key opens nothing: it is pressed again until the menu shows.
-    local ink=0 pause="$out_dir/screen-$run_name-$name-pause.png"
+    # key opens nothing: it is pressed again until the menu shows. The captures are read once the
+    # play is held: the soldiers who saw her wait meanwhile.
+    local ink=0 pause="$out_dir/screen-$run_name-$name-pause.png" until
     for _ in 1 2 3 4; do
         key Escape
-        for _ in $(seq 10); do
-            sleep 0.5
+        until=$((SECONDS + 5))
+        while [ $SECONDS -lt $until ]; do
+            sleep 0.3
             grab "$pause" || continue
             ink=$(region_mean "$pause" 300x30+289+34 "(r>0.8 && g>0.8) ? 1 : 0")
             at_least "$ink" 0.02 && break 2
         done
     done
+    keep_loading_picture "$name" "$root" ||
+        fail "$root: no capture showed the loading picture"
+    echo "$root: the loading picture was caught on the screen"
+    check_play_frame "$out_dir/screen-$run_name-$name-start.png"
+    check_play_frame "$out_dir/screen-$run_name-$name-steps.png"
+    local moved
+    moved=$(difference "$out_dir/screen-$run_name-$name-start.png" "$out_dir/screen-$run_name-$name-steps.png")
+    at_least "$moved" 0.03 || fail "$root: the steps changed nothing on the screen ($moved)"
+    grep -q "\*\*ERROR\*\*" "$log" && fail "$root: $(grep "\*\*ERROR\*\*" "$log" | head -n 3)"
     convert "$pause" -crop 300x30+289+34 +repage "$work/$name-name.png"
     at_least "$ink" 0.02 || fail "$root: the pause menu shows no mission name ($ink)"
     if [ -n "${last_name_picture:-}" ] && [ "$root" != "$last_name_root" ]; then
@@ -828,10 +977,10 @@ echo "Act 3: started from the mission picker"
 
 # Act 2 from its row in "New Game" (the third), then Act 3 from its own (the fourth).
 start_from_new_game 2 gh_obj_officer
-play_act act2 ar_gh_slave gh_obj_officer 2
+play_act act2 ar_gh_slave gh_obj_officer 2 act2_fight
 echo "Act 2: started from its row in New Game"
 start_from_new_game 3 bf_obj_officer
-play_act act3 de_c1brokenfront_a bf_obj_officer 2
+play_act act3 de_c1brokenfront_a bf_obj_officer 2 act3_fight
 echo "Act 3: started from its row in New Game"
 
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
@@ -875,6 +1024,7 @@ wait_screen_drawn "setup" 60
 key Return
 wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
 start_training_by_screen "$out_dir/screen-$run_name-title.png"
+check_her_shown mission
 hold w 2
 wait_screen_changes "played" 30 "$out_dir/screen-$run_name-mission.png"
 check_play_frame "$out_dir/screen-$run_name-played.png"
