@@ -5,7 +5,8 @@
 # again, and "Quit". Then once more without the OpenGL back end (software drawing) to the title
 # page, and once more with OpenGL into Act 1 from "New Game" for the level-select code; in that
 # same program Act 3 from the mission picker, then Acts 2 and 3 from their rows in "New Game", each
-# from its loading picture to its first room and back to the title page. Then a run without the
+# from its loading picture to its first room and back to the title page (in Act 2 a soldier shoots
+# her, in Act 3 she fights the officer to his death). Then a run without the
 # dummy audio driver whose terminal stays quiet, a player's run on a 1280 x 720 screen (no debug
 # codes: a jump, mouse look right, left, up and down), and last Act 1 again, where she stands
 # before the church's guard until her health bar falls and fights him. The steps wait on what the screen
