@@ -806,6 +806,15 @@ act2_fight() {
     wait_until_hurt "$1" 60 run
 }
 
+# A blade attack as a player presses on in a fight: the next click while this one plays out
+# chains the blows.
+quick_strike() {
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.4
+}
+
 # Act 3: the officer and his sentry, who watch the dugout's way in, see her in the trench and come
 # for her. She fights them where she stands, blow after blow from before they reach her (waited
 # for, two of them beat her down before she struck once), the game's lines read between blows and
@@ -818,14 +827,17 @@ act3_fight() {
     full=$(health_bar "$work/bar.png")
     at_least "$full" 0.5 || fail "$name: her health bar is not full before the soldiers ($full)"
     before=$(log_count "Added objective 'bf_obj_cellar'")
-    for attempt in $(seq 80); do
-        strike
+    local deaths
+    deaths=$(log_count "Kessa-die")
+    for attempt in $(seq 100); do
+        quick_strike
         if [ "$(log_count "Added objective 'bf_obj_cellar'")" -gt "$before" ]; then
             killed=1
             break
         fi
         alive || fail "the program ended while she fought the officer"
-        if [ $hurt -eq 0 ] && [ $((attempt % 2)) -eq 0 ] && grab "$work/bar.png"; then
+        [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$name: the soldiers killed her after $attempt blows"
+        if [ $hurt -eq 0 ] && [ $((attempt % 4)) -eq 0 ] && grab "$work/bar.png"; then
             bar=$(health_bar "$work/bar.png")
             if ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
                 hurt=1
@@ -835,7 +847,7 @@ act3_fight() {
             fi
         fi
         # Where they do not come, she goes to meet them.
-        [ "$attempt" -gt 30 ] && [ $((attempt % 3)) -eq 0 ] && hold w 0.3
+        [ "$attempt" -gt 40 ] && [ $((attempt % 4)) -eq 0 ] && hold w 0.3
     done
     [ $killed -eq 1 ] || fail "$name: the officer was not killed"
     # His death shows the act's list of targets, his crossed out, for a while; then the play goes on.
