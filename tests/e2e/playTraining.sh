@@ -483,8 +483,9 @@ check_her_shown() {
     mouse_move 160 0
     wait_turned "$name" "$before" 20
     grab "$after"
+    # Back the way it came; the next step waits on what it needs (left idle a few seconds, the
+    # camera starts to circle her and the view never settles).
     mouse_move -160 0
-    wait_turned "$name" "$after" 20
     local her scene=1 part d
     her=$(part_difference "$before" "$after" "$her_place")
     for part in "${beside_her[@]}"; do
