@@ -820,7 +820,8 @@ quick_strike() {
 # for her. She fights them where she stands, blow after blow from before they reach her (waited
 # for, two of them beat her down before she struck once), the game's lines read between blows and
 # her health bar now and then, until the officer's death opens the gate and the script gives the
-# next objective: they struck her meanwhile (her health bar fell), and she lives.
+# next objective, and she lives; where they did not strike her meanwhile (her health bar fell),
+# she stands before the sentry until he does.
 act3_fight() {
     local name=$1
     local full before killed=0 hurt=0 bar
@@ -861,13 +862,13 @@ act3_fight() {
         bar=$(health_bar "$dead")
         at_least "$bar" 0.03 && break
     done
-    if [ $hurt -eq 0 ]; then
-        at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')" &&
-            fail "$name: the soldiers never hurt her (her health bar $full, after the fight $bar)"
-    fi
     # Her health bar still shows: she lives.
     check_play_frame "$out_dir/screen-$run_name-$name-officer-dead.png"
     echo "$name: she killed the officer (her health bar $bar)"
+    # Where her blows kept the officer from landing his, she stands before his sentry until he does.
+    if [ $hurt -eq 0 ] && at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+        wait_until_hurt "$name-sentry" 60
+    fi
 }
 
 # A mission being started: its loading picture (a landscape with the place's name) is loaded and
