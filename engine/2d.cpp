@@ -1,3 +1,4 @@
+// The 2D layer: the screen rows, pixel formats, palette, clipping and drawing primitives.
 #include "engine/2d.h"
 
 #include "engine/palette.h"
@@ -67,7 +68,7 @@ int32_t currentColorIndex = 0;
 float paletteBrightness[256] = {};
 uint8_t quickMap[kQuickMapSize] = {};
 uint32_t* recipTable = gInitialRecipTable.data();
-int32_t recipTableSize = kRecipTableSize;
+int32_t gRecipTableSize = kRecipTableSize;
 
 namespace {
 
@@ -255,14 +256,14 @@ void storeFramePixel(const int32_t x, const int32_t y, const uint32_t pixel) {
 }
 
 void reserveRecipTable(const int32_t entries) {
-    if (entries <= recipTableSize) {
+    if (entries <= gRecipTableSize) {
         return;
     }
     std::vector<uint32_t> table(static_cast<size_t>(entries));
     fillRecipTable(table.data(), 0, entries);
     gRecipBlock.swap(table);
     recipTable = gRecipBlock.data();
-    recipTableSize = entries;
+    gRecipTableSize = entries;
 }
 
 void setPixelFormatMasks(const uint32_t redMask, const uint32_t greenMask, const uint32_t blueMask) {
@@ -492,7 +493,7 @@ void init2d() {
         rebuildQuickMap();
         writeQuickMap();
     }
-    fillRecipTable(recipTable, 0, recipTableSize);
+    fillRecipTable(recipTable, 0, gRecipTableSize);
     debugPrint("} init2d\n");
 }
 

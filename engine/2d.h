@@ -57,10 +57,10 @@ extern int32_t currentColorIndex;
 extern float paletteBrightness[256];
 // The palette index of each cell of the colour cube, at ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3).
 extern uint8_t quickMap[kQuickMapSize];
-// Entry 0 is 0xFFFFFFFF, entry k is 0xFFFFFFFF / k; recipTableSize entries, at least two more
+// Entry 0 is 0xFFFFFFFF, entry k is 0xFFFFFFFF / k; gRecipTableSize entries, at least two more
 // than the frame is wide.
 extern uint32_t* recipTable;
-extern int32_t recipTableSize;
+extern int32_t gRecipTableSize;
 
 // Makes recipTable hold spans as wide as the frame: at least the given number of entries.
 void reserveRecipTable(int32_t entries);

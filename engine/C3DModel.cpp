@@ -1,3 +1,4 @@
+// Models of parts: loading, bounds, drawing with levels of detail and segment tests.
 #include "engine/C3DModel.h"
 
 #include "support/CInStream.h"

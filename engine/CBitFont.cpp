@@ -1,3 +1,4 @@
+// Bitmap fonts: loading, glyph metrics and printing text.
 #include "engine/CBitFont.h"
 
 #include "engine/2d.h"
@@ -511,10 +512,10 @@ int32_t CBitFont::drawGlyphSoftware(const int32_t c, const int32_t x, const int3
     if (bitsPerPixel != 32) {
         return advance;
     }
-    const uint8_t* const opacity = softwareTexture.opacity;
-    const int32_t rowLength = currentTextureWidth;
+    const uint8_t* const opacity = gSoftwareTexture.opacity;
+    const int32_t rowLength = gCurrentTextureWidth;
     // The descriptor's rectangle must lie inside the page: anything else would read past the map.
-    if (opacity == nullptr || g.x + g.width > currentTextureWidth || g.y + g.height > currentTextureHeight) {
+    if (opacity == nullptr || g.x + g.width > gCurrentTextureWidth || g.y + g.height > gCurrentTextureHeight) {
         return advance;
     }
     uint32_t ink = 0;

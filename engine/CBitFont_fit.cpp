@@ -1,3 +1,4 @@
+// Fitting text to a width: wrapping, indenting and the ellipsis.
 #include "engine/CBitFont.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The on-screen debug console and its log.
 #include "engine/CConsole.h"
 
 #include "engine/CBitFont.h"

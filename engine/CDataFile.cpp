@@ -1,3 +1,4 @@
+// Tagged block data files: reading and writing their elements.
 #include "engine/CDataFile.h"
 
 #include "support/CInStreamFile.h"

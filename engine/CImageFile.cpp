@@ -1,3 +1,4 @@
+// Image files: finding their format, loading, saving and pixel access.
 #include "engine/CImageFile.h"
 
 #include "engine/CRawFileFormat.h"

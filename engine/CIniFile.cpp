@@ -1,3 +1,4 @@
+// A settings file's section with typed accessors.
 #include "engine/CIniFile.h"
 
 #include "engine/cIni.h"

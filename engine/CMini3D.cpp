@@ -1,3 +1,4 @@
+// The 3D layer: render state, blending, fog and lights sent to the rendering back end.
 #include "engine/CMini3D.h"
 
 #include "engine/2d.h"

@@ -323,7 +323,7 @@ void CMini3D::getLightVector(CVector* const direction, float* const intensity, c
 }
 
 void CMini3D::updateObjectToWorld(const int32_t force) {
-    if (force == 0 && multiTextureBlendMode != 3 && multiTextureBlendMode != 4 && multiTextureBlendMode != 7) {
+    if (force == 0 && gMultiTextureBlendMode != 3 && gMultiTextureBlendMode != 4 && gMultiTextureBlendMode != 7) {
         return;
     }
     const SMatrixStackEntry& entry = currentEntry();

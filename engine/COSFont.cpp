@@ -1,3 +1,4 @@
+// Fonts the operating system draws, queued during the frame.
 #include "engine/COSFont.h"
 
 #include "engine/2d.h"

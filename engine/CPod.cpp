@@ -1,3 +1,4 @@
+// The mounted pod archives: mounting, their order and wildcard search.
 #include "engine/CPod.h"
 
 #include "support/fatal.h"

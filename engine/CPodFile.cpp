@@ -1,3 +1,4 @@
+// One pod archive: reading its directory and names and opening its members.
 #include "engine/CPodFile.h"
 
 #include "support/CInStreamFile.h"

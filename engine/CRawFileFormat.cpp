@@ -1,3 +1,4 @@
+// RAW images: headerless pixels with their palette beside them.
 #include "engine/CRawFileFormat.h"
 
 #include "support/CInStreamFile.h"

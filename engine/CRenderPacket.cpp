@@ -1,3 +1,4 @@
+// Render packets: loading vertex data, bone palettes and drawing.
 #include "engine/CRenderPacket.h"
 
 #include "engine/CMini3D.h"

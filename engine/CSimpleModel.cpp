@@ -1,3 +1,4 @@
+// Meshes: vertices, faces, loading, bounds and transforms.
 #include "engine/CSimpleModel.h"
 
 #include "engine/CRenderPacket.h"

@@ -1,3 +1,4 @@
+// Drawing meshes: materials, blending, shadow volumes and surface effects.
 #include "engine/CSimpleModel.h"
 
 #include "engine/CRenderPacket.h"

@@ -1,3 +1,4 @@
+// TGA images: reading and writing.
 #include "engine/CTgaFileFormat.h"
 
 #include "support/CInStream.h"

@@ -1,3 +1,4 @@
+// TIFF images: reading and writing.
 #include "engine/CTiffFileFormat.h"
 
 #include "support/CInStream.h"

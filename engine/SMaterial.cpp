@@ -1,3 +1,4 @@
+// Materials: loading them, their textures and applying them.
 #include "engine/SMaterial.h"
 
 #include "engine/CMini3D.h"

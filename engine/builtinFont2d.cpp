@@ -1,3 +1,4 @@
+// The built-in 2D font, drawn from glyph art.
 #include "engine/builtinFont2d.h"
 
 #include <string_view>

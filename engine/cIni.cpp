@@ -1,3 +1,4 @@
+// Settings files read and written one key at a time.
 #include "engine/cIni.h"
 
 #include "platform/fs.h"

@@ -1,3 +1,4 @@
+// The drawing options from the set-up options dialog.
 #include "engine/drawSettings.h"
 
 int32_t textureDetail = 0;

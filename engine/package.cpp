@@ -1,3 +1,4 @@
+// Packages: chunked files handed to their load handlers.
 #include "engine/package.h"
 
 #include "support/CInStreamFile.h"

@@ -1,3 +1,4 @@
+// The 16-bit pixel constants and the palette look-up.
 #include "engine/palette.h"
 
 #include "engine/2d.h"

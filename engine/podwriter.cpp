@@ -1,3 +1,4 @@
+// Writing pod archives.
 #include "engine/podwriter.h"
 
 #include "support/crc32.h"

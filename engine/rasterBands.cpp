@@ -1,3 +1,4 @@
+// The raster thread pool: triangles and polygons drawn in bands.
 #include "engine/rasterBands.h"
 
 #include "engine/2d.h"

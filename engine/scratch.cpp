@@ -1,3 +1,4 @@
+// Scratch memory: a stack pushed and popped by the frame's work.
 #include "engine/scratch.h"
 
 #include "support/fatal.h"

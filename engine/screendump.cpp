@@ -1,3 +1,4 @@
+// Screen captures saved as RAW files.
 #include "engine/screendump.h"
 
 #include "engine/2d.h"

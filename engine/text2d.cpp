@@ -1,3 +1,4 @@
+// Text in the 2D layer: glyphs, clipping, alignment and formatting.
 #include "engine/text2d.h"
 
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// The texture cache: names, loading, upload to the card, stages and render targets.
 #include "engine/texture.h"
 
 #include "engine/2d.h"
@@ -18,10 +19,10 @@
 #include <string>
 #include <unordered_map>
 
-SSoftwareTexture softwareTexture;
-int32_t currentTextureWidth = 0;
-int32_t currentTextureHeight = 0;
-int32_t multiTextureBlendMode = 0;
+SSoftwareTexture gSoftwareTexture;
+int32_t gCurrentTextureWidth = 0;
+int32_t gCurrentTextureHeight = 0;
+int32_t gMultiTextureBlendMode = 0;
 int32_t renderingToTexture = 0;
 int32_t renderingCubeMap = 0;
 
@@ -132,7 +133,7 @@ int32_t log2Exact(const int32_t value) {
 }
 
 void setSoftwareTexture(const STextureEntry& entry) {
-    SSoftwareTexture& soft = softwareTexture;
+    SSoftwareTexture& soft = gSoftwareTexture;
     if (entry.type == kTextureTypePaletted || entry.type == kTextureTypeOpacityMap ||
         entry.type == kTextureTypePalette32) {
         soft.texels = entry.pixels;
@@ -440,8 +441,8 @@ void selectTexture(STextureRef* const ref, const int32_t stage) {
     }
     STextureEntry& entry = gEntries[index];
     gStageEntry[stage] = index;
-    currentTextureWidth = entry.width;
-    currentTextureHeight = entry.height;
+    gCurrentTextureWidth = entry.width;
+    gCurrentTextureHeight = entry.height;
     entry.reserved = 0;
     entry.lastFrame = CMini3D::frameCount;
     entry.lastStage = stage;
@@ -618,7 +619,7 @@ uint32_t packColor16(const int32_t r, const int32_t g, const int32_t b) {
 }
 
 void setMultiTextureBlend(const int32_t mode) {
-    multiTextureBlendMode = mode;
+    gMultiTextureBlendMode = mode;
     if (APIDLLsetMultiTextureBlend != nullptr) {
         APIDLLsetMultiTextureBlend(mode);
     }

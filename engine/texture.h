@@ -38,12 +38,12 @@ struct SSoftwareTexture {
     uint32_t uMask;
     uint32_t vMask;
 };
-extern SSoftwareTexture softwareTexture;
+extern SSoftwareTexture gSoftwareTexture;
 
 // Size of the texture last selected.
-extern int32_t currentTextureWidth;
-extern int32_t currentTextureHeight;
-extern int32_t multiTextureBlendMode;
+extern int32_t gCurrentTextureWidth;
+extern int32_t gCurrentTextureHeight;
+extern int32_t gMultiTextureBlendMode;
 extern int32_t renderingToTexture;
 extern int32_t renderingCubeMap;
 

@@ -1,3 +1,4 @@
+// Sound output: the byte ring and the SDL player that reads it.
 #include "platform/audio.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The clipboard.
 #include "platform/clipboard.h"
 
 #include "platform/events.h"

@@ -1,3 +1,4 @@
+// The monotonic clock and sleeping.
 #include "platform/clock.h"
 
 #include <sched.h>

@@ -1,3 +1,4 @@
+// What the processor reports about itself.
 #include "platform/cpu.h"
 
 #include <cstring>

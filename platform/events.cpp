@@ -1,3 +1,4 @@
+// Window, keyboard, mouse and text events and the key codes.
 #include "platform/events.h"
 
 #include "platform/mouse.h"

@@ -1,3 +1,4 @@
+// Rasterising the operating system's fonts.
 #include "platform/fontRaster.h"
 
 #include <fontconfig/fontconfig.h>

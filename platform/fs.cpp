@@ -1,3 +1,4 @@
+// The file system: paths, case-insensitive names, folders and files.
 #include "platform/fs.h"
 
 #include "platform/ui.h"

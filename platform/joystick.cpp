@@ -1,3 +1,4 @@
+// Game controllers: opening and polling them, rumble and the virtual devices.
 #include "platform/joystick.h"
 
 #include <SDL.h>

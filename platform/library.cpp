@@ -1,3 +1,4 @@
+// Loading libraries: built-in look-ups and dlopen.
 #include "platform/library.h"
 
 #include "platform/process.h"

@@ -1,3 +1,4 @@
+// The mouse as a device of relative motion.
 #include "platform/mouse.h"
 
 #include <SDL.h>

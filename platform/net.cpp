@@ -1,3 +1,4 @@
+// Sockets: addresses, connecting, listening, sending, receiving and name look-ups.
 #include "platform/net.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The process: the program's folder, the single instance, memory, stderr and running programs.
 #include "platform/process.h"
 
 #include <fcntl.h>

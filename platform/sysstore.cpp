@@ -1,3 +1,4 @@
+// The system store: named values kept in a file in the configuration folder.
 #include "platform/sysstore.h"
 
 #include "platform/fs.h"

@@ -1,3 +1,4 @@
+// Threads, recursive mutexes and events.
 #include "platform/thread.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// Message boxes, debug output and the debugger.
 #include "platform/ui.h"
 
 #include "platform/process.h"

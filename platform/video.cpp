@@ -1,3 +1,4 @@
+// Displays and windows: modes, the OpenGL surface, sizing and presenting.
 #include "platform/video.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Toolkit push and toggle buttons.
 #include "shape/CEdButton.h"
 
 #include "engine/2d.h"

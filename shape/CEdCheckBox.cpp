@@ -1,3 +1,4 @@
+// Toolkit check boxes.
 #include "shape/CEdCheckBox.h"
 
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// Toolkit scroll bars.
 #include "shape/CEdScrollBar.h"
 
 #include "engine/2d.h"

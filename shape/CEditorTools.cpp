@@ -1,3 +1,4 @@
+// The editor toolkit: its windows, font, colours, pointer and clipboard.
 #include "shape/CEditorTools.h"
 
 #include "engine/2d.h"

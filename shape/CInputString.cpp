@@ -1,3 +1,4 @@
+// One-line text fields with selection, caret and clipboard keys.
 #include "shape/CInputString.h"
 
 #include "engine/CBitFont.h"

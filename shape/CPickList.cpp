@@ -1,3 +1,4 @@
+// Modal pick lists: rows, columns, hot keys, layout and drawing.
 #include "shape/CPickList.h"
 
 #include "engine/2d.h"

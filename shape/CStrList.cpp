@@ -1,3 +1,4 @@
+// Growable lists of text lines with tab-separated fields.
 #include "shape/CStrList.h"
 
 #include "shape/CEditorTools.h"

@@ -1,3 +1,4 @@
+// What the toolkit's controls share: capture, the mouse and bevelled drawing.
 #include "shape/edControls.h"
 
 #include "engine/CMini3D.h"

@@ -1,3 +1,4 @@
+// Parsing numbers, triples and colours typed into prompts.
 #include "shape/promptParse.h"
 
 #include <cerrno>

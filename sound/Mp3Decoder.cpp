@@ -1,3 +1,4 @@
+// The MPEG audio layer III decoder.
 #include "sound/Mp3Decoder.h"
 
 #include "sound/Mp3Tables.h"

@@ -1,3 +1,4 @@
+// The byte and bit reader of an MPEG audio stream.
 #include "sound/Mp3Input.h"
 
 #include "support/fatal.h"

@@ -1,3 +1,4 @@
+// The MPEG audio Huffman code tables.
 #include "sound/Mp3Tables.h"
 
 const int16_t kMp3BitRates[2][3][16] = {

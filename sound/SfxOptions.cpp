@@ -1,3 +1,4 @@
+// How the next sound is played: the stack of sound options.
 #include "sound/SfxOptions.h"
 
 #include "support/fatal.h"

@@ -1,3 +1,4 @@
+// CD audio: playing and stopping tracks and their notifications.
 #include "sound/redbook.h"
 
 #include "sound/sndmain.h"

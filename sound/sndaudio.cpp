@@ -1,3 +1,4 @@
+// The sound device: samples, voices, 3D settings, the listener and reverb.
 #include "sound/sndmain.h"
 #include "sound/sndvoice.h"
 

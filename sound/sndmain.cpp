@@ -1,3 +1,4 @@
+// The sound engine: channels, listeners, voice slots, the lock and the sound thread.
 #include "sound/sndmain.h"
 
 #include "platform/thread.h"

@@ -1,3 +1,4 @@
+// The software mixer: mixing sources into the ears and converting to output.
 #include "sound/sndmain.h"
 
 #include "support/fatal.h"

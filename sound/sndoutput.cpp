@@ -1,3 +1,4 @@
+// Sound output: devices, start-up, shutdown and the output format.
 #include "sound/sndmain.h"
 #include "sound/sndrecord.h"
 

@@ -1,3 +1,4 @@
+// Converting PCM samples between formats.
 #include "sound/sndmain.h"
 
 #include <cstring>

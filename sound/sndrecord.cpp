@@ -1,3 +1,4 @@
+// Recording devices.
 #include "sound/sndrecord.h"
 
 #include "sound/sndmain.h"

@@ -1,3 +1,4 @@
+// Voice helpers: gains in millibels, panning, frequency limits and reverb presets.
 #include "sound/sndvoice.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Armouring bytes as printable text.
 #include "support/CAsciiArmor.h"
 
 #include "support/CInStream.h"

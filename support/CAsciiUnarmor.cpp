@@ -1,3 +1,4 @@
+// Turning armoured text back into bytes.
 #include "support/CAsciiUnarmor.h"
 
 #include "support/CAsciiArmor.h"

@@ -1,3 +1,4 @@
+// Axis-aligned boxes.
 #include "support/CBoundingBox3D.h"
 
 #include "support/xform.h"

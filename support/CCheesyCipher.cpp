@@ -1,3 +1,4 @@
+// The keyed byte scrambler.
 #include "support/CCheesyCipher.h"
 
 #include "support/CInStream.h"

@@ -1,3 +1,4 @@
+// The codec base and running a codec over memory and files.
 #include "support/CCodec.h"
 
 #include "support/CInStreamFile.h"

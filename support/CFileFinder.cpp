@@ -1,3 +1,4 @@
+// Searching disk files by a list of patterns.
 #include "support/CFileFinder.h"
 
 #include "support/fatal.h"

@@ -1,3 +1,4 @@
+// HTTP requests: look-up, connecting, sending and reading the reply.
 #include "support/CHttpRequest.h"
 
 #include "platform/clock.h"

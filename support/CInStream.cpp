@@ -1,3 +1,4 @@
+// The in-stream base and its formatted reading.
 #include "support/CInStream.h"
 
 #include "support/COutStream.h"

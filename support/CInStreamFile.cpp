@@ -1,3 +1,4 @@
+// Reading files, with the cache of archive file handles.
 #include "support/CInStreamFile.h"
 
 #include "platform/fs.h"

@@ -1,3 +1,4 @@
+// Reading a block of memory as a stream.
 #include "support/CInStreamMemory.h"
 
 #include "support/seekTarget.h"

@@ -1,3 +1,4 @@
+// Reading a stream through a codec.
 #include "support/CInStreamPipe.h"
 
 #include "support/CCodec.h"

@@ -1,3 +1,4 @@
+// Reading a byte range of another stream as a stream of its own.
 #include "support/CInStreamSlice.h"
 
 #include "support/seekTarget.h"

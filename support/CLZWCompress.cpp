@@ -1,3 +1,4 @@
+// LZW compression.
 #include "support/CLZWCompress.h"
 
 #include "support/CInStream.h"

@@ -1,3 +1,4 @@
+// LZW decompression.
 #include "support/CLZWDecompress.h"
 
 #include "support/CInStream.h"

@@ -1,3 +1,4 @@
+// The LZW dictionary and its codes.
 #include "support/CLZWDictionary.h"
 
 #include "support/CInStream.h"

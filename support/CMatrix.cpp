@@ -1,3 +1,4 @@
+// 3x3 rotations: angles and inversion.
 #include "support/CMatrix.h"
 
 #include "support/angles.h"

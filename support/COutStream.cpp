@@ -1,3 +1,4 @@
+// The out-stream base and its formatted writing.
 #include "support/COutStream.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// An out-stream that only counts.
 #include "support/COutStreamCount.h"
 
 #include "support/seekTarget.h"

@@ -1,3 +1,4 @@
+// An out-stream to the debug output.
 #include "support/COutStreamDebug.h"
 
 #include "support/fatal.h"

@@ -1,3 +1,4 @@
+// Writing files on disk, with their backups.
 #include "support/COutStreamFile.h"
 
 #include "platform/fs.h"

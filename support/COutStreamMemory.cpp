@@ -1,3 +1,4 @@
+// Writing into memory.
 #include "support/COutStreamMemory.h"
 
 #include "support/CInStreamMemory.h"

@@ -1,3 +1,4 @@
+// A heap over a range of memory it does not own.
 #include "support/CRemoteHeap.h"
 
 #include "support/fatal.h"

@@ -1,3 +1,4 @@
+// Reading and writing bits.
 #include "support/SBitBuffer.h"
 
 #include "support/CInStream.h"

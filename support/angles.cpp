@@ -1,3 +1,4 @@
+// Angles: directions, wrapping, clamping and ballistic aim.
 #include "support/angles.h"
 
 #include "support/random.h"

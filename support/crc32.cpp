@@ -1,3 +1,4 @@
+// CRC-32 over bytes, strings, numbers, files and streams.
 #include "support/crc32.h"
 
 #include "support/CInStreamFile.h"

@@ -1,3 +1,4 @@
+// The lowest file layer: file look-ups and hooks, path names, file operations and path lists.
 #include "support/dosio.h"
 
 #include "platform/fs.h"

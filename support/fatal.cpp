@@ -1,3 +1,4 @@
+// Fatal errors, the error log, tear-down steps and debug output.
 #include "support/fatal.h"
 
 #include "platform/fs.h"

@@ -1,3 +1,4 @@
+// Naming the file being read in fatal errors.
 #include "support/fatalFileScope.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The global transform: a rotation and a translation, loaded and applied to points.
 #include "support/globalxform.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Enciphering stored texts.
 #include "support/msgcipher.h"
 
 #include "support/fatal.h"

@@ -1,3 +1,4 @@
+// Writing message lists.
 #include "support/msglistwriter.h"
 
 

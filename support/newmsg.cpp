@@ -1,3 +1,4 @@
+// The message table: loading messages, translating them and the stored texts.
 #include "support/newmsg.h"
 
 #include "support/CInStreamFile.h"

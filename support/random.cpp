@@ -1,3 +1,4 @@
+// Random numbers.
 #include "support/random.h"
 
 #include "support/angles.h"

@@ -1,3 +1,4 @@
+// String helpers: trimming, comments, wildcards, quotes and decimals.
 #include "support/stringops.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Name look-ups on a thread of their own.
 #include "support/vyxdns.h"
 
 #include "platform/clock.h"

@@ -1,3 +1,4 @@
+// Sockets and IP addresses.
 #include "support/vyxsock.h"
 
 #include "platform/net.h"
@@ -37,18 +38,6 @@ void copyName(char (&target)[128], const std::string& source) {
 }
 
 }  // namespace
-
-const IpAddr kIpBroadcast = [] {
-    IpAddr address;
-    address.set(255, 255, 255, 255);
-    return address;
-}();
-
-const IpAddr kIpAny = [] {
-    IpAddr address;
-    address.set(0, 0, 0, 0);
-    return address;
-}();
 
 int initSockets() {
     debugPrint("initSockets\n");

@@ -37,8 +37,15 @@ public:
     uint8_t parts[4];
 };
 
-extern const IpAddr kIpBroadcast;  // 255.255.255.255
-extern const IpAddr kIpAny;        // 0.0.0.0
+// 255.255.255.255
+inline constexpr IpAddr kIpBroadcast = [] {
+    IpAddr address{};
+    for (uint8_t& part : address.parts) {
+        part = 255;
+    }
+    return address;
+}();
+inline constexpr IpAddr kIpAny{};  // 0.0.0.0
 
 // An address and a port (0..65535, host order).
 class IpPort {

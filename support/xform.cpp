@@ -1,3 +1,4 @@
+// 3x4 affine transforms.
 #include "support/xform.h"
 
 #include "support/angles.h"

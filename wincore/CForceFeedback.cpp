@@ -1,3 +1,4 @@
+// Driving a controller's motors.
 #include "wincore/CForceFeedback.h"
 
 #include "platform/joystick.h"

@@ -1,3 +1,4 @@
+// The key source: the key table and typed characters.
 #include "wincore/CKeySource.h"
 
 #include "wincore/keyboard.h"

@@ -1,3 +1,4 @@
+// Text drawn with the operating system's fonts.
 #include "wincore/CWinFont.h"
 
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// The main window: modes, frame buffers and messages.
 #include "wincore/CWindow.h"
 
 #include "engine/2d.h"

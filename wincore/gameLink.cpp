@@ -1,3 +1,4 @@
+// The shell's link to the game and its defaults.
 #include "wincore/gameLink.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Input idle times, the menu input mode and controllers as keys.
 #include "wincore/inputidle.h"
 
 #include "wincore/gameLink.h"

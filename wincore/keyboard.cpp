@@ -1,3 +1,4 @@
+// The key table and the typed-character ring.
 #include "wincore/keyboard.h"
 
 #include "platform/events.h"

@@ -1,3 +1,4 @@
+// Processor identification.
 #include "wincore/processor.h"
 
 SProcessorRecord gProcessor;

@@ -1,3 +1,4 @@
+// Binding the rendering back end: finding, opening and starting it.
 #include "wincore/rendererBinding.h"
 
 #include "engine/2d.h"

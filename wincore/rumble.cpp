@@ -1,3 +1,4 @@
+// Rumble effects.
 #include "wincore/rumble.h"
 
 #include "wincore/CForceFeedback.h"

@@ -1,3 +1,4 @@
+// Save game files and storage devices.
 #include "wincore/savegame.h"
 
 #include "platform/fs.h"

@@ -1,3 +1,4 @@
+// The software clears of the frame and depth buffers and the span routines that fill a row.
 #include "wincore/spans.h"
 
 #include "engine/2d.h"
@@ -284,7 +285,7 @@ VYX_SPAN_INLINE uint16_t pack16(const uint32_t c) {
 }
 
 uint32_t reciprocal(const int32_t k) {
-    if (k < recipTableSize) {
+    if (k < gRecipTableSize) {
         return recipTable[k];
     }
     return 0xFFFFFFFFu / static_cast<uint32_t>(k);
@@ -422,14 +423,14 @@ struct STexels {
     uint32_t vMask;
 
     STexels()
-        : texels(softwareTexture.texels),
-          opacity(softwareTexture.opacity),
-          palette32(softwareTexture.palette32),
-          palette16(softwareTexture.palette16),
-          uShift(softwareTexture.uShift),
-          vShift(softwareTexture.vShift),
-          uMask(softwareTexture.uMask),
-          vMask(softwareTexture.vMask) {}
+        : texels(gSoftwareTexture.texels),
+          opacity(gSoftwareTexture.opacity),
+          palette32(gSoftwareTexture.palette32),
+          palette16(gSoftwareTexture.palette16),
+          uShift(gSoftwareTexture.uShift),
+          vShift(gSoftwareTexture.vShift),
+          uMask(gSoftwareTexture.uMask),
+          vMask(gSoftwareTexture.vMask) {}
 
     VYX_SPAN_INLINE uint32_t address(const uint32_t u, const uint32_t v) const {
         return (static_cast<uint32_t>(static_cast<int32_t>(u) >> uShift) & uMask) +
@@ -528,7 +529,7 @@ void fillSpan(SSpan s, const int32_t flags, const SColour plain, const bool plai
 
 template <int32_t kBits, bool kBlended>
 void fillWithTexels(const SSpan& s, const int32_t flags, const SColour plain, const bool plainLit) {
-    const SSoftwareTexture& t = softwareTexture;
+    const SSoftwareTexture& t = gSoftwareTexture;
     const bool textured = kBlended || (flags & kFlagTextured) != 0;
     if (!textured || t.texels == nullptr) {
         fillSpan<kBits, kBlended, ETexels::none>(s, flags, plain, plainLit);
@@ -553,7 +554,7 @@ uint32_t addBytes(const uint32_t pixel, const uint32_t amount) {
 // then the same at every pixel, and the blend's (c x A + D x 256) >> 8, saturated, is D plus
 // (c x A) >> 8 in each byte, saturated. Depth is tested and written as by the pixel loop.
 bool isConstantAdd(const SSpan& s, const int32_t flags) {
-    return (flags & kFlagFog) == 0 && spanDestBlend == 1 && softwareTexture.texels == nullptr && s.dAlpha == 0 &&
+    return (flags & kFlagFog) == 0 && spanDestBlend == 1 && gSoftwareTexture.texels == nullptr && s.dAlpha == 0 &&
            steadyLight(s.light, s.dLight);
 }
 
@@ -650,7 +651,7 @@ SLight perspectiveLight(const SSpan& s, const int32_t flags) {
 template <int32_t kBits>
 void scanEdgePersp(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2) {
     const int32_t flags = spanFlags;
-    const SSoftwareTexture& t = softwareTexture;
+    const SSoftwareTexture& t = gSoftwareTexture;
     SSpan s{};
     if (t.texels == nullptr || t.trueColour != 0 || !setUpSpan(y, e1, e2, flags, true, s)) {
         return;
@@ -698,7 +699,7 @@ void scanEdgePersp(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
 template <int32_t kBits>
 void scanEdgePlain(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2) {
     const int32_t flags = spanFlags;
-    const SSoftwareTexture& t = softwareTexture;
+    const SSoftwareTexture& t = gSoftwareTexture;
     const bool textured = (flags & kFlagTextured) != 0 && t.texels != nullptr && t.trueColour == 0;
     if ((textured && t.opacity != nullptr) || (flags & kFlagAlphaBits) != 0) {
         return;

@@ -1,3 +1,4 @@
+// Asynchronous reads on a worker thread.
 #include "wincore/wasyncio.h"
 
 #include "platform/fs.h"

@@ -1,3 +1,4 @@
+// The message pump: activation, keys, mouse and CD notifications.
 #include "wincore/winrun.h"
 
 #include "engine/2d.h"

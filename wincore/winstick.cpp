@@ -1,3 +1,4 @@
+// Controllers: polling, calibration and the mouse device.
 #include "wincore/winstick.h"
 
 #include "engine/CIniFile.h"

@@ -1,3 +1,4 @@
+// System services: mutexes, threads, sleeping, running programs, the language and cutscenes.
 #include "wincore/winsys.h"
 
 #include "engine/2d.h"

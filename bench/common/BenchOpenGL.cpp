@@ -1,3 +1,4 @@
+// The benchmarks' OpenGL back end, opened once, and their white texture.
 #include "BenchOpenGL.h"
 
 #include "engine/texture.h"

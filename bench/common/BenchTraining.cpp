@@ -1,3 +1,4 @@
+// The benchmarks' start of the training mission: its clock, the menus left and the mission hooks.
 #include "BenchTraining.h"
 
 #include "core/actors/mission.h"

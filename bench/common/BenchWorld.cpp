@@ -1,3 +1,4 @@
+// The benchmarks' generated grid level, movement world and white texture.
 #include "BenchWorld.h"
 
 #include "core/world/portal.h"

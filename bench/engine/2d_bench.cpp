@@ -1,3 +1,4 @@
+// Software rectangle fills and lines on a 640 x 480 frame beside plain memset and memcpy.
 #include "engine/2d.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// Queuing and measuring lines of text beside copying the same vertices and strlen.
 #include "engine/CBitFont.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// Archive member look-ups by name beside a hash map and a binary search of the directory.
 #include "engine/CPod.h"
 #include "engine/podwriter.h"
 

@@ -1,3 +1,4 @@
+// A frame of 5,000 triangles rasterised in software and through the 3D layer on both paths.
 #include "BenchOpenGL.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
@@ -59,7 +60,7 @@ public:
         for (size_t i = 0; i < mTexels.size(); ++i) {
             mTexels[i] = static_cast<uint8_t>((i * 7) ^ (i >> 8));
         }
-        SSoftwareTexture& t = softwareTexture;
+        SSoftwareTexture& t = gSoftwareTexture;
         for (int32_t i = 0; i < 256; ++i) {
             t.palette32[i] = static_cast<uint32_t>(i) * 0x00010101u;
         }

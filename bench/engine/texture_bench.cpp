@@ -1,3 +1,4 @@
+// Loading a package of 100 paletted textures and selecting textures by name.
 #include "engine/package.h"
 #include "engine/texture.h"
 #include "platform/ui.h"

@@ -1,3 +1,4 @@
+// Resolving a path spelt in another letter case beside one that matches the disk exactly.
 #include "platform/fs.h"
 
 #include <benchmark/benchmark.h>

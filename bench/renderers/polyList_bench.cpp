@@ -1,3 +1,4 @@
+// 100,000 lit triangles a frame through the polygon list to the OpenGL back end, and the bump pass.
 #include "BenchOpenGL.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"

@@ -1,3 +1,4 @@
+// Reading an 8 MB text file by character and by line beside stdio.
 #include "platform/fs.h"
 #include "support/CInStreamFile.h"
 #include "support/dosio.h"

@@ -1,3 +1,4 @@
+// The LZW expander on 16 MB of game-like data beside zlib's inflate.
 #include "support/CInStreamMemory.h"
 #include "support/CLZWCompress.h"
 #include "support/CLZWDecompress.h"

@@ -1,3 +1,4 @@
+// The CRC-32 of 8 MB by table and by register beside zlib's crc32.
 #include "support/crc32.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// Matrix, transform, quaternion and inverse-root operations beside plain float arithmetic.
 #include "support/CMatrix.h"
 #include "support/fastroot.h"
 #include "support/xform.h"

@@ -1,3 +1,4 @@
+// The actor base: life and serials, set changes, sounds and footsteps, hit tests and debug drawing.
 #include "core/actors/actor.h"
 
 #include "core/actors/actorHandle.h"
@@ -30,8 +31,8 @@ constexpr uint32_t kTargetPointColour = 0xFFFF0000u;
 constexpr float kTargetPointSize = 2.0f;
 
 // Footstep sounds of all actors share one ring, so at most four sound at once.
-int32_t footstepHandles[kFootstepRingSize] = {};
-int32_t footstepIndex = 0;
+int32_t gFootstepHandles[kFootstepRingSize] = {};
+int32_t gFootstepIndex = 0;
 
 // Every actor constructed and not yet destroyed, with the serial it was given. Checks look
 // pointers up here rather than read memory that may already be freed; the serial tells a new
@@ -204,10 +205,10 @@ int32_t CBraskActor::playFootstepSound(const CVector& at, EGroundType ground, co
     char sound[80];
     std::snprintf(sound, sizeof(sound), "footstep-str-0-%s-?.wav @ %f", groundTypeSoundCode(ground),
                   static_cast<double>(volume));
-    footstepIndex = (footstepIndex + 1) % kFootstepRingSize;
-    gSound.killSfx(footstepHandles[footstepIndex]);
-    footstepHandles[footstepIndex] = gSound.playAt(this, sound, at);
-    return footstepHandles[footstepIndex];
+    gFootstepIndex = (gFootstepIndex + 1) % kFootstepRingSize;
+    gSound.killSfx(gFootstepHandles[gFootstepIndex]);
+    gFootstepHandles[gFootstepIndex] = gSound.playAt(this, sound, at);
+    return gFootstepHandles[gFootstepIndex];
 }
 
 int32_t CBraskActor::playSound(const char* const sound) {

@@ -22,6 +22,8 @@ constexpr int32_t kActorGroupSize = 12;
 constexpr int32_t kMaxActorRooms = 8;
 constexpr int32_t kMaxTargetPoints = 20;
 constexpr int32_t kActorVersion = 14;
+// The interaction type of an item the other actor may pick up.
+constexpr int32_t kPickUpInteraction = 2;
 
 // Create-status words; any other value marks a corrupt actor.
 constexpr int32_t CREATE_LIVE = 0x0078A123;
@@ -157,6 +159,7 @@ public:
     virtual bool isPooled() const;
     virtual void spawn(const CVector& newPosition, const CVector& newAngles);
     virtual CVector& getCenter(CVector& out) const;
+    // 0 none, kPickUpInteraction the other may pick this up.
     virtual int32_t getInteractionType(CBraskActor* other);
     virtual void onPickedUp(CBraskActor* newCarrier);
     // throwVector in world axes, or null when the actor is let go without one.

@@ -1,3 +1,4 @@
+// Sanity checks of a live actor: its place, its name and its sound names.
 #include "core/actors/actorCheck.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// The table of every actor class the game links in, by name.
 #include "core/actors/actorClasses.h"
 
 #include "core/actors/actor.h"
@@ -7,7 +8,7 @@
 #include "core/characters/gun.h"
 #include "core/characters/hero.h"
 #include "core/characters/heroPlaceholder.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/characters/npc.h"
 #include "core/creatures/batCreature.h"
 #include "core/creatures/beliar.h"
@@ -19,7 +20,7 @@
 #include "core/creatures/mech.h"
 #include "core/creatures/nest.h"
 #include "core/creatures/thule.h"
-#include "core/creatures/vampire.h"
+#include "core/creatures/vampire/vampire.h"
 #include "core/creatures/tvBat.h"
 #include "core/creatures/mutate.h"
 #include "core/props/ammo.h"

@@ -1,3 +1,4 @@
+// Reading and writing actor properties as text: numbers, vectors, names, actor references, models.
 #include "core/actors/actorProperty.h"
 
 #include "core/actors/actor.h"

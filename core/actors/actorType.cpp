@@ -1,3 +1,4 @@
+// The actor class registry, creation by class name and the class filter expressions.
 #include "core/actors/actorType.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// Courses: keyed paths loaded from file and sampled by time.
 #include "core/actors/course.h"
 
 #include "support/CInStreamFile.h"

@@ -1,3 +1,4 @@
+// Adding bytes, numbers, vectors and strings to a running CRC.
 #include "core/actors/crcAccumulator.h"
 
 #include <cstring>

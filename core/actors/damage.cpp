@@ -1,3 +1,4 @@
+// Damage types by name, damage serials and the feed fields a hit carries.
 #include "core/actors/damage.h"
 
 #include "core/actors/actor.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-uint32_t damageSerialCounter = 0;
+uint32_t gDamageSerialCounter = 0;
 
 }  // namespace
 
@@ -41,15 +42,15 @@ const char* damageTypeName(const int32_t code) {
 }
 
 uint32_t newDamageSerial() {
-    ++damageSerialCounter;
-    if (damageSerialCounter == 0) {
-        damageSerialCounter = 1;
+    ++gDamageSerialCounter;
+    if (gDamageSerialCounter == 0) {
+        gDamageSerialCounter = 1;
     }
-    return damageSerialCounter;
+    return gDamageSerialCounter;
 }
 
 void setDamageSerialCounter(const uint32_t value) {
-    damageSerialCounter = value;
+    gDamageSerialCounter = value;
 }
 
 int32_t SDamageInfo::notifySource(CBraskActor* const victim) {

@@ -1,3 +1,4 @@
+// The event list: named flags, timers, counters, actor variables and tracked sounds.
 #include "core/actors/event.h"
 
 #include "core/actors/actor.h"
@@ -21,12 +22,12 @@
 
 namespace {
 
-CEventList theEventList;
-CEventSound engineSound;
-CEventSound* eventSound = &engineSound;
+CEventList gEventListInstance;
+CEventSound gEngineSound;
+CEventSound* gEventSound = &gEngineSound;
 
 // The unbound-actor marker's address; nothing is ever read through it.
-char unboundActorMarker;
+char gUnboundActorMarker;
 
 constexpr const char* kEventDumpFile = "events.txt";
 constexpr uint32_t kDebugWhite = 0xFFFFFF;
@@ -207,8 +208,8 @@ bool readQuotedPair(const char* line, char* const first, const int32_t firstSize
 
 }  // namespace
 
-CEventList* gEventList = &theEventList;
-CBraskActor* const kUnboundActor = reinterpret_cast<CBraskActor*>(&unboundActorMarker);
+CEventList* gEventList = &gEventListInstance;
+CBraskActor* const kUnboundActor = reinterpret_cast<CBraskActor*>(&gUnboundActorMarker);
 
 // ---- the sound engine behind the named handles ----
 
@@ -243,7 +244,7 @@ uint32_t CEventSound::restart(const char* const sampleName, const float position
 }
 
 void setEventSound(CEventSound* const sound) {
-    eventSound = sound != nullptr ? sound : &engineSound;
+    gEventSound = sound != nullptr ? sound : &gEngineSound;
 }
 
 bool isEventNameChar(const char c) {
@@ -477,9 +478,9 @@ void CEventList::removeSfxHandle(const int32_t index) {
 void CEventList::updateSfxHandles() {
     for (int32_t i = 0; i < sfxHandleCount;) {
         SEventSfxHandle& entry = sfxHandles[i];
-        entry.position = eventSound->getPlaybackPos(entry.handle);
+        entry.position = gEventSound->getPlaybackPos(entry.handle);
         if (entry.position < 0.0f ||
-            !eventSound->getSampleAndVolume(entry.handle, entry.sampleName, kSfxSampleNameSize, &entry.volume)) {
+            !gEventSound->getSampleAndVolume(entry.handle, entry.sampleName, kSfxSampleNameSize, &entry.volume)) {
             removeSfxHandle(i);
         } else {
             ++i;
@@ -490,8 +491,8 @@ void CEventList::updateSfxHandles() {
 void CEventList::restartSfxHandles() {
     for (int32_t i = 0; i < sfxHandleCount; ++i) {
         SEventSfxHandle& entry = sfxHandles[i];
-        if (!eventSound->isPlaying(entry.handle)) {
-            entry.handle = eventSound->restart(entry.sampleName, entry.position, entry.volume);
+        if (!gEventSound->isPlaying(entry.handle)) {
+            entry.handle = gEventSound->restart(entry.sampleName, entry.position, entry.volume);
         }
     }
     updateSfxHandles();

@@ -1,3 +1,4 @@
+// The event list's commands: parsing each row and running it on actors, flags and sounds.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
@@ -38,8 +39,8 @@ int32_t gEventCheckOnly = 0;
 namespace {
 
 // The command being run and the arguments read from it.
-char commandBuffer[kEventBufferSize];
-char argumentBuffers[3][kEventBufferSize];
+char gCommandBuffer[kEventBufferSize];
+char gArgumentBuffers[3][kEventBufferSize];
 
 bool isWhite(const char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -98,7 +99,7 @@ constexpr SNamedCode kViews[] = {{"player0", 0}, {"inset0", 1}};
 // ---- the handlers of the event list's own rows ----
 
 int32_t flagCommand(const char*& cursor, const bool gameFlag, const bool on) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     const char* const error = readParenthesisedArgument(cursor, name, kEventBufferSize, true);
     if (error != nullptr) {
         return reportEventError("%s", error);
@@ -130,7 +131,7 @@ int32_t gameFlagOff(const SEventCommand&, const char*& cursor) {
 }
 
 int32_t timerCommand(const SEventCommand& command, const char*& cursor, const bool realTime) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     float seconds = 0.0f;
     int32_t consumed = -1;
     if (std::sscanf(cursor, command.pattern, name, &seconds, &consumed) != 2 || consumed < command.minimum) {
@@ -165,7 +166,7 @@ int32_t setRealTimer(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t setCounter(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     int32_t consumed = -1;
     if (std::sscanf(cursor, command.pattern, name, &consumed) != 1 || consumed < command.minimum) {
         return reportEventError("Error parsing setCounter arguments");
@@ -191,7 +192,7 @@ int32_t setCounter(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t stepCounter(const SEventCommand& command, const char*& cursor, const int32_t step) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     int32_t consumed = -1;
     if (std::sscanf(cursor, command.pattern, name, &consumed) != 1 || consumed < command.minimum) {
         return step > 0 ? reportEventError("Error parsing incCounter arguments")
@@ -213,7 +214,7 @@ int32_t decCounter(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t activateCommand(const char*& cursor, const bool on) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     const char* const error = readParenthesisedArgument(cursor, name, kEventBufferSize, true);
     if (error != nullptr) {
         return reportEventError("%s", error);
@@ -329,8 +330,8 @@ bool fileExistsAndHasData(const char* const folder, const char* const name) {
 }
 
 int32_t getCharacterHealth(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const counter = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const counter = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, counter)) {
         return reportEventError("Error parsing getCharacterHealth parms");
     }
@@ -347,7 +348,7 @@ int32_t getCharacterHealth(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t groupCommand(const char*& cursor, const bool on) {
-    char* const group = argumentBuffers[0];
+    char* const group = gArgumentBuffers[0];
     const char* const error = readParenthesisedArgument(cursor, group, kEventBufferSize, true);
     if (error != nullptr) {
         return reportEventError("%s", error);
@@ -368,8 +369,8 @@ int32_t deleteActorGroup(const SEventCommand&, const char*& cursor) {
 
 int32_t hurtCommand(const SEventCommand& command, const char*& cursor, const bool character) {
     const char* const keyword = character ? "hurtCharacter" : "hurtActor";
-    char* const name = argumentBuffers[0];
-    char* const type = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const type = gArgumentBuffers[1];
     float amount = 0.0f;
     if (!scanRow(command, cursor, 3, name, type, &amount)) {
         return reportEventError("Syntax error in %s() parms", keyword);
@@ -408,8 +409,8 @@ int32_t hurtCharacter(const SEventCommand& command, const char*& cursor) {
 constexpr float kDegreesToRadians = 0.017453292f;
 
 int32_t killCharacter(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const type = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const type = gArgumentBuffers[1];
     CVector point;
     float force = -1.0f;
     bool hasPoint = true;
@@ -440,7 +441,7 @@ int32_t killCharacter(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t killHero(const SEventCommand& command, const char*& cursor) {
-    char* const type = argumentBuffers[0];
+    char* const type = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, type)) {
         return reportEventError("Syntax error in killHero() parms");
     }
@@ -458,7 +459,7 @@ int32_t killHero(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t controlCharacter(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     int32_t controller = 0;
     if (!scanRow(command, cursor, 2, name, &controller)) {
         return reportEventError("Error parsing controlCharacter command parms");
@@ -481,7 +482,7 @@ int32_t controlCharacter(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t debugCharacter(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, name) || !closeParenthesis(cursor)) {
         return reportEventError("Error parsing debugCharacter command parms");
     }
@@ -537,8 +538,8 @@ int32_t scanWholeNumbers(const char* const text, float* const values) {
 }
 
 int32_t warpTo(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const destination = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const destination = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 1, name)) {
         return reportEventError("Error parsing warpTo command parms");
     }
@@ -615,9 +616,9 @@ int32_t warpTo(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t setActorBool(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const variable = argumentBuffers[1];
-    char* const condition = argumentBuffers[2];
+    char* const name = gArgumentBuffers[0];
+    char* const variable = gArgumentBuffers[1];
+    char* const condition = gArgumentBuffers[2];
     if (!scanRow(command, cursor, 3, name, variable, condition)) {
         return reportEventError("Error parsing setActorBool parms");
     }
@@ -645,8 +646,8 @@ int32_t setActorBool(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t vcrPlay(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const file = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const file = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, file)) {
         return reportEventError("Error parsing vcrPlay command parms");
     }
@@ -679,8 +680,8 @@ int32_t vcrStop(const SEventCommand& command, const char*& cursor) {
 // ---- world ----
 
 int32_t activateLight(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const state = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const state = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, state)) {
         return reportEventError("Error parsing activateLight command parms");
     }
@@ -695,8 +696,8 @@ int32_t activateLight(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t enablePathPoint(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const condition = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const condition = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, condition)) {
         return reportEventError("Error parsing enablePathPoint command parms");
     }
@@ -718,9 +719,9 @@ int32_t enablePathPoint(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t enableSetGeometry(const SEventCommand& command, const char*& cursor) {
-    char* const room = argumentBuffers[0];
-    char* const pattern = argumentBuffers[1];
-    char* const condition = argumentBuffers[2];
+    char* const room = gArgumentBuffers[0];
+    char* const pattern = gArgumentBuffers[1];
+    char* const condition = gArgumentBuffers[2];
     if (!scanRow(command, cursor, 3, room, pattern, condition)) {
         return reportEventError("Error parsing enableSetGeometry parms");
     }
@@ -748,7 +749,7 @@ int32_t enableSetGeometry(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t enableVolumetricFog(const SEventCommand& command, const char*& cursor) {
-    char* const condition = argumentBuffers[0];
+    char* const condition = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, condition)) {
         return reportEventError("Error parsing enableVolumetricFog parms");
     }
@@ -805,7 +806,7 @@ int32_t setAmbientLight(const SEventCommand& command, const char*& cursor) {
 constexpr size_t kMaxSkyBaseNameLength = 58;
 
 int32_t setSkyBoxTextureBaseName(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     name[0] = '\0';
     if (std::strncmp(skipWhite(cursor), "()", 2) == 0) {
         cursor = skipWhite(cursor) + 2;
@@ -862,7 +863,7 @@ int32_t setWaterHeight(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t setWeather(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, name)) {
         return reportEventError("Error parsing setWeather command parms");
     }
@@ -890,8 +891,8 @@ int32_t lightning(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t setObjectiveActor(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const condition = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const condition = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, condition)) {
         return reportEventError("Error parsing setObjectiveActor command parms");
     }
@@ -953,7 +954,7 @@ int32_t insetWindowRemove(const SEventCommand& command, const char*& cursor) {
 constexpr size_t kMaxPictureNameLength = 63;
 
 int32_t displayBitmap(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     float seconds = 0.0f;
     if (!scanRow(command, cursor, 1, name)) {
         return reportEventError("Error parsing displayBitmap() parms");
@@ -1003,7 +1004,7 @@ int32_t setComboLevel(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t availabilityCommand(const SEventCommand& command, const char*& cursor, const bool zoom) {
-    char* const condition = argumentBuffers[0];
+    char* const condition = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, condition)) {
         return zoom ? reportEventError("Error parsing setZoomAvailability parms")
                     : reportEventError("Error parsing setSlowMoAvailability parms");
@@ -1065,7 +1066,7 @@ int32_t readFloatOptions(const char*& cursor, float* const values, const int32_t
 // An optional view name after a comma; the default "player0". The view's index or -1 with the
 // error text.
 int32_t readViewOption(const char*& cursor, const char* const parseError) {
-    char* const view = argumentBuffers[2];
+    char* const view = gArgumentBuffers[2];
     std::snprintf(view, kEventBufferSize, "%s", "player0");
     cursor = skipWhite(cursor);
     if (*cursor == ',' && !scanRow(", %511[^)]%n", 3, cursor, 1, view)) {
@@ -1108,7 +1109,7 @@ int32_t setCameraModeNormal(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t setCameraModeFollow(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, name)) {
         return reportEventError("Error parsing setCameraModeFollow parms");
     }
@@ -1162,7 +1163,7 @@ int32_t setCameraModeOrbit(const SEventCommand& command, const char*& cursor) {
         "Error parsing setCameraModeOrbit transitionTime", "Error parsing setCameraModeOrbit initialAngle",
         "Error parsing setCameraModeOrbit orbitTime",      "Error parsing setCameraModeOrbit timeFactor",
     };
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     CVector point;
     if (!scanRow(command, cursor, 1, name) || !scanRow(", %f, %f, %f%n", 4, cursor, 3, &point.x, &point.y, &point.z)) {
         return reportEventError("Error parsing setCameraModeOrbit parms");
@@ -1192,7 +1193,7 @@ int32_t setCameraModeLockOn(const SEventCommand& command, const char*& cursor) {
         "Error parsing setCameraModeLockOn activeTime",   "Error parsing setCameraModeLockOn timeFactorTransition",
         "Error parsing setCameraModeLockOn timeFactor",
     };
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     float blendDistance = 0.0f;
     float blendTime = 0.0f;
     if (!scanRow(command, cursor, 1, name) || !scanRow(", %f, %f%n", 4, cursor, 2, &blendDistance, &blendTime)) {
@@ -1218,7 +1219,7 @@ int32_t setCameraModeLockOn(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t setCameraPathActor(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     float blendTime = 0.0f;
     float start = 0.0f;
     if (!scanRow(command, cursor, 3, name, &blendTime, &start) || start < 0.0f) {
@@ -1257,8 +1258,8 @@ int32_t shakeCamera(const SEventCommand& command, const char*& cursor) {
 // ---- sound ----
 
 int32_t playSfx(const SEventCommand& command, const char*& cursor) {
-    char* const sound = argumentBuffers[0];
-    char* const handleName = argumentBuffers[1];
+    char* const sound = gArgumentBuffers[0];
+    char* const handleName = gArgumentBuffers[1];
     handleName[0] = '\0';
     if (!scanRow(command, cursor, 1, sound)) {
         return reportEventError("Error parsing playSfx parms");
@@ -1301,7 +1302,7 @@ int32_t playSfx(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t killSfxCommand(const SEventCommand& command, const char*& cursor) {
-    char* const handleName = argumentBuffers[0];
+    char* const handleName = gArgumentBuffers[0];
     float seconds = 0.0f;
     bool fade = false;
     if (!scanRow(command, cursor, 1, handleName)) {
@@ -1329,7 +1330,7 @@ int32_t killSfxCommand(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t fadeSfxCommand(const SEventCommand& command, const char*& cursor) {
-    char* const handleName = argumentBuffers[0];
+    char* const handleName = gArgumentBuffers[0];
     float volume = 0.0f;
     float seconds = 0.0f;
     if (!scanRow(command, cursor, 3, handleName, &volume, &seconds)) {
@@ -1360,7 +1361,7 @@ int32_t fadeAmbientSound(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t setMusic(const SEventCommand& command, const char*& cursor) {
-    char* const file = argumentBuffers[0];
+    char* const file = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, file)) {
         return reportEventError("Error parsing setMusic parms");
     }
@@ -1377,8 +1378,8 @@ int32_t setMusic(const SEventCommand& command, const char*& cursor) {
 // ---- objectives, explosions, models and carried items ----
 
 int32_t displayObjective(const SEventCommand& command, const char*& cursor) {
-    char* const image = argumentBuffers[0];
-    char* const state = argumentBuffers[1];
+    char* const image = gArgumentBuffers[0];
+    char* const state = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, image, state)) {
         return reportEventError("Error parsing displayObjective() parms");
     }
@@ -1402,7 +1403,7 @@ int32_t displayObjective(const SEventCommand& command, const char*& cursor) {
 constexpr size_t kMaxObjectiveTagLength = 59;
 
 int32_t objectiveCommand(const SEventCommand& command, const char*& cursor, const bool add) {
-    char* const tag = argumentBuffers[0];
+    char* const tag = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, tag)) {
         return add ? reportEventError("Error parsing addObjective arguments")
                    : reportEventError("Error parsing removeObjective arguments");
@@ -1437,8 +1438,8 @@ int32_t removeObjective(const SEventCommand& command, const char*& cursor) {
 int32_t createExplosion(const SEventCommand& command, const char*& cursor) {
     float size = 0.0f;
     CVector position;
-    char* const name = argumentBuffers[0];
-    char* const type = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const type = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 1, &size)) {
         return reportEventError("Error parsing createExplosion() parms");
     }
@@ -1487,8 +1488,8 @@ int32_t createExplosion(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t modelCommand(const SEventCommand& command, const char*& cursor, const bool slam) {
-    char* const name = argumentBuffers[0];
-    char* const target = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const target = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, target)) {
         return slam ? reportEventError("Error parsing slamModelToMotion command parms")
                     : reportEventError("Error parsing setModelState command parms");
@@ -1530,9 +1531,9 @@ int32_t slamModelToMotion(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t beginCarryItem(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const itemName = argumentBuffers[1];
-    char* const hand = argumentBuffers[2];
+    char* const name = gArgumentBuffers[0];
+    char* const itemName = gArgumentBuffers[1];
+    char* const hand = gArgumentBuffers[2];
     CVector offset;
     float pitch = 0.0f;
     float bank = 0.0f;
@@ -1571,8 +1572,8 @@ int32_t beginCarryItem(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t dropItem(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const carried = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const carried = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 1, name)) {
         return reportEventError("Error parsing dropItem() parms");
     }
@@ -1621,8 +1622,8 @@ int32_t dropItem(const SEventCommand& command, const char*& cursor) {
 // ---- doors, levers, box actors and creatures ----
 
 int32_t setDoorState(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const state = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const state = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, state)) {
         return reportEventError("Error parsing setDoorState command parms");
     }
@@ -1648,8 +1649,8 @@ int32_t setDoorState(const SEventCommand& command, const char*& cursor) {
 // and -2 when it must do nothing.
 int32_t actorAndCondition(const SEventCommand& command, const char*& cursor, const uint32_t classHash,
                           const char* const parseError, CBraskActor** const out) {
-    char* const name = argumentBuffers[0];
-    char* const condition = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const condition = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, condition)) {
         return reportEventError("%s", parseError) - 1;
     }
@@ -1703,7 +1704,7 @@ int32_t setLightState(const SEventCommand& command, const char*& cursor) {
 // One creature argument and its closing parenthesis; the actor, kUnboundActor or null.
 CBraskActor* creatureArgument(const SEventCommand& command, const char*& cursor, const uint32_t classHash,
                               const char* const keyword) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     if (!scanRow(command, cursor, 1, name)) {
         reportEventError("Error parsing %s parms", keyword);
         return nullptr;
@@ -1756,7 +1757,7 @@ int32_t spitOutCigarette(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t scaleBeliarFromScript(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
+    char* const name = gArgumentBuffers[0];
     int32_t size = 0;
     if (!scanRow(command, cursor, 1, name)) {
         return reportEventError("Error parsing scaleBeliarFromScript() parms");
@@ -1778,9 +1779,9 @@ int32_t scaleBeliarFromScript(const SEventCommand& command, const char*& cursor)
 }
 
 int32_t infestVictim(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const victim = argumentBuffers[1];
-    char* const variant = argumentBuffers[2];
+    char* const name = gArgumentBuffers[0];
+    char* const victim = gArgumentBuffers[1];
+    char* const variant = gArgumentBuffers[2];
     variant[0] = '\0';
     if (!scanRow(command, cursor, 2, name, victim)) {
         return reportEventError("Error parsing infectVictim parms");
@@ -1811,8 +1812,8 @@ int32_t infestVictim(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t tossGrenade(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const target = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const target = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, target)) {
         return reportEventError("Error parsing tossGrenade parms");
     }
@@ -1835,8 +1836,8 @@ int32_t tossGrenade(const SEventCommand& command, const char*& cursor) {
 }
 
 int32_t heinrichStrike(const SEventCommand& command, const char*& cursor) {
-    char* const name = argumentBuffers[0];
-    char* const target = argumentBuffers[1];
+    char* const name = gArgumentBuffers[0];
+    char* const target = gArgumentBuffers[1];
     if (!scanRow(command, cursor, 2, name, target)) {
         return reportEventError("Error parsing heinrichStrike command parms");
     }
@@ -2115,7 +2116,7 @@ int32_t CEventList::runCommandList(const char* const text) {
             continue;
         }
         int32_t ok = 0;
-        if (length >= sizeof commandBuffer) {
+        if (length >= sizeof gCommandBuffer) {
             ok = reportEventError("Command too long (max %d characters)", kEventBufferSize - 1);
         } else {
             // The command buffer is shared with nested runs (a condition argument's predicates), so
@@ -2142,18 +2143,18 @@ int32_t CEventList::runCommand(const char* command) {
     if (command[0] == '.') {
         ++command;
     }
-    if (std::strlen(command) >= sizeof commandBuffer) {
+    if (std::strlen(command) >= sizeof gCommandBuffer) {
         return reportEventError("Command too long (max %d characters)", kEventBufferSize - 1);
     }
-    std::snprintf(commandBuffer, sizeof commandBuffer, "%s", command);
-    if (std::strchr(commandBuffer, '(') == nullptr) {
-        return raiseEvent(commandBuffer);
+    std::snprintf(gCommandBuffer, sizeof gCommandBuffer, "%s", command);
+    if (std::strchr(gCommandBuffer, '(') == nullptr) {
+        return raiseEvent(gCommandBuffer);
     }
-    const SEventCommand* const row = findEventCommand(commandBuffer);
+    const SEventCommand* const row = findEventCommand(gCommandBuffer);
     if (row == nullptr) {
-        return reportEventError("Unknown meta-function starting at %s", commandBuffer);
+        return reportEventError("Unknown meta-function starting at %s", gCommandBuffer);
     }
-    const char* cursor = skipWhite(commandBuffer + std::strlen(row->keyword));
+    const char* cursor = skipWhite(gCommandBuffer + std::strlen(row->keyword));
     if (row->handler(*row, cursor) == 0) {
         return 0;
     }

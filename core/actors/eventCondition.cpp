@@ -1,3 +1,4 @@
+// The event list's conditions: the predicates over actors and flags and the expressions of them.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
@@ -24,9 +25,9 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultFacingDegrees = 45.0f;
 
 // Argument buffers of the predicates; every scan is bounded by their size.
-char argument1[kEventBufferSize];
-char argument2[kEventBufferSize];
-char argument3[kEventBufferSize];
+char gArgument1[kEventBufferSize];
+char gArgument2[kEventBufferSize];
+char gArgument3[kEventBufferSize];
 
 bool isWhite(const char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -65,11 +66,11 @@ T* boundAs(CBraskActor* const actor) {
     return actor == kUnboundActor ? nullptr : castActor<T>(actor);
 }
 
-// A one-argument predicate read with its pattern: the argument in argument1 and the position moved
+// A one-argument predicate read with its pattern: the argument in gArgument1 and the position moved
 // past the pattern; false when the pattern did not reach its end or its minimum.
 bool scanOne(const char* const pattern, const int32_t minimum, const char* const text, int32_t& position) {
     int32_t consumed = -1;
-    if (std::sscanf(text + position, pattern, argument1, &consumed) != 1 || consumed < minimum) {
+    if (std::sscanf(text + position, pattern, gArgument1, &consumed) != 1 || consumed < minimum) {
         return false;
     }
     position += consumed;
@@ -78,7 +79,7 @@ bool scanOne(const char* const pattern, const int32_t minimum, const char* const
 
 bool scanTwo(const char* const pattern, const int32_t minimum, const char* const text, int32_t& position) {
     int32_t consumed = -1;
-    if (std::sscanf(text + position, pattern, argument1, argument2, &consumed) != 2 || consumed < minimum) {
+    if (std::sscanf(text + position, pattern, gArgument1, gArgument2, &consumed) != 2 || consumed < minimum) {
         return false;
     }
     position += consumed;
@@ -112,14 +113,14 @@ int32_t operandValue(const char* const operand) {
 
 int32_t cmp(const char* const text, int32_t& position) {
     int32_t consumed = -1;
-    if (std::sscanf(text + position, " ( %511s %511s %511[^ )] )%n", argument1, argument2, argument3, &consumed) != 3 ||
+    if (std::sscanf(text + position, " ( %511s %511s %511[^ )] )%n", gArgument1, gArgument2, gArgument3, &consumed) != 3 ||
         consumed < 3) {
         return setEventError("Error parsing cmp parameters.");
     }
     position += consumed;
-    const int32_t left = operandValue(argument1);
-    const int32_t right = operandValue(argument3);
-    const char* const op = argument2;
+    const int32_t left = operandValue(gArgument1);
+    const int32_t right = operandValue(gArgument3);
+    const char* const op = gArgument2;
     if (std::strcmp(op, "<") == 0) {
         return left < right ? 1 : 0;
     }
@@ -145,7 +146,7 @@ int32_t exists(const char* const text, int32_t& position) {
     if (!scanOne(" ( %511[^ )] )%n", 3, text, position)) {
         return setEventError("Error parsing exists parameters.");
     }
-    CBraskActor* const actor = lookUp(argument1, 0);
+    CBraskActor* const actor = lookUp(gArgument1, 0);
     if (actor == nullptr) {
         // A missing actor is an answer here, not an error.
         gEventErrorText[0] = '\0';
@@ -157,7 +158,7 @@ int32_t exists(const char* const text, int32_t& position) {
 int32_t hasWeapons(const char* const text, int32_t& position) {
     int32_t named = -1;
     int32_t consumed = -1;
-    if (std::sscanf(text + position, " ( %511[^,)]%n %n", argument1, &named, &consumed) != 1 || named < 2) {
+    if (std::sscanf(text + position, " ( %511[^,)]%n %n", gArgument1, &named, &consumed) != 1 || named < 2) {
         return setEventError("Error parsing hasWeapons parameters.");
     }
     position += consumed;
@@ -167,7 +168,7 @@ int32_t hasWeapons(const char* const text, int32_t& position) {
         return setEventError("Error parsing hasWeapons parameters - missing closing paren.");
     }
     position += consumed;
-    CBraskActor* const actor = lookUp(argument1, CCharacter::actorType.hash);
+    CBraskActor* const actor = lookUp(gArgument1, CCharacter::actorType.hash);
     if (actor == nullptr) {
         return -1;
     }
@@ -179,7 +180,7 @@ int32_t isBroken(const char* const text, int32_t& position) {
     if (!scanOne(" (%511[^)])%n", 3, text, position)) {
         return setEventError("Error parsing isBroken parameters.");
     }
-    CBraskActor* const actor = lookUp(argument1, 0);
+    CBraskActor* const actor = lookUp(gArgument1, 0);
     if (actor == nullptr) {
         return -1;
     }
@@ -188,7 +189,7 @@ int32_t isBroken(const char* const text, int32_t& position) {
     }
     const CGlass* const glass = dynamic_cast<const CGlass*>(actor);
     if (glass == nullptr) {
-        return reportEventError("Actor \"%s\" is of type %s, this command requires an actor of type %s.", argument1,
+        return reportEventError("Actor \"%s\" is of type %s, this command requires an actor of type %s.", gArgument1,
                                 actorClassName(actor), "CGlass") - 1;
     }
     return glass->shattered != 0 ? 1 : 0;
@@ -198,7 +199,7 @@ int32_t isCurrentRoom(const char* const text, int32_t& position) {
     if (!scanOne(" ( %511[^ )] )%n", 3, text, position)) {
         return setEventError("Error parsing isCurrentRoom parameters.");
     }
-    return matchWildcard(argument1, gPortalSet.getCurrentRoomName(), 0) != 0 ? 1 : 0;
+    return matchWildcard(gArgument1, gPortalSet.getCurrentRoomName(), 0) != 0 ? 1 : 0;
 }
 
 int32_t isCurrentSet(const char* const text, int32_t& position) {
@@ -211,7 +212,7 @@ int32_t isCurrentSet(const char* const text, int32_t& position) {
     }
     char wanted[kEventBufferSize];
     char have[kEventBufferSize];
-    baseName(argument1, wanted, sizeof wanted);
+    baseName(gArgument1, wanted, sizeof wanted);
     baseName(current, have, sizeof have);
     return strcasecmp(wanted, have) == 0 ? 1 : 0;
 }
@@ -219,7 +220,7 @@ int32_t isCurrentSet(const char* const text, int32_t& position) {
 int32_t isDead(const char* const text, int32_t& position) {
     int32_t named = -1;
     int32_t consumed = -1;
-    if (std::sscanf(text + position, " ( %511[^,)]%n %n", argument1, &named, &consumed) != 1 || named < 2) {
+    if (std::sscanf(text + position, " ( %511[^,)]%n %n", gArgument1, &named, &consumed) != 1 || named < 2) {
         return setEventError("Error parsing isDead parameters.");
     }
     position += consumed;
@@ -227,15 +228,15 @@ int32_t isDead(const char* const text, int32_t& position) {
     if (text[position] == ',') {
         named = -1;
         consumed = -1;
-        if (std::sscanf(text + position, ", %511[^)]%n %n", argument2, &named, &consumed) != 1 || named < 1) {
+        if (std::sscanf(text + position, ", %511[^)]%n %n", gArgument2, &named, &consumed) != 1 || named < 1) {
             return setEventError("Error parsing isDead type parameter");
         }
         position += consumed;
-        trim(argument2);
+        trim(gArgument2);
         static constexpr const char* kTypes[] = {"deadOrNonExist", "dead", "dying", "notAlive", "existsAndNotAlive"};
         type = -1;
         for (int32_t i = 0; i < 5; ++i) {
-            if (strcasecmp(argument2, kTypes[i]) == 0) {
+            if (strcasecmp(gArgument2, kTypes[i]) == 0) {
                 type = i;
             }
         }
@@ -249,7 +250,7 @@ int32_t isDead(const char* const text, int32_t& position) {
         return setEventError("Error parsing isDead parameters - missing closing paren.");
     }
     position += consumed;
-    CBraskActor* const actor = lookUp(argument1, CCharacter::actorType.hash);
+    CBraskActor* const actor = lookUp(gArgument1, CCharacter::actorType.hash);
     if (actor == nullptr) {
         return -1;
     }
@@ -319,11 +320,11 @@ int32_t isOfType(const char* const text, int32_t& position) {
     if (!scanTwo(" ( %511[^ ,] , %511[^ )] )%n", 3, text, position)) {
         return setEventError("Error parsing isOfType parameters.");
     }
-    CBraskActor* const actor = lookUp(argument1, 0);
+    CBraskActor* const actor = lookUp(gArgument1, 0);
     if (actor == nullptr) {
         return -1;
     }
-    return actor != kUnboundActor && actorIsA(actor, argument2) ? 1 : 0;
+    return actor != kUnboundActor && actorIsA(actor, gArgument2) ? 1 : 0;
 }
 
 int32_t isInRoom(const char* const text, int32_t& position) {
@@ -331,7 +332,7 @@ int32_t isInRoom(const char* const text, int32_t& position) {
         return setEventError("Error parsing isInRoom parameters.");
     }
     // The names are taken as read.
-    CBraskActor* const actor = lookUpCommandActor(argument1, 0, nullptr);
+    CBraskActor* const actor = lookUpCommandActor(gArgument1, 0, nullptr);
     if (actor == nullptr) {
         return -1;
     }
@@ -342,14 +343,14 @@ int32_t isInRoom(const char* const text, int32_t& position) {
     if (room < 0 || room >= gPortalSet.roomCount || gPortalSet.rooms[room] == nullptr) {
         return 0;
     }
-    return matchWildcard(argument2, gPortalSet.rooms[room]->name, 0) != 0 ? 1 : 0;
+    return matchWildcard(gArgument2, gPortalSet.rooms[room]->name, 0) != 0 ? 1 : 0;
 }
 
 int32_t isInSunlight(const char* const text, int32_t& position) {
     if (!scanOne(" (%511[^,)])%n", 2, text, position)) {
         return setEventError("Error parsing isInSunlight parameters.");
     }
-    if (lookUpCommandActor(argument1, 0, nullptr) == nullptr) {
+    if (lookUpCommandActor(gArgument1, 0, nullptr) == nullptr) {
         return -1;
     }
     const CMainCharacter* const heroine = castActor<CMainCharacter>(gHeroes[0]);
@@ -358,7 +359,7 @@ int32_t isInSunlight(const char* const text, int32_t& position) {
 
 int32_t isFacing(const char* const text, int32_t& position) {
     int32_t consumed = -1;
-    if (std::sscanf(text + position, " (%511[^,], %511[^,)]%n", argument1, argument2, &consumed) != 2 || consumed < 5) {
+    if (std::sscanf(text + position, " (%511[^,], %511[^,)]%n", gArgument1, gArgument2, &consumed) != 2 || consumed < 5) {
         return setEventError("Error parsing isFacing parameters.");
     }
     position += consumed;
@@ -377,11 +378,11 @@ int32_t isFacing(const char* const text, int32_t& position) {
     if (!(degrees >= 0.0f && degrees <= 180.0f)) {
         return setEventError("isFacing() angle must be in range 0..180.");
     }
-    CBraskActor* const looker = lookUp(argument1, 0);
+    CBraskActor* const looker = lookUp(gArgument1, 0);
     if (looker == nullptr) {
         return -1;
     }
-    CBraskActor* const target = lookUp(argument2, 0);
+    CBraskActor* const target = lookUp(gArgument2, 0);
     if (target == nullptr) {
         return -1;
     }
@@ -418,7 +419,7 @@ int32_t isSfxActive(const char* const text, int32_t& position) {
         return setEventError("Error parsing isSfxActive parameters.");
     }
     gEventList->updateSfxHandles();
-    const int32_t index = gEventList->findSfxHandle(argument1);
+    const int32_t index = gEventList->findSfxHandle(gArgument1);
     return index >= 0 && gEventList->sfxHandles[index].handle != 0 ? 1 : 0;
 }
 
@@ -426,7 +427,7 @@ int32_t isTalking(const char* const text, int32_t& position) {
     if (!scanOne(" ( %511[^ )] )%n", 3, text, position)) {
         return setEventError("Error parsing isTalking parameters.");
     }
-    CBraskActor* const actor = lookUp(argument1, CCharacter::actorType.hash);
+    CBraskActor* const actor = lookUp(gArgument1, CCharacter::actorType.hash);
     if (actor == nullptr) {
         return -1;
     }
@@ -448,7 +449,7 @@ int32_t isVictim(const char* const text, int32_t& position) {
     if (!scanOne(" ( %511[^ )] )%n", 3, text, position)) {
         return setEventError("Error parsing isVictim parameters.");
     }
-    CBraskActor* const actor = lookUp(argument1, CCharacter::actorType.hash);
+    CBraskActor* const actor = lookUp(gArgument1, CCharacter::actorType.hash);
     if (actor == nullptr) {
         return -1;
     }
@@ -469,7 +470,7 @@ int32_t isWeaponDrawn(const char* const text, int32_t& position) {
     if (!scanOne(" ( %511[^ )] )%n", 3, text, position)) {
         return setEventError("Error parsing isWeaponDrawn parameters.");
     }
-    CBraskActor* const actor = lookUp(argument1, CHero::actorType.hash);
+    CBraskActor* const actor = lookUp(gArgument1, CHero::actorType.hash);
     if (actor == nullptr) {
         return -1;
     }
@@ -491,7 +492,7 @@ int32_t reachedDest(const char* const text, int32_t& position) {
     if (!scanOne(" ( %511[^ )] )%n", 3, text, position)) {
         return setEventError("Error parsing reachedDest parameters.");
     }
-    CBraskActor* const actor = lookUp(argument1, CCharacter::actorType.hash);
+    CBraskActor* const actor = lookUp(gArgument1, CCharacter::actorType.hash);
     if (actor == nullptr) {
         return -1;
     }
@@ -503,13 +504,13 @@ int32_t testActorBool(const char* const text, int32_t& position) {
     if (!scanTwo("(%511[^,], %511[^)])%n", 3, text, position)) {
         return setEventError("Error parsing testActorBool parameters.");
     }
-    trim(argument2);
-    const SBoolActorVar* const entry = findBoolActorVar(argument2);
+    trim(gArgument2);
+    const SBoolActorVar* const entry = findBoolActorVar(gArgument2);
     if (entry == nullptr) {
-        return reportEventError("%s is not a valid boolean actor variable name", argument2) - 1;
+        return reportEventError("%s is not a valid boolean actor variable name", gArgument2) - 1;
     }
     const SActorType* const type = findActorType(entry->className);
-    CBraskActor* const actor = lookUp(argument1, type != nullptr ? type->hash : 0);
+    CBraskActor* const actor = lookUp(gArgument1, type != nullptr ? type->hash : 0);
     if (actor == nullptr) {
         return -1;
     }

@@ -1,3 +1,4 @@
+// Text with controller icons: splitting it into runs, laying it out and drawing it.
 #include "core/actors/iconText.h"
 
 #include "core/game/dfont.h"

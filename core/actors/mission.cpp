@@ -1,3 +1,4 @@
+// The mission: its actor list, unique names, sets, heroes and loading a mission file.
 #include "core/actors/mission.h"
 
 #include "core/actors/actor.h"
@@ -27,6 +28,7 @@
 #include "support/fatal.h"
 #include "support/newmsg.h"
 #include "support/random.h"
+#include "support/vectorChecks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,8 +50,8 @@ constexpr float kSpawnMinDistanceSquared = 1600.0f;
 // Room for a decimal number of any size after a generated name's base.
 constexpr int32_t kNameNumberRoom = 11;
 
-char switchmapName[kMissionNameSize] = "fangs";
-char currentSetName[kMissionNameSize] = {};
+char gSwitchmapName[kMissionNameSize] = "fangs";
+char gCurrentSetName[kMissionNameSize] = {};
 
 void copyName(char* const out, const size_t size, const char* const name) {
     std::snprintf(out, size, "%s", name != nullptr ? name : "");
@@ -76,13 +78,6 @@ const char* generatedNameBase(const CBraskActor* const actor) {
 // The reference finder of the property reader.
 CBraskActor* findForProperty(const char* const name) {
     return gMission.findActor(name);
-}
-
-float squaredDistance(const CVector& a, const CVector& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
 }
 
 // What a load of a mission file reads from, for the refusal messages.
@@ -584,10 +579,10 @@ CBraskActor* CBraskMission::pickSpawnActor(const char* const filter) {
         if (actor->createStatus == CREATE_DORMANT) {
             return actor;
         }
-        float d = squaredDistance(actor->position, hero->position);
+        float d = distanceSquared(actor->position, hero->position);
         const int32_t views = getActiveViewCount();
         for (int32_t i = 0; i < views; ++i) {
-            d = std::min(d, squaredDistance(actor->position, getActiveViewCameraPosition(i)));
+            d = std::min(d, distanceSquared(actor->position, getActiveViewCameraPosition(i)));
         }
         if (d < kSpawnMinDistanceSquared) {
             continue;
@@ -636,19 +631,19 @@ int32_t CBraskMission::startOfPlayQuery() const {
 }
 
 void CBraskMission::setSwitchmap(const char* const name) {
-    copyName(switchmapName, sizeof(switchmapName), name);
+    copyName(gSwitchmapName, sizeof(gSwitchmapName), name);
 }
 
 const char* CBraskMission::getSwitchmap() const {
-    return switchmapName;
+    return gSwitchmapName;
 }
 
 const char* CBraskMission::getCurrentSetName() const {
-    return currentSetName;
+    return gCurrentSetName;
 }
 
 void CBraskMission::setCurrentSetName(const char* const name) {
-    copyName(currentSetName, sizeof(currentSetName), name);
+    copyName(gCurrentSetName, sizeof(gCurrentSetName), name);
 }
 
 void CBraskMission::load(const char* const fileName, const bool keepCaches) {

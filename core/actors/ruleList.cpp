@@ -1,3 +1,4 @@
+// Rule lists: condition and action pairs, and running the first that holds.
 #include "core/actors/actorProperty.h"
 #include "core/actors/event.h"
 #include "support/fatal.h"

@@ -1,3 +1,4 @@
+// The mission script interpreter: loading, stepping, labels, timers and its debug box.
 #include "core/actors/script.h"
 
 #include "core/actors/actor.h"
@@ -22,10 +23,10 @@
 #include <new>
 
 namespace {
-CScript scriptInstance;
+CScript gScriptInstance;
 }  // namespace
 
-CScript* gScript = &scriptInstance;
+CScript* gScript = &gScriptInstance;
 
 int32_t gScriptCheckMode = 0;
 bool gScriptExecute = true;
@@ -44,7 +45,6 @@ constexpr const char* kNoErrorText = "(no error message provided)";
 constexpr int32_t kInitStepLimit = 10000;
 constexpr int32_t kSkipStepLimit = 300;
 constexpr float kFixedStep = 0.25f;
-constexpr int32_t kConditionSize = 101;
 
 void toolkitBox(const int32_t kind, const char* const text) {
     if (gEditorTools == nullptr) {
@@ -60,7 +60,7 @@ void toolkitBox(const int32_t kind, const char* const text) {
     }
 }
 
-ScriptBoxFunction scriptBox = toolkitBox;
+ScriptBoxFunction gScriptBox = toolkitBox;
 
 void showBox(const int32_t kind, const char* const format, ...) __attribute__((format(printf, 2, 3)));
 void showBox(const int32_t kind, const char* const format, ...) {
@@ -69,7 +69,7 @@ void showBox(const int32_t kind, const char* const format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    scriptBox(kind, text);
+    gScriptBox(kind, text);
 }
 
 void skipBlanks(const char*& cursor) {
@@ -108,11 +108,11 @@ void scriptDebugPrint(const char* const format, ...) {
 }
 
 void scriptShowBox(const int32_t kind, const char* const text) {
-    scriptBox(kind, text);
+    gScriptBox(kind, text);
 }
 
 void setScriptBox(const ScriptBoxFunction box) {
-    scriptBox = box != nullptr ? box : toolkitBox;
+    gScriptBox = box != nullptr ? box : toolkitBox;
 }
 
 void initScript() {
@@ -193,7 +193,7 @@ int32_t readScriptArgument(char* const buffer, const int32_t size) {
 }
 
 int32_t readScriptCondition(char* const buffer) {
-    if (readScriptArgument(buffer, kConditionSize) == 0) {
+    if (readScriptArgument(buffer, kScriptConditionSize) == 0) {
         return 0;
     }
     if (gScriptCheckMode != 0) {

@@ -17,6 +17,8 @@ struct SScriptLine {
 };
 
 constexpr int32_t kScriptMaxObjectives = 8;
+// A condition argument of a script command: 100 characters and the terminator.
+constexpr int32_t kScriptConditionSize = 101;
 constexpr int32_t kScriptTagSize = 60;
 // A 59-character tag and ".wav" or ".mp3" need 64 bytes.
 constexpr int32_t kScriptWavSize = 64;

@@ -36,7 +36,6 @@
 namespace {
 
 constexpr int32_t kNameSize = 256;
-constexpr int32_t kConditionSize = 101;
 
 // The keywords whose lines the event list runs whole, in the order they are tested.
 constexpr const char* kEventKeywords[] = {
@@ -94,7 +93,7 @@ bool resolveActor(const char* name, const char* className, CBraskActor*& actor) 
 // ---- control flow ----
 
 bool hIf(CScript& script, const SScriptLine& line) {
-    char condition[kConditionSize];
+    char condition[kScriptConditionSize];
     if (readScriptCondition(condition) == 0) {
         return false;
     }
@@ -236,7 +235,7 @@ bool hWait(CScript& script, const SScriptLine&) {
 }
 
 bool hWaitFor(CScript&, const SScriptLine&) {
-    char condition[kConditionSize];
+    char condition[kScriptConditionSize];
     if (readScriptCondition(condition) == 0) {
         return false;
     }
@@ -334,7 +333,7 @@ bool hSetSkipLabel(CScript& script, const SScriptLine&) {
 // "allowEnemyAttack", "allowHeroControls", "allowHeroDamage".
 template <int kWhich>
 bool hAllow(CScript&, const SScriptLine&) {
-    char condition[kConditionSize];
+    char condition[kScriptConditionSize];
     if (readScriptCondition(condition) == 0) {
         return false;
     }
@@ -520,7 +519,6 @@ bool hGetIniInt(CScript&, const SScriptLine&) {
     }
     return true;
 }
-
 
 // Scans the pattern at the cursor; true when it matched through its final "%n" (the cursor moves on).
 template <typename... Args>
@@ -750,7 +748,7 @@ bool hHolsterWeapon(CScript&, const SScriptLine&) {
     if (!scanAt("(%255[^,)]%n", 1, name)) {
         return setScriptError("Error parsing holsterWeapon command parms") != 0;
     }
-    char condition[kConditionSize] = "true";
+    char condition[kScriptConditionSize] = "true";
     if (*gScriptCursor == ',') {
         const char* const start = gScriptCursor + 1;
         const size_t length = std::strlen(start);
@@ -1052,7 +1050,7 @@ bool hFireWeapon(CScript&, const SScriptLine&) {
 
 bool hEliminateOfficer(CScript&, const SScriptLine&) {
     char tag[kNameSize];
-    char condition[kConditionSize];
+    char condition[kScriptConditionSize];
     if (!scanAt("(%255[^,], %100[^,)])%n", 2, tag, condition)) {
         return setScriptError("Error parsing eliminateOfficer command parms") != 0;
     }

@@ -24,6 +24,7 @@
 #include "support/stringops.h"
 #include "wincore/CKeySource.h"
 #include "wincore/inputidle.h"
+#include "wincore/keyboard.h"
 
 #include <strings.h>
 
@@ -43,9 +44,6 @@ constexpr int32_t kSayArgumentSize = 500;
 constexpr int32_t kScriptMenuTextSize = 256;
 constexpr float kLetterboxSlideSeconds = 0.35f;
 constexpr uint32_t kMenuItemColour = 0xF0E6E6u;
-constexpr uint32_t kMenuPulseFirst = 0x280A0Au;
-constexpr uint32_t kMenuPulseSecond = 0xF0B4B4u;
-constexpr int32_t kKeyEnter = 28;
 constexpr int32_t kKeyUp = 72;
 constexpr int32_t kKeyDown = 80;
 constexpr int32_t kInputConfirm = 524;
@@ -516,7 +514,7 @@ void CScript::draw() {
         for (int32_t i = 0; i < menuItemCount; ++i) {
             char text[kScriptMenuTextSize];
             getDbText(menuItemTags[i], text, sizeof text);
-            CBitFont::setTrueColor(i == menuSelection ? pulseColour(kMenuPulseFirst, kMenuPulseSecond)
+            CBitFont::setTrueColor(i == menuSelection ? pulseColour(kPulseDark, kPulseLight)
                                                       : kMenuItemColour);
             gTitleFont->printCentered(x, y, kFontTrueColour, kFontNoShadow, text);
             y += spacing;

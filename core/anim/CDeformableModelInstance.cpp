@@ -1,3 +1,4 @@
+// A skinned model instance: binding its model, its pose stack and each bone's pose.
 #include "core/anim/CDeformableModelInstance.h"
 
 #include "core/effects/gore.h"

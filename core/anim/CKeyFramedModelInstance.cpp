@@ -1,3 +1,4 @@
+// An actor's handle on a keyframed model: fetching it by name, its box and drawing it.
 #include "core/anim/CKeyFramedModelInstance.h"
 
 #include "engine/C3DModel.h"

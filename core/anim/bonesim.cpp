@@ -1,3 +1,4 @@
+// Simulated bone chains: the jug file cache, loading the joints and stepping them on a model.
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/bonesim.h"
 #include "core/anim/skeleton.h"

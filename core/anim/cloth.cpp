@@ -1,3 +1,4 @@
+// Cloth: loading a cloth, binding it to bones, simulating and drawing it, and the list of cloths.
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/cloth.h"
 #include "core/anim/motion.h"

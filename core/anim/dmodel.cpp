@@ -1,3 +1,4 @@
+// The keyframed model table: models by name, loaded from disk or a package.
 #include "core/anim/dmodel.h"
 
 #include "engine/C3DModel.h"

@@ -1,3 +1,4 @@
+// Lip-sync tracks: loading them, caching them by name and reading the mouth value at a time.
 #include "core/anim/lipsync.h"
 
 #include "support/CInStreamFile.h"

@@ -1,3 +1,4 @@
+// Motions and motion lists: loading them, their transitions and finding states by name.
 #include "core/anim/motion.h"
 
 #include "support/binaryRead.h"

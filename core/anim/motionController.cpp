@@ -1,3 +1,4 @@
+// The motion controller: advancing motions, transitions and tweens toward the desired state.
 #include "core/anim/motionController.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// A simulated rigid box: its set-up, velocities and step, saved and restored.
 #include "core/anim/simbox.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"

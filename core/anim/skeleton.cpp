@@ -1,3 +1,4 @@
+// Skeletons and skeletal animations: the key tables, decoding keys, sampling poses and loading.
 #include "core/anim/skeleton.h"
 
 #include "core/world/set.h"

@@ -1,3 +1,4 @@
+// What characters carry: their hands, picking up, carried actors, letting go and aiming a bone.
 #include "core/characters/character.h"
 
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// The control block: button states, stick directions and clearing the controls.
 #include "core/characters/charControl.h"
 
 #include "core/characters/character.h"

@@ -31,8 +31,8 @@ constexpr uint32_t kUnderWaterLight = 0x804020;
 constexpr float kMaxSprayCount = 1.0e6f;
 
 // Shared by every character for the whole run.
-int32_t hitSoundHandles[4] = {};
-int32_t bulletSoundHandles[3] = {};
+int32_t gHitSoundHandles[4] = {};
+int32_t gBulletSoundHandles[3] = {};
 
 // The first handle of the ring whose sound no longer plays; null when all still play.
 template <size_t N>
@@ -160,7 +160,7 @@ void CCharacter::takeDamage(SDamageInfo& damage) {
         gMission.activateActor(this, false);
         break;
     case kDamageBullet: {
-        int32_t* const handle = freeHandle(bulletSoundHandles);
+        int32_t* const handle = freeHandle(gBulletSoundHandles);
         if (handle != nullptr) {
             *handle = playSoundFollow("bodyhit-bullet?.wav");
         }
@@ -211,7 +211,7 @@ void CCharacter::playHitSound(const char* const sound) {
         return;
     }
     hitSoundTimer = kHitSoundInterval;
-    int32_t* const handle = freeHandle(hitSoundHandles);
+    int32_t* const handle = freeHandle(gHitSoundHandles);
     if (handle != nullptr) {
         *handle = playSound(sound);
     }

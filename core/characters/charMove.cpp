@@ -35,7 +35,6 @@ constexpr int32_t kSweepTries = 3;
 constexpr float kNoHeading = 9999.9f;
 constexpr float kSplashInterval = 0.5f;
 constexpr float kFallOutDormantDepth = 200.0f;
-constexpr float kSpeechStoppedRange = 150.9f;
 constexpr float kGhostSearchRadius = 50.0f;
 constexpr int32_t kGhostSearchMaximum = 100;
 constexpr int32_t kFallDamageType = 2;

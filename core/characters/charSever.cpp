@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float kSpeechStoppedRange = 150.9f;
 constexpr float kDefaultBurstSpread = 20.0f;
 constexpr int32_t kBurstSprayCount = 100;
 constexpr int32_t kStumpSprayCount = 5;

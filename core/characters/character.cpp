@@ -1,3 +1,4 @@
+// The character base: registration, the hero list, set-up, hurting and killing, and making heroes.
 #include "core/characters/character.h"
 
 #include "core/actors/actorProperty.h"
@@ -426,10 +427,10 @@ CVector* CCharacter::getPosition(CVector* const out) const {
 
 namespace {
 // The object whose address marks a disabled victim.
-char noVictimMarker;
+char gNoVictimMarker;
 }  // namespace
 
-CBraskActor* const kNoVictim = reinterpret_cast<CBraskActor*>(&noVictimMarker);
+CBraskActor* const kNoVictim = reinterpret_cast<CBraskActor*>(&gNoVictimMarker);
 
 // The character's set-up as a hero comes with the characters.
 void prepareCharacterAsHero(CBraskActor*) {

@@ -94,6 +94,8 @@ constexpr int32_t kMaxIgnoredCharacters = 8;
 constexpr int32_t kMaxContacts = 5;
 // A ground height of exactly this value is stale and is queried again.
 constexpr float kStaleGroundHeight = 9999.0f;
+// The active radius of a character whose speech was cut off.
+constexpr float kSpeechStoppedRange = 150.9f;
 
 // The base of everything that walks. Abstract: only subclasses are created; each runs its own
 // frame and calls the movement and control operations in its own order.

@@ -1,3 +1,4 @@
+// The enemy base: victims and their scan, sight, alerts, AI timers, leaps and debug drawing.
 #include "core/characters/enemy.h"
 
 #include "core/actors/actorProperty.h"

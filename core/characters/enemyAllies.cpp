@@ -1,3 +1,4 @@
+// Enemies working together: gathering allies, counting them on a victim, and patrol points.
 #include "core/characters/enemy.h"
 
 #include "core/creatures/creature.h"

@@ -1,8 +1,10 @@
+// Enemy speech, with the shared slots of the ambient lines.
 #include "core/characters/enemy.h"
 
 #include "core/anim/lipsync.h"
 #include "core/characters/enemyNames.h"
 #include "core/game/sound.h"
+#include "sound/sndmain.h"
 #include "support/random.h"
 
 #include <cstdio>
@@ -13,7 +15,6 @@ constexpr int32_t kAmbientSlotCount = 4;
 // Ambient lines farther than 50 units from the listener are not started.
 constexpr float kAmbientRangeSquared = 2500.0f;
 constexpr int32_t kMaxTalkingAllies = 3;
-constexpr int32_t kSampleNameSize = 64;
 
 constexpr const char* kCategoryWords[] = {
     "ambient",      "ambientresponse", "alert",  "alertresponse", "attacksuccess", "attacksuccessresponse",

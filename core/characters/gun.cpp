@@ -1,3 +1,4 @@
+// Guns: the stats of each type, firing, damage, reloading and their sounds.
 #include "core/characters/gun.h"
 
 #include "core/actors/actorProperty.h"
@@ -5,8 +6,9 @@
 #include "core/anim/bonesim.h"
 #include "core/anim/dmodel.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/effects/fire.h"
+#include "core/effects/grenade.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "engine/CMini3D.h"
@@ -103,7 +105,6 @@ constexpr float kPelletSeverChance = 0.45f;
 constexpr float kHeavySeverChance = 1.0f;
 constexpr float kBulletSpread = 0.017453292f;
 constexpr float kGrenadeSpeed = 50.0f;
-constexpr float kGrenadeFuse = 3.0f;
 constexpr float kShellTurn = 0.3926991f;
 
 constexpr int32_t kAmmoRocket = 10;
@@ -111,12 +112,11 @@ constexpr int32_t kAmmoShell = 14;
 constexpr int32_t kAmmoLaunchedGrenade = 15;
 constexpr int32_t kAmmoHeavyRifle = 16;
 constexpr int32_t kAmmoNoDamage = 6;
-constexpr int32_t kCarryThrown = 2;
 constexpr int32_t kTypeRocketLauncher = 11;
 constexpr int32_t kTypeBrowning = 24;
 
 constexpr int32_t kRumbleHeavyShot = 7;
-constexpr int32_t kRumbleShot = 8;
+constexpr int32_t kRumbleGunFire = 8;
 constexpr int32_t kRumbleShotgun = 9;
 
 bool inTable(const int32_t type) {
@@ -392,7 +392,7 @@ bool CGun::fire() {
         CVector spread;
         gFire->createBullet(origin, randomDirectionInCone(spread, direction, kBulletSpread), hit);
         if (byHeroine) {
-            gHeroineRumble(kRumbleShot, 0, hit.amount, 0.0f);
+            gHeroineRumble(kRumbleGunFire, 0, hit.amount, 0.0f);
         }
         break;
     }

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 constexpr int32_t kGunTypeCount = 35;
+// Carry kinds the character code tests for.
+constexpr int32_t kCarryTwoHanded = 0;
+constexpr int32_t kCarryThrown = 2;
 
 // The stats of one gun type.
 struct SGunStats {

@@ -1,3 +1,4 @@
+// The base of the characters players drive.
 #include "core/characters/hero.h"
 
 #include "core/actors/actorProperty.h"

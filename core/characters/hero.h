@@ -32,4 +32,4 @@ public:
 };
 
 // The heroine's class, for the callers that name it beside the heroes.
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"

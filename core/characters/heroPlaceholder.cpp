@@ -1,3 +1,4 @@
+// The marker that places a hero at the start of a mission.
 #include "core/characters/heroPlaceholder.h"
 
 #include "core/actors/actorProperty.h"

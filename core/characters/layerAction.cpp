@@ -1,3 +1,4 @@
+// Layer actions: the transition costs between a layer's states and stepping toward the wanted one.
 #include "core/characters/layerAction.h"
 
 #include "core/anim/motion.h"

@@ -1,3 +1,4 @@
+// The plain character with no AI: its parts, walking, hurting and dying.
 #include "core/characters/npc.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// A blade's glowing trail: its segments, its fade and its strip.
 #include "core/characters/trailRibbon.h"
 
 #include "engine/CMini3D.h"

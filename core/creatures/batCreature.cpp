@@ -1,3 +1,4 @@
+// The bat creature: hit reactions, severing, death and the harpoon.
 #include "core/creatures/batCreature.h"
 
 #include "core/actors/actorType.h"
@@ -255,19 +256,6 @@ void CBatCreature::think(const float dt) {
 // ---------------------------------------------------------------------------------------------
 // Damage
 
-CBodyPart* CBatCreature::severFlying(const int32_t part, const CVector& velocity) {
-    if (!hasPart(part)) {
-        return nullptr;
-    }
-    CBodyPart* const piece = spawnBodyPart(position, angles, &velocity, this, bloodType);
-    severPartTree(piece, partIndex[part]);
-    playHitSound("limb?.wav");
-    if (piece != nullptr) {
-        CBodyPart::launch(piece);
-    }
-    return piece;
-}
-
 bool CBatCreature::severFromBlow(SDamageInfo& damage, const int32_t part) {
     if (part < 0 || !hasPart(part) || !severAllowed(damage, part)) {
         return false;
@@ -290,7 +278,7 @@ bool CBatCreature::severFromBlow(SDamageInfo& damage, const int32_t part) {
         return false;
     }
     if (burst) {
-        severFlying(randomChance(0.5f) ? kPartHead1 : kPartHead2, damage.direction);
+        severFlying(randomChance(0.5f) ? kPartHead1 : kPartHead2, damage.direction, bloodType);
         const int32_t right[] = {kPartRArm, kPartR4Arm, kPartRHand};
         const int32_t left[] = {kPartLArm, kPartL4Arm, kPartLHand};
         const int32_t rightLeg[] = {kPartRThigh, kPartRShin};
@@ -300,13 +288,13 @@ bool CBatCreature::severFromBlow(SDamageInfo& damage, const int32_t part) {
         for (const int32_t pick : picks) {
             CVector along;
             randomDirectionInCone(along, damage.direction, kBurstCone);
-            severFlying(pick, along);
+            severFlying(pick, along, bloodType);
         }
         for (int32_t i = 0; i < kPartCount; ++i) {
             motion.setPartStatus(partIndex[i], 0);
         }
     } else {
-        severFlying(part, damage.direction);
+        severFlying(part, damage.direction, bloodType);
     }
     damage.bloodFactor *= kBloodOnSever;
     damage.severed = 1;
@@ -399,7 +387,7 @@ void CBatCreature::harpoonPart(SFeedInfo& feed, SHarpoonExchange& exchange) {
     const bool severable = part >= 0 && part != kPartTorso1 && part != kPartTorso2 && part != kPartWaist;
     if (severable && hasPart(part) &&
         randomChance(hitPoints < kHarpoonWeakHitPoints ? 1.0f : kHarpoonTearChance)) {
-        exchange.severedPart = severFlying(part, CVector{0.0f, 0.0f, 0.0f});
+        exchange.severedPart = severFlying(part, CVector{0.0f, 0.0f, 0.0f}, bloodType);
         return;
     }
     SDamageInfo blow;

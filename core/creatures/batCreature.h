@@ -158,8 +158,6 @@ private:
     void sayHurt();
     // The blow's severing; true when a part came off.
     bool severFromBlow(SDamageInfo& damage, int32_t part);
-    // Severs the class part with its dependants into a flying body part; the piece, or null.
-    CBodyPart* severFlying(int32_t part, const CVector& velocity);
     // The state is asked for unless it is the current one.
     void requestState(int32_t state);
     // The harpoon steps.

@@ -115,12 +115,8 @@ void CBatCreature::thinkByMotionState(const float dt) {
         motion.motionDelta.zero();
     } else if (isStateIn(state, kStateDeadFirst, kStateDeadLast)) {
         moveMode() = 2;
-        CBraskActor* const carrier = getCarrier();
-        if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-            gSound.stop(voiceHandle);
+        if (leaveBloodPool(kCreatureBloodType, true)) {
             gSound.stop(attackSound);
-            gGore->createBloodPool(getBoneWorldPos(0), 1);
-            poolMe = 1;
         }
     } else if (isStateIn(state, 43, kStateHarpoonLast)) {
         moveMode() = 3;

@@ -1,3 +1,4 @@
+// Beliar, the growing boss: its rival, growth, spikes, damage and death.
 #include "core/creatures/beliar.h"
 
 #include "core/actors/actorType.h"
@@ -142,7 +143,6 @@ constexpr float kBaseHeight = 10.0f;
 constexpr float kBaseRadius = 2.3f;
 constexpr int32_t kGrowthDebris = 26;
 constexpr float kLargeDebrisChance = 0.01f;
-constexpr int32_t kPoolBloodType = 1;
 
 }  // namespace
 
@@ -256,7 +256,7 @@ bool CBeliar::hitTest(CCollisionInfo& query) {
     if (deathState() != 0) {
         return false;
     }
-    const int32_t modelPart = query.hitPart;
+    const int32_t modelPart = query.hitModelPart;
     if (modelPart >= 0) {
         for (const int32_t part : {kPartHeart, kPartRRib1, kPartRRib2, kPartLRib1, kPartLRib2}) {
             if (partIndex[part] == modelPart) {
@@ -488,14 +488,6 @@ void CBeliar::die(SDamageInfo&) {
     requestState(kStateDying);
     gSound.stop(urgentSpeechHandle);
     sayLine("die");
-}
-
-void CBeliar::leaveBloodPool() {
-    CBraskActor* const carrier = getCarrier();
-    if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-        gGore->createBloodPool(getBoneWorldPos(0), kPoolBloodType);
-        poolMe = 1;
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

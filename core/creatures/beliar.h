@@ -158,8 +158,6 @@ public:
     void sayLine(const char* line);
     // The number of rib plates still shown.
     int32_t ribPlatesShown() const;
-    // The blood pool of the dead body, once.
-    void leaveBloodPool();
 
     // moveMode lives in the character's creature word.
     int32_t& moveMode() { return aiWordB; }

@@ -197,7 +197,7 @@ void CBeliar::thinkByMotionState(const float dt) {
     } else if (state == kStateDead) {
         headLookOff = 1;
         yawDelta = 0.0f;
-        leaveBloodPool();
+        leaveBloodPool(kCreatureBloodType, false);
     }
 }
 

@@ -6,4 +6,4 @@
 #include "core/creatures/heinrich.h"
 #include "core/creatures/mutate.h"
 #include "core/creatures/queen.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"

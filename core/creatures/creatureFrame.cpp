@@ -1,10 +1,14 @@
+// The creature frame every creature runs on: binding, placing, motions, timers and the victim.
 #include "core/creatures/creatureFrame.h"
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/anim/dmodel.h"
 #include "core/anim/skeleton.h"
+#include "core/effects/bodyPart.h"
+#include "core/effects/gore.h"
 #include "core/game/game.h"
+#include "core/game/sound.h"
 #include "core/world/groundType.h"
 #include "core/world/setcolid.h"
 #include "engine/CConsole.h"
@@ -276,6 +280,98 @@ void CCreatureFrame::upkeepVictim() {
     if ((victim->position - victimInfo.lastKnownPosition).length() > kVictimMovedDistance &&
         canSee(victim, kAllAround)) {
         victimInfo.lastKnownPosition = victim->position;
+    }
+}
+
+bool CCreatureFrame::leaveBloodPool(const int32_t bloodType, const bool stopVoice) {
+    CBraskActor* const carrier = getCarrier();
+    if (poolMe != 0 || (carrier != nullptr && !actorIsA(carrier, "CBarrier"))) {
+        return false;
+    }
+    if (stopVoice) {
+        gSound.stop(voiceHandle);
+    }
+    // Without a skeleton there is no root bone to pool under: the pool spreads where it lies.
+    if (gGore != nullptr) {
+        gGore->createBloodPool(motion.getSkeletonPtr() != nullptr ? getBoneWorldPos(0) : position, bloodType);
+    }
+    poolMe = 1;
+    return true;
+}
+
+CBodyPart* CCreatureFrame::severFlying(const int32_t part, const CVector& velocity, const int32_t bloodType) {
+    if (!hasPart(part)) {
+        return nullptr;
+    }
+    CBodyPart* const piece = spawnBodyPart(position, angles, &velocity, this, bloodType);
+    severPartTree(piece, partIndex[part]);
+    playHitSound("limb?.wav");
+    if (piece != nullptr) {
+        CBodyPart::launch(piece);
+    }
+    return piece;
+}
+
+int32_t CCreatureFrame::huntGoalRule(const int32_t sight, const int32_t lostGoal, const bool startsAttack,
+                                     const bool keepsAttacking, const float vertical) {
+    const CCharacter* const victim = victimInfo.victim;
+    switch (goal) {
+        case kGoalSearch:
+            return sight == 1 ? kGoalChase : kGoalSearch;
+        case kGoalRelaxed:
+            if (sight == 1) {
+                forgetPatrolRoute();
+                return kGoalChase;
+            }
+            if (sight == 2) {
+                return lostGoal;
+            }
+            if (hasPatrolPattern() && standAmbientTimer < 1.0f) {
+                destination = nonePoint();
+                return kGoalPatrol;
+            }
+            return kGoalRelaxed;
+        case kGoalPatrol:
+            if (sight == 0) {
+                if (isAtDestination(arrivalTolerance(), vertical)) {
+                    standRegularTimer = 0.0f;
+                    return kGoalRelaxed;
+                }
+                return kGoalPatrol;
+            }
+            forgetPatrolRoute();
+            return kGoalChase;
+        case kGoalSearchArea:
+            return sight == 1 ? kGoalChase : kGoalSearchArea;
+        case kGoalChase:
+            if (victim == nullptr) {
+                printConsole("%s is chasing, but he's got no victimInfo.victim!", name);
+                return kGoalRelaxed;
+            }
+            if (sight == 2) {
+                return lostGoal;
+            }
+            if (sight == 0) {
+                return kGoalRelaxed;
+            }
+            return startsAttack ? kGoalAttack : kGoalChase;
+        case kGoalAttack: {
+            if (victim == nullptr) {
+                return kGoalRelaxed;
+            }
+            // A victim straight above or below cannot be reached: step aside.
+            const CVector d = victim->position - position;
+            if (std::fabs(d.x) <= 2.0f && std::fabs(d.z) <= 2.0f && (d.y > 6.0f || d.y < -3.0f)) {
+                destination = nonePoint();
+                return kGoalEvading;
+            }
+            return keepsAttacking ? kGoalAttack : kGoalChase;
+        }
+        case kGoalEvading:
+            return isSetPoint(destination) && isAtDestination(arrivalTolerance(), vertical) ? kGoalRelaxed
+                                                                                            : kGoalEvading;
+        default:
+            return -1;
     }
 }
 

@@ -10,6 +10,8 @@ constexpr int32_t kMaxCreatureTargetPoints = 20;
 constexpr int32_t kLegacyStringSize = 257;
 // A frame of stacked motion events may be reported without using up time: the loop stops after these.
 constexpr int32_t kMaxMotionEventsPerStep = CMotionController::kMaxSignalsPerPlay;
+// The red blood of most creatures: the pools they leave and the pieces they lose.
+constexpr int32_t kCreatureBloodType = 1;
 
 // Motion states first..last, both included; last below first is an empty range.
 struct SStateRange {
@@ -153,6 +155,17 @@ protected:
 
     // Drops a dead victim, and notes where a moved victim is while it can be seen.
     void upkeepVictim();
+    // Once, when the dead creature lies free (carried by nothing or by a barrier): its voice stops when
+    // asked, a pool of its blood spreads under its root bone and poolMe is set. True when laid now.
+    bool leaveBloodPool(int32_t bloodType, bool stopVoice);
+    // The goal table the mauler and the mutate share: Search, Relaxed, Patrol, Search Area, Chase,
+    // Attack and Evading; -1 for a goal outside it. An unseen victim (sight 2) turns Relaxed and Chase
+    // into lostGoal; Chase attacks when startsAttack holds and Attack goes on while keepsAttacking
+    // does; vertical is the height tolerance of an arrival.
+    int32_t huntGoalRule(int32_t sight, int32_t lostGoal, bool startsAttack, bool keepsAttacking, float vertical);
+    // The class part flies off along the velocity with the parts that hang from it, with a limb
+    // sound; the piece, or null when the part is gone already.
+    CBodyPart* severFlying(int32_t part, const CVector& velocity, int32_t bloodType);
     // What a follow or scripted walk that steered the creature asks of the motion: the walk or
     // run state for walk states 1 and 2, else the stand state (3 is confused, 4 drops the goal).
     void followScriptWalk(int32_t walkState = 4, int32_t runState = 5, int32_t standState = 0);

@@ -1,3 +1,4 @@
+// The daemite: hosting a soldier, thinking by motion state, wounds, severing and the harpoon.
 #include "core/creatures/daemite.h"
 
 #include "core/actors/actorProperty.h"
@@ -7,7 +8,7 @@
 #include "core/anim/motion.h"
 #include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -109,7 +110,6 @@ constexpr float kHarpoonWeakHitPoints = 65.0f;
 constexpr float kHarpoonBlow = 65.0f;
 constexpr int32_t kBurstCode = 10;
 constexpr int32_t kRidingKind = 9;
-constexpr int32_t kPoolBloodType = 1;
 
 // Harpoon request steps.
 constexpr int32_t kHarpoonQuery = 0;
@@ -510,7 +510,7 @@ void CDaemite::thinkByMotionState(const int32_t state, const float dt) {
     } else if (isStateIn(state, kStateDeadFirst, kStateDeadLast)) {
         yawDelta = 0.0f;
         moveMode() = 0;
-        leaveBloodPool();
+        leaveBloodPool(kCreatureBloodType, true);
     } else if (state == 42 || state == 43 || state == 48 || state == 49) {
         lieStill(state);
     } else if (isStateIn(state, 52, 58)) {
@@ -620,19 +620,6 @@ int32_t CDaemite::chooseHitReaction(const SDamageInfo& damage) const {
     }
 }
 
-CBodyPart* CDaemite::severFlying(const int32_t part, const CVector* const velocity) {
-    if (!hasPart(part)) {
-        return nullptr;
-    }
-    CBodyPart* const piece = spawnBodyPart(position, angles, velocity, this, 1);
-    severPartTree(piece, partIndex[part]);
-    playHitSound("limb?.wav");
-    if (piece != nullptr) {
-        CBodyPart::launch(piece);
-    }
-    return piece;
-}
-
 bool CDaemite::severFromBlow(SDamageInfo& damage, const int32_t part) {
     if (part < 0 || !hasPart(part) || !severAllowed(damage, part)) {
         return false;
@@ -652,7 +639,7 @@ bool CDaemite::severFromBlow(SDamageInfo& damage, const int32_t part) {
     }
     if (damage.damageCode == kBurstCode || damage.damageType == kDamageBlast) {
         severFlying(randomChance(1.0f / 3.0f) ? kPartHead1 : (randomChance(0.5f) ? kPartHead2 : kPartJaw),
-                    &damage.direction);
+                    damage.direction, kCreatureBloodType);
         const int32_t left[] = {kPartLArm, kPartL4Arm};
         const int32_t right[] = {kPartRArm, kPartR4Arm};
         const int32_t tail[] = {kPartTail6, kPartTail5, kPartTail4, kPartTail3, kPartTail2, kPartTail1};
@@ -665,14 +652,14 @@ bool CDaemite::severFromBlow(SDamageInfo& damage, const int32_t part) {
             if (pick >= 0) {
                 CVector along;
                 randomDirectionInCone(along, damage.direction, kPi);
-                severFlying(pick, &along);
+                severFlying(pick, along, kCreatureBloodType);
             }
         }
         for (int32_t i = 0; i < kPartCount; ++i) {
             motion.setPartStatus(partIndex[i], 0);
         }
     } else {
-        severFlying(part, &damage.direction);
+        severFlying(part, damage.direction, kCreatureBloodType);
     }
     damage.bloodFactor *= kBloodOnSever;
     return true;
@@ -791,15 +778,6 @@ void CDaemite::die(SDamageInfo& damage) {
     }
 }
 
-void CDaemite::leaveBloodPool() {
-    CBraskActor* const carrier = getCarrier();
-    if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-        gSound.stop(voiceHandle);
-        gGore->createBloodPool(getBoneWorldPos(0), kPoolBloodType);
-        poolMe = 1;
-    }
-}
-
 void CDaemite::lieStill(const int32_t state) {
     moveMode() = 0;
     if (playDeadTimer > 0.0f) {
@@ -840,7 +818,7 @@ void CDaemite::harpoonMe(SFeedInfo& feed) {
                 harpoonSide = local.z > 0.0f ? 1 : 0;
             }
             if (hasPart(kPartHead1) && randomChance(kHarpoonTearChance)) {
-                exchange.severedPart = severFlying(kPartHead1, &still);
+                exchange.severedPart = severFlying(kPartHead1, still, kCreatureBloodType);
             }
             feed.handled = 0;
             break;
@@ -872,7 +850,7 @@ void CDaemite::harpoonMe(SFeedInfo& feed) {
             }
             const bool severable = !isOneOf(part, {kPartTorso1, kPartTorso2, kPartTorso3});
             if (severable && randomChance(hitPoints < kHarpoonWeakHitPoints ? 1.0f : kHarpoonCutChance)) {
-                exchange.severedPart = severFlying(part, &still);
+                exchange.severedPart = severFlying(part, still, kCreatureBloodType);
                 break;
             }
             SDamageInfo blow;

@@ -215,11 +215,9 @@ private:
     void decideAndWrite(float dt);
     void keepCrawlSound(int32_t state);
     void lieStill(int32_t state);
-    void leaveBloodPool();
     void requestState(int32_t state);
     // The blow's severing; true when a part came off.
     bool severFromBlow(SDamageInfo& damage, int32_t part);
-    CBodyPart* severFlying(int32_t part, const CVector* velocity);
     // Asks the host with a latch request of the kind; false when the host refuses or is gone.
     bool askHost(SLatchRequest& request, int32_t kind);
     void abortInfestation(const char* stage, bool lost, bool showBody);

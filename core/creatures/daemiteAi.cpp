@@ -5,7 +5,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/characters/enemyNames.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/game/game.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"

@@ -1,3 +1,4 @@
+// The daemite cluster: its heads, the parts it sheds and its death.
 #include "core/creatures/daemiteCluster.h"
 
 #include "core/actors/actorType.h"

@@ -4,7 +4,7 @@
 
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"
 #include "support/angles.h"
 #include "support/fatal.h"
 

@@ -1,3 +1,4 @@
+// The daemite warrior: its speech, thinking, wounds, severing and bursting apart.
 #include "core/creatures/daemiteWarrior.h"
 
 #include "core/actors/actorType.h"
@@ -189,8 +190,6 @@ constexpr float kBloodOnSever = 7.0f;
 constexpr float kUnseveredScale = 0.8f;
 constexpr float kMoveSoundRange = 100.0f;
 constexpr int32_t kBurstCode = 10;
-constexpr int32_t kPoolBloodType = 1;
-constexpr int32_t kBodyPartBloodType = 1;
 // Marks a slot of a burst group that throws nothing.
 constexpr int32_t kNothing = -1;
 
@@ -388,15 +387,7 @@ void CDaemWar::thinkByMotionState(const float dt) {
     } else if (state >= kStateDeadFirst && state <= kStateDeadLast) {
         headLookOff = 1;
         yawDelta = 0.0f;
-        leaveBloodPool();
-    }
-}
-
-void CDaemWar::leaveBloodPool() {
-    CBraskActor* const carrier = getCarrier();
-    if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-        gGore->createBloodPool(getBoneWorldPos(0), kPoolBloodType);
-        poolMe = 1;
+        leaveBloodPool(kCreatureBloodType, false);
     }
 }
 
@@ -473,18 +464,6 @@ bool CDaemWar::mayBeSevered(SDamageInfo& damage, const int32_t part) const {
     }
 }
 
-void CDaemWar::severFlying(const int32_t part, const CVector& velocity) {
-    if (!hasPart(part)) {
-        return;
-    }
-    CBodyPart* const piece = spawnBodyPart(position, angles, &velocity, this, kBodyPartBloodType);
-    severPartTree(piece, partIndex[part]);
-    playHitSound("limb?.wav");
-    if (piece != nullptr) {
-        CBodyPart::launch(piece);
-    }
-}
-
 void CDaemWar::burstApart(const SDamageInfo& damage) {
     static constexpr int32_t kCentreHeads[] = {kPartHead1, kPartHead2, kPartHead3};
     static constexpr int32_t kLeftHeads[] = {kPartLHead1, kPartLHead2};
@@ -510,7 +489,7 @@ void CDaemWar::burstApart(const SDamageInfo& damage) {
         }
         CVector along;
         randomDirectionInCone(along, damage.direction, kPi);
-        severFlying(part, along);
+        severFlying(part, along, kCreatureBloodType);
     }
     for (int32_t i = 0; i < kPartCount; ++i) {
         motion.setPartStatus(partIndex[i], 0);
@@ -593,7 +572,7 @@ void CDaemWar::takeDamage(SDamageInfo& damage) {
                     burstApart(damage);
                 } else {
                     damage.direction.y = randomFloat(10.0f, 20.0f);
-                    severFlying(part, damage.direction);
+                    severFlying(part, damage.direction, kCreatureBloodType);
                 }
                 damage.bloodFactor *= kBloodOnSever;
                 severed = true;

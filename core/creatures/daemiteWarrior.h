@@ -164,9 +164,6 @@ private:
     void steer();
     // Keeps the walking sound going in the walking states near the listener, else stops it.
     void keepMoveSound();
-    // The class part flies off along the velocity with the parts that hang from it.
-    void severFlying(int32_t part, const CVector& velocity);
     // Every group of the body loses one random part, then nothing of it is shown.
     void burstApart(const SDamageInfo& damage);
-    void leaveBloodPool();
 };

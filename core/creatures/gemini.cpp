@@ -1,3 +1,4 @@
+// The Gemini twins: the partner, the cover pillars, blocking, shared wounds and their process.
 #include "core/creatures/gemini.h"
 
 #include "core/actors/actorProperty.h"
@@ -115,7 +116,6 @@ constexpr SPartParentRow kPartTree[] = {
 };
 
 constexpr int32_t kPathCellMask = 64;
-constexpr int32_t kPoolBloodType = 1;
 constexpr float kHurtSplit = 0.5f;
 constexpr float kMostWound = 200.0f;
 constexpr int32_t kWoundKept = 3;
@@ -588,14 +588,3 @@ int32_t CGemini::chooseHitReaction(const SDamageInfo& damage) const {
     }
 }
 
-void CGemini::leaveBloodPool() {
-    if (poolMe != 0) {
-        return;
-    }
-    CBraskActor* const carrier = getCarrier();
-    if (carrier == nullptr || actorIsA(carrier, "CBarrier")) {
-        gSound.stop(voiceHandle);
-        gGore->createBloodPool(getBoneWorldPos(0), kPoolBloodType);
-        poolMe = 1;
-    }
-}

@@ -198,8 +198,6 @@ public:
     static bool isBlockingState(int32_t state);
     // Any state of the six block families, start to release.
     static bool isBlockFamilyState(int32_t state);
-    // The blood pool of the dead body, once.
-    void leaveBloodPool();
 
     // ---- the combat AI (core/creatures/geminiAi.cpp) ----
     void thinkByMotionState(float dt);

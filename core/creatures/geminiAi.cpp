@@ -99,7 +99,7 @@ void CGemini::thinkByMotionState(const float dt) {
     } else if (isIn(state, kStateDeadFirst, kStateDeadLast)) {
         headLookOff = 1;
         yawDelta = 0.0f;
-        leaveBloodPool();
+        leaveBloodPool(kCreatureBloodType, true);
     }
 }
 

@@ -239,7 +239,7 @@ void CGemini::moveDisc(const float dt) {
         cut.amount = randomFloat(kCutLeast, kCutMost);
         cut.source = this;
         cut.damageCode = kCutCode;
-        cut.hitPart = query.hitPart;
+        cut.hitPart = query.hitModelPart;
         cut.direction = discVelocity;
         struck->worldToLocal(cut.hitPoint, query.hitPoint);
         attackSound = gSound.playAt(this, "glaives-ripping?.wav", discPosition);

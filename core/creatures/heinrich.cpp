@@ -1,3 +1,4 @@
+// Heinrich: his weapons, states, claws, spine aim and trails.
 #include "core/creatures/heinrich.h"
 
 #include "core/actors/actorProperty.h"
@@ -159,7 +160,6 @@ constexpr uint32_t kBreathColour = 0xFF646464u;
 constexpr float kBreathLightRadius = 15.0f;
 constexpr float kBreathStep = 0.001f;
 constexpr float kBreathSpeed = 20.0f;
-constexpr int32_t kPoolBloodType = 1;
 constexpr float kPitchDown = -1.39626f;
 constexpr float kPitchUp = 1.22173f;
 // The gun aim's states.
@@ -448,17 +448,6 @@ void CHeinrich::spawnClawSparks() {
     }
 }
 
-void CHeinrich::leaveBloodPool() {
-    CBraskActor* const carrier = getCarrier();
-    if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-        gSound.stop(voiceHandle);
-        if (gGore != nullptr) {
-            gGore->createBloodPool(getBoneWorldPos(0), kPoolBloodType);
-        }
-        poolMe = 1;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Motion events and timers
 
@@ -679,7 +668,7 @@ void CHeinrich::processState(const int32_t s, const float dt) {
         yawDelta = 0.0f;
         headLookOff = 1;
         clawStretch = 1.0f;
-        leaveBloodPool();
+        leaveBloodPool(kCreatureBloodType, true);
     }
 }
 

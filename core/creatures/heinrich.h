@@ -225,7 +225,6 @@ public:
     void followScriptWalk(int32_t state);
     void aimSpine(float dt);
     void feedTrails(float dt);
-    void leaveBloodPool();
     // The gun in his right hand, or null.
     CGun* heldGun() const;
     // The weapon in his right hand, or null.

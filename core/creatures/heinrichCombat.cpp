@@ -8,7 +8,7 @@
 #include "core/actors/event.h"
 #include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/creatures/beliar.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/sound.h"

@@ -1,3 +1,4 @@
+// The maraisreq: footsteps, cutting and regrowing limbs, the harpoon and its birth.
 #include "core/creatures/maraisreq.h"
 
 #include "core/actors/actorProperty.h"

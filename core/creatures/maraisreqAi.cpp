@@ -225,14 +225,7 @@ void CMaraisreq::stateBrain(const float dt) {
     } else if (isStateIn(m, kStateDeadFirst, kStateDeadLast)) {
         headLookOff = 1;
         yawDelta = 0.0f;
-        CBraskActor* const carrier = getCarrier();
-        if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-            gSound.stop(voiceHandle);
-            if (gGore != nullptr) {
-                gGore->createBloodPool(getBoneWorldPos(0), bloodType);
-            }
-            poolMe = 1;
-        }
+        leaveBloodPool(bloodType, true);
     } else if (isStateIn(m, kStateHitBehind, 46) || m == kStateHarpoonRelease) {
         clearPendingRequest();
         if (m == kStateHarpoonRelease && woundLevel() != 3) {

@@ -1,3 +1,4 @@
+// The mauler: bashing to a way point, hit reactions by side, and death.
 #include "core/creatures/mauler.h"
 
 #include "core/actors/actorType.h"
@@ -87,7 +88,6 @@ constexpr float kMostDamage = 50.0f;
 // A blow above this plays the heavy version of its reaction.
 constexpr float kHeavyBlow = 200.0f;
 constexpr int32_t kBlastCode = 10;
-constexpr int32_t kPoolBloodType = 1;
 
 }  // namespace
 
@@ -300,11 +300,3 @@ void CMauler::die(SDamageInfo& damage) {
     motion.setDesiredState(desiredState);
 }
 
-void CMauler::leaveBloodPool() {
-    CBraskActor* const carrier = getCarrier();
-    if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-        gSound.stop(voiceHandle);
-        gGore->createBloodPool(getBoneWorldPos(0), kPoolBloodType);
-        poolMe = 1;
-    }
-}

@@ -110,8 +110,6 @@ public:
     static int32_t bandOfLocalPoint(const CVector& local);
     // The bash way point while it is still in the mission, else null.
     CBraskActor* bashWayPoint() const;
-    // The blood pool of the dead body, once, and not while a non-barrier carries it.
-    void leaveBloodPool();
 
     // ---- the AI (core/creatures/maulerAi.cpp) ----
     int32_t decideAiState(float dt);

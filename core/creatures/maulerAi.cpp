@@ -124,7 +124,7 @@ void CMauler::thinkByMotionState(const int32_t state, const float dt) {
         yawDelta = 0.0f;
     } else if (isStateIn(state, kStateDeadFirst, kStateDeadLast)) {
         yawDelta = 0.0f;
-        leaveBloodPool();
+        leaveBloodPool(kCreatureBloodType, true);
     }
 }
 
@@ -227,60 +227,13 @@ int32_t CMauler::decideAiState(const float dt) {
         goal = kGoalSearch;
     }
 
-    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kVertical); };
+    // An unseen victim makes the mauler break through to it.
+    const int32_t hunt = huntGoalRule(sight, kGoalBreaking, victimInfo.distance <= kChaseReach,
+                                      victimInfo.distance < kChaseReach, kVertical);
+    if (hunt >= 0) {
+        return hunt;
+    }
     switch (goal) {
-        case kGoalSearch:
-            return sight == 1 ? kGoalChase : kGoalSearch;
-        case kGoalRelaxed:
-            if (sight == 1) {
-                forgetPatrolRoute();
-                return kGoalChase;
-            }
-            if (sight == 2) {
-                return kGoalBreaking;
-            }
-            if (hasPatrolPattern() && standAmbientTimer < 1.0f) {
-                destination = nonePoint();
-                return kGoalPatrol;
-            }
-            return kGoalRelaxed;
-        case kGoalPatrol:
-            if (sight == 0) {
-                if (arrived()) {
-                    standRegularTimer = 0.0f;
-                    return kGoalRelaxed;
-                }
-                return kGoalPatrol;
-            }
-            forgetPatrolRoute();
-            return kGoalChase;
-        case kGoalSearchArea:
-            return sight == 1 ? kGoalChase : kGoalSearchArea;
-        case kGoalChase:
-            if (victim == nullptr) {
-                printConsole("%s is chasing, but he's got no victimInfo.victim!", name);
-                return kGoalRelaxed;
-            }
-            if (sight == 2) {
-                return kGoalBreaking;
-            }
-            if (sight == 0) {
-                return kGoalRelaxed;
-            }
-            return victimInfo.distance <= kChaseReach ? kGoalAttack : kGoalChase;
-        case kGoalAttack: {
-            if (victim == nullptr) {
-                return kGoalRelaxed;
-            }
-            const CVector d = victim->position - position;
-            if (std::fabs(d.x) <= 2.0f && std::fabs(d.z) <= 2.0f && (d.y > 6.0f || d.y < -3.0f)) {
-                destination = nonePoint();
-                return kGoalEvading;
-            }
-            return victimInfo.distance < kChaseReach ? kGoalAttack : kGoalChase;
-        }
-        case kGoalEvading:
-            return isSetPoint(destination) && arrived() ? kGoalRelaxed : kGoalEvading;
         case kGoalTakeCover:
             return coverTimer > 0.0f ? kGoalTakeCover : kGoalRelaxed;
         case kGoalBreaking: {

@@ -1,3 +1,4 @@
+// The mech: its four weapons, their sounds, the upper body's pose and the player's mech.
 #include "core/creatures/mech.h"
 
 #include "core/actors/actorProperty.h"

@@ -5,7 +5,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"

@@ -6,7 +6,7 @@
 #include "core/actors/damage.h"
 #include "core/anim/dmodel.h"
 #include "core/characters/enemyNames.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"

@@ -1,3 +1,4 @@
+// The mutate: wounds, severing, hit reactions, feeding on the heroine and the harpoon.
 #include "core/creatures/mutate.h"
 
 #include "core/actors/actorType.h"

@@ -188,8 +188,6 @@ protected:
     void setupClass() override;
 
 private:
-    // The work of the dead states: the blood pool, once.
-    void leaveBloodPool();
     // A speech line while the jaw is shown.
     void say(int32_t category);
     // Cuts the class part and what hangs from it off as a flying piece.

@@ -34,7 +34,6 @@ constexpr int32_t kAllyPurposeVictim = 10;
 constexpr int32_t kAllyCalled = 1;
 constexpr int32_t kAllySignalIdle = 2;
 constexpr int32_t kAlliesOnVictim = 3;
-constexpr int32_t kPoolBloodType = 1;
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void CMutate::thinkByMotionState(const int32_t state, const float dt) {
     } else if (isStateIn(state, kStateDeadFirst, 24) || state == kStateDeadLast) {
         headLookOff = 1;
         yawDelta = 0.0f;
-        leaveBloodPool();
+        leaveBloodPool(kCreatureBloodType, true);
     } else if (state == kStateDown) {
         moveMode() = 0;
         decide();
@@ -104,16 +103,6 @@ void CMutate::thinkByMotionState(const int32_t state, const float dt) {
     } else if (isStateIn(state, kStateMountedProne, kStateStabbed)) {
         moveMode() = 0;
         fedOn();
-    }
-}
-
-void CMutate::leaveBloodPool() {
-    CBraskActor* const carrier = getCarrier();
-    if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-        gSound.stop(voiceHandle);
-        const int32_t root = motion.getSkeletonPtr() != nullptr ? 0 : -1;
-        gGore->createBloodPool(root >= 0 ? getBoneWorldPos(root) : position, kPoolBloodType);
-        poolMe = 1;
     }
 }
 
@@ -135,63 +124,11 @@ int32_t CMutate::decideAiState(const float dt) {
         forgetPatrolRoute();
         return kGoalSearch;
     }
-    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kVertical); };
-    switch (goal) {
-        case kGoalSearch:
-            return sight == 1 ? kGoalChase : kGoalSearch;
-        case kGoalRelaxed:
-            if (sight == 1) {
-                forgetPatrolRoute();
-                return kGoalChase;
-            }
-            if (sight == 2) {
-                return kGoalSearch;
-            }
-            if (hasPatrolPattern() && standAmbientTimer < 1.0f) {
-                destination = nonePoint();
-                return kGoalPatrol;
-            }
-            return kGoalRelaxed;
-        case kGoalPatrol:
-            if (sight == 0) {
-                if (arrived()) {
-                    standRegularTimer = 0.0f;
-                    return kGoalRelaxed;
-                }
-                return kGoalPatrol;
-            }
-            forgetPatrolRoute();
-            return kGoalChase;
-        case kGoalSearchArea:
-            return sight == 1 ? kGoalChase : kGoalSearchArea;
-        case kGoalChase:
-            if (victim == nullptr) {
-                printConsole("%s is chasing, but he's got no victimInfo.victim!", name);
-                return kGoalRelaxed;
-            }
-            if (sight == 2) {
-                return kGoalSearch;
-            }
-            if (sight == 0) {
-                return kGoalRelaxed;
-            }
-            return victimInfo.distance <= kAttackReach && hasPart(kPartTorso2) ? kGoalAttack : kGoalChase;
-        case kGoalAttack: {
-            if (victim == nullptr) {
-                return kGoalRelaxed;
-            }
-            const CVector d = victim->position - position;
-            if (std::fabs(d.x) <= 2.0f && std::fabs(d.z) <= 2.0f && (d.y > 6.0f || d.y < -3.0f)) {
-                destination = nonePoint();
-                return kGoalEvading;
-            }
-            return victimInfo.distance < kAttackReach && hasPart(kPartTorso2) ? kGoalAttack : kGoalChase;
-        }
-        case kGoalEvading:
-            return isSetPoint(destination) && arrived() ? kGoalRelaxed : kGoalEvading;
-        default:
-            return goal;
-    }
+    // Without its upper torso the mutate cannot strike.
+    const bool armed = hasPart(kPartTorso2);
+    const int32_t hunt = huntGoalRule(sight, kGoalSearch, victimInfo.distance <= kAttackReach && armed,
+                                      victimInfo.distance < kAttackReach && armed, kVertical);
+    return hunt >= 0 ? hunt : goal;
 }
 
 CVector CMutate::chooseDestination() {

@@ -1,3 +1,4 @@
+// The nest: its tentacles, breathing, giving birth and dying.
 #include "core/creatures/nest.h"
 
 #include "core/actors/actorProperty.h"

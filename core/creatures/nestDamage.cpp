@@ -1,3 +1,4 @@
+// The nest's damage: hits redirected to tentacles and severing them.
 #include "core/creatures/nest.h"
 
 #include "core/actors/actorType.h"

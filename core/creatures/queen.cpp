@@ -1,3 +1,4 @@
+// The queen: revealing her body, wounds, regrowing limbs, footsteps and rumble.
 #include "core/creatures/queen.h"
 
 #include "core/actors/actorType.h"
@@ -333,14 +334,7 @@ void CQueen::process(const float dt) {
         yawDelta = 0.0f;
         headLookOff = 1;
         gSound.stop(limbSound);
-        CBraskActor* const carrier = getCarrier();
-        if (poolMe == 0 && (carrier == nullptr || actorIsA(carrier, "CBarrier"))) {
-            gSound.stop(voiceHandle);
-            if (gGore != nullptr) {
-                gGore->createBloodPool(getBoneWorldPos(0), 1);
-            }
-            poolMe = 1;
-        }
+        leaveBloodPool(kCreatureBloodType, true);
     }
 
     updateLookAt(dt, headLookOff != 0 ? kStopLooking : nullptr);

@@ -7,7 +7,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/characters/enemyNames.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"

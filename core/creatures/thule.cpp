@@ -1,3 +1,4 @@
+// The Thule priest: set-up, his gun and drawing.
 #include "core/creatures/thule.h"
 
 #include "core/actors/actorProperty.h"

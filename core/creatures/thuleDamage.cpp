@@ -1,3 +1,4 @@
+// The Thule priest's hit test and damage, hurt only from behind.
 #include "core/creatures/thule.h"
 
 #include "core/actors/actorType.h"
@@ -40,7 +41,7 @@ bool CThule::hitTest(CCollisionInfo& query) {
         query.toLocalSpace(position, rotation, local);
         if (local.collideModel(*pulpit)) {
             query.toWorldSpace(position, rotation, local);
-            query.hitPart = kPulpitPart;
+            query.hitModelPart = kPulpitPart;
             query.hitKind = kPulpitHitKind;
             hit = true;
         }

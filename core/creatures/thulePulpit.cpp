@@ -1,3 +1,4 @@
+// The Thule priest's pulpit: moving it, crushing what is in its path, aiming and firing the gun.
 #include "core/creatures/thule.h"
 
 #include "core/actors/attackTypes.h"

@@ -1,3 +1,4 @@
+// The small bat tied to a home point: hovering over the heroine, its sound, and falling when shot.
 #include "core/creatures/tvBat.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Body parts: the pool of severed pieces, launching them, their flight, blood and drawing.
 #include "core/effects/bodyPart.h"
 
 #include "core/anim/CDeformableModelInstance.h"
@@ -22,10 +23,10 @@ SBodyPartPool gBodyPartPool;
 
 namespace {
 
-FBodyPartSpawner bodyPartSpawner = nullptr;
-FBodyPartBlast bodyPartBlast = nullptr;
+FBodyPartSpawner gBodyPartSpawner = nullptr;
+FBodyPartBlast gBodyPartBlast = nullptr;
 // A skeleton with more bones than a piece keeps is reported once.
-bool reportedLargeSkeleton = false;
+bool gReportedLargeSkeleton = false;
 
 constexpr float kSpinXZ = 5.0f * kPi;
 constexpr float kSpinY = 9.0f * kPi;
@@ -142,8 +143,8 @@ void CBodyPart::dismemberFrom(CBodyPart* const bodyPart, CDeformableModelInstanc
         std::fill(std::begin(bodyPart->partFlags), std::end(bodyPart->partFlags), uint8_t{0});
         instance->updateBoneMatrices();
         const int32_t skeletonBones = source->getSkeletonPtr()->boneCount;
-        if (skeletonBones > kBodyPartBones && !reportedLargeSkeleton) {
-            reportedLargeSkeleton = true;
+        if (skeletonBones > kBodyPartBones && !gReportedLargeSkeleton) {
+            gReportedLargeSkeleton = true;
             debugPrintf("BODYPART WARNING: model '%s' has %d bones; body parts keep only the first %d\n", source->name,
                         skeletonBones, kBodyPartBones);
         }
@@ -318,17 +319,17 @@ void CBodyPart::blastFrom(const CVector& toPoint) {
 // ---- the pool ----
 
 void setBodyPartSpawner(const FBodyPartSpawner spawner) {
-    bodyPartSpawner = spawner;
+    gBodyPartSpawner = spawner;
 }
 
 void setBodyPartBlast(const FBodyPartBlast blast) {
-    bodyPartBlast = blast;
+    gBodyPartBlast = blast;
 }
 
 CBodyPart* spawnBodyPart(const CVector& position, const CVector& orientation, const CVector* const velocity,
                          CBraskActor* const owner, const int32_t bloodType) {
-    if (bodyPartSpawner != nullptr) {
-        return bodyPartSpawner(position, orientation, velocity, owner, bloodType);
+    if (gBodyPartSpawner != nullptr) {
+        return gBodyPartSpawner(position, orientation, velocity, owner, bloodType);
     }
     SBodyPartPool& pool = gBodyPartPool;
     CBodyPart* piece = nullptr;
@@ -384,8 +385,8 @@ void renderBodyParts() {
 }
 
 void blastBodyParts(const CVector& centre, const float radius) {
-    if (bodyPartBlast != nullptr) {
-        bodyPartBlast(centre, radius);
+    if (gBodyPartBlast != nullptr) {
+        gBodyPartBlast(centre, radius);
         return;
     }
     SBodyPartPool& pool = gBodyPartPool;

@@ -1,3 +1,4 @@
+// Bullets and missiles: creating them, their flight, impacts, ricochets and fly-by sounds.
 #include "core/effects/bullet.h"
 
 #include "core/actors/actor.h"
@@ -290,7 +291,7 @@ void CBullet::update() {
         // A shooter or gun destroyed while the bullet flies is named as none.
         record.owner = firer;
         record.source = source.get();
-        record.hitPart = query.hitPart;
+        record.hitPart = query.hitModelPart;
         record.hitPoint = toActorFrame(*victim, query.hitPoint);
         if (victim != firer) {
             victim->takeDamage(record);

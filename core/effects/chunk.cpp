@@ -1,3 +1,4 @@
+// Chunks: the flying parts of broken props.
 #include "core/effects/chunk.h"
 
 #include "core/effects/fire.h"

@@ -1,3 +1,4 @@
+// Debris sprites: smoke, dust, sparks, flames and splashes, their motion and drawing.
 #include "core/effects/debris.h"
 
 #include "core/effects/fire.h"

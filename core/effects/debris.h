@@ -10,6 +10,8 @@ struct STextureRef;
 // growth and fade stay finite.
 constexpr float kDebrisMaxSize = 10000.0f;
 constexpr float kDebrisMaxLife = 10000.0f;
+// The lit spark that flies off at random and lights the spot it starts from.
+constexpr int32_t kDebrisTypeSpark = 13;
 
 // A debris sprite: smoke, dust, sparks, flames, droplets.
 class CDebris : public CBraskParticle {

@@ -1,3 +1,4 @@
+// Explosions: the blast's light, flames and the damage it does to actors within reach.
 #include "core/effects/explosion.h"
 
 #include "core/actors/actor.h"
@@ -132,7 +133,7 @@ void CExplosion::damageActors() {
         // A blast never heals.
         damage.amount = amount > 0.0f ? amount : 0.0f;
         damage.direction = (centre - nearest) * (kBlastPull / distance);
-        damage.hitPart = query.hitPart;
+        damage.hitPart = query.hitModelPart;
         damage.severChance = 1.0f;
         damage.hitPoint = local;
         actor->takeDamage(damage);

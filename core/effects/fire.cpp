@@ -1,3 +1,4 @@
+// The effects system: the pools of every effect, their update, drawing, models and textures.
 #include "core/effects/fire.h"
 
 #include "core/anim/CKeyFramedModelInstance.h"
@@ -23,10 +24,10 @@
 #include <new>
 
 namespace {
-CFire fire;
+CFire gFireInstance;
 }  // namespace
 
-CFire* gFire = &fire;
+CFire* gFire = &gFireInstance;
 
 CDebris CFire::debris[kMaxDebris];
 int32_t CFire::debrisCount = 0;
@@ -251,7 +252,7 @@ struct SFireStartUp {
         CFire::missileModel();
         CFire::grenadeModel();
         CFire::dynamiteModel();
-        fire.reset();
+        gFireInstance.reset();
     }
 };
 const SFireStartUp fireStartUp;

@@ -1,3 +1,4 @@
+// Glass shards: the falling triangles of a broken pane.
 #include "core/effects/glassShard.h"
 
 #include "support/angles.h"
@@ -6,7 +7,7 @@
 #include <cmath>
 
 CGlassShard glassShardPool[kGlassShardPoolSize];
-int32_t glassShardCursor = 0;
+int32_t gGlassShardCursor = 0;
 
 namespace {
 
@@ -25,10 +26,10 @@ CVector positionOf(const SVertex& vertex) {
 }  // namespace
 
 CGlassShard* takeGlassShardBlock() {
-    CGlassShard* const block = &glassShardPool[glassShardCursor];
-    glassShardCursor += kGlassShardBlockSize;
-    if (glassShardCursor >= kGlassShardPoolSize) {
-        glassShardCursor = 0;
+    CGlassShard* const block = &glassShardPool[gGlassShardCursor];
+    gGlassShardCursor += kGlassShardBlockSize;
+    if (gGlassShardCursor >= kGlassShardPoolSize) {
+        gGlassShardCursor = 0;
     }
     return block;
 }

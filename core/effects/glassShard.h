@@ -40,7 +40,7 @@ public:
 // block.
 extern CGlassShard glassShardPool[kGlassShardPoolSize];
 // Where the next block starts: 0, 128, 256 or 384.
-extern int32_t glassShardCursor;
+extern int32_t gGlassShardCursor;
 // The next block; the cursor moves on and wraps.
 CGlassShard* takeGlassShardBlock();
 

@@ -1,3 +1,4 @@
+// Gore: blood particles, mist, sprays, streams and pools, and the life force.
 #include "core/effects/gore.h"
 
 #include "core/effects/prelitVertex.h"
@@ -22,7 +23,7 @@ void freeGorePools() {
 }
 
 namespace {
-CGore gore;
+CGore gGoreInstance;
 
 constexpr float kFramesPerSecond = 30.0f;
 constexpr float kAtlasFrames = 16.0f;
@@ -51,15 +52,15 @@ constexpr int32_t kFloorSplat = 0;
 constexpr int32_t kWallSplat = 1;
 constexpr int32_t kGoreRenderFlags = 64;
 
-STextureRef gutsTexture = {kTextureRefTag, 0, "GUTSTRIP1.TIF"};
-STextureRef dustTexture = {kTextureRefTag, 0, "DUSTSTRIP1.TIF"};
-STextureRef bloodTexture = {kTextureRefTag, 0, "BLOOD.TIF"};
-STextureRef bloodPoolTexture = {kTextureRefTag, 0, "BLOOD_POOL.TIF"};
+STextureRef gGutsTexture = {kTextureRefTag, 0, "GUTSTRIP1.TIF"};
+STextureRef gDustTexture = {kTextureRefTag, 0, "DUSTSTRIP1.TIF"};
+STextureRef gBloodTexture = {kTextureRefTag, 0, "BLOOD.TIF"};
+STextureRef gBloodPoolTexture = {kTextureRefTag, 0, "BLOOD_POOL.TIF"};
 
 // Six indices a square over four vertices each; built once, the same every frame.
-uint16_t bloodParticleIndices[kGoreBloodParticleVertices / 4 * 6];
-uint16_t bloodMistIndices[kGoreBloodMistVertices / 4 * 6];
-uint16_t lifeForceIndices[kGoreLifeForceVertices / 4 * 6];
+uint16_t gBloodParticleIndices[kGoreBloodParticleVertices / 4 * 6];
+uint16_t gBloodMistIndices[kGoreBloodMistVertices / 4 * 6];
+uint16_t gLifeForceIndices[kGoreLifeForceVertices / 4 * 6];
 
 void buildSquareIndices(uint16_t* const indices, const int32_t squares) {
     for (int32_t i = 0; i < squares; ++i) {
@@ -148,7 +149,7 @@ void drawSquares(STextureRef* const texture, SSquareWriter& writer, uint16_t* co
 
 }  // namespace
 
-CGore* gGore = &gore;
+CGore* gGore = &gGoreInstance;
 
 CBloodParticle CGore::bloodParticles[kGoreBloodParticles];
 CBloodMist CGore::bloodMists[kGoreBloodMists];
@@ -236,9 +237,9 @@ void CGore::init() {
     allocVertices(bloodParticleVertices, kGoreBloodParticleVertices);
     allocVertices(bloodMistVertices, kGoreBloodMistVertices);
     allocVertices(lifeForceVertices, kGoreLifeForceVertices);
-    buildSquareIndices(bloodParticleIndices, kGoreBloodParticleVertices / 4);
-    buildSquareIndices(bloodMistIndices, kGoreBloodMistVertices / 4);
-    buildSquareIndices(lifeForceIndices, kGoreLifeForceVertices / 4);
+    buildSquareIndices(gBloodParticleIndices, kGoreBloodParticleVertices / 4);
+    buildSquareIndices(gBloodMistIndices, kGoreBloodMistVertices / 4);
+    buildSquareIndices(gLifeForceIndices, kGoreLifeForceVertices / 4);
     initSplatBuffers();
     // Here rather than at static construction: the body-part pool may not be built before us.
     resetBodyParts();
@@ -270,10 +271,10 @@ void CGore::reset() {
 
 void CGore::cacheTextures() {
     debugPrint("CGore::cacheTextures() {\n");
-    selectTexture(&gutsTexture, 0);
-    selectTexture(&dustTexture, 0);
-    selectTexture(&bloodTexture, 0);
-    selectTexture(&bloodPoolTexture, 0);
+    selectTexture(&gGutsTexture, 0);
+    selectTexture(&gDustTexture, 0);
+    selectTexture(&gBloodTexture, 0);
+    selectTexture(&gBloodPoolTexture, 0);
     debugPrint("} CGore::cacheTextures()\n");
 }
 
@@ -428,7 +429,7 @@ void CGore::renderParticles() {
             }
         }
         CMini3D::enableAlphaBlend();
-        drawSquares(&gutsTexture, writer, bloodParticleIndices);
+        drawSquares(&gGutsTexture, writer, gBloodParticleIndices);
     }
 
     if (bloodMistsStepped) {
@@ -444,7 +445,7 @@ void CGore::renderParticles() {
             writer.add(p.position, half, (p.colour & 0x00FFFFFFu) | alpha << 24, u0, v0, u1, v1);
         }
         CMini3D::enableAlphaBlend();
-        drawSquares(&gutsTexture, writer, bloodMistIndices);
+        drawSquares(&gGutsTexture, writer, gBloodMistIndices);
     }
 
     if (lifeForceStepped) {
@@ -463,7 +464,7 @@ void CGore::renderParticles() {
         CMini3D::enableAlphaBlend();
         CMini3D::setDestBlend(1);
         CMini3D::setAlpha(1.0f);
-        drawSquares(&dustTexture, writer, lifeForceIndices);
+        drawSquares(&gDustTexture, writer, gLifeForceIndices);
         CMini3D::setDestBlend(0);
     }
 

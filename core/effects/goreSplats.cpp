@@ -51,8 +51,8 @@ constexpr size_t kSplatArrayBytes = static_cast<size_t>(kSplatArrayVertices) * s
 static_assert(kSplatArrayBytes == 131072);
 constexpr int32_t kSplatRenderFlags = 64;
 
-STextureRef splatTexture = {kTextureRefTag, 0, "BLOOD.TIF"};
-STextureRef poolTexture = {kTextureRefTag, 0, "BLOOD_POOL.TIF"};
+STextureRef gSplatTexture = {kTextureRefTag, 0, "BLOOD.TIF"};
+STextureRef gPoolTexture = {kTextureRefTag, 0, "BLOOD_POOL.TIF"};
 
 void* heapAlloc(const size_t bytes) {
     return std::malloc(bytes);
@@ -62,8 +62,8 @@ void heapFree(void* const block) {
     std::free(block);
 }
 
-FSplatArrayAlloc splatArrayAlloc = heapAlloc;
-FSplatArrayFree splatArrayFree = heapFree;
+FSplatArrayAlloc gSplatArrayAlloc = heapAlloc;
+FSplatArrayFree gSplatArrayFree = heapFree;
 
 // A decal probe against the level alone: any hit ends it, actors are not looked at.
 bool probeLevel(CCollisionInfo& query, const CVector& from, const CVector& to) {
@@ -98,8 +98,8 @@ void setPoolVertex(SVertexD3DL& v, const float x, const float y, const float z, 
 }  // namespace
 
 void setSplatArrayAllocator(const FSplatArrayAlloc alloc, const FSplatArrayFree release) {
-    splatArrayAlloc = alloc != nullptr ? alloc : heapAlloc;
-    splatArrayFree = release != nullptr ? release : heapFree;
+    gSplatArrayAlloc = alloc != nullptr ? alloc : heapAlloc;
+    gSplatArrayFree = release != nullptr ? release : heapFree;
 }
 
 void CGore::initSplatBuffers() {
@@ -409,11 +409,11 @@ void CGore::renderSplats() {
     SSplatStore& store = gSplatStore;
     CMini3D::enableClipping();
     if (store.splatCount > 0) {
-        selectTexture(&splatTexture, 0);
+        selectTexture(&gSplatTexture, 0);
         CMini3D::enableAlphaBlend();
         CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
         CMini3D::setRenderFlags(kSplatRenderFlags);
-        auto* const vertices = static_cast<SVertexD3DL*>(splatArrayAlloc(kSplatArrayBytes));
+        auto* const vertices = static_cast<SVertexD3DL*>(gSplatArrayAlloc(kSplatArrayBytes));
         if (vertices == nullptr) {
             debugPrint("Warning! Out of memory for temp splat vb\n");
         } else {
@@ -436,13 +436,13 @@ void CGore::renderSplats() {
                 }
             }
             CMini3D::polyList(vertices, store.splatCount * 4, store.splatIndices, store.splatCount * 2);
-            splatArrayFree(vertices);
+            gSplatArrayFree(vertices);
         }
         CMini3D::setRenderFlags(kDefaultRenderFlags);
         CMini3D::disableAlphaBlend();
     }
     if (store.poolVertexCount > 0 && store.poolVertices != nullptr) {
-        selectTexture(&poolTexture, 0);
+        selectTexture(&gPoolTexture, 0);
         CMini3D::enableAlphaBlend();
         CMini3D::setModelPosition(CVector{0.0f, 0.0f, 0.0f});
         CMini3D::setRenderFlags(kSplatRenderFlags);

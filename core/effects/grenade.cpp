@@ -1,3 +1,4 @@
+// Thrown grenades and dynamite: their flight, bounces, fuse and drawing.
 #include "core/effects/grenade.h"
 
 #include "core/anim/CKeyFramedModelInstance.h"

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The fuse of a grenade thrown by a gun or an emitter.
+constexpr float kGrenadeFuse = 3.0f;
+
 // A thrown grenade (kind 0) or stick of dynamite (kind 1).
 class CGrenade : public CBraskParticle {
 public:

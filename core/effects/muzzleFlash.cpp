@@ -1,3 +1,4 @@
+// Muzzle flashes that follow the weapon that fired them.
 #include "core/effects/muzzleFlash.h"
 
 #include "core/anim/CKeyFramedModelInstance.h"

@@ -1,3 +1,4 @@
+// The particle base: flight under constant acceleration with its next collision found ahead.
 #include "core/effects/particle.h"
 
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// Ejected cartridge shells bouncing on the floor.
 #include "core/effects/shell.h"
 
 #include "core/effects/fire.h"

@@ -1,3 +1,4 @@
+// Steam jets: puffs drawn through the fire's sprite batch.
 #include "core/effects/steamJet.h"
 
 #include "core/effects/fire.h"

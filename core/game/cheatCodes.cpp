@@ -1,10 +1,11 @@
+// The cheat codes typed during play and what each one does.
 #include "core/game/game.h"
 
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/sound.h"
 #include "core/props/rail.h"
 #include "core/world/set.h"

@@ -1,3 +1,4 @@
+// The cheat entry page: stored codes, unlocks and the joke replies.
 #include "core/game/remapping.h"
 
 #include "core/actors/event.h"

@@ -1,3 +1,4 @@
+// The rolling credits and the save offer after them.
 #include "core/game/credits.h"
 
 #include "core/game/dfont.h"

@@ -1,3 +1,4 @@
+// The debug keys: pause, mute, script stepping and nudging.
 #include "core/game/game.h"
 
 #include "core/actors/script.h"

@@ -1,3 +1,4 @@
+// The game's fonts: creating them at start-up and freeing them.
 #include "core/game/dfont.h"
 
 #include "engine/CBitFont.h"

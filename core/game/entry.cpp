@@ -1,3 +1,4 @@
+// The program's entry point.
 #include "core/game/main.h"
 
 int main(int argc, char** argv) {

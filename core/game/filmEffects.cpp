@@ -1,8 +1,10 @@
+// The old film look: specks, scratches, shake and the title logo.
 #include "core/game/filmEffects.h"
 #include "core/game/game.h"
 #include "engine/2d.h"
 #include "engine/CMini3D.h"
 #include "engine/vertexFormats.h"
+#include "support/angles.h"
 #include "support/random.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@ SFilmScratch gFilmScratches[kFilmScratches];
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kDegree = kPi / 180.0f;
 constexpr float kOverlaySize = 256.0f;
 

@@ -1,8 +1,10 @@
+// The free debug camera steered with the keypad.
 #include "core/game/flyCamera.h"
 
 #include "core/game/game.h"
 #include "engine/2d.h"
 #include "support/CMatrix.h"
+#include "support/angles.h"
 #include "wincore/CKeySource.h"
 #include "wincore/winrun.h"
 
@@ -12,8 +14,6 @@ CFlyCamera flyCamera;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kTurnRate = 1.57079632675f;  // radians per second
 constexpr float kMoveRate = 8.0f;            // units per second
 constexpr float kMouseTurn = 0.0025f;        // radians per pixel

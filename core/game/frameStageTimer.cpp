@@ -1,3 +1,4 @@
+// Timing the stages of a frame.
 #include "core/game/frameStageTimer.h"
 
 #include "platform/clock.h"

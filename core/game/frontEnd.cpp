@@ -1,3 +1,4 @@
+// The front end: the title menus, the attract videos and entering the game.
 #include "core/game/frontEnd.h"
 
 #include "core/actors/mission.h"
@@ -20,8 +21,8 @@
 #include "wincore/savegame.h"
 #include "wincore/winsys.h"
 
-int32_t frontEndAttractState = 0;
-int32_t frontEndAttractRequest = 1;
+int32_t gFrontEndAttractState = 0;
+int32_t gFrontEndAttractRequest = 1;
 
 namespace {
 
@@ -35,13 +36,13 @@ constexpr int32_t kKeyL = 38;
 constexpr int32_t kKeyM = 50;
 
 void playDueAttractVideo() {
-    if (frontEndAttractState == 0) {
+    if (gFrontEndAttractState == 0) {
         playCutscenePair("video\\logo", "video\\intro");
     } else {
         playCutscene("video\\demo");
     }
-    frontEndAttractState = (frontEndAttractState + 1) % 4;
-    frontEndAttractRequest = 0;
+    gFrontEndAttractState = (gFrontEndAttractState + 1) % 4;
+    gFrontEndAttractRequest = 0;
 }
 
 void startMenuCycle(CGame& game) {
@@ -70,12 +71,12 @@ int32_t runFrontEndFrame(CGame& game) {
     game.updateFrameTime(kMenuFrameRate);
 
     // The storage notice stays up while the front end asks for it and the storage is not ready.
-    if (frontEndNoticeRequest != 0 && storageCheckStatus < 0 && menuPage != kPageStorageNotice) {
+    if (gFrontEndNoticeRequest != 0 && storageCheckStatus < 0 && menuPage != kPageStorageNotice) {
         setMenuPage(kPageStorageNotice);
     }
     int32_t command = runGameMenuFrame();
     if (getShortestIdleTime() > kAttractIdleSeconds && menuPage == kPageTitle) {
-        frontEndAttractRequest = 1;
+        gFrontEndAttractRequest = 1;
     }
     if (gKeySource->isKeyDown(kKeyLeftCtrl) != 0 && gKeySource->consumeKey(kKeyM) != 0) {
         setSoundMute(isSoundMuted() != 0 ? 0 : 1);
@@ -162,12 +163,12 @@ void frontEndLoop() {
     resetStorageSelection();
     for (;;) {
         setMenuPage(kPageTitle);
-        if (frontEndAttractRequest != 0) {
+        if (gFrontEndAttractRequest != 0) {
             playDueAttractVideo();
         }
         startMenuCycle(game);
         int32_t command = 0;
-        while (command == 0 && frontEndAttractRequest == 0) {
+        while (command == 0 && gFrontEndAttractRequest == 0) {
             command = runFrontEndFrame(game);
         }
         if (actOnFrontEndCommand(command)) {

@@ -7,8 +7,8 @@ void frontEndLoop();
 
 // Which attract video plays next (0 the logo and the intro, 1..3 the demo) and whether one is due.
 // The loop sets the request at start and after 30 s idle on the title page.
-extern int32_t frontEndAttractState;
-extern int32_t frontEndAttractRequest;
+extern int32_t gFrontEndAttractState;
+extern int32_t gFrontEndAttractRequest;
 
 // Acts on a menu result of the title pages: 1 a new game (the chosen mission, or the mission file
 // chooser when none is chosen), 5 the loaded saved game, 6 quit, 7 the credits. True when the loop

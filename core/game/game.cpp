@@ -1,3 +1,4 @@
+// The game object: the clock, frame timing, messages, views and inset windows.
 #include "core/game/game.h"
 
 #include "core/actors/actor.h"

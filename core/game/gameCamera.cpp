@@ -1,6 +1,8 @@
+// The game camera: follow, bite, sidestep, zoom, orbit and path views, kept out of walls.
 #include "core/game/game.h"
 
 #include "core/actors/actor.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
@@ -42,8 +44,6 @@ constexpr float kSteepestWallRise = 0.5f;
 constexpr float kLeastRaisedFlat = 0.01f;
 constexpr float kListenerWallGap = 0.1f;
 constexpr float kWaterClearance = 0.5f;
-// Below this the water query has found no surface.
-constexpr float kNoWaterBelow = -999.0f;
 constexpr float kStreamingJump = 10.0f;
 constexpr float kShakeSeconds = 1.5f;
 constexpr float kSidestepSpeed = 10.0f;
@@ -78,8 +78,6 @@ constexpr const char* kSwampMission = "LA_SWAMP";
 constexpr const char* kRevealQueenFlag = "revealQueen";
 constexpr int32_t kRoomClassBigOutside = 4;
 constexpr int32_t kRoomClassOutside = 3;
-// The mech is too big for any room's distance.
-constexpr uint32_t kMechHash = hashActorTypeName("CMech");
 
 // Where this frame wants the eye.
 struct SPlacement {
@@ -224,6 +222,7 @@ void placeFollow(SGameCameraView& view, CBraskActor* const actor, CVector& focus
         default:
             break;
     }
+    // The mech is too big for any room's distance.
     if (isActorOfType(actor, kMechHash)) {
         distance = 25.0f;
     }

@@ -1,3 +1,4 @@
+// Drawing a frame: the views, the crosshair, frame captures and the debug display.
 #include "core/game/game.h"
 #include "core/game/gameDraw.h"
 
@@ -51,8 +52,8 @@ constexpr float kLayoutWidth = 640.0f;
 constexpr float kLayoutHeight = 480.0f;
 
 // Debug display pages.
-constexpr int32_t kPageRendering = 2;
-constexpr int32_t kPageSound = 3;
+constexpr int32_t kDebugPageRendering = 2;
+constexpr int32_t kDebugPageSound = 3;
 constexpr int32_t kPageVisibility = 4;
 constexpr int32_t kPageEvents = 5;
 constexpr int32_t kPageMemory = 7;
@@ -183,7 +184,7 @@ void zeroStatistics(const CGame& game) {
     CMini3D::statTriangles = 0;
     CMini3D::statVertices = 0;
     CMini3D::statCalls = 0;
-    if (game.debugDisplayMode == kPageRendering) {
+    if (game.debugDisplayMode == kDebugPageRendering) {
         const int32_t count = std::clamp(gSet->actorCount, 0, kMaxSetActors);
         for (int32_t i = 0; i < count; ++i) {
             if (gSet->actors[i] != nullptr) {
@@ -402,10 +403,10 @@ void collectDebugLines(const CGame& game, const int32_t h, std::vector<SDebugLin
     }
     addLine(out, screenHeight - 5 * h, "%s", game.debugText);
     switch (game.debugDisplayMode) {
-    case kPageRendering:
+    case kDebugPageRendering:
         addRenderingLines(h, out);
         break;
-    case kPageSound:
+    case kDebugPageSound:
         addSoundLines(h, out);
         break;
     case kPageMemory:
@@ -437,7 +438,7 @@ void CGame::drawDebugDisplay() {
             gDebugFont->printLeft(0, line.y, kDebugTextColour, kFontNoShadow, line.text.c_str());
         }
     }
-    if (debugDisplayMode == kPageSound) {
+    if (debugDisplayMode == kDebugPageSound) {
         gSound.drawDebugList();
     } else if (debugDisplayMode == kPageEvents && gEventList != nullptr) {
         gEventList->drawDebug();

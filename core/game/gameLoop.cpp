@@ -1,3 +1,4 @@
+// The game loop: world update, cameras, streaming, game over, menus and skipping cinematics.
 #include "core/game/game.h"
 
 #include "core/actors/actorType.h"
@@ -43,18 +44,6 @@ float gGameOverTimer = 0.0f;
 float gSkipHold = 0.0f;
 
 namespace {
-
-// Menu pages the loop opens itself, and the one that captures keys.
-constexpr int32_t kMenuPagePause = 15;
-constexpr int32_t kMenuPageGameOver = 20;
-constexpr int32_t kMenuPageKeyCapture = 23;
-
-// Menu results the loop acts on.
-constexpr int32_t kMenuPlayOn = 2;
-constexpr int32_t kMenuSkipCinematic = 3;
-constexpr int32_t kMenuRestartMission = 4;
-constexpr int32_t kMenuSavedGameLoaded = 5;
-constexpr int32_t kMenuLeave = 6;
 
 constexpr int32_t kKeypadEnter = 284;
 constexpr float kGameOverDelay = 4.0f;
@@ -253,7 +242,7 @@ int32_t CGame::gameLoop() {
         setSfxChannelFreq(0, std::clamp(timeScale, kMinSoundPitch, kMaxSoundPitch));
 
         step("keyMask");
-        const bool keepExtended = (paused == 0 && menuPage == 0 && !scriptHoldsInput()) || menuPage == kMenuPageKeyCapture;
+        const bool keepExtended = (paused == 0 && menuPage == 0 && !scriptHoldsInput()) || menuPage == kPageKeyCapture;
         gKeySource->setKeyCodeMask(keepExtended ? 1 : 0);
 
         if (menuPage == 0) {
@@ -457,7 +446,7 @@ void CGame::updateGameOver() {
     if (gGameOverTimer < 0.0f) {
         pauseSoundAndRumble();
         if (menuPage == 0) {
-            setMenuPage(kMenuPageGameOver);
+            setMenuPage(kPageGameOver);
         }
     }
 }
@@ -502,7 +491,7 @@ int32_t CGame::handleMenusAndSkipping() {
             singleStep = 0;
             if (heroineDeathState() < 1) {
                 pauseSoundAndRumble();
-                setMenuPage(kMenuPagePause);
+                setMenuPage(kPagePause);
             } else {
                 gGameOverTimer = -1.0f;
             }

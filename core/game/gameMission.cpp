@@ -1,3 +1,4 @@
+// Starting, changing and ending missions, with the videos between them.
 #include "core/game/game.h"
 
 #include "core/actors/event.h"
@@ -29,9 +30,6 @@ char lastMissionFile[kMissionFileSize] = {};
 namespace {
 
 constexpr int32_t kMissionSteps = 5;
-constexpr int32_t kMenuRestartMission = 4;
-constexpr int32_t kMenuSavedGameLoaded = 5;
-constexpr int32_t kMenuLeave = 6;
 constexpr const char* kCreditsVideo = "video\\credits";
 constexpr const char* kGameOverVideo = "video\\gameover";
 

@@ -1,3 +1,4 @@
+// Requests made of missions and the screen: mission changes, videos, pictures and menu textures.
 #include "core/game/game.h"
 
 #include "core/actors/script.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int32_t kUnconditionalFrames = 5;
-constexpr int32_t kDefaultRenderFlags = 192;
 constexpr float kPictureDepth = 1.5f;
 
 bool isNameCharacter(const char c) {
@@ -261,4 +261,3 @@ const char* CGame::getActionName(const int32_t action) {
     }
     return translateMessage(controlButtonKey(action, alwaysRun != 0));
 }
-

@@ -1,3 +1,4 @@
+// The settings file: reading and writing the graphics, control and main settings.
 #include "core/game/inivar.h"
 
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// Links from the lower layers to the game: tear-down, archive checks, sound and the shell.
 #include "core/game/layerLinks.h"
 
 #include "core/game/game.h"

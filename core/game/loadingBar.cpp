@@ -1,3 +1,4 @@
+// The loading bar: the level's picture and the bar filled per loading stage.
 #include "core/game/game.h"
 
 #include "core/actors/event.h"

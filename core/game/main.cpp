@@ -1,3 +1,4 @@
+// Program start-up and shutdown: the error stream, checks, first run and the command line.
 #include "core/game/main.h"
 
 #include "core/actors/actorClasses.h"

@@ -1,3 +1,4 @@
+// The menu state: pages, rows, selection, the page stack and the menu pictures.
 #include "core/game/menu.h"
 
 #include "core/actors/actorType.h"
@@ -53,8 +54,8 @@ char saveSlotNames[kMenuSlotCount][kMenuSlotNameSize] = {};
 char newGameMission[256] = {};
 char chosenSaveName[kMenuSlotNameSize] = {};
 int32_t storageCheckStatus = 0;
-int32_t frontEndNoticeRequest = 0;
-int32_t frontEndNoticeDone = 0;
+int32_t gFrontEndNoticeRequest = 0;
+int32_t gFrontEndNoticeDone = 0;
 
 SMenuPictures gMenuPictures = {
     {kTextureRefTag, 0, "menu_background_ingame.tif"},
@@ -84,8 +85,6 @@ namespace {
 
 constexpr int32_t kMessageScreenLines = 10;
 constexpr int32_t kMessageScreenLineSize = 64;
-constexpr float kSensitivityLow = 0.2f;
-constexpr float kSensitivityHigh = 5.0f;
 
 void loadPicture(STextureRef& picture) {
     picture.index = 0;

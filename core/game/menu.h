@@ -9,6 +9,21 @@ class CBitFont;
 // The menu system: a current page of rows, a stack of the pages the player came from, the
 // per-frame input step, the draw, and the page builder and command handler behind them.
 
+// Menu results besides 0 (stay) and 1 (start a new game).
+constexpr int32_t kMenuPlayOn = 2;
+constexpr int32_t kMenuSkipCinematic = 3;
+constexpr int32_t kMenuRestartMission = 4;
+constexpr int32_t kMenuSavedGameLoaded = 5;
+constexpr int32_t kMenuLeave = 6;
+
+// The mouse sensitivity slider's range.
+constexpr float kSensitivityLow = 0.2f;
+constexpr float kSensitivityHigh = 5.0f;
+
+// The two colours the highlighted item pulses between.
+constexpr uint32_t kPulseDark = 0x280A0A;   // (40, 10, 10)
+constexpr uint32_t kPulseLight = 0xF0B4B4;  // (240, 180, 180)
+
 // Switches to the page (0: no page).
 void setMenuPage(int32_t page);
 // One frame of the page on screen; the menu result (0 stay, 1 start a new game, 2 play on, 3 skip
@@ -134,8 +149,8 @@ extern char chosenSaveName[kMenuSlotNameSize];
 extern int32_t storageCheckStatus;  // page 46: -2 no device, -3 too little space, 0 fine
 
 // The front end's storage notice: the request to show page 46 and the flag that it was seen.
-extern int32_t frontEndNoticeRequest;
-extern int32_t frontEndNoticeDone;
+extern int32_t gFrontEndNoticeRequest;
+extern int32_t gFrontEndNoticeDone;
 
 // The menu's pictures, loaded and released by page group in setMenuPage.
 struct SMenuPictures {

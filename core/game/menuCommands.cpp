@@ -1,7 +1,8 @@
+// What the menu rows do: settings, sound, save slots, cheats and leaving the menus.
 #include "core/actors/actorType.h"
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/filmEffects.h"
 #include "core/game/game.h"
 #include "core/game/inivar.h"
@@ -35,8 +36,6 @@ namespace {
 
 constexpr float kPageFadeRate = 6.6666665f;
 constexpr float kSliderStep = 0.05f;
-constexpr float kSensitivityLow = 0.2f;
-constexpr float kSensitivityHigh = 5.0f;
 constexpr int32_t kFirstSlotCommand = 197;
 constexpr int32_t kLastSlotCommand = 324;
 constexpr int32_t kLastUnmappedWarningControl = 21;
@@ -372,26 +371,22 @@ void stepCheat(const int32_t command, const int32_t action, const int32_t value)
     }
 }
 
-// The selected row's command; the menu result, or -1 when the page is rebuilt and the frame
-// returns 0.
-int32_t runCommand(const int32_t action) {
-    if (menuItemCount <= 0 || menuSelection < 0 || menuSelection >= menuItemCount) {
-        return -1;
-    }
-    const SMenuItem& item = menuItems[menuSelection];
-    const int32_t command = item.command;
-    const int32_t value = choiceValue(action, item);
+// The title, new-game, load, save, pause and cheat pages' commands; true when the command is one
+// of them, with the menu result in result.
+bool pageCommand(const int32_t command, const int32_t action, int32_t& result) {
     switch (command) {
     case 2:
         if (!leaveCheck()) {
-            return 0;
+            result = 0;
+            return true;
         }
         if ((cheatUnlockMask & (1u << 8)) != 0 && gKeySource->isShiftDown()) {
             newGameMission[0] = '\0';
-            return 1;
+            result = 1;
+            return true;
         }
         scanSavesForActs();
-        break;
+        return true;
     case 5:
     case 6:
     case 7:
@@ -401,86 +396,114 @@ int32_t runCommand(const int32_t action) {
         copyMenuText(newGameMission, sizeof newGameMission, kMissions[command - 5]);
         callMenu(kPageDifficulty);
         menuSelection = std::min(std::max(gGame->difficulty, 0), 2);
-        break;
+        return true;
     }
     case 14:
     case 15:
     case 16:
         gGame->difficulty = command - 14;
-        return 1;
+        result = 1;
+        return true;
     case 19:
         gGame->chosenStorageDevice = kSaveDeviceDisk;
         callMenu(kPageLoadList);
-        break;
+        return true;
     case 20:
-        return gMenuServices.loadSavedGame(chosenSaveName);
+        result = gMenuServices.loadSavedGame(chosenSaveName);
+        return true;
     case 21:
-        return gMenuServices.saveGame(chosenSaveName, false);
+        result = gMenuServices.saveGame(chosenSaveName, false);
+        return true;
     case 23:
-        return leaveCheck() ? 4 : 0;
+        result = leaveCheck() ? 4 : 0;
+        return true;
     case 24:
         callMenu(kPageRestart);
-        break;
+        return true;
     case 25:
         callMenu(kPageQuit);
-        break;
+        return true;
     case 26:
-        return 6;
+        result = 6;
+        return true;
     case 27:
         callMenu(kPageSaveNotice);
-        break;
+        return true;
     case 28:
         gGame->chosenStorageDevice = kSaveDeviceDisk;
         setMenuPage(kPageSaveList);
-        break;
+        return true;
     case 29:
         gGame->chosenStorageDevice = kSaveDeviceDisk;
         callMenu(kPageSaveList);
-        break;
+        return true;
     case 30:
         gGame->chosenStorageDevice = lastSaveDevice;
-        return gMenuServices.saveGame(lastSaveName, true);
+        result = gMenuServices.saveGame(lastSaveName, true);
+        return true;
     case 31:
         callMenu(kPageOptions);
-        break;
+        return true;
     case 33:
         callMenu(kPageCheats);
-        break;
+        return true;
     case 34:
         callMenu(kPageCodeEntry);
-        break;
+        return true;
     case 35:
         gMenuServices.runCheatEntryCommand(action);
-        break;
+        return true;
     case 36:
         returnFromMenu();
         returnFromMenu();
-        break;
+        return true;
     case 37:
         returnToCodeEntry();
-        break;
+        return true;
     case 39:
-        return leaveCheck() ? 3 : 0;
+        result = leaveCheck() ? 3 : 0;
+        return true;
     case 40:
-        return leaveCheck() ? 2 : 0;
+        result = leaveCheck() ? 2 : 0;
+        return true;
     case 41:
     case 42:
     case 43:
         callMenu(kPageTownMap + command - 41);
-        break;
+        return true;
+    case 196:
+        returnFromMenu();
+        return true;
+    case 339:
+        if (action == kMenuActionChoose) {
+            gFrontEndNoticeRequest = 0;
+            setMenuPage(kPageTitle);
+            gFrontEndNoticeDone = 1;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The control options' commands; true when the command is one of them, with the menu result in
+// result.
+bool controlCommand(const int32_t command, const int32_t action, const int32_t value, int32_t& result) {
+    switch (command) {
     case 75:
         callMenu(kPageKeyList);
-        break;
+        return true;
     case 76:
         gGame->applyControllerSetup();
         if (checkGamepadReady(false) != 0) {
-            return 0;
+            result = 0;
+            return true;
         }
         callMenu(kPagePadList);
-        break;
+        return true;
     case 77:
         callMenu(kPageControls);
-        break;
+        return true;
     case 78:
         if (value == 0) {
             gGame->gameControl = 0;
@@ -492,38 +515,49 @@ int32_t runCommand(const int32_t action) {
             }
         }
         gGame->applyControllerSetup();
-        break;
+        return true;
     case 79:
         gGame->invertAxis[3] = value;
-        break;
+        return true;
     case 81:
         gGame->autoCenterPitch = value;
-        break;
+        return true;
     case 82:
         copyMenuText(menuPromptText, sizeof menuPromptText, translateMessage("Default control settings restored."));
         gGame->setDefaultControls();
         callMenu(kPageNotice);
-        break;
+        return true;
     case 141:
         stepSensitivity(gGame->mouseSensitivityX, action);
-        break;
+        return true;
     case 142:
         stepSensitivity(gGame->mouseSensitivityY, action);
-        break;
+        return true;
     case 143:
         resetControllerCalibration(0);
         callMenu(kPageCalibrate1);
-        break;
+        return true;
     case 144:
         setMenuPage(kPageCalibrate2);
-        break;
+        return true;
     case 145:
         calibrateControllerCenter(0);
         returnFromMenu();
-        break;
+        return true;
+    case 347:
+        gGame->alwaysRun = value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The sound options' commands; true when the command is one of them.
+bool soundCommand(const int32_t command, const int32_t action) {
+    switch (command) {
     case 146:
         callMenu(kPageSound);
-        break;
+        return true;
     case 147:
         if (action == kMenuActionDecrease) {
             setSoundMute(0);
@@ -532,72 +566,80 @@ int32_t runCommand(const int32_t action) {
             setSoundMute(1);
             gSound.stopAll();
         }
-        break;
+        return true;
     case 148:
     case 149:
         stepVolume(command - 148, action);
-        break;
+        return true;
     case 152:
         if (action == kMenuActionDecrease) {
             gameBrightness = std::max(gameBrightness - kSliderStep, 0.0f);
         } else if (action == kMenuActionIncrease) {
             gameBrightness = std::min(gameBrightness + kSliderStep, 1.0f);
         }
-        break;
+        return true;
     case 153:
         if (getNumSoundDevices() >= 1) {
             callMenu(kPageSoundDevice);
         }
-        break;
+        return true;
     case 154:
         stepMixingLevel(action);
-        break;
+        return true;
     case 155: {
         const int32_t bits = action == kMenuActionIncrease ? 16 : 8;
         if (bits != getSoundOutputBits()) {
             reopenSoundWith(bits, getSoundOutputHz());
         }
-        break;
+        return true;
     }
     case 156: {
         const int32_t hz = action == kMenuActionIncrease ? 44100 : 22050;
         if (hz != getSoundOutputHz()) {
             reopenSoundWith(getSoundOutputBits(), hz);
         }
-        break;
+        return true;
     }
-    case 196:
-        returnFromMenu();
-        break;
-    case 339:
-        if (action == kMenuActionChoose) {
-            frontEndNoticeRequest = 0;
-            setMenuPage(kPageTitle);
-            frontEndNoticeDone = 1;
-        }
-        break;
-    case 347:
-        gGame->alwaysRun = value;
-        break;
     default:
-        if (command >= 44 && command <= 74) {
-            menuChosenOfficer = command - 44;
-            callMenu(kPageTargetFile);
-        } else if (command >= 83 && command <= 140) {
-            gMenuServices.runRemapCommand(command, action);
-        } else if (command >= 157 && command <= 162) {
-            chooseSoundDevice(command - 157);
-        } else if (command >= kFirstSlotCommand && command <= kLastSlotCommand) {
-            const int32_t result = chooseSlot(command);
-            if (result >= 0) {
-                return result;
-            }
-        } else if (command >= 325 && command <= 338) {
-            stepCheat(command, action, value);
+        return false;
+    }
+}
+
+// The commands of numbered rows: officers, key remapping, sound devices, save slots and cheats.
+int32_t rangedCommand(const int32_t command, const int32_t action, const int32_t value) {
+    if (command >= 44 && command <= 74) {
+        menuChosenOfficer = command - 44;
+        callMenu(kPageTargetFile);
+    } else if (command >= 83 && command <= 140) {
+        gMenuServices.runRemapCommand(command, action);
+    } else if (command >= 157 && command <= 162) {
+        chooseSoundDevice(command - 157);
+    } else if (command >= kFirstSlotCommand && command <= kLastSlotCommand) {
+        const int32_t result = chooseSlot(command);
+        if (result >= 0) {
+            return result;
         }
-        break;
+    } else if (command >= 325 && command <= 338) {
+        stepCheat(command, action, value);
     }
     return -1;
+}
+
+// The selected row's command; the menu result, or -1 when the page is rebuilt and the frame
+// returns 0.
+int32_t runCommand(const int32_t action) {
+    if (menuItemCount <= 0 || menuSelection < 0 || menuSelection >= menuItemCount) {
+        return -1;
+    }
+    const SMenuItem& item = menuItems[menuSelection];
+    const int32_t command = item.command;
+    const int32_t value = choiceValue(action, item);
+    int32_t result = -1;
+    if (pageCommand(command, action, result) || controlCommand(command, action, value, result) ||
+        soundCommand(command, action)) {
+        return result;
+    }
+    return rangedCommand(command, action, value);
 }
 
 // The storage check of page 46; true when it replaced the page.
@@ -606,7 +648,7 @@ bool checkStorageNotice() {
     if (space != kStorageNoSpace && (space < 0 || space > 65535)) {
         storageCheckStatus = 0;
         setMenuPage(kPageTitle);
-        frontEndNoticeDone = 1;
+        gFrontEndNoticeDone = 1;
         return true;
     }
     storageCheckStatus = kStorageNoSpace;

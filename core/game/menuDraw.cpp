@@ -1,3 +1,4 @@
+// Drawing the menu pages: titles, rows, choices, sliders, lists and objectives.
 #include "core/actors/iconText.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
@@ -23,14 +24,11 @@ namespace {
 
 constexpr uint32_t kTitleColour = 0xC8AAAA;      // (200, 170, 170)
 constexpr uint32_t kTextColour = 0xF0E6E6;       // (240, 230, 230)
-constexpr uint32_t kPulseDark = 0x280A0A;        // (40, 10, 10)
-constexpr uint32_t kPulseLight = 0xF0B4B4;       // (240, 180, 180)
 constexpr uint32_t kChoiceDim = 0x645050;        // (100, 80, 80)
 constexpr uint32_t kChoiceGrey = 0x646464;       // (100, 100, 100)
 constexpr uint32_t kBarFrame = 0x460A0A;         // (70, 10, 10)
 constexpr uint32_t kBarFill = 0x782828;          // (120, 40, 40)
 constexpr uint32_t kBarPulse = 0xE65050;         // (230, 80, 80)
-constexpr int32_t kDefaultRenderFlags = 192;
 constexpr int32_t kMaxVisibleRows = 99;
 constexpr int32_t kWrapBufferSize = 2048;
 

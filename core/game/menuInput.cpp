@@ -1,3 +1,4 @@
+// Menu input: moving the selection, typing and capturing keys, buttons and axes.
 #include "core/characters/charControl.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"

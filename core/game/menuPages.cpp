@@ -1,9 +1,10 @@
+// Building the menu pages: front, pause, save, options, controls, sound and cheats.
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/saveGames.h"

@@ -1,3 +1,4 @@
+// Picking a mission by name and starting it.
 #include "core/game/dfont.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"

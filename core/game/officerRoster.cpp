@@ -1,3 +1,4 @@
+// The officer roster: the target list, eliminated officers and the town map.
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/game/dfont.h"
@@ -10,6 +11,7 @@
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
 #include "sound/SfxOptions.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 #include "support/newmsg.h"
 #include "support/random.h"
@@ -25,14 +27,11 @@ int32_t eliminatedOfficerIndex = -1;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTargetScreenSeconds = 3.0f;
 constexpr int32_t kTargetCells = 16;
 constexpr int32_t kTargetColumns = 4;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kPulseDark = 0x280A0A;    // (40, 10, 10)
-constexpr uint32_t kPulseLight = 0xF0B4B4;   // (240, 180, 180)
 constexpr uint32_t kMapInk = 0x973227;       // (151, 50, 39)
 constexpr const char* kTypingSound = "taget-type.wav @ 5.0";
 constexpr int32_t kTypedTextSize = 256;

@@ -1,3 +1,4 @@
+// The heads-up display: its state, update and drawing.
 #include "core/game/overlay.h"
 
 #include "core/actors/actorType.h"
@@ -5,7 +6,7 @@
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
 #include "core/characters/hero.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
@@ -47,30 +48,30 @@ int32_t kindSliding = 0;
 float kindSlideTime = 0.0f;
 int32_t hasGrenades = 0;
 int32_t hasSpecial = 0;
-int32_t redSet[3] = {150, 40, 40};
-int32_t greySet[3] = {120, 120, 120};
-int32_t darkSet[3] = {15, 15, 15};
+int32_t gRedSet[3] = {150, 40, 40};
+int32_t gGreySet[3] = {120, 120, 120};
+int32_t gDarkSet[3] = {15, 15, 15};
 float pulsePhase = 1.0f;
 float compassPhase = 0.0f;
 int32_t burstState = 1;
-bool screenParticlesBuilt = false;
-COverlay::screenParticle screenParticles[kScreenParticles];
+bool gScreenParticlesBuilt = false;
+COverlay::screenParticle gScreenParticles[kScreenParticles];
 
-STextureRef whiteTexture = {kTextureRefTag, 0, "BBWHITE.RAW"};
-STextureRef fixedTexture = {kTextureRefTag, 0, "HUDfixed3.tif"};
-STextureRef visionsTexture = {kTextureRefTag, 0, "visions.tif"};
-STextureRef objectiveTexture = {kTextureRefTag, 0, "objective.tif"};
-STextureRef faceTexture = {kTextureRefTag, 0, "kessaface2.tif"};
-STextureRef dustTexture = {kTextureRefTag, 0, "DUSTSTRIP1.tif"};
-STextureRef compassTexture = {kTextureRefTag, 0, "Hud_compass_64.tif"};
-STextureRef arrowTexture = {kTextureRefTag, 0, "Hud_up_arrow.tif"};
+STextureRef gWhiteTexture = {kTextureRefTag, 0, "BBWHITE.RAW"};
+STextureRef gFixedTexture = {kTextureRefTag, 0, "HUDfixed3.tif"};
+STextureRef gVisionsTexture = {kTextureRefTag, 0, "visions.tif"};
+STextureRef gObjectiveTexture = {kTextureRefTag, 0, "objective.tif"};
+STextureRef gFaceTexture = {kTextureRefTag, 0, "kessaface2.tif"};
+STextureRef gDustTexture = {kTextureRefTag, 0, "DUSTSTRIP1.tif"};
+STextureRef gCompassTexture = {kTextureRefTag, 0, "Hud_compass_64.tif"};
+STextureRef gArrowTexture = {kTextureRefTag, 0, "Hud_up_arrow.tif"};
 }  // namespace hud
 
 namespace {
-COverlay overlay;
+COverlay gOverlayInstance;
 }  // namespace
 
-COverlay* gOverlay = &overlay;
+COverlay* gOverlay = &gOverlayInstance;
 
 namespace {
 
@@ -237,9 +238,9 @@ COverlay::COverlay() {
     constexpr int32_t kRed[3] = {150, 40, 40};
     constexpr int32_t kGrey[3] = {120, 120, 120};
     constexpr int32_t kDark[3] = {15, 15, 15};
-    std::copy(std::begin(kRed), std::end(kRed), hud::redSet);
-    std::copy(std::begin(kGrey), std::end(kGrey), hud::greySet);
-    std::copy(std::begin(kDark), std::end(kDark), hud::darkSet);
+    std::copy(std::begin(kRed), std::end(kRed), hud::gRedSet);
+    std::copy(std::begin(kGrey), std::end(kGrey), hud::gGreySet);
+    std::copy(std::begin(kDark), std::end(kDark), hud::gDarkSet);
     hud::hudOpacity = 1.0f;
     std::fill(std::begin(objectiveState), std::end(objectiveState), -1);
     clearPickupLines();
@@ -276,12 +277,12 @@ void COverlay::resetForMission() {
 }
 
 void COverlay::cacheTextures() {
-    for (STextureRef* const ref : {&hud::fixedTexture, &hud::faceTexture, &hud::visionsTexture, &hud::objectiveTexture,
-                                   &hud::compassTexture, &hud::arrowTexture}) {
+    for (STextureRef* const ref : {&hud::gFixedTexture, &hud::gFaceTexture, &hud::gVisionsTexture, &hud::gObjectiveTexture,
+                                   &hud::gCompassTexture, &hud::gArrowTexture}) {
         cacheTextureAtFullSize(ref, nullptr);
     }
-    selectTexture(&hud::dustTexture, 0);
-    selectTexture(&hud::whiteTexture, 0);
+    selectTexture(&hud::gDustTexture, 0);
+    selectTexture(&hud::gWhiteTexture, 0);
     for (int32_t i = 0; i < barCount; ++i) {
         barFace[i].index = -1;
         selectTexture(&barFace[i], 0);

@@ -164,14 +164,14 @@ extern float kindSlideTime;
 extern int32_t hasGrenades;
 extern int32_t hasSpecial;
 // The red, grey and dark colour sets.
-extern int32_t redSet[3];
-extern int32_t greySet[3];
-extern int32_t darkSet[3];
+extern int32_t gRedSet[3];
+extern int32_t gGreySet[3];
+extern int32_t gDarkSet[3];
 extern float pulsePhase;
 extern float compassPhase;
 extern int32_t burstState;
-extern bool screenParticlesBuilt;
-extern COverlay::screenParticle screenParticles[kScreenParticles];
+extern bool gScreenParticlesBuilt;
+extern COverlay::screenParticle gScreenParticles[kScreenParticles];
 
 // Tunable constants.
 constexpr float kHeartFallRate = 2.5f;
@@ -183,14 +183,14 @@ constexpr int32_t kAdditiveSrcBlend = 1;
 constexpr int32_t kAdditiveDestBlend = 1;
 
 // The display's textures.
-extern STextureRef whiteTexture;      // "BBWHITE.RAW"
-extern STextureRef fixedTexture;      // "HUDfixed3.tif"
-extern STextureRef visionsTexture;    // "visions.tif"
-extern STextureRef objectiveTexture;  // "objective.tif"
-extern STextureRef faceTexture;       // "kessaface2.tif"
-extern STextureRef dustTexture;       // "DUSTSTRIP1.tif"
-extern STextureRef compassTexture;    // "Hud_compass_64.tif"
-extern STextureRef arrowTexture;      // "Hud_up_arrow.tif"
+extern STextureRef gWhiteTexture;      // "BBWHITE.RAW"
+extern STextureRef gFixedTexture;      // "HUDfixed3.tif"
+extern STextureRef gVisionsTexture;    // "visions.tif"
+extern STextureRef gObjectiveTexture;  // "objective.tif"
+extern STextureRef gFaceTexture;       // "kessaface2.tif"
+extern STextureRef gDustTexture;       // "DUSTSTRIP1.tif"
+extern STextureRef gCompassTexture;    // "Hud_compass_64.tif"
+extern STextureRef gArrowTexture;      // "Hud_up_arrow.tif"
 
 // ---- state and drawing helpers ----
 // A display value as an int: clamped in float first, not-a-number as 0, so a corrupt value never

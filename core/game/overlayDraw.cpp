@@ -1,8 +1,9 @@
+// Heads-up display drawing: quads, health bars, objective icons and pick-up lines.
 #include "core/game/overlay.h"
 
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/dfont.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"
@@ -228,7 +229,7 @@ void COverlay::drawHealthBar(const int32_t bar, const float stack) {
     const float faceX = cx - faceW / 2.0f + 6.0f;
     SHudQuad face = hudQuad(&barFace[bar], 64.0f, 0.0f, 0.0f, 64.0f, 64.0f, faceX, cy - 79.0f * b - 1.0f, faceW,
                             faceH, whiteWithAlpha(alpha));
-    if (strcasecmp(barFace[bar].name, hud::faceTexture.name) == 0) {
+    if (strcasecmp(barFace[bar].name, hud::gFaceTexture.name) == 0) {
         const int32_t frame = hud::toInt(hud::clampValue(hud::rageFade, 0.0f, 1.0f) * 7.9f);
         const float column = static_cast<float>(frame % 4);
         const float row = static_cast<float>(frame / 4);
@@ -242,7 +243,7 @@ void COverlay::drawHealthBar(const int32_t bar, const float stack) {
 
     const float damageY = cy - 79.0f * b;
     const int32_t damageAlpha = hud::toInt(static_cast<float>(alpha) * std::pow(1.0f - h, 6.0f));
-    SHudQuad damage = hudQuad(&hud::fixedTexture, 256.0f, 110.0f, 1.0f, 18.0f, 158.0f, faceX, damageY, faceW, faceH,
+    SHudQuad damage = hudQuad(&hud::gFixedTexture, 256.0f, 110.0f, 1.0f, 18.0f, 158.0f, faceX, damageY, faceW, faceH,
                               whiteWithAlpha(damageAlpha));
     drawQuad(&damage, 0);
 
@@ -256,12 +257,12 @@ void COverlay::drawHealthBar(const int32_t bar, const float stack) {
     }
 
     if (state.rageOn || state.rageReady) {
-        SHudQuad icon = hudQuad(&hud::fixedTexture, 256.0f, 234.0f, 78.0f, 255.0f, 97.0f, 79.0f * s + hud::frameOffsetX,
+        SHudQuad icon = hudQuad(&hud::gFixedTexture, 256.0f, 234.0f, 78.0f, 255.0f, 97.0f, 79.0f * s + hud::frameOffsetX,
                                 380.0f * s + s * s * s, 19.8f * s, 18.0f, whiteWithAlpha(alpha * 200 / 255));
         drawQuad(&icon, 0);
     }
 
-    SHudQuad backing = hudQuad(&hud::whiteTexture, 256.0f, 0.0f, 1.0f, 20.0f, 159.0f, cx - 71.5f * b - 1.0f,
+    SHudQuad backing = hudQuad(&hud::gWhiteTexture, 256.0f, 0.0f, 1.0f, 20.0f, 159.0f, cx - 71.5f * b - 1.0f,
                                cy - 79.0f * b - 1.0f, 25.0f * b, 159.0f * b, argb(alpha, 10, 10, 10));
     drawQuad(&backing, 0);
 
@@ -273,11 +274,11 @@ void COverlay::drawHealthBar(const int32_t bar, const float stack) {
     } else {
         green = hud::toInt(h * 360.0f);
     }
-    SHudQuad fill = hudQuad(&hud::fixedTexture, 256.0f, 0.0f, top, 20.0f, 159.0f, cx - 70.5f * b,
+    SHudQuad fill = hudQuad(&hud::gFixedTexture, 256.0f, 0.0f, top, 20.0f, 159.0f, cx - 70.5f * b,
                             cy - 80.0f * b + top * b, 23.0f * b, 159.0f * h * b, argb(alpha, red, green, 10));
     drawQuad(&fill, 0);
 
-    SHudQuad frame = hudQuad(&hud::fixedTexture, 256.0f, 105.0f, 1.0f, 232.0f, 170.0f, cx - 80.5f * b, cy - 85.5f * b,
+    SHudQuad frame = hudQuad(&hud::gFixedTexture, 256.0f, 105.0f, 1.0f, 232.0f, 170.0f, cx - 80.5f * b, cy - 85.5f * b,
                              161.0f * b, 171.0f * b, kFrameColour);
     drawQuad(&frame, 0);
 }
@@ -298,14 +299,14 @@ void COverlay::drawObjectiveIcon(const int32_t objective, const int32_t state) {
     const float y = hud::objectiveRowY * s;
     const float count = static_cast<float>(n);
 
-    const int32_t* const colour = state == 1 ? hud::redSet : hud::greySet;
+    const int32_t* const colour = state == 1 ? hud::gRedSet : hud::gGreySet;
     const float* const texels = kIconTexels[objective];
-    SHudQuad icon = hudQuad(&hud::objectiveTexture, 128.0f, texels[0], texels[1], texels[2], texels[3],
+    SHudQuad icon = hudQuad(&hud::gObjectiveTexture, 128.0f, texels[0], texels[1], texels[2], texels[3],
                             x0 - count * (35.0f * os + 2.0f), y, 35.0f * os, 35.0f * os,
                             argb(kObjectiveAlpha, colour[0], colour[1], colour[2]));
     drawQuad(&icon, 0);
 
-    SHudQuad frame = hudQuad(&hud::fixedTexture, 256.0f, 219.0f, 170.0f, 255.0f, 214.0f, x0 - os - 37.0f * count * os,
+    SHudQuad frame = hudQuad(&hud::gFixedTexture, 256.0f, 219.0f, 170.0f, 255.0f, 214.0f, x0 - os - 37.0f * count * os,
                              y - os, 37.0f * os, 37.0f * os, kFrameColour);
     drawQuad(&frame, 0);
 }

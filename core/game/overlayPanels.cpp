@@ -1,9 +1,10 @@
+// The heads-up display's panels: meters, rage icon, compass, weapon panel and banners.
 #include "core/game/overlayPanels.h"
 
 #include "core/actors/actorType.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/dfont.h"
 #include "core/game/game.h"
 #include "core/world/set.h"
@@ -12,6 +13,7 @@
 #include "engine/CBitFont.h"
 #include "engine/CMini3D.h"
 #include "support/CMatrix.h"
+#include "support/angles.h"
 #include "support/newmsg.h"
 
 #include <algorithm>
@@ -27,10 +29,9 @@ namespace {
 constexpr float kQuarterTurn = 1.570796f;
 constexpr float kEighthTurn = 0.7853982f;
 constexpr float kThreeEighthsTurn = 2.356194f;
-constexpr float kPi = 3.14159265f;
 
 // The burst's animation speed, set with each arrangement.
-float burstSpeed = 1.0f;
+float gBurstSpeed = 1.0f;
 
 uint32_t argb(const int32_t a, const int32_t r, const int32_t g, const int32_t b) {
     const auto byte = [](const int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -161,7 +162,7 @@ SHudQuad sparkQuad(const COverlay::screenParticle& particle, const float s) {
     const float left = 1.0f + 64.0f * static_cast<float>(particle.column);
     const float top = 1.0f + 64.0f * static_cast<float>(particle.row);
     const float size = 64.0f * 0.5f * s;
-    return makeQuad(&hud::dustTexture, left, top, left + 63.0f, top + 63.0f, 256.0f, particle.x, particle.y, size, size,
+    return makeQuad(&hud::gDustTexture, left, top, left + 63.0f, top + 63.0f, 256.0f, particle.x, particle.y, size, size,
                     particle.spin * particle.phase * 0.2f, 0xFFC81414u);
 }
 
@@ -200,9 +201,9 @@ bool wingQuads(const float rageGlow, const SFrame& frame, SHudQuad out[2]) {
     const float w = 19.0f * 0.96f * frame.s;
     const float h = 63.0f * 0.96f * frame.s;
     const float y = anchor.y0 + pose.dy * frame.s;
-    out[0] = makeQuad(&hud::fixedTexture, 235.0f, 104.0f, 253.0f, 166.0f, 256.0f, anchor.px - pose.d * frame.s, y, w,
+    out[0] = makeQuad(&hud::gFixedTexture, 235.0f, 104.0f, 253.0f, 166.0f, 256.0f, anchor.px - pose.d * frame.s, y, w,
                       h, pose.angle, 0xFEDCDCDCu);
-    out[1] = makeQuad(&hud::fixedTexture, 253.0f, 104.0f, 235.0f, 166.0f, 256.0f, anchor.px + pose.d * frame.s, y, w,
+    out[1] = makeQuad(&hud::gFixedTexture, 253.0f, 104.0f, 235.0f, 166.0f, 256.0f, anchor.px + pose.d * frame.s, y, w,
                       h, -pose.angle, 0xFEDCDCDCu);
     return true;
 }
@@ -214,29 +215,29 @@ void meterQuads(const float bloodlust, const float heartShown, const SFrame& fra
     const float m = 0.7111f * a.p;
     const float backW = (80.0f + 9.76f * a.p) * m;
     const float backH = (11.0f + 9.76f * a.p) * m;
-    out[0] = makeQuad(&hud::whiteTexture, 0.0f, 1.0f, 20.0f, 159.0f, 256.0f, a.x0 - 46.36f * a.p, a.y0 - 15.86f * a.p,
+    out[0] = makeQuad(&hud::gWhiteTexture, 0.0f, 1.0f, 20.0f, 159.0f, 256.0f, a.x0 - 46.36f * a.p, a.y0 - 15.86f * a.p,
                       backW, backH, -kEighthTurn, 0xFF0A0A0Au);
-    out[1] = makeQuad(&hud::whiteTexture, 0.0f, 1.0f, 20.0f, 159.0f, 256.0f, a.x0 - 6.1f * a.p, a.y0 - 15.86f * a.p,
+    out[1] = makeQuad(&hud::gWhiteTexture, 0.0f, 1.0f, 20.0f, 159.0f, 256.0f, a.x0 - 6.1f * a.p, a.y0 - 15.86f * a.p,
                       backW, backH, -kThreeEighthsTurn, 0xFF0A0A0Au);
     const float u = 79.0f * (1.0f - b) + 2.0f;
     const uint32_t colour = argb(254, static_cast<int32_t>(150.0f + 20.0f * k), static_cast<int32_t>(40.0f + 60.0f * k),
                                  static_cast<int32_t>(40.0f + 110.0f * k));
-    out[2] = makeQuad(&hud::fixedTexture, u, 243.0f, u + 79.0f, 253.0f, 256.0f, a.x0 - 7.1f * a.p, a.y0 - 13.2f * a.p,
+    out[2] = makeQuad(&hud::gFixedTexture, u, 243.0f, u + 79.0f, 253.0f, 256.0f, a.x0 - 7.1f * a.p, a.y0 - 13.2f * a.p,
                       82.0f * m, 11.0f * m, -kThreeEighthsTurn, colour);
-    out[3] = makeQuad(&hud::fixedTexture, u, 243.0f, u + 79.0f, 253.0f, 256.0f, a.x0 - 42.7f * a.p, a.y0 - 12.2f * a.p,
+    out[3] = makeQuad(&hud::gFixedTexture, u, 243.0f, u + 79.0f, 253.0f, 256.0f, a.x0 - 42.7f * a.p, a.y0 - 12.2f * a.p,
                       82.0f * m, 11.0f * m, -kEighthTurn, colour);
 }
 
 SHudQuad ornamentQuad(const SFrame& frame) {
     const SPanelAnchor a = panelAnchor(frame);
     const float size = 1.778f * 37.0f * a.p;
-    return makeQuad(&hud::fixedTexture, 112.0f, 173.0f, 148.0f, 209.0f, 256.0f, a.x0 - 28.889f * a.p,
+    return makeQuad(&hud::gFixedTexture, 112.0f, 173.0f, 148.0f, 209.0f, 256.0f, a.x0 - 28.889f * a.p,
                     a.y0 - 25.556f * a.p, size, size, -kThreeEighthsTurn, 0xFEFFFFFFu);
 }
 
 SHudQuad rageIconQuad(const SFrame& frame) {
     const SPanelAnchor a = panelAnchor(frame);
-    return makeQuad(&hud::fixedTexture, 111.0f, 170.0f, 180.0f, 242.0f, 256.0f, a.px - 22.222f * a.p,
+    return makeQuad(&hud::gFixedTexture, 111.0f, 170.0f, 180.0f, 242.0f, 256.0f, a.px - 22.222f * a.p,
                     a.y0 - 5.556f * a.p, 70.0f * 0.9333f * a.p, 73.0f * 0.9333f * a.p, kEighthTurn, 0xFE4646A0u);
 }
 
@@ -262,14 +263,14 @@ int32_t viewModeQuads(const int32_t currentMode, const bool available[4], const 
             colour = argb(static_cast<int32_t>(full), 70, 70, 160);
         } else {
             const float f = mode == 0 || available[mode] ? 1.0f : 0.2f;
-            colour = argb(static_cast<int32_t>(full * f), hud::greySet[0], hud::greySet[1], hud::greySet[2]);
+            colour = argb(static_cast<int32_t>(full * f), hud::gGreySet[0], hud::gGreySet[1], hud::gGreySet[2]);
         }
         const float* const icon = icons[mode];
-        out[count++] = makeQuad(&hud::visionsTexture, icon[0], icon[1], icon[2], icon[3], 64.0f, icon[4], icon[5],
+        out[count++] = makeQuad(&hud::gVisionsTexture, icon[0], icon[1], icon[2], icon[3], 64.0f, icon[4], icon[5],
                                 32.0f * a.p, 32.0f * a.p, kEighthTurn, colour);
     }
     for (int32_t mode = 0; mode < shown; ++mode) {
-        out[count++] = makeQuad(&hud::fixedTexture, 219.0f, 170.0f, 255.0f, 214.0f, 256.0f, frames[mode][0],
+        out[count++] = makeQuad(&hud::gFixedTexture, 219.0f, 170.0f, 255.0f, 214.0f, 256.0f, frames[mode][0],
                                 frames[mode][1], 33.0f * a.p, 33.0f * a.p, kEighthTurn,
                                 argb(static_cast<int32_t>(full), 255, 255, 255));
     }
@@ -351,7 +352,7 @@ SHudQuad compassPass(const SCompassTarget& target, const SCompassDial& dial, con
             colour[i] /= 2;
         }
         const float size = 64.0f * 0.66f * target.size;
-        quad = makeQuad(&hud::arrowTexture, 0.0f, 0.0f, 64.0f, 64.0f, 64.0f, cx - size / 2.0f, cy - size / 2.0f, size,
+        quad = makeQuad(&hud::gArrowTexture, 0.0f, 0.0f, 64.0f, 64.0f, 64.0f, cx - size / 2.0f, cy - size / 2.0f, size,
                         size, target.heightDifference < 0.0f ? kPi : 0.0f, 0);
         alpha = target.alpha + 32;
     } else {
@@ -359,7 +360,7 @@ SHudQuad compassPass(const SCompassTarget& target, const SCompassDial& dial, con
         const float left = 64.0f * static_cast<float>(c % 4);
         const float top = 64.0f * static_cast<float>((c / 4) % 4);
         const float size = 64.0f * target.size;
-        quad = makeQuad(&hud::dustTexture, left, top, left + 64.0f, top + 64.0f, 256.0f, cx - size / 2.0f,
+        quad = makeQuad(&hud::gDustTexture, left, top, left + 64.0f, top + 64.0f, 256.0f, cx - size / 2.0f,
                         cy - size / 2.0f, size, size, static_cast<float>(k + m), 0);
         alpha = target.alpha + 48;
     }
@@ -424,7 +425,7 @@ namespace {
 uint32_t gradientColour(const int32_t mode, const float t, const int32_t alpha) {
     int32_t c[3];
     for (int32_t i = 0; i < 3; ++i) {
-        const float red = static_cast<float>(hud::redSet[i]);
+        const float red = static_cast<float>(hud::gRedSet[i]);
         const float value = mode == 1 ? red + (255.0f - red) * t : 255.0f - (255.0f - red) * t;
         c[i] = static_cast<int32_t>(std::lround(value));
     }
@@ -438,14 +439,14 @@ SHudQuad slotQuad(const int32_t slot, const SSlot& rect, const int32_t currentMo
     const int32_t full = toInt(alpha, 0.0f, 255.0f);
     const int32_t half = toInt(alpha * 0.5f, 0.0f, 255.0f);
     const uint32_t grey = argb(half, 200, 200, 200);
-    const uint32_t red = argb(full, hud::redSet[0], hud::redSet[1], hud::redSet[2]);
+    const uint32_t red = argb(full, hud::gRedSet[0], hud::gRedSet[1], hud::gRedSet[2]);
     SHudQuad quad;
     if (slot == 6) {
-        quad = makeQuad(&hud::fixedTexture, 220.0f, 215.0f, 249.0f, 253.0f, 256.0f, rect.x, rect.y, rect.w, rect.h,
+        quad = makeQuad(&hud::gFixedTexture, 220.0f, 215.0f, 249.0f, 253.0f, 256.0f, rect.x, rect.y, rect.w, rect.h,
                         0.0f, currentMode == 2 && hasGrenade ? red : grey);
         return quad;
     }
-    quad = makeQuad(&hud::fixedTexture, 0.0f, 161.0f, 104.0f, 200.0f, 256.0f, rect.x, rect.y, rect.w, rect.h, 0.0f,
+    quad = makeQuad(&hud::gFixedTexture, 0.0f, 161.0f, 104.0f, 200.0f, 256.0f, rect.x, rect.y, rect.w, rect.h, 0.0f,
                     grey);
     if (slot == 7) {
         quad.colour = currentMode == 3 && hasSpecial ? red : grey;
@@ -469,20 +470,20 @@ void slotFrameQuads(const SFrame& frame, const float alpha, SHudQuad out[kPanelS
     const uint32_t white = argb(toInt(alpha, 0.0f, 255.0f), 255, 255, 255);
     float x = 48.0f * frame.s + frame.offsetX - 2.0f;
     for (int32_t i = 0; i < 4; ++i) {
-        out[i] = makeQuad(&hud::fixedTexture, 178.0f, 172.0f, 219.0f, 250.0f, 256.0f, x + 21.0f * q, bottom - 61.0f * q,
+        out[i] = makeQuad(&hud::gFixedTexture, 178.0f, 172.0f, 219.0f, 250.0f, 256.0f, x + 21.0f * q, bottom - 61.0f * q,
                           42.0f * q, 78.0f * q, -kQuarterTurn, white);
         x += 79.0f * q;
     }
     for (int32_t k = 0; k < 2; ++k) {
-        out[4 + k] = makeQuad(&hud::fixedTexture, 0.0f, 200.0f, 107.0f, 242.0f, 256.0f, x, bottom - 42.0f * q,
+        out[4 + k] = makeQuad(&hud::gFixedTexture, 0.0f, 200.0f, 107.0f, 242.0f, 256.0f, x, bottom - 42.0f * q,
                               106.0f * q, 42.0f * q, 0.0f, white);
         x += 107.0f * q;
     }
     x += 10.0f * q;
-    out[6] = makeQuad(&hud::fixedTexture, 219.0f, 171.0f, 255.0f, 214.0f, 256.0f, x, bottom - 42.0f * q, 41.0f * q,
+    out[6] = makeQuad(&hud::gFixedTexture, 219.0f, 171.0f, 255.0f, 214.0f, 256.0f, x, bottom - 42.0f * q, 41.0f * q,
                       42.0f * q, 0.0f, white);
     x += 50.0f * q;
-    out[7] = makeQuad(&hud::fixedTexture, 0.0f, 200.0f, 107.0f, 242.0f, 256.0f, x, bottom - 42.0f * q, 106.0f * q,
+    out[7] = makeQuad(&hud::gFixedTexture, 0.0f, 200.0f, 107.0f, 242.0f, 256.0f, x, bottom - 42.0f * q, 106.0f * q,
                       42.0f * q, 0.0f, white);
 }
 
@@ -629,21 +630,21 @@ void COverlay::drawHeroPanel() {
     const SPanelAnchor anchor = panelAnchor(frame);
     const bool ready = hero->canActivateBloodRage();
 
-    if (!hud::screenParticlesBuilt) {
-        for (screenParticle& particle : hud::screenParticles) {
+    if (!hud::gScreenParticlesBuilt) {
+        for (screenParticle& particle : hud::gScreenParticles) {
             particle = screenParticle();
         }
-        hud::screenParticlesBuilt = true;
+        hud::gScreenParticlesBuilt = true;
     }
     const SBurstArming arming = armBurst(ready, hud::rageGlow, hud::burstState);
     hud::burstState = arming.state;
     if (arming.arrangement != 0) {
-        placeBurst(hud::screenParticles, anchor, frame.s);
-        burstSpeed = arming.speed;
+        placeBurst(hud::gScreenParticles, anchor, frame.s);
+        gBurstSpeed = arming.speed;
     }
     if (ready && hud::rageGlow > 3.0f) {
-        for (screenParticle& particle : hud::screenParticles) {
-            if (advanceParticle(particle, hud::lastFrameStep, burstSpeed)) {
+        for (screenParticle& particle : hud::gScreenParticles) {
+            if (advanceParticle(particle, hud::lastFrameStep, gBurstSpeed)) {
                 SHudQuad quad = sparkQuad(particle, frame.s);
                 drawQuad(&quad, 1);
             }
@@ -691,7 +692,7 @@ void COverlay::drawCompass() {
     SVertexD3DTL dial9[9];
     dialVertices(dial, CMini3D::next2DDepth(), dial9);
     static uint16_t dialIndices[24] = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 3, 4, 7, 3, 7, 6, 4, 5, 8, 4, 8, 7};
-    selectTexture(&hud::compassTexture, 0);
+    selectTexture(&hud::gCompassTexture, 0);
     setTextureClamp(1, 1, 0);
     CMini3D::setRenderFlags(0);
     CMini3D::enableAlphaBlend();
@@ -916,19 +917,19 @@ void COverlay::drawWeaponKindIndicator() {
     const int32_t mode = hero->weaponMode;
     const int32_t currentIcon = mode == 0 || mode == 1 ? 0 : (mode == 2 ? 1 : (mode == 3 ? 2 : -1));
 
-    SHudQuad backing = makeQuad(&hud::whiteTexture, 0.0f, 1.0f, 20.0f, 159.0f, 256.0f, x0 - 2.0f * unit,
+    SHudQuad backing = makeQuad(&hud::gWhiteTexture, 0.0f, 1.0f, 20.0f, 159.0f, 256.0f, x0 - 2.0f * unit,
                                 y0 - 2.0f * unit, icon + 4.0f * unit, 3.0f * icon + 8.0f * unit, 0.0f,
-                                argb(160, hud::darkSet[0], hud::darkSet[1], hud::darkSet[2]));
+                                argb(160, hud::gDarkSet[0], hud::gDarkSet[1], hud::gDarkSet[2]));
     drawQuad(&backing, 0);
     for (int32_t i = 0; i < 3; ++i) {
         const float share = clampFinite(shares[i], 0.0f, 1.0f);
         if (share <= 0.0f) {
             continue;
         }
-        const int32_t* const set = i == currentIcon ? hud::redSet : (share >= 1.0f ? hud::greySet : hud::darkSet);
+        const int32_t* const set = i == currentIcon ? hud::gRedSet : (share >= 1.0f ? hud::gGreySet : hud::gDarkSet);
         // Sliding in from the right edge of the frame.
         const float x = x0 + (1.0f - share) * 40.0f * unit;
-        SHudQuad quad = makeQuad(&hud::fixedTexture, texels[i][0], texels[i][1], texels[i][2], texels[i][3], 256.0f, x,
+        SHudQuad quad = makeQuad(&hud::gFixedTexture, texels[i][0], texels[i][1], texels[i][2], texels[i][3], 256.0f, x,
                                  y0 + static_cast<float>(i) * (icon + 2.0f * unit), icon, icon, 0.0f,
                                  argb(static_cast<int32_t>(254.0f * share), set[0], set[1], set[2]));
         if (quad.w > 0.0f && quad.h > 0.0f) {

@@ -1,7 +1,8 @@
+// Player controls: keyboard, mouse and pad read into the control block.
 #include "core/actors/actorType.h"
 #include "core/actors/script.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/world/vcr.h"
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// The program's archive set and mounting it.
 #include "core/game/podmain.h"
 
 #include "support/CInStreamFile.h"

@@ -1,3 +1,4 @@
+// The stick remapping prompt.
 #include "core/game/remapping.h"
 
 #include "core/characters/charControl.h"

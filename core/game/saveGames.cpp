@@ -1,10 +1,11 @@
+// Saved games: writing and reading save records and applying them to the mission.
 #include "core/game/saveGames.h"
 
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "support/CInStreamMemory.h"

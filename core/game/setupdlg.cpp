@@ -1,3 +1,4 @@
+// The set-up options: renderer, resolution and the other start-up choices.
 #include "core/game/setupdlg.h"
 
 #include "core/actors/mission.h"

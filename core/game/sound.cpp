@@ -1,3 +1,4 @@
+// The game's sound front end: handles, playing, following and stopping sounds.
 #include "core/game/sound.h"
 
 #include "core/game/game.h"
@@ -20,7 +21,7 @@ CSound gSound;
 
 namespace {
 
-CSoundCallListener* soundCallListener = nullptr;
+CSoundCallListener* gSoundCallListener = nullptr;
 
 CVector valueOf(const CVector* const position) {
     return position != nullptr ? *position : CVector{0.0f, 0.0f, 0.0f};
@@ -34,7 +35,7 @@ const float* followed(const CVector* const position) {
 }  // namespace
 
 void setSoundCallListener(CSoundCallListener* const listener) {
-    soundCallListener = listener;
+    gSoundCallListener = listener;
 }
 
 namespace {
@@ -276,22 +277,22 @@ int32_t CSound::playString(const void* const owner, const char* const sound, con
 }
 
 int32_t CSound::playAt(const void* const owner, const char* const sound, const CVector& position) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->play(owner, sound, position, nullptr, 0.0f);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->play(owner, sound, position, nullptr, 0.0f);
     }
     return playString(owner, sound, position.x, position.y, position.z, nullptr, 0);
 }
 
 bool CSound::isPlaying(const int32_t handle) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->isPlaying(handle);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->isPlaying(handle);
     }
     return isSfxPlaying(static_cast<uint32_t>(handle)) != 0;
 }
 
 void CSound::cacheSamples(const char* const sound) {
-    if (soundCallListener != nullptr) {
-        soundCallListener->cacheSamples(sound);
+    if (gSoundCallListener != nullptr) {
+        gSoundCallListener->cacheSamples(sound);
         return;
     }
     if (sound == nullptr || sound[0] == '\0') {
@@ -323,8 +324,8 @@ float CSound::distSqToListener(const CVector& point) {
 }
 
 int32_t CSound::playAttached(const void* const owner, const char* const sound, const CVector* const position) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->play(owner, sound, valueOf(position), position, 0.0f);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->play(owner, sound, valueOf(position), position, 0.0f);
     }
     return playString(owner, sound, 0.0f, 0.0f, 0.0f, followed(position), 0);
 }
@@ -339,8 +340,8 @@ int32_t CSound::playDelayed(const void* const owner, const char* const sound, co
 
 int32_t CSound::playAtDelayed(const void* const owner, const char* const sound, const CVector& position,
                               const float delay) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->play(owner, sound, position, nullptr, delay);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->play(owner, sound, position, nullptr, delay);
     }
     pushSfxOptions();
     setNextSfxDelay(delay);
@@ -351,8 +352,8 @@ int32_t CSound::playAtDelayed(const void* const owner, const char* const sound, 
 
 int32_t CSound::playAttachedDelayed(const void* const owner, const char* const sound, const CVector* const position,
                                     const float delay) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->play(owner, sound, valueOf(position), position, delay);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->play(owner, sound, valueOf(position), position, delay);
     }
     pushSfxOptions();
     setNextSfxDelay(delay);
@@ -362,8 +363,8 @@ int32_t CSound::playAttachedDelayed(const void* const owner, const char* const s
 }
 
 int32_t CSound::play(const void* const owner, const char* const sound) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->playWithoutPosition(owner, sound);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->playWithoutPosition(owner, sound);
     }
     return playString(owner, sound, 0.0f, 0.0f, 0.0f, nullptr, SFX_NON_SPATIALIZED);
 }
@@ -373,31 +374,31 @@ void CSound::stop(const int32_t handle) {
 }
 
 void CSound::fadeSfx(const int32_t handle, const float target, const float seconds, const bool killAtEnd) {
-    if (soundCallListener != nullptr) {
-        soundCallListener->fadeSfx(handle, target, seconds, killAtEnd);
+    if (gSoundCallListener != nullptr) {
+        gSoundCallListener->fadeSfx(handle, target, seconds, killAtEnd);
         return;
     }
     ::fadeSfx(static_cast<uint32_t>(handle), target, seconds, killAtEnd ? 1 : 0);
 }
 
 void CSound::setSfxVol(const int32_t handle, const float volume) {
-    if (soundCallListener != nullptr) {
-        soundCallListener->setSfxVol(handle, volume);
+    if (gSoundCallListener != nullptr) {
+        gSoundCallListener->setSfxVol(handle, volume);
         return;
     }
     ::setSfxVol(static_cast<uint32_t>(handle), volume);
 }
 
 bool CSound::isChannelEnabled(const int32_t channel) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->isChannelEnabled(channel);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->isChannelEnabled(channel);
     }
     return isSfxChannelEnabled(channel) != 0;
 }
 
 void CSound::stopOwnerSounds(const void* const owner) {
-    if (soundCallListener != nullptr) {
-        soundCallListener->stopOwnerSounds(owner);
+    if (gSoundCallListener != nullptr) {
+        gSoundCallListener->stopOwnerSounds(owner);
         return;
     }
     CSoundLock held;
@@ -414,39 +415,39 @@ void CSound::stopOwnerSounds(const void* const owner) {
 }
 
 void CSound::killSfx(const int32_t handle) {
-    if (soundCallListener != nullptr) {
-        soundCallListener->killSfx(handle);
+    if (gSoundCallListener != nullptr) {
+        gSoundCallListener->killSfx(handle);
         return;
     }
     ::killSfx(static_cast<uint32_t>(handle));
 }
 
 void CSound::setSfxPos(const int32_t handle, const CVector& position) {
-    if (soundCallListener != nullptr) {
-        soundCallListener->setSfxPos(handle, position);
+    if (gSoundCallListener != nullptr) {
+        gSoundCallListener->setSfxPos(handle, position);
         return;
     }
     ::setSfxPos(static_cast<uint32_t>(handle), position.x, position.y, position.z);
 }
 
 bool CSound::isNearListener(const float x, const float y, const float z, const float radius) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->isNearListener(CVector{x, y, z}, radius);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->isNearListener(CVector{x, y, z}, radius);
     }
     return ::isNearListener(x, y, z, radius) != 0;
 }
 
 void CSound::lock() {
-    if (soundCallListener != nullptr) {
-        soundCallListener->lock();
+    if (gSoundCallListener != nullptr) {
+        gSoundCallListener->lock();
         return;
     }
     lockSound();
 }
 
 void CSound::unlock() {
-    if (soundCallListener != nullptr) {
-        soundCallListener->unlock();
+    if (gSoundCallListener != nullptr) {
+        gSoundCallListener->unlock();
         return;
     }
     unlockSound();
@@ -572,8 +573,8 @@ void writeSoundSettings(CIniFile& ini) {
 }
 
 float CSound::getSoundLength(const char* const sound) {
-    if (soundCallListener != nullptr) {
-        return soundCallListener->getSoundLength(sound);
+    if (gSoundCallListener != nullptr) {
+        return gSoundCallListener->getSoundLength(sound);
     }
     // The name runs to the volume, a wildcard or a blank.
     char name[kSampleNameSize];

@@ -6,6 +6,13 @@
 
 class CIniFile;
 
+// Game channels.
+constexpr int32_t kEffectsChannel = 0;
+constexpr int32_t kMusicChannel = 1;
+constexpr int32_t kSpeechChannel = 2;
+constexpr int32_t kAmbientChannel = 3;
+constexpr int32_t kInterfaceChannel = 4;
+
 // The game-side sound front end. Handles are a slot number in the low six bits with a generation
 // count above them; 0 is no sound.
 class CSound {

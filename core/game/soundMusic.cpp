@@ -1,3 +1,4 @@
+// Music, ambient loops, channel volumes and room reverb.
 #include "core/actors/event.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -15,12 +16,6 @@
 
 namespace {
 
-// Game channels.
-constexpr int32_t kEffectsChannel = 0;
-constexpr int32_t kMusicChannel = 1;
-constexpr int32_t kSpeechChannel = 2;
-constexpr int32_t kAmbientChannel = 3;
-constexpr int32_t kInterfaceChannel = 4;
 
 constexpr float kSpeechVolumeFactor = 7.0f;
 constexpr float kMenuMusicVolumeCap = 0.3f;

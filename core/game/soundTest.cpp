@@ -1,3 +1,4 @@
+// The reverb test screen.
 #include "core/game/soundTest.h"
 
 #include "core/game/dfont.h"

@@ -1,8 +1,9 @@
+// View modes: choosing each view's mode, its camera change and its loop sounds.
 #include "core/game/game.h"
 
 #include "core/actors/event.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/sound.h"
 #include "core/props/cameraPath.h"
 

@@ -1,5 +1,7 @@
+// Ammunition pick-ups.
 #include "core/props/ammo.h"
 
+#include "core/actors/actor.h"
 #include "core/actors/actorProperty.h"
 #include "core/world/set.h"
 
@@ -14,7 +16,6 @@ const SActorTypeRegistrar registerAmmo(CAmmo::actorType, "CAmmo", newActorOfClas
                                        CAmmo::kVersion, &CBraskActor::actorType, sizeof(CAmmo));
 
 constexpr const char* kAmmoModel = "question.smf";
-constexpr int32_t kPickUpInteraction = 2;
 
 }  // namespace
 

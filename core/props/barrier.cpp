@@ -1,3 +1,4 @@
+// Barriers: invisible boxes that stop movement.
 #include "core/props/barrier.h"
 
 #include "core/actors/actorProperty.h"

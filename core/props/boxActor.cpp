@@ -1,3 +1,4 @@
+// The general placed prop: its looks, damage, rigid box, carrying and light bulb.
 #include "core/props/boxActor.h"
 
 #include "core/actors/actorProperty.h"
@@ -35,7 +36,6 @@ const SActorTypeRegistrar registerBoxActor(CBoxActor::actorType, "CBoxActor", ne
 
 constexpr const char* kDefaultModel = "question.smf";
 constexpr int32_t kCarryAny = 3;
-constexpr int32_t kPlaybackFraction = 2;
 constexpr int32_t kImpactDebrisType = 11;
 constexpr int32_t kDebrisCount = 10;
 constexpr float kHitDelay = 0.5f;
@@ -495,7 +495,7 @@ void CBoxActor::process(const float step) {
     if (named(loopWavName) && !gSound.isPlaying(loopSoundHandle)) {
         // Boxes sharing a loop start it at different points.
         pushSfxOptions();
-        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), kPlaybackFraction);
+        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
         loopSoundHandle = playSound(loopWavName);
         popSfxOptions();
     }

@@ -1,3 +1,4 @@
+// Breakable props: their parts, sounds, damage, debris and rigid box.
 #include "core/props/breakable.h"
 
 #include "core/actors/actorProperty.h"
@@ -35,7 +36,6 @@ const SActorTypeRegistrar registerBreakable(CBreakable::actorType, "CBreakable",
                                             &CBraskActor::actorType, sizeof(CBreakable));
 
 constexpr const char* kDefaultModel = "question.smf";
-constexpr int32_t kPlaybackFraction = 2;
 constexpr int32_t kDustDebris = 11;
 constexpr int32_t kOilBlood = 4;
 constexpr int32_t kDebrisBurst = 10;
@@ -539,7 +539,7 @@ void CBreakable::process(const float step) {
     }
     if (loopWavName[0] != '\0' && !gSound.isPlaying(loopSoundHandle)) {
         pushSfxOptions();
-        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), kPlaybackFraction);
+        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
         loopSoundHandle = playSound(loopWavName);
         popSfxOptions();
     }

@@ -1,3 +1,4 @@
+// Camera paths: timed keys sampled as an eased spline.
 #include "core/props/cameraKeys.h"
 
 #include "core/props/spline.h"

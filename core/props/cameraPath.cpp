@@ -1,3 +1,4 @@
+// The placed actor that holds a camera path.
 #include "core/props/cameraPath.h"
 
 #include "core/actors/actorProperty.h"

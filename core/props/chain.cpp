@@ -1,3 +1,4 @@
+// Chains: point masses linked and relaxed, pinned at their ends.
 #include "core/props/chain.h"
 
 #include "core/actors/actorProperty.h"
@@ -45,8 +46,8 @@ struct SLinkIndices {
         }
     }
 };
-SLinkIndices linkIndices;
-SVertex linkVertices[kMaxLinks * kCrossedStripVertices];
+SLinkIndices gLinkIndices;
+SVertex gLinkVertices[kMaxLinks * kCrossedStripVertices];
 
 int32_t heldVertexCount(const int32_t count) {
     return std::clamp(count, 2, kMaxChainVertices);
@@ -244,14 +245,14 @@ int32_t CChain::renderSecondPass() {
     crossedStripAxes(kLinkScale, side, up);
     const int32_t links = heldVertexCount(vertexCount) - 1;
     for (int32_t link = 0; link < links; ++link) {
-        writeCrossedStripVertices(linkVertices + link * kCrossedStripVertices, vertices[link].position,
+        writeCrossedStripVertices(gLinkVertices + link * kCrossedStripVertices, vertices[link].position,
                                   vertices[link + 1].position, side, up, CVector{0.0f, 1.0f, 0.0f});
     }
     CMini3D::enableAlphaBlend();
     CMini3D::setDestBlend(1);
     CMini3D::setAlpha(1.0f);
     CMini3D::setCullMode(kCullNone);
-    CMini3D::polyList(linkVertices, links * kCrossedStripVertices, linkIndices.entries, links * 4);
+    CMini3D::polyList(gLinkVertices, links * kCrossedStripVertices, gLinkIndices.entries, links * 4);
     CMini3D::setCullMode(kCullCounterClockwise);
     CMini3D::disableAlphaBlend();
     CMini3D::setDestBlend(0);

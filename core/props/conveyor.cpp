@@ -1,3 +1,4 @@
+// Conveyors: platforms switched on and off by event conditions.
 #include "core/props/conveyor.h"
 
 #include "core/actors/actorProperty.h"

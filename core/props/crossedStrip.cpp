@@ -1,3 +1,4 @@
+// Thin strands drawn as two crossed camera-facing quads, for chain links and rope ladders.
 #include "core/props/crossedStrip.h"
 
 #include "engine/CMini3D.h"

@@ -1,3 +1,4 @@
+// Curtains: cloth sheets pushed aside by characters.
 #include "core/props/curtain.h"
 
 #include "core/actors/actorProperty.h"
@@ -24,7 +25,7 @@ SActorType CCurtain::actorType;
 int32_t CCurtain::loadedVersion = CCurtain::kVersion;
 
 SCurtainCharacter curtainCharacters[kMaxCurtainCharacters];
-int32_t curtainCharacterCount = 0;
+int32_t gCurtainCharacterCount = 0;
 
 namespace {
 
@@ -324,9 +325,9 @@ void CCurtain::collectCharacters() {
         low.set(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
         high.set(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
     }
-    curtainCharacterCount = 0;
+    gCurtainCharacterCount = 0;
     const int32_t listed = std::clamp(gSet->characterCount, 0, kMaxSetActors);
-    for (int32_t i = 0; i < listed && curtainCharacterCount < kMaxCurtainCharacters; ++i) {
+    for (int32_t i = 0; i < listed && gCurtainCharacterCount < kMaxCurtainCharacters; ++i) {
         CCharacter* const character = castActor<CCharacter>(gSet->characters[i]);
         if (character == nullptr || character->deathState() != 0) {
             continue;
@@ -338,7 +339,7 @@ void CCurtain::collectCharacters() {
             at.z > high.z + r) {
             continue;
         }
-        curtainCharacters[curtainCharacterCount++] = SCurtainCharacter{at, tall, r};
+        curtainCharacters[gCurtainCharacterCount++] = SCurtainCharacter{at, tall, r};
     }
 }
 
@@ -389,7 +390,7 @@ void CCurtain::process(const float step) {
     inverseStep = 1.0f / h;
     collectCharacters();
     active = 1;
-    if (curtainCharacterCount == 0 && falling == 0 && tearDelay == 0.0f) {
+    if (gCurtainCharacterCount == 0 && falling == 0 && tearDelay == 0.0f) {
         active = isDisturbed() ? 1 : 0;
         if (active == 0) {
             return;
@@ -450,7 +451,7 @@ void CCurtain::stepVertices(const float h) {
 }
 
 void CCurtain::pushByCharacters(SCurtainVertex& vertex) {
-    for (int32_t k = 0; k < curtainCharacterCount; ++k) {
+    for (int32_t k = 0; k < gCurtainCharacterCount; ++k) {
         const SCurtainCharacter& who = curtainCharacters[k];
         const CVector& c = who.position;
         const float top = c.y + who.height;

@@ -51,7 +51,7 @@ struct SCurtainCharacter {
 };
 extern SCurtainCharacter curtainCharacters[kMaxCurtainCharacters];
 // Entries of curtainCharacters filled by the last step.
-extern int32_t curtainCharacterCount;
+extern int32_t gCurtainCharacterCount;
 
 // A hanging sheet of cloth (or a pane with a glass texture): a grid of point masses joined to
 // their left, right and upper neighbours. Edges can be pinned, characters push it aside or carry

@@ -1,3 +1,4 @@
+// Decals: placed textured rectangles, lily pads riding the water.
 #include "core/props/decal.h"
 
 #include "core/actors/actorProperty.h"
@@ -20,7 +21,7 @@ const SActorTypeRegistrar registerDecal(CDecal::actorType, "CDecal", newActorOfC
 
 // The front pair, then the same two wound the other way for the back (the list call takes it
 // writable).
-uint16_t decalIndices[12] = {2, 1, 0, 2, 0, 3, 2, 3, 0, 2, 0, 1};
+uint16_t gDecalIndices[12] = {2, 1, 0, 2, 0, 3, 2, 3, 0, 2, 0, 1};
 constexpr int32_t kFrontTriangles = 2;
 constexpr int32_t kBothSidesTriangles = 4;
 
@@ -36,8 +37,6 @@ constexpr SDecalCorner kCorners[kDecalVertexCount] = {
 
 constexpr float kLilyFloat = 0.15f;
 constexpr int32_t kDecalAlphaRef = 32;
-// Below this the set reports no water surface.
-constexpr float kNoWaterBelow = -999.0f;
 
 }  // namespace
 
@@ -98,12 +97,12 @@ int32_t CDecal::renderSecondPass() {
         CMini3D::setDestBlend(1);
         CMini3D::enableLighting(0);
         selectTexture(&texture, 0);
-        CMini3D::polyList(vertices, kDecalVertexCount, decalIndices, kFrontTriangles);
+        CMini3D::polyList(vertices, kDecalVertexCount, gDecalIndices, kFrontTriangles);
         CMini3D::enableLighting(1);
         CMini3D::setDestBlend(0);
     } else {
         selectTexture(&texture, 0);
-        CMini3D::polyList(vertices, kDecalVertexCount, decalIndices,
+        CMini3D::polyList(vertices, kDecalVertexCount, gDecalIndices,
                           doubleSided != 0 ? kBothSidesTriangles : kFrontTriangles);
     }
     CMini3D::setAlphaRef(savedAlphaRef);

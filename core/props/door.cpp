@@ -1,3 +1,4 @@
+// Doors: opening, closing, their events and the characters that pass.
 #include "core/props/door.h"
 
 #include "core/actors/event.h"

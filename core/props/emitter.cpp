@@ -1,3 +1,4 @@
+// Emitters: placed actors that start an effect again and again.
 #include "core/props/emitter.h"
 
 #include "core/actors/actorProperty.h"
@@ -6,11 +7,14 @@
 #include "core/anim/motionController.h"
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
+#include "core/effects/debris.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
+#include "core/effects/grenade.h"
 #include "core/game/sound.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"
+#include "support/angles.h"
 #include "support/random.h"
 
 #include <algorithm>
@@ -27,13 +31,10 @@ const SActorTypeRegistrar registerEmitter(CEmitter::actorType, "CEmitter", newAc
                                           sizeof(CEmitter));
 
 constexpr const char* kDefaultModel = "question.smf";
-constexpr float kPi = 3.14159265f;
 constexpr float kDegreesToRadians = kPi * (1.0f / 180.0f);
 constexpr int32_t kHighestDebrisType = 27;
-constexpr int32_t kSparkDebris = 13;
 constexpr int32_t kBurningDebris = 14;
 constexpr int32_t kEmberDebris = 24;
-constexpr float kGrenadeFuse = 3.0f;
 constexpr float kExplosionRadius = 1000.0f;
 constexpr float kSteamValue = 3.0f;
 constexpr float kSparkSize = 0.1f;
@@ -225,7 +226,7 @@ bool CEmitter::emit() {
         break;
     }
     case 13: {
-        const bool light = debrisType == kSparkDebris;
+        const bool light = debrisType == kDebrisTypeSpark;
         emitDebris();
         return light;
     }
@@ -238,7 +239,7 @@ bool CEmitter::emit() {
         getRandomPoint(at);
         getTurnedVelocity(velocity);
         gFire->createExplosion(at, FFSize, kExplosionRadius, FFSize, debrisType, velocity);
-        gFire->createDebris(&at, &velocity, kSparkDebris, kSparkSize, 1, lifeTimer, kWhite, 1.0f, 0);
+        gFire->createDebris(&at, &velocity, kDebrisTypeSpark, kSparkSize, 1, lifeTimer, kWhite, 1.0f, 0);
         break;
     }
     case 18: {

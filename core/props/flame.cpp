@@ -1,3 +1,4 @@
+// Flames: placed fires with their light and shared torch sounds.
 #include "core/props/flame.h"
 
 #include "core/actors/actorProperty.h"
@@ -33,7 +34,6 @@ const SActorTypeRegistrar registerFlame(CFlame::actorType, "CFlame", newActorOfC
 
 // Torch sounds start within 50 units of the listener.
 constexpr float kTorchHearingSq = 2500.0f;
-constexpr int32_t kPlaybackFraction = 2;
 constexpr int32_t kNoFlameDrawn = 3;
 constexpr int32_t kFullOpacity = 155;
 constexpr int32_t kEditingOpacity = 125;
@@ -152,7 +152,7 @@ void CFlame::startTorchSound() {
     char sound[64];
     std::snprintf(sound, sizeof(sound), "torch.wav * %f", static_cast<double>(randomFloat(0.95f, 1.05f)));
     pushSfxOptions();
-    setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), kPlaybackFraction);
+    setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
     torchSoundHandle = CBraskActor::playSound(sound);
     slot.handle = torchSoundHandle;
     slot.position = position;

@@ -1,3 +1,4 @@
+// Fly swarms.
 #include "core/props/flies.h"
 
 #include "core/actors/actorProperty.h"
@@ -28,7 +29,6 @@ const SActorTypeRegistrar registerFlies(CFlies::actorType, "CFlies", newActorOfC
 
 constexpr float kFlyRange = 50.0f;
 constexpr float kFlyHalfSize = 0.1f;
-constexpr int32_t kPlaybackFraction = 2;
 
 // Two triangles a fly, shared by every swarm (the list call takes it writable).
 std::array<uint16_t, kMaxFlies * 6> makeFlyIndices() {
@@ -41,8 +41,8 @@ std::array<uint16_t, kMaxFlies * 6> makeFlyIndices() {
     }
     return table;
 }
-std::array<uint16_t, kMaxFlies * 6> flyIndices = makeFlyIndices();
-SVertexD3DL flyVertices[kMaxFlies * 4];
+std::array<uint16_t, kMaxFlies * 6> gFlyIndices = makeFlyIndices();
+SVertexD3DL gFlyVertices[kMaxFlies * 4];
 
 // Each segment's four points, in the order the curve weights take them.
 constexpr int32_t kSegmentPoints[4][4] = {{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}};
@@ -112,7 +112,7 @@ void CFlies::process(const float step) {
     }
     if (loopWavName[0] != '\0' && !gSound.isPlaying(loopSoundHandle)) {
         pushSfxOptions();
-        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), kPlaybackFraction);
+        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
         loopSoundHandle = playSound(loopWavName);
         popSfxOptions();
     }
@@ -145,7 +145,7 @@ int32_t CFlies::renderSecondPass() {
         const CVector corners[4] = {p + right + up, p - right + up, p - right - up, p + right - up};
         const float uv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
         for (int32_t c = 0; c < 4; ++c) {
-            flyVertices[4 * k + c] =
+            gFlyVertices[4 * k + c] =
                 SVertexD3DL{corners[c].x, corners[c].y, corners[c].z, 0u, colour, 0u, uv[c][0], uv[c][1]};
         }
     }
@@ -156,7 +156,7 @@ int32_t CFlies::renderSecondPass() {
         CMini3D::enableClipping();
         CMini3D::enableAlphaBlend();
         CMini3D::setDestBlend(0);
-        CMini3D::polyList(flyVertices, 4 * count, flyIndices.data(), 2 * count);
+        CMini3D::polyList(gFlyVertices, 4 * count, gFlyIndices.data(), 2 * count);
         CMini3D::disableAlphaBlend();
     }
     drawnFlag = 1;

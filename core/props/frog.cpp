@@ -1,3 +1,4 @@
+// Ambient frogs.
 #include "core/props/frog.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Glass panes: shattering, shards and reflections.
 #include "core/props/glass.h"
 
 #include "core/actors/actorProperty.h"

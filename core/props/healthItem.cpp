@@ -1,5 +1,7 @@
+// Health pick-ups.
 #include "core/props/healthItem.h"
 
+#include "core/actors/actor.h"
 #include "core/actors/actorProperty.h"
 #include "core/characters/character.h"
 #include "core/props/modelBox.h"
@@ -18,7 +20,6 @@ const SActorTypeRegistrar registerHealthItem(CHealthItem::actorType, "CHealthIte
                                              &CBraskActor::actorType, sizeof(CHealthItem));
 
 constexpr const char* kDefaultHealthModel = "question.smf";
-constexpr int32_t kPickUpInteraction = 2;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+// Levers: animated switches, linked levers and their events.
 #include "core/props/lever.h"
 
 #include "core/actors/event.h"

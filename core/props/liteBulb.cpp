@@ -1,3 +1,4 @@
+// Lamps: their light, glow, halo and hum.
 #include "core/props/liteBulb.h"
 
 #include "core/actors/actorProperty.h"
@@ -35,7 +36,6 @@ constexpr float kHaloEdgeUV = 0.05f;
 constexpr float kHaloFarUV = 0.95f;
 constexpr int32_t kHaloRenderFlags = 64;
 constexpr int32_t kAdditiveBlend = 1;
-constexpr int32_t kPlaybackFraction = 2;
 
 // Legacy values read from old files; nothing uses them.
 struct SDarkMapLegacy {
@@ -105,7 +105,7 @@ void CLiteBulb::process(const float step) {
     if (playsSomething(loopWavName) && !gSound.isPlaying(loopSoundHandle)) {
         // Bulbs start their hum at different points.
         pushSfxOptions();
-        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), kPlaybackFraction);
+        setNextSfxPlaybackPos(randomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
         loopSoundHandle = playSound(loopWavName);
         popSfxOptions();
     }

@@ -1,3 +1,4 @@
+// Setting an actor's box from its model or a mesh.
 #include "core/props/modelBox.h"
 
 #include "core/actors/actor.h"

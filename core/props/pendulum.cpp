@@ -1,3 +1,4 @@
+// Pendulums: swinging models with their sounds.
 #include "core/props/pendulum.h"
 
 #include "core/actors/actorProperty.h"
@@ -9,6 +10,7 @@
 #include "core/world/set.h"
 #include "core/world/setcolid.h"
 #include "engine/C3DModel.h"
+#include "support/angles.h"
 #include "support/random.h"
 
 #include <cmath>
@@ -24,7 +26,6 @@ const SActorTypeRegistrar registerPendulum(CPendulum::actorType, "CPendulum", ne
                                            sizeof(CPendulum));
 
 constexpr const char* kDefaultModel = "pend.smf";
-constexpr float kTwoPi = 6.2831853f;
 // A simple pendulum's period under a gravity of 32: 2 pi sqrt(h / 32).
 constexpr float kInverseGravity = 0.03125f;
 constexpr float kSlowestJitter = 0.85f;

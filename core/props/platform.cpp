@@ -1,3 +1,4 @@
+// Platforms: moving scenery between two poses or along a course.
 #include "core/props/platform.h"
 
 #include "core/actors/actorProperty.h"

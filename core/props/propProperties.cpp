@@ -1,3 +1,4 @@
+// Property checks and warnings shared by the props: finite values, sizes and texture names.
 #include "core/props/propProperties.h"
 
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// Rails: the paths the heroine slides along, finding the closest one and drawing them.
 #include "core/props/rail.h"
 
 #include "core/actors/actorProperty.h"
@@ -6,6 +7,7 @@
 #include "core/props/spline.h"
 #include "core/world/set.h"
 #include "engine/vertexFormats.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 
 #include <algorithm>
@@ -22,7 +24,6 @@ namespace {
 const SActorTypeRegistrar registerRail(CRail::actorType, "CRail", newActorOfClass<CRail>, &CRail::loadedVersion,
                                        CRail::kVersion, &CBraskActor::actorType, sizeof(CRail));
 
-constexpr float kTwoPi = 6.28318530718f;
 constexpr const char* kTubeTexture = "bbwhite.raw";
 constexpr float kTubeRadius = 0.2f;
 constexpr float kTubeChord = 16.0f;

@@ -1,3 +1,4 @@
+// Rope ladders: two ropes and their rungs hanging under gravity.
 #include "core/props/ropeLadder.h"
 
 #include "core/actors/actorProperty.h"
@@ -36,13 +37,13 @@ constexpr int32_t kMaxStrands = kStrandBufferIndices / kStrandIndices;
 static_assert(3 * (kRopeLadderMaxSegments - 1) <= kMaxStrands);
 static_assert(2 * kRopeLadderMaxSegments <= kRopeLadderMaxVertices);
 
-SVertex strandVertices[kMaxStrands * kStrandVertices];
-uint16_t strandIndices[kStrandBufferIndices];
+SVertex gStrandVertices[kMaxStrands * kStrandVertices];
+uint16_t gStrandIndices[kStrandBufferIndices];
 
 // Two crossed quads from a to b: one across the up offset u, one across the side offset s.
 void addStrand(const int32_t strand, const CVector& a, const CVector& b, const CVector& s, const CVector& u) {
-    writeCrossedStripVertices(strandVertices + strand * kStrandVertices, a, b, s, u, CVector{0.0f, 0.0f, 0.0f});
-    writeCrossedStripIndices(strandIndices + strand * kStrandIndices, static_cast<uint16_t>(strand * kStrandVertices));
+    writeCrossedStripVertices(gStrandVertices + strand * kStrandVertices, a, b, s, u, CVector{0.0f, 0.0f, 0.0f});
+    writeCrossedStripIndices(gStrandIndices + strand * kStrandIndices, static_cast<uint16_t>(strand * kStrandVertices));
 }
 
 }  // namespace
@@ -152,7 +153,7 @@ int32_t CRopeLadder::renderSecondPass() {
     CMini3D::setDestBlend(0);
     CMini3D::setAlpha(1.0f);
     CMini3D::setCullMode(kCullNone);
-    CMini3D::polyList(strandVertices, strands * kStrandVertices, strandIndices, strands * 4);
+    CMini3D::polyList(gStrandVertices, strands * kStrandVertices, gStrandIndices, strands * 4);
     CMini3D::setCullMode(kCullCounterClockwise);
     CMini3D::disableAlphaBlend();
     CMini3D::setDestBlend(0);

@@ -1,3 +1,4 @@
+// Spinners: models turning about an axis, with a loop sound and a turning spot light.
 #include "core/props/spinner.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,9 +1,9 @@
+// Cardinal-spline segments: points, tangents, scalars and angles.
 #include "core/props/spline.h"
 
-namespace {
+#include "support/angles.h"
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
+namespace {
 
 // The angle moved by a whole turn when it lies more than half a turn from the reference.
 float unwrapAgainst(const float value, const float reference) {

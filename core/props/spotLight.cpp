@@ -1,3 +1,4 @@
+// Spot lights on posts that turn to follow an actor.
 #include "core/props/spotLight.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,6 +1,8 @@
+// Tanks: choosing a target and aiming the gun.
 #include "core/props/tank.h"
 
 #include "core/actors/actorProperty.h"
+#include "core/anim/simbox.h"
 #include "core/characters/character.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
@@ -23,7 +25,6 @@ const CVector kMantletOffset = {0.0f, 0.9f, 1.4f};
 // The gun does not aim higher than 20 degrees.
 constexpr float kLowestGunPitch = -0.34906584f;
 constexpr float kHeightWeight = 3.0f;
-constexpr float kMassPerWeight = 0.03125f;
 // The rigid-body box: 10 wide, 8 high, 15 long.
 constexpr float kBoxWidth = 10.0f;
 constexpr float kBoxHeight = 8.0f;
@@ -40,7 +41,7 @@ CTank::CTank() {
     hullModel.setName("panzer_hull.smf");
     mantletModel.setName("panzer_mantlet.smf");
     turretModel.setName("panzer_turret.smf");
-    mass = weight * kMassPerWeight;
+    mass = weight * CSimBox::kMassPerWeight;
     const float share = mass / 12.0f;
     inertia = CVector{share * (kBoxHeight * kBoxHeight + kBoxLength * kBoxLength),
                       share * (kBoxLength * kBoxLength + kBoxWidth * kBoxWidth),

@@ -1,3 +1,4 @@
+// Temple decorations: a tentacle playing its motion or an eye watching the heroine.
 #include "core/props/templeDetail.h"
 
 #include "core/actors/actorProperty.h"

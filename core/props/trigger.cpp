@@ -1,3 +1,4 @@
+// Triggers: boxes and cylinders that watch for actors or damage and run their events.
 #include "core/props/trigger.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Way points: invisible markers naming a spot.
 #include "core/props/wayPoint.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// The weapon base: model, ammunition, refire, damage and the dropped weapon's tumble.
 #include "core/props/weapon.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// Face lists against triangles: still and moving faces.
 #include "core/world/faceListTests.h"
 
 #include "core/world/triangleTests.h"

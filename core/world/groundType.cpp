@@ -1,3 +1,4 @@
+// Ground types: their names, sound codes and debug colours.
 #include "core/world/groundType.h"
 
 namespace {

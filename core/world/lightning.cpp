@@ -1,3 +1,4 @@
+// Lightning bolts between two points.
 #include "core/world/lightning.h"
 
 #include "core/effects/fire.h"

@@ -1,3 +1,4 @@
+// Collision queries against models, meshes and boxes.
 #include "core/world/modelCollision.h"
 
 #include "engine/C3DModel.h"

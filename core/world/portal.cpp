@@ -1,3 +1,4 @@
+// The portal set: loading a level's rooms, doorways, sky and textures.
 #include "core/world/portal.h"
 
 #include "core/actors/actor.h"
@@ -26,27 +27,27 @@
 CRemoteHeap geometryHeap;
 CPortalSet gPortalSet;
 SCollisionFaceCache collisionFaceCache;
-int32_t collisionRoomUnderTest = -1;
-int32_t collisionPartUnderTest = -1;
-STextureRef skyTextures[5] = {};
-STextureRef moonTexture = {kTextureRefTag, 0, "moonface.tif"};
-STextureRef fogParticleTexture = {kTextureRefTag, 0, "VOLFOG.TIF"};
-STextureRef auraTextures[16] = {};
-int32_t starsEnabled = 1;
-float bumpStrength = 0.38f;
+int32_t gCollisionRoomUnderTest = -1;
+int32_t gCollisionPartUnderTest = -1;
+STextureRef gSkyTextures[5] = {};
+STextureRef gMoonTexture = {kTextureRefTag, 0, "moonface.tif"};
+STextureRef gFogParticleTexture = {kTextureRefTag, 0, "VOLFOG.TIF"};
+STextureRef gAuraTextures[16] = {};
+int32_t gStarsEnabled = 1;
+float gBumpStrength = 0.38f;
 
 namespace {
 
-char levelFileName[kMaxPath] = "(stream)";
-uint8_t* geometryHeapMemory = nullptr;
+char gLevelFileName[kMaxPath] = "(stream)";
+uint8_t* gGeometryHeapMemory = nullptr;
 
 // Aura texture names are made once at start.
 const bool auraNamesSet = [] {
     for (int32_t i = 0; i < 16; ++i) {
-        auraTextures[i].tag = kTextureRefTag;
-        std::snprintf(auraTextures[i].name, sizeof(auraTextures[i].name), "auraTexture%02d.tif", i);
+        gAuraTextures[i].tag = kTextureRefTag;
+        std::snprintf(gAuraTextures[i].name, sizeof(gAuraTextures[i].name), "auraTexture%02d.tif", i);
     }
-    for (STextureRef& sky : skyTextures) {
+    for (STextureRef& sky : gSkyTextures) {
         sky.tag = kTextureRefTag;
     }
     return true;
@@ -127,15 +128,15 @@ bool sameName(const char* a, const char* b) {
 }  // namespace
 
 void setLevelFileName(const char* const name) {
-    std::snprintf(levelFileName, sizeof(levelFileName), "%s", name != nullptr ? name : "(stream)");
+    std::snprintf(gLevelFileName, sizeof(gLevelFileName), "%s", name != nullptr ? name : "(stream)");
 }
 
 void corruptLevel(const char* const section) {
-    FATAL_ERROR("corrupt level %s: bad %s section", levelFileName, section);
+    FATAL_ERROR("corrupt level %s: bad %s section", gLevelFileName, section);
 }
 
 void truncatedLevel(const char* const section) {
-    FATAL_ERROR("level file truncated or corrupt: %s (%s section)", levelFileName, section);
+    FATAL_ERROR("level file truncated or corrupt: %s (%s section)", gLevelFileName, section);
 }
 
 void readTerminatedLevelName(CInStream* const in, char* const name, const int32_t size, const char* const section) {
@@ -855,8 +856,8 @@ void CPortalSet::validateLevel() {
             corruptLevel("doorways");
         }
     }
-    for (int32_t i = 0; i < bspNodeCount; ++i) {
-        if (bspNodes[i].leafRoom >= roomCount) {
+    for (int32_t i = 0; i < gBspNodeCount; ++i) {
+        if (gBspNodes[i].leafRoom >= roomCount) {
             corruptLevel("BSP");
         }
     }
@@ -901,14 +902,14 @@ void CPortalSet::cacheTextures() {
     for (int32_t r = 0; r < roomCount; ++r) {
         rooms[r]->cacheTextures();
     }
-    if (skyTextures[0].name[0] != '\0') {
-        for (STextureRef& sky : skyTextures) {
+    if (gSkyTextures[0].name[0] != '\0') {
+        for (STextureRef& sky : gSkyTextures) {
             selectTexture(&sky, 0);
         }
     }
-    selectTexture(&moonTexture, 0);
-    selectTexture(&fogParticleTexture, 0);
-    for (STextureRef& aura : auraTextures) {
+    selectTexture(&gMoonTexture, 0);
+    selectTexture(&gFogParticleTexture, 0);
+    for (STextureRef& aura : gAuraTextures) {
         selectTexture(&aura, 0);
     }
     debugPrint("} CPortalSet::cache()\n");
@@ -930,8 +931,8 @@ void CPortalSet::cache() {
     std::memset(roomSeen, 0, sizeof(roomSeen));
     // The heap's size setting is 0: the heap spans an empty range past the aligned base.
     constexpr int32_t kGeometryHeapSize = 0;
-    geometryHeapMemory = CRenderPacket::allocPacketMemory(kGeometryHeapSize + 4);
-    const uintptr_t base = (reinterpret_cast<uintptr_t>(geometryHeapMemory) + 3) & ~static_cast<uintptr_t>(3);
+    gGeometryHeapMemory = CRenderPacket::allocPacketMemory(kGeometryHeapSize + 4);
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(gGeometryHeapMemory) + 3) & ~static_cast<uintptr_t>(3);
     geometryHeap.init(base, kGeometryHeapSize, 4, kMaxRooms);
     debugPrintf("PORTAL: Geometry heap initialized, %d bytes @ address %p\n", kGeometryHeapSize,
                 reinterpret_cast<void*>(base));
@@ -939,15 +940,15 @@ void CPortalSet::cache() {
     wantedRoomCount = 0;
     activeLightCount = 0;
     cached = true;
-    starsEnabled = 1;
+    gStarsEnabled = 1;
     for (const char* temple : {"AR_TEMPLE_1", "AR_TEMPLE_2", "AR_TEMPLE_3", "AR_TEMPLE_4", "AR_TEMPLE_5"}) {
         if (sameName(setName, temple)) {
-            starsEnabled = 0;
+            gStarsEnabled = 0;
         }
     }
-    bumpStrength = 0.38f;
+    gBumpStrength = 0.38f;
     if (sameName(setName, "DE_C1BROKENFRONT_A") || sameName(setName, "DE_C1BROKENFRONT_B")) {
-        bumpStrength = 0.01f;
+        gBumpStrength = 0.01f;
     }
     if (volumetricFog != 0) {
         createFogParticles();
@@ -966,9 +967,9 @@ void CPortalSet::uncache() {
     freeFogParticles();
     setStreaming(false);
     geometryHeap.release();
-    if (geometryHeapMemory != nullptr) {
-        CRenderPacket::freePacketMemory(geometryHeapMemory);
-        geometryHeapMemory = nullptr;
+    if (gGeometryHeapMemory != nullptr) {
+        CRenderPacket::freePacketMemory(gGeometryHeapMemory);
+        gGeometryHeapMemory = nullptr;
     }
 }
 

@@ -248,8 +248,8 @@ struct SCollisionFaceCache {
 extern SCollisionFaceCache collisionFaceCache;
 
 // The room and collision part under test, which the triangle tests report.
-extern int32_t collisionRoomUnderTest;
-extern int32_t collisionPartUnderTest;
+extern int32_t gCollisionRoomUnderTest;
+extern int32_t gCollisionPartUnderTest;
 
 // A BSP node; leaves name rooms and hold the actors linked there.
 struct SBspNode {
@@ -263,20 +263,20 @@ struct SBspNode {
     uint8_t visible;
 };
 
-extern SBspNode bspNodes[kMaxBspNodes];
-extern int32_t bspNodeCount;
-extern int32_t bspRoot;
+extern SBspNode gBspNodes[kMaxBspNodes];
+extern int32_t gBspNodeCount;
+extern int32_t gBspRoot;
 extern uint8_t roomVisible[kMaxRooms];
 extern uint8_t roomTested[kMaxRooms];
 
 // Module state of the portal set.
 extern CRemoteHeap geometryHeap;
-extern STextureRef skyTextures[5];
-extern STextureRef moonTexture;
-extern STextureRef fogParticleTexture;
-extern STextureRef auraTextures[16];
-extern int32_t starsEnabled;
-extern float bumpStrength;
+extern STextureRef gSkyTextures[5];
+extern STextureRef gMoonTexture;
+extern STextureRef gFogParticleTexture;
+extern STextureRef gAuraTextures[16];
+extern int32_t gStarsEnabled;
+extern float gBumpStrength;
 
 // Level environment state made by CPortalSet::cache (core/world/portenv.cpp).
 constexpr int32_t kStarCount = 200;
@@ -284,10 +284,10 @@ constexpr int32_t kStarVertexCount = kStarCount * 4;
 constexpr int32_t kStarIndexCount = kStarCount * 6;
 // Fog particle positions (fogParticleCount of them) and their unread per-particle values; null
 // while the level is not cached or has no volumetric fog.
-extern CVector* fogParticles;
-extern float* fogParticleValues;
-extern SVertexD3DL starVertices[kStarVertexCount];
-extern uint16_t starIndices[kStarIndexCount];
+extern CVector* gFogParticles;
+extern float* gFogParticleValues;
+extern SVertexD3DL gStarVertices[kStarVertexCount];
+extern uint16_t gStarIndices[kStarIndexCount];
 
 // The level geometry: rooms joined by doorways, lights, materials, the BSP and the level-wide
 // environment. One instance.

@@ -1,3 +1,4 @@
+// The level's tree: finding rooms, linking actors to rooms, visibility and collision walks.
 #include "core/actors/actor.h"
 #include "core/props/glass.h"
 #include "core/world/portal.h"
@@ -11,9 +12,9 @@
 #include <cstring>
 #include <utility>
 
-SBspNode bspNodes[kMaxBspNodes];
-int32_t bspNodeCount = 0;
-int32_t bspRoot = -1;
+SBspNode gBspNodes[kMaxBspNodes];
+int32_t gBspNodeCount = 0;
+int32_t gBspRoot = -1;
 uint8_t roomVisible[kMaxRooms] = {};
 uint8_t roomTested[kMaxRooms] = {};
 
@@ -25,8 +26,8 @@ struct SActorKey {
     CBraskActor* actor;
     float key;
 };
-SActorKey visibleActorPairs[kMaxVisibleActors];
-int32_t visibleActorPairCount = 0;
+SActorKey gVisibleActorPairs[kMaxVisibleActors];
+int32_t gVisibleActorPairCount = 0;
 
 float side(const SBspNode& node, const CVector& p) {
     return dot(node.normal, p) - node.distance;
@@ -37,13 +38,13 @@ bool isLeaf(const SBspNode& node) {
 }
 
 bool validNode(const int32_t index) {
-    return index >= 0 && index < bspNodeCount;
+    return index >= 0 && index < gBspNodeCount;
 }
 
 void unlinkAllActors() {
-    for (int32_t i = 0; i < bspNodeCount; ++i) {
-        while (bspNodes[i].actors != nullptr) {
-            bspNodes[i].actors->unlinkFromWorld();
+    for (int32_t i = 0; i < gBspNodeCount; ++i) {
+        while (gBspNodes[i].actors != nullptr) {
+            gBspNodes[i].actors->unlinkFromWorld();
         }
     }
 }
@@ -62,22 +63,22 @@ void clearNode(SBspNode& node) {
 // Indices from the file: children come after their parent (which also rules out loops), leaves
 // name rooms of the level, and every nextLeaf chain names leaves and ends.
 void validateBsp(const CPortalSet* set) {
-    if (bspRoot >= bspNodeCount || (bspNodeCount == 0 && bspRoot >= 0)) {
+    if (gBspRoot >= gBspNodeCount || (gBspNodeCount == 0 && gBspRoot >= 0)) {
         corruptLevel(kSection);
     }
-    for (int32_t i = 0; i < bspNodeCount; ++i) {
-        const SBspNode& node = bspNodes[i];
+    for (int32_t i = 0; i < gBspNodeCount; ++i) {
+        const SBspNode& node = gBspNodes[i];
         if (node.leafRoom < -1 || node.leafRoom >= set->roomCount) {
             corruptLevel(kSection);
         }
         for (const int32_t child : {node.front, node.back}) {
-            if (child >= 0 && (child <= i || child >= bspNodeCount)) {
+            if (child >= 0 && (child <= i || child >= gBspNodeCount)) {
                 corruptLevel(kSection);
             }
         }
         int32_t steps = 0;
-        for (int32_t next = node.nextLeaf; next >= 0; next = bspNodes[next].nextLeaf) {
-            if (next >= bspNodeCount || !isLeaf(bspNodes[next]) || ++steps > bspNodeCount) {
+        for (int32_t next = node.nextLeaf; next >= 0; next = gBspNodes[next].nextLeaf) {
+            if (next >= gBspNodeCount || !isLeaf(gBspNodes[next]) || ++steps > gBspNodeCount) {
                 corruptLevel(kSection);
             }
         }
@@ -120,7 +121,7 @@ void collectActorRooms(const int32_t index, CBraskActor& actor) {
     if (!validNode(index)) {
         return;
     }
-    const SBspNode& node = bspNodes[index];
+    const SBspNode& node = gBspNodes[index];
     if (isLeaf(node)) {
         for (int32_t i = 0; i < actor.roomCount; ++i) {
             if (actor.rooms[i] == node.leafRoom) {
@@ -144,9 +145,9 @@ void collectActorRooms(const int32_t index, CBraskActor& actor) {
 }
 
 bool testRoom(CPortalSet& set, const int32_t room, CCollisionInfo& query) {
-    collisionRoomUnderTest = room;
+    gCollisionRoomUnderTest = room;
     const bool hit = set.rooms[room]->collide(query);
-    collisionRoomUnderTest = -1;
+    gCollisionRoomUnderTest = -1;
     if (hit) {
         query.hitRoom = room;
     }
@@ -179,12 +180,12 @@ bool collideNode(CPortalSet& set, const int32_t index, CCollisionInfo& query) {
     if (!validNode(index)) {
         return false;
     }
-    SBspNode& node = bspNodes[index];
+    SBspNode& node = gBspNodes[index];
     bool hit = false;
     if (isLeaf(node)) {
         if (!query.actorsOnly) {
-            for (int32_t n = index; n >= 0; n = bspNodes[n].nextLeaf) {
-                const int32_t room = bspNodes[n].leafRoom;
+            for (int32_t n = index; n >= 0; n = gBspNodes[n].nextLeaf) {
+                const int32_t room = gBspNodes[n].leafRoom;
                 if (room < 0 || roomTested[room] != 0) {
                     continue;
                 }
@@ -326,7 +327,7 @@ void findActorsInNode(const int32_t index, const CVector& centre, const float ra
     if (!validNode(index) || count >= maximum) {
         return;
     }
-    const SBspNode& node = bspNodes[index];
+    const SBspNode& node = gBspNodes[index];
     for (CBraskActor* actor = node.actors; actor != nullptr && count < maximum; actor = actor->worldNext) {
         const CVector d = actor->worldCenter - centre;
         const float reach = actor->boundRadius + radius;
@@ -350,7 +351,7 @@ void alertActorsInNode(const int32_t index, const CVector& centre, const float r
     if (!validNode(index)) {
         return;
     }
-    const SBspNode& node = bspNodes[index];
+    const SBspNode& node = gBspNodes[index];
     for (CBraskActor* actor = node.actors; actor != nullptr;) {
         CBraskActor* const next = actor->worldNext;
         if (reach - actor->boundRadius > (actor->worldCenter - centre).length()) {
@@ -371,12 +372,12 @@ void alertActorsInNode(const int32_t index, const CVector& centre, const float r
 }
 
 void collectVisibleActors(const int32_t index, const CVector& camera) {
-    if (!validNode(index) || bspNodes[index].visible == 0) {
+    if (!validNode(index) || gBspNodes[index].visible == 0) {
         return;
     }
-    const SBspNode& node = bspNodes[index];
+    const SBspNode& node = gBspNodes[index];
     for (CBraskActor* actor = node.actors; actor != nullptr; actor = actor->worldNext) {
-        if (visibleActorPairCount >= kMaxVisibleActors) {
+        if (gVisibleActorPairCount >= kMaxVisibleActors) {
             return;
         }
         if (actor->isVisible() == 0) {
@@ -390,7 +391,7 @@ void collectVisibleActors(const int32_t index, const CVector& camera) {
         if (dynamic_cast<CGlass*>(actor) != nullptr) {
             key -= 5000.0f;
         }
-        visibleActorPairs[visibleActorPairCount++] = {actor, key};
+        gVisibleActorPairs[gVisibleActorPairCount++] = {actor, key};
     }
     collectVisibleActors(node.back, camera);
     collectVisibleActors(node.front, camera);
@@ -400,8 +401,8 @@ void collectVisibleActors(const int32_t index, const CVector& camera) {
 
 void freeBsp(CPortalSet*) {
     unlinkAllActors();
-    bspRoot = -1;
-    bspNodeCount = 0;
+    gBspRoot = -1;
+    gBspNodeCount = 0;
 }
 
 void loadBspBinary(CPortalSet* const set, CInStream* const in) {
@@ -415,7 +416,7 @@ void loadBspBinary(CPortalSet* const set, CInStream* const in) {
         corruptLevel(kSection);
     }
     for (int32_t i = 0; i < count; ++i) {
-        SBspNode& node = bspNodes[i];
+        SBspNode& node = gBspNodes[i];
         clearNode(node);
         if (!readFloat(*in, node.normal.x) || !readFloat(*in, node.normal.y) || !readFloat(*in, node.normal.z) ||
             !readFloat(*in, node.distance) || !readInt32(*in, node.leafRoom) || !readInt32(*in, node.front) ||
@@ -423,8 +424,8 @@ void loadBspBinary(CPortalSet* const set, CInStream* const in) {
             truncatedLevel(kSection);
         }
     }
-    bspNodeCount = count;
-    bspRoot = root;
+    gBspNodeCount = count;
+    gBspRoot = root;
     validateBsp(set);
 }
 
@@ -440,7 +441,7 @@ void loadBspText(CPortalSet* const set, CInStream* const in, const int32_t versi
         FATAL_ERROR("%s", "Portal set BSP is corrupt");
     }
     for (int32_t i = 0; i < count; ++i) {
-        SBspNode& node = bspNodes[i];
+        SBspNode& node = gBspNodes[i];
         clearNode(node);
         int32_t leaf = -1;
         if (in->scanf("%d", &leaf) != 1) {
@@ -466,17 +467,17 @@ void loadBspText(CPortalSet* const set, CInStream* const in, const int32_t versi
             }
         }
         // The nodes read so far count for the checks of the next ones.
-        bspNodeCount = i + 1;
+        gBspNodeCount = i + 1;
     }
-    bspNodeCount = count;
-    bspRoot = root;
+    gBspNodeCount = count;
+    gBspRoot = root;
     validateBsp(set);
 }
 
 int32_t CPortalSet::findRoom(const CVector& point) const {
-    int32_t index = bspRoot;
+    int32_t index = gBspRoot;
     while (validNode(index)) {
-        const SBspNode& node = bspNodes[index];
+        const SBspNode& node = gBspNodes[index];
         if (isLeaf(node)) {
             return node.leafRoom;
         }
@@ -497,14 +498,14 @@ void CPortalSet::linkActor(CBraskActor* const actor) {
     if (actor == nullptr) {
         return;
     }
-    int32_t index = bspRoot;
+    int32_t index = gBspRoot;
     int32_t linkNode = -1;
     while (true) {
         if (!validNode(index)) {
             actor->unlinkFromWorld();
             return;
         }
-        const SBspNode& node = bspNodes[index];
+        const SBspNode& node = gBspNodes[index];
         if (isLeaf(node)) {
             linkNode = index;
             break;
@@ -518,7 +519,7 @@ void CPortalSet::linkActor(CBraskActor* const actor) {
     }
     if (linkNode != actor->worldNode) {
         actor->unlinkFromWorld();
-        SBspNode& node = bspNodes[linkNode];
+        SBspNode& node = gBspNodes[linkNode];
         actor->worldNext = node.actors;
         if (node.actors != nullptr) {
             node.actors->worldBackLink = &actor->worldNext;
@@ -528,8 +529,8 @@ void CPortalSet::linkActor(CBraskActor* const actor) {
         actor->worldNode = linkNode;
     }
     index = linkNode;
-    while (validNode(index) && !isLeaf(bspNodes[index])) {
-        const SBspNode& node = bspNodes[index];
+    while (validNode(index) && !isLeaf(gBspNodes[index])) {
+        const SBspNode& node = gBspNodes[index];
         index = dot(node.normal, actor->worldCenter) >= node.distance ? node.front : node.back;
     }
     if (!validNode(index)) {
@@ -544,7 +545,7 @@ void CPortalSet::linkActor(CBraskActor* const actor) {
         }
         return;
     }
-    actor->room = bspNodes[index].leafRoom;
+    actor->room = gBspNodes[index].leafRoom;
     if (index == linkNode) {
         actor->roomCount = 1;
         actor->rooms[0] = actor->room;
@@ -587,13 +588,13 @@ bool CRoom::collide(CCollisionInfo& query) {
         if ((part.flags & exclude) != 0) {
             continue;
         }
-        collisionPartUnderTest = i;
+        gCollisionPartUnderTest = i;
         if (query.rejectBox(part.box)) {
             continue;
         }
         part.unpack(origin);
         const bool partHit = query.testTriangleList(part.cachedFaces, part.triangleCount);
-        collisionPartUnderTest = -1;
+        gCollisionPartUnderTest = -1;
         if (partHit) {
             query.hitGroundType = part.groundType;
             query.hitPart = i;
@@ -604,12 +605,12 @@ bool CRoom::collide(CCollisionInfo& query) {
             }
         }
     }
-    collisionPartUnderTest = -1;
+    gCollisionPartUnderTest = -1;
     return hit;
 }
 
 bool CPortalSet::collide(CCollisionInfo& query) {
-    if (bspRoot < 0) {
+    if (gBspRoot < 0) {
         bool hit = false;
         for (int32_t r = 0; r < roomCount; ++r) {
             if (testRoom(*this, r, query)) {
@@ -629,7 +630,7 @@ bool CPortalSet::collide(CCollisionInfo& query) {
         }
     }
     std::memset(roomTested, 0, sizeof(roomTested));
-    return collideNode(*this, bspRoot, query);
+    return collideNode(*this, gBspRoot, query);
 }
 
 bool CPortalSet::collideBox(const CBoundingBox3D& box, const CVector& position, const CMatrix& rotation,
@@ -658,12 +659,12 @@ bool CPortalSet::collideBox(const CBoundingBox3D& box, const CVector& position, 
 int32_t CPortalSet::findActorsInSphere(const CVector& centre, const float radius, CBraskActor** const out,
                                        const int32_t maximum, bool (*const classFilter)(const CBraskActor*)) {
     int32_t count = 0;
-    findActorsInNode(bspRoot, centre, radius, out, maximum, count, classFilter);
+    findActorsInNode(gBspRoot, centre, radius, out, maximum, count, classFilter);
     return count;
 }
 
 void CPortalSet::alertActorsInSphere(const CVector& centre, const float radius) {
-    alertActorsInNode(bspRoot, centre, radius, radius + 50.0f);
+    alertActorsInNode(gBspRoot, centre, radius, radius + 50.0f);
 }
 
 int32_t CPortalSet::damageActors(CCollisionInfo& query, SDamageInfo& damage) {
@@ -708,13 +709,13 @@ int32_t CPortalSet::damageActors(CCollisionInfo& query, SDamageInfo& damage) {
 }
 
 void CPortalSet::markVisibleNodes() {
-    for (int32_t i = bspNodeCount - 1; i >= 0; --i) {
-        SBspNode& node = bspNodes[i];
+    for (int32_t i = gBspNodeCount - 1; i >= 0; --i) {
+        SBspNode& node = gBspNodes[i];
         if (isLeaf(node)) {
             node.visible = isRoomVisible(node.leafRoom) ? 1 : 0;
         } else {
-            node.visible = ((validNode(node.front) && bspNodes[node.front].visible != 0) ||
-                            (validNode(node.back) && bspNodes[node.back].visible != 0))
+            node.visible = ((validNode(node.front) && gBspNodes[node.front].visible != 0) ||
+                            (validNode(node.back) && gBspNodes[node.back].visible != 0))
                                ? 1
                                : 0;
         }
@@ -722,17 +723,17 @@ void CPortalSet::markVisibleNodes() {
 }
 
 int32_t CPortalSet::getVisibleActors(CBraskActor** const out) {
-    if (bspRoot < 0) {
+    if (gBspRoot < 0) {
         return 0;
     }
     CVector camera;
     CMini3D::getCameraPosition(camera);
-    visibleActorPairCount = 0;
-    collectVisibleActors(bspRoot, camera);
-    std::sort(visibleActorPairs, visibleActorPairs + visibleActorPairCount,
+    gVisibleActorPairCount = 0;
+    collectVisibleActors(gBspRoot, camera);
+    std::sort(gVisibleActorPairs, gVisibleActorPairs + gVisibleActorPairCount,
               [](const SActorKey& a, const SActorKey& b) { return a.key < b.key; });
-    for (int32_t i = 0; i < visibleActorPairCount; ++i) {
-        out[i] = visibleActorPairs[i].actor;
+    for (int32_t i = 0; i < gVisibleActorPairCount; ++i) {
+        out[i] = gVisibleActorPairs[i].actor;
     }
-    return visibleActorPairCount;
+    return gVisibleActorPairCount;
 }

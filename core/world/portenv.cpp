@@ -7,6 +7,7 @@
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
 #include "engine/vertexFormats.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 #include "support/random.h"
 
@@ -17,14 +18,13 @@
 #include <new>
 #include <strings.h>
 
-CVector* fogParticles = nullptr;
-float* fogParticleValues = nullptr;
-SVertexD3DL starVertices[kStarVertexCount] = {};
-uint16_t starIndices[kStarIndexCount] = {};
+CVector* gFogParticles = nullptr;
+float* gFogParticleValues = nullptr;
+SVertexD3DL gStarVertices[kStarVertexCount] = {};
+uint16_t gStarIndices[kStarIndexCount] = {};
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // A tenth of a degree, the half size of a star.
 constexpr float kStarHalfSize = 0.0017453292f;
 
@@ -145,9 +145,9 @@ void CPortalSet::updateFades() {
         c = clampByte(c);
     }
 
-    if (volumetricFog != 0 && fogParticles != nullptr) {
+    if (volumetricFog != 0 && gFogParticles != nullptr) {
         for (int32_t i = 0; i < fogParticleCount; ++i) {
-            CVector& p = fogParticles[i];
+            CVector& p = gFogParticles[i];
             p.x = wrapAxis(p.x + fogDrift.x * dt, bounds.min.x, bounds.max.x);
             p.y = wrapAxis(p.y + fogDrift.y * dt, bounds.min.y, bounds.max.y);
             p.z = wrapAxis(p.z + fogDrift.z * dt, bounds.min.z, bounds.max.z);
@@ -186,7 +186,7 @@ void CPortalSet::applyFog() {
 }
 
 void CPortalSet::setSky(const char* const baseName) {
-    for (STextureRef& sky : skyTextures) {
+    for (STextureRef& sky : gSkyTextures) {
         sky.index = 0;
         sky.name[0] = '\0';
     }
@@ -194,12 +194,12 @@ void CPortalSet::setSky(const char* const baseName) {
         return;
     }
     for (int32_t i = 0; i < 5; ++i) {
-        const int32_t length = std::snprintf(skyTextures[i].name, sizeof(skyTextures[i].name), "%s%d.tif", baseName, i);
+        const int32_t length = std::snprintf(gSkyTextures[i].name, sizeof(gSkyTextures[i].name), "%s%d.tif", baseName, i);
         // The names are texture look-up keys: a cut one would load another texture.
-        if (length < 0 || length >= static_cast<int32_t>(sizeof(skyTextures[i].name))) {
+        if (length < 0 || length >= static_cast<int32_t>(sizeof(gSkyTextures[i].name))) {
             FATAL_ERROR("CPortalSet::setSky - name too long: %.80s", baseName);
         }
-        selectTexture(&skyTextures[i], 0);
+        selectTexture(&gSkyTextures[i], 0);
     }
 }
 
@@ -229,31 +229,31 @@ float CPortalSet::getWaterHeight(const CVector& point) const {
 }
 
 void CPortalSet::freeFogParticles() {
-    delete[] fogParticles;
-    fogParticles = nullptr;
-    delete[] fogParticleValues;
-    fogParticleValues = nullptr;
+    delete[] gFogParticles;
+    gFogParticles = nullptr;
+    delete[] gFogParticleValues;
+    gFogParticleValues = nullptr;
 }
 
 void CPortalSet::createFogParticles() {
     freeFogParticles();
     const size_t count = fogParticleCount > 0 ? static_cast<size_t>(fogParticleCount) : 0;
-    fogParticles = new (std::nothrow) CVector[count];
-    if (fogParticles == nullptr) {
+    gFogParticles = new (std::nothrow) CVector[count];
+    if (gFogParticles == nullptr) {
         FATAL_ERROR("%s", "Out of memory for volumetric fog");
     }
-    fogParticleValues = new (std::nothrow) float[count];
-    if (fogParticleValues == nullptr) {
+    gFogParticleValues = new (std::nothrow) float[count];
+    if (gFogParticleValues == nullptr) {
         FATAL_ERROR("%s", "Out of memory for volumetric fog");
     }
     for (size_t i = 0; i < count; ++i) {
-        CVector& p = fogParticles[i];
+        CVector& p = gFogParticles[i];
         p.x = randomFloat(bounds.min.x, bounds.max.x);
         p.y = randomFloat(bounds.min.y, bounds.max.y);
         p.z = randomFloat(bounds.min.z, bounds.max.z);
     }
     for (size_t i = 0; i < count; ++i) {
-        fogParticleValues[i] = randomFloat(-0.75f, 1.25f);
+        gFogParticleValues[i] = randomFloat(-0.75f, 1.25f);
     }
 }
 
@@ -273,7 +273,7 @@ void CPortalSet::createStars() {
         for (int32_t c = 0; c < 4; ++c) {
             const float e = corners[c][0];
             const float b = corners[c][1];
-            SVertexD3DL& v = starVertices[q * 4 + c];
+            SVertexD3DL& v = gStarVertices[q * 4 + c];
             v.x = radius * std::cos(e) * std::cos(b);
             v.y = radius * std::sin(e);
             v.z = radius * std::cos(e) * std::sin(b);
@@ -286,6 +286,6 @@ void CPortalSet::createStars() {
         const uint16_t base = static_cast<uint16_t>(q * 4);
         const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
                                   base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
-        std::memcpy(&starIndices[q * 6], quad, sizeof(quad));
+        std::memcpy(&gStarIndices[q * 6], quad, sizeof(quad));
     }
 }

@@ -74,7 +74,7 @@ uint32_t packChannel(const float value) {
 }
 
 // The fog switch of the pass being drawn, put back when it ends.
-int32_t passFogState = 0;
+int32_t gPassFogState = 0;
 
 }  // namespace
 
@@ -420,7 +420,7 @@ int32_t reachedTriangles(const CPortalLight& light, const CRenderPacket& packet,
 
 void beginLightPass(CPortalLight& light) {
     setTextureClamp(1, 1, 0);
-    passFogState = CMini3D::fogEnabled;
+    gPassFogState = CMini3D::fogEnabled;
     CMini3D::enableLighting(0);
     CMini3D::disableFog();
     CMini3D::enableAlphaBlend();
@@ -437,7 +437,7 @@ void endLightPass() {
     CMini3D::disableAlphaBlend();
     CMini3D::enableLighting(1);
     CMini3D::setAlpha(1.0f);
-    if (passFogState != 0) {
+    if (gPassFogState != 0) {
         CMini3D::enableFog();
     } else {
         CMini3D::disableFog();

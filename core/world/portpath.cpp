@@ -1,3 +1,4 @@
+// The navigation graph: loading its cells and searching paths through them.
 #include "core/world/portpath.h"
 
 #include "core/world/collision.h"
@@ -9,20 +10,21 @@
 #include "support/fatal.h"
 #include "support/random.h"
 #include "support/stringops.h"
+#include "support/vectorChecks.h"
 #include "support/xform.h"
 
 #include <cmath>
 #include <cstring>
 #include <strings.h>
 
-int32_t pathCellCount = 0;
-SPathCell pathCells[kMaxPathCells];
-CBoundingBox3D pathGraphBounds = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
-uint64_t pathSearchStamp = 1;
-uint64_t pathExclusionStamp = kNoPathStamp;
-SClosestCellCacheSlot closestCellCache[kClosestCellCacheSlots];
-int32_t pathQueueCount = 0;
-SPathQueueEntry pathQueue[kPathQueueCapacity];
+int32_t gPathCellCount = 0;
+SPathCell gPathCells[kMaxPathCells];
+CBoundingBox3D gPathGraphBounds = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+uint64_t gPathSearchStamp = 1;
+uint64_t gPathExclusionStamp = kNoPathStamp;
+SClosestCellCacheSlot gClosestCellCache[kClosestCellCacheSlots];
+int32_t gPathQueueCount = 0;
+SPathQueueEntry gPathQueue[kPathQueueCapacity];
 
 namespace {
 
@@ -44,11 +46,6 @@ float readCellFloat(CInStream* in) {
         truncatedLevel(kSection);
     }
     return value;
-}
-
-float squaredDistance(const CVector& a, const CVector& b) {
-    const CVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
 // Whether the points differ by less than the limit on each axis.
@@ -96,20 +93,20 @@ int compareLexicographic(const float a0, const float a1, const float a2, const f
 // Edge lengths, bounds and the search reset shared by both loaders; count cells are in place.
 void finishPathGraph(const int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        SPathCell& cell = pathCells[i];
+        SPathCell& cell = gPathCells[i];
         for (int32_t k = 0; k < kPathCellNeighbours && cell.neighbours[k] >= 0; ++k) {
-            cell.edgeLengths[k] = (pathCells[cell.neighbours[k]].position - cell.position).length();
+            cell.edgeLengths[k] = (gPathCells[cell.neighbours[k]].position - cell.position).length();
         }
         cell.parent = -1;
     }
-    pathCellCount = count;
-    pathGraphBounds.clear();
+    gPathCellCount = count;
+    gPathGraphBounds.clear();
     for (int32_t i = 0; i < count; ++i) {
-        pathGraphBounds.addPoint(pathCells[i].position);
+        gPathGraphBounds.addPoint(gPathCells[i].position);
     }
     const CVector margin{100.0f, 100.0f, 100.0f};
-    pathGraphBounds.min = pathGraphBounds.min - margin;
-    pathGraphBounds.max = pathGraphBounds.max + margin;
+    gPathGraphBounds.min = gPathGraphBounds.min - margin;
+    gPathGraphBounds.max = gPathGraphBounds.max + margin;
     gPortalSet.resetPathSearch();
 }
 
@@ -123,8 +120,8 @@ bool neighboursBelow(const SPathCell& cell, const int32_t count) {
 }
 
 bool outsideBounds(const CVector& p) {
-    return p.x < pathGraphBounds.min.x || p.y < pathGraphBounds.min.y || p.z < pathGraphBounds.min.z ||
-           p.x > pathGraphBounds.max.x || p.y > pathGraphBounds.max.y || p.z > pathGraphBounds.max.z;
+    return p.x < gPathGraphBounds.min.x || p.y < gPathGraphBounds.min.y || p.z < gPathGraphBounds.min.z ||
+           p.x > gPathGraphBounds.max.x || p.y > gPathGraphBounds.max.y || p.z > gPathGraphBounds.max.z;
 }
 
 uint32_t colourChannel(const float value) {
@@ -152,13 +149,13 @@ int comparePathCellsZ(const SPathCell* const a, const SPathCell* const b) {
 const PathCellComparator pathCellComparators[3] = {comparePathCellsX, comparePathCellsY, comparePathCellsZ};
 
 void loadPathGraphBinary(CInStream* const in) {
-    pathCellCount = 0;
+    gPathCellCount = 0;
     const int32_t count = readCellInt(in);
     if (count < 0 || count > kMaxPathCells) {
         FATAL_ERROR("Invalid path cell count: %d", count);
     }
     for (int32_t i = 0; i < count; ++i) {
-        SPathCell& cell = pathCells[i];
+        SPathCell& cell = gPathCells[i];
         cell.position.x = readCellFloat(in);
         cell.position.y = readCellFloat(in);
         cell.position.z = readCellFloat(in);
@@ -172,7 +169,7 @@ void loadPathGraphBinary(CInStream* const in) {
         readTerminatedLevelName(in, cell.name, kPathCellNameSize, kSection);
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!neighboursBelow(pathCells[i], count)) {
+        if (!neighboursBelow(gPathCells[i], count)) {
             corruptLevel(kSection);
         }
     }
@@ -180,7 +177,7 @@ void loadPathGraphBinary(CInStream* const in) {
 }
 
 void loadPathGraph(CInStream* const in, const int32_t version) {
-    pathCellCount = 0;
+    gPathCellCount = 0;
     in->skipLines(1);
     int32_t count = 0;
     if (in->scanf("%d\n", &count) != 1) {
@@ -194,7 +191,7 @@ void loadPathGraph(CInStream* const in, const int32_t version) {
         FATAL_ERROR("Invalid path cell count: %d", count);
     }
     for (int32_t i = 0; i < count; ++i) {
-        SPathCell& cell = pathCells[i];
+        SPathCell& cell = gPathCells[i];
         cell.flags = 1;
         std::memset(cell.name, 0, sizeof(cell.name));
         cell.normal.set(0.0f, 1.0f, 0.0f);
@@ -248,7 +245,7 @@ void loadPathGraph(CInStream* const in, const int32_t version) {
         in->scanf("\n");
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!neighboursBelow(pathCells[i], count)) {
+        if (!neighboursBelow(gPathCells[i], count)) {
             FATAL_ERROR("%s", "loadPathGraph - corrupt");
         }
     }
@@ -256,20 +253,20 @@ void loadPathGraph(CInStream* const in, const int32_t version) {
 }
 
 void clearClosestCellCache() {
-    std::memset(closestCellCache, 0, sizeof(closestCellCache));
+    std::memset(gClosestCellCache, 0, sizeof(gClosestCellCache));
 }
 
 void CPortalSet::clearPathGraph() {
-    pathCellCount = 0;
+    gPathCellCount = 0;
 }
 
 void CPortalSet::resetPathSearch() {
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        pathCells[i].flags &= ~kPathCellDisabled;
-        pathCells[i].searchStamp = 0;
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        gPathCells[i].flags &= ~kPathCellDisabled;
+        gPathCells[i].searchStamp = 0;
     }
-    pathSearchStamp = 1;
-    pathExclusionStamp = kNoPathStamp;
+    gPathSearchStamp = 1;
+    gPathExclusionStamp = kNoPathStamp;
     clearClosestCellCache();
 }
 
@@ -299,14 +296,14 @@ void findClosestCell(const int32_t first, const int32_t last, const int32_t axis
         return;
     }
     const int32_t m = (first + last) / 2;
-    const SPathCell& candidate = pathCells[m];
+    const SPathCell& candidate = gPathCells[m];
     const float d = axisOf(point, axis) - axisOf(candidate.position, axis);
     const float a = d * d;
     const int32_t wanted = kindFlag(kind);
-    if (candidate.searchStamp != pathExclusionStamp && a < bestSquared &&
+    if (candidate.searchStamp != gPathExclusionStamp && a < bestSquared &&
         (candidate.flags & kPathCellDisabled) == 0 && (wanted == 0 || (candidate.flags & wanted) != 0) &&
         (candidate.flags & mask) != 0) {
-        const float distance = squaredDistance(point, candidate.position);
+        const float distance = distanceSquared(point, candidate.position);
         if (distance < bestSquared && distance >= minimumSquared) {
             bestSquared = distance;
             cell = m;
@@ -328,33 +325,33 @@ void findClosestCell(const int32_t first, const int32_t last, const int32_t axis
 
 int32_t findClosestUsableCell(const SPathRequest& request, const CVector& point, const bool fromPoint) {
     const uint8_t direction = fromPoint ? 1 : 0;
-    for (const SClosestCellCacheSlot& slot : closestCellCache) {
+    for (const SClosestCellCacheSlot& slot : gClosestCellCache) {
         if (slot.mask == request.cellMask && within(slot.point, point, kReachRadius) && slot.fromPoint == direction) {
             return slot.cell;
         }
     }
-    pathSearchStamp += 1;
-    pathExclusionStamp = pathSearchStamp;
+    gPathSearchStamp += 1;
+    gPathExclusionStamp = gPathSearchStamp;
     for (int32_t attempt = 0; attempt < 4; ++attempt) {
         float best = 1e30f;
         int32_t cell = -1;
-        findClosestCell(0, pathCellCount - 1, 0, point, -1e30f, best, cell, 0, request.cellMask);
+        findClosestCell(0, gPathCellCount - 1, 0, point, -1e30f, best, cell, 0, request.cellMask);
         if (cell < 0) {
             return -1;
         }
-        const SPathCell& found = pathCells[cell];
+        const SPathCell& found = gPathCells[cell];
         const CVector testPoint = found.position + found.normal * 1.0f;
         const bool walkable =
             fromPoint ? request.canWalkStraight(point, testPoint) : request.canWalkStraight(testPoint, point);
         if (walkable) {
-            SClosestCellCacheSlot& slot = closestCellCache[randomNumber() % kClosestCellCacheSlots];
+            SClosestCellCacheSlot& slot = gClosestCellCache[randomNumber() % kClosestCellCacheSlots];
             slot.point = point;
             slot.mask = request.cellMask;
             slot.cell = cell;
             slot.fromPoint = direction;
             return cell;
         }
-        pathCells[cell].searchStamp = pathExclusionStamp;
+        gPathCells[cell].searchStamp = gPathExclusionStamp;
     }
     return -1;
 }
@@ -424,47 +421,47 @@ bool SPathRequest::canWalkStraight(const CVector& from, const CVector& to) const
 }
 
 void queuePush(const int32_t cell, const float cost, const uint64_t stamp) {
-    if (pathQueueCount >= kPathQueueCapacity) {
+    if (gPathQueueCount >= kPathQueueCapacity) {
         FATAL_ERROR("%s", "queuePush - queue full?!");
     }
-    pathCells[cell].searchStamp = stamp;
-    int32_t at = pathQueueCount++;
+    gPathCells[cell].searchStamp = stamp;
+    int32_t at = gPathQueueCount++;
     while (at > 0) {
         const int32_t parent = (at - 1) / 2;
-        if (pathQueue[parent].cost < cost) {
+        if (gPathQueue[parent].cost < cost) {
             break;
         }
-        pathQueue[at] = pathQueue[parent];
+        gPathQueue[at] = gPathQueue[parent];
         at = parent;
     }
-    pathQueue[at] = SPathQueueEntry{cell, cost};
+    gPathQueue[at] = SPathQueueEntry{cell, cost};
 }
 
 bool queuePop(int32_t& cell, float& cost) {
-    if (pathQueueCount <= 0) {
+    if (gPathQueueCount <= 0) {
         return false;
     }
-    cell = pathQueue[0].cell;
-    cost = pathQueue[0].cost;
-    const SPathQueueEntry moved = pathQueue[--pathQueueCount];
+    cell = gPathQueue[0].cell;
+    cost = gPathQueue[0].cost;
+    const SPathQueueEntry moved = gPathQueue[--gPathQueueCount];
     int32_t at = 0;
     while (true) {
         const int32_t left = 2 * at + 1;
-        if (left >= pathQueueCount) {
+        if (left >= gPathQueueCount) {
             break;
         }
         int32_t child = left;
-        if (left + 1 < pathQueueCount && pathQueue[left + 1].cost < pathQueue[left].cost) {
+        if (left + 1 < gPathQueueCount && gPathQueue[left + 1].cost < gPathQueue[left].cost) {
             child = left + 1;
         }
-        if (moved.cost <= pathQueue[child].cost) {
+        if (moved.cost <= gPathQueue[child].cost) {
             break;
         }
-        pathQueue[at] = pathQueue[child];
+        gPathQueue[at] = gPathQueue[child];
         at = child;
     }
-    if (pathQueueCount > 0) {
-        pathQueue[at] = moved;
+    if (gPathQueueCount > 0) {
+        gPathQueue[at] = moved;
     }
     return true;
 }
@@ -473,22 +470,22 @@ int32_t searchPathGraph(const SPathRequest& request, const int32_t goal, const i
     if (origin == goal) {
         return origin;
     }
-    const uint64_t stamp = ++pathSearchStamp;
-    pathQueueCount = 0;
+    const uint64_t stamp = ++gPathSearchStamp;
+    gPathQueueCount = 0;
     // The origin is reached from nowhere in this search.
-    pathCells[origin].parent = -1;
+    gPathCells[origin].parent = -1;
     queuePush(origin, 0.0f, stamp);
     int32_t c = -1;
     float cost = 0.0f;
     while (queuePop(c, cost)) {
-        const SPathCell& cell = pathCells[c];
+        const SPathCell& cell = gPathCells[c];
         for (int32_t k = 0; k < kPathCellNeighbours && cell.neighbours[k] >= 0; ++k) {
             const int32_t n = cell.neighbours[k];
             if (n == goal) {
                 outFlags = cell.flags;
                 return c;
             }
-            SPathCell& next = pathCells[n];
+            SPathCell& next = gPathCells[n];
             if (next.searchStamp == stamp || (next.flags & kPathCellDisabled) != 0 ||
                 (next.flags & request.cellMask) == 0) {
                 continue;
@@ -502,7 +499,7 @@ int32_t searchPathGraph(const SPathRequest& request, const int32_t goal, const i
 
 int32_t SPathRequest::getNextWaypoint() {
     nextWaypoint = destination;
-    if (squaredDistance(start, destination) < 0.25f) {
+    if (distanceSquared(start, destination) < 0.25f) {
         return 1;
     }
     // The agent and the goal stayed put and the last answer is not reached yet: answer from memory.
@@ -510,7 +507,7 @@ int32_t SPathRequest::getNextWaypoint() {
                          std::fabs(lastAnswer.y - start.y) <= kReachRadius &&
                          std::fabs(lastAnswer.z - start.z) <= kReachRadius;
     if (within(lastStart, start, kReachRadius) && within(lastDestination, destination, kReachRadius) && !arrived) {
-        if (squaredDistance(lastDestination, lastAnswer) > kReachRadius) {
+        if (distanceSquared(lastDestination, lastAnswer) > kReachRadius) {
             nextWaypoint = lastAnswer;
         }
         return lastResult;
@@ -525,7 +522,7 @@ int32_t SPathRequest::getNextWaypoint() {
         remember(-1);
         return -1;
     };
-    if (pathCellCount <= 0) {
+    if (gPathCellCount <= 0) {
         debugPrint("WARNING: Pathfinding failed (no path graph)\n");
         return fail();
     }
@@ -564,25 +561,25 @@ int32_t SPathRequest::getNextWaypoint() {
         if (nextCell < 0) {
             return fail();
         }
-        const float dS = squaredDistance(start, pathCells[startCell].position);
-        const float dN = squaredDistance(start, pathCells[nextCell].position);
+        const float dS = distanceSquared(start, gPathCells[startCell].position);
+        const float dN = distanceSquared(start, gPathCells[nextCell].position);
         if (dN < dS && dN < kReachSquared) {
             reachedCell = nextCell;
             // The destination cell has no parent in this search: it is the end of the chain.
-            const int32_t parent = pathCells[nextCell].parent;
+            const int32_t parent = gPathCells[nextCell].parent;
             answer = parent >= 0 ? parent : nextCell;
         } else if (dS < kReachSquared) {
             reachedCell = startCell;
             answer = nextCell;
         } else if (reachedCell == startCell) {
             answer = nextCell;
-        } else if (canWalkStraight(start, pathCells[nextCell].position)) {
+        } else if (canWalkStraight(start, gPathCells[nextCell].position)) {
             answer = nextCell;
         } else {
             answer = startCell;
         }
     }
-    nextWaypoint = pathCells[answer].position;
+    nextWaypoint = gPathCells[answer].position;
     remember(0);
     return 0;
 }
@@ -592,9 +589,9 @@ const CVector* CPortalSet::findClosestPathPoint(const CVector& point, const int3
                                                 const float minimum, const float maximum) {
     float best = maximum * maximum;
     int32_t cell = -1;
-    pathExclusionStamp = kNoPathStamp;
-    findClosestCell(0, pathCellCount - 1, 0, point, minimum * minimum, best, cell, kind, mask);
-    return cell >= 0 ? &pathCells[cell].position : nullptr;
+    gPathExclusionStamp = kNoPathStamp;
+    findClosestCell(0, gPathCellCount - 1, 0, point, minimum * minimum, best, cell, kind, mask);
+    return cell >= 0 ? &gPathCells[cell].position : nullptr;
 }
 
 void CPortalSet::getPatrolPoints(CVector* const out, const char* const pattern, int32_t maximum, const int32_t mask) {
@@ -602,8 +599,8 @@ void CPortalSet::getPatrolPoints(CVector* const out, const char* const pattern, 
     maximum = maximum < 0 ? 0 : (maximum > kMaxPatrolPoints ? kMaxPatrolPoints : maximum);
     int32_t found[kMaxPatrolPoints];
     int32_t count = 0;
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        const SPathCell& cell = pathCells[i];
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        const SPathCell& cell = gPathCells[i];
         if (matchWildcard(pattern, cell.name, 0) == 0 || (cell.flags & mask) == 0) {
             continue;
         }
@@ -618,7 +615,7 @@ void CPortalSet::getPatrolPoints(CVector* const out, const char* const pattern, 
     }
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t j = 0; j < i; ++j) {
-            if (::strcasecmp(pathCells[found[i]].name, pathCells[found[j]].name) < 0) {
+            if (::strcasecmp(gPathCells[found[i]].name, gPathCells[found[j]].name) < 0) {
                 const int32_t swap = found[i];
                 found[i] = found[j];
                 found[j] = swap;
@@ -626,13 +623,13 @@ void CPortalSet::getPatrolPoints(CVector* const out, const char* const pattern, 
         }
     }
     for (int32_t i = 0; i < count; ++i) {
-        out[i] = pathCells[found[i]].position;
+        out[i] = gPathCells[found[i]].position;
     }
 }
 
 int32_t CPortalSet::findPathCell(const char* const name) const {
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        if (::strcasecmp(pathCells[i].name, name) == 0) {
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        if (::strcasecmp(gPathCells[i].name, name) == 0) {
             return i;
         }
     }
@@ -640,10 +637,10 @@ int32_t CPortalSet::findPathCell(const char* const name) const {
 }
 
 void CPortalSet::enablePathCell(const int32_t index, const bool enable) {
-    if (index < 0 || index >= pathCellCount) {
+    if (index < 0 || index >= gPathCellCount) {
         return;
     }
-    int32_t& flags = pathCells[index].flags;
+    int32_t& flags = gPathCells[index].flags;
     const int32_t changed = enable ? (flags & ~kPathCellDisabled) : (flags | kPathCellDisabled);
     if (changed != flags) {
         flags = changed;
@@ -652,12 +649,12 @@ void CPortalSet::enablePathCell(const int32_t index, const bool enable) {
 }
 
 const char* getPathCellName(const int32_t index) {
-    return index >= 0 && index < pathCellCount ? pathCells[index].name : "";
+    return index >= 0 && index < gPathCellCount ? gPathCells[index].name : "";
 }
 
 void getPathCellPosition(CVector& out, const int32_t index) {
-    if (index >= 0 && index < pathCellCount) {
-        out = pathCells[index].position;
+    if (index >= 0 && index < gPathCellCount) {
+        out = gPathCells[index].position;
     }
 }
 

@@ -93,14 +93,14 @@ struct SPathRequest {
     void remember(int32_t code);
 };
 
-extern int32_t pathCellCount;
-extern SPathCell pathCells[kMaxPathCells];
-extern CBoundingBox3D pathGraphBounds;
-extern uint64_t pathSearchStamp;
-extern uint64_t pathExclusionStamp;
-extern SClosestCellCacheSlot closestCellCache[kClosestCellCacheSlots];
-extern int32_t pathQueueCount;
-extern SPathQueueEntry pathQueue[kPathQueueCapacity];
+extern int32_t gPathCellCount;
+extern SPathCell gPathCells[kMaxPathCells];
+extern CBoundingBox3D gPathGraphBounds;
+extern uint64_t gPathSearchStamp;
+extern uint64_t gPathExclusionStamp;
+extern SClosestCellCacheSlot gClosestCellCache[kClosestCellCacheSlots];
+extern int32_t gPathQueueCount;
+extern SPathQueueEntry gPathQueue[kPathQueueCapacity];
 
 // The level tool's orders of the implicit k-d tree: (x, y, z), (y, z, x) and (z, x, y); negative,
 // zero or positive as for qsort.

@@ -1,3 +1,4 @@
+// Drawing the rooms: materials, the sky, the moon, fog, glow and water.
 #include "core/world/portrender.h"
 
 #include "core/game/game.h"
@@ -16,10 +17,10 @@
 #include <new>
 #include <vector>
 
-float auraAnimation = 0.0f;
-int32_t currentAuraFrame = 0;
-int32_t debugRoomView = 0;
-int32_t specialPassDrawing = 0;
+float gAuraAnimation = 0.0f;
+int32_t gCurrentAuraFrame = 0;
+int32_t gDebugRoomView = 0;
+int32_t gSpecialPassDrawing = 0;
 
 namespace {
 
@@ -105,14 +106,14 @@ void renderRoomCollision(const CRoom& room, const int32_t index) {
     float red = 0.0f;
     float green = 0.0f;
     float blue = 0.0f;
-    if (debugRoomView == 2) {
+    if (gDebugRoomView == 2) {
         CMini3D::getLightColor(&red, &green, &blue, 0);
         CMini3D::setLightColor(static_cast<float>((35 * index) & 127) / 255.0f,
                                static_cast<float>((45 * (index + 1)) & 127) / 255.0f,
                                static_cast<float>((55 * (index + 2)) & 127) / 255.0f, 0);
     }
     const_cast<CRoom&>(room).renderCollision();
-    if (debugRoomView == 2) {
+    if (gDebugRoomView == 2) {
         CMini3D::setLightColor(red, green, blue, 0);
     }
 }
@@ -120,7 +121,7 @@ void renderRoomCollision(const CRoom& room, const int32_t index) {
 }  // namespace
 
 void CPortalSet::selectAuraTexture() {
-    selectTexture(&auraTextures[currentAuraFrame & 15], 0);
+    selectTexture(&gAuraTextures[gCurrentAuraFrame & 15], 0);
 }
 
 void CPortalSet::renderRooms() {
@@ -129,11 +130,11 @@ void CPortalSet::renderRooms() {
     const int32_t verticesBefore = CMini3D::statVertices;
     statPartsDrawn = 0;
 
-    auraAnimation += frameStep() * 10.0f;
-    if (auraAnimation >= 15.0f) {
-        auraAnimation -= 15.0f;
+    gAuraAnimation += frameStep() * 10.0f;
+    if (gAuraAnimation >= 15.0f) {
+        gAuraAnimation -= 15.0f;
     }
-    currentAuraFrame = static_cast<int32_t>(auraAnimation) & 15;
+    gCurrentAuraFrame = static_cast<int32_t>(gAuraAnimation) & 15;
 
     const int32_t count = std::clamp(visibleRoomCount, 0, kMaxRooms);
     for (int32_t i = 0; i < count; ++i) {
@@ -151,7 +152,7 @@ void CPortalSet::renderRooms() {
         }
         const SDoorway* const clip =
             room->clipDoorway >= 0 && room->clipDoorway < doorwayCount ? &doorways[room->clipDoorway] : nullptr;
-        if (debugRoomView != 0) {
+        if (gDebugRoomView != 0) {
             renderRoomCollision(*room, visibleRooms[i]);
             continue;
         }
@@ -185,7 +186,7 @@ void CPortalSet::renderRooms() {
                     if (bumpActive) {
                         selectTexture(&material->bumpTexture, 1);
                         deselectTexture(4);
-                        CMini3D::setAlpha(bumpStrength);
+                        CMini3D::setAlpha(gBumpStrength);
                     }
                     current = part.material;
                 }
@@ -240,7 +241,7 @@ void CPortalSet::renderVisibleRooms() {
 }
 
 void CPortalSet::renderSky() {
-    if (skyTextures[0].name[0] != '\0') {
+    if (gSkyTextures[0].name[0] != '\0') {
         bool outdoorSeen = false;
         const int32_t count = std::clamp(visibleRoomCount, 0, kMaxRooms);
         for (int32_t i = 0; i < count && !outdoorSeen; ++i) {
@@ -265,7 +266,7 @@ void CPortalSet::renderSky() {
         };
         static const float kUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int32_t face = 0; face < 5; ++face) {
-            selectTexture(&skyTextures[face], 0);
+            selectTexture(&gSkyTextures[face], 0);
             SVertexD3DL quad[4];
             for (int32_t c = 0; c < 4; ++c) {
                 quad[c] = prelit(CVector{kFaces[face][c][0], kFaces[face][c][1], kFaces[face][c][2]}, 0xFF3F3F3Fu,
@@ -276,12 +277,12 @@ void CPortalSet::renderSky() {
             CMini3D::polyList(quad, 4, indices, 2);
         }
         CMini3D::popMatrix();
-        renderMoon(&moonTexture, 16.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x7FFFFFFFu);
+        renderMoon(&gMoonTexture, 16.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x7FFFFFFFu);
         fogWas != 0 ? CMini3D::enableFog() : CMini3D::disableFog();
         setTextureClamp(0, 0, 0);
         return;
     }
-    if (fogEnabled == 0 || specialPassDrawing != 0) {
+    if (fogEnabled == 0 || gSpecialPassDrawing != 0) {
         return;
     }
     CVector angles;
@@ -340,8 +341,8 @@ void CPortalSet::renderVolumetricFog() {
     if (volumetricFog == 0 || fogEnabled == 0 || volumetricFogOff != 0) {
         return;
     }
-    if ((gWeather == nullptr || gWeather->type == 0) && starsEnabled == 1) {
-        renderMoon(&moonTexture, 16.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x7FFFFFFFu);
+    if ((gWeather == nullptr || gWeather->type == 0) && gStarsEnabled == 1) {
+        renderMoon(&gMoonTexture, 16.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x7FFFFFFFu);
         {
             CMini3D::enableClipping();
             CMini3D::setModelPosition(cameraPosition());
@@ -349,7 +350,7 @@ void CPortalSet::renderVolumetricFog() {
             CMini3D::enableAlphaBlend();
             CMini3D::setDestBlend(1);
             CMini3D::disableFog();
-            CMini3D::polyList(starVertices, kStarVertexCount, starIndices, kStarIndexCount / 3);
+            CMini3D::polyList(gStarVertices, kStarVertexCount, gStarIndices, kStarIndexCount / 3);
             CMini3D::enableFog();
             CMini3D::setDestBlend(0);
             CMini3D::disableAlphaBlend();
@@ -361,7 +362,7 @@ void CPortalSet::renderVolumetricFog() {
     cameraAxes(right, up);
     right = right * fogParticleSize;
     up = up * fogParticleSize;
-    selectTexture(&fogParticleTexture, 0);
+    selectTexture(&gFogParticleTexture, 0);
     setTextureClamp(1, 1, 0);
     CMini3D::enableAlphaBlend();
     CMini3D::setRenderFlags(64);
@@ -369,7 +370,7 @@ void CPortalSet::renderVolumetricFog() {
     CMini3D::disableFog();
     CMini3D::setModelPosition(kWorldOrigin);
 
-    if (fogParticles != nullptr && fogParticleCount > 0) {
+    if (gFogParticles != nullptr && fogParticleCount > 0) {
         const float far = CMini3D::fogEnd;
         const CVector camera = cameraPosition();
         CVector angles;
@@ -388,7 +389,7 @@ void CPortalSet::renderVolumetricFog() {
             }
         };
         for (int32_t i = 0; i < fogParticleCount; ++i) {
-            const CVector p = fogParticles[i];
+            const CVector p = gFogParticles[i];
             const CVector d = p - camera;
             if (std::fabs(d.x) > reach || std::fabs(d.y) > reach || std::fabs(d.z) > reach) {
                 continue;

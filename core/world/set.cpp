@@ -1,7 +1,9 @@
+// The set: its actors, lights, spot lights and the light cache.
 #include "core/world/set.h"
 
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/characters/character.h"
 #include "core/game/game.h"
 #include "core/world/weather.h"
@@ -20,37 +22,32 @@ int32_t gameWideScreenFlag = 0;
 int32_t gameRenderShadows = 0;
 float gameBrightness = 0.5f;
 
-int32_t setIsCached = 0;
-int32_t lightListCount = 0;
-SLightListEntry lightList[kMaxLightListEntries] = {};
-int32_t lightSetCount = 0;
-CPortalLight* lightSetLights[kMaxLightSetEntries] = {};
-STextureRef* lightSetTextures[kMaxLightSetEntries] = {};
-int32_t lightSetWords[kMaxLightSetEntries] = {};
-int32_t dynamicLightCount = 0;
-CPortalLight dynamicLights[kMaxDynamicLights];
-uint8_t dynamicLightFlags[kMaxDynamicLights][2] = {};
-int32_t spotLightCount = 0;
-CPortalLight spotLights[kMaxSpotLights];
-STextureRef* spotLightTextures[kMaxSpotLights] = {};
-int32_t spotLightWords[kMaxSpotLights] = {};
-CBraskActor* spotLightOwners[kMaxSpotLights] = {};
-SLightCacheEntry lightCache[kLightCacheSize] = {};
-int32_t lightCacheCursor = 0;
-CBraskActor* lastLitActor = nullptr;
-CPortalLight sunLight;
-CPortalLight* shadowLight = nullptr;
+int32_t gSetIsCached = 0;
+int32_t gLightListCount = 0;
+SLightListEntry gLightList[kMaxLightListEntries] = {};
+int32_t gLightSetCount = 0;
+CPortalLight* gLightSetLights[kMaxLightSetEntries] = {};
+STextureRef* gLightSetTextures[kMaxLightSetEntries] = {};
+int32_t gLightSetWords[kMaxLightSetEntries] = {};
+int32_t gDynamicLightCount = 0;
+CPortalLight gDynamicLights[kMaxDynamicLights];
+uint8_t gDynamicLightFlags[kMaxDynamicLights][2] = {};
+int32_t gSpotLightCount = 0;
+CPortalLight gSpotLights[kMaxSpotLights];
+STextureRef* gSpotLightTextures[kMaxSpotLights] = {};
+int32_t gSpotLightWords[kMaxSpotLights] = {};
+CBraskActor* gSpotLightOwners[kMaxSpotLights] = {};
+SLightCacheEntry gLightCache[kLightCacheSize] = {};
+int32_t gLightCacheCursor = 0;
+CBraskActor* gLastLitActor = nullptr;
+CPortalLight gSunLight;
+CPortalLight* gShadowLight = nullptr;
 
 static_assert(kMaxVisibleActors == kMaxSetActors, "the visible actor list takes the portal set's whole answer");
 
 namespace {
 
 CBraskSet gSetInstance;
-
-constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
-constexpr uint32_t kEnemyHash = hashActorTypeName("CEnemy");
-constexpr uint32_t kWayPointHash = hashActorTypeName("CWayPoint");
-constexpr uint32_t kWaterActorHash = hashActorTypeName("CWaterActor");
 
 constexpr const char* kStatisticFormats[kSetStatisticCount] = {
     "Mirror: PC=%6d VC=%6d",  "Glow: PC=%6d VC=%6d",   "Shadows: PC=%6d VC=%6d",
@@ -139,12 +136,12 @@ void CBraskSet::load(const char* const path) {
 void CBraskSet::resetSteps() {
     gPortalSet.resetRoomState();
     actorListChanged();
-    lightSetCount = 0;
-    lightListCount = 0;
-    dynamicLightCount = 0;
-    spotLightCount = 0;
+    gLightSetCount = 0;
+    gLightListCount = 0;
+    gDynamicLightCount = 0;
+    gSpotLightCount = 0;
     objectiveActorCount = 0;
-    std::memset(lightCache, 0, sizeof(lightCache));
+    std::memset(gLightCache, 0, sizeof(gLightCache));
 }
 
 void CBraskSet::reset() {
@@ -157,13 +154,13 @@ void CBraskSet::cache() {
     viewRect[0] = 0.0f;
     viewRect[1] = 0.0f;
     resetSteps();
-    setIsCached = 1;
+    gSetIsCached = 1;
 }
 
 void CBraskSet::uncache() {
     gPortalSet.uncache();
     resetSteps();
-    setIsCached = 0;
+    gSetIsCached = 0;
 }
 
 void CBraskSet::cacheTextures() {
@@ -174,8 +171,8 @@ void CBraskSet::cacheTextures() {
 }
 
 void CBraskSet::update() {
-    dynamicLightCount = 0;
-    spotLightCount = 0;
+    gDynamicLightCount = 0;
+    gSpotLightCount = 0;
     gPortalSet.updateFades();
 }
 

@@ -38,6 +38,8 @@ constexpr int32_t kMaxLightSetEntries = 32;
 constexpr int32_t kMaxDynamicLights = 10;
 constexpr int32_t kMaxSpotLights = 10;
 constexpr int32_t kLightCacheSize = 500;
+// A water height below this means the water query found no surface.
+constexpr float kNoWaterBelow = -999.0f;
 constexpr int32_t kMaxActorLights = 3;
 
 // The render statistics, in the order of the debug text.
@@ -254,33 +256,33 @@ struct SLightCacheEntry {
     CVector position;
 };
 
-extern int32_t setIsCached;
-extern int32_t lightListCount;
-extern SLightListEntry lightList[kMaxLightListEntries];
+extern int32_t gSetIsCached;
+extern int32_t gLightListCount;
+extern SLightListEntry gLightList[kMaxLightListEntries];
 // The spot lights touching the actor being drawn.
-extern int32_t lightSetCount;
-extern CPortalLight* lightSetLights[kMaxLightSetEntries];
-extern STextureRef* lightSetTextures[kMaxLightSetEntries];
-extern int32_t lightSetWords[kMaxLightSetEntries];
+extern int32_t gLightSetCount;
+extern CPortalLight* gLightSetLights[kMaxLightSetEntries];
+extern STextureRef* gLightSetTextures[kMaxLightSetEntries];
+extern int32_t gLightSetWords[kMaxLightSetEntries];
 // Lights the effects add each frame.
-extern int32_t dynamicLightCount;
-extern CPortalLight dynamicLights[kMaxDynamicLights];
-extern uint8_t dynamicLightFlags[kMaxDynamicLights][2];
-extern int32_t spotLightCount;
-extern CPortalLight spotLights[kMaxSpotLights];
-extern STextureRef* spotLightTextures[kMaxSpotLights];
-extern int32_t spotLightWords[kMaxSpotLights];
-extern CBraskActor* spotLightOwners[kMaxSpotLights];
+extern int32_t gDynamicLightCount;
+extern CPortalLight gDynamicLights[kMaxDynamicLights];
+extern uint8_t gDynamicLightFlags[kMaxDynamicLights][2];
+extern int32_t gSpotLightCount;
+extern CPortalLight gSpotLights[kMaxSpotLights];
+extern STextureRef* gSpotLightTextures[kMaxSpotLights];
+extern int32_t gSpotLightWords[kMaxSpotLights];
+extern CBraskActor* gSpotLightOwners[kMaxSpotLights];
 // Survives frames; the cursor hands entries out round robin.
-extern SLightCacheEntry lightCache[kLightCacheSize];
-extern int32_t lightCacheCursor;
-extern CBraskActor* lastLitActor;
+extern SLightCacheEntry gLightCache[kLightCacheSize];
+extern int32_t gLightCacheCursor;
+extern CBraskActor* gLastLitActor;
 // The aura trail's newest render texture, 1..6; 0 before the first aura frame.
-extern int32_t auraTrailIndex;
+extern int32_t gAuraTrailIndex;
 // Stands for the sun among a character's lights.
-extern CPortalLight sunLight;
+extern CPortalLight gSunLight;
 // The light the shadow pass projects from.
-extern CPortalLight* shadowLight;
+extern CPortalLight* gShadowLight;
 
 // Small helpers of the set's drawing.
 // Camera position, zoom and orientation from the set.

@@ -1,3 +1,4 @@
+// Collision queries: the shapes, their set-up, results and the tests against the set.
 #include "core/world/setcolid.h"
 
 #include "core/actors/actor.h"

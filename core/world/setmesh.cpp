@@ -1,3 +1,4 @@
+// Meshes drawn through the set: the plain, aura, spot light, bump and skinned passes.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"
@@ -159,14 +160,14 @@ private:
 // projected on stage 0.
 template <typename Draw>
 void renderSpotPasses(const int32_t renderFlags, const bool flushEach, const Draw& draw) {
-    if (lightSetCount <= 0) {
+    if (gLightSetCount <= 0) {
         return;
     }
     const int32_t fogWas = CMini3D::fogEnabled;
     const SSavedLighting lighting;
-    const int32_t count = std::min(lightSetCount, kMaxLightSetEntries);
+    const int32_t count = std::min(gLightSetCount, kMaxLightSetEntries);
     for (int32_t i = 0; i < count; ++i) {
-        CPortalLight* const light = lightSetLights[i];
+        CPortalLight* const light = gLightSetLights[i];
         if (light == nullptr) {
             continue;
         }
@@ -176,12 +177,12 @@ void renderSpotPasses(const int32_t renderFlags, const bool flushEach, const Dra
         }
         CMini3D::enableAlphaBlend();
         setTextureClamp(1, 1, 0);
-        if (lightSetTextures[i] != nullptr) {
-            selectTexture(lightSetTextures[i], 0);
+        if (gLightSetTextures[i] != nullptr) {
+            selectTexture(gLightSetTextures[i], 0);
         } else {
             deselectTexture(0);
         }
-        CMini3D::setDestBlend(lightSetWords[i]);
+        CMini3D::setDestBlend(gLightSetWords[i]);
         CMini3D::disableFog();
         CMini3D::setAlpha(spotAlpha(*light));
         CMini3D::setRenderFlags(renderFlags);
@@ -216,9 +217,9 @@ void renderAuraPasses(const SMeshBatch& batch) {
     setMultiTextureBlend(10);
     CVector eye;
     CMini3D::getEyeOffset(eye);
-    const int32_t lights = std::min(dynamicLightCount, kMaxDynamicLights);
+    const int32_t lights = std::min(gDynamicLightCount, kMaxDynamicLights);
     for (int32_t i = 0; i < lights; ++i) {
-        const CPortalLight& light = dynamicLights[i];
+        const CPortalLight& light = gDynamicLights[i];
         const CVector at = light.position - CMini3D::cameraPosition + eye;
         const SOmniLight omni{{at.x, at.y, at.z}, light.range, light.colour & 0x00FFFFFFu};
         CMini3D::setOmniLight(&omni, 0, 0);
@@ -234,7 +235,7 @@ void renderAuraPasses(const SMeshBatch& batch) {
 
 // The bump maps of the models lit by the actor's strongest light.
 void renderBumpPass(const SMeshBatch& batch) {
-    if (bumpMapFlag == 0 || lightListCount <= 0 || !batch.anyBumped()) {
+    if (bumpMapFlag == 0 || gLightListCount <= 0 || !batch.anyBumped()) {
         return;
     }
     const int32_t blendWas = CMini3D::getAlphaBlend();
@@ -244,7 +245,7 @@ void renderBumpPass(const SMeshBatch& batch) {
     CMini3D::setDestBlend(1);
     setMultiTextureBlend(2);
     CMini3D::disableFog();
-    CMini3D::setAlpha(alphaWas * lightList[0].strength);
+    CMini3D::setAlpha(alphaWas * gLightList[0].strength);
     batch.drawBumped();
     CMini3D::setDestBlend(0);
     setMultiTextureBlend(0);
@@ -344,7 +345,7 @@ void drawPackets(CBonePacket* const* const packets, const int32_t packetCount) {
 
 // Bump passes fade out with view depth, except where nothing should change with distance.
 float skinnedBumpStrength() {
-    if (setIsCached == 0 || isCinematic() || (lastLitActor != nullptr && lastLitActor == gHeroes[0])) {
+    if (gSetIsCached == 0 || isCinematic() || (gLastLitActor != nullptr && gLastLitActor == gHeroes[0])) {
         return 1.0f;
     }
     const float f = (kBumpFadeDepth - CMini3D::getViewDepth(kModelOrigin)) / kBumpFadeDepth;
@@ -369,19 +370,19 @@ void renderSkinnedBumpPasses(SMaterial& material, const float f, CBonePacket* co
     setMultiTextureBlend(2);
     CMini3D::disableFog();
     selectTexture(&material.bumpTexture, 1);
-    if (takesThirdTexture(lastLitActor)) {
+    if (takesThirdTexture(gLastLitActor)) {
         selectTexture(&material.glossTexture, 4);
     } else {
         deselectTexture(4);
     }
-    const float first = setIsCached != 0 ? lightList[0].strength * f : 1.0f;
+    const float first = gSetIsCached != 0 ? gLightList[0].strength * f : 1.0f;
     CMini3D::setAlpha(first);
     drawPackets(packets, packetCount);
     // Lights 1 and 2 of the list get blends 15 and 16.
     constexpr int32_t kLightBlends[kMaxActorLights] = {2, 15, 16};
-    for (int32_t k = 1; k < kMaxActorLights && k < lightListCount; ++k) {
+    for (int32_t k = 1; k < kMaxActorLights && k < gLightListCount; ++k) {
         setMultiTextureBlend(kLightBlends[k]);
-        CMini3D::setAlpha(lightList[k].strength * f);
+        CMini3D::setAlpha(gLightList[k].strength * f);
         drawPackets(packets, packetCount);
     }
     CMini3D::setDestBlend(0);
@@ -510,7 +511,7 @@ void CBraskSet::renderSkinnedMesh(SMaterial* const material, const SXform* const
     setMultiTextureBlend(0);
     drawPackets(packets, packetCount);
     renderSpotPasses(kSkinnedSpotRenderFlags, true, [&] { drawPackets(packets, packetCount); });
-    if (material->bumpTexture.name[0] != '\0' && f > 0.0f && (setIsCached == 0 || lightListCount > 0)) {
+    if (material->bumpTexture.name[0] != '\0' && f > 0.0f && (gSetIsCached == 0 || gLightListCount > 0)) {
         renderSkinnedBumpPasses(*material, f, packets, packetCount);
     }
     ambient.restore();

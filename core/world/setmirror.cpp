@@ -1,3 +1,4 @@
+// Mirrors, water reflections and drawing the scene into a texture.
 #include "core/actors/actor.h"
 #include "core/actors/mission.h"
 #include "core/characters/character.h"

@@ -1,5 +1,7 @@
+// Drawing the set: its passes, actors and the lights on them.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
 #include "core/game/frameStageTimer.h"
@@ -21,10 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
-constexpr uint32_t kGlassHash = hashActorTypeName("CGlass");
-constexpr uint32_t kLiteBulbHash = hashActorTypeName("CLiteBulb");
-constexpr uint32_t kWeaponHash = hashActorTypeName("CWeapon");
 const CVector kWorldOrigin{0.0f, 0.0f, 0.0f};
 
 bool isCharacter(CBraskActor* actor) {
@@ -82,10 +80,10 @@ bool reachesRoom(const CPortalLight& light, const int32_t room) {
 // For each position from the first, each later entry strictly stronger than the one now there
 // is swapped in: strongest first, and equal strengths do not keep their order.
 void exchangeSortLightList() {
-    for (int32_t i = 0; i < lightListCount; ++i) {
-        for (int32_t j = i + 1; j < lightListCount; ++j) {
-            if (lightList[j].strength > lightList[i].strength) {
-                std::swap(lightList[i], lightList[j]);
+    for (int32_t i = 0; i < gLightListCount; ++i) {
+        for (int32_t j = i + 1; j < gLightListCount; ++j) {
+            if (gLightList[j].strength > gLightList[i].strength) {
+                std::swap(gLightList[i], gLightList[j]);
             }
         }
     }
@@ -225,9 +223,9 @@ void CBraskSet::renderWorldPass() {
     gPortalSet.renderRooms();
     gPortalSet.renderSky();
 
-    for (int32_t i = 0; i < dynamicLightCount && i < kMaxDynamicLights; ++i) {
+    for (int32_t i = 0; i < gDynamicLightCount && i < kMaxDynamicLights; ++i) {
         const SCounterMark mark;
-        gPortalSet.renderGlow(dynamicLights[i].position, dynamicLights[i].range, dynamicLights[i].colour);
+        gPortalSet.renderGlow(gDynamicLights[i].position, gDynamicLights[i].range, gDynamicLights[i].colour);
         mark.addTo(statistics[kStatGlow]);
     }
 
@@ -308,26 +306,26 @@ void CBraskSet::renderVisibleActors() {
 
 void CBraskSet::addDynamicLight(const CVector& position, const float radius, const uint32_t colour,
                                 const uint8_t flagA, const uint8_t flagB) {
-    if (dynamicLightCount >= kMaxDynamicLights || !(radius >= 0.01f) || !gPortalSet.isPointInWantedRoom(position)) {
+    if (gDynamicLightCount >= kMaxDynamicLights || !(radius >= 0.01f) || !gPortalSet.isPointInWantedRoom(position)) {
         return;
     }
-    CPortalLight& light = dynamicLights[dynamicLightCount];
+    CPortalLight& light = gDynamicLights[gDynamicLightCount];
     light.position = position;
     light.range = radius;
     light.colour = colour;
     light.lightsActors = 0;
     light.enabled = 1;
-    dynamicLightFlags[dynamicLightCount][0] = flagA;
-    dynamicLightFlags[dynamicLightCount][1] = flagB;
-    ++dynamicLightCount;
+    gDynamicLightFlags[gDynamicLightCount][0] = flagA;
+    gDynamicLightFlags[gDynamicLightCount][1] = flagB;
+    ++gDynamicLightCount;
 }
 
 void CBraskSet::addSpotLight(const CVector& position, const CVector& angles, const float fieldOfView,
                              STextureRef* const texture, const int32_t word, CBraskActor* const owner) {
-    if (spotLightCount >= kMaxSpotLights || !gPortalSet.isPointInWantedRoom(position)) {
+    if (gSpotLightCount >= kMaxSpotLights || !gPortalSet.isPointInWantedRoom(position)) {
         return;
     }
-    CPortalLight& light = spotLights[spotLightCount];
+    CPortalLight& light = gSpotLights[gSpotLightCount];
     light.position = position;
     light.angles = angles;
     light.orientation.setAngles(angles);
@@ -337,16 +335,16 @@ void CBraskSet::addSpotLight(const CVector& position, const CVector& angles, con
     light.enabled = 1;
     light.intensity = 1.0f;
     light.fieldOfView = fieldOfView;
-    spotLightTextures[spotLightCount] = texture;
-    spotLightWords[spotLightCount] = word;
-    spotLightOwners[spotLightCount] = owner;
-    ++spotLightCount;
+    gSpotLightTextures[gSpotLightCount] = texture;
+    gSpotLightWords[gSpotLightCount] = word;
+    gSpotLightOwners[gSpotLightCount] = owner;
+    ++gSpotLightCount;
 }
 
 void CBraskSet::findLightsNear(SLightCacheEntry& out, const CVector& point, const float radius, const int32_t room) {
-    lightSetCount = 0;
-    lightListCount = 0;
-    for (int32_t i = 0; i < gPortalSet.lightCount && lightListCount < kMaxLightListEntries; ++i) {
+    gLightSetCount = 0;
+    gLightListCount = 0;
+    for (int32_t i = 0; i < gPortalSet.lightCount && gLightListCount < kMaxLightListEntries; ++i) {
         CPortalLight& light = gPortalSet.lights[i];
         if (!reachesRoom(light, room) || light.lightsActors == 0 || light.enabled == 0) {
             continue;
@@ -357,14 +355,14 @@ void CBraskSet::findLightsNear(SLightCacheEntry& out, const CVector& point, cons
         }
         const float strength = (light.range - d) / light.range;
         if (strength > 0.0f) {
-            lightList[lightListCount++] = SLightListEntry{d, strength, &light, 0};
+            gLightList[gLightListCount++] = SLightListEntry{d, strength, &light, 0};
         }
     }
     exchangeSortLightList();
-    out.lightCount = std::min(lightListCount, kMaxActorLights);
+    out.lightCount = std::min(gLightListCount, kMaxActorLights);
     for (int32_t k = 0; k < kMaxActorLights; ++k) {
-        out.lights[k] = k < out.lightCount ? lightList[k].light : nullptr;
-        out.strengths[k] = k < out.lightCount ? lightList[k].strength : 0.0f;
+        out.lights[k] = k < out.lightCount ? gLightList[k].light : nullptr;
+        out.strengths[k] = k < out.lightCount ? gLightList[k].strength : 0.0f;
     }
 }
 
@@ -385,7 +383,7 @@ void CBraskSet::renderMeshUnlit(SVertex* const vertices, const int32_t vertexCou
 }
 
 void CBraskSet::addLightForActor(CPortalLight* const light, CBraskActor* const actor, const bool lineOfSight) {
-    if (lightListCount >= kMaxLightListEntries || light == nullptr || actor == nullptr) {
+    if (gLightListCount >= kMaxLightListEntries || light == nullptr || actor == nullptr) {
         return;
     }
     const CVector at{actor->position.x, actor->worldCenter.y, actor->position.z};
@@ -402,12 +400,12 @@ void CBraskSet::addLightForActor(CPortalLight* const light, CBraskActor* const a
     if (!(strength > 0.0f)) {
         return;
     }
-    lightList[lightListCount++] = SLightListEntry{d, strength, light, static_cast<uint8_t>(lineOfSight ? 1 : 0)};
+    gLightList[gLightListCount++] = SLightListEntry{d, strength, light, static_cast<uint8_t>(lineOfSight ? 1 : 0)};
 }
 
 void CBraskSet::collectCharacterLights(CBraskActor* const actor, const bool shadowsWanted, const int32_t maximum) {
     const bool lineOfSight = shadowsWanted && gameRenderShadows != 0;
-    lightListCount = 0;
+    gLightListCount = 0;
     if (actor == nullptr) {
         return;
     }
@@ -423,59 +421,59 @@ void CBraskSet::collectCharacterLights(CBraskActor* const actor, const bool shad
             addLightForActor(&light, actor, lineOfSight);
         }
     }
-    for (int32_t i = 0; i < dynamicLightCount && i < kMaxDynamicLights; ++i) {
-        const bool offered = shadowsWanted ? dynamicLightFlags[i][1] != 0 : dynamicLightFlags[i][0] == 0;
+    for (int32_t i = 0; i < gDynamicLightCount && i < kMaxDynamicLights; ++i) {
+        const bool offered = shadowsWanted ? gDynamicLightFlags[i][1] != 0 : gDynamicLightFlags[i][0] == 0;
         if (offered) {
-            addLightForActor(&dynamicLights[i], actor, false);
+            addLightForActor(&gDynamicLights[i], actor, false);
         }
     }
     if (levelHasSun()) {
-        sunLight.position = actor->worldCenter - gPortalSet.sunDirection * 200.0f;
-        sunLight.range = 400.0f;
-        sunLight.colour = packedSunColour();
-        addLightForActor(&sunLight, actor, lineOfSight);
+        gSunLight.position = actor->worldCenter - gPortalSet.sunDirection * 200.0f;
+        gSunLight.range = 400.0f;
+        gSunLight.colour = packedSunColour();
+        addLightForActor(&gSunLight, actor, lineOfSight);
     }
     exchangeSortLightList();
 
     int32_t passed = 0;
     int32_t i = 0;
-    while (i < lightListCount && passed < maximum) {
-        if (lightList[i].lineOfSight == 0) {
+    while (i < gLightListCount && passed < maximum) {
+        if (gLightList[i].lineOfSight == 0) {
             ++passed;
             ++i;
             continue;
         }
         void* const block = pushScratchMemory(static_cast<int64_t>(sizeof(CCollisionInfo)));
         CCollisionInfo* const query = new (block) CCollisionInfo();
-        query->setSegment(actor->worldCenter, lightList[i].light->position);
+        query->setSegment(actor->worldCenter, gLightList[i].light->position);
         query->ignoreAllActors();
         query->stopAtFirstHit = true;
         const bool hit = gPortalSet.collide(*query);
         query->~CCollisionInfo();
         popScratchMemory(static_cast<int64_t>(sizeof(CCollisionInfo)));
         if (hit) {
-            for (int32_t j = i + 1; j < lightListCount; ++j) {
-                lightList[j - 1] = lightList[j];
+            for (int32_t j = i + 1; j < gLightListCount; ++j) {
+                gLightList[j - 1] = gLightList[j];
             }
-            --lightListCount;
+            --gLightListCount;
         } else {
             ++passed;
             ++i;
         }
     }
-    lightListCount = passed;
+    gLightListCount = passed;
 }
 
 void CBraskSet::setupActorLighting(CBraskActor* const actor) {
-    lastLitActor = actor;
+    gLastLitActor = actor;
     const float ambient = gPortalSet.ambient;
     if (actor != nullptr && gGameView.mode == kViewModeAura && isCharacter(actor)) {
         setupAuraLighting(actor);
         return;
     }
     if (actor == nullptr) {
-        lightSetCount = 0;
-        lightListCount = 0;
+        gLightSetCount = 0;
+        gLightListCount = 0;
         CMini3D::setLightVector(CVector{0.0f, -1.0f, 0.0f}, 1.0f, 0);
         CMini3D::setLightColor(1.0f, 1.0f, 1.0f, 0);
         CMini3D::setAmbientLight(ambient);
@@ -494,22 +492,22 @@ void CBraskSet::setupActorLighting(CBraskActor* const actor) {
         return;
     }
     if (isCharacter(actor)) {
-        lightSetCount = 0;
-        for (int32_t i = 0; i < spotLightCount && i < kMaxSpotLights && lightSetCount < kMaxLightSetEntries; ++i) {
-            if (spotLightOwners[i] != actor && spotLights[i].isSphereLit(actor->worldCenter, actor->boundRadius)) {
-                lightSetLights[lightSetCount] = &spotLights[i];
-                lightSetTextures[lightSetCount] = spotLightTextures[i];
-                lightSetWords[lightSetCount] = spotLightWords[i];
-                ++lightSetCount;
+        gLightSetCount = 0;
+        for (int32_t i = 0; i < gSpotLightCount && i < kMaxSpotLights && gLightSetCount < kMaxLightSetEntries; ++i) {
+            if (gSpotLightOwners[i] != actor && gSpotLights[i].isSphereLit(actor->worldCenter, actor->boundRadius)) {
+                gLightSetLights[gLightSetCount] = &gSpotLights[i];
+                gLightSetTextures[gLightSetCount] = gSpotLightTextures[i];
+                gLightSetWords[gLightSetCount] = gSpotLightWords[i];
+                ++gLightSetCount;
             }
         }
         collectCharacterLights(actor, false, kMaxActorLights);
         CPortalLight* lights[kMaxActorLights] = {};
         float strengths[kMaxActorLights] = {};
-        const int32_t count = std::min(lightListCount, kMaxActorLights);
+        const int32_t count = std::min(gLightListCount, kMaxActorLights);
         for (int32_t k = 0; k < count; ++k) {
-            lights[k] = lightList[k].light;
-            strengths[k] = lightList[k].strength;
+            lights[k] = gLightList[k].light;
+            strengths[k] = gLightList[k].strength;
         }
         loadLights(count, lights, strengths, actor->worldCenter);
     } else {
@@ -517,15 +515,15 @@ void CBraskSet::setupActorLighting(CBraskActor* const actor) {
         // A newly taken entry is always computed: an actor standing at (0, 0, 0) would otherwise
         // keep the previous owner's lights.
         bool taken = false;
-        if (index < 0 || index >= kLightCacheSize || lightCache[index].owner != actor) {
+        if (index < 0 || index >= kLightCacheSize || gLightCache[index].owner != actor) {
             taken = true;
-            index = lightCacheCursor;
-            lightCacheCursor = lightCacheCursor >= kLightCacheSize - 1 ? 1 : lightCacheCursor + 1;
-            lightCache[index].owner = actor;
-            lightCache[index].position = kWorldOrigin;
+            index = gLightCacheCursor;
+            gLightCacheCursor = gLightCacheCursor >= kLightCacheSize - 1 ? 1 : gLightCacheCursor + 1;
+            gLightCache[index].owner = actor;
+            gLightCache[index].position = kWorldOrigin;
             actor->lightCacheIndex = index;
         }
-        SLightCacheEntry& entry = lightCache[index];
+        SLightCacheEntry& entry = gLightCache[index];
         if (taken || vectorsDiffer(entry.position, actor->position)) {
             findLightsNear(entry, actor->worldCenter, actor->boundRadius, actor->room);
             entry.position = actor->position;

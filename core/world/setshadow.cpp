@@ -1,5 +1,7 @@
+// Dynamic shadows and projected spot lights.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/characters/character.h"
 #include "core/creatures/creature.h"
 #include "core/game/dfont.h"
@@ -23,8 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kDaemiteClusterHash = hashActorTypeName("CDaemiteCluster");
-constexpr uint32_t kBreakableHash = hashActorTypeName("CBreakable");
 constexpr float kShadowDistance = 50.0f;
 constexpr int32_t kSilhouetteSize = 256;
 constexpr int32_t kThumbnailSize = 128;
@@ -66,7 +66,7 @@ void buildQuad(Vertex (&quad)[4], const float left, const float top, const float
     }
 }
 
-uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+uint16_t gQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 void cameraAtOrigin() {
     CMini3D::setCameraPosition(kOrigin);
@@ -90,7 +90,7 @@ void beginSilhouette(CBraskSet& set) {
     deselectTexture(0);
     CMini3D::disableAlphaBlend();
     CMini3D::disableClipping();
-    CMini3D::polyList(fill, 4, quadIndices, 2);
+    CMini3D::polyList(fill, 4, gQuadIndices, 2);
 }
 
 // Clears the texture's border, so that the projection's clamped edge stays clear, and closes it.
@@ -124,7 +124,7 @@ void drawShadowThumbnail(CBraskSet& set, const CPortalLight& light) {
     SVertexD3DTL quad[4];
     const float size = static_cast<float>(kThumbnailSize);
     buildQuad(quad, x - 0.5f, y - 0.5f, x + size - 0.5f, y + size - 0.5f, 1.0f, 0xFFFFFFFFu);
-    CMini3D::polyList(quad, 4, quadIndices, 2);
+    CMini3D::polyList(quad, 4, gQuadIndices, 2);
     if (gDebugFont != nullptr) {
         gDebugFont->drawString(light.name, static_cast<int32_t>(x), static_cast<int32_t>(y), 255, 0);
     }
@@ -149,9 +149,9 @@ void CBraskSet::renderShadows() {
         collectCharacterLights(actor, true, maximum);
         // The silhouette draws the character again, which may refill the light list.
         CPortalLight* lights[kMaxActorLights] = {};
-        const int32_t count = std::clamp(lightListCount, 0, maximum);
+        const int32_t count = std::clamp(gLightListCount, 0, maximum);
         for (int32_t k = 0; k < count; ++k) {
-            lights[k] = lightList[k].light;
+            lights[k] = gLightList[k].light;
         }
         for (int32_t k = 0; k < count; ++k) {
             renderShadow(actor, lights[k]);
@@ -244,16 +244,16 @@ void CBraskSet::renderSpotLights() {
     if (!(fogEnd > 0.0f)) {
         return;
     }
-    const int32_t count = std::clamp(spotLightCount, 0, kMaxSpotLights);
+    const int32_t count = std::clamp(gSpotLightCount, 0, kMaxSpotLights);
     for (int32_t i = 0; i < count; ++i) {
-        CPortalLight& light = spotLights[i];
+        CPortalLight& light = gSpotLights[i];
         const float d = (light.position - cameraPosition).length();
         if (!(d <= fogEnd)) {
             continue;
         }
-        CMini3D::setDestBlend(spotLightWords[i]);
-        if (spotLightTextures[i] != nullptr) {
-            selectTexture(spotLightTextures[i], 0);
+        CMini3D::setDestBlend(gSpotLightWords[i]);
+        if (gSpotLightTextures[i] != nullptr) {
+            selectTexture(gSpotLightTextures[i], 0);
         } else {
             deselectTexture(0);
         }

@@ -1,5 +1,7 @@
+// The special views: aura, zoom, blur, trails and the Dorid Ored tint.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/characters/character.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
@@ -16,7 +18,7 @@
 #include <iterator>
 #include <numbers>
 
-int32_t auraTrailIndex = 0;
+int32_t gAuraTrailIndex = 0;
 
 namespace {
 
@@ -63,10 +65,6 @@ constexpr uint32_t kSlowInner = 0x00ffffffu;
 constexpr uint32_t kSlowOuter = 0xff9b9b9bu;
 constexpr uint32_t kDoridInner = 0x00ff1e1eu;
 constexpr uint32_t kDoridOuter = 0xffff1e1eu;
-
-constexpr uint32_t kCharacterHash = hashActorTypeName("CCharacter");
-constexpr uint32_t kMainCharacterHash = hashActorTypeName("CMainCharacter");
-constexpr uint32_t kEnemyHash = hashActorTypeName("CEnemy");
 
 float screenW() {
     return static_cast<float>(screenWidth);
@@ -230,8 +228,8 @@ bool drawsInTrail(CBraskActor* const actor) {
 
 // This frame's creatures into the next trail texture.
 void renderTrailTexture(CBraskSet& set) {
-    auraTrailIndex = auraTrailIndex >= 1 && auraTrailIndex < kTrailTextures ? auraTrailIndex + 1 : 1;
-    beginRenderToTexture(auraTrailIndex);
+    gAuraTrailIndex = gAuraTrailIndex >= 1 && gAuraTrailIndex < kTrailTextures ? gAuraTrailIndex + 1 : 1;
+    beginRenderToTexture(gAuraTrailIndex);
     CMini3D::setViewport(0.0f, 0.0f, kTargetSize, kTargetSize);
     CMini3D::beginScene();
     CMini3D::clear(kClearColour);
@@ -241,7 +239,7 @@ void renderTrailTexture(CBraskSet& set) {
     for (int32_t i = set.visibleActorCount - 1; i >= 0; --i) {
         CBraskActor* const actor = set.visibleActors[i];
         if (actor != nullptr && drawsInTrail(actor)) {
-            lastLitActor = actor;
+            gLastLitActor = actor;
             set.setupAuraLighting(actor);
             actor->render();
         }
@@ -264,7 +262,7 @@ void renderTrail() {
         quad[1].u = 1.0f - s, quad[1].v = s;
         quad[2].u = 1.0f - s, quad[2].v = kCopyV - s;
         quad[3].u = s, quad[3].v = kCopyV - s;
-        selectRenderTexture((auraTrailIndex - 1 + k) % kTrailTextures + 1);
+        selectRenderTexture((gAuraTrailIndex - 1 + k) % kTrailTextures + 1);
         CMini3D::polyList(quad, 4, indices, 2);
     }
     CMini3D::disableAlphaBlend();

@@ -1,3 +1,4 @@
+// Shape tests against one triangle: segments, spheres, arcs and capsules.
 #include "core/world/triangleTests.h"
 
 #include <cmath>

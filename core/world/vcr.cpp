@@ -1,3 +1,4 @@
+// The VCR: recorded input played back, with its cache of recordings.
 #include "core/world/vcr.h"
 
 #include "core/characters/character.h"
@@ -14,8 +15,8 @@ CVcr gVcr;
 
 namespace {
 
-int32_t cacheCount = 0;
-SVcrCacheEntry cacheEntries[kVcrCacheSize] = {};
+int32_t gCacheCount = 0;
+SVcrCacheEntry gCacheEntries[kVcrCacheSize] = {};
 
 uint32_t wordAt(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -50,11 +51,11 @@ int64_t bytesLeft(CInStream* in) {
 }
 
 void freeCache() {
-    for (int32_t i = 0; i < cacheCount; ++i) {
-        delete[] cacheEntries[i].frames;
-        cacheEntries[i] = SVcrCacheEntry{};
+    for (int32_t i = 0; i < gCacheCount; ++i) {
+        delete[] gCacheEntries[i].frames;
+        gCacheEntries[i] = SVcrCacheEntry{};
     }
-    cacheCount = 0;
+    gCacheCount = 0;
 }
 
 void loadFromData(CVcr& player, const char* name) {
@@ -69,11 +70,11 @@ void loadFromData(CVcr& player, const char* name) {
 }  // namespace
 
 int32_t vcrCacheCount() {
-    return cacheCount;
+    return gCacheCount;
 }
 
 const SVcrCacheEntry& vcrCacheEntry(const int32_t index) {
-    return cacheEntries[index];
+    return gCacheEntries[index];
 }
 
 CVcr::~CVcr() {
@@ -96,8 +97,8 @@ void CVcr::resetCache() {
 }
 
 int32_t CVcr::findInCache(const char* const name) const {
-    for (int32_t i = 0; i < cacheCount; ++i) {
-        if (strcasecmp(cacheEntries[i].name, name) == 0) {
+    for (int32_t i = 0; i < gCacheCount; ++i) {
+        if (strcasecmp(gCacheEntries[i].name, name) == 0) {
             return i;
         }
     }
@@ -122,8 +123,8 @@ void CVcr::play(const char* const name) {
         loadFromData(*this, name);
         index = findInCache(name);
     }
-    frames = cacheEntries[index].frames;
-    frameCount = cacheEntries[index].frameCount;
+    frames = gCacheEntries[index].frames;
+    frameCount = gCacheEntries[index].frameCount;
     state = kPlaying;
     frameIndex = 0;
     frameTime = 0.0f;
@@ -178,14 +179,14 @@ bool CVcr::update(SCharacterControls* const controls, const float dt) {
 }
 
 int32_t CVcr::load(const char* const name, CInStream* const in) {
-    if (cacheCount >= kVcrCacheSize) {
+    if (gCacheCount >= kVcrCacheSize) {
         FATAL_ERROR("CVcr::load - cache full");
     }
     // The name is the cache's look-up key: a cut one would match the wrong recording.
     if (std::strlen(name) >= kVcrNameSize) {
         FATAL_ERROR("%s: name too long", name);
     }
-    SVcrCacheEntry& entry = cacheEntries[cacheCount];
+    SVcrCacheEntry& entry = gCacheEntries[gCacheCount];
     int32_t version = 0;
     if (!readWord(in, &version)) {
         FATAL_ERROR("%s is corrupt", name);
@@ -227,5 +228,5 @@ int32_t CVcr::load(const char* const name, CInStream* const in) {
     std::snprintf(entry.name, sizeof entry.name, "%s", name);
     entry.frameCount = count;
     entry.frames = loaded;
-    return cacheCount++;
+    return gCacheCount++;
 }

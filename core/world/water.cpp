@@ -1,3 +1,4 @@
+// The level-wide water: its simulated grid around the main character and its tiles.
 #include "core/world/water.h"
 
 #include "core/actors/mission.h"
@@ -17,7 +18,7 @@
 #include <new>
 
 namespace {
-CWater waterInstance;
+CWater gWaterInstance;
 
 constexpr float kRippleInterval = 10.0f;
 constexpr float kStepInterval = 1.0f / 30.0f;
@@ -28,7 +29,7 @@ constexpr int32_t kWindowHalf = 64;
 // Beyond this a cell number no longer fits an int: such coordinates all map to one cell.
 constexpr float kLargestCellNumber = 1.0e9f;
 
-SVertex tileVertices[kWaterTileVertices];
+SVertex gTileVertices[kWaterTileVertices];
 
 void buildTileIndices() {
     SWaterModule& m = gWaterModule;
@@ -63,7 +64,7 @@ bool isActiveRoom(const int32_t room) {
 }  // namespace
 
 SWaterModule gWaterModule;
-CWater* gWater = &waterInstance;
+CWater* gWater = &gWaterInstance;
 
 int32_t CWater::cellNumber(const float coordinate) const {
     const float q = coordinate / tileScale;
@@ -294,7 +295,7 @@ void CWater::drawWaterGrid(const int32_t firstRow, const int32_t firstColumn) {
         for (int32_t c = firstColumn; c <= firstColumn + kWaterTileCells; ++c) {
             const bool edge = edgeRow || c == m.edgeColLow || c == m.edgeColHigh;
             const float h = cell(r, c);
-            SVertex& out = tileVertices[v++];
+            SVertex& out = gTileVertices[v++];
             out.x = static_cast<float>(c) * tileScale;
             out.z = static_cast<float>(r) * tileScale;
             out.y = edge ? level : (h - calmH) * 0.25f + level;
@@ -322,7 +323,7 @@ void CWater::drawWaterGrid(const int32_t firstRow, const int32_t firstColumn) {
             }
         }
     }
-    CMini3D::polyList(tileVertices, kWaterTileVertices, gWaterModule.tileIndices, m.tileTriangleCount);
+    CMini3D::polyList(gTileVertices, kWaterTileVertices, gWaterModule.tileIndices, m.tileTriangleCount);
 }
 
 namespace {

@@ -1,3 +1,4 @@
+// Placed pools: their simulated grid, textures, lighting and drawing.
 #include "core/world/wateract.h"
 
 #include "core/actors/actorProperty.h"

@@ -1,3 +1,4 @@
+// The level's weather: rain, snow, lightning and the wind.
 #include "core/world/weather.h"
 
 #include "core/effects/prelitVertex.h"
@@ -30,7 +31,7 @@ STextureRef gSnowTexture = {13, 0, "SNOWFLKE.TIF"};
 STextureRef gBoltTexture = {13, 0, "LBOLT.TIF"};
 
 namespace {
-CWeather weatherInstance;
+CWeather gWeatherInstance;
 
 // The floor probe reaches this far above and below the centre.
 constexpr float kProbeReach = 50.0f;
@@ -62,7 +63,7 @@ constexpr SWindRow kWindTable[] = {
 };
 }  // namespace
 
-CWeather* gWeather = &weatherInstance;
+CWeather* gWeather = &gWeatherInstance;
 
 CWeather::CWeather() {
     clear();
@@ -268,8 +269,8 @@ void CWeather::selectAmbientSound() {
 namespace {
 constexpr int32_t kBatchQuads = 100;
 constexpr uint32_t kDropColour = 0xFF8080AAu;
-SVertexD3DL batchVertices[kBatchQuads * 4];
-uint16_t batchIndices[kBatchQuads * 6];
+SVertexD3DL gBatchVertices[kBatchQuads * 4];
+uint16_t gBatchIndices[kBatchQuads * 6];
 
 // Right, up and forward of the camera; flat keeps the horizontal heading only.
 void cameraAxes(const bool flat, CVector& right, CVector& up, CVector& forward) {
@@ -308,7 +309,7 @@ void buildBatchIndices() {
         const auto base = static_cast<uint16_t>(q * 4);
         const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
                                   base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
-        std::memcpy(&batchIndices[q * 6], quad, sizeof(quad));
+        std::memcpy(&gBatchIndices[q * 6], quad, sizeof(quad));
     }
 }
 
@@ -417,18 +418,18 @@ void CWeather::render() {
             u1 = u0 + 0.25f;
             v1 = v0 + 0.25f;
         }
-        SVertexD3DL* const q = &batchVertices[quads * 4];
+        SVertexD3DL* const q = &gBatchVertices[quads * 4];
         setPrelitVertex(q[0], p - right + up, kDropColour, u0, v0);
         setPrelitVertex(q[1], p + right + up, kDropColour, u1, v0);
         setPrelitVertex(q[2], p + right - up, kDropColour, u1, v1);
         setPrelitVertex(q[3], p - right - up, kDropColour, u0, v1);
         if (++quads == kBatchQuads) {
-            CMini3D::polyList(batchVertices, quads * 4, batchIndices, quads * 2);
+            CMini3D::polyList(gBatchVertices, quads * 4, gBatchIndices, quads * 2);
             quads = 0;
         }
     }
     if (quads > 0) {
-        CMini3D::polyList(batchVertices, quads * 4, batchIndices, quads * 2);
+        CMini3D::polyList(gBatchVertices, quads * 4, gBatchIndices, quads * 2);
     }
     CMini3D::setRenderFlags(kDefaultRenderFlags);
 }

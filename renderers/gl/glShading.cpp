@@ -1,3 +1,4 @@
+// The OpenGL back end's shading: the shader programs for each combination, lights and materials.
 #include "renderers/gl/glShading.h"
 
 #include "wincore/rendererApi.h"

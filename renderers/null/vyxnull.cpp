@@ -1,3 +1,4 @@
+// The null back end: records the calls it is given and answers what the tests ask of it.
 #include "renderers/null/vyxnull.h"
 
 #include "engine/SWorkVertex.h"

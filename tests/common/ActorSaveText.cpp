@@ -1,3 +1,4 @@
+// An actor's block as the game's mission writer saves it, and a word counter for it.
 #include "ActorSaveText.h"
 
 #include "core/actors/actor.h"

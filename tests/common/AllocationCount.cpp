@@ -1,3 +1,4 @@
+// The global operator new and delete, counting the calling thread's allocations while asked.
 #include "AllocationCount.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// A 2D screen's drawing sorted into strings, boxes and pictures, and the checks of their layout.
 #include "DrawnLayout.h"
 
 #include "engine/vertexFormats.h"

@@ -1,3 +1,4 @@
+// Clearing the fire and gore pools every effect object shares.
 #include "EffectPools.h"
 
 #include "core/effects/chunk.h"

@@ -1,3 +1,4 @@
+// The event tests' mission: its actor classes, its text and its loading.
 #include "EventMission.h"
 
 #include "core/actors/actorType.h"

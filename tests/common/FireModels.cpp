@@ -1,3 +1,4 @@
+// The game's effect models written for tests, skinned from a stand-in picture.
 #include "FireModels.h"
 
 #include "HeroineGameFolder.h"

@@ -1,3 +1,4 @@
+// Whether this process can use the full device to make writes fail.
 #include "FullDevice.h"
 
 #include <fcntl.h>

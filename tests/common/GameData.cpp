@@ -1,3 +1,4 @@
+// What start-up needs in a test's program folder: settings, archives, palette and fonts.
 #include "GameData.h"
 
 #include "TestFolder.h"

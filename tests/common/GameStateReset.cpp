@@ -1,3 +1,4 @@
+// Empties the shared state a mission and its loading leave behind, between tests.
 #include "GameStateReset.h"
 
 #include "EffectPools.h"

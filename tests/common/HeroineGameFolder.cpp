@@ -1,10 +1,11 @@
+// A game folder the mission loader reads from disk: a grid level, the heroine and her mission.
 #include "HeroineGameFolder.h"
 
 #include "FireModels.h"
 #include "HudPictures.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "engine/CImageFile.h"
 #include "tools/heroine/heroinerig.h"
 #include "tools/level/levelwriter.h"

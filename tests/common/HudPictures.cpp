@@ -1,3 +1,4 @@
+// The heads-up display's pictures written for tests and added to the texture cache.
 #include "HudPictures.h"
 
 #include "TestModels.h"

@@ -1,3 +1,4 @@
+// ImageMagick's and libtiff's tools run on written images, and their pixels read back.
 #include "ImageTools.h"
 
 #include <cstdio>

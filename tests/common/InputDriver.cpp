@@ -1,3 +1,4 @@
+// Scripted input fed to modal loops one presented frame at a time, and waiting input thrown away.
 #include "InputDriver.h"
 
 #include "wincore/keyboard.h"

@@ -1,3 +1,4 @@
+// Rows of the game data made once and written into a test folder.
 #include "MadeRows.h"
 
 #include "TestFolder.h"

@@ -1,3 +1,4 @@
+// The 3D layer's defaults put back between tests, and the tests' camera.
 #include "Mini3DDefaults.h"
 
 #include "TestRenderers.h"
@@ -50,7 +51,7 @@ void restoreLayerDefaults() {
     CMini3D::statCalls = 0;
     CMini3D::statTriangles = 0;
     CMini3D::statVertices = 0;
-    multiTextureBlendMode = 0;
+    gMultiTextureBlendMode = 0;
     spanAlpha = 255;
     // A death test's child would join the workers at exit, which it does not have.
     releaseRasterThreads();

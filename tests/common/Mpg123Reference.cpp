@@ -1,3 +1,4 @@
+// The reference decode of an MPEG audio file through libmpg123.
 #include "Mpg123Reference.h"
 
 #include <mpg123.h>

@@ -1,3 +1,4 @@
+// The check that a mission storing a class one version past its latest is refused.
 #include "NewerClassVersion.h"
 
 #include "core/actors/mission.h"

@@ -1,3 +1,4 @@
+// Playable samples with their table loaded, unloaded again, and the sound channels reset.
 #include "PlayableSamples.h"
 
 #include "TestFolder.h"

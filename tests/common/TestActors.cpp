@@ -1,3 +1,4 @@
+// Actor classes registered only in the test programs, mirroring the game's class chains.
 #include "TestActors.h"
 
 #include <cstring>

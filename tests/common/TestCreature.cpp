@@ -1,3 +1,4 @@
+// A small creature class on the creature frame whose steps record the order they run in.
 #include "TestCreature.h"
 
 #include "core/actors/actorType.h"

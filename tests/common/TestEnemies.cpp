@@ -1,3 +1,4 @@
+// The test creature: an enemy class whose process calls the enemy operations as creatures do.
 #include "TestEnemies.h"
 
 #include "TestActors.h"

@@ -1,3 +1,4 @@
+// A temporary folder removed at the end, with file reading and program running helpers.
 #include "TestFolder.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// A small bitmap font with known glyphs for tests.
 #include "TestFonts.h"
 
 #include "engine/CImageFile.h"

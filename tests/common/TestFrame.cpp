@@ -1,3 +1,4 @@
+// A small guarded frame buffer in memory in place of the window's.
 #include "TestFrame.h"
 
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// Actor classes and texts for mission files in the tests and the mission fuzz target.
 #include "TestMissionActors.h"
 
 #include "core/actors/mission.h"

@@ -1,3 +1,4 @@
+// Textures of one colour or of given texels put into the texture cache for test models.
 #include "TestModels.h"
 
 #include "engine/texture.h"

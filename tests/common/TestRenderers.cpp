@@ -1,3 +1,4 @@
+// Back ends for tests answering under the renderer table's names, and their binding.
 #include "TestRenderers.h"
 
 #include "TestPaths.h"

@@ -1,3 +1,4 @@
+// Playable test samples written into a folder, and a sound device that logs what it is asked.
 #include "TestSounds.h"
 
 #include "TestFolder.h"

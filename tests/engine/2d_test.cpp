@@ -1,3 +1,4 @@
+// The software 2D layer: pixels, lines, clipping, palette search and pixel formats.
 #include "TestFolder.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"
@@ -330,7 +331,7 @@ TEST_F(PaletteSearchTest, BuiltMapChoosesOnlyItsRangeAndKeepsCellZeroBlack) {
 
 TEST(ReciprocalTableTest, GrowsForWideFramesWithTheSameValues) {
     reserveRecipTable(kRecipTableSize + 1000);
-    ASSERT_GE(recipTableSize, kRecipTableSize + 1000);
+    ASSERT_GE(gRecipTableSize, kRecipTableSize + 1000);
     EXPECT_EQ(recipTable[0], 0xFFFFFFFFu);
     EXPECT_EQ(recipTable[1], 0xFFFFFFFFu);
     EXPECT_EQ(recipTable[3], 0x55555555u);
@@ -432,7 +433,7 @@ TEST_F(TwoDimensionalLayerTest, FramesWiderAndTallerThanTheTablesGetRoomInThem) 
     useDirect3D = 0;
     gMainWindow.setResolution(2600, 1500, 32);
     EXPECT_GE(frameRowCapacity, 1500);
-    EXPECT_GE(recipTableSize, 2602) << "a span of the whole width reads one entry past it";
+    EXPECT_GE(gRecipTableSize, 2602) << "a span of the whole width reads one entry past it";
     EXPECT_EQ(recipTable[2601], 0xFFFFFFFFu / 2601);
     EXPECT_EQ(depthRows, frameRows + frameRowCapacity) << "the depth rows follow the frame rows";
     gMainWindow.setResolution(64, 48, 32);

@@ -1,3 +1,4 @@
+// 3D models: binary and text forms, level of detail, render classes, part order and editing.
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"

@@ -1,3 +1,4 @@
+// Fitting text to widths: line breaks, wrapping, indenting and ellipses.
 #include "TestFolder.h"
 #include "TestFonts.h"
 #include "engine/CBitFont.h"

@@ -1,3 +1,4 @@
+// Bitmap fonts: loading descriptors, measuring strings, drawing glyphs as quads and in software.
 #include "TestFolder.h"
 #include "TestFonts.h"
 #include "TestFrame.h"

@@ -1,3 +1,4 @@
+// The console: its grid, printing, line feeds, scrolling and drawing.
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFrame.h"

@@ -1,3 +1,4 @@
+// The data file: elements of every kind written and read back, raw blocks and nesting.
 #include "TestFolder.h"
 #include "engine/CDataFile.h"
 #include "support/CInStreamMemory.h"

@@ -1,3 +1,4 @@
+// Image files: the format by extension, raw images, palettes, opacity and pixels.
 #include "TestFolder.h"
 #include "engine/CImageFile.h"
 

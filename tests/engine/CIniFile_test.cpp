@@ -1,3 +1,4 @@
+// The settings view: typed values, missing keys, switching files and sections.
 #include "TestFolder.h"
 #include "engine/CIniFile.h"
 #include "engine/cIni.h"

@@ -1,3 +1,4 @@
+// The 3D layer's vertex blocks: alignment, resizing and bad counts.
 #include "TestFolder.h"
 #include "engine/CMini3D.h"
 

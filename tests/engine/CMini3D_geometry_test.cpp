@@ -1,3 +1,4 @@
+// The 3D layer's geometry: tangent bases, ray-triangle and segment-box tests.
 #include "engine/CMini3D.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The 3D layer's lists: statistics, flags and transforms handed to the back end.
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFrame.h"
@@ -6,6 +7,7 @@
 #include "engine/texture.h"
 #include "renderers/null/vyxnull.h"
 #include "wincore/rendererBinding.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -135,7 +137,7 @@ TEST_F(ListsTest, ListsCarryTheComposedFlagsAfterTheChangedTransform) {
 
 // The object-to-world matrix goes with model lists only, and only in the blend modes that use it.
 TEST_F(ListsTest, ModelListsSendTheObjectToWorldMatrixWhenTheBlendUsesIt) {
-    multiTextureBlendMode = 3;
+    gMultiTextureBlendMode = 3;
     CMini3D::polyList(gVertices, 3, gTriangle, 1);
     CMini3D::polyList(gLitVertices, 3, gTriangle, 1);
     EXPECT_THAT(vyxnull::calls(), ElementsAre("setTransformO2W", "polyList 3 1 709", "polyListD3DL 3 1 709"));
@@ -305,7 +307,7 @@ class ListsWithoutPlainListTest : public ListsTest {
 
 TEST_F(ListsWithoutPlainListTest, RefusedBoneListWithoutPlainListIsFatal) {
     const DeathTestFolder inFolder;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     vyxnull::options().polyListBoneResult = 0;
     SVertexBone vertices[3] = {boneVertex(1), boneVertex(1), boneVertex(1)};
     EXPECT_EXIT(CMini3D::polyListBone(vertices, 3, gTriangle, 1, gIdentityBone, 1), ::testing::ExitedWithCode(1),
@@ -323,14 +325,14 @@ protected:
 
 TEST_F(ListsWithoutBackEndTest, BasisListNeedsTheBackEnd) {
     const DeathTestFolder inFolder;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(CMini3D::polyList(gBasisVertices, 3, gTriangle, 1), ::testing::ExitedWithCode(1),
                 HasSubstr("CMini3D::polyList(SVertexBasis*) - No hardware support found"));
 }
 
 TEST_F(ListsWithoutBackEndTest, SoftwareListsHoldAtMostTenThousandVertices) {
     const DeathTestFolder inFolder;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     std::vector<SVertexD3DL> many(10001);
     EXPECT_EXIT(CMini3D::polyList(many.data(), 10001, gTriangle, 1), ::testing::ExitedWithCode(1),
                 HasSubstr("CMini3D::polyList - Too many verticies : 10001"));

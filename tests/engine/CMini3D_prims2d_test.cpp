@@ -1,3 +1,4 @@
+// The 3D layer's 2D primitives: plots, rectangles, outlines, lines and depth steps.
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestFrame.h"

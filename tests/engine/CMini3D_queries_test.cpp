@@ -1,3 +1,4 @@
+// The 3D layer's view queries: outcodes, projection, fog depth, sphere and box visibility.
 #include "TestFrame.h"
 #include "TestRenderers.h"
 #include "engine/CMini3D.h"
@@ -30,7 +31,7 @@ protected:
         CMini3D::setViewport(0.0f, 0.0f, 640.0f, 480.0f);
         CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
         CMini3D::setFog(0, 0, 0, 100.0f, 200.0f);
-        multiTextureBlendMode = 0;
+        gMultiTextureBlendMode = 0;
         CMini3D::flushTransform();
         vyxnull::clearCalls();
     }

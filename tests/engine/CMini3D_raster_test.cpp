@@ -1,3 +1,4 @@
+// The software rasteriser: culling, edges, row sampling, depth and shared edges.
 #include "engine/CMini3D_raster.h"
 
 #include "Mini3DDefaults.h"
@@ -52,15 +53,15 @@ class RasterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         hardwareActive = 0;
-        savedTexture = softwareTexture;
-        softwareTexture = SSoftwareTexture{};
+        savedTexture = gSoftwareTexture;
+        gSoftwareTexture = SSoftwareTexture{};
         CMini3D::cullMode = kCullNone;
         spanFlags = kRenderVertexColour;
         spanDestBlend = 0;
         currentColorIndex = 0;
     }
     void TearDown() override {
-        softwareTexture = savedTexture;
+        gSoftwareTexture = savedTexture;
         CMini3D::cullMode = kCullCounterClockwise;
         spanFlags = 0;
         spanDestBlend = 0;

@@ -1,3 +1,4 @@
+// The 3D layer's software path: transforming, lighting, fog and clipping vertices.
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"

@@ -1,3 +1,4 @@
+// The 3D layer: its defaults, the state it sends, colours, fog and what reaches the back end.
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"
@@ -7,6 +8,7 @@
 #include "engine/texture.h"
 #include "renderers/null/vyxnull.h"
 #include "wincore/rendererBinding.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,7 +45,7 @@ protected:
 };
 
 TEST(Mini3DDefaultsTest, AFreshLayerStartsWithItsDefaults) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(
         {
             const bool defaults = CMini3D::renderFlags == 192 && CMini3D::shadeFlags == 517 &&

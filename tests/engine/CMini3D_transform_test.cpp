@@ -1,3 +1,4 @@
+// The 3D layer's transforms: viewports, clip rectangles, depth range, camera and model matrices.
 #include "TestFolder.h"
 #include "TestFrame.h"
 #include "TestRenderers.h"
@@ -58,7 +59,7 @@ protected:
         CMini3D::setZoom(18.0f);
         CMini3D::setViewport(0.0f, 0.0f, 640.0f, 480.0f);
         CMini3D::setCameraMatrix(CMatrix{}.setIdentity());
-        multiTextureBlendMode = 0;
+        gMultiTextureBlendMode = 0;
         CMini3D::flushTransform();
         vyxnull::clearCalls();
     }
@@ -288,10 +289,10 @@ TEST_F(CameraTest, LightVectorsAreStoredScaledByIntensity) {
 TEST_F(CameraTest, ObjectToWorldOnlyForProjectedBlendModesUnlessForced) {
     CMini3D::updateObjectToWorld(0);
     EXPECT_THAT(vyxnull::calls(), ::testing::IsEmpty());
-    multiTextureBlendMode = 7;
+    gMultiTextureBlendMode = 7;
     CMini3D::updateObjectToWorld(0);
     EXPECT_THAT(vyxnull::calls(), ElementsAre("setTransformO2W"));
-    multiTextureBlendMode = 0;
+    gMultiTextureBlendMode = 0;
 }
 
 TEST_F(CameraTest, ObjectToWorldMapsModelPointsToTheWorld) {

@@ -1,3 +1,4 @@
+// The screen text queue of the system font: flushing, limits, scaling, colours and the back buffer.
 #include "TestFrame.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"

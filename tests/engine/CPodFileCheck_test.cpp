@@ -1,3 +1,4 @@
+// Archive checks: checksums, stamps, damaged members and audit records.
 #include "TestFolder.h"
 #include "engine/CPodFile.h"
 #include "engine/podwriter.h"

@@ -1,3 +1,4 @@
+// Archive files: mounting every layout, finding names and refusing damaged headers and entries.
 #include "GameData.h"
 #include "TestFolder.h"
 #include "engine/CPodFile.h"

@@ -1,3 +1,4 @@
+// The archive set: look-up order, mounting and dismounting, limits and wildcard searches.
 #include "GameData.h"
 #include "TestFolder.h"
 #include "engine/CPod.h"

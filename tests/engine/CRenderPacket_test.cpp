@@ -1,3 +1,4 @@
+// Render packets: loading, card copies, bump mapping, bone palettes and drawing.
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/CMini3D.h"

@@ -1,3 +1,4 @@
+// Simple models: text and binary meshes, packets, editing and surface effects.
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"

@@ -1,3 +1,4 @@
+// TGA files: loading ImageMagick's files, refusing bad ones and writing them.
 #include "ImageTools.h"
 #include "TestFolder.h"
 #include "TestPaths.h"

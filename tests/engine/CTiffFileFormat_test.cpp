@@ -1,3 +1,4 @@
+// TIFF files: loading ImageMagick's files, byte orders, palettes, refusals and writing.
 #include "ImageTools.h"
 #include "TestFolder.h"
 #include "TestPaths.h"

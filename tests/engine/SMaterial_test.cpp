@@ -1,3 +1,4 @@
+// Materials: defaults, text and binary forms by version, bad text and drawing.
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"

@@ -1,3 +1,4 @@
+// The settings file: reading sections and keys, replacing and inserting keys, full devices.
 #include "FullDevice.h"
 #include "TestFolder.h"
 #include "engine/cIni.h"

@@ -1,8 +1,10 @@
+// Packages: chunks handed to their handlers, tags, names, damaged packages and the registry.
 #include "TestFolder.h"
 #include "engine/package.h"
 #include "platform/ui.h"
 #include "support/CInStreamMemory.h"
 #include "tools/package/CPackageWriter.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +224,7 @@ int ignoreChunk(uint32_t, const char*, CInStream*) {
 TEST(PackageRegistryDeathTest, SeventeenthHandlerIsFatal) {
     const DeathTestFolder inFolder;
     // A fresh process, so that the registry starts empty.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(
         {
             for (uint32_t i = 0; i < 16; ++i) {

@@ -1,3 +1,4 @@
+// Palette look-up tables for 16-bit and 32-bit frames.
 #include "engine/2d.h"
 #include "engine/palette.h"
 

@@ -1,3 +1,4 @@
+// Rasterising in bands and threads draws every pixel as one thread does.
 #include "AllocationCount.h"
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"
@@ -81,17 +82,17 @@ protected:
             mTexels[i] = static_cast<uint8_t>((i * 7) ^ (i >> 6));
         }
         for (int32_t i = 0; i < 256; ++i) {
-            softwareTexture.palette32[i] = static_cast<uint32_t>(i) * 0x00010203u;
-            softwareTexture.palette16[i] = static_cast<uint16_t>(i * 0x0101);
+            gSoftwareTexture.palette32[i] = static_cast<uint32_t>(i) * 0x00010203u;
+            gSoftwareTexture.palette16[i] = static_cast<uint16_t>(i * 0x0101);
         }
-        softwareTexture.texels = mTexels.data();
-        softwareTexture.opacity = mTexels.data();
-        softwareTexture.palette = mPalette.data();
-        softwareTexture.trueColour = 0;
-        softwareTexture.uShift = 18;
-        softwareTexture.vShift = 12;
-        softwareTexture.uMask = 63;
-        softwareTexture.vMask = 63 << 6;
+        gSoftwareTexture.texels = mTexels.data();
+        gSoftwareTexture.opacity = mTexels.data();
+        gSoftwareTexture.palette = mPalette.data();
+        gSoftwareTexture.trueColour = 0;
+        gSoftwareTexture.uShift = 18;
+        gSoftwareTexture.vShift = 12;
+        gSoftwareTexture.uMask = 63;
+        gSoftwareTexture.vMask = 63 << 6;
         spanFogColor = 0x00336699;
     }
     void TearDown() override {
@@ -254,29 +255,29 @@ class FrameBandsTest : public ::testing::TestWithParam<SFrameCase> {
 protected:
     void SetUp() override {
         restoreLayerDefaults();
-        mSavedTexture = softwareTexture;
+        mSavedTexture = gSoftwareTexture;
         hardwareActive = 0;
         for (size_t i = 0; i < mTexels.size(); ++i) {
             mTexels[i] = static_cast<uint8_t>((i * 7) ^ (i >> 8));
             mOpacity[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : (i * 13) >> 4);
         }
         for (int32_t i = 0; i < 256; ++i) {
-            softwareTexture.palette32[i] = static_cast<uint32_t>(i) * 0x00010305u;
-            softwareTexture.palette16[i] = static_cast<uint16_t>(i * 0x0103);
+            gSoftwareTexture.palette32[i] = static_cast<uint32_t>(i) * 0x00010305u;
+            gSoftwareTexture.palette16[i] = static_cast<uint16_t>(i * 0x0103);
         }
-        softwareTexture.texels = mTexels.data();
-        softwareTexture.opacity = mOpacity.data();
-        softwareTexture.palette = mPalette.data();
-        softwareTexture.trueColour = 0;
-        softwareTexture.uShift = 16;
-        softwareTexture.vShift = 8;
-        softwareTexture.uMask = 255;
-        softwareTexture.vMask = 65280;
+        gSoftwareTexture.texels = mTexels.data();
+        gSoftwareTexture.opacity = mOpacity.data();
+        gSoftwareTexture.palette = mPalette.data();
+        gSoftwareTexture.trueColour = 0;
+        gSoftwareTexture.uShift = 16;
+        gSoftwareTexture.vShift = 8;
+        gSoftwareTexture.uMask = 255;
+        gSoftwareTexture.vMask = 65280;
     }
     void TearDown() override {
         setRasterThreadCount(0);
         releaseRasterThreads();
-        softwareTexture = mSavedTexture;
+        gSoftwareTexture = mSavedTexture;
         restoreLayerDefaults();
     }
 

@@ -1,3 +1,4 @@
+// Scratch memory: alignment, pushes and pops, capacity and overflows.
 #include "TestFolder.h"
 #include "engine/scratch.h"
 

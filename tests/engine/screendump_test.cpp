@@ -1,3 +1,4 @@
+// Screen dumps and captures of 16-bit, 32-bit and paletted frames.
 #include "TestFolder.h"
 #include "TestFrame.h"
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// The 2D text layer: the built-in font, text widths, drawing, prompts and the keyboard flush.
 #include "TestFrame.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"

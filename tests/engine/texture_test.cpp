@@ -1,3 +1,4 @@
+// The texture cache: names, image types, masks, eviction, hardware stages and dimensions.
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/CImageFile.h"
@@ -147,8 +148,8 @@ TEST_F(TextureCacheTest, ImagesBecomeEntriesOfTheirType) {
         EXPECT_EQ(entry->type, c.type) << c.name;
         EXPECT_EQ(entry->flags, c.flags) << c.name;
         EXPECT_EQ(entry->width, c.width) << c.name;
-        EXPECT_EQ(currentTextureWidth, c.width) << c.name;
-        EXPECT_EQ(softwareTexture.texels, entry->pixels) << c.name;
+        EXPECT_EQ(gCurrentTextureWidth, c.width) << c.name;
+        EXPECT_EQ(gSoftwareTexture.texels, entry->pixels) << c.name;
     }
 }
 
@@ -157,14 +158,14 @@ TEST_F(TextureCacheTest, SoftwareMasksFollowBothSizes) {
     writeTga("tiny.tga", 4, 4, 8);
     STextureRef wide = ref("wide.tga");
     selectTexture(&wide, 0);
-    EXPECT_EQ(softwareTexture.uShift, 18);
-    EXPECT_EQ(softwareTexture.vShift, 13);
-    EXPECT_EQ(softwareTexture.uMask, 63u);
-    EXPECT_EQ(softwareTexture.vMask, 31u * 64u);
+    EXPECT_EQ(gSoftwareTexture.uShift, 18);
+    EXPECT_EQ(gSoftwareTexture.vShift, 13);
+    EXPECT_EQ(gSoftwareTexture.uMask, 63u);
+    EXPECT_EQ(gSoftwareTexture.vMask, 31u * 64u);
     STextureRef tiny = ref("tiny.tga");
     selectTexture(&tiny, 0);
-    EXPECT_EQ(softwareTexture.uMask, 3u);
-    EXPECT_EQ(softwareTexture.vMask, 12u);
+    EXPECT_EQ(gSoftwareTexture.uMask, 3u);
+    EXPECT_EQ(gSoftwareTexture.vMask, 12u);
 }
 
 TEST_F(TextureCacheTest, UnusableImagesAreFatal) {
@@ -435,7 +436,7 @@ TEST_F(TextureCacheTest, MemoryTexturesCheckerAndIteration) {
     EXPECT_EQ(entry->pixels[4], 255);
     EXPECT_EQ(entry->pixels[4 * 64 + 4], 254);
     EXPECT_EQ(entry->palette[254 * 3 + 1], 255);
-    EXPECT_EQ(softwareTexture.texels, entry->pixels) << "selected on stage 0";
+    EXPECT_EQ(gSoftwareTexture.texels, entry->pixels) << "selected on stage 0";
 
     STextureRef colour = ref("colour");
     uint8_t* const texels = static_cast<uint8_t*>(std::calloc(8 * 8, 4));
@@ -461,7 +462,7 @@ TEST_F(TextureCacheTest, RenderToTextureNeedsTheBackEndExport) {
     ASSERT_EQ(bindNullRenderer({"APIDLLbeginRenderToTexture"}), 1);
     EXPECT_EXIT(beginRenderToTexture(1), ::testing::ExitedWithCode(1), "Need DX8 driver to render to texture");
     setMultiTextureBlend(3);
-    EXPECT_EQ(multiTextureBlendMode, 3);
+    EXPECT_EQ(gMultiTextureBlendMode, 3);
 }
 
 TEST(TextureDimensions, FollowTheAuthoringRules) {

@@ -17,8 +17,8 @@ bool sameBits(const CVector& a, const CVector& b) {
 }
 
 bool isCellPosition(const CVector& p) {
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        if (sameBits(pathCells[i].position, p)) {
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        if (sameBits(gPathCells[i].position, p)) {
             return true;
         }
     }
@@ -47,7 +47,7 @@ void query(const uint8_t* const tail) {
     const CVector probe{f[6], f[7], f[8]};
     const CVector* const closest =
         gPortalSet.findClosestPathPoint(probe, mask & 7, mask, 0, 0, std::fabs(f[0]) * 0.01f, 50.0f);
-    if (closest != nullptr && (closest < &pathCells[0].position || !isCellPosition(*closest))) {
+    if (closest != nullptr && (closest < &gPathCells[0].position || !isCellPosition(*closest))) {
         fuzzCheckFailed("closest path point is not a cell");
     }
     // More than the collection holds is asked for: at most 100 are written.

@@ -14,17 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     runGuarded([&] {
         CInStreamMemory in(data + 1, static_cast<int32_t>(size - 1));
         loadPathGraph(&in, version);
-        if (pathCellCount < 0 || pathCellCount > kMaxPathCells) {
+        if (gPathCellCount < 0 || gPathCellCount > kMaxPathCells) {
             fuzzCheckFailed("cell count outside 0..2000");
         }
-        for (int32_t i = 0; i < pathCellCount; ++i) {
-            for (int32_t k = 0; k < kPathCellNeighbours && pathCells[i].neighbours[k] >= 0; ++k) {
-                if (pathCells[i].neighbours[k] >= pathCellCount) {
+        for (int32_t i = 0; i < gPathCellCount; ++i) {
+            for (int32_t k = 0; k < kPathCellNeighbours && gPathCells[i].neighbours[k] >= 0; ++k) {
+                if (gPathCells[i].neighbours[k] >= gPathCellCount) {
                     fuzzCheckFailed("neighbour index past the count");
                 }
             }
         }
     });
-    pathCellCount = 0;
+    gPathCellCount = 0;
     return 0;
 }

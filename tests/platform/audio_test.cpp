@@ -1,3 +1,4 @@
+// Audio output: the ring, the dummy driver and SDL's disk driver.
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>

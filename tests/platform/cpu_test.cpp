@@ -1,3 +1,4 @@
+// The processor count follows the calling thread's affinity.
 #include "platform/cpu.h"
 
 #include <gtest/gtest.h>

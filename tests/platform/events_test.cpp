@@ -1,3 +1,4 @@
+// Platform events: key codes, typed Windows-1252 characters, control characters and the window.
 #include "platform/events.h"
 #include "platform/video.h"
 

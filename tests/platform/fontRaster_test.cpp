@@ -1,3 +1,4 @@
+// The font rasteriser: face names, widths, ink inside its cell and the encoding.
 #include "platform/fontRaster.h"
 
 #include <gtest/gtest.h>

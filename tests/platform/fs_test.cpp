@@ -1,3 +1,4 @@
+// The file layer: Windows paths on disk, letter case, binary and text modes and folder scans.
 #include "FullDevice.h"
 #include "TestFolder.h"
 #include "platform/fs.h"

@@ -1,3 +1,4 @@
+// Shared libraries: Windows names, built-ins before the disk and missing libraries.
 #include "platform/library.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Sockets: blocking calls go on through signals.
 #include "platform/net.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Processes: the single-instance lock, memory size, running programs and the program's folder.
 #include "TestFolder.h"
 #include "platform/process.h"
 

@@ -1,3 +1,4 @@
+// Threads, the recursive mutex, events and the millisecond clock.
 #include "platform/clock.h"
 #include "platform/thread.h"
 

@@ -1,3 +1,4 @@
+// The debugger check and breaks without a debugger.
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>

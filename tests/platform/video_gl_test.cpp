@@ -1,3 +1,4 @@
+// Windows drawn through their OpenGL context: the drawing surface follows the client size.
 #include "platform/video.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// Windows and the desktop: client sizes, presenting frames, mouse positions and full screen.
 #include "platform/video.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The OpenGL back end's shading: the omni light, projected textures, multi-texture modes and bumps.
 #include "GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
@@ -422,7 +423,7 @@ TEST_F(OpenGLShadingTest, BumpPassLightsTheSideFacingTheLight) {
     // Base pass: 0x40 x (0.25 + 0.707); the bump pass adds 0x40 on the left and nothing on the right.
     EXPECT_NEAR(right, 61, 4);
     EXPECT_GE(left, right + 50) << "the side facing the light is brighter";
-    EXPECT_EQ(multiTextureBlendMode, 0);
+    EXPECT_EQ(gMultiTextureBlendMode, 0);
 
     releaseKeyFramedModels();
     bumpMapFlag = 0;

@@ -1,3 +1,4 @@
+// The OpenGL back end's render states read back from drawn frames: alpha, stencil and culling.
 #include "GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestModels.h"

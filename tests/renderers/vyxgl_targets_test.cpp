@@ -1,3 +1,4 @@
+// The OpenGL back end's render textures, cube maps, clamping, 16-bit lists and windows.
 #include "GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestPaths.h"

@@ -1,3 +1,4 @@
+// The OpenGL back end drawing real frames: clears, locks, lists, texture uploads and models.
 #include "GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"

@@ -1,3 +1,4 @@
+// Text drawn through the OpenGL back end: bitmap fonts as quads and in software, and system fonts.
 #include "GLWindow.h"
 #include "TestFolder.h"
 #include "TestFonts.h"

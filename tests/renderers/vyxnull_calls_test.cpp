@@ -1,3 +1,4 @@
+// The display-less back end records every export with its arguments.
 #include "TestRenderers.h"
 #include "engine/SMatrixStackEntry.h"
 #include "engine/SWorkVertex.h"

@@ -1,3 +1,4 @@
+// The display-less back end: textures in memory, 16-bit frames, frame dumps and clears.
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// The toolkit's button: clicks, toggles, mouse capture, size, caption and drawing.
 #include "ToolkitFixture.h"
 #include "shape/CEdButton.h"
 

@@ -1,3 +1,4 @@
+// The toolkit's check box: two and three states, its shape, the cross and disabling.
 #include "ToolkitFixture.h"
 #include "shape/CEdCheckBox.h"
 

@@ -1,3 +1,4 @@
+// The toolkit's scroll bar: trough and thumb, dragging, the wheel and repeating arrows.
 #include "ToolkitFixture.h"
 #include "shape/CEdScrollBar.h"
 

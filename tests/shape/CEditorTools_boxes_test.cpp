@@ -1,3 +1,4 @@
+// The toolkit's message, question and choice boxes answered by keys and clicks.
 #include "InputDriver.h"
 #include "ToolkitFixture.h"
 #include "shape/CEdButton.h"

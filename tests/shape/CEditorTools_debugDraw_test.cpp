@@ -1,3 +1,4 @@
+// The toolkit's debug drawing: spheres, ellipses, discs, axes and boxes.
 #include "ToolkitFixture.h"
 #include "engine/SWorkVertex.h"
 #include "engine/vertexFormats.h"

@@ -1,3 +1,4 @@
+// The toolkit's file dialogs: the chooser, the browser and save names.
 #include "InputDriver.h"
 #include "ToolkitFixture.h"
 #include "engine/CPod.h"

@@ -1,3 +1,4 @@
+// The toolkit drawn through the OpenGL back end and read back from the window.
 #include "../renderers/GLWindow.h"
 #include "InputDriver.h"
 #include "Mini3DDefaults.h"

@@ -1,3 +1,4 @@
+// The image picker's thumbnails drawn through the OpenGL back end.
 #include "../renderers/GLWindow.h"
 #include "InputDriver.h"
 #include "Mini3DDefaults.h"

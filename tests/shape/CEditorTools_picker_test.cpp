@@ -1,3 +1,4 @@
+// The toolkit's image picker: headers, the cache, thumbnails and names.
 #include "InputDriver.h"
 #include "ToolkitFixture.h"
 #include "engine/CImageFile.h"

@@ -1,3 +1,4 @@
+// The toolkit's progress window: percentages, estimates, byte sizes and the bar.
 #include "ToolkitFixture.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// The toolkit's prompts and text boxes: editing, ranges, vectors, angles and cancelling.
 #include "InputDriver.h"
 #include "ToolkitFixture.h"
 #include "platform/video.h"

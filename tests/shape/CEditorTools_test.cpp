@@ -1,3 +1,4 @@
+// The toolkit's frame: windows, the status line, the pointer, the clipboard and navigation keys.
 #include "shape/CEditorTools.h"
 
 #include <gtest/gtest.h>

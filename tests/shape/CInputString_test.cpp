@@ -1,3 +1,4 @@
+// The toolkit's input field: editing, keys, pasting, filters and measuring.
 #include "shape/CInputString.h"
 
 #include "ToolkitFixture.h"

@@ -1,3 +1,4 @@
+// The toolkit's pick list: keys, clicks, type-ahead, hot keys and the modal loop.
 #include "shape/CPickList.h"
 
 #include "InputDriver.h"

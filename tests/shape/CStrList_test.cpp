@@ -1,3 +1,4 @@
+// String lists: growth, insertion, copies, sorting, comparison and fields.
 #include "TestFolder.h"
 #include "shape/CEditorTools.h"
 #include "shape/CStrList.h"

@@ -1,3 +1,4 @@
+// File lists: sorted rows, dates, control characters, save names and archives before the disk.
 #include "TestFolder.h"
 #include "engine/CPod.h"
 #include "engine/podwriter.h"

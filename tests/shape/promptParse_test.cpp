@@ -1,3 +1,4 @@
+// Parsing the prompts' integers, floats, doubles, triples and colours.
 #include "shape/promptParse.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The MPEG audio decoder against the reference: seeking, small reads, rates and damaged input.
 #include "sound/Mp3Decoder.h"
 
 #include "sound/Mp3Tables.h"

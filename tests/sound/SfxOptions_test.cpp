@@ -1,3 +1,4 @@
+// The sound option records: defaults, the push and pop stack, flags and limits.
 #include "sound/SfxOptions.h"
 
 #include "TestFolder.h"

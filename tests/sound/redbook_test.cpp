@@ -1,3 +1,4 @@
+// CD audio: track play, ranges, pausing, missing discs, failed commands and volume.
 #include "sound/redbook.h"
 
 #include "sound/sndmain.h"

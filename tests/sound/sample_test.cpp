@@ -1,3 +1,4 @@
+// Sample files: loading waves, options, cache control, names, packets and positions.
 #include "sound/sndmain.h"
 
 #include "tools/sound/CSoundWriter.h"

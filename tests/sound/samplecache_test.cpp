@@ -1,3 +1,4 @@
+// The sample cache: tables, packages, the memory report, the budget and user samples.
 #include "sound/sndmain.h"
 
 #include "tools/package/CPackageWriter.h"

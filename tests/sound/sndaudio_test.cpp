@@ -1,3 +1,4 @@
+// The audio device mixing its own voices: levels, placement, volume, Doppler and buffers.
 #include "sound/sndmain.h"
 
 #include "TestFolder.h"

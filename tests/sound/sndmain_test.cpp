@@ -1,3 +1,4 @@
+// The sound engine: handles, gain, Doppler, fades, followed positions, the lock and the thread.
 #include "sound/sndmain.h"
 
 #include "tools/sound/CSoundWriter.h"

@@ -1,3 +1,4 @@
+// The software mixer: formats, rates, loops, ear delay and conversions.
 #include "sound/sndmain.h"
 
 #include <gtest/gtest.h>

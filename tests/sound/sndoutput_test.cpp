@@ -1,3 +1,4 @@
+// Sound output: choosing the device, starting and stopping, formats, meters and refused opens.
 #include "sound/sndmain.h"
 
 #include "TestFolder.h"

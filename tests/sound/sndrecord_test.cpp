@@ -1,3 +1,4 @@
+// Recording devices: the empty list, the format and indexes outside the list.
 #include "sound/sndrecord.h"
 
 #include "TestFolder.h"

@@ -1,3 +1,4 @@
+// Sound streams and MPEG streams: filling, looping, read positions, priorities and voices.
 #include "sound/sndmain.h"
 
 #include "platform/audio.h"

@@ -1,3 +1,4 @@
+// Voice conversions: gain to millibels, ear gains to pan, frequency limits and reverb presets.
 #include "sound/sndvoice.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The array: growth, shrinking, construction of items, assignment and freeing.
 #include "support/Array.h"
 
 #include <gtest/gtest.h>

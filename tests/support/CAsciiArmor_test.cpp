@@ -1,3 +1,4 @@
+// ASCII armour: its alphabet, lengths, unarmouring, truncation and full outputs.
 #include "support/CAsciiArmor.h"
 #include "support/CAsciiUnarmor.h"
 #include "support/CInStreamMemory.h"

@@ -1,3 +1,4 @@
+// The 3D bounding box: emptiness, overlaps, outcodes, segments and transforms.
 #include "support/CBoundingBox3D.h"
 #include "support/xform.h"
 

@@ -1,3 +1,4 @@
+// The save-file cipher: keys, its running state, retries and bytes pinned across builds.
 #include "TestFolder.h"
 #include "support/CCheesyCipher.h"
 #include "support/CInStreamMemory.h"

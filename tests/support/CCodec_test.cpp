@@ -1,3 +1,4 @@
+// The codec base: copying, full buffers, memory forms and files.
 #include "TestFolder.h"
 #include "support/CCodec.h"
 #include "support/CInStreamMemory.h"

@@ -1,3 +1,4 @@
+// The file finder: patterns, letter case, comma lists, entries and limits.
 #include "TestFolder.h"
 #include "support/CFileFinder.h"
 

@@ -1,3 +1,4 @@
+// HTTP requests against a loopback server: URLs, GET and POST bodies, refusals and send errors.
 #include "platform/clock.h"
 #include "support/CHttpRequest.h"
 #include "support/CInStreamMemory.h"

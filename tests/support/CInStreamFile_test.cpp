@@ -1,3 +1,4 @@
+// The file input stream: text mode, archive members, block windows and cached handles.
 #include "TestFolder.h"
 #include "platform/ui.h"
 #include "support/CInStreamFile.h"

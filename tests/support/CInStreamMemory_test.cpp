@@ -1,3 +1,4 @@
+// The memory input stream: reads, peeks, seeks and owned data.
 #include "support/CInStreamMemory.h"
 
 #include <gtest/gtest.h>

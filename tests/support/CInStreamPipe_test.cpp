@@ -1,3 +1,4 @@
+// The pipe stream pulling bytes through codecs, and its errors.
 #include "TestFolder.h"
 #include "support/CAsciiArmor.h"
 #include "support/CAsciiUnarmor.h"

@@ -1,3 +1,4 @@
+// The input stream's text reading: lines, blanks, copies and the formatted scan.
 #include "TestFolder.h"
 #include "support/CInStream.h"
 #include "support/CInStreamMemory.h"

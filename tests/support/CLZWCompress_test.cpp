@@ -1,3 +1,4 @@
+// LZW compression and expansion: code widths, table resets, small steps and damaged streams.
 #include "TestFolder.h"
 #include "support/CInStreamMemory.h"
 #include "support/CInStreamPipe.h"

@@ -1,3 +1,4 @@
+// The matrix: local axes, angles in and out, products and invalid matrices.
 #include "MathsExpect.h"
 #include "TestFolder.h"
 #include "support/CMatrix.h"

@@ -1,3 +1,4 @@
+// The counting output stream measures without storing.
 #include "support/COutStreamCount.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The debug output stream sends whole lines.
 #include "platform/ui.h"
 #include "support/COutStreamDebug.h"
 

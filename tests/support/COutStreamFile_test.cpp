@@ -1,3 +1,4 @@
+// The file output stream: text mode, folders, backups and write errors.
 #include "FullDevice.h"
 #include "TestFolder.h"
 #include "support/COutStreamFile.h"

@@ -1,3 +1,4 @@
+// The memory output stream: fixed and growable buffers, seeks, detaching and transfers.
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 

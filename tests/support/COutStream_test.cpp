@@ -1,3 +1,4 @@
+// The output stream's formatted printing.
 #include "support/COutStreamMemory.h"
 
 #include <gtest/gtest.h>

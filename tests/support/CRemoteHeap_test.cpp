@@ -1,3 +1,4 @@
+// The remote heap: handing out ranges, merging frees, alignment, best fit and a full table.
 #include "support/CRemoteHeap.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The vector: script order, setters, arithmetic, length and square roots.
 #include "MathsExpect.h"
 #include "support/CVector.h"
 

@@ -1,3 +1,4 @@
+// The bit buffer: bit order, unfinished reads, ungot bits and failing outputs.
 #include "support/CInStreamMemory.h"
 #include "support/COutStreamMemory.h"
 #include "support/SBitBuffer.h"

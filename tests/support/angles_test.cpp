@@ -1,3 +1,4 @@
+// Angles: direction angles, wrapping, clamping and the ballistic aim.
 #include "MathsExpect.h"
 #include "support/angles.h"
 #include "support/random.h"

@@ -1,3 +1,4 @@
+// CRC-32: the published check values, zlib on mirrored input and every feeding path.
 #include "TestFolder.h"
 #include "support/CInStreamMemory.h"
 #include "support/CInStreamPipe.h"

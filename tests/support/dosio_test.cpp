@@ -1,3 +1,4 @@
+// The file layer: archive hooks before the disk, path rules and disk queries during play.
 #include "TestFolder.h"
 #include "platform/fs.h"
 #include "platform/ui.h"

@@ -1,3 +1,4 @@
+// The fast square root: its constants and accuracy.
 #include "support/fastroot.h"
 
 #include <gtest/gtest.h>

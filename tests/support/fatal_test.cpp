@@ -1,3 +1,4 @@
+// Fatal errors: the error log, the box, source names, recursion, long messages and tear-down.
 #include "TestFolder.h"
 #include "platform/ui.h"
 #include "support/fatal.h"

@@ -1,3 +1,4 @@
+// The global transform: points, loaded matrices and transposes.
 #include "MathsExpect.h"
 #include "support/globalxform.h"
 

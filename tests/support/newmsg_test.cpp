@@ -1,3 +1,4 @@
+// The message table: translations, escapes, limits, syntax errors and stored text.
 #include "GameData.h"
 #include "TestFolder.h"
 #include "TestPaths.h"

@@ -1,3 +1,4 @@
+// Random numbers: the classic sequence, seeds, ranges, chances and floats.
 #include "MathsExpect.h"
 #include "support/angles.h"
 #include "support/random.h"

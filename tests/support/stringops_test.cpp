@@ -1,3 +1,4 @@
+// String helpers: wildcards, trimming, comments, quotes and decimal scans.
 #include "support/stringops.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The name look-up service: resolving on its worker, cancelling and stopping.
 #include "platform/clock.h"
 #include "support/vyxdns.h"
 

@@ -1,3 +1,4 @@
+// Sockets and addresses: parsing, printing, TCP and UDP transfers and refusals.
 #include "TestFolder.h"
 #include "platform/clock.h"
 #include "platform/net.h"

@@ -1,3 +1,4 @@
+// Transforms and quaternions: building, applying, combining, inverting and mirroring.
 #include "MathsExpect.h"
 #include "TestFolder.h"
 #include "support/angles.h"

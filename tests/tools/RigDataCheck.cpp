@@ -1,3 +1,4 @@
+// A creature's skeleton and model read from the game data, and the questions a class asks of them.
 #include "tests/tools/RigDataCheck.h"
 
 #include "core/anim/skeleton.h"
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <utility>
 
 namespace rigdata {
@@ -76,27 +79,60 @@ bool CRigDataCheck::read(const std::string& skeletonBytes, const std::string& mo
     return true;
 }
 
-bool CRigDataCheck::readActCreature(const std::string& base, std::string& error) {
+namespace {
+
+const actmission::SActCreature* findActCreature(const std::string& base) {
     for (const actmission::SActMission& mission : actmission::actMissions()) {
         for (const actmission::SActCreature& creature : mission.creatures) {
-            if (creature.base != base) {
-                continue;
+            if (creature.base == base) {
+                return &creature;
             }
-            const auto files = creaturerig::creatureFiles(creature.base, creature.rig(), creature.skeleton);
-            std::string skb;
-            std::string bfm;
-            for (const auto& [path, bytes] : files) {
-                if (path == "data/" + creature.skeleton + ".skb") {
-                    skb = bytes;
-                } else if (path == "models/" + creature.base + ".bfm") {
-                    bfm = bytes;
-                }
-            }
-            return read(skb, bfm, error);
         }
     }
-    error = "no act mission ships the creature " + base;
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+bool CRigDataCheck::readActCreature(const std::string& base, std::string& error) {
+    const actmission::SActCreature* const creature = findActCreature(base);
+    if (creature == nullptr) {
+        error = "no act mission ships the creature " + base;
+        return false;
+    }
+    const auto files = creaturerig::creatureFiles(creature->base, creature->rig(), creature->skeleton);
+    std::string skb;
+    std::string bfm;
+    for (const auto& [path, bytes] : files) {
+        if (path == "data/" + creature->skeleton + ".skb") {
+            skb = bytes;
+        } else if (path == "models/" + creature->base + ".bfm") {
+            bfm = bytes;
+        }
+    }
+    return read(skb, bfm, error);
+}
+
+bool CRigDataCheck::readGameFolder(const std::string& folder, const std::string& base, std::string& error) {
+    const actmission::SActCreature* const creature = findActCreature(base);
+    if (creature == nullptr) {
+        error = "no act mission ships the creature " + base;
+        return false;
+    }
+    std::string bytes[2];
+    const std::string paths[2] = {folder + "/data/" + creature->skeleton + ".skb",
+                                  folder + "/models/" + creature->base + ".bfm"};
+    for (int32_t i = 0; i < 2; ++i) {
+        std::ifstream in(paths[i], std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in || text.str().empty()) {
+            error = "cannot read " + paths[i];
+            return false;
+        }
+        bytes[i] = text.str();
+    }
+    return read(bytes[0], bytes[1], error);
 }
 
 int32_t CRigDataCheck::stateCount() const {

@@ -32,6 +32,8 @@ public:
     bool read(const std::string& skeletonBytes, const std::string& modelBytes, std::string& error);
     // The files an act mission ships for the creature of the model base ("daemite", "vamp").
     bool readActCreature(const std::string& base, std::string& error);
+    // The same creature's files as a game folder holds them ("data/*.skb", "models/*.bfm").
+    bool readGameFolder(const std::string& folder, const std::string& base, std::string& error);
 
     int32_t stateCount() const;
     // The motion a state's transition plays (the first motion showing the state); -1 none.

@@ -1,3 +1,4 @@
+// The canvas: TIFF and TGA read back pixel for pixel, shapes and text, palettised TIFF.
 #include "tools/gamedata/canvas.h"
 
 #include "engine/CImageFile.h"

@@ -2,8 +2,8 @@
 // through the rig's measured places there), falls that end on the ground and hold there, the dead
 // lying, the soldier's aim and throw, the vampire's leap and drain; bones that keep their lengths;
 // the same files every time. The class reads a fallen soldier lying on the ground.
-#include "tests/core/creatures/SoldierFixture.h"
-#include "tests/core/creatures/VampireFixture.h"
+#include "tests/core/creatures/soldier/SoldierFixture.h"
+#include "tests/core/creatures/vampire/VampireFixture.h"
 #include "tools/creatures/batrig.h"
 #include "tools/creatures/creaturelook.h"
 #include "tools/creatures/creaturelookmotion.h"

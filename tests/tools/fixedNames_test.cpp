@@ -1,3 +1,4 @@
+// The fixed-name table of game files: every row made, unique names and each file's loader.
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "engine/CImageFile.h"

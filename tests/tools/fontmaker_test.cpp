@@ -1,3 +1,4 @@
+// The font maker: glyphs apart inside a power-of-two page, and ranges beyond the table.
 #include "TestFolder.h"
 #include "engine/CBitFont.h"
 #include "engine/CImageFile.h"

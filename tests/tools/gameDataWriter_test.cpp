@@ -1,3 +1,4 @@
+// The game data writer: every file, archives and tables, reruns and stale files.
 #include "TestFolder.h"
 #include "engine/CPodFile.h"
 #include "engine/podwriter.h"

@@ -2,6 +2,7 @@
 // the same way twice, the text database holds what the script shows, the creatures' rigs come with
 // their skins, and a script chains on only to a mission that exists.
 #include "tools/gamedata/actMission.h"
+#include "tools/gamedata/actMaker.h"
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/gameData.h"
 #include "tools/gamedata/laChurch.h"
@@ -107,11 +108,11 @@ TEST(ActMissionData, TheTextDatabaseHoldsEveryTagTheScriptNamesAndNoOther) {
     for (const actmission::SActMission& mission : actmission::actMissions()) {
         SCOPED_TRACE(mission.root);
         std::set<std::string> database;
-        for (const scriptdata::SDbLine& line : mission.textLines()) {
+        for (const scriptdata::SDbLine& line : actmission::textLines(mission)) {
             EXPECT_TRUE(database.insert(line.tag).second) << "tag twice: " << line.tag;
             EXPECT_FALSE(line.text.empty()) << line.tag;
         }
-        EXPECT_EQ(scriptTags(mission.scriptSource()), database);
+        EXPECT_EQ(scriptTags(actmission::scriptSource(mission)), database);
     }
 }
 
@@ -119,7 +120,7 @@ TEST(ActMissionData, EveryFileTheMissionAndScriptNameIsARowOfTheTable) {
     for (const actmission::SActMission& mission : actmission::actMissions()) {
         SCOPED_TRACE(mission.root);
         std::set<std::string> names;
-        const std::string text = mission.missionText();
+        const std::string text = actmission::missionText(mission);
         const std::regex quoted(R"re("([^"]+\.(smf|tif|wav|dfm))")re", std::regex::icase);
         for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it) {
             std::string name = (*it)[1];
@@ -131,12 +132,12 @@ TEST(ActMissionData, EveryFileTheMissionAndScriptNameIsARowOfTheTable) {
             }
             names.insert(name);
         }
-        const std::string script = mission.scriptSource();
+        const std::string script = actmission::scriptSource(mission);
         const std::regex argument(R"(\(([^()]+\.wav)\))");
         for (auto it = std::sregex_iterator(script.begin(), script.end(), argument); it != std::sregex_iterator(); ++it) {
             names.insert("sound/" + std::string((*it)[1]));
         }
-        for (const modelwriter::SMaterialDesc& material : mission.levelPlan().materials) {
+        for (const modelwriter::SMaterialDesc& material : actmission::levelPlan(mission).materials) {
             names.insert("art/" + material.baseTexture);
         }
         EXPECT_GE(names.size(), 10u);
@@ -236,15 +237,16 @@ TEST(ActMissionLevel, TheChurchIsLitAsANightOfMoonAndCandles) {
     const auto church = std::find_if(missions.begin(), missions.end(),
                                      [](const actmission::SActMission& m) { return m.root == lachurch::kRootName; });
     ASSERT_TRUE(church != missions.end());
-    const levelbuilder::SLevelPlan plan = church->levelPlan();
+    const levelbuilder::SLevelPlan plan = actmission::levelPlan(*church);
+    const std::vector<actmission::SActPicture> pictures = actmission::pictures(*church);
     std::map<std::string, std::array<float, 3>> light;
     for (const levelbuilder::SRoomPlan& room : plan.rooms) {
         SCOPED_TRACE(room.name);
         ASSERT_FALSE(room.lightMap.empty()) << "unlit faces show at full daylight";
         EXPECT_TRUE(isRow("art/" + room.lightMap)) << room.lightMap;
-        const auto picture = std::find_if(church->pictures.begin(), church->pictures.end(),
+        const auto picture = std::find_if(pictures.begin(), pictures.end(),
                                           [&](const actmission::SActPicture& p) { return p.name == room.lightMap; });
-        ASSERT_TRUE(picture != church->pictures.end()) << room.lightMap;
+        ASSERT_TRUE(picture != pictures.end()) << room.lightMap;
         light[room.name] = meanColour(*picture);
         for (const float channel : light[room.name]) {
             EXPECT_LT(channel, 0.6f) << "a night's light, not a day's";

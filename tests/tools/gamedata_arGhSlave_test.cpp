@@ -7,6 +7,7 @@
 #include "core/game/menu.h"
 #include "core/game/officerRoster.h"
 #include "tools/gamedata/actMission.h"
+#include "tools/gamedata/actMaker.h"
 #include "tools/gamedata/arGhSlave.h"
 #include "tools/gamedata/gameData.h"
 #include "tools/gamedata/laChurch.h"
@@ -46,16 +47,16 @@ TEST(ArGhSlaveData, ActOneChainsToItAndItsNameOpensTheSecondAct) {
     const actmission::SActMission* const church = actmission::findActMission(lachurch::kRootName);
     ASSERT_NE(church, nullptr);
     EXPECT_EQ(church->next, arghslave::kRootName);
-    EXPECT_NE(church->scriptSource().find(std::string("chainToMission(") + arghslave::kMissionFile + ")"),
+    EXPECT_NE(actmission::scriptSource(*church).find(std::string("chainToMission(") + arghslave::kMissionFile + ")"),
               std::string::npos);
     EXPECT_EQ(getMissionAct(arghslave::kMissionFile), 2);
     ASSERT_NE(actmission::findActMission(arghslave::kRootName), nullptr);
     // The act's first mission ends the run of missions made so far.
-    EXPECT_NE(arghslave::scriptSource().find("\nend\n"), std::string::npos);
+    EXPECT_NE(actmission::scriptSource(arghslave::mission()).find("\nend\n"), std::string::npos);
 }
 
 TEST(ArGhSlaveData, TheCampsSoldiersWearTheirModelsAndOnlyTheEliteCarriesGrenades) {
-    const std::string text = arghslave::missionText();
+    const std::string text = actmission::missionText(arghslave::mission());
     struct SCase {
         const char* name;
         const char* model;
@@ -80,7 +81,7 @@ TEST(ArGhSlaveData, TheCampsSoldiersWearTheirModelsAndOnlyTheEliteCarriesGrenade
 // Each soldier holds his own pistol in his right hand: the gun names him as its carrier and lies
 // at his right hand facing his way, and his carry hand names the gun.
 TEST(ArGhSlaveData, EverySoldierHoldsAPistolInHisRightHand) {
-    const std::string text = arghslave::missionText();
+    const std::string text = actmission::missionText(arghslave::mission());
     for (const char* const name :
          {arghslave::kOfficerName, arghslave::kGuardName, arghslave::kEliteName, arghslave::kJetpackName}) {
         SCOPED_TRACE(name);
@@ -96,7 +97,7 @@ TEST(ArGhSlaveData, EverySoldierHoldsAPistolInHisRightHand) {
             << soldier;
     }
     // The hand of the rig the game binds, above his feet.
-    const arghslave::Point hand = arghslave::soldierRightHand("ggg_elite");
+    const arghslave::Point hand = actmission::soldierRightHand("ggg_elite");
     EXPECT_GT(hand[1], 1.0f);
 }
 
@@ -104,7 +105,7 @@ TEST(ArGhSlaveData, EverySoldierHoldsAPistolInHisRightHand) {
 // ceiling, and his script greets her in the quarry with the elite trooper's grenade.
 TEST(ArGhSlaveData, EveryRoomHasFlyingCellsAndTheEliteThrowsAsSheEntersTheQuarry) {
     std::string error;
-    const levelwriter::SLevelDesc level = levelbuilder::buildLevel(arghslave::levelPlan(), error);
+    const levelwriter::SLevelDesc level = levelbuilder::buildLevel(actmission::levelPlan(arghslave::mission()), error);
     ASSERT_EQ(error, "");
     for (const arghslave::SRoomPlace& room : arghslave::kRooms) {
         SCOPED_TRACE(room.name);
@@ -120,7 +121,7 @@ TEST(ArGhSlaveData, EveryRoomHasFlyingCellsAndTheEliteThrowsAsSheEntersTheQuarry
         }
         EXPECT_GT(flying, 0);
     }
-    const std::string script = arghslave::scriptSource();
+    const std::string script = actmission::scriptSource(arghslave::mission());
     const size_t entered = script.find(std::string("waitFor(") + arghslave::kQuarryFlag + ")");
     const size_t thrown = script.find(std::string("tossGrenade(") + arghslave::kEliteName + ", $)");
     ASSERT_NE(thrown, std::string::npos) << script;
@@ -139,7 +140,7 @@ TEST(ArGhSlaveData, TheVampiresBoneSpringsAndEveryModelAreRowsOfTheMission) {
 
 TEST(ArGhSlaveData, TheScriptEliminatesAnOfficerOfTheSecondActsTargetList) {
     initOfficerRoster();
-    const std::string script = arghslave::scriptSource();
+    const std::string script = actmission::scriptSource(arghslave::mission());
     const std::regex eliminate(R"(eliminateOfficer\(([^,]+),)");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(script, match, eliminate)) << script;

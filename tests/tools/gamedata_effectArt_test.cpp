@@ -1,3 +1,4 @@
+// The effects' pictures and models as the game's drawing code reads them.
 #include "MadeRows.h"
 #include "TestFolder.h"
 #include "TestPaths.h"

@@ -1,3 +1,4 @@
+// The heads-up display's pictures read back as the display samples them.
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "engine/CImageFile.h"

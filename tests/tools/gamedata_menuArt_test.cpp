@@ -1,3 +1,4 @@
+// The menus' pictures: textures, the roster and missions, dirt sprites, the logo and overlays.
 #include "tools/gamedata/menuArt.h"
 
 #include "ImageTools.h"

@@ -1,3 +1,4 @@
+// The message list and fonts: every key the code looks up, escapes, fonts and credits.
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "core/characters/charControl.h"
@@ -183,7 +184,7 @@ constexpr SLookupCall kLookupCalls[] = {
     {"core/game/menuPages.cpp", "addAction"},
     {"core/game/menuPages.cpp", "addNoYes"},
     {"core/game/menuPages.cpp", "buildYesNo"},
-    {"core/characters/mainRules.cpp", "showPrompt"},
+    {"core/characters/heroine/mainRules.cpp", "showPrompt"},
     {"core/game/cheatCodes.cpp", "sayTranslated"},
     {"core/game/cheatEntry.cpp", "replyTranslated"},
     {"core/game/setupdlg.cpp", "addRow"},

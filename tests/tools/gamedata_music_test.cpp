@@ -1,3 +1,4 @@
+// The music loops: MPEG and wave loops, seamless joins and the sample table.
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "sound/Mp3Decoder.h"

@@ -1,3 +1,4 @@
+// The game's sounds: every row audible, families, footsteps, seamless loops and the synthesiser.
 #include "tools/gamedata/gameData.h"
 #include "TestPaths.h"
 #include "tools/gamedata/sounds.h"

@@ -1,3 +1,4 @@
+// The training level's pictures, sky, models and props.
 #include "EventMission.h"
 #include "MadeRows.h"
 #include "TestFolder.h"

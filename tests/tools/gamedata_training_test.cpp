@@ -9,7 +9,7 @@
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
 #include "core/anim/skeleton.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/game/saveGames.h"

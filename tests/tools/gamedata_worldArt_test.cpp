@@ -1,3 +1,4 @@
+// The world's pictures: water and aura frames, lights, rain and snow.
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "engine/CImageFile.h"

@@ -3,8 +3,8 @@
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/bonesim.h"
 #include "core/anim/skeleton.h"
-#include "core/characters/mainchar.h"
-#include "tests/core/characters/HeroineRoomFixture.h"
+#include "core/characters/heroine/mainchar.h"
+#include "tests/core/characters/heroine/HeroineRoomFixture.h"
 #include "tools/heroine/heroinebody.h"
 #include "tools/heroine/heroinegame.h"
 

@@ -1,3 +1,4 @@
+// The heads-up display's placeholder pictures and an unwritable folder.
 #include "TestFolder.h"
 #include "engine/CImageFile.h"
 #include "tools/hud/hudart.h"

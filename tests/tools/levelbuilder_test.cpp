@@ -1,3 +1,4 @@
+// The level builder: rooms, walls and openings, ground, render parts, doorways and paths.
 #include "tests/core/world/LevelFixture.h"
 
 #include "core/world/groundType.h"
@@ -414,17 +415,17 @@ TEST_F(LevelBuilderTest, DoorwaysVisibilityAdjacencyAndLights) {
 // Every link of the graph is walkable: a segment 2 above the floor from each cell to each
 // neighbour meets no wall, side or front.
 void expectLinksWalkable() {
-    ASSERT_GT(pathCellCount, 0);
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        for (const int32_t n : pathCells[i].neighbours) {
+    ASSERT_GT(gPathCellCount, 0);
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        for (const int32_t n : gPathCells[i].neighbours) {
             if (n < 0) {
                 break;
             }
             const CVector up{0.0f, 2.0f, 0.0f};
             CCollisionInfo query;
-            query.setSegment(pathCells[i].position + up, pathCells[n].position + up);
+            query.setSegment(gPathCells[i].position + up, gPathCells[n].position + up);
             ASSERT_FALSE(gSet->collide(query)) << "cells " << i << " and " << n;
-            const int32_t* back = pathCells[n].neighbours;
+            const int32_t* back = gPathCells[n].neighbours;
             ASSERT_NE(std::find(back, back + 8, i), back + 8) << "link " << i << " - " << n << " both ways";
         }
     }
@@ -463,8 +464,8 @@ TEST_F(LevelBuilderTest, PathsRunThroughTheOpeningsOnly) {
     expectLinksWalkable();
     // Cells lie on the floor: on the ramp at its height, tilted with it.
     bool onRamp = false;
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        const SPathCell& cell = pathCells[i];
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        const SPathCell& cell = gPathCells[i];
         EXPECT_EQ(cell.flags, kPathCellGround);
         CCollisionInfo probe;
         EXPECT_NEAR(gSet->getGroundHeight(cell.position + CVector{0.0f, 0.5f, 0.0f}, 0.0f, &probe), cell.position.y,
@@ -488,8 +489,8 @@ TEST_F(LevelBuilderTest, AFlyingRoomGivesFliersCellsAboveItsFloorJoinedToTheWalk
     expectLinksWalkable();
     const levelwriter::SBox& hall = plan.rooms[1].box;
     int32_t flying = 0;
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        const SPathCell& cell = pathCells[i];
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        const SPathCell& cell = gPathCells[i];
         if (cell.flags == kPathCellGround) {
             continue;
         }
@@ -505,10 +506,10 @@ TEST_F(LevelBuilderTest, AFlyingRoomGivesFliersCellsAboveItsFloorJoinedToTheWalk
             if (n < 0) {
                 break;
             }
-            if (pathCells[n].flags == kPathCellGround) {
+            if (gPathCells[n].flags == kPathCellGround) {
                 ++below;
-                EXPECT_NEAR(pathCells[n].position.x, cell.position.x, kEps);
-                EXPECT_NEAR(pathCells[n].position.z, cell.position.z, kEps);
+                EXPECT_NEAR(gPathCells[n].position.x, cell.position.x, kEps);
+                EXPECT_NEAR(gPathCells[n].position.z, cell.position.z, kEps);
             } else {
                 ++level;
             }

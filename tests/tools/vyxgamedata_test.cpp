@@ -1,3 +1,4 @@
+// The game data program: writing the folder, its make rule, the table and bad arguments.
 #include "TestFolder.h"
 #include "TestPaths.h"
 

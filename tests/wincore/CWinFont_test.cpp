@@ -1,3 +1,4 @@
+// The system font drawn into the frame: ink inside its cell, clipping and frame depths.
 #include "TestFrame.h"
 #include "engine/2d.h"
 #include "platform/fontRaster.h"

@@ -1,3 +1,4 @@
+// The main window: its client area, full screen, row tables, depth buffers and resolution changes.
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"
@@ -6,6 +7,7 @@
 #include "wincore/CWindow.h"
 #include "wincore/rendererBinding.h"
 #include "wincore/winrun.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,16 +31,14 @@ SWindowCreateRecord recordOf(const int32_t width, const int32_t height) {
 // with the allocator option that makes it answer null.
 class AllocatorMayReturnNull {
 public:
-    AllocatorMayReturnNull() : style(GTEST_FLAG_GET(death_test_style)) {
+    AllocatorMayReturnNull() {
         const char* const options = std::getenv("ASAN_OPTIONS");
         hadOptions = options != nullptr;
         savedOptions = hadOptions ? options : "";
         const std::string wanted = savedOptions + (savedOptions.empty() ? "" : ":") + "allocator_may_return_null=1";
         setenv("ASAN_OPTIONS", wanted.c_str(), 1);
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
     }
     ~AllocatorMayReturnNull() {
-        GTEST_FLAG_SET(death_test_style, style);
         if (hadOptions) {
             setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
         } else {
@@ -49,7 +49,7 @@ public:
     AllocatorMayReturnNull& operator=(const AllocatorMayReturnNull&) = delete;
 
 private:
-    std::string style;
+    const ThreadsafeDeathTests threadsafe;
     bool hadOptions = false;
     std::string savedOptions;
 };

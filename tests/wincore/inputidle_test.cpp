@@ -1,3 +1,4 @@
+// Input idle times, pad directions repeating in menus and the stick stretched to a square.
 #include "wincore/inputidle.h"
 
 #include "wincore/gameLink.h"

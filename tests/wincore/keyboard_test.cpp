@@ -1,3 +1,4 @@
+// The keyboard: the typed ring, held keys, key names and modifiers.
 #include "wincore/CKeySource.h"
 #include "wincore/keyboard.h"
 #include "wincore/winrun.h"

@@ -1,3 +1,4 @@
+// The processor check: the info record, families, the MMX bit and other processors.
 #include "wincore/processor.h"
 
 #include "platform/cpu.h"

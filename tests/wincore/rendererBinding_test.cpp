@@ -1,3 +1,4 @@
+// Binding the renderer back end: required and optional exports, activation and video modes.
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "TestRenderers.h"

@@ -1,3 +1,4 @@
+// Pad rumble: the effect table, durations in slow motion, motors and requests.
 #include "wincore/rumble.h"
 
 #include "platform/joystick.h"

@@ -1,3 +1,4 @@
+// Save-game storage: round trips, headers, the listing, damaged files and checksums.
 #include "wincore/savegame.h"
 
 #include "support/dosio.h"

@@ -1,3 +1,4 @@
+// The software spans: clears, depth, light, texture coordinates and the factor table.
 #include "wincore/spans.h"
 
 #include "TestFrame.h"
@@ -36,20 +37,20 @@ int32_t column(const int32_t c) {
 class SpanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedTexture = softwareTexture;
+        savedTexture = gSoftwareTexture;
         hardwareActive = 0;
         spanFlags2 = 0;
         spanDestBlend = 0;
         spanFogColor = 0;
         currentColorIndex = 0;
-        softwareTexture = SSoftwareTexture{};
-        softwareTexture.uShift = 22;
-        softwareTexture.vShift = 20;
-        softwareTexture.uMask = 3;
-        softwareTexture.vMask = 12;
+        gSoftwareTexture = SSoftwareTexture{};
+        gSoftwareTexture.uShift = 22;
+        gSoftwareTexture.vShift = 20;
+        gSoftwareTexture.uMask = 3;
+        gSoftwareTexture.vMask = 12;
     }
     void TearDown() override {
-        softwareTexture = savedTexture;
+        gSoftwareTexture = savedTexture;
         spanFlags = 0;
         spanFlags2 = 0;
         spanDestBlend = 0;
@@ -60,19 +61,19 @@ protected:
     void usePalettedTexture(const std::vector<uint32_t>& colours, const uint8_t* opacity) {
         for (int32_t i = 0; i < 16; ++i) {
             texels[i] = static_cast<uint8_t>(i);
-            softwareTexture.palette32[i] = i < static_cast<int32_t>(colours.size()) ? colours[i] : 0;
+            gSoftwareTexture.palette32[i] = i < static_cast<int32_t>(colours.size()) ? colours[i] : 0;
         }
-        softwareTexture.texels = texels;
-        softwareTexture.palette = paletteBytes;
-        softwareTexture.opacity = opacity;
-        softwareTexture.trueColour = 0;
+        gSoftwareTexture.texels = texels;
+        gSoftwareTexture.palette = paletteBytes;
+        gSoftwareTexture.opacity = opacity;
+        gSoftwareTexture.trueColour = 0;
     }
     void useTrueColourTexture(const uint32_t texel) {
         for (int32_t i = 0; i < 16; ++i) {
             std::memcpy(trueTexels + i * 4, &texel, 4);
         }
-        softwareTexture.texels = trueTexels;
-        softwareTexture.trueColour = 1;
+        gSoftwareTexture.texels = trueTexels;
+        gSoftwareTexture.trueColour = 1;
     }
     // One span on row 0 from column a to column b.
     void span32(const SRasterEdge& a, const SRasterEdge& b) { swScanEdge32(0, &a, &b); }
@@ -472,7 +473,7 @@ TEST_F(SpanTest, PlainSpansDrawPaletteTexelsUnlit) {
     EXPECT_EQ(frame.pixel(0, 0), 0x00102030u);
     EXPECT_EQ(frame.pixel(3, 0), 0x00A0B0C0u);
     const uint8_t opacity[16] = {255, 255, 255, 255};
-    softwareTexture.opacity = opacity;
+    gSoftwareTexture.opacity = opacity;
     frame.setPixel(0, 0, 7);
     swScanEdgePlain32(0, &a, &b);
     EXPECT_EQ(frame.pixel(0, 0), 7u) << "textures with an opacity map are not drawn";

@@ -1,3 +1,4 @@
+// Asynchronous reads: ranges, concurrent reads, failures, the slot table and queued slots.
 #include "wincore/wasyncio.h"
 
 #include "support/dosio.h"

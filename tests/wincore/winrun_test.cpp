@@ -1,3 +1,4 @@
+// The message pump: keys, mouse buttons and devices, Alt+Enter, quitting and the clock.
 #include "TestFolder.h"
 #include "TestRenderers.h"
 #include "engine/2d.h"

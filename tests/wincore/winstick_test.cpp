@@ -1,3 +1,4 @@
+// Pads: calibration, polling, hats, the virtual pad and start-up from the settings.
 #include "wincore/winstick.h"
 
 #include "engine/CIniFile.h"

@@ -1,3 +1,4 @@
+// System services: languages, mutexes, sleep, user names, the store and the cutscene player.
 #include "wincore/winsys.h"
 
 #include "platform/clock.h"

@@ -1,3 +1,4 @@
+// Course text files for tests, fuzz seeds and demo data.
 #include "tools/course/coursewriter.h"
 
 #include <cstdio>

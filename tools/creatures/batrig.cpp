@@ -1,3 +1,4 @@
+// The bat's stand-in rig: its bones, parts, states and motions.
 #include "tools/creatures/batrig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// Beliar's stand-in rig: its bones, parts, cape, states and motions.
 #include "tools/creatures/beliarrig.h"
 
 namespace creaturerig {
@@ -45,6 +46,11 @@ SCreatureRigDesc beliarRig() {
     for (int32_t attack = 5; attack <= 13; ++attack) {
         const size_t at = add(attack, kBeliarAttackFrames, 0.0f, 0);
         rig.motions[at].phases = {3, 6, 9};
+        // The spikes and the evil hand are chosen from as far as his reach of 8 a size level: they
+        // carry him in during the wind-up.
+        if (attack <= 9) {
+            rig.motions[at].rootKeys = {{0, 0.0f}, {3, kBeliarAttackLunge}, {kBeliarAttackFrames, kBeliarAttackLunge}};
+        }
         if (attack == 5) {
             rig.motions[at].events = {{4, 15003}};
         } else if (attack == 12) {

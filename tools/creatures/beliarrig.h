@@ -9,6 +9,8 @@ namespace creaturerig {
 
 // Frames of an attack motion and its phase frames (normalised frames 1, 2 and 3).
 constexpr int32_t kBeliarAttackFrames = 12;
+// How far the spike and evil-hand attacks carry Beliar forward before the blow.
+constexpr float kBeliarAttackLunge = 3.0f;
 // The root motion of a walk, per motion.
 constexpr float kBeliarWalkStride = 2.0f;
 // Frames of the growing motion; it loops until growth ends it.

@@ -1,3 +1,4 @@
+// The game looks of the creature rigs: their bones, bodies, strides and measured motions.
 #include "tools/creatures/creaturelook.h"
 
 #include "tools/creatures/creaturelookbody.h"

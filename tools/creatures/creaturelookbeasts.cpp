@@ -1,3 +1,4 @@
+// The looks of the great bat and the birthing nest.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>
@@ -205,7 +206,8 @@ void buildNest(CLookBody& body) {
         const float a = 2.0f * kPi * static_cast<float>(i - 1) / 6.0f;
         const SVec out = {std::sin(a), 0.0f, std::cos(a)};
         const float lift = (i % 2 == 0) ? 0.25f : 0.0f;
-        blob(m, add(scale(out, 0.75f), {0.0f, 2.1f + lift, 0.0f}), {1.05f, 1.6f, 1.05f}, body.mix("Bip01 Crown", 0.5f,
+        // The lobes swell out and up to where a blade swung from the nest's edge reaches them.
+        blob(m, add(scale(out, 1.6f), {0.0f, 2.6f + lift, 0.0f}), {1.3f, 2.0f, 1.3f}, body.mix("Bip01 Crown", 0.5f,
              "Bip01 Pelvis"), {C::flesh}, 12, 7);
         if (i == 1) {
             const SVec opening = body.at("BIP_VAG_LEFT_A_01");

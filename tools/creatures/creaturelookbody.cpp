@@ -1,3 +1,4 @@
+// The bodies of the game looks: each look's bone rest places and the pieces of its parts.
 #include "tools/creatures/creaturelookbody.h"
 
 #include "tools/creatures/soldierrig.h"

@@ -1,3 +1,4 @@
+// The looks of the mauler and the daemite.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The looks of Beliar and the daemite warrior.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>
@@ -56,9 +57,9 @@ std::vector<std::pair<std::string, SVec>> beliarPlaces() {
         {"Bip01 Spine1", {0.0f, 5.8f, 0.1f}},         {"Bip01 Spine2", {0.0f, 6.9f, 0.1f}},
         {"Bip01 Neck", {0.0f, 7.9f, 0.3f}},           {"Bip01 Head", {0.0f, 8.6f, 0.55f}},
         {"bip01 flap1", {0.0f, 3.95f, 0.7f}},         {"bip01 flap2", {0.0f, 3.95f, -0.7f}},
-        {"bip01 heartbone01", {0.0f, 6.3f, 1.0f}},    {"bip01 heartbone02", {0.0f, 6.3f, 0.7f}},
-        {"bip01 ribspike_R1", {0.62f, 6.65f, 1.0f}},  {"bip01 ribspike_R2", {0.7f, 5.85f, 0.95f}},
-        {"bip01 ribspike_L1", {-0.62f, 6.65f, 1.0f}}, {"bip01 ribspike_L2", {-0.7f, 5.85f, 0.95f}},
+        {"bip01 heartbone01", {0.0f, 5.6f, 1.0f}},    {"bip01 heartbone02", {0.0f, 5.6f, 0.7f}},
+        {"bip01 ribspike_R1", {0.62f, 5.95f, 1.0f}},  {"bip01 ribspike_R2", {0.7f, 5.15f, 0.95f}},
+        {"bip01 ribspike_L1", {-0.62f, 5.95f, 1.0f}}, {"bip01 ribspike_L2", {-0.7f, 5.15f, 0.95f}},
         {"bip01 cape1", {0.0f, 7.45f, -0.8f}},        {"bip01 cape2", {0.0f, 4.9f, -1.05f}},
         {"bip01 capeL1", {-0.95f, 7.35f, -0.7f}},     {"bip01 capel2", {-1.2f, 4.9f, -0.9f}},
         {"bip01 capeR1", {0.95f, 7.35f, -0.7f}},      {"bip01 capeR2", {1.2f, 4.9f, -0.9f}},
@@ -85,11 +86,12 @@ std::vector<std::pair<std::string, SVec>> beliarPlaces() {
         places.emplace_back(boneOf("Finger2", sx), onSide({2.45f, 3.92f, 0.6f}, sx));
         places.emplace_back(boneOf("Finger21", sx), onSide({2.45f, 3.57f, 0.72f}, sx));
     }
-    // The evil hand's two claws lie along the back of the left hand and reach ahead.
+    // The evil hand's two claws lie along the back of the left hand and reach ahead, their joints
+    // far enough ahead that the claws, turned on her, reach a heroine standing against him.
     places.emplace_back("Bip01 L Finger02", SVec{-2.05f, 4.4f, 0.85f});
-    places.emplace_back("Bip01 L Finger03", SVec{-2.05f, 4.35f, 1.45f});
+    places.emplace_back("Bip01 L Finger03", SVec{-2.05f, 4.35f, 2.35f});
     places.emplace_back("Bip01 L Finger04", SVec{-2.4f, 4.4f, 0.8f});
-    places.emplace_back("Bip01 L Finger05", SVec{-2.4f, 4.35f, 1.4f});
+    places.emplace_back("Bip01 L Finger05", SVec{-2.4f, 4.35f, 2.3f});
     return places;
 }
 

@@ -1,3 +1,4 @@
+// Heinrich's look and the reaches of his blows and kicks.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The war machine's look: hull, arms, legs and weapons.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The maraisreq's look.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The smooth, skinned pieces the game looks are built of: tubes, lathed shapes and triangles.
 #include "tools/creatures/creaturelookmesh.h"
 
 #include <algorithm>

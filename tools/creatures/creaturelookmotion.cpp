@@ -1,3 +1,4 @@
+// The looked rigs' motions beyond the strides: attacks, hit reactions, falls and lying dead.
 #include "tools/creatures/creaturelookmotion.h"
 
 #include "tools/creatures/creaturelook.h"
@@ -904,6 +905,15 @@ Beats soldierMotion(const SStateMotion& m) {
 // ---------------------------------------------------------------------------------------------
 // The vampires
 
+// The vampire's hands hang wide of its body: a claw or kick steps in with the blow, so that the
+// limb meets what stands before it.
+Beats steppingIn(Beats beats) {
+    for (size_t k = 1; k + 1 < beats.size(); ++k) {
+        beats[k].pose.slide = std::max(beats[k].pose.slide, 1.0f);
+    }
+    return beats;
+}
+
 Beats vampireMotion(const SStateMotion& m) {
     const int32_t s = m.state;
     const int32_t n = m.frames;
@@ -913,12 +923,13 @@ Beats vampireMotion(const SStateMotion& m) {
         case 87:
             return strikes(n, {{step(1.5f), 'R', false}});
         case 86:
-        case 88:
             return strikes(n, {{step(1.5f), 'R', false}, {step(3.5f), 'L', false}});
+        case 88:
+            return steppingIn(strikes(n, {{step(1.5f), 'R', false}, {step(3.5f), 'L', false}}));
         case 89:
-            return strikes(n, {{step(1.5f), 'R', true}, {step(3.5f), 'L', true}});
+            return steppingIn(strikes(n, {{step(1.5f), 'R', true}, {step(3.5f), 'L', true}}));
         case 90:
-            return strikes(n, {{step(1.5f), 'L', false}, {step(3.5f), 'R', false}});
+            return steppingIn(strikes(n, {{step(1.5f), 'L', false}, {step(3.5f), 'R', false}}));
         case 91: {
             Beats beats = strikes(n, {{step(1.5f), 'R', false}});
             for (SLookBeat& b : beats) {

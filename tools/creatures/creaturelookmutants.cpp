@@ -1,3 +1,4 @@
+// The mutate's looks and the reaches of its strikes.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

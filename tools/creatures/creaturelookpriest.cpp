@@ -1,3 +1,4 @@
+// The look of the priest on the pulpit.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

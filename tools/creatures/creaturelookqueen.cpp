@@ -1,3 +1,4 @@
+// The brood queen's look.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The soldiers' looks: uniforms, slaves, hazard troops and the diseased.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

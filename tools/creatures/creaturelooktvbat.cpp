@@ -1,3 +1,4 @@
+// The tethered bat's look.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

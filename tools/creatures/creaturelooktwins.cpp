@@ -1,3 +1,4 @@
+// The Gemini twins' look, each twin's own parts on one side of the shared model.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The vampires' looks: the vampette, the vampire and the boss Hedrox.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Stand-in rigs of the creature classes from their bone and part name tables, and their files.
 #include "tools/creatures/creaturerig.h"
 
 #include "tools/creatures/creaturelook.h"
@@ -130,6 +131,11 @@ skeletonwriter::SSkeletonDesc creatureSkeleton(const SCreatureRigDesc& rig) {
         } else {
             for (const int32_t to : m.leavesTo) {
                 a.motion.transitions.push_back(table.at(static_cast<size_t>(to)));
+            }
+        }
+        for (skeletonwriter::STransitionDesc& t : a.motion.transitions) {
+            if (std::find(m.waitsForEnd.begin(), m.waitsForEnd.end(), t.state) != m.waitsForEnd.end()) {
+                t.command = 2;
             }
         }
         a.motion.signals = m.events;

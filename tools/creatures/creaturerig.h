@@ -47,6 +47,8 @@ struct SStateMotion {
     // No desired state leaves this motion, but for the states listed here.
     bool locked = false;
     std::vector<int32_t> leavesTo;
+    // States a request for which waits for this motion's end: a strike that plays out its swing.
+    std::vector<int32_t> waitsForEnd;
     // Keys of the bones that move; the other bones stay at their parents' origins.
     std::vector<SBoneKey> boneKeys;
     // Turns of bones about the model's x axis (radians; +y toward +z) at frames, for the game looks'

@@ -1,3 +1,4 @@
+// The daemite's and the daemite cluster's stand-in rigs.
 #include "tools/creatures/daemiterig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// The daemite warrior's stand-in rig.
 #include "tools/creatures/daemwarrig.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Heinrich's stand-in rig: his bones, parts, states and motions.
 #include "tools/creatures/heinrichrig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// The maraisreq's stand-in rig.
 #include "tools/creatures/maraisreqrig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// The mauler's stand-in rig: its bones, parts, states and motions.
 #include "tools/creatures/maulerrig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// The mech's stand-in rig.
 #include "tools/creatures/mechrig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// The mutate's stand-in rig: its bones, parts, states and strike motions.
 #include "tools/creatures/mutaterig.h"
 
 namespace creaturerig {

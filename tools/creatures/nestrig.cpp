@@ -1,3 +1,4 @@
+// The nest's stand-in rig.
 #include "tools/creatures/nestrig.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ SCreatureRigDesc nestRig() {
     }
     rig.stateCount = 7;
     rig.idleMotion = "breathe";
-    rig.boneOffsets = {{"BIP_VAG_LEFT_A_01", {0.0f, 2.0f, 2.0f}},
+    rig.boneOffsets = {{"BIP_VAG_LEFT_A_01", {0.0f, 2.0f, 2.9f}},
                        {"Bip01 Crown", {0.0f, 4.0f, 0.0f}},
                        {"Bip01 Tent", {2.0f, 2.0f, 0.0f}}};
     rig.jugBone = 3;

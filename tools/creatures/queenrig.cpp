@@ -1,3 +1,4 @@
+// The queen's stand-in rig.
 #include "tools/creatures/queenrig.h"
 
 namespace creaturerig {

@@ -1,3 +1,4 @@
+// The soldiers' stand-in rigs, one per soldier model: bones, parts, states, motions and deaths.
 #include "tools/creatures/soldierrig.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The priest Thule's stand-in rig and his pulpit's model.
 #include "tools/creatures/thulerig.h"
 
 #include "tools/models/modelwriter.h"
@@ -48,9 +49,9 @@ SCreatureRigDesc thuleRig() {
     return rig;
 }
 
-std::pair<std::string, std::string> thulePulpitFile() {
+std::pair<std::string, std::string> thulePulpitFile(const std::string& texture) {
     // The unit box stretched to 3 x 2.5 x 3 and set on the ground.
-    modelwriter::SMeshDesc box = modelwriter::boxMesh(1.0f, "white");
+    modelwriter::SMeshDesc box = modelwriter::boxMesh(1.0f, texture);
     for (auto& frame : box.frames) {
         for (modelwriter::SVertexDesc& v : frame) {
             v.x *= 1.5f;

@@ -18,7 +18,7 @@ constexpr int32_t kThuleLoadEventFrame = 20;
 SCreatureRigDesc thuleRig();
 
 // "models/ThulePulpit.smb": a drawn box 3 wide and deep, 2.5 high, standing on the origin, and a
-// collision hull part ("pulpit_collision") of the same box.
-std::pair<std::string, std::string> thulePulpitFile();
+// collision hull part ("pulpit_collision") of the same box, drawn in the texture.
+std::pair<std::string, std::string> thulePulpitFile(const std::string& texture = "white");
 
 }  // namespace creaturerig

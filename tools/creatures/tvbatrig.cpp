@@ -1,3 +1,4 @@
+// The tethered bat's stand-in rig.
 #include "tools/creatures/tvbatrig.h"
 
 namespace creaturerig {

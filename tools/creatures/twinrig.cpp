@@ -1,3 +1,4 @@
+// The twins' stand-in rig, its block motions and files.
 #include "tools/creatures/twinrig.h"
 
 namespace creaturerig {
@@ -87,6 +88,10 @@ SCreatureRigDesc twinRig() {
         add(attack, doubleStrike ? kTwinDoubleStrikeFrames : kTwinStrikeFrames, 1);
         rig.motions.back().phases = doubleStrike ? std::vector<int32_t>{3, 6, 9, 12, 15} : std::vector<int32_t>{3, 6, 9};
         rig.motions.back().events = {{kTwinSwingFrame, 2014}};
+        // The melee attacks start up to 6 away: they lunge in during the wind-up.
+        if (attack <= 70) {
+            rig.motions.back().rootKeys = {{0, 0.0f}, {3, kTwinMeleeLunge}, {rig.motions.back().frames, kTwinMeleeLunge}};
+        }
     }
     for (int32_t hit = 95; hit <= 110; ++hit) {
         add(hit, 8, 1);
@@ -102,9 +107,9 @@ SCreatureRigDesc twinRig() {
     return rig;
 }
 
-modelwriter::SModelDesc twinBladeModel() {
+modelwriter::SModelDesc twinBladeModel(const std::string& texture) {
     modelwriter::SModelDesc model;
-    model.parts.push_back({"blade", 1, modelwriter::boxMesh(0.5f, "white")});
+    model.parts.push_back({"blade", 1, modelwriter::boxMesh(0.5f, texture)});
     return model;
 }
 

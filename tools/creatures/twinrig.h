@@ -18,6 +18,8 @@ namespace creaturerig {
 // Frames of a single strike (phase frames 3, 6, 9) and of a double one (3, 6, 9, 12, 15).
 constexpr int32_t kTwinStrikeFrames = 12;
 constexpr int32_t kTwinDoubleStrikeFrames = 18;
+// How far the melee attacks carry the twin forward before the blow.
+constexpr float kTwinMeleeLunge = 3.5f;
 // The frame of the throw event in states 60 and 61, of the catch event in 62..65, and of the swing
 // event in the attacks.
 constexpr int32_t kTwinThrowFrame = 4;
@@ -27,8 +29,8 @@ constexpr int32_t kTwinSwingFrame = 1;
 constexpr float kTwinRunStride = 3.0f;
 
 SCreatureRigDesc twinRig();
-// The flying disc: a flat box.
-modelwriter::SModelDesc twinBladeModel();
+// The flying disc: a flat box in the texture.
+modelwriter::SModelDesc twinBladeModel(const std::string& texture = "white");
 // The rig's files and "models/twin_blade.smb".
 std::vector<std::pair<std::string, std::string>> twinFiles();
 

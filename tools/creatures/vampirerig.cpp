@@ -1,3 +1,4 @@
+// The vampires' stand-in rigs: bones, parts, living, dying and feeding motions, and their files.
 #include "tools/creatures/vampirerig.h"
 
 #include <iterator>
@@ -118,12 +119,21 @@ constexpr std::pair<int32_t, int32_t> kFeedDown[] = {{102, 30}, {103, 20}, {104,
 // fall on.
 void addMotionEnds(SCreatureRigDesc& rig) {
     std::vector<std::pair<int32_t, int32_t>> ends;
-    for (const int32_t state :
-         {4, 5, 6, 7, 8, 9, 20, 79, 80, 81, 82, 83, 84, 85, 87, 88, 89, 90, 91, 73, 74, 11, 43, 44, 49}) {
+    // The hit reactions on the ground (67..72) have no handler of their own: their motions end
+    // standing as well.
+    for (const int32_t state : {4,  5,  6,  7,  8,  9,  20, 79, 80, 81, 82, 83, 84, 85, 87, 88, 89,
+                                90, 91, 73, 74, 11, 43, 44, 49, 67, 68, 69, 70, 71, 72}) {
         ends.emplace_back(state, 0);
     }
     for (const int32_t state : {45, 46, 47}) {
         ends.emplace_back(state, 48);
+    }
+    // A claw, kick or lunge that lands asks to stand: the swing plays out first, so a blow lands
+    // once a swing.
+    for (SStateMotion& m : rig.motions) {
+        if (m.state >= 88 && m.state <= 91) {
+            m.waitsForEnd = {0};
+        }
     }
     for (const auto& [state, end] : ends) {
         bool found = false;

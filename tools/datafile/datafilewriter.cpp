@@ -1,3 +1,4 @@
+// Tagged data file elements, blocks and whole files written as bytes.
 #include "tools/datafile/datafilewriter.h"
 
 #include <bit>

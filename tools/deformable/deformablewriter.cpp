@@ -1,3 +1,4 @@
+// Deformable models in the engine's form built from plain descriptions, and the shared test rigs.
 #include "tools/deformable/deformablewriter.h"
 
 #include "tools/package/CPackageWriter.h"

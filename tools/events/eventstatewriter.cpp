@@ -1,3 +1,4 @@
+// Event state texts of every version, written from their tables.
 #include "tools/events/eventstatewriter.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Bitmap fonts made from a system face: glyphs packed on a page and the descriptor.
 #include "tools/fontmaker/fontmaker.h"
 
 #include "engine/CImageFile.h"

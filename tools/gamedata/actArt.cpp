@@ -1,3 +1,4 @@
+// The acts' pictures: stone, flagstones, planks, mud, plaster, skins and sky faces.
 #include "tools/gamedata/actMission.h"
 #include "tools/gamedata/canvas.h"
 #include "tools/gamedata/trainingArtPictures.h"

@@ -1,4 +1,6 @@
+// The acts' frame: every act's mission, the game folder's rows it makes, and the files of a start.
 #include "tools/gamedata/actMission.h"
+#include "tools/gamedata/actMaker.h"
 #include "tools/gamedata/creatureArt.h"
 
 #include "tools/gamedata/arGhSlave.h"
@@ -85,7 +87,7 @@ levelwriter::SLevelDesc buildMissionLevel(const SActMission& mission, std::strin
     constexpr float kMostCellDistance = 4.0f;
     // A cell's name field holds seven letters and the terminator.
     constexpr size_t kMostCellNameLength = 7;
-    levelwriter::SLevelDesc level = levelbuilder::buildLevel(mission.levelPlan(), error);
+    levelwriter::SLevelDesc level = levelbuilder::buildLevel(levelPlan(mission), error);
     if (!error.empty()) {
         return {};
     }
@@ -137,7 +139,7 @@ void addActRows(std::vector<SFixedName>& rows) {
         add(rows, "world", m.root + ".msn", kMissionLoader, m.root + " mission");
         add(rows, "world", m.root + ".scb", kScriptLoader, m.root + " script");
         add(rows, "world", m.root + ".txt", kTextsLoader, m.root + " texts");
-        for (const SActPicture& picture : m.pictures) {
+        for (const SActPicture& picture : pictures(m)) {
             add(rows, "art", picture.name, kPictureLoader, m.root + " picture");
         }
         for (const SActCreature& creature : m.creatures) {
@@ -176,15 +178,16 @@ std::vector<SGeneratedFile> makeActData(const SFixedName& row, const SGenOptions
         }
         bytes = levelwriter::levelBinary(level);
     } else if (kind == "mission") {
-        bytes = mission->missionText();
+        bytes = missionText(*mission);
     } else if (kind == "script") {
-        bytes = scriptwriter::compile(mission->scriptSource());
+        bytes = scriptwriter::compile(scriptSource(*mission));
     } else if (kind == "texts") {
-        bytes = scriptdata::writeDatabase(mission->textLines());
+        bytes = scriptdata::writeDatabase(textLines(*mission));
     } else if (kind == "picture") {
-        const auto found = std::find_if(mission->pictures.begin(), mission->pictures.end(),
-                                        [&](const SActPicture& p) { return p.name == row.name; });
-        if (found == mission->pictures.end()) {
+        const std::vector<SActPicture> drawn = pictures(*mission);
+        const auto found =
+            std::find_if(drawn.begin(), drawn.end(), [&](const SActPicture& p) { return p.name == row.name; });
+        if (found == drawn.end()) {
             error = mission->root + " draws no picture " + row.name;
             return {};
         }
@@ -266,17 +269,7 @@ bool startNeeds(const SActMission& mission, const SFixedName& row) {
 }
 
 bool writeStartData(const SActMission& mission, const std::string& folder, std::string& error) {
-    std::vector<SFixedName> rows;
-    for (const SFixedName& row : fixedNames()) {
-        if (startNeeds(mission, row)) {
-            rows.push_back(row);
-        }
-    }
-    SGenOptions options;
-    options.small = true;
-    options.encoder = false;
-    SGameDataReport report;
-    return writeGameData(folder, rows, makeFixedName, options, report, error);
+    return writeStartRows(folder, [&mission](const SFixedName& row) { return startNeeds(mission, row); }, error);
 }
 
 void CScriptSource::objective(const std::string& tag, const std::string& icon, const bool add) {

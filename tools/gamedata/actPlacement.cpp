@@ -1,3 +1,4 @@
+// The placements the acts and the training share: the heroine, pick-ups, gates, triggers, water, openings, lights.
 #include "tools/gamedata/actPlacement.h"
 
 #include "core/actors/actor.h"
@@ -14,7 +15,9 @@
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
 #include "core/props/trigger.h"
+#include "core/world/wateract.h"
 #include "tools/mission/sensorwriter.h"
+#include "tools/mission/waterwriter.h"
 
 namespace actmission {
 
@@ -102,7 +105,7 @@ void addFlask(missionwriter::SMission& mission, const std::string& name, const P
 }
 
 void addFlagGate(missionwriter::SMission& mission, const std::string& name, const Point& at, const char* const openFlag,
-                 const int32_t groundType) {
+                 const char* const triedFlag, const int32_t groundType) {
     missionwriter::CBlock block = placedAt(at);
     missionwriter::SDoorProps door;
     door.modelName = trainingart::kDoorModel;
@@ -114,7 +117,7 @@ void addFlagGate(missionwriter::SMission& mission, const std::string& name, cons
     door.origPos[2] = at[2];
     door.openSpeed = 1.0f;
     door.groundType = groundType;
-    door.openRules = {{std::string("!") + openFlag, "flagOn(gateTried)"}};
+    door.openRules = {{std::string("!") + openFlag, std::string("flagOn(") + triedFlag + ")"}};
     door.allowedSides = 3;
     door.autoClose = 0.0f;
     door.autoOpen = 1;
@@ -122,14 +125,15 @@ void addFlagGate(missionwriter::SMission& mission, const std::string& name, cons
     missionwriter::addActor(mission, "CDoor", name, block);
 }
 
-levelbuilder::SOpening opening(const int32_t from, const float x, const float width, const float height) {
+levelbuilder::SOpening opening(const int32_t from, const float x, const float width, const float height,
+                               const float bottom) {
     levelbuilder::SOpening hole;
     hole.roomA = from;
     hole.roomB = from + 1;
     hole.from = x - width / 2.0f;
     hole.to = x + width / 2.0f;
-    hole.bottom = 0.0f;
-    hole.top = height;
+    hole.bottom = bottom;
+    hole.top = bottom + height;
     return hole;
 }
 
@@ -141,6 +145,23 @@ levelbuilder::SRoomLight light(const float x, const float y, const float z, cons
     lamp.range = range;
     lamp.intensity = intensity;
     return lamp;
+}
+
+void addWater(missionwriter::SMission& mission, const SPlaceWater& placed) {
+    missionwriter::CBlock block =
+        placedAt({(placed.x0 + placed.x1) / 2.0f, placed.surface, (placed.z0 + placed.z1) / 2.0f});
+    missionwriter::SWaterActorProps water;
+    water.size[0] = placed.x1 - placed.x0;
+    water.size[1] = 0.1f;
+    water.size[2] = placed.z1 - placed.z0;
+    water.maxWaterX = placed.gridX;
+    water.maxWaterZ = placed.gridZ;
+    water.opacity = placed.opacity;
+    water.waterR = placed.colour[0];
+    water.waterG = placed.colour[1];
+    water.waterB = placed.colour[2];
+    missionwriter::waterActorProps(block, CWaterActor::actorType.currentVersion, water);
+    missionwriter::addActor(mission, "CWaterActor", placed.name, block);
 }
 
 creaturerig::SCreatureRigDesc playableRig(creaturerig::SCreatureRigDesc rig) {

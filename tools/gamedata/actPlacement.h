@@ -1,5 +1,6 @@
 #pragma once
 #include "tools/creatures/creaturerig.h"
+#include "tools/gamedata/actMission.h"
 #include "tools/level/levelbuilder.h"
 #include "tools/mission/missionwriter.h"
 
@@ -9,8 +10,6 @@
 
 // The pieces the act missions' levels and mission files are made of.
 namespace actmission {
-
-using Point = std::array<float, 3>;
 
 // The base actor's lines for an actor standing at the point, facing +z (or the heading).
 missionwriter::CBlock placedAt(const Point& at, float heading = 0.0f, bool enabled = true);
@@ -33,12 +32,15 @@ void addPistol(missionwriter::SMission& mission, const std::string& name, const 
 void addFlask(missionwriter::SMission& mission, const std::string& name, const Point& at, float hitPoints);
 
 // The training's door as a gate of the ground type that opens once the flag is raised; tried
-// before, it raises "gateTried".
+// before, it raises the tried flag.
 void addFlagGate(missionwriter::SMission& mission, const std::string& name, const Point& at, const char* openFlag,
-                 int32_t groundType);
+                 const char* triedFlag, int32_t groundType);
 
-// The opening from room from to the next, centred on x, from the floor up to height.
-levelbuilder::SOpening opening(int32_t from, float x, float width, float height);
+// Still water over the pool's span at its surface.
+void addWater(missionwriter::SMission& mission, const SPlaceWater& water);
+
+// The opening from room from to the next, centred on x, from bottom up to height above it.
+levelbuilder::SOpening opening(int32_t from, float x, float width, float height, float bottom = 0.0f);
 levelbuilder::SRoomLight light(float x, float y, float z, uint32_t colour, float range, float intensity);
 
 // A rig whose every unlocked motion leads straight to any state asked of it, as the game's

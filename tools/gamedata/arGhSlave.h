@@ -1,7 +1,6 @@
 #pragma once
 #include "tools/gamedata/actMission.h"
 
-#include <array>
 #include <cstdint>
 
 // Act 2's first mission, "ar_gh_slave": the labour camp in the Argentine hills under a storm sky.
@@ -11,7 +10,8 @@
 // In world units, y up; the way runs north along +z on x = kRouteX.
 namespace arghslave {
 
-using Point = std::array<float, 3>;
+using actmission::Point;
+using actmission::SRoomPlace;
 
 constexpr const char* kRootName = "ar_gh_slave";
 constexpr const char* kMissionFile = "ar_gh_slave.msn";
@@ -19,11 +19,6 @@ constexpr const char* kMissionFile = "ar_gh_slave.msn";
 constexpr float kRouteX = 16.0f;
 constexpr Point kStart = {16.0f, 0.0f, 6.0f};
 
-struct SRoomPlace {
-    const char* name;
-    float x0, x1, z0, z1;
-    float floor, ceiling;
-};
 constexpr SRoomPlace kRooms[] = {
     {"gh_track", 0.0f, 32.0f, 0.0f, 40.0f, 0.0f, 26.0f},
     {"gh_post", 10.0f, 22.0f, 40.0f, 52.0f, 0.0f, 14.0f},
@@ -32,7 +27,6 @@ constexpr SRoomPlace kRooms[] = {
     {"gh_quarry", -16.0f, 48.0f, 148.0f, 212.0f, 0.0f, 40.0f},
     {"gh_shed", 0.0f, 32.0f, 212.0f, 240.0f, 0.0f, 18.0f},
 };
-constexpr int32_t kRoomCount = static_cast<int32_t>(sizeof kRooms / sizeof kRooms[0]);
 enum ERoom : int32_t { kTrack, kPost, kCompound, kPens, kQuarry, kShed };
 
 constexpr float kOpeningWidth = 8.0f;
@@ -43,14 +37,16 @@ constexpr Point kGun = {16.0f, 0.0f, 22.0f};
 constexpr const char* kGunName = "track_pistol";
 constexpr Point kHealth = {6.0f, 0.0f, 30.0f};
 
-// The compound: the engineer and the slave guard walking rounds beside him; the pens' gate opens
-// once the engineer is dead.
+// The compound: the engineer and the slave guard walking rounds beside him between four patrol
+// points (navigation cells named "ghpat1" .. "ghpat4"); the pens' gate opens once the engineer is
+// dead.
 constexpr const char* kOfficerName = "gottleib";
 // The roster's key of the engineer the script marks eliminated.
 constexpr const char* kOfficerKey = "gottleib";
 constexpr Point kOfficerStart = {16.0f, 0.0f, 80.0f};
 constexpr const char* kGuardName = "slaveguard";
-constexpr const char* kPatrolPattern = "gh_patrol*";
+constexpr const char* kPatrolPrefix = "ghpat";
+constexpr const char* kPatrolPattern = "ghpat*";
 constexpr Point kGuardStart = {24.0f, 0.0f, 96.0f};
 constexpr Point kPatrol[] = {{24.0f, 0.0f, 96.0f}, {24.0f, 0.0f, 108.0f}, {8.0f, 0.0f, 108.0f}, {8.0f, 0.0f, 96.0f}};
 constexpr const char* kGateName = "pens_gate";
@@ -105,16 +101,7 @@ constexpr const char* kSkyBase = "gh_sky";
 constexpr const char* kMusic = "music_ar_gh_slave.wav";
 constexpr const char* kAmbient = "wind-eerie.wav";
 
-// Where the right hand of the camp's soldier model rests, in his own frame from his feet: a gun
-// he carries lies there when the mission starts, pointing his way, and is held so.
-Point soldierRightHand(const std::string& model);
-
-// The mission as the act frame makes it.
+// The mission's data, as the act maker makes its files from it.
 actmission::SActMission mission();
-
-levelbuilder::SLevelPlan levelPlan();
-std::string missionText();
-std::string scriptSource();
-std::vector<scriptdata::SDbLine> textLines();
 
 }  // namespace arghslave

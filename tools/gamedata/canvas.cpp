@@ -1,3 +1,4 @@
+// The canvas the game data is painted on: shapes, text, noise and the image files it saves.
 #include "tools/gamedata/canvas.h"
 
 #include "engine/CImageFile.h"

@@ -1,3 +1,4 @@
+// The creatures' game looks as files for the game folder, with their skin pictures.
 #include "tools/gamedata/creatureArt.h"
 
 #include "tools/creatures/batrig.h"
@@ -791,11 +792,13 @@ std::vector<std::pair<std::string, std::string>> creatureLookFiles(const std::st
         return {};
     }
     std::vector<std::pair<std::string, std::string>> files = creaturerig::creatureFiles(base, rig);
-    // The twins' flying disc and the priest's pulpit go with their models.
+    // The twins' flying disc and the priest's pulpit go with their models, in the look's skin: the
+    // game folder has no other picture for them.
     if (base == "twin") {
-        files.emplace_back("models/twin_blade.smb", modelwriter::smbBinary(creaturerig::twinBladeModel()));
+        files.emplace_back("models/twin_blade.smb",
+                           modelwriter::smbBinary(creaturerig::twinBladeModel(creaturerig::lookSkinName(base))));
     } else if (base == "thule") {
-        files.push_back(creaturerig::thulePulpitFile());
+        files.push_back(creaturerig::thulePulpitFile(creaturerig::lookSkinName(base)));
     }
     // The vampire loads its bone simulation by the kind's name.
     for (auto& [path, bytes] : files) {

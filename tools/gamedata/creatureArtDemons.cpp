@@ -1,3 +1,4 @@
+// The cells of the demons' skins: Beliar, the twins, the daemite warrior and the priest.
 #include "tools/gamedata/creatureArtDemons.h"
 
 #include "tools/creatures/creaturelook.h"

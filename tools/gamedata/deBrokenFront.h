@@ -1,7 +1,6 @@
 #pragma once
 #include "tools/gamedata/actMission.h"
 
-#include <array>
 #include <cstdint>
 
 // Act 3's first mission, "de_c1brokenfront_a": a snowbound trench of the broken front line, the
@@ -10,7 +9,8 @@
 // road out, where the mission ends. In world units, y up; the way runs north along +z on x = kRouteX.
 namespace debrokenfront {
 
-using Point = std::array<float, 3>;
+using actmission::Point;
+using actmission::SRoomPlace;
 
 constexpr const char* kRootName = "de_c1brokenfront_a";
 constexpr const char* kMissionFile = "de_c1brokenfront_a.msn";
@@ -18,11 +18,6 @@ constexpr const char* kMissionFile = "de_c1brokenfront_a.msn";
 constexpr float kRouteX = 16.0f;
 constexpr Point kStart = {16.0f, 0.0f, 6.0f};
 
-struct SRoomPlace {
-    const char* name;
-    float x0, x1, z0, z1;
-    float floor, ceiling;
-};
 constexpr SRoomPlace kRooms[] = {
     {"bf_trench", 0.0f, 32.0f, 0.0f, 40.0f, 0.0f, 20.0f},
     {"bf_dugout", 0.0f, 32.0f, 40.0f, 96.0f, 0.0f, 12.0f},
@@ -30,7 +25,6 @@ constexpr SRoomPlace kRooms[] = {
     {"bf_ruins", -16.0f, 48.0f, 140.0f, 204.0f, 0.0f, 30.0f},
     {"bf_road", 0.0f, 32.0f, 204.0f, 232.0f, 0.0f, 20.0f},
 };
-constexpr int32_t kRoomCount = static_cast<int32_t>(sizeof kRooms / sizeof kRooms[0]);
 enum ERoom : int32_t { kTrench, kDugout, kCellar, kRuins, kRoad };
 
 constexpr float kOpeningWidth = 8.0f;
@@ -103,12 +97,7 @@ constexpr const char* kNextMission = "de_c1brokenfront_b";
 constexpr const char* kMusic = "music_de_c1brokenfront_a.wav";
 constexpr const char* kAmbient = "wind-germany.wav";
 
-// The mission as the act frame makes it.
+// The mission's data, as the act maker makes its files from it.
 actmission::SActMission mission();
-
-levelbuilder::SLevelPlan levelPlan();
-std::string missionText();
-std::string scriptSource();
-std::vector<scriptdata::SDbLine> textLines();
 
 }  // namespace debrokenfront

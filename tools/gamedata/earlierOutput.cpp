@@ -1,3 +1,4 @@
+// Recognises the files earlier builds put into the game folder before the manifest.
 #include "tools/gamedata/earlierOutput.h"
 
 #include "core/game/game.h"

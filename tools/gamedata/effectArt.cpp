@@ -1,3 +1,4 @@
+// The effects' and props' pictures: fire, debris strips, sparks, blood, splats, glass and chains.
 #include "tools/gamedata/effectArt.h"
 
 #include "tools/gamedata/canvas.h"

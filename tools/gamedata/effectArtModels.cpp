@@ -1,3 +1,4 @@
+// The effects' keyframed models: flashes, shells, trails, missiles and grenades.
 #include "tools/gamedata/effectArtModels.h"
 
 #include "tools/gamedata/solidShapes.h"

@@ -1,3 +1,4 @@
+// Every file the game loads at a fixed name, with the code that loads it.
 #include "tools/gamedata/gameData.h"
 
 #include "core/characters/character.h"
@@ -103,7 +104,7 @@ void addWorldArt(std::vector<SFixedName>& rows) {
 void addHeroine(std::vector<SFixedName>& rows) {
     constexpr auto hero = EDataFamily::heroine;
     add(rows, "data", "kessa.skb", "core/anim/skeleton.cpp: getSkeleton", hero, "skeleton");
-    add(rows, "models", "kessa.bfm", "core/characters/mainchar.cpp: CMainCharacter::setup", hero, "model");
+    add(rows, "models", "kessa.bfm", "core/characters/heroine/mainchar.cpp: CMainCharacter::setup", hero, "model");
     add(rows, "models", "kessa.jug", "core/anim/bonesim.cpp: cacheJugFile", hero, "hair");
     add(rows, "art", "kessa_body.tif", "core/anim/skeleton.cpp: CDeformableModel::bindSkeleton", hero, "skin");
 }
@@ -149,7 +150,7 @@ void addEffectArt(std::vector<SFixedName>& rows) {
     add(rows, "art", "reflect.tif", "core/props/glass.cpp: CGlass::setup", f, "reflection");
     add(rows, "art", "bzzzzt.tif", "core/props/flies.cpp: CFlies::setup", f, "fly");
     add(rows, "art", "slit.tif", "core/props/boxActor.cpp: CBoxActor::setup", f, "slits");
-    add(rows, "art", "HARPOON.TIF", "core/characters/mainchar.cpp: CMainCharacter::setup", f, "harpoon");
+    add(rows, "art", "HARPOON.TIF", "core/characters/heroine/mainchar.cpp: CMainCharacter::setup", f, "harpoon");
     // The effects' models and the picture they are skinned from.
     add(rows, "art", effectmodels::kSkinName, "engine/SMaterial.cpp: SMaterial::cacheTextures", f, "modelskin");
     for (const std::string& name : effectmodels::modelNames()) {
@@ -322,7 +323,7 @@ void addSounds(std::vector<SFixedName>& rows) {
     addSound(rows, "aura_activate.wav", "core/game/viewModes.cpp: activationSound", "mode aura");
     addSound(rows, "zoom_activate.wav", "core/game/viewModes.cpp: activationSound", "mode zoom");
     addSound(rows, "slowMo_activate.wav", "core/game/viewModes.cpp: activationSound", "mode slowmo");
-    addSound(rows, "bloodrage_activate.wav", "core/characters/mainProcess.cpp: CMainCharacter::process", "mode bloodrage");
+    addSound(rows, "bloodrage_activate.wav", "core/characters/heroine/mainProcess.cpp: CMainCharacter::process", "mode bloodrage");
     addSound(rows, "auraVision.wav", "core/game/viewModes.cpp: updateViewModeSounds", "modeloop aura");
     addSound(rows, "slowMo.wav", "core/game/viewModes.cpp: updateViewModeSounds", "modeloop slowmo");
     addSound(rows, "bloodrage-loop.wav", "core/game/viewModes.cpp: updateViewModeSounds", "modeloop bloodrage");
@@ -332,8 +333,8 @@ void addSounds(std::vector<SFixedName>& rows) {
     for (const std::string& code : grounds) {
         addSound(rows, "footstep-str-0-" + code + "-?.wav", "core/actors/actor.cpp: CBraskActor::playFootstepSound",
                  "surface step " + code, 3);
-        addSound(rows, "jump-" + code + ".wav", "core/characters/mainStates.cpp: fallRule", "surface jump " + code);
-        addSound(rows, "bodyroll-" + code + ".wav", "core/characters/mainStates.cpp: fallRule", "surface roll " + code);
+        addSound(rows, "jump-" + code + ".wav", "core/characters/heroine/mainStates.cpp: fallRule", "surface jump " + code);
+        addSound(rows, "bodyroll-" + code + ".wav", "core/characters/heroine/mainStates.cpp: fallRule", "surface roll " + code);
     }
     for (const char* const code : {"ct", "dt", "mt", "wd", "mb", "gr"}) {
         addSound(rows, std::string("bodypart-") + code + ".wav", "core/effects/bodyPart.cpp: CBodyPart::onHit",
@@ -344,41 +345,41 @@ void addSounds(std::vector<SFixedName>& rows) {
                  std::string("surface ric ") + code, 3);
     }
     for (const char* const code : {"ct", "dt", "mt", "wd"}) {
-        addSound(rows, std::string("harpoon-") + code + "?.wav", "core/characters/mainHarpoon.cpp: CMainCharacter::flyHarpoon",
+        addSound(rows, std::string("harpoon-") + code + "?.wav", "core/characters/heroine/mainHarpoon.cpp: CMainCharacter::flyHarpoon",
                  std::string("surface harpoon ") + code, 2);
     }
     addSound(rows, "grend-bounce-ct-?.wav", "core/effects/grenade.cpp: CGrenade::onHit", "surface bounce ct", 3);
     addSound(rows, "water-splash.wav", "core/characters/charMove.cpp: CCharacter::moveWithCollision", "thing splash");
 
     // The heroes' moves and blows.
-    addSound(rows, "swipe?.wav", "core/characters/mainMoves.cpp: strikeRow", "swish 0.25 900 4000", 3);
+    addSound(rows, "swipe?.wav", "core/characters/heroine/mainMoves.cpp: strikeRow", "swish 0.25 900 4000", 3);
     for (const char* const name : {"kessa-attack-n2.wav", "kessa-attack-n4.wav", "kessa-attack-n5.wav"}) {
-        addSound(rows, name, "core/characters/mainMoves.cpp: strikeRow", "voice kessa attack");
+        addSound(rows, name, "core/characters/heroine/mainMoves.cpp: strikeRow", "voice kessa attack");
     }
     for (int32_t n = 1; n <= 5; ++n) {
-        addSound(rows, "brage-attack" + std::to_string(n) + ".wav", "core/characters/mainMoves.cpp: strikeRow",
+        addSound(rows, "brage-attack" + std::to_string(n) + ".wav", "core/characters/heroine/mainMoves.cpp: strikeRow",
                  "swish 0.4 500 2500");
     }
-    addSound(rows, "powermove-high.wav", "core/characters/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 1200 5000");
-    addSound(rows, "powermove-mid.wav", "core/characters/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 600 3000");
-    addSound(rows, "quickturn-ground.wav", "core/characters/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.2 700 1800");
-    addSound(rows, "quickturn-air.wav", "core/characters/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.3 1500 3500");
-    addSound(rows, "spiral_kick.wav", "core/characters/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.6 500 3000");
-    addSound(rows, "cartwheel.wav", "core/characters/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.5 400 1500");
-    addSound(rows, "swing?.wav", "core/characters/mainHarpoon.cpp: CMainCharacter::updateHarpoon", "swish 0.35 400 1600", 2);
-    addSound(rows, "blade-hit?.wav", "core/characters/mainStrikes.cpp: CMainCharacter::limbStrike", "hit blade", 3);
-    addSound(rows, "hit-cloth??.wav", "core/characters/mainStrikes.cpp: CMainCharacter::limbStrike", "hit cloth", 2);
-    addSound(rows, "bodyhit-boot?.wav", "core/characters/mainStrikes.cpp: CMainCharacter::limbStrike", "hit punch", 3);
-    addSound(rows, "blade-cut??.wav", "core/characters/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit cut", 3);
-    addSound(rows, "blade-dismember??.wav", "core/characters/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit dismember", 2);
+    addSound(rows, "powermove-high.wav", "core/characters/heroine/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 1200 5000");
+    addSound(rows, "powermove-mid.wav", "core/characters/heroine/mainMoves.cpp: CMainCharacter::meleeAttack", "swish 0.45 600 3000");
+    addSound(rows, "quickturn-ground.wav", "core/characters/heroine/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.2 700 1800");
+    addSound(rows, "quickturn-air.wav", "core/characters/heroine/mainMoves.cpp: CMainCharacter::quickTurn", "swish 0.3 1500 3500");
+    addSound(rows, "spiral_kick.wav", "core/characters/heroine/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.6 500 3000");
+    addSound(rows, "cartwheel.wav", "core/characters/heroine/mainRails.cpp: CMainCharacter::handleJumpButton", "swish 0.5 400 1500");
+    addSound(rows, "swing?.wav", "core/characters/heroine/mainHarpoon.cpp: CMainCharacter::updateHarpoon", "swish 0.35 400 1600", 2);
+    addSound(rows, "blade-hit?.wav", "core/characters/heroine/mainStrikes.cpp: CMainCharacter::limbStrike", "hit blade", 3);
+    addSound(rows, "hit-cloth??.wav", "core/characters/heroine/mainStrikes.cpp: CMainCharacter::limbStrike", "hit cloth", 2);
+    addSound(rows, "bodyhit-boot?.wav", "core/characters/heroine/mainStrikes.cpp: CMainCharacter::limbStrike", "hit punch", 3);
+    addSound(rows, "blade-cut??.wav", "core/characters/heroine/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit cut", 3);
+    addSound(rows, "blade-dismember??.wav", "core/characters/heroine/mainStrikes.cpp: CMainCharacter::playSliceSound", "hit dismember", 2);
     addSound(rows, "bodyhit-bullet?.wav", "core/characters/charDamage.cpp: CCharacter::takeDamage", "hit flesh", 3);
     addSound(rows, "bodyhit-mangler?.wav", "core/characters/charSever.cpp: CCharacter::burstIntoParts", "hit dismember", 2);
-    addSound(rows, "bodyhit-fangs?.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit flesh", 2);
-    addSound(rows, "kick1.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit punch");
-    addSound(rows, "chain-out.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-out");
-    addSound(rows, "chain-in.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-in");
-    addSound(rows, "grenade-cook.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing cook");
-    addSound(rows, "kessa-scissor.wav", "core/characters/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing scissor");
+    addSound(rows, "bodyhit-fangs?.wav", "core/characters/heroine/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit flesh", 2);
+    addSound(rows, "kick1.wav", "core/characters/heroine/mainEvents.cpp: CMainCharacter::handleMotionEvent", "hit punch");
+    addSound(rows, "chain-out.wav", "core/characters/heroine/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-out");
+    addSound(rows, "chain-in.wav", "core/characters/heroine/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing chain-in");
+    addSound(rows, "grenade-cook.wav", "core/characters/heroine/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing cook");
+    addSound(rows, "kessa-scissor.wav", "core/characters/heroine/mainEvents.cpp: CMainCharacter::handleMotionEvent", "thing scissor");
     addSound(rows, "limb?.wav", "core/game/gameMission.cpp: CGame::cacheTextures", "hit limb", 3);
     addSound(rows, "glass-1.wav", "core/characters/charDamage.cpp: CCharacter::takeDamage", "thing glass");
     addSound(rows, "sizzle5.wav", "core/characters/charDamage.cpp: CCharacter::applyWaterDamage", "thing sizzle");
@@ -388,7 +389,7 @@ void addSounds(std::vector<SFixedName>& rows) {
         const std::string prefix = voice[0];
         const std::string speaker = voice[1];
         for (const char* const mood : {"grunt", "hurt", "die"}) {
-            addSound(rows, prefix + "-" + mood + "_??.wav", "core/characters/mainEvents.cpp: CMainCharacter::speakLine",
+            addSound(rows, prefix + "-" + mood + "_??.wav", "core/characters/heroine/mainEvents.cpp: CMainCharacter::speakLine",
                      "voice " + speaker + " " + mood, 3);
         }
     }
@@ -397,13 +398,13 @@ void addSounds(std::vector<SFixedName>& rows) {
         const std::string code = CCharacter::tauntSoundCode(kind);
         if (std::find(taunts.begin(), taunts.end(), code) == taunts.end()) {
             taunts.push_back(code);
-            addSound(rows, "Kessa_taunt_" + code + "_??.wav", "core/characters/mainProcess.cpp: CMainCharacter::process",
+            addSound(rows, "Kessa_taunt_" + code + "_??.wav", "core/characters/heroine/mainProcess.cpp: CMainCharacter::process",
                      "voice kessa taunt", 2);
         }
     }
-    addSound(rows, "kessa-feed_??.wav", "core/characters/mainStates.cpp: CMainCharacter::playFeedSound", "voice kessa feed", 2);
-    addSound(rows, "kessa-surprise.wav", "core/characters/mainStates.cpp: surpriseAttackRule", "voice kessa surprise");
-    addSound(rows, "a2s12_Butcheress19.wav", "core/characters/mainFight.cpp: CMainCharacter::updateScriptedFight",
+    addSound(rows, "kessa-feed_??.wav", "core/characters/heroine/mainStates.cpp: CMainCharacter::playFeedSound", "voice kessa feed", 2);
+    addSound(rows, "kessa-surprise.wav", "core/characters/heroine/mainStates.cpp: surpriseAttackRule", "voice kessa surprise");
+    addSound(rows, "a2s12_Butcheress19.wav", "core/characters/heroine/mainFight.cpp: CMainCharacter::updateScriptedFight",
              "voice butcheress taunt");
 
     // The creatures' speech: voice word, category word (soldiers' with their variant letter),

@@ -1,3 +1,4 @@
+// Making one row of the game's data by its fixed name, and the paths it is written to.
 #include "tools/gamedata/gameData.h"
 
 #include "tools/gamedata/actMission.h"

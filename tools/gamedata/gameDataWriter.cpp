@@ -1,3 +1,4 @@
+// The game data writer: files, archives and sample tables in the game folder, and its manifest.
 #include "tools/gamedata/gameDataWriter.h"
 
 #include "engine/podwriter.h"
@@ -487,6 +488,21 @@ bool writeGameData(const std::string& gameFolder, const std::vector<SFixedName>&
         }
     }
     return saveManifest(manifestPath, after, error);
+}
+
+bool writeStartRows(const std::string& gameFolder, const std::function<bool(const SFixedName& row)>& needs,
+                    std::string& error) {
+    std::vector<SFixedName> rows;
+    for (const SFixedName& row : fixedNames()) {
+        if (needs(row)) {
+            rows.push_back(row);
+        }
+    }
+    SGenOptions options;
+    options.small = true;
+    options.encoder = false;
+    SGameDataReport report;
+    return writeGameData(gameFolder, rows, makeFixedName, options, report, error);
 }
 
 bool writeGameData(const std::string& gameFolder, const SGenOptions& options, SGameDataReport& report,

@@ -28,3 +28,8 @@ using FFixedNameMaker =
     std::function<std::vector<SGeneratedFile>(const SFixedName& row, const SGenOptions& options, std::string& error)>;
 bool writeGameData(const std::string& gameFolder, const std::vector<SFixedName>& rows, const FFixedNameMaker& maker,
                    const SGenOptions& options, SGameDataReport& report, std::string& error);
+
+// The rows of the table a mission's start needs, written small and without the music encoder, as
+// tests and benchmarks start the mission; false with the reason in error.
+bool writeStartRows(const std::string& gameFolder, const std::function<bool(const SFixedName& row)>& needs,
+                    std::string& error);

@@ -1,3 +1,4 @@
+// The heroine's files: skeleton with motions, model, hair and the skin picture.
 #include "tools/gamedata/heroineData.h"
 
 #include "tools/heroine/heroinebody.h"

@@ -1,3 +1,4 @@
+// The heads-up display's pictures: frames, health bars, compass, weapon panel and icons.
 #include "tools/gamedata/hudArt.h"
 
 #include "tools/gamedata/canvas.h"

@@ -1,3 +1,4 @@
+// The faces of the heads-up display: the heroine's face sheet and the characters' faces.
 #include "tools/gamedata/hudArtFaces.h"
 
 #include "tools/gamedata/hudArtShapes.h"

@@ -1,3 +1,4 @@
+// Shapes drawn in the heads-up display's design space: polygons, ellipses, lines and rectangles.
 #include "tools/gamedata/hudArtShapes.h"
 
 #include <cmath>

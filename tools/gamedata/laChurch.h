@@ -1,7 +1,6 @@
 #pragma once
 #include "tools/gamedata/actMission.h"
 
-#include <array>
 #include <cstdint>
 
 // Act 1's first mission, "la_church": a churchyard in the rain, the church's nave where a soldier
@@ -10,7 +9,8 @@
 // along +z on x = kRouteX.
 namespace lachurch {
 
-using Point = std::array<float, 3>;
+using actmission::Point;
+using actmission::SRoomPlace;
 
 constexpr const char* kRootName = "la_church";
 constexpr const char* kMissionFile = "la_church.msn";
@@ -18,11 +18,6 @@ constexpr const char* kMissionFile = "la_church.msn";
 constexpr float kRouteX = 16.0f;
 constexpr Point kStart = {16.0f, 0.0f, 6.0f};
 
-struct SRoomPlace {
-    const char* name;
-    float x0, x1, z0, z1;
-    float floor, ceiling;
-};
 constexpr SRoomPlace kRooms[] = {
     {"ch_yard", 0.0f, 32.0f, 0.0f, 40.0f, 0.0f, 24.0f},
     {"ch_porch", 10.0f, 22.0f, 40.0f, 52.0f, 0.0f, 14.0f},
@@ -31,7 +26,6 @@ constexpr SRoomPlace kRooms[] = {
     {"ch_bayou", -16.0f, 48.0f, 148.0f, 212.0f, 0.0f, 30.0f},
     {"ch_landing", 0.0f, 32.0f, 212.0f, 240.0f, 0.0f, 18.0f},
 };
-constexpr int32_t kRoomCount = static_cast<int32_t>(sizeof kRooms / sizeof kRooms[0]);
 enum ERoom : int32_t { kYard, kPorch, kNave, kCrypt, kBayou, kLanding };
 
 constexpr float kOpeningWidth = 8.0f;
@@ -104,12 +98,7 @@ constexpr const char* kNextMission = "ar_gh_slave";
 constexpr const char* kMusic = "music_la_church.wav";
 constexpr const char* kAmbient = "wind-lou.wav";
 
-// The mission as the act frame makes it.
+// The mission's data, as the act maker makes its files from it.
 actmission::SActMission mission();
-
-levelbuilder::SLevelPlan levelPlan();
-std::string missionText();
-std::string scriptSource();
-std::vector<scriptdata::SDbLine> textLines();
 
 }  // namespace lachurch

@@ -1,3 +1,4 @@
+// Making a menu picture from its recipe.
 #include "tools/gamedata/menuArt.h"
 
 #include "tools/gamedata/menuArtDrawing.h"

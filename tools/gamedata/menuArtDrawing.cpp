@@ -1,3 +1,4 @@
+// Drawing shared by the menu pictures: figures, vignettes, grain, paper and wrapped text.
 #include "tools/gamedata/menuArtDrawing.h"
 
 #include <algorithm>

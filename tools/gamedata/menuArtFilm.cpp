@@ -1,3 +1,4 @@
+// The film look of the menus: the backdrops, the overlays with their dirt sprites and the logos.
 #include "tools/gamedata/menuArt.h"
 #include "tools/gamedata/menuArtDrawing.h"
 

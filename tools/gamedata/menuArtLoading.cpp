@@ -1,3 +1,4 @@
+// The loading pictures: each mission's landscape with the place's name.
 #include "tools/gamedata/menuArt.h"
 #include "tools/gamedata/menuArtDrawing.h"
 

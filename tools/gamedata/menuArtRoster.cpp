@@ -1,3 +1,4 @@
+// The roster's pages: the town map, the target lists, the stamp and each officer's file.
 #include "core/game/game.h"
 #include "core/game/officerRoster.h"
 #include "tools/gamedata/menuArt.h"

@@ -1,3 +1,4 @@
+// The message list and the game fonts as files for the game folder.
 #include "tools/gamedata/messages.h"
 
 #include "support/msglistwriter.h"

@@ -1,3 +1,4 @@
+// The music loops as table rows, wave files and MPEG files.
 #include "tools/gamedata/music.h"
 
 #include "tools/gamedata/musicEncoder.h"

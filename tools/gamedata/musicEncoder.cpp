@@ -1,3 +1,4 @@
+// Encoding music loops to MPEG audio that loops cleanly, and decoding them back.
 #include "tools/gamedata/musicEncoder.h"
 
 #include "sound/Mp3Decoder.h"

@@ -1,3 +1,4 @@
+// The music synthesiser: envelopes, oscillators and the pad, bass, pluck and bell notes.
 #include "tools/gamedata/musicSynth.h"
 
 #include <algorithm>

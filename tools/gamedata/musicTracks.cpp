@@ -1,3 +1,4 @@
+// The game's pieces of music and ambient beds, composed as loops that run into their start.
 #include "tools/gamedata/musicTracks.h"
 
 #include <algorithm>

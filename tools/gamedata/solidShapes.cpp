@@ -1,3 +1,4 @@
+// Small solids for the game data's keyframed models: vector arithmetic, skin cells and faces.
 #include "tools/gamedata/solidShapes.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Babbled voice lines made from vowel formants for each speaker.
 #include "tools/gamedata/soundVoices.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The game's sound effects made from their recipes, with their table rows.
 #include "tools/gamedata/sounds.h"
 
 #include "tools/gamedata/soundVoices.h"

@@ -1,3 +1,4 @@
+// The sound synthesiser: sweeps, tones, noise, formants, filters, echoes and envelopes.
 #include "tools/gamedata/synth.h"
 
 #include <algorithm>

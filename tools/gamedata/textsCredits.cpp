@@ -1,3 +1,4 @@
+// The credits roll's text.
 #include "tools/gamedata/texts.h"
 
 // The credits roll, in the title font: short lines so that each fits the narrowest screen.

@@ -1,3 +1,4 @@
+// Every text the game looks up in its message table, in English.
 #include "tools/gamedata/texts.h"
 
 // Every text the game looks up in its message table, by where it is shown. The English text of

@@ -1,3 +1,4 @@
+// The game fonts made from their recipes.
 #include "tools/gamedata/texts.h"
 
 #include "tools/fontmaker/fontmaker.h"

@@ -1,3 +1,4 @@
+// The training mission's files: level, mission, script and texts.
 #include "tools/gamedata/training.h"
 
 #include "tools/gamedata/gameDataWriter.h"
@@ -48,15 +49,5 @@ bool training::startNeeds(const SFixedName& row) {
 }
 
 bool training::writeStartData(const std::string& folder, std::string& error) {
-    std::vector<SFixedName> rows;
-    for (const SFixedName& row : fixedNames()) {
-        if (startNeeds(row)) {
-            rows.push_back(row);
-        }
-    }
-    SGenOptions options;
-    options.small = true;
-    options.encoder = false;
-    SGameDataReport report;
-    return writeGameData(folder, rows, makeFixedName, options, report, error);
+    return writeStartRows(folder, startNeeds, error);
 }

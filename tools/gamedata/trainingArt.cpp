@@ -1,3 +1,4 @@
+// The training mission's pictures and its props' models.
 #include "tools/gamedata/trainingArt.h"
 
 #include "tools/gamedata/canvas.h"

@@ -1,3 +1,4 @@
+// The training props' models: crate, lever, door, health flask and the pick-up pistol.
 #include "tools/gamedata/trainingArtModels.h"
 
 #include "tools/gamedata/solidShapes.h"

@@ -1,3 +1,4 @@
+// The training level's pictures: floors, walls, ceilings, wood and the sky.
 #include "tools/gamedata/trainingArtPictures.h"
 
 #include <algorithm>

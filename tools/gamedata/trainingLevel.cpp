@@ -1,4 +1,6 @@
+// The training level's plan: its rooms, floors, lights and openings along the route.
 #include "core/world/groundType.h"
+#include "tools/gamedata/actPlacement.h"
 #include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/gamedata/trainingLayout.h"
@@ -38,12 +40,7 @@ levelbuilder::SFloorPiece flat(const float x0, const float x1, const float z0, c
 // A light hung under the ceiling over the route, warm indoors.
 levelbuilder::SRoomLight light(const float z, const float y, const uint32_t colour, const float range,
                                const float intensity) {
-    levelbuilder::SRoomLight lamp;
-    lamp.position = {kRouteX, y, z};
-    lamp.colour = colour;
-    lamp.range = range;
-    lamp.intensity = intensity;
-    return lamp;
+    return actmission::light(kRouteX, y, z, colour, range, intensity);
 }
 
 constexpr uint32_t kLampColour = 0x00FFE0B0u;
@@ -52,14 +49,7 @@ constexpr uint32_t kDaylight = 0x00D0D8E8u;
 // The opening between a room and the next one on the route: across the route line, from the
 // lower of the two floors where they meet.
 levelbuilder::SOpening opening(const int32_t from, const float bottom) {
-    levelbuilder::SOpening hole;
-    hole.roomA = from;
-    hole.roomB = from + 1;
-    hole.from = kRouteX - kOpeningWidth / 2.0f;
-    hole.to = kRouteX + kOpeningWidth / 2.0f;
-    hole.bottom = bottom;
-    hole.top = bottom + kOpeningHeight;
-    return hole;
+    return actmission::opening(from, kRouteX, kOpeningWidth, kOpeningHeight, bottom);
 }
 
 }  // namespace

@@ -1,35 +1,23 @@
-#include "core/actors/actor.h"
-#include "core/actors/actorClasses.h"
-#include "core/actors/actorType.h"
-#include "core/characters/gun.h"
-#include "core/characters/heroPlaceholder.h"
-#include "core/characters/mainchar.h"
+// The training's mission file: her start, pick-ups, crates, pool, lever and gate, triggers, way points.
 #include "core/props/breakable.h"
-#include "core/props/door.h"
-#include "core/props/healthItem.h"
 #include "core/props/lever.h"
 #include "core/props/trigger.h"
-#include "core/props/wayPoint.h"
-#include "core/props/weapon.h"
 #include "core/world/groundType.h"
-#include "core/world/wateract.h"
+#include "tools/gamedata/actPlacement.h"
 #include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/gamedata/trainingLayout.h"
 #include "tools/mission/breakablewriter.h"
-#include "tools/mission/doorwriter.h"
 #include "tools/mission/missionwriter.h"
-#include "tools/mission/placeholderwriter.h"
 #include "tools/mission/sensorwriter.h"
-#include "tools/mission/waterwriter.h"
-
-#include <algorithm>
 
 namespace training {
 
 namespace {
 
 using namespace traininglayout;
+using actmission::addWayPoint;
+using actmission::placedAt;
 using missionwriter::CBlock;
 
 // Hit points of a crate: two of the heroine's strikes break one.
@@ -41,17 +29,6 @@ constexpr int32_t kGunAmmo = 24;
 constexpr float kHintTriggerAhead = 4.0f;
 // How far beyond the pistol it reaches.
 constexpr float kHintTriggerBeyondGun = 10.0f;
-
-// The base actor's lines for an actor standing at the point, facing +z.
-CBlock placedAt(const Point& at) {
-    missionwriter::SBaseProps base;
-    base.x = at[0];
-    base.y = at[1];
-    base.z = at[2];
-    CBlock block;
-    missionwriter::baseProps(block, CBraskActor::actorType.currentVersion, base);
-    return block;
-}
 
 void addBox(missionwriter::SMission& mission, const char* const name, const Point& at) {
     CBlock block = placedAt(at);
@@ -71,16 +48,6 @@ void addBox(missionwriter::SMission& mission, const char* const name, const Poin
     missionwriter::addActor(mission, "CBreakable", name, block);
 }
 
-void addHealth(missionwriter::SMission& mission, const char* const name, const Point& at) {
-    CBlock block = placedAt(at);
-    missionwriter::SHealthItemProps health;
-    health.modelName = trainingart::kHealthModel;
-    health.useCount = 1;
-    health.hpRestored = kHealthRestored;
-    missionwriter::healthItemProps(block, CHealthItem::actorType.currentVersion, health);
-    missionwriter::addActor(mission, "CHealthItem", name, block);
-}
-
 // A trigger whose box stands on the point.
 void addTrigger(missionwriter::SMission& mission, const char* const name, const Point& at,
                 const missionwriter::STriggerProps& trigger) {
@@ -89,49 +56,20 @@ void addTrigger(missionwriter::SMission& mission, const char* const name, const 
     missionwriter::addActor(mission, "CTrigger", name, block);
 }
 
-void addWayPoint(missionwriter::SMission& mission, const char* const name, const Point& at) {
-    missionwriter::addActor(mission, "CWayPoint", name, placedAt(at));
-}
-
 }  // namespace
 
 std::string missionText() {
-    missionwriter::SMission mission;
-    mission.rootName = kRootName;
-    mission.sets = {kSetName};
-    // Every class of the game at its current version, as the game writes its missions.
-    for (int32_t i = 0; i < actorClassCount(); ++i) {
-        const SActorType* const type = actorClassRecord(i);
-        mission.classes.emplace_back(type->name, type->currentVersion);
-    }
+    missionwriter::SMission mission = actmission::newMission(kSetName);
 
     // The heroine's start, facing north along the route.
-    {
-        CBlock block = placedAt(kStart);
-        missionwriter::SHeroPlaceholderProps hero;
-        hero.index = 0;
-        hero.heroType = kHeroHeroine;
-        missionwriter::heroPlaceholderProps(block, hero);
-        missionwriter::addActor(mission, "CHeroPlaceholder", kStartName, block);
-    }
+    actmission::addHeroine(mission, kStart);
     addWayPoint(mission, "wpStart", {kRouteX, 0.0f, 12.0f});
 
     // The corridor: a pistol on the route, two flasks beside it, and a trigger on the way to it
     // that starts the hint about them.
-    {
-        // Its grip hangs below its origin: laid at the floor, its box's middle would be under the
-        // floor, in no room, where nothing draws it or finds it to pick up.
-        CBlock block = placedAt({kGun[0], kGun[1] + trainingart::kGunRestHeight, kGun[2]});
-        missionwriter::SWeaponProps weapon;
-        // The gun code names the model by the type again at setup.
-        weapon.modelName = trainingart::kGunModel;
-        weapon.ammoCount = kGunAmmo;
-        missionwriter::weaponProps(block, CWeapon::actorType.currentVersion, weapon);
-        missionwriter::gunProps(block, CGun::actorType.currentVersion, trainingart::kGunType, 0);
-        missionwriter::addActor(mission, "CGun", "gun", block);
-    }
-    addHealth(mission, "health1", kHealth1);
-    addHealth(mission, "health2", kHealth2);
+    actmission::addPistol(mission, "gun", kGun, kGunAmmo);
+    actmission::addFlask(mission, "health1", kHealth1, kHealthRestored);
+    actmission::addFlask(mission, "health2", kHealth2, kHealthRestored);
     {
         missionwriter::STriggerProps trigger;
         // Across the start room, from a few steps north of her start to beyond the gun: far deeper
@@ -153,22 +91,9 @@ std::string missionText() {
     addBox(mission, kBoxNames[0], kBox1);
     addBox(mission, kBoxNames[1], kBox2);
     addBox(mission, kBoxNames[2], kBox3);
-    {
-        CBlock block = placedAt({(kPoolX0 + kPoolX1) / 2.0f, kPoolSurface, (kPoolZ0 + kPoolZ1) / 2.0f});
-        missionwriter::SWaterActorProps water;
-        water.size[0] = kPoolX1 - kPoolX0;
-        water.size[1] = 0.1f;
-        water.size[2] = kPoolZ1 - kPoolZ0;
-        // A grid point every two units, a pale blue tint, still water that never rises.
-        water.maxWaterX = 10;
-        water.maxWaterZ = 21;
-        water.opacity = 0.6f;
-        water.waterR = 170;
-        water.waterG = 210;
-        water.waterB = 230;
-        missionwriter::waterActorProps(block, CWaterActor::actorType.currentVersion, water);
-        missionwriter::addActor(mission, "CWaterActor", kPoolName, block);
-    }
+    // A grid point every two units, a pale blue tint, still water that never rises.
+    actmission::addWater(mission, {kPoolName, kPoolX0, kPoolX1, kPoolZ0, kPoolZ1, kPoolSurface, 10, 21, 0.6f,
+                                   {170, 210, 230}});
     addWayPoint(mission, "wpHall", {kRouteX, 0.0f, 116.0f});
 
     // The lever room: a strike on the trigger around the lever throws it; the thrown lever raises
@@ -193,38 +118,10 @@ std::string missionText() {
         trigger.onName = std::string("setLeverState(") + kLeverName + ", true)";
         addTrigger(mission, kLeverTrigger, kLever, trigger);
     }
-    {
-        CBlock block = placedAt(kDoor);
-        missionwriter::SDoorProps door;
-        door.modelName = trainingart::kDoorModel;
-        door.doorType = 0;
-        door.openEvent = kLeverFlag;
-        door.closeEvent = "none";
-        door.origPos[0] = kDoor[0];
-        door.origPos[1] = kDoor[1];
-        door.origPos[2] = kDoor[2];
-        door.openSpeed = 1.0f;
-        door.groundType = GROUND_WOOD;
-        door.openRules = {{std::string("!") + kLeverFlag, "flagOn(doorTried)"}};
-        door.allowedSides = 3;
-        // Once open the gate stays open.
-        door.autoClose = 0.0f;
-        door.autoOpen = 1;
-        missionwriter::doorProps(block, CDoor::actorType.currentVersion, door);
-        missionwriter::addActor(mission, "CDoor", kDoorName, block);
-    }
+    actmission::addFlagGate(mission, kDoorName, kDoor, kLeverFlag, "doorTried", GROUND_WOOD);
 
     // The exit: reaching it ends the training.
-    {
-        missionwriter::STriggerProps trigger;
-        trigger.triggerSize[0] = kExitSize[0];
-        trigger.triggerSize[1] = kExitSize[1];
-        trigger.triggerSize[2] = kExitSize[2];
-        trigger.whoTriggers = 0;
-        trigger.triggerType = 1;
-        trigger.onName = std::string("flagOn(") + kExitFlag + ")";
-        addTrigger(mission, kExitTrigger, kExit, trigger);
-    }
+    actmission::addFlagTrigger(mission, kExitTrigger, kExit, kExitSize[0], kExitSize[1], kExitSize[2], kExitFlag);
     addWayPoint(mission, "wpExit", {kRouteX, kUpperFloor, 282.0f});
     return missionwriter::missionText(mission);
 }

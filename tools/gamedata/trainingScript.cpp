@@ -1,3 +1,4 @@
+// The training mission's script source and its texts.
 #include "tools/gamedata/training.h"
 #include "tools/gamedata/trainingArtNames.h"
 #include "tools/gamedata/trainingLayout.h"

@@ -1,3 +1,4 @@
+// The world's pictures: water, aura, moon, fog, rain, snow, lightning and halos.
 #include "tools/gamedata/worldArt.h"
 
 #include "tools/gamedata/canvas.h"

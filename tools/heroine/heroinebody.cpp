@@ -1,3 +1,4 @@
+// The heroine's body: her bones in a T-pose, her parts, her skinned figure and her hair.
 #include "tools/heroine/heroinebody.h"
 
 #include "tools/models/modelwriter.h"
@@ -9,12 +10,12 @@
 namespace heroinegame {
 namespace {
 
-constexpr const char* kBodyBones = "core/characters/mainchar.cpp: kBodyBoneNames (CMainCharacter::setupBodyBones)";
-constexpr const char* kArmChains = "core/characters/mainchar.cpp: kArmChainNames (CMainCharacter::setup)";
-constexpr const char* kBlades = "core/characters/mainchar.cpp: kHeroTypes blade bones (CMainCharacter::setupBodyBones)";
+constexpr const char* kBodyBones = "core/characters/heroine/mainchar.cpp: kBodyBoneNames (CMainCharacter::setupBodyBones)";
+constexpr const char* kArmChains = "core/characters/heroine/mainchar.cpp: kArmChainNames (CMainCharacter::setup)";
+constexpr const char* kBlades = "core/characters/heroine/mainchar.cpp: kHeroTypes blade bones (CMainCharacter::setupBodyBones)";
 constexpr const char* kLips = "core/characters/character.cpp: kLipBoneNames (CCharacter::setup)";
 constexpr const char* kHairJug = "models/kessa.jug: hair joints and collide bones (CBoneSim::load)";
-constexpr const char* kGrips = "core/characters/mainchar.cpp: kAttachPoints by bone number (CMainCharacter::setupAttachPoints)";
+constexpr const char* kGrips = "core/characters/heroine/mainchar.cpp: kAttachPoints by bone number (CMainCharacter::setupAttachPoints)";
 constexpr const char* kMeshOnly = "";
 
 // Her skeleton. Heights: soles 0, ankles 0.35, knees 1.7, hips 3.15, shoulders 4.85, top of the
@@ -99,7 +100,7 @@ const std::vector<SHeroBone> kHeroBones = {
     {"Bip01 R Grip", "Bip01 R Hand", {0.0f, 0.0f, 0.0f}, kGrips},                          // 76
 };
 
-constexpr const char* kPartSetup = "core/characters/mainchar.cpp: CMainCharacter::setupParts";
+constexpr const char* kPartSetup = "core/characters/heroine/mainchar.cpp: CMainCharacter::setupParts";
 
 const std::vector<SHeroPart> kHeroParts = {
     {"waist", "Bip01 Pelvis", kPartSetup},      {"rhand", "Bip01 R Hand", kPartSetup},

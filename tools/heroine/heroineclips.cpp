@@ -1,3 +1,4 @@
+// The heroine's clips: poses as functions of the clip time, from a few base poses and cycles.
 #include "tools/heroine/heroineclips.h"
 
 #include <algorithm>

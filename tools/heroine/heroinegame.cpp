@@ -1,3 +1,4 @@
+// The heroine's files as the game ships her.
 #include "tools/heroine/heroinegame.h"
 
 #include "tools/heroine/heroinebody.h"

@@ -1,3 +1,4 @@
+// The heroine's game motions and the transitions between them.
 #include "tools/heroine/heroinemotions.h"
 
 #include "tools/heroine/heroinepose.h"

@@ -1,3 +1,4 @@
+// Posing the heroine's bones: key frames, blends, mirroring and bent legs.
 #include "tools/heroine/heroinepose.h"
 
 #include <algorithm>

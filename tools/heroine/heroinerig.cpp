@@ -1,3 +1,4 @@
+// The heroes' rig: a biped skeleton with every bone the heroine's code names, and its files.
 #include "tools/heroine/heroinerig.h"
 
 #include <algorithm>

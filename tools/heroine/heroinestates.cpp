@@ -1,3 +1,4 @@
+// The heroine's state table: each state's motion, strikes, movement styles and hurt reactions.
 #include "tools/heroine/heroinestates.h"
 
 #include "tools/heroine/heroineclips.h"
@@ -447,12 +448,12 @@ SNamedMotionRow gunRow(const char* const name, const int32_t from, const int32_t
             [from, to](const SClipTime& c) {
                 return lerpPose(gunLayerPose(from), gunLayerPose(to), ramp(c.u(), 0.0f, 1.0f));
             },
-            "core/characters/mainchar.cpp: kGunLayerDefs"};
+            "core/characters/heroine/mainchar.cpp: kGunLayerDefs"};
 }
 
 std::vector<SNamedMotionRow> buildNamedTable() {
     std::vector<SNamedMotionRow> t;
-    const char* const blends = "core/characters/mainchar.cpp: kBlendMotionNames";
+    const char* const blends = "core/characters/heroine/mainchar.cpp: kBlendMotionNames";
     t.push_back({"blend_walk_n", kLocomotionFrames, 0, true, locomotion(walkStyle()), blends});
     t.push_back({"blend_dash_n", kLocomotionFrames, 0, true, locomotion(dashStyle(false)), blends});
     t.push_back({"blend_dash_bigGun", kLocomotionFrames, 0, true, locomotion(dashStyle(true)), blends});
@@ -488,14 +489,14 @@ std::vector<SNamedMotionRow> buildNamedTable() {
     t.push_back(gunRow("biggun_behindB2dropB", 14, 15, 12));
 
     t.push_back({"phonemes", 16, 0, false, phonemePose, "core/characters/character.cpp: phonemeMotion"});
-    t.push_back({"wooPose", 2, 0, false, wooPose, "core/characters/mainPoses.cpp: forearm aim"});
-    const char* const rail = "core/characters/mainRails.cpp: updateRailSlide";
+    t.push_back({"wooPose", 2, 0, false, wooPose, "core/characters/heroine/mainPoses.cpp: forearm aim"});
+    const char* const rail = "core/characters/heroine/mainRails.cpp: updateRailSlide";
     t.push_back({"rail_n", 21, kStateRailSlide, false, [](const SClipTime& c) { return railBalancePose(c, 0); }, rail});
     t.push_back(
         {"rail_fast_n", 21, kStateRailSlide, false, [](const SClipTime& c) { return railBalancePose(c, 1); }, rail});
     t.push_back(
         {"rail_slow_n", 21, kStateRailSlide, false, [](const SClipTime& c) { return railBalancePose(c, 2); }, rail});
-    const char* const wobble = "core/characters/mainPoses.cpp: railWobble";
+    const char* const wobble = "core/characters/heroine/mainPoses.cpp: railWobble";
     t.push_back({"rail_fall_e", 20, 0, true, [](const SClipTime& c) { return railWobblePose(c, 1.0f); },
                  wobble});
     t.push_back({"rail_fall_w", 20, 0, true, [](const SClipTime& c) { return railWobblePose(c, -1.0f); },

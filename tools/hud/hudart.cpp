@@ -1,3 +1,4 @@
+// The heads-up display's and menus' flat placeholder pictures.
 #include "tools/hud/hudart.h"
 
 #include "engine/CImageFile.h"

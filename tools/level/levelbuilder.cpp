@@ -1,3 +1,4 @@
+// Levels built from room plans: checks, collision faces, render parts, the tree and paths.
 #include "tools/level/levelbuilder.h"
 
 #include "tools/level/roombsp.h"

@@ -1,3 +1,4 @@
+// Level files built from plain descriptions, and grid levels for tests, benchmarks and demo data.
 #include "tools/level/levelwriter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The tree of rooms a built level's points are located by.
 #include "tools/level/roombsp.h"
 
 #include "tools/level/roomfloor.h"

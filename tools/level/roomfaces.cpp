@@ -1,3 +1,4 @@
+// A room's floors, sides and walls as faces.
 #include "tools/level/roomfaces.h"
 
 #include <algorithm>

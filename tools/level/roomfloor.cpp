@@ -1,3 +1,4 @@
+// A room's floor heights over its grid cells.
 #include "tools/level/roomfloor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The navigation cells of a built level: walking and flying lattices and their links.
 #include "tools/level/roompaths.h"
 
 #include <algorithm>

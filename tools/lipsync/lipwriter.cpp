@@ -1,3 +1,4 @@
+// Lip-sync files and package chunks.
 #include "tools/lipsync/lipwriter.h"
 
 #include "tools/package/CPackageWriter.h"

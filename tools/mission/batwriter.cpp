@@ -1,3 +1,4 @@
+// The bat's block, as the game writes it.
 #include "tools/mission/batwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// Beliar's block, as the game writes it.
 #include "tools/mission/beliarwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The box actor's block with its rigid box state, as the game writes it.
 #include "tools/mission/boxactorwriter.h"
 
 #include <sstream>

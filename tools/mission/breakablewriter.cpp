@@ -1,3 +1,4 @@
+// The breakable's block, as the game writes it.
 #include "tools/mission/breakablewriter.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The camera path's block, as the game writes it.
 #include "tools/mission/camerapathwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The chain's block, as the game writes it.
 #include "tools/mission/chainwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The curtain's block, as the game writes it.
 #include "tools/mission/curtainwriter.h"
 
 namespace missionwriter {

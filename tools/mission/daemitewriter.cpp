@@ -1,3 +1,4 @@
+// The daemite's and the daemite cluster's blocks, as the game writes them.
 #include "tools/mission/daemitewriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The daemite warrior's block, as the game writes it.
 #include "tools/mission/daemwarwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The door's block, as the game writes it.
 #include "tools/mission/doorwriter.h"
 
 namespace missionwriter {

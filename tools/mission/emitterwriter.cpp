@@ -1,3 +1,4 @@
+// The emitter's block, as the game writes it.
 #include "tools/mission/emitterwriter.h"
 
 namespace missionwriter {

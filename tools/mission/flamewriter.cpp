@@ -1,3 +1,4 @@
+// The flame's block, as the game writes it.
 #include "tools/mission/flamewriter.h"
 
 namespace missionwriter {

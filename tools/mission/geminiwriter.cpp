@@ -1,3 +1,4 @@
+// The twins' block, as the game writes it.
 #include "tools/mission/geminiwriter.h"
 
 namespace missionwriter {

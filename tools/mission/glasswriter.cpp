@@ -1,3 +1,4 @@
+// The glass pane's block, as the game writes it.
 #include "tools/mission/glasswriter.h"
 
 namespace missionwriter {

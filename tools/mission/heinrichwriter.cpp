@@ -1,3 +1,4 @@
+// Heinrich's block, as the game writes it.
 #include "tools/mission/heinrichwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The maraisreq's and the queen's blocks, as the game writes them.
 #include "tools/mission/maraisreqwriter.h"
 
 namespace missionwriter {

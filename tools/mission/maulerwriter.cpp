@@ -1,3 +1,4 @@
+// The mauler's block, as the game writes it.
 #include "tools/mission/maulerwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The mech's block, as the game writes it.
 #include "tools/mission/mechwriter.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Mission texts: actor blocks property by property, as the game writes them.
 #include "tools/mission/missionwriter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The mutate's block, as the game writes it.
 #include "tools/mission/mutatewriter.h"
 
 namespace missionwriter {

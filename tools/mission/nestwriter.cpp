@@ -1,3 +1,4 @@
+// The nest's block, as the game writes it.
 #include "tools/mission/nestwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The hero placeholder's block, as the game writes it.
 #include "tools/mission/placeholderwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The trigger's, way point's, health item's and lever's blocks, as the game writes them.
 #include "tools/mission/sensorwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The soldier's block, as the game writes it.
 #include "tools/mission/soldierwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The priest Thule's block, as the game writes it.
 #include "tools/mission/thulewriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// The tethered bat's block, as the game writes it.
 #include "tools/mission/tvbatwriter.h"
 
 namespace missionwriter {

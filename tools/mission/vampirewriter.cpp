@@ -1,3 +1,4 @@
+// The vampire's block, as the game writes it.
 #include "tools/mission/vampirewriter.h"
 
 namespace missionwriter {

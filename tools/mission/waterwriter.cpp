@@ -1,3 +1,4 @@
+// The water pool's block, as the game writes it.
 #include "tools/mission/waterwriter.h"
 
 namespace missionwriter {

@@ -1,3 +1,4 @@
+// Models and materials written from plain descriptions, in binary and text form.
 #include "tools/models/modelwriter.h"
 
 #include "tools/package/CPackageWriter.h"

@@ -1,3 +1,4 @@
+// The MPEG audio streams the decoder is measured and pinned on.
 #include "tools/mp3/mp3streams.h"
 
 #include "tools/gamedata/musicEncoder.h"

@@ -1,3 +1,4 @@
+// MPEG audio test streams encoders never make: Layer I frames, bare headers, chosen side data.
 #include "tools/mp3/mp3writer.h"
 
 #include "sound/Mp3Tables.h"

@@ -1,3 +1,4 @@
+// A person's rig: its bones, parts, states and files.
 #include "tools/npc/npcrig.h"
 
 #include "tools/physics/jugwriter.h"

@@ -1,3 +1,4 @@
+// Packages built in memory, chunk by chunk.
 #include "tools/package/CPackageWriter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Cloth text files and sheets.
 #include "tools/physics/clothwriter.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Bone-simulation files of every version, and a rig's file.
 #include "tools/physics/jugwriter.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The rigid box's state text.
 #include "tools/physics/simboxwriter.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The script's text database and state text, good and damaged.
 #include "tools/script/scriptdata.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Scripts compiled from source to the binary form the game loads.
 #include "tools/script/scriptwriter.h"
 
 namespace scriptwriter {

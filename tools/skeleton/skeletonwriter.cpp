@@ -1,3 +1,4 @@
+// Skeleton files with their bones, motions, transitions and keys.
 #include "tools/skeleton/skeletonwriter.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// Wave files, test ramps and sample tables written in memory.
 #include "tools/sound/CSoundWriter.h"
 
 #include <cstdio>

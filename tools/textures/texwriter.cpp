@@ -1,3 +1,4 @@
+// Optimised texture files built in memory.
 #include "tools/textures/texwriter.h"
 
 namespace texwriter {

@@ -1,3 +1,4 @@
+// Recorded routes: legs of held controls turned into frames.
 #include "tools/vcr/route.h"
 
 namespace vcrwriter {

@@ -1,3 +1,4 @@
+// Control recordings written as bytes.
 #include "tools/vcr/vcrwriter.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Actor class tests through the registry beside the language's dynamic_cast.
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
 

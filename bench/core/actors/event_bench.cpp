@@ -1,3 +1,4 @@
+// Event conditions and commands parsed and run against a level's flags, timers and counters.
 #include "core/actors/event.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// Finding actors by name in a full mission: the sorted index beside a scan of the list.
 #include "core/actors/actor.h"
 #include "core/actors/mission.h"
 

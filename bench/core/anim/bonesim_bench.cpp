@@ -1,3 +1,4 @@
+// A bone simulation stepped for one simulated second beside plain spring points.
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/bonesim.h"
 #include "core/anim/skeleton.h"

@@ -1,3 +1,4 @@
+// Skinned vertices, tween poses and skinned-model hit tests beside the plain work they are made of.
 #include "core/actors/actor.h"
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/skeleton.h"

@@ -1,3 +1,4 @@
+// A crowd of motion controllers played frame by frame through motions, signals and tweens.
 #include "core/anim/motionController.h"
 #include "core/anim/skeleton.h"
 #include "support/CInStreamMemory.h"

@@ -1,3 +1,4 @@
+// Rigid boxes and a worn cloth stepped for a second beside plain point masses and a Verlet sheet.
 #include "BenchWorld.h"
 #include "core/anim/CDeformableModelInstance.h"
 #include "core/anim/cloth.h"

@@ -1,3 +1,4 @@
+// Pose sampling and key decoding from compressed keys beside keys decoded in advance.
 #include "core/anim/skeleton.h"
 #include "support/CInStreamMemory.h"
 #include "tools/skeleton/skeletonwriter.h"

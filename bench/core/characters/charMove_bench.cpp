@@ -1,3 +1,4 @@
+// One movement frame of 100 characters on a generated level beside one capsule query each.
 #include "BenchWorld.h"
 #include "core/characters/character.h"
 #include "core/game/game.h"

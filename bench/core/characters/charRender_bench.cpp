@@ -1,3 +1,4 @@
+// A character's look-at search among 200 others beside the bare sphere query it starts with.
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"
 #include "core/world/portal.h"

@@ -1,3 +1,4 @@
+// The enemy AI's victim scan, ally question and patrol choice beside the plain work under each.
 #include "core/characters/enemy.h"
 #include "core/world/portal.h"
 #include "core/world/portpath.h"
@@ -155,7 +156,7 @@ void BM_OnePathRequest(benchmark::State& state) {
     SScene scene;
     SPathRequest request;
     request.start = scene.hunter->position;
-    request.destination = pathCells[pathCellCount / 2].position;
+    request.destination = gPathCells[gPathCellCount / 2].position;
     for (auto _ : state) {
         // A fresh request each time: the request's memory would answer a repeated query.
         request.lastStart = CVector{-1e30f, 0.0f, 0.0f};

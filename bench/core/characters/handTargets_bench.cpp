@@ -1,6 +1,7 @@
+// The heroine's choice of both gun hands' targets beside a plain nearest-by-distance loop.
 #include "core/actors/actorType.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 
 #include <benchmark/benchmark.h>
 

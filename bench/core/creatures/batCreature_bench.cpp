@@ -1,3 +1,4 @@
+// One frame of 50 bats' whole creature frame and AI beside 50 characters' movement alone.
 #include "BenchWorld.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"

@@ -1,3 +1,4 @@
+// Heinrich's fire-breath frame and gun search beside the character move and sphere query alone.
 #include "BenchWorld.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"
@@ -61,7 +62,7 @@ void BM_HeinrichBreathFrame(benchmark::State& state) {
     for (auto _ : state) {
         h.motion.setMotion(CHeinrich::kStateBreathLow, 4.0f);
         h.process(kStep);
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
     }
 }
 BENCHMARK(BM_HeinrichBreathFrame);

@@ -1,3 +1,4 @@
+// One mech AI frame with 50 characters in its guard distance beside its scan's sphere query alone.
 #include "BenchWorld.h"
 #include "core/actors/actorType.h"
 #include "core/anim/skeleton.h"

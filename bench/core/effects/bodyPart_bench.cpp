@@ -1,3 +1,4 @@
+// The body-part pool's update with every piece flying beside a plain loop over the same points.
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"

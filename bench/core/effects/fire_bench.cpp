@@ -1,3 +1,4 @@
+// One frame of the fire pools (debris, chunks, bullets) beside plain points sent as quads.
 #include "BenchOpenGL.h"
 #include "core/actors/damage.h"
 #include "core/effects/bullet.h"

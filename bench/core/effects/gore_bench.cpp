@@ -1,3 +1,4 @@
+// The gore's update and drawing of full particle pools beside plain loops over the same points.
 #include "BenchOpenGL.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// Adding a splat against a full ring and drawing full splat stores beside plain scans and copies.
 #include "BenchOpenGL.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"

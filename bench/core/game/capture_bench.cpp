@@ -1,3 +1,4 @@
+// The screenshot and movie-frame reduction of a 640 x 480 frame beside a plain copy of its bytes.
 #include "engine/2d.h"
 #include "engine/CImageFile.h"
 #include "engine/screendump.h"

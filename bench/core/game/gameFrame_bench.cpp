@@ -1,3 +1,4 @@
+// Whole game frames of the training mission and each act's first room, on OpenGL and in software.
 #include "BenchOpenGL.h"
 #include "BenchTraining.h"
 #include "core/actors/mission.h"

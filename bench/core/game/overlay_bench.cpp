@@ -1,9 +1,10 @@
+// A full heads-up display frame beside the same number of plain screen quads.
 #include "BenchOpenGL.h"
 #include "core/actors/mission.h"
 #include "core/anim/dmodel.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/overlay.h"
 #include "core/world/set.h"
@@ -55,9 +56,9 @@ public:
         ready = bindRenderer(nullptr) == 1 && setRendererVideoMode(kWidth, kHeight, 32, nullptr) == 1;
         screenWidth = kWidth;
         screenHeight = kHeight;
-        for (const STextureRef* ref : {&hud::whiteTexture, &hud::fixedTexture, &hud::visionsTexture,
-                                       &hud::objectiveTexture, &hud::faceTexture, &hud::dustTexture,
-                                       &hud::compassTexture, &hud::arrowTexture}) {
+        for (const STextureRef* ref : {&hud::gWhiteTexture, &hud::gFixedTexture, &hud::gVisionsTexture,
+                                       &hud::gObjectiveTexture, &hud::gFaceTexture, &hud::gDustTexture,
+                                       &hud::gCompassTexture, &hud::gArrowTexture}) {
             addWhiteBenchTexture(ref->name);
         }
         addWhiteBenchTexture("hud_face_queen.tif");
@@ -221,7 +222,7 @@ void BM_PlainScreenQuads(benchmark::State& state) {
     uint16_t indices[6] = {2, 0, 1, 2, 1, 3};
     for (auto _ : state) {
         for (int64_t i = 0; i < quads; ++i) {
-            selectTexture(&hud::fixedTexture, 0);
+            selectTexture(&hud::gFixedTexture, 0);
             CMini3D::polyList(vertices, 4, indices, 2);
         }
         state.PauseTiming();

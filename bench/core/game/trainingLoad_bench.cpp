@@ -1,3 +1,4 @@
+// The training mission's start to its first frame beside a plain read of the same files.
 #include "BenchTraining.h"
 #include "core/actors/mission.h"
 #include "core/actors/script.h"

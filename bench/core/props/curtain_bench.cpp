@@ -1,3 +1,4 @@
+// One step of a 1,000-vertex curtain with ten characters in it beside the same work on flat arrays.
 #include "BenchOpenGL.h"
 #include "core/characters/character.h"
 #include "core/props/curtain.h"

@@ -1,3 +1,4 @@
+// The heroine's rail query over 100 spline rails beside a dense sampling of the same rails.
 #include "core/props/rail.h"
 #include "core/world/portal.h"
 #include "support/CInStreamMemory.h"

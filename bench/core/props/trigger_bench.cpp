@@ -1,3 +1,4 @@
+// One frame of 200 triggers beside a plain squared-distance loop over the same actors.
 #include "core/actors/actor.h"
 #include "core/actors/mission.h"
 #include "core/characters/character.h"

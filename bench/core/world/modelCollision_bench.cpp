@@ -1,3 +1,4 @@
+// Model collision on a 5,000-triangle mesh with its box rejects beside every triangle tested.
 #include "core/world/setcolid.h"
 #include "engine/C3DModel.h"
 #include "engine/CSimpleModel.h"

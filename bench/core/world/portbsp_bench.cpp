@@ -1,3 +1,4 @@
+// World queries on a generated 300-room level, each beside the plain way it replaces.
 #include "core/actors/actor.h"
 #include "core/world/collision.h"
 #include "core/world/portal.h"
@@ -83,10 +84,10 @@ BENCHMARK(BM_FindRoomLinearScan);
 void runSegments(benchmark::State& state, const bool tree) {
     ensureLevel();
     const std::vector<CVector> points = samplePoints(256);
-    const int32_t root = bspRoot;
+    const int32_t root = gBspRoot;
     for (auto _ : state) {
         if (!tree) {
-            bspRoot = -1;
+            gBspRoot = -1;
         }
         for (const CVector& p : points) {
             CCollisionInfo query;
@@ -94,7 +95,7 @@ void runSegments(benchmark::State& state, const bool tree) {
             query.setSegment(p, p + CVector{3.0f, -40.0f, 2.0f});
             benchmark::DoNotOptimize(gPortalSet.collide(query));
         }
-        bspRoot = root;
+        gBspRoot = root;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }

@@ -1,3 +1,4 @@
+// Path queries on a generated 2000-cell graph beside a Dijkstra search and a linear cell scan.
 #include "core/world/portal.h"
 #include "core/world/portpath.h"
 #include "support/CInStreamMemory.h"
@@ -41,8 +42,8 @@ std::vector<std::pair<CVector, CVector>> farGoals(const size_t count) {
     std::vector<std::pair<CVector, CVector>> pairs;
     uint32_t seed = 99;
     while (pairs.size() < count) {
-        const SPathCell& a = pathCells[nextSeed(seed) % pathCellCount];
-        const SPathCell& b = pathCells[nextSeed(seed) % pathCellCount];
+        const SPathCell& a = gPathCells[nextSeed(seed) % gPathCellCount];
+        const SPathCell& b = gPathCells[nextSeed(seed) % gPathCellCount];
         if ((a.position - b.position).length() < 300.0f) {
             continue;
         }
@@ -53,7 +54,7 @@ std::vector<std::pair<CVector, CVector>> farGoals(const size_t count) {
 
 // The cheapest chain between two cells over usable cells (the goal accepted whatever its flags).
 float dijkstra(const int32_t from, const int32_t to, const int32_t mask) {
-    std::vector<float> cost(static_cast<size_t>(pathCellCount), 1e30f);
+    std::vector<float> cost(static_cast<size_t>(gPathCellCount), 1e30f);
     using Entry = std::pair<float, int32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
     cost[from] = 0.0f;
@@ -67,10 +68,10 @@ float dijkstra(const int32_t from, const int32_t to, const int32_t mask) {
         if (c > cost[cell]) {
             continue;
         }
-        const SPathCell& here = pathCells[cell];
+        const SPathCell& here = gPathCells[cell];
         for (int32_t k = 0; k < kPathCellNeighbours && here.neighbours[k] >= 0; ++k) {
             const int32_t n = here.neighbours[k];
-            if (n != to && (pathCells[n].flags & mask) == 0) {
+            if (n != to && (gPathCells[n].flags & mask) == 0) {
                 continue;
             }
             const float next = c + here.edgeLengths[k];
@@ -85,14 +86,14 @@ float dijkstra(const int32_t from, const int32_t to, const int32_t mask) {
 
 // The chain the last search chose: start cell, next cell, then parents to the destination cell.
 float chosenChainCost(const SPathRequest& request) {
-    float cost = (pathCells[request.nextCell].position - pathCells[request.startCell].position).length();
+    float cost = (gPathCells[request.nextCell].position - gPathCells[request.startCell].position).length();
     int32_t cell = request.nextCell;
     for (int32_t steps = 0; cell != request.destinationCell && steps < kMaxPathCells; ++steps) {
-        const int32_t parent = pathCells[cell].parent;
+        const int32_t parent = gPathCells[cell].parent;
         if (parent < 0) {
             break;
         }
-        cost += (pathCells[parent].position - pathCells[cell].position).length();
+        cost += (gPathCells[parent].position - gPathCells[cell].position).length();
         cell = parent;
     }
     return cost;
@@ -140,8 +141,8 @@ void BM_DijkstraFarGoal(benchmark::State& state) {
             continue;
         }
         // The position is the cell's first field.
-        cells.emplace_back(static_cast<int32_t>(reinterpret_cast<const SPathCell*>(a) - pathCells),
-                           static_cast<int32_t>(reinterpret_cast<const SPathCell*>(b) - pathCells));
+        cells.emplace_back(static_cast<int32_t>(reinterpret_cast<const SPathCell*>(a) - gPathCells),
+                           static_cast<int32_t>(reinterpret_cast<const SPathCell*>(b) - gPathCells));
     }
     for (auto _ : state) {
         for (const auto& [from, to] : cells) {
@@ -155,7 +156,7 @@ BENCHMARK(BM_DijkstraFarGoal);
 std::vector<CVector> probePoints(const size_t count) {
     std::vector<CVector> points(count);
     uint32_t seed = 4242;
-    const CBoundingBox3D& b = pathGraphBounds;
+    const CBoundingBox3D& b = gPathGraphBounds;
     for (CVector& p : points) {
         const float u = static_cast<float>(nextSeed(seed)) / static_cast<float>(1u << 24);
         const float v = static_cast<float>(nextSeed(seed)) / static_cast<float>(1u << 24);
@@ -167,12 +168,12 @@ std::vector<CVector> probePoints(const size_t count) {
 void BM_FindClosestCellKd(benchmark::State& state) {
     loadPathLevel();
     const auto points = probePoints(1024);
-    pathExclusionStamp = kNoPathStamp;
+    gPathExclusionStamp = kNoPathStamp;
     for (auto _ : state) {
         for (const CVector& p : points) {
             float best = 1e30f;
             int32_t cell = -1;
-            findClosestCell(0, pathCellCount - 1, 0, p, -1e30f, best, cell, 0, 0x40);
+            findClosestCell(0, gPathCellCount - 1, 0, p, -1e30f, best, cell, 0, 0x40);
             benchmark::DoNotOptimize(cell);
         }
     }
@@ -187,8 +188,8 @@ void BM_FindClosestCellLinearScan(benchmark::State& state) {
         for (const CVector& p : points) {
             float best = 1e30f;
             int32_t cell = -1;
-            for (int32_t i = 0; i < pathCellCount; ++i) {
-                const SPathCell& c = pathCells[i];
+            for (int32_t i = 0; i < gPathCellCount; ++i) {
+                const SPathCell& c = gPathCells[i];
                 if ((c.flags & kPathCellDisabled) != 0 || (c.flags & 0x40) == 0) {
                     continue;
                 }

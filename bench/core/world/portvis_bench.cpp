@@ -1,3 +1,4 @@
+// The visibility pass on a generated 300-room grid, through doorways and from outside every room.
 #include "core/world/portal.h"
 #include "engine/CMini3D.h"
 #include "support/CInStreamMemory.h"

@@ -1,3 +1,4 @@
+// The set's actor update of 2000 actors beside a plain loop calling every actor's process.
 #include "core/actors/actor.h"
 #include "core/characters/character.h"
 #include "core/game/game.h"

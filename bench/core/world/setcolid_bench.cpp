@@ -1,3 +1,4 @@
+// The collision query rejects and swept contacts beside plain box overlaps and brute force.
 #include "core/world/setcolid.h"
 #include "tests/common/sweepReference.h"
 

@@ -1,3 +1,4 @@
+// A 10,000-vertex skinned mesh skinned in software by the set beside the back end's bone path.
 #include "BenchOpenGL.h"
 #include "core/anim/skeleton.h"
 #include "core/world/set.h"

@@ -1,3 +1,4 @@
+// A world frame through the OpenGL back end beside the plain room pass, and cached actor lighting.
 #include "BenchOpenGL.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"
@@ -131,7 +132,7 @@ std::vector<std::unique_ptr<CBraskActor>> staticActors() {
 void BM_ActorLightingCached(benchmark::State& state) {
     loadBenchLevel();
     gSet->reset();
-    lightCacheCursor = 0;
+    gLightCacheCursor = 0;
     const auto actors = staticActors();
     for (auto _ : state) {
         for (const auto& actor : actors) {

@@ -1,3 +1,4 @@
+// One character's shadow through the OpenGL back end beside a plain draw of the same character.
 #include "BenchOpenGL.h"
 #include "core/actors/actor.h"
 #include "core/characters/character.h"

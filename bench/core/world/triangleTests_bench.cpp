@@ -1,3 +1,4 @@
+// The shape tests against one triangle, and segment queries through the set on a 300-room level.
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "core/world/setcolid.h"

@@ -1,3 +1,4 @@
+// The level water's simulation step and draw beside the same work on one contiguous array.
 #include "BenchOpenGL.h"
 #include "core/world/water.h"
 #include "engine/CMini3D.h"

@@ -1,3 +1,4 @@
+// The weather's update and drawing of its 1000 drops beside plain loops over a flat array.
 #include "BenchOpenGL.h"
 #include "core/game/game.h"
 #include "core/world/weather.h"

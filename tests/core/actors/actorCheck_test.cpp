@@ -1,3 +1,4 @@
+// The actor check: live and dormant actors pass, null, destroyed and corrupt ones stop.
 #include "TestActors.h"
 #include "core/actors/actorCheck.h"
 

@@ -1,3 +1,4 @@
+// The actor's property block: its saved lines, round trips, older versions and bad input.
 #include "TestMissionActors.h"
 #include "ActorSaveText.h"
 #include "core/actors/actor.h"

@@ -1,3 +1,4 @@
+// The actor class registry: name hashes, creation by name, casts, filters and the class table.
 #include "TestActors.h"
 #include "core/actors/actorType.h"
 #include "tests/common/GameClasses.h"

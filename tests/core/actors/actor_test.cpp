@@ -1,3 +1,4 @@
+// The base actor: poses, frames, attached and carried children, sounds and drawing.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "PlayableSamples.h"
@@ -598,10 +599,10 @@ TEST_F(ActorWorldTest, DestroyingALinkedActorLeavesTheNodeListSound) {
         actor->linkIntoWorld();
     }
     const int32_t node = kept.worldNode;
-    ASSERT_EQ(bspNodes[node].actors, gone);
+    ASSERT_EQ(gBspNodes[node].actors, gone);
     destroyActor(gone);
-    EXPECT_EQ(bspNodes[node].actors, &kept);
-    EXPECT_EQ(kept.worldBackLink, &bspNodes[node].actors);
+    EXPECT_EQ(gBspNodes[node].actors, &kept);
+    EXPECT_EQ(kept.worldBackLink, &gBspNodes[node].actors);
     kept.unlinkFromWorld();
 }
 

@@ -1,3 +1,4 @@
+// Courses: loading their keys, sampling open and closed courses, and damaged files.
 #include "core/actors/course.h"
 
 #include "MathsExpect.h"

@@ -1,3 +1,4 @@
+// The CRC accumulator against the bitwise register, for bytes, values and strings.
 #include "core/actors/crcAccumulator.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Damage records: defaults, serials, the source's report, type names and feed records.
 #include "TestActors.h"
 #include "core/actors/damage.h"
 

@@ -1,3 +1,4 @@
+// The event commands, row by row: their arguments, errors and what they do at run time.
 #include "EventMission.h"
 #include "PlayableSamples.h"
 #include "TestFolder.h"

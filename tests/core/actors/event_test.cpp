@@ -1,3 +1,4 @@
+// Events, timers, counters, game flags and actor variables, and their limits.
 #include "core/actors/event.h"
 
 #include "Mini3DDefaults.h"

@@ -1,3 +1,4 @@
+// Icon text drawn through the OpenGL back end and read back from the window.
 #include "tests/renderers/GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"

@@ -1,3 +1,4 @@
+// Icon text: layout, line breaks, control names as icons, bad tokens and drawing.
 #include "GameData.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"

@@ -1,3 +1,4 @@
+// Missions: loading sets in file order, generated names, saving, versions and bad files.
 #include "tests/core/world/LevelFixture.h"
 #include "TestActors.h"
 #include "TestMissionActors.h"

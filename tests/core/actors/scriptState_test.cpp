@@ -1,3 +1,4 @@
+// The script's saved state: its text, round trips, changed scripts and damaged texts.
 #include "core/actors/script.h"
 
 #include "TestActors.h"

@@ -1,3 +1,4 @@
+// The script's fade and letterbox overlay drawn through the OpenGL back end.
 #include "tests/renderers/GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "TestModels.h"

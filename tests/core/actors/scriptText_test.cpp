@@ -1,3 +1,4 @@
+// The script's text database, speech lines, objectives and the overlay it draws.
 #include "core/actors/script.h"
 
 #include "Mini3DDefaults.h"

@@ -1,3 +1,4 @@
+// Scripts: keywords, loading, branches, waits, gosubs, run errors and the check pass.
 #include "core/actors/script.h"
 
 #include "TestActors.h"

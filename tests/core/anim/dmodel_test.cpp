@@ -1,3 +1,4 @@
+// Key-framed models: the shared model table, packages, instances and its limits.
 #include "TestFolder.h"
 #include "TestModels.h"
 #include "TestRenderers.h"

@@ -1,3 +1,4 @@
+// Lip-sync tracks: their mouth values, the cache by base name, packages and damaged tracks.
 #include "core/anim/lipsync.h"
 
 #include "TestFolder.h"

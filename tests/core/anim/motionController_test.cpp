@@ -1,3 +1,4 @@
+// The motion controller: playing motions, signals, transitions, tweens and its debug text.
 #include "core/anim/motionController.h"
 
 #include "Mini3DDefaults.h"

@@ -1,3 +1,4 @@
+// Motions and motion lists: binary and text records, transitions and look-ups by name.
 #include "core/anim/motion.h"
 
 #include "TestFolder.h"

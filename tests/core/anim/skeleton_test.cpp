@@ -1,3 +1,4 @@
+// Skeletons: key decoding, track sampling, blends, loading from files and packages, poses.
 #include "core/anim/skeleton.h"
 
 #include "TestFolder.h"

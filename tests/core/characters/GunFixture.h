@@ -11,7 +11,7 @@
 #include "core/anim/dmodel.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
 #include "core/game/inivar.h"

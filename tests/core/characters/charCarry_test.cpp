@@ -1,3 +1,4 @@
+// Characters' hands: their table, picking things up, placements, blends and letting go.
 #include "MathsExpect.h"
 #include "tests/core/anim/RigFixture.h"
 #include "TestActors.h"

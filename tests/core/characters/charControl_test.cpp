@@ -1,3 +1,4 @@
+// The control block: stick classes, button states, presses, clears and control names.
 #include "core/characters/charControl.h"
 
 #include "core/characters/character.h"

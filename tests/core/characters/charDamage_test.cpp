@@ -926,7 +926,7 @@ TEST_F(CharDamageTest, WaterDamageGrowsWithDepthAndStopsOutOfIt) {
         v.taken.clear();
         fire.debris.clear();
         sounds.volumes.clear();
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         const size_t playedBefore = sounds.played.size();
         v.waterHeight = v.position.y + s.depth;
         v.bubbleTimer = 0.0f;
@@ -969,13 +969,13 @@ TEST_F(CharDamageTest, WaterDamageGrowsWithDepthAndStopsOutOfIt) {
         }
         EXPECT_GE(v.bubbleTimer, 0.05f);
         EXPECT_LE(v.bubbleTimer, 0.1f);
-        ASSERT_EQ(dynamicLightCount, 1) << s.depth;
-        EXPECT_EQ(dynamicLights[0].colour, 0x804020u);
-        EXPECT_FLOAT_EQ(dynamicLights[0].position.y, v.position.y + 2.0f);
-        EXPECT_GE(dynamicLights[0].range, 6.0f);
-        EXPECT_LE(dynamicLights[0].range, 12.0f);
+        ASSERT_EQ(gDynamicLightCount, 1) << s.depth;
+        EXPECT_EQ(gDynamicLights[0].colour, 0x804020u);
+        EXPECT_FLOAT_EQ(gDynamicLights[0].position.y, v.position.y + 2.0f);
+        EXPECT_GE(gDynamicLights[0].range, 6.0f);
+        EXPECT_LE(gDynamicLights[0].range, 12.0f);
     }
-    dynamicLightCount = 0;
+    gDynamicLightCount = 0;
 }
 
 TEST_F(CharDamageTest, BubblesWaitForTheirTimer) {

@@ -1,3 +1,4 @@
+// Characters following and walking: routes round walls, stop distances, turning and doors.
 #include "core/characters/character.h"
 #include "core/game/game.h"
 #include "core/props/door.h"

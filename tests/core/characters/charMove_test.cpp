@@ -1,3 +1,4 @@
+// Character movement: gravity, walls, steps, ramps, platforms, water and falling out of the level.
 #include "tests/core/world/LevelFixture.h"
 #include "TestActors.h"
 #include "core/actors/mission.h"

@@ -1,3 +1,4 @@
+// Character drawing, the aura glow, the eye point, sight tests and the look-at search.
 #include "tests/core/anim/RigFixture.h"
 #include "TestMissionActors.h"
 #include "core/actors/event.h"

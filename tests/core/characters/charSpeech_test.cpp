@@ -1,4 +1,5 @@
-#include "tests/core/characters/HeroineRigFixture.h"
+// Character speech: voice lines, the mouth from lip-sync tracks, taunts and foot sounds.
+#include "tests/core/characters/heroine/HeroineRigFixture.h"
 #include "TestMissionActors.h"
 #include "TestSounds.h"
 #include "core/anim/lipsync.h"

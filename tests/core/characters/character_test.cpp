@@ -1,3 +1,4 @@
+// The character: construction, set-up of bones, hull and cloth, placement and its block.
 #include "tests/core/anim/RigFixture.h"
 #include "ActorSaveText.h"
 #include "TestActors.h"

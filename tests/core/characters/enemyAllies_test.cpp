@@ -1,3 +1,4 @@
+// Enemies asking their allies by purpose, and the patrol route they collect.
 #include "tests/core/characters/EnemyFixture.h"
 #include "TestActors.h"
 #include "core/game/sound.h"

@@ -1,3 +1,4 @@
+// Enemy speech: the file chosen, cool-downs, urgent and ambient lines and the shared slots.
 #include "tests/core/characters/EnemyFixture.h"
 #include "TestSounds.h"
 #include "core/anim/lipsync.h"

@@ -1,3 +1,4 @@
+// The enemy: its block at every version, the victim choice, liking and the scan.
 #include "tests/core/characters/EnemyFixture.h"
 #include "TestActors.h"
 #include "TestFonts.h"

@@ -1,3 +1,4 @@
+// Layer actions: the routes between states by cost, advancing along them and state weights.
 #include "core/characters/layerAction.h"
 
 #include "core/anim/skeleton.h"

@@ -1,3 +1,4 @@
+// People: their block at every version, posts, set-up of parts and hands, and hits.
 #include "tests/core/characters/EnemyFixture.h"
 #include "ActorSaveText.h"
 #include "TestActors.h"

@@ -1,3 +1,4 @@
+// The trail ribbon: its ring of segments, fading and drawing through the null back end.
 #include "Mini3DDefaults.h"
 #include "TestModels.h"
 #include "TestRenderers.h"

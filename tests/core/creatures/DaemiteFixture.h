@@ -6,7 +6,7 @@
 #include "core/anim/skeleton.h"
 #include "core/creatures/daemite.h"
 #include "core/creatures/daemiteCluster.h"
-#include "core/creatures/soldier.h"
+#include "core/creatures/soldier/soldier.h"
 #include "platform/ui.h"
 #include "support/fatal.h"
 #include "tools/creatures/daemiterig.h"

@@ -24,14 +24,14 @@ protected:
         addColourTexture("BBWHITE.RAW", 0xFFFFFFFF);
         pieces.clear();
         setBodyPartSpawner(recordPiece);
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         gEventList->clearMissionState();
         seedRandom(7);
     }
     void TearDown() override {
         setBodyPartSpawner(nullptr);
         pieces.clear();
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         gEventList->clearMissionState();
         BeliarFixture::TearDown();
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include "tests/core/creatures/MaulerFixture.h"
 #include "FireModels.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/creatures/mech.h"
 #include "core/effects/bodyPart.h"
 #include "core/world/set.h"

@@ -1,3 +1,4 @@
+// The bat's AI: strikes by distance and yaw, flight, morale, chasing and finding the hero.
 #include "tests/core/creatures/BatFixture.h"
 #include "core/actors/damage.h"
 

@@ -1,3 +1,4 @@
+// The bat: registration, death states, its block at every version, wounds and hit reactions.
 #include "tests/core/creatures/BatFixture.h"
 #include "ActorSaveText.h"
 #include "NewerClassVersion.h"

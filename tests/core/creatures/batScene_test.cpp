@@ -1,3 +1,4 @@
+// A bat in a generated hall: hunting, striking, dying and taking off towards a ledge.
 #include "tests/core/creatures/BatFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// Beliar's AI: the victim between heroine and rival, attack, evasion and growth.
 #include "tests/core/creatures/BeliarFixture.h"
 #include "MathsExpect.h"
 #include "core/actors/damage.h"
@@ -785,7 +786,7 @@ TEST_F(BeliarAiTest, FireBreathThrowsFourFlamesAStepLightsItsWayAndBurnsAgainEac
     ASSERT_STREQ(B::kClass.boneNames[53], "Bip01 Head");
     const CVector head = b.getBoneWorldPos(b.classBone[53]);
     TestVictim& v = prey<TestVictim>(head + CVector{0.0f, -6.0f, 3.4f});
-    dynamicLightCount = 0;
+    gDynamicLightCount = 0;
     gPortalSet.wantedRoomCount = 1;
     gPortalSet.wantedRooms[0] = 0;
     b.breatheFire(kFrame);
@@ -800,10 +801,10 @@ TEST_F(BeliarAiTest, FireBreathThrowsFourFlamesAStepLightsItsWayAndBurnsAgainEac
     EXPECT_NEAR((debris.pieces[0].position - b.breathMouth).length(), 0.0f, 1e-4f) << "the first step from the mouth";
     EXPECT_NEAR((b.breathMouth - (head + CVector{-0.001019f, 0.07585f, 0.376615f})).length(), 0.0f, 1e-3f);
     EXPECT_NEAR((b.breathFar - b.breathMouth).length(), 3.0f, 1e-3f);
-    EXPECT_EQ(dynamicLightCount, 2);
-    EXPECT_FLOAT_EQ(dynamicLights[0].range, 22.0f);
-    EXPECT_TRUE(vectorNear(dynamicLights[1].position, b.breathFar, 0.0f));
-    dynamicLightCount = 0;
+    EXPECT_EQ(gDynamicLightCount, 2);
+    EXPECT_FLOAT_EQ(gDynamicLights[0].range, 22.0f);
+    EXPECT_TRUE(vectorNear(gDynamicLights[1].position, b.breathFar, 0.0f));
+    gDynamicLightCount = 0;
     gPortalSet.wantedRoomCount = 0;
     EXPECT_EQ(playedCount("beliar-firebreath @ 3"), 1);
     ASSERT_EQ(v.blows.size(), 1u);

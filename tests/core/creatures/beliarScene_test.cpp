@@ -1,3 +1,4 @@
+// Beliar in the arena fighting the heroine and its rival, then walking to the centre to grow.
 #include "tests/core/creatures/BeliarFixture.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"

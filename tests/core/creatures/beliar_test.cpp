@@ -1,3 +1,4 @@
+// Beliar: set-up of gifts, bones, spikes and cape, its rival, armour plates and blows.
 #include "tests/core/creatures/BeliarFixture.h"
 #include "TestActors.h"
 #include "core/actors/actorType.h"
@@ -154,7 +155,7 @@ TEST_F(BeliarTest, OnlyHeartAndRibPlatesAreFleshTheRestIsMetal) {
         CCollisionInfo q;
         q.setSphere(c.centre, 1.0f);
         q.purpose = kPurposeDamage;
-        q.hitPart = c.part >= 0 ? b.partIndex[c.part] : -1;
+        q.hitModelPart = c.part >= 0 ? b.partIndex[c.part] : -1;
         EXPECT_EQ(b.hitTest(q), c.hit) << c.part;
         EXPECT_EQ(q.hitGroundType, c.surface) << c.part;
     }
@@ -162,7 +163,7 @@ TEST_F(BeliarTest, OnlyHeartAndRibPlatesAreFleshTheRestIsMetal) {
     CCollisionInfo q;
     q.setSphere(body, 1.0f);
     q.purpose = kPurposeDamage;
-    q.hitPart = b.partIndex[B::kPartHeart];
+    q.hitModelPart = b.partIndex[B::kPartHeart];
     EXPECT_FALSE(b.hitTest(q)) << "refused while dying";
 }
 

@@ -1,3 +1,4 @@
+// The creature frame: registration, set-up, spawning, death states, target points and dispositions.
 #include "tests/core/characters/EnemyFixture.h"
 #include "tests/core/creatures/RigFatal.h"
 #include "ActorSaveText.h"

@@ -1,3 +1,4 @@
+// The daemite's AI: morale, victims, attack range, allies' signals, goals and attacks.
 #include "tests/core/creatures/DaemiteFixture.h"
 #include "TestActors.h"
 #include "core/actors/damage.h"

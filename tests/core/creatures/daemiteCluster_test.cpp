@@ -1,3 +1,4 @@
+// The daemite cluster: which queries hit it, severed parts and its death, and its block.
 #include "tests/core/creatures/DaemiteFixture.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"

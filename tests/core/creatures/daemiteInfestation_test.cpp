@@ -1,3 +1,4 @@
+// A daemite taking a host: the approach, riding in his head, bursting out and aborts.
 #include "tests/core/creatures/DaemiteFixture.h"
 #include "TestActors.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// Daemites in a generated hall: latching onto a soldier, pouncing across a gap, a cluster's death.
 #include "tests/core/creatures/DaemiteFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// The daemite warrior's AI: goals, victims, destinations, claws and crushes, and its motions.
 #include "tests/core/creatures/DaemWarFixture.h"
 #include "core/actors/damage.h"
 #include "support/angles.h"

@@ -1,3 +1,4 @@
+// The daemite warrior in a room: chasing the hero, claws and crushes, and its tail's blows.
 #include "tests/core/creatures/DaemWarFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// The daemite warrior: registration, set-up, target points, dispositions, its block and blows.
 #include "tests/core/creatures/DaemWarFixture.h"
 #include "tests/core/creatures/RigFatal.h"
 #include "ActorSaveText.h"

@@ -1,3 +1,4 @@
+// The daemite: registration, set-up, severing, dispositions, its block, wounds and bleeding.
 #include "tests/core/creatures/DaemiteFixture.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"

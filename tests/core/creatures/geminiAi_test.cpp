@@ -1,3 +1,4 @@
+// The twins' AI: attack triggers, retreat, motions, strikes, blocks, sidesteps, cover and throws.
 #include "tests/core/creatures/GeminiFixture.h"
 #include "core/actors/damage.h"
 #include "support/angles.h"

@@ -1,3 +1,4 @@
+// The twins' disc: loose and homing throws, bounces, cuts, the return, the catch and swaps.
 #include "tests/core/creatures/GeminiFixture.h"
 #include "core/actors/damage.h"
 #include "support/angles.h"

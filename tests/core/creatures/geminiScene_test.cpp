@@ -1,3 +1,4 @@
+// Both twins in a walled hall with the heroine: shared wounds, cover, throws, swaps and blocks.
 #include "tests/core/creatures/GeminiFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"

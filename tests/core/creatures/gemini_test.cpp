@@ -1,3 +1,4 @@
+// The twins: set-up, pairing in a mission, shared wounds, blocks, hit reactions and death.
 #include "tests/core/creatures/GeminiFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "tests/core/creatures/RigFatal.h"

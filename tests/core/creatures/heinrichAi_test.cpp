@@ -1,3 +1,4 @@
+// Heinrich's AI: his victim, the goal table, evasion, fire breath and melee, fleeing and guns.
 #include "tests/core/creatures/HeinrichFixture.h"
 #include "tests/core/characters/GunFixture.h"
 #include "EventMission.h"

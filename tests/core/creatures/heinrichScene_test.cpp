@@ -1,3 +1,4 @@
+// Heinrich in Beliar's arena: fighting the heroine and his partner, guns, fleeing and his death.
 #include "tests/core/creatures/HeinrichFixture.h"
 #include "tests/core/characters/GunFixture.h"
 #include "core/actors/damage.h"

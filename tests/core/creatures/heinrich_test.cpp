@@ -1,3 +1,4 @@
+// Heinrich: set-up, target points, death states, dispositions, his hand and his block.
 #include "tests/core/creatures/HeinrichFixture.h"
 #include "tests/core/creatures/RigFatal.h"
 #include "TestActors.h"
@@ -341,7 +342,7 @@ TEST_F(HeinrichTest, TheFireBreathRecordsItsPointsThenSparksLightsAndOneLoopingS
     EXPECT_GT(h.breathPoint.length(), 0.0f);
     EXPECT_NEAR((debris.pieces[0].position - h.breathPoint).length(), 0.0f, 1e-4f);
     EXPECT_NEAR((h.prevBreathPoint - h.breathPoint).length(), 0.0f, 1e-4f);
-    EXPECT_EQ(dynamicLightCount, 2);
+    EXPECT_EQ(gDynamicLightCount, 2);
     h.process(kFrame);
     EXPECT_EQ(debrisOfType(24), 8);
     for (const auto& piece : debris.pieces) {
@@ -349,8 +350,8 @@ TEST_F(HeinrichTest, TheFireBreathRecordsItsPointsThenSparksLightsAndOneLoopingS
     }
     h.process(kFrame);
     EXPECT_EQ(playedCount("heinrich-firebreath.wav @ 3"), 3) << "a sound that ends at once starts again";
-    EXPECT_FLOAT_EQ(dynamicLights[0].range, 15.0f);
-    EXPECT_GT(dynamicLights[3].range, dynamicLights[1].range) << "the far light grows with the breath";
+    EXPECT_FLOAT_EQ(gDynamicLights[0].range, 15.0f);
+    EXPECT_GT(gDynamicLights[3].range, gDynamicLights[1].range) << "the far light grows with the breath";
     gPortalSet.wantedRoomCount = 0;
 }
 

@@ -1,8 +1,9 @@
+// The queen and her maraisreqs in a mission: the reveal, breeding, hunting, regrowth and death.
 #include "tests/core/creatures/MaraisreqFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "support/angles.h"
 #include "tools/level/levelbuilder.h"
 #include "tools/mission/maraisreqwriter.h"

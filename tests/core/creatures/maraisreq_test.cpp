@@ -1,3 +1,4 @@
+// The maraisreq: set-up, dispositions, target points, its block, wounds, cut limbs and regrowth.
 #include "tests/core/creatures/MaraisreqFixture.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// The mauler's AI: its motion states, the transition table, the victim choice and its goals.
 #include "tests/core/creatures/MaulerFixture.h"
 #include "core/actors/damage.h"
 #include "core/characters/enemyNames.h"

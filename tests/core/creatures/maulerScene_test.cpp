@@ -1,3 +1,4 @@
+// The mauler in a room: chasing and punching, breaking through a wall, and dying.
 #include "tests/core/creatures/MaulerFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"

@@ -1,3 +1,4 @@
+// The mauler: registration, set-up, its block, hit tests, target points and death states.
 #include "tests/core/creatures/MaulerFixture.h"
 #include "tests/core/creatures/RigFatal.h"
 #include "NewerClassVersion.h"

@@ -1,3 +1,4 @@
+// The mech's AI: transitions by sight and distance, the victim search, destinations and hardening.
 #include "tests/core/creatures/MechFixture.h"
 #include "TestActors.h"
 #include "core/actors/event.h"

@@ -1,3 +1,4 @@
+// The mech's damage: blows by code, parts shot off, the waist blown apart and sparking stumps.
 #include "tests/core/creatures/MechFixture.h"
 #include "core/actors/damage.h"
 #include "core/game/game.h"
@@ -236,7 +237,7 @@ TEST_F(MechDamageTest, StumpsSparkAndLightUpAndMoreStumpsSparkFaster) {
     EXPECT_GE(fire.pieces[0].velocity.y, 0.0f);
     EXPECT_FLOAT_EQ(m.sparkTimer, 0.03f);
     EXPECT_EQ(m.woundLevel(), 0);
-    EXPECT_GE(dynamicLightCount, 0);
+    EXPECT_GE(gDynamicLightCount, 0);
     m.wreckCheck(0.02f);
     EXPECT_EQ(fire.pieces.size(), 1u) << "the next burst waits 0.03 s";
     // Three stumps take their share each frame.

@@ -1,3 +1,4 @@
+// The mech in a mission: hunting and firing under its AI, driven by buttons, shot apart.
 #include "tests/core/creatures/MechFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"
@@ -111,8 +112,8 @@ TEST_F(MechSceneTest, TooCloseItEvadesAndAHardenedMechHuntsHerAlone) {
     CMech& m = missionMech(CVector{32.0f, 0.0f, 30.0f}, 1);
     EXPECT_EQ(m.mechMode, 1);
     // Every navigation cell may serve as a firing position.
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        pathCells[i].flags |= kPathCellKind1 | 64;
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        gPathCells[i].flags |= kPathCellKind1 | 64;
     }
     victim(CVector{10.0f, 0.0f, 50.0f});
     TestVictim& her = victim(CVector{32.0f, 0.0f, 38.0f}, true);

@@ -1,3 +1,4 @@
+// The mech's weapons: aim limits, the chaingun's spin and barrels, rockets and grenade arcs.
 #include "tests/core/creatures/MechFixture.h"
 #include "core/game/game.h"
 #include "support/angles.h"

@@ -1,3 +1,4 @@
+// The mech: registration, set-up of bones, parts and weapons, target points and dispositions.
 #include "tests/core/creatures/MechFixture.h"
 #include "tests/core/creatures/RigFatal.h"
 #include "ActorSaveText.h"

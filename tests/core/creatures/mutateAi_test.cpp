@@ -1,3 +1,4 @@
+// The mutate's AI: chase and attack, goals, evasion, attack buttons and its motions.
 #include "tests/core/creatures/MutateFixture.h"
 #include "TestActors.h"
 #include "core/actors/damage.h"

@@ -1,8 +1,8 @@
 // The heroine's own feeding on a mutate of the game's rig: her bite mounts it, her drinks drain it
 // through the one feeding record every victim reads, and her release ends the feed, killing the
 // drained mutate.
-#include "tests/core/characters/HeroStateFixture.h"
-#include "tests/core/characters/HeroineRoomFixture.h"
+#include "tests/core/characters/heroine/HeroStateFixture.h"
+#include "tests/core/characters/heroine/HeroineRoomFixture.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/motion.h"

@@ -1,3 +1,4 @@
+// Mutates in a room: hunting, crawling on a lost leg, dying by bearing, fed on and harpooned.
 #include "tests/core/creatures/MutateFixture.h"
 #include "tests/core/creatures/CreatureScene.h"
 #include "core/actors/damage.h"

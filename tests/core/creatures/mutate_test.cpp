@@ -1,3 +1,4 @@
+// The mutate: registration, set-up of either model, spawning, death states and its block.
 #include "tests/core/creatures/MutateFixture.h"
 #include "ActorSaveText.h"
 #include "NewerClassVersion.h"

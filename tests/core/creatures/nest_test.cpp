@@ -1,3 +1,4 @@
+// The nest: set-up, properties, births on its signal, lost parts and hits passed to tentacles.
 #include "tests/core/creatures/MaraisreqFixture.h"
 #include "NewerClassVersion.h"
 #include "TestActors.h"

@@ -1,3 +1,4 @@
+// The queen: the reveal, capsules, dispositions, armour, cut legs, regrowth and her attacks.
 #include "tests/core/creatures/MaraisreqFixture.h"
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"

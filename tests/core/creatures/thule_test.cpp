@@ -1,3 +1,4 @@
+// The priest Thule: set-up, his pulpit's travel, his aim point, properties and his gun.
 #include "tests/core/characters/EnemyFixture.h"
 #include "TestActors.h"
 #include "TestSounds.h"
@@ -506,11 +507,11 @@ TEST_F(ThuleTest, HitTestsSkipSightAndCameraAndTellThePulpit) {
         query.setSegment(CVector{32.0f, c.height, -10.0f}, CVector{32.0f, c.height, 30.0f});
         EXPECT_EQ(p.hitTest(query), c.hits) << c.what;
         if (c.part == T::kPulpitPart) {
-            EXPECT_EQ(query.hitPart, T::kPulpitPart);
+            EXPECT_EQ(query.hitModelPart, T::kPulpitPart);
             EXPECT_EQ(query.hitKind, T::kPulpitHitKind);
             EXPECT_NEAR(query.hitPoint.z, 10.0f - 1.5f, 1e-3f) << "the pulpit's front face";
         } else if (c.hits) {
-            EXPECT_NE(query.hitPart, T::kPulpitPart) << c.what;
+            EXPECT_NE(query.hitModelPart, T::kPulpitPart) << c.what;
         }
     }
 }

@@ -1,3 +1,4 @@
+// The bat tied to a home point: set-up, hovering above the heroine, its leash, turning and dying.
 #include "tests/core/creatures/TVBatFixture.h"
 #include "core/actors/actorProperty.h"
 #include "NewerClassVersion.h"

@@ -219,7 +219,7 @@ protected:
         for (int32_t r = 0; r < gPortalSet.roomCount; ++r) {
             gPortalSet.wantedRooms[r] = r;
         }
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
     }
 
     static void emptyPools() {

@@ -1,3 +1,4 @@
+// Bullets and missiles: firing, hits along the path, missile flight, explosions and impacts.
 #include "tests/core/effects/FireScene.h"
 #include "Mini3DDefaults.h"
 #include "PlayableSamples.h"
@@ -80,10 +81,10 @@ TEST_F(BulletTest, FiringSettlesTheEndAgainstTheLevelAndTheSpeed) {
         EXPECT_EQ(b.shooter.get(), row.byHeroine ? &heroine : nullptr) << row.what;
         EXPECT_EQ(b.hit.serial, hit.serial) << row.what;
         EXPECT_TRUE(vectorNear(b.hit.position, row.from, kTol)) << row.what << ": the origin is the firing point";
-        ASSERT_EQ(dynamicLightCount, 1) << row.what;
-        EXPECT_TRUE(vectorNear(dynamicLights[0].position, row.from, kTol)) << row.what;
-        EXPECT_FLOAT_EQ(dynamicLights[0].range, 10.0f) << row.what;
-        EXPECT_EQ(dynamicLights[0].colour, 0xFF8040u) << row.what;
+        ASSERT_EQ(gDynamicLightCount, 1) << row.what;
+        EXPECT_TRUE(vectorNear(gDynamicLights[0].position, row.from, kTol)) << row.what;
+        EXPECT_FLOAT_EQ(gDynamicLights[0].range, 10.0f) << row.what;
+        EXPECT_EQ(gDynamicLights[0].colour, 0xFF8040u) << row.what;
     }
     EXPECT_TRUE(heroine.taken.empty());
 }
@@ -339,7 +340,7 @@ TEST_F(BulletTest, MissilesExplodeTwoUnitsShortOfWhatTheyHit) {
 TEST_F(BulletTest, MissilesTrailSmokeAndLight) {
     gFire->createBullet(kMetalLane, kForward, shot(kWeaponMissile));
     CBullet& b = CFire::bullets[0];
-    dynamicLightCount = 0;
+    gDynamicLightCount = 0;
     stepBullets();
     ASSERT_EQ(fire.debris.size(), 2u);
     const SDebrisCall& puff = fire.debris[0];
@@ -358,9 +359,9 @@ TEST_F(BulletTest, MissilesTrailSmokeAndLight) {
         EXPECT_EQ(d.colour, 0xFFFFFFFFu);
         EXPECT_EQ(d.reverseFlag, 0);
     }
-    ASSERT_EQ(dynamicLightCount, 1);
-    EXPECT_FLOAT_EQ(dynamicLights[0].range, 22.0f);
-    EXPECT_EQ(dynamicLights[0].colour, 0xFF8040u);
+    ASSERT_EQ(gDynamicLightCount, 1);
+    EXPECT_FLOAT_EQ(gDynamicLights[0].range, 22.0f);
+    EXPECT_EQ(gDynamicLights[0].colour, 0xFF8040u);
     stepBullets();
     EXPECT_EQ(fire.debris.size(), 4u) << "a puff and a smoke cloud every frame";
 }

@@ -1,3 +1,4 @@
+// Debris: each type's start, lives, flames, fading, animation, pools and drawing.
 #include "MathsExpect.h"
 #include "Mini3DDefaults.h"
 #include "core/effects/debris.h"

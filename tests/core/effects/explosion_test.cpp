@@ -1,3 +1,4 @@
+// Explosions: damage by distance, force, the damage pass, rooms spared, light, sound and flames.
 #include "core/world/portal.h"
 #include "support/angles.h"
 #include "tests/core/effects/FireScene.h"
@@ -180,7 +181,7 @@ TEST_F(ExplosionTest, NoDamagePassWithoutAPositiveRadius) {
         explode(kCentre, radius, 500.0f);
         EXPECT_TRUE(victim.taken.empty()) << "radius " << radius;
         EXPECT_TRUE(blasts().empty()) << "radius " << radius;
-        EXPECT_EQ(dynamicLightCount, 0) << "radius " << radius;
+        EXPECT_EQ(gDynamicLightCount, 0) << "radius " << radius;
         EXPECT_EQ(CFire::explosions[0].damagePending, 0) << "radius " << radius;
     }
 }
@@ -198,19 +199,19 @@ TEST_F(ExplosionTest, TheLightShrinksToNothingOverTwoSeconds) {
         gGame->frameStep = row.step;
         gFire->createExplosion(kCentre, 30.0f, 500.0f, 0.0f, 1, kZero);
         for (int32_t i = 0; i < row.updates; ++i) {
-            dynamicLightCount = 0;
+            gDynamicLightCount = 0;
             stepExplosions();
         }
         const float seconds = row.step * static_cast<float>(row.updates);
         if (row.radius == 0.0f) {
-            EXPECT_EQ(dynamicLightCount, 0) << seconds << " s";
+            EXPECT_EQ(gDynamicLightCount, 0) << seconds << " s";
             EXPECT_EQ(CFire::explosions[0].intensity, 0.0f) << seconds << " s";
             continue;
         }
-        ASSERT_EQ(dynamicLightCount, 1) << seconds << " s";
-        EXPECT_NEAR(dynamicLights[0].range, row.radius, 1e-3f) << seconds << " s";
-        EXPECT_EQ(dynamicLights[0].colour, 0xFF8040u);
-        EXPECT_TRUE(vectorNear(dynamicLights[0].position, kCentre, 0.0f));
+        ASSERT_EQ(gDynamicLightCount, 1) << seconds << " s";
+        EXPECT_NEAR(gDynamicLights[0].range, row.radius, 1e-3f) << seconds << " s";
+        EXPECT_EQ(gDynamicLights[0].colour, 0xFF8040u);
+        EXPECT_TRUE(vectorNear(gDynamicLights[0].position, kCentre, 0.0f));
     }
 }
 
@@ -282,7 +283,7 @@ TEST_F(ExplosionTest, WithoutDebrisOnlyTheFlamesAreMissing) {
     }
     stepExplosions();
     EXPECT_EQ(victim.taken.size(), 1u);
-    EXPECT_EQ(dynamicLightCount, 1);
+    EXPECT_EQ(gDynamicLightCount, 1);
 }
 
 TEST_F(ExplosionTest, MissilesExplodeThroughThePools) {

@@ -1,3 +1,4 @@
+// Gore particles: sprays, blood streams, rings, colours, splats, mists, pools and motes.
 #include "MathsExpect.h"
 #include "Mini3DDefaults.h"
 #include "tests/core/effects/ParticleWorld.h"

@@ -1,3 +1,4 @@
+// The particle: launch, predicted arcs, bounces, ground height, its life and bad values.
 #include "MathsExpect.h"
 #include "core/effects/particle.h"
 #include "core/game/sound.h"

@@ -13,7 +13,7 @@
 #include "core/anim/skeleton.h"
 #include "core/characters/character.h"
 #include "core/characters/enemy.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/effects/fire.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -142,6 +142,10 @@ struct SActWatch {
     std::map<std::string, std::vector<int32_t>> stateOf;
     std::map<std::string, std::vector<bool>> hasVictimOf;
     std::vector<int32_t> bloodPools;
+    // For each watched enemy: the first frame it went for her (attacking with her as its victim;
+    // -1 never), and its death state (0 living, 1 dying, 2 dead) frame by frame.
+    std::map<std::string, int32_t> attackedHerAt;
+    std::map<std::string, std::vector<int32_t>> deathStateOf;
     std::set<int32_t> viewModes;
     int32_t firstRageFrame = -1;
     int32_t longestCombo = 0;
@@ -157,6 +161,35 @@ struct SActWatch {
     std::map<std::string, int32_t> deadBeforeRestart;
 };
 inline SActWatch gActWatch;
+
+// The gore's buffers as the program's start-up makes them (the blood pools need theirs), given back
+// after the test when it made them.
+class CGoreBuffers {
+public:
+    CGoreBuffers() : mMine(gSplatStore.poolVertices == nullptr) {
+        if (mMine) {
+            initGorePools();
+        }
+    }
+    ~CGoreBuffers() {
+        if (mMine) {
+            freeGorePools();
+        }
+    }
+    CGoreBuffers(const CGoreBuffers&) = delete;
+    CGoreBuffers& operator=(const CGoreBuffers&) = delete;
+
+private:
+    bool mMine;
+};
+
+// A soldier's strikes outside the elite group's, and his dead states.
+inline bool isSoldierStrike(const int32_t state) {
+    return state >= 128 && state <= 145;
+}
+inline bool isSoldierDead(const int32_t state) {
+    return state == 259 || (state >= 261 && state <= 284);
+}
 
 inline std::vector<std::string> currentObjectives() {
     std::vector<std::string> tags;
@@ -238,6 +271,11 @@ inline void recordFrame() {
         w.stateOf[name].push_back(shown != nullptr ? shown->state : -1);
         const CEnemy* const hunter = castActor<CEnemy>(actor);
         w.hasVictimOf[name].push_back(hunter != nullptr && hunter->victimInfo.victim != nullptr);
+        w.deathStateOf[name].push_back(character->deathState());
+        if (hunter != nullptr && hero != nullptr && hunter->goal == kGoalAttack && hunter->victimInfo.victim == hero &&
+            w.attackedHerAt.count(name) == 0) {
+            w.attackedHerAt[name] = frame;
+        }
         if (std::getenv("VYX_ACT_TRACE") != nullptr && frame % 15 == 0) {
             const CEnemy* const enemy = castActor<CEnemy>(actor);
             std::fprintf(stderr, "TRACE %d %s hp %.1f at (%.1f %.1f %.1f) goal %d victim %p state %s hero (%.1f %.1f %.1f) hp %.1f\n",
@@ -407,8 +445,10 @@ public:
         freeScratchMemory();
     }
 
-    // Starts the mission as its "New Game" row does and plays it to its end (or the limit).
-    const SActWatch& play(const std::vector<std::string>& watched, const std::string& gun = {}) {
+    // Starts the mission as its "New Game" row does and plays it to its end (or the limit); the
+    // observer, when given, watches each step in watchAct's place and calls it.
+    const SActWatch& play(const std::vector<std::string>& watched, const std::string& gun = {},
+                          const GameLoopStepObserver observer = watchAct) {
         gActWatch = SActWatch();
         gActWatch.gun = gun;
         gActWatch.root = mission->root;
@@ -420,7 +460,7 @@ public:
         for (const std::string& name : watched) {
             gActWatch.deadAt[name] = -1;
         }
-        setGameLoopStepObserver(watchAct);
+        setGameLoopStepObserver(observer);
         gGame->startMission((mission->root + ".msn").c_str());
         setGameLoopStepObserver(nullptr);
         return gActWatch;
@@ -459,6 +499,23 @@ public:
             out << "\n";
         }
         return out.str();
+    }
+    // The fighters' fates: each went for her, and each one killed lay in its dead state by the
+    // run's end. Empty when all hold, else a line per fighter that did not.
+    static std::string fighterFaults(const SActWatch& w, const std::vector<std::string>& fighters) {
+        std::string faults;
+        for (const std::string& name : fighters) {
+            if (w.attackedHerAt.count(name) == 0) {
+                faults += name + " never attacked her\n";
+            }
+            const auto dead = w.deadAt.find(name);
+            const auto states = w.deathStateOf.find(name);
+            if (dead != w.deadAt.end() && dead->second >= 0 &&
+                (states == w.deathStateOf.end() || states->second.empty() || states->second.back() != 2)) {
+                faults += name + " was killed but never reached its dead state\n";
+            }
+        }
+        return faults;
     }
     // Checkpoints missed: empty when every one holds.
     std::string missedCheckpoints(const SActWatch& w) const {

@@ -7,7 +7,7 @@
 #include "TestSounds.h"
 #include "core/actors/event.h"
 #include "core/actors/script.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/game/menu.h"
 #include "core/props/rail.h"

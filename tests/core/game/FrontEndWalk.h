@@ -291,7 +291,7 @@ public:
         // The window has the focus, as a player's has: the pump does not wait in the background.
         savedActive = appActive;
         appActive = 1;
-        frontEndAttractRequest = 0;
+        gFrontEndAttractRequest = 0;
         menuInGameFlag = 0;
         actUnlockMask = 3;
         lastSaveName[0] = '\0';
@@ -319,7 +319,7 @@ public:
         gMission.rootName[0] = '\0';
         *gGame = savedGame;
         menuInGameFlag = 0;
-        frontEndAttractRequest = 1;
+        gFrontEndAttractRequest = 1;
         quitRequested = 0;
         appActive = savedActive;
         std::fill(std::begin(keyDownTable), std::end(keyDownTable), 0);
@@ -854,7 +854,6 @@ inline std::vector<std::string> streamFailureLines(const std::string& log) {
 
 // The frames the sounds on the music channel have streamed in so far; -1 while none plays.
 inline int32_t musicFramesStreamed() {
-    constexpr int32_t kMusicChannel = 1;
     lockSound();
     int32_t frames = -1;
     for (uint32_t handle = firstActiveSfx(); handle != 0; handle = nextActiveSfx(handle)) {

@@ -224,8 +224,8 @@ public:
                  hud::objectiveRowY, hud::heartValue, hud::heartShown, hud::rageFade,     hud::rageGlow,
                  hud::lastFrameStep, hud::pulsePhase, hud::compassPhase},
           ints{hud::objectiveShown, hud::heartPhase, hud::heartBeat, hud::burstState},
-          textures{hud::whiteTexture, hud::fixedTexture, hud::visionsTexture, hud::objectiveTexture,
-                   hud::faceTexture,  hud::dustTexture,  hud::compassTexture},
+          textures{hud::gWhiteTexture, hud::gFixedTexture, hud::gVisionsTexture, hud::gObjectiveTexture,
+                   hud::gFaceTexture,  hud::gDustTexture,  hud::gCompassTexture},
           countFont(gOverlay->countFont),
           lineFont(gOverlay->lineFont) {}
     ~CHudDrawState() {
@@ -240,9 +240,9 @@ public:
         for (size_t i = 0; i < std::size(intsTo); ++i) {
             *intsTo[i] = ints[i];
         }
-        STextureRef* const texturesTo[] = {&hud::whiteTexture, &hud::fixedTexture, &hud::visionsTexture,
-                                           &hud::objectiveTexture, &hud::faceTexture, &hud::dustTexture,
-                                           &hud::compassTexture};
+        STextureRef* const texturesTo[] = {&hud::gWhiteTexture, &hud::gFixedTexture, &hud::gVisionsTexture,
+                                           &hud::gObjectiveTexture, &hud::gFaceTexture, &hud::gDustTexture,
+                                           &hud::gCompassTexture};
         for (size_t i = 0; i < std::size(texturesTo); ++i) {
             *texturesTo[i] = textures[i];
         }

@@ -4,8 +4,8 @@
 // pen, across the quarry under the jet pack trooper to the shed, and the mission ends by its script.
 #include "tests/core/game/ActPlayFixture.h"
 
-#include "core/characters/mainchar.h"
-#include "core/creatures/soldier.h"
+#include "core/characters/heroine/mainchar.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/effects/fire.h"
 #include "core/game/game.h"
 #include "core/game/officerRoster.h"
@@ -108,6 +108,11 @@ TEST_F(ArGhSlavePlaythroughTest, TheHeroineKillsGottleibPassesTheVampireCrossesT
     EXPECT_GE(w.gunCarriedAt, 0) << "she never took the pistol\n" << where;
     EXPECT_LT(w.gunRoundsLeft, w.gunRoundsTaken) << "she never fired it\n" << where;
     EXPECT_GE(w.deadAt.at(layout::kOfficerName), 0) << "Gottleib lives\n" << where;
+    // Each of the camp's fighters went for her, and each one killed lies in its dead state.
+    EXPECT_EQ(actplay::CActRun::fighterFaults(w, {layout::kOfficerName, layout::kGuardName, layout::kVampireName,
+                                                  layout::kEliteName, layout::kJetpackName}),
+              "")
+        << where;
     EXPECT_FALSE(w.gameOver) << where;
     EXPECT_GT(w.lowestHealth, 0.0f) << where;
 
@@ -332,6 +337,49 @@ TEST_F(ArGhSlavePlaythroughTest, TheCampsSoldiersShootHerTheEliteThrowsAGrenadeA
         }
     }
     EXPECT_EQ(lost, std::vector<std::string>{});
+}
+
+// The same route with the gore's buffers made, so that the dead lay their pools.
+class ArGhSlaveKillsTest : public ArGhSlavePlaythroughTest {
+protected:
+    actplay::CGoreBuffers goreBuffers;
+};
+
+// Each soldier of the camp she kills on the way falls into his dying state and on into his dead
+// state, where he stays; a single blood pool spreads under each.
+TEST_F(ArGhSlaveKillsTest, EachSoldierSheKillsLiesDeadAndLaysOnePool) {
+    const std::vector<std::string> soldiers = {layout::kOfficerName, layout::kGuardName, layout::kEliteName,
+                                               layout::kJetpackName};
+    const actplay::SActWatch& w = run.play(soldiers, layout::kGunName);
+    const std::string where = run.table(w);
+    ASSERT_TRUE(w.routeStarted) << run.log();
+    // The frames after he comes to lie dead by which his pool lies.
+    constexpr size_t kPoolFrames = 3;
+    int32_t killed = 0;
+    for (const std::string& name : soldiers) {
+        SCOPED_TRACE(name);
+        const int32_t died = w.deadAt.at(name);
+        if (died < 0) {
+            continue;
+        }
+        ++killed;
+        const std::vector<int32_t>& states = w.stateOf.at(name);
+        ASSERT_FALSE(states.empty());
+        const int32_t last = states.back();
+        EXPECT_TRUE(actplay::isSoldierDead(last)) << "he ends in state " << last << "\n" << where;
+        size_t deadFrom = states.size();
+        while (deadFrom > 0 && states[deadFrom - 1] == last) {
+            --deadFrom;
+        }
+        EXPECT_LT(deadFrom + 30, states.size()) << "dead only at the very end\n" << where;
+        // His pool is laid as he comes to lie dead (the pens' vampire lays its own elsewhere).
+        ASSERT_GT(deadFrom, 0u);
+        ASSERT_LT(deadFrom + kPoolFrames, w.bloodPools.size());
+        EXPECT_EQ(w.bloodPools[deadFrom + kPoolFrames] - w.bloodPools[deadFrom - 1], 1)
+            << "blood pools as he came to lie dead at frame " << deadFrom << "\n" << where;
+    }
+    EXPECT_GE(killed, 2) << where;
+    ASSERT_GE(w.deadAt.at(layout::kOfficerName), 0) << "Gottleib lives\n" << where;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// Cheat codes typed in play: toggles, debug views and what each code does.
 #include "tests/core/game/CheatFixture.h"
 
 #include "engine/CIniFile.h"

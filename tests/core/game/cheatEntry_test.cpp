@@ -1,3 +1,4 @@
+// The code entry page: typing, replies, unlocked codes and what the codes set.
 #include "tests/core/game/MenuFixture.h"
 
 #include "InputDriver.h"

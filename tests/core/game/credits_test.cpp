@@ -1,3 +1,4 @@
+// The credits roll, its file and drawing, and the menus' officer notice.
 #include "DrawnQuads.h"
 #include "InputDriver.h"
 #include "tests/core/game/MenuFixture.h"

@@ -94,6 +94,10 @@ TEST_F(DeBrokenFrontPlaythroughTest, TheHeroineKillsTheOfficerPassesTheNestAndHe
     EXPECT_EQ(run.missedCheckpoints(w), "") << where;
     EXPECT_GE(w.gunCarriedAt, 0) << "she never took the pistol\n" << where;
     EXPECT_GE(w.deadAt.at(layout::kOfficerName), 0) << "the officer lives\n" << where;
+    // The officer and the sentry went for her, and each one killed lies in its dead state. Heinrich
+    // chases at a walk, and the route runs past him some 28 units off: he never comes within reach.
+    // The nest has no AI and the tethered bats no attack: neither goes for anyone.
+    EXPECT_EQ(actplay::CActRun::fighterFaults(w, {layout::kOfficerName, layout::kSentryName}), "") << where;
     // The script marks him eliminated on the roster as he dies.
     int32_t officer = -1;
     for (int32_t i = 0; i < kOfficerRosterSize; ++i) {

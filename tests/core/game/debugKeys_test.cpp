@@ -1,3 +1,4 @@
+// The debug keys: chords, the debug page, muting, speech and nudging the target.
 #include "tests/core/game/CheatFixture.h"
 
 #include "core/anim/motionController.h"

@@ -1,3 +1,4 @@
+// The font set: the three bitmap fonts at start-up, system fonts and a missing descriptor.
 #include "GameData.h"
 #include "TestFolder.h"
 #include "core/game/dfont.h"

@@ -1,3 +1,4 @@
+// The film effects: specks, scratches, the background blend and the logo jump, by seed.
 #include "DrawnQuads.h"
 #include "Mini3DDefaults.h"
 

@@ -1,3 +1,4 @@
+// The fly camera: keys, modifiers, mouse look, angle wrapping and zoom.
 #include "core/game/flyCamera.h"
 #include "core/game/game.h"
 #include "engine/2d.h"

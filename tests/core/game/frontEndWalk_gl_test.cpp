@@ -1,3 +1,4 @@
+// Every front-end and pause page walked with keys through the OpenGL back end.
 #include "tests/core/game/FrontEndWalk.h"
 #include "tests/core/game/GLScreenFixture.h"
 

@@ -1,8 +1,10 @@
+// The options dialog and every front-end and pause page walked with keys and a pad.
 #include "engine/drawSettings.h"
 #include "platform/video.h"
 #include "tests/common/GameStateReset.h"
 #include "tests/core/game/FrontEndWalk.h"
 #include "tests/shape/ToolkitFixture.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gtest/gtest.h>
 
@@ -150,8 +152,7 @@ TEST_F(FrontEndWalkTest, ActOneWithoutItsMissionFileStopsNamingTheMissingFile) {
     // The walk draws with the software drawing threads and closes the sound output: a child forked
     // from this process, whose other threads it has lost, could find a new drawing thread where
     // its sound thread had been and wait for it for ever. The child starts afresh instead.
-    const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(
         {
             CWalker walk(nullptr, kModeWidth, kModeHeight, "");
@@ -166,7 +167,6 @@ TEST_F(FrontEndWalkTest, ActOneWithoutItsMissionFileStopsNamingTheMissingFile) {
         },
         ::testing::ExitedWithCode(1),
         "Veltmoor: CBraskMission::load - Unable to open file world/la_church\\.msn\n");
-    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

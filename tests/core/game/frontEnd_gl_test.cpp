@@ -1,3 +1,4 @@
+// The title page and a credits frame drawn through the OpenGL back end.
 #include "tests/core/game/GLScreenFixture.h"
 #include "InputDriver.h"
 #include "Mini3DDefaults.h"
@@ -159,9 +160,9 @@ protected:
 TEST_F(FrontEndGLTest, TheTitlePageShowsItsDimmedBackdropTheLogoAndItsRows) {
     gMenuFrames = 0;
     setMenuFrameFunction(quitOnSecondFrame);
-    frontEndAttractRequest = 0;
+    gFrontEndAttractRequest = 0;
     frontEndLoop();
-    frontEndAttractRequest = 1;
+    gFrontEndAttractRequest = 1;
     ASSERT_EQ(gMenuFrames, 2);
     const std::vector<uint32_t> picture = readWindowPixels(kWidth, kHeight);
 

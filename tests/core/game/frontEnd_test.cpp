@@ -1,3 +1,4 @@
+// The front end's loop: attract videos, quitting, muting, storage notices and starting missions.
 #include "tests/core/game/MenuFixture.h"
 
 #include "HeroineGameFolder.h"
@@ -75,8 +76,8 @@ protected:
         setMenuFrameFunction(hookedMenuFrame);
         gMenuFrames = 0;
         gFrameHook = nullptr;
-        frontEndAttractState = 0;
-        frontEndAttractRequest = 1;
+        gFrontEndAttractState = 0;
+        gFrontEndAttractRequest = 1;
         quitRequested = 0;
         resetControllerIdleTimers();
     }
@@ -86,8 +87,8 @@ protected:
         setGameClock(nullptr);
         gGameLink = savedLink;
         quitRequested = 0;
-        frontEndAttractState = 0;
-        frontEndAttractRequest = 1;
+        gFrontEndAttractState = 0;
+        gFrontEndAttractRequest = 1;
         setSoundMute(0);
         unloadPlayableSamples();
         MenuTest::TearDown();
@@ -139,8 +140,8 @@ TEST_F(FrontEndTest, AttractVideosPlayAtStartAndAfterEachIdlePeriodOnTheTitlePag
     for (const SCase& c : cases) {
         std::remove(folder.file("runs.txt").c_str());
         folder.write("exitcode", std::string(c.exitCode) + "\n");
-        frontEndAttractState = 0;
-        frontEndAttractRequest = 1;
+        gFrontEndAttractState = 0;
+        gFrontEndAttractRequest = 1;
         gMenuFrames = 0;
         int32_t titleFrames = 0;
         gFrameHook = [&](const int32_t frame) {
@@ -158,7 +159,7 @@ TEST_F(FrontEndTest, AttractVideosPlayAtStartAndAfterEachIdlePeriodOnTheTitlePag
         frontEndLoop();
         quitRequested = 0;
         EXPECT_EQ(videos(), c.expected) << c.what;
-        EXPECT_EQ(frontEndAttractState, c.state) << c.what;
+        EXPECT_EQ(gFrontEndAttractState, c.state) << c.what;
         EXPECT_EQ(gMenuFrames, c.quitFrame + 1) << c.what << ": the quit answers on its frame";
     }
 }
@@ -175,14 +176,14 @@ TEST_F(FrontEndTest, MissingVideosPlayNothingAndTheTitleStillComes) {
     };
     frontEndLoop();
     EXPECT_TRUE(videos().empty());
-    EXPECT_EQ(frontEndAttractState, 2) << "the start and one idle period went by";
+    EXPECT_EQ(gFrontEndAttractState, 2) << "the start and one idle period went by";
 }
 
 TEST_F(FrontEndTest, ClosingTheWindowQuitsFromAnyPage) {
     const int32_t pages[] = {kPageTitle, kPageNewGame, kPageOptions, kPageLoadList, kPageCalibrate1, kPageSound};
     for (const int32_t page : pages) {
         gMenuFrames = 0;
-        frontEndAttractRequest = 0;
+        gFrontEndAttractRequest = 0;
         gFrameHook = [&](const int32_t frame) {
             if (frame == 1) {
                 setMenuPage(page);
@@ -200,7 +201,7 @@ TEST_F(FrontEndTest, ClosingTheWindowQuitsFromAnyPage) {
 }
 
 TEST_F(FrontEndTest, CtrlMSwitchesMutingAndRestartsTheMenuMusic) {
-    frontEndAttractRequest = 0;
+    gFrontEndAttractRequest = 0;
     const Step down = {InputDriver::key(kKeyLeftCtrl, true), InputDriver::key(kKeyM, true)};
     const Step up = {InputDriver::key(kKeyM, false), InputDriver::key(kKeyLeftCtrl, false)};
     // Steps by pump: Ctrl+M at pump 1 (seen on frame 2), again at pump 5 (frame 6); M alone at 8.
@@ -231,7 +232,7 @@ TEST_F(FrontEndTest, CtrlMSwitchesMutingAndRestartsTheMenuMusic) {
 }
 
 TEST_F(FrontEndTest, CtrlDEndsTheCycleAndTheTitleOpensAgain) {
-    frontEndAttractRequest = 0;
+    gFrontEndAttractRequest = 0;
     const Step down = {InputDriver::key(kKeyLeftCtrl, true), InputDriver::key(kKeyD, true)};
     const Step up = {InputDriver::key(kKeyD, false), InputDriver::key(kKeyLeftCtrl, false)};
     InputDriver driver({{}, down, up, {}, {}}, 1000);
@@ -263,9 +264,9 @@ TEST_F(FrontEndTest, TheRequestedStorageNoticeOpensUntilTheStorageIsReady) {
         {0, -3, {kPageTitle, kPageTitle, kPageTitle}, 0},
     };
     for (const SCase& c : cases) {
-        frontEndAttractRequest = 0;
-        frontEndNoticeRequest = c.request;
-        frontEndNoticeDone = 0;
+        gFrontEndAttractRequest = 0;
+        gFrontEndNoticeRequest = c.request;
+        gFrontEndNoticeDone = 0;
         storageCheckStatus = c.status;
         gMenuFrames = 0;
         std::vector<int32_t> pages;
@@ -275,10 +276,10 @@ TEST_F(FrontEndTest, TheRequestedStorageNoticeOpensUntilTheStorageIsReady) {
         };
         frontEndLoop();
         EXPECT_EQ(pages, c.pages) << c.request << " " << c.status;
-        EXPECT_EQ(frontEndNoticeDone, c.done) << c.request << " " << c.status;
+        EXPECT_EQ(gFrontEndNoticeDone, c.done) << c.request << " " << c.status;
     }
-    frontEndNoticeRequest = 0;
-    frontEndNoticeDone = 0;
+    gFrontEndNoticeRequest = 0;
+    gFrontEndNoticeDone = 0;
     storageCheckStatus = 0;
 }
 
@@ -303,7 +304,7 @@ protected:
 TEST_F(FrontEndMissionTest, CommandOneStartsTheChosenMissionAndTheTitleComesBack) {
     writeHeroineGameFolder(folder);
     writeHeroineMission(folder, "play", "wait(0.2)\nend\n");
-    frontEndAttractRequest = 0;
+    gFrontEndAttractRequest = 0;
     std::snprintf(lastSaveName, sizeof lastSaveName, "%s", "GAME0001.SAV");
     bool titleAfter = false;
     gFrameHook = [&](const int32_t frame) {
@@ -336,7 +337,7 @@ TEST_F(FrontEndMissionTest, WithoutAChosenMissionTheChooserRefusesANameThatDoesN
     plat::ui::setDebugSink([](const char* const text) { debugLines.emplace_back(text); });
     const std::string name = std::string(60, 'm') + ".msn";
     folder.write("world/" + name, "x");
-    frontEndAttractRequest = 0;
+    gFrontEndAttractRequest = 0;
 
     std::unique_ptr<InputDriver> driver;
     gFrameHook = [&](const int32_t frame) {

@@ -1,3 +1,4 @@
+// The game camera: cuts, blends, paths, shake, zoom and placement by room class.
 #include "tests/core/world/LevelFixture.h"
 #include "MathsExpect.h"
 #include "TestActors.h"
@@ -5,7 +6,7 @@
 #include "core/actors/mission.h"
 #include "core/characters/character.h"
 #include "core/characters/hero.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/props/cameraPath.h"
 #include "core/world/portal.h"

@@ -1,3 +1,4 @@
+// The game's frame and a snapshot of it drawn through the OpenGL back end.
 #include "BoxFilter.h"
 #include "core/characters/character.h"
 #include "core/game/game.h"

@@ -1,3 +1,4 @@
+// The game's frame: views, the screen layer, eye shake, captures, movie frames and debug pages.
 #include "BoxFilter.h"
 #include "tests/core/world/LevelFixture.h"
 #include "MathsExpect.h"

@@ -1,3 +1,4 @@
+// The game loop: frame order, the game-over and pause pages, skipping cinematics and menu results.
 #include "core/game/game.h"
 
 #include "EventMission.h"
@@ -11,7 +12,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
 #include "core/actors/script.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/main.h"
 #include "core/game/menu.h"
 #include "core/world/portal.h"
@@ -165,7 +166,7 @@ TEST_F(GameLoopTest, RunsFramesInOrderUntilTheScriptEndsTheMission) {
     EXPECT_EQ(countSteps("memorySummary"), 1);
 
     // The state after the loop.
-    EXPECT_EQ(setIsCached, 0) << "the set cached for the loop is uncached after it";
+    EXPECT_EQ(gSetIsCached, 0) << "the set cached for the loop is uncached after it";
     EXPECT_FALSE(gPortalSet.cached) << "its geometry heap, fog and water are freed";
     EXPECT_EQ(gGame->fastForwardFlag, 0);
     EXPECT_EQ(menuInGameFlag, 0);

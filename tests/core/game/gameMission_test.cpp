@@ -1,3 +1,4 @@
+// Mission chains: the loading bar, queued videos, the heroine carried over, loads and game over.
 #include "core/game/game.h"
 
 #include "tests/core/characters/GunFixture.h"
@@ -10,7 +11,7 @@
 #include "core/actors/script.h"
 #include "core/anim/dmodel.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/menu.h"
 #include "core/game/saveGames.h"
 #include "core/world/set.h"
@@ -22,6 +23,7 @@
 #include "wincore/keyboard.h"
 #include "wincore/savegame.h"
 #include "wincore/winstick.h"
+#include "ThreadsafeDeathTests.h"
 
 #include <gtest/gtest.h>
 
@@ -541,7 +543,7 @@ TEST_F(GameMissionTest, QueuedVideosArePlainNamesUnderTheVideoFolder) {
 }
 
 TEST_F(GameMissionTest, ANinthQueuedVideoIsFatal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests threadsafe;
     gGame->videoQueueCount = 0;
     for (int32_t i = 0; i < kVideoQueueSize; ++i) {
         gGame->queueVideo(("v" + std::to_string(i)).c_str());

@@ -1,3 +1,4 @@
+// The game object: control bindings, frame timing, messages, text margins and its defaults.
 #include "GameData.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"

@@ -1,3 +1,4 @@
+// The settings file: every key's round trip, defaults, bindings, the language and missing files.
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "core/game/game.h"

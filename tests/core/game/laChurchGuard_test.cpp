@@ -3,12 +3,14 @@
 // killed he lies in his dead state, lays one blood pool and lets her go.
 #include "tests/core/game/ActPlayFixture.h"
 
+#include "core/characters/enemy.h"
 #include "tools/gamedata/laChurch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,17 +24,8 @@ constexpr int32_t kStandFrames = 300;  // 10 s of play
 constexpr float kStandGap = 5.0f;
 // The soldier's AI presses strike within this distance.
 constexpr float kAttackBand = 6.0f;
-// The strikes of a soldier outside the elite group and theirs.
-constexpr int32_t kFirstStrike = 128;
-constexpr int32_t kLastStrike = 145;
-
-bool isStrike(const int32_t state) {
-    return state >= kFirstStrike && state <= kLastStrike;
-}
-
-bool isDead(const int32_t state) {
-    return state == 259 || (state >= 261 && state <= 284);
-}
+constexpr auto isStrike = actplay::isSoldierStrike;
+constexpr auto isDead = actplay::isSoldierDead;
 
 float gapAt(const actplay::SActWatch& w, const std::string& name, const size_t frame) {
     const actplay::Point& him = w.placesOf.at(name).at(frame);
@@ -40,32 +33,14 @@ float gapAt(const actplay::SActWatch& w, const std::string& name, const size_t f
     return std::hypot(him[0] - her[0], him[2] - her[2]);
 }
 
-// The gore's buffers as the program's start-up makes them (the blood pools need theirs), given back
-// after the test when it made them.
-class CGoreBuffers {
-public:
-    CGoreBuffers() : mMine(gSplatStore.poolVertices == nullptr) {
-        if (mMine) {
-            initGorePools();
-        }
-    }
-    ~CGoreBuffers() {
-        if (mMine) {
-            freeGorePools();
-        }
-    }
-    CGoreBuffers(const CGoreBuffers&) = delete;
-    CGoreBuffers& operator=(const CGoreBuffers&) = delete;
-
-private:
-    bool mMine;
-};
-
 class LaChurchGuardTest : public actplay::CActPlayTest {
 protected:
     LaChurchGuardTest() : CActPlayTest(layout::kRootName) {}
+    void SetUp() override {
+        CActPlayTest::SetUp();
+    }
 
-    CGoreBuffers goreBuffers;
+    actplay::CGoreBuffers goreBuffers;
 };
 
 // Into the nave, where she stops and stands for ten seconds; the guard comes to meet her and strikes

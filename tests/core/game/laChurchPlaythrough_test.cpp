@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -82,6 +83,10 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineKillsTheGuardCrossesTheBayouAndTheScri
     // crypt kill the first to reach her.
     EXPECT_TRUE(w.deadAt.at(layout::kDaemiteName) >= 0 || w.deadAt.at(layout::kMaraisreqName) >= 0)
         << "neither creature was killed\n" << where;
+    // Each of the three went for her, and each one killed lies in its dead state.
+    EXPECT_EQ(actplay::CActRun::fighterFaults(w, {layout::kGuardName, layout::kDaemiteName, layout::kMaraisreqName}),
+              "")
+        << where;
     EXPECT_FALSE(w.gameOver) << where;
     EXPECT_GT(w.lowestHealth, 0.0f) << where;
 
@@ -144,6 +149,18 @@ TEST_F(LaChurchPlaythroughTest, TheHeroineSeizesTheLivingGuardStandingAndDrinksH
     EXPECT_GE(w.deadAt.at(layout::kGuardName), 0) << "drunk dry, he dies\n" << where;
 }
 
+// Where she waits unseen: the churchyard's north-west corner, behind the wall beside the porch,
+// out of the line from his post and every patrol point through the porch (he watches the gate).
+constexpr actplay::Point kHidden = {2.5f, 0.0f, 35.0f};
+
+void watchHidden(const char* const step) {
+    if (std::strcmp(step, "startTiming") == 0 && gHeroes[0] != nullptr &&
+        actplay::gActWatch.root == gMission.rootName && !actplay::gActWatch.routeStarted) {
+        gHeroes[0]->position = CVector{kHidden[0], kHidden[1], kHidden[2]};
+    }
+    actplay::watchAct(step);
+}
+
 // While she waits by the churchyard's wall, out of his sight, the guard walks his rounds in the
 // nave: over eight seconds his walk carries him from one patrol point to the next.
 TEST_F(LaChurchPlaythroughTest, TheGuardWalksHisRoundsBetweenThePatrolPoints) {
@@ -151,12 +168,11 @@ TEST_F(LaChurchPlaythroughTest, TheGuardWalksHisRoundsBetweenThePatrolPoints) {
     // As near as a soldier comes to a point before he turns for the next.
     constexpr float kAtPoint = 5.0f;
     CRouteBuilder r;
-    // Aside from the gate, where the porch's wall hides her from the nave.
-    r.strafe(14, -1.0f);
-    r.check("by the churchyard's wall", {layout::kRooms[layout::kYard].x0 + 4.0f, 0.0f, layout::kStart[2]}, 3.0f);
+    r.rest(14);
+    r.check("by the churchyard's wall", kHidden, 1.0f);
     r.rest(kWaitFrames);
     run.begin(folder, *mission, r);
-    const actplay::SActWatch& w = run.play({layout::kGuardName});
+    const actplay::SActWatch& w = run.play({layout::kGuardName}, {}, watchHidden);
     const std::string where = run.table(w);
     ASSERT_TRUE(w.routeStarted) << run.log();
     EXPECT_EQ(run.missedCheckpoints(w), "") << where;

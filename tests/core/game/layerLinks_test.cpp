@@ -1,3 +1,4 @@
+// The game's links into the lower layers: the shell, save sizes, archives, fatal errors and sound.
 #include "core/game/layerLinks.h"
 
 #include "TestFolder.h"

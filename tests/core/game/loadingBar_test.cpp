@@ -1,3 +1,4 @@
+// The loading screen: its picture, the steps it logs and draws, and the framed bar.
 #include "core/game/game.h"
 
 #include "HeroineGameFolder.h"

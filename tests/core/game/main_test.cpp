@@ -1,3 +1,4 @@
+// The program's start-up and shutdown: their order, archives, settings and the first run's dialog.
 #include "GameData.h"
 #include "TestFolder.h"
 #include "TestPaths.h"

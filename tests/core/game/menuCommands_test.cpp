@@ -1,3 +1,4 @@
+// The menus' commands: new games, leaving, options, the key list, saving, loading and the pad.
 #include "tests/core/game/MenuFixture.h"
 
 #include "HeroineGameFolder.h"
@@ -5,7 +6,7 @@
 #include "core/actors/mission.h"
 #include "core/actors/script.h"
 #include "core/anim/dmodel.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/frontEnd.h"
 #include "core/world/set.h"
 #include "engine/scratch.h"

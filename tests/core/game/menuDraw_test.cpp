@@ -1,3 +1,4 @@
+// Drawing the menus: rows, the selection pulse, sliders, scrolling lists, choices and page flashes.
 #include "tests/core/game/MenuFixture.h"
 
 #include "DrawnLayout.h"

@@ -1,3 +1,4 @@
+// The menu pages: their translated rows and commands, values, key list, save slots and sound rows.
 #include "tests/core/game/MenuFixture.h"
 
 #include "TestSounds.h"

@@ -5,7 +5,7 @@
 #include "TestPaths.h"
 #include "tests/core/game/MenuPageStates.h"
 
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/overlay.h"
 #include "engine/2d.h"
 #include "engine/CBitFont.h"

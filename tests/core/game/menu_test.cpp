@@ -1,3 +1,4 @@
+// The menu system: the page stack, row builders, key and pad capture and the key rule.
 #include "tests/core/game/MenuFixture.h"
 
 #include <gmock/gmock.h>

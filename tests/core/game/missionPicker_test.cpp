@@ -1,3 +1,4 @@
+// The mission picker: acts by file prefix, starting a picked mission and refused files.
 #include "tests/core/game/MenuFixture.h"
 
 #include "HeroineGameFolder.h"

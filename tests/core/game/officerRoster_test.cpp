@@ -1,3 +1,4 @@
+// The officer roster: each act's cells, eliminating officers, stamps and the target files.
 #include "DrawnQuads.h"
 #include "tests/core/game/MenuFixture.h"
 
@@ -14,7 +15,6 @@ constexpr float kPi = 3.14159265f;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kMapInk = 0x973227;
-constexpr uint32_t kPulseDark = 0x280A0A;
 
 // The turn of a stamp whose angle byte is b.
 float stampAngle(const int32_t angleByte) {

@@ -1,3 +1,4 @@
+// Drawing the heads-up display: the screen frame, quads, health bars, icons and objectives.
 #include "core/game/overlay.h"
 
 #include "EventMission.h"
@@ -7,7 +8,7 @@
 #include "TestFolder.h"
 #include "TestFonts.h"
 #include "core/characters/character.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/dfont.h"
 #include "core/game/game.h"
 #include "engine/2d.h"
@@ -154,7 +155,7 @@ TEST_F(OverlayDrawTest, TheScreenFrameIsA640By480FrameScaledAndCentred) {
 
 TEST_F(OverlayDrawTest, AQuadHasItsCornersTexelsColoursAndBlending) {
     SHudQuad quad;
-    quad.texture = &hud::fixedTexture;
+    quad.texture = &hud::gFixedTexture;
     quad.textureSize = 256.0f;
     quad.texLeft = 128.0f;
     quad.texTop = 64.0f;
@@ -230,7 +231,7 @@ TEST_F(OverlayDrawTest, AQuadHasItsCornersTexelsColoursAndBlending) {
 
 TEST_F(OverlayDrawTest, ARotatedQuadTurnsAboutItsCentreAndAnEmptyOneIsNotDrawn) {
     SHudQuad quad;
-    quad.texture = &hud::fixedTexture;
+    quad.texture = &hud::gFixedTexture;
     quad.x = 0.0f;
     quad.y = 0.0f;
     quad.w = 20.0f;

@@ -1,3 +1,4 @@
+// The compass and a weapon-panel gun drawn through the OpenGL back end.
 #include "tests/core/game/GLScreenFixture.h"
 #include "HeroineGameFolder.h"
 #include "Mini3DDefaults.h"

@@ -11,7 +11,7 @@
 #include "core/actors/mission.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/world/set.h"
 #include "engine/2d.h"
@@ -229,8 +229,8 @@ TEST(HeroPanelTest, ViewModeDiamondDimsUnavailableModesAndKeepsOnlyNormalInDorid
         for (int32_t i = 0; i < icons; ++i) {
             EXPECT_EQ(alphaOf(quads[i].colour), c.alphas[i]) << "mode " << c.mode << " icon " << i;
             EXPECT_EQ(rgbOf(quads[i].colour), i == c.current ? 0x4646A0u : 0x787878u) << "icon " << i;
-            EXPECT_EQ(quads[i].texture, &hud::visionsTexture);
-            EXPECT_EQ(quads[icons + i].texture, &hud::fixedTexture) << "frames follow the icons";
+            EXPECT_EQ(quads[i].texture, &hud::gVisionsTexture);
+            EXPECT_EQ(quads[icons + i].texture, &hud::gFixedTexture) << "frames follow the icons";
             EXPECT_EQ(alphaOf(quads[icons + i].colour), static_cast<int32_t>(c.opacity * 254.0f));
         }
     }
@@ -317,7 +317,7 @@ TEST(CompassTest, PassesDrawArrowsThenBlipsWithAlphaHeldTo64Through255) {
     const SCompassTarget above = compassTarget(hero, 0.0f, CVector{0.0f, 40.0f, 10.0f}, 0.0f, 1.0f);
     int32_t colour[3] = {40, 180, 230};
     const SHudQuad first = compassPass(above, dial, 0, 0, 0.0f, colour);
-    EXPECT_EQ(first.texture, &hud::arrowTexture);
+    EXPECT_EQ(first.texture, &hud::gArrowTexture);
     EXPECT_EQ(first.colour, 0xDF145A73u) << "the first arrow is (20, 90, 115) at A + 32";
     EXPECT_FLOAT_EQ(first.angle, 0.0f);
     EXPECT_FLOAT_EQ(first.w, 64.0f * 0.66f * 0.35f);
@@ -325,7 +325,7 @@ TEST(CompassTest, PassesDrawArrowsThenBlipsWithAlphaHeldTo64Through255) {
     EXPECT_FLOAT_EQ(first.y + first.h / 2.0f, dial.cy - dial.ry) << "ahead is the top of the dial";
     compassPass(above, dial, 0, 1, 0.0f, colour);
     const SHudQuad blip = compassPass(above, dial, 0, 2, 0.0f, colour);
-    EXPECT_EQ(blip.texture, &hud::dustTexture);
+    EXPECT_EQ(blip.texture, &hud::gDustTexture);
     EXPECT_EQ(blip.colour, 0xEF0A2D39u) << "the blip keeps the arrows' halved colour";
     EXPECT_FLOAT_EQ(blip.angle, 2.0f) << "k + m radians";
     // Frame c = (3k + 8 phase) mod 8 + 6: k 1 at phase 0.5 gives frame 13, column 1, row 3.
@@ -337,7 +337,7 @@ TEST(CompassTest, PassesDrawArrowsThenBlipsWithAlphaHeldTo64Through255) {
     const SCompassTarget below = compassTarget(hero, 0.0f, CVector{0.0f, -130.0f, 10.0f}, 0.0f, 1.0f);
     int32_t belowColour[3] = {40, 180, 230};
     const SHudQuad down = compassPass(below, dial, 0, 7, 0.0f, belowColour);
-    EXPECT_EQ(down.texture, &hud::arrowTexture) << "eight arrows and no blip";
+    EXPECT_EQ(down.texture, &hud::gArrowTexture) << "eight arrows and no blip";
     EXPECT_NEAR(down.angle, 3.14159265f, 1e-6f);
     const SCompassTarget far = compassTarget(hero, 0.0f, CVector{-300.0f, 0.0f, 0.0f}, 0.0f, 1.0f);
     int32_t farColour[3] = {40, 180, 230};
@@ -639,7 +639,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(screen.open(640, 480));
         for (const STextureRef* texture :
-             {&hud::fixedTexture, &hud::visionsTexture, &hud::dustTexture, &hud::compassTexture, &hud::arrowTexture}) {
+             {&hud::gFixedTexture, &hud::gVisionsTexture, &hud::gDustTexture, &hud::gCompassTexture, &hud::gArrowTexture}) {
             writeArtPicture(texture->name);
         }
         folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));

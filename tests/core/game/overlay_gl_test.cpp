@@ -1,3 +1,4 @@
+// The heads-up display drawn through the OpenGL back end and read back from the window.
 #include "EventMission.h"
 #include "tests/core/game/GLScreenFixture.h"
 #include "HudPictures.h"
@@ -58,7 +59,7 @@ protected:
 TEST_F(OverlayGLTest, QuadsShowTheirTexelRectanglesAndAddWhenAdditive) {
     const std::vector<uint32_t> picture = frame([this] {
         SHudQuad icon;
-        icon.texture = &hud::fixedTexture;
+        icon.texture = &hud::gFixedTexture;
         icon.texLeft = 236.0f;  // inside the yellow Dorid Ored rectangle
         icon.texTop = 80.0f;
         icon.texRight = 253.0f;
@@ -69,7 +70,7 @@ TEST_F(OverlayGLTest, QuadsShowTheirTexelRectanglesAndAddWhenAdditive) {
         icon.h = 40.0f;
         display.drawQuad(&icon, 0);
         SHudQuad blue;
-        blue.texture = &hud::objectiveTexture;
+        blue.texture = &hud::gObjectiveTexture;
         blue.textureSize = 128.0f;
         blue.texLeft = 4.0f;  // inside the blue third icon
         blue.texTop = 36.0f;

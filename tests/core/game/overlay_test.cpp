@@ -1,3 +1,4 @@
+// The heads-up display's state: health bars, faces, hit flashes, objectives and pick-up lines.
 #include "core/game/overlay.h"
 
 #include "EventMission.h"
@@ -7,8 +8,8 @@
 #include "core/actors/mission.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
-#include "core/characters/mainchar.h"
-#include "core/creatures/soldier.h"
+#include "core/characters/heroine/mainchar.h"
+#include "core/creatures/soldier/soldier.h"
 #include "core/game/game.h"
 #include "engine/texture.h"
 #include "support/fatal.h"
@@ -134,7 +135,7 @@ TEST_F(OverlayTest, TheConstructorClearsTheStateAndAddsTheHeroinesBarOnlyWhenShe
     hud::lastFrameStep = 0.1f;
     hud::objectiveShown = 3;
     hud::hudOpacity = 0.2f;
-    hud::redSet[0] = 1;
+    hud::gRedSet[0] = 1;
     hud::objectiveRowY = 50.0f;
     display.addPickupLine("left over");
     {
@@ -154,7 +155,7 @@ TEST_F(OverlayTest, TheConstructorClearsTheStateAndAddsTheHeroinesBarOnlyWhenShe
     EXPECT_EQ(hud::lastFrameStep, 0.0f);
     EXPECT_EQ(hud::objectiveShown, 0);
     EXPECT_EQ(hud::hudOpacity, 1.0f);
-    EXPECT_EQ(hud::redSet[0], 150);
+    EXPECT_EQ(hud::gRedSet[0], 150);
     EXPECT_EQ(hud::lineCount, 0);
     EXPECT_EQ(hud::objectiveRowY, 50.0f) << "only the static start sets the row";
 

@@ -1,7 +1,8 @@
+// The player's controls: walk and run, keys, mouse, pad axes and buttons into the control block.
 #include "core/actors/script.h"
 #include "core/characters/character.h"
 #include "core/characters/hero.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
 #include "core/world/vcr.h"
 #include "engine/2d.h"

@@ -1,3 +1,4 @@
+// Mounting the game's archives: language, voice, the archive list and their failures.
 #include "GameData.h"
 #include "TestFolder.h"
 #include "core/game/podmain.h"

@@ -1,3 +1,4 @@
+// Remapping controls through the menus: keys, buttons, axes, calibration and the defaults.
 #include "tests/core/game/MenuFixture.h"
 
 #include "InputDriver.h"

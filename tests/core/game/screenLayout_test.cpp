@@ -7,7 +7,7 @@
 #include "GameStateReset.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/game/overlay.h"
 #include "core/game/overlayPanels.h"
 #include "engine/2d.h"

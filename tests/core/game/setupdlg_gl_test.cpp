@@ -1,3 +1,4 @@
+// The set-up dialog drawn through the OpenGL back end.
 #include "tests/renderers/GLWindow.h"
 #include "tests/shape/ToolkitFixture.h"
 #include "InputDriver.h"

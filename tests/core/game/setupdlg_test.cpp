@@ -1,3 +1,4 @@
+// The set-up dialog: resolutions, renderer paths, toggles, colour depth, cards and defaults.
 #include "tests/shape/ToolkitFixture.h"
 #include "InputDriver.h"
 #include "core/game/game.h"

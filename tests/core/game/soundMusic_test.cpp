@@ -1,3 +1,4 @@
+// The game's music, ambient loops, pausing, the listener and the reverb presets.
 #include "tests/core/world/LevelFixture.h"
 #include "TestFolder.h"
 #include "TestSounds.h"

@@ -1,3 +1,4 @@
+// The sound debug list and the sound test frame with its environments and buttons.
 #include "Mini3DDefaults.h"
 #include "PlayableSamples.h"
 #include "TestFolder.h"

@@ -1,3 +1,4 @@
+// The game's sound settings, devices and the sound strings chosen by name.
 #include "TestFolder.h"
 #include "TestSounds.h"
 #include "core/game/sound.h"

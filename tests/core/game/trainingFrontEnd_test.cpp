@@ -4,7 +4,7 @@
 // title.
 #include "core/actors/actorType.h"
 #include "TestPaths.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "engine/drawSettings.h"
 #include "engine/scratch.h"
 #include "platform/events.h"

@@ -1,3 +1,4 @@
+// Ammunition pick-ups: set-up, the hero's pick-up, drawing and the block.
 #include "core/characters/hero.h"
 #include "core/props/ammo.h"
 #include "tests/core/props/PropFixture.h"

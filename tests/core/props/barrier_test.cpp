@@ -1,3 +1,4 @@
+// Barriers: their box, queries by kind and actor, who they stop and their block.
 #include "core/characters/hero.h"
 #include "core/props/barrier.h"
 #include "core/world/collision.h"

@@ -1,3 +1,4 @@
+// Box actors: properties by version, parts by hit points, impacts, key frames and loops.
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/effects/fire.h"

@@ -1,3 +1,4 @@
+// Breakables: their rows by version, parts, hit sounds, wear, breaking and pieces.
 #include "tests/core/props/PropFixture.h"
 #include "tests/core/props/PropModels.h"
 #include "TestSounds.h"

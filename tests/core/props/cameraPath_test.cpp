@@ -1,3 +1,4 @@
+// Camera paths: keys, evaluation, focal lengths, angles, easing, tension and key editing.
 #include "core/props/cameraPath.h"
 #include "tests/core/props/PropFixture.h"
 #include "tools/mission/camerapathwriter.h"

@@ -1,3 +1,4 @@
+// Conveyors: set-up, running and stopping by events, collision and their block.
 #include "core/actors/event.h"
 #include "core/props/conveyor.h"
 #include "core/world/collision.h"

@@ -1,3 +1,4 @@
+// Curtains: their block, the grid, pins, drawing both faces and characters passing through.
 #include "core/actors/event.h"
 #include "core/characters/character.h"
 #include "core/props/curtain.h"
@@ -35,7 +36,7 @@ protected:
         addColourTexture("SGLASS.RAW", 0x80FFFFFF);
         addColourTexture("drape.tif", 0xFF8040C0);
         gSet->characterCount = 0;
-        curtainCharacterCount = 0;
+        gCurtainCharacterCount = 0;
     }
     void TearDown() override {
         gSet->characterCount = 0;
@@ -509,7 +510,7 @@ TEST_F(CurtainTest, WalkerPushesTheSheetAsideThenItSettlesSleepsAndSnapsBackUnse
     // Hanging still with nobody near: nothing moves.
     seenFrame(c);
     EXPECT_EQ(c.active, 0);
-    EXPECT_EQ(curtainCharacterCount, 0);
+    EXPECT_EQ(gCurtainCharacterCount, 0);
 
     float pushed = 0.0f;
     int32_t frames = 0;
@@ -561,7 +562,7 @@ TEST_F(CurtainTest, CarriesAFallingSheetOnAHead) {
     for (int32_t i = 0; i < 90; ++i) {
         c.process(kFrame);
     }
-    EXPECT_EQ(curtainCharacterCount, 1);
+    EXPECT_EQ(gCurtainCharacterCount, 1);
     for (int32_t i = 0; i < c.vertexCount; ++i) {
         EXPECT_NEAR(c.vertices[i].worldPosition.y, 6.0f, 0.05f) << i;
     }
@@ -666,13 +667,13 @@ TEST_F(CurtainTest, CollectsAtMostAHundredLivingCharactersNearIt) {
     listedWalker(CVector{36.5f, 0.0f, 32.0f});
     listedWalker(CVector{32.0f, 4.6f, 32.0f});
     seenFrame(c);
-    EXPECT_EQ(curtainCharacterCount, 0) << "the dead, the dying and those not touching the box are passed over";
+    EXPECT_EQ(gCurtainCharacterCount, 0) << "the dead, the dying and those not touching the box are passed over";
 
     for (int32_t i = 0; i < 150; ++i) {
         listedWalker(CVector{30.0f + 0.02f * static_cast<float>(i), 0.0f, 31.5f});
     }
     seenFrame(c);
-    EXPECT_EQ(curtainCharacterCount, kMaxCurtainCharacters);
+    EXPECT_EQ(gCurtainCharacterCount, kMaxCurtainCharacters);
     EXPECT_FLOAT_EQ(curtainCharacters[0].height, 6.0f) << "no height of its own: 6";
     EXPECT_FLOAT_EQ(curtainCharacters[0].radius, 1.0f);
 }

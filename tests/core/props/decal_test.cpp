@@ -1,3 +1,4 @@
+// Decals: the turned quad, drawing, lilies riding the water, opacity and their block.
 #include "core/props/decal.h"
 #include "core/world/portal.h"
 #include "core/world/water.h"

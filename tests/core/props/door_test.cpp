@@ -1,3 +1,4 @@
+// Doors: fields by version, placement by type, opening and closing, events, sounds and commands.
 #include "EventMission.h"
 #include "core/actors/event.h"
 #include "core/characters/hero.h"

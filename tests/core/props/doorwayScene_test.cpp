@@ -170,9 +170,9 @@ protected:
         const std::vector<uint8_t> skb = skeletonwriter::skeletonFile(deformablewriter::bipedSkeleton());
         folder.write("data/biped.skb", std::string(skb.begin(), skb.end()));
         folder.write("models/biped.bfm", deformablewriter::deformableFile(deformablewriter::bipedModel("biped.skl")));
-        glassShardCursor = 0;
+        gGlassShardCursor = 0;
         CFire::liveGrenadeCount = 0;
-        curtainCharacterCount = 0;
+        gCurtainCharacterCount = 0;
         resetBodyParts();
         seedRandom(5);
         freeEventMission();
@@ -321,9 +321,9 @@ protected:
             if (log.litAt < 0 && torch->flameState != 0) {
                 log.litAt = frame;
             }
-            for (int32_t i = 0; i < dynamicLightCount; ++i) {
-                if (vectorNear(dynamicLights[i].position, kFlameAt)) {
-                    log.radii.push_back(dynamicLights[i].range);
+            for (int32_t i = 0; i < gDynamicLightCount; ++i) {
+                if (vectorNear(gDynamicLights[i].position, kFlameAt)) {
+                    log.radii.push_back(gDynamicLights[i].range);
                 }
             }
 

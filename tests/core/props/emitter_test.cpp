@@ -1,3 +1,4 @@
+// Emitters: keys by version and type, set-up, random points and velocities, bursts and sounds.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/actors/mission.h"
@@ -164,7 +165,7 @@ protected:
         PropFixture::SetUp();
         gEventList->setGameFlag("go", false);
         gEventList->setGameFlag("stop", false);
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         gPortalSet.wantedRoomCount = 1;
         gPortalSet.wantedRooms[0] = 0;
         CFire::flamesFromGunWarned = 0;
@@ -176,7 +177,7 @@ protected:
         gTarget = nullptr;
         gEventList->setGameFlag("go", false);
         gEventList->setGameFlag("stop", false);
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         PropFixture::TearDown();
     }
     CEmitter& emitter(const SEmitterProps& props, const CVector& at = {10.0f, 1.0f, 10.0f},
@@ -197,7 +198,7 @@ protected:
         std::vector<size_t> counts;
         for (int32_t i = 0; i < frames; ++i) {
             const size_t before = fire.effects.size();
-            dynamicLightCount = 0;
+            gDynamicLightCount = 0;
             e.process(step);
             counts.push_back(fire.effects.size() - before);
         }
@@ -701,15 +702,15 @@ TEST_F(EmitterTest, SparkDebrisAddsOneLightAFrame) {
         p.debrisType = 13;
         p.bloodVel = c.bloodVel;
         CEmitter& e = emitter(p);
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         e.process(0.35f);
-        ASSERT_EQ(dynamicLightCount, 1) << "three sparks, one light";
-        EXPECT_FLOAT_EQ(dynamicLights[0].range, c.radius);
+        ASSERT_EQ(gDynamicLightCount, 1) << "three sparks, one light";
+        EXPECT_FLOAT_EQ(gDynamicLights[0].range, c.radius);
     }
     SEmitterProps plain = sparks();
     CEmitter& e = emitter(plain);
     run(e, 2);
-    EXPECT_EQ(dynamicLightCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
 }
 
 TEST_F(EmitterTest, BurningDebrisTurnsToEmbersForGood) {

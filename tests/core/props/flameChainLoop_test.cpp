@@ -98,9 +98,9 @@ TEST_F(FlameChainLoopTest, TorchLightsSoundsAndFlickersWhileTheChainHangs) {
         if (litAt < 0 && torch->flameState != 0) {
             litAt = frame;
         }
-        for (int32_t i = 0; i < dynamicLightCount; ++i) {
-            if (vectorNear(dynamicLights[i].position, kFlameAt)) {
-                radii.push_back(dynamicLights[i].range);
+        for (int32_t i = 0; i < gDynamicLightCount; ++i) {
+            if (vectorNear(gDynamicLights[i].position, kFlameAt)) {
+                radii.push_back(gDynamicLights[i].range);
             }
         }
         // Both ends stay on their pins every frame.

@@ -62,13 +62,13 @@ protected:
         }
         gPortalSet.wantedRoomCount = 1;
         gPortalSet.wantedRooms[0] = 0;
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         listener = CVector{10.0f, 1.0f, 10.0f};
         moveListener(listener);
         seedRandom(7);
     }
     void TearDown() override {
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         gMission.editMode = 0;
         gSet->renderingToTexture = 0;
         moveListener(CVector{0.0f, 0.0f, 0.0f});
@@ -90,7 +90,7 @@ protected:
     }
     // One frame as the loop runs it: the set's frame lights start empty.
     static void frame(CFlame& f, const float step = kFrame) {
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         f.process(step);
     }
     CVector listener;
@@ -297,24 +297,24 @@ TEST_F(FlameTest, LightFlickersWithinItsRangeByAtMostTheRandomnessAFrame) {
     props.castShadows = 1;
     CFlame& f = flame(props, CVector{10.0f, 1.0f, 20.0f});
     frame(f);
-    ASSERT_EQ(dynamicLightCount, 1);
-    EXPECT_FLOAT_EQ(dynamicLights[0].range, 0.9f) << "raised from 0 to the low end at once";
+    ASSERT_EQ(gDynamicLightCount, 1);
+    EXPECT_FLOAT_EQ(gDynamicLights[0].range, 0.9f) << "raised from 0 to the low end at once";
     EXPECT_FLOAT_EQ(CFlame::flickerRadius, 0.9f);
-    EXPECT_TRUE(vectorNear(dynamicLights[0].position, f.position));
-    EXPECT_EQ(dynamicLightFlags[0][0], 0);
-    EXPECT_EQ(dynamicLightFlags[0][1], 1) << "castShadows is the shadow word";
+    EXPECT_TRUE(vectorNear(gDynamicLights[0].position, f.position));
+    EXPECT_EQ(gDynamicLightFlags[0][0], 0);
+    EXPECT_EQ(gDynamicLightFlags[0][1], 1) << "castShadows is the shadow word";
     float last = 0.9f;
     float highest = 0.0f;
     for (int32_t i = 0; i < 400; ++i) {
         frame(f);
-        ASSERT_EQ(dynamicLightCount, 1);
-        const float r = dynamicLights[0].range;
+        ASSERT_EQ(gDynamicLightCount, 1);
+        const float r = gDynamicLights[0].range;
         EXPECT_GE(r, 0.9f);
         EXPECT_LE(r, 2.9f);
         EXPECT_LE(std::fabs(r - last), 0.05f + 1e-6f);
         highest = std::max(highest, r);
         last = r;
-        const uint32_t c = dynamicLights[0].colour;
+        const uint32_t c = gDynamicLights[0].colour;
         EXPECT_EQ(c >> 24, 255u);
         EXPECT_GE((c >> 16) & 0xFF, 230u);
         EXPECT_GE((c >> 8) & 0xFF, 210u);
@@ -330,12 +330,12 @@ TEST_F(FlameTest, LightFlickersWithinItsRangeByAtMostTheRandomnessAFrame) {
     props.randomness = 0.0f;
     CFlame& bright = flame(props);
     frame(bright);
-    ASSERT_EQ(dynamicLightCount, 1);
-    EXPECT_FLOAT_EQ(dynamicLights[0].range, 4.5f);
+    ASSERT_EQ(gDynamicLightCount, 1);
+    EXPECT_FLOAT_EQ(gDynamicLights[0].range, 4.5f);
     props.globeScalar = 0.0f;
     CFlame& dark = flame(props);
     frame(dark);
-    EXPECT_EQ(dynamicLightCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
 }
 
 TEST_F(FlameTest, ConditionsLightAndPutOutTheFlame) {
@@ -353,7 +353,7 @@ TEST_F(FlameTest, ConditionsLightAndPutOutTheFlame) {
     frame(f);
     EXPECT_EQ(f.flameState, 0);
     EXPECT_FLOAT_EQ(f.framePosition, startFrame) << "an unlit flame does not animate";
-    EXPECT_EQ(dynamicLightCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
     EXPECT_TRUE(sounds.played.empty());
 
     gEventList->setPersistentEvent("lightIt", true);
@@ -361,7 +361,7 @@ TEST_F(FlameTest, ConditionsLightAndPutOutTheFlame) {
     EXPECT_EQ(f.flameState, 1);
     EXPECT_EQ(f.flameVisible, 1);
     EXPECT_FLOAT_EQ(f.age, 0.0f) << "lighting restarts the age";
-    EXPECT_EQ(dynamicLightCount, 1);
+    EXPECT_EQ(gDynamicLightCount, 1);
     EXPECT_EQ(sounds.played.size(), 1u);
     EXPECT_GT(f.framePosition, startFrame);
 
@@ -369,7 +369,7 @@ TEST_F(FlameTest, ConditionsLightAndPutOutTheFlame) {
     gEventList->setPersistentEvent("douseIt", true);
     frame(f);
     EXPECT_EQ(f.flameState, 0);
-    EXPECT_EQ(dynamicLightCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
     EXPECT_TRUE(sounds.killed.empty()) << "the torch sound runs out by itself";
     vyxnull::clearCalls();
     EXPECT_EQ(f.renderSecondPass(), 0);
@@ -565,7 +565,7 @@ TEST_F(FlameTest, NothingDrawnOutOfViewInTexturePassesOrForLightOnlyFlames) {
     EXPECT_EQ(lightOnly.renderSecondPass(), 1) << "still in view";
     EXPECT_TRUE(vyxnull::lists().empty());
     frame(lightOnly);
-    EXPECT_EQ(dynamicLightCount, 1) << "its light stays";
+    EXPECT_EQ(gDynamicLightCount, 1) << "its light stays";
 
     // An unlit flame shows only while the mission is edited.
     props.whichFlame = 0;

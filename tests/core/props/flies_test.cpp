@@ -1,3 +1,4 @@
+// Flies: their curves, scattering, fading with distance, drawing, sound and their block.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/flies.h"

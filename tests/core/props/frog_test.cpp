@@ -1,3 +1,4 @@
+// The frog: its hull and home, hopping and croaking once drawn, and its block.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/frog.h"

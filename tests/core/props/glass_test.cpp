@@ -1,3 +1,4 @@
+// Glass panes: their block, drawing, breaking on hits and events, and the shards.
 #include "tests/core/props/LoopFixture.h"
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
@@ -65,7 +66,7 @@ protected:
     void SetUp() override {
         PropFixture::SetUp();
         addTextures();
-        glassShardCursor = 0;
+        gGlassShardCursor = 0;
         CFire::liveGrenadeCount = 0;
         gGame->frameStep = kStep;
         seedRandom(7);
@@ -230,7 +231,7 @@ TEST_F(GlassTest, AHitBreaksThePaneOnceWhenItsConditionHoldsWithTheFollowedBreak
     pane.takeDamage(damage);
     pane.shatter();
     EXPECT_EQ(sounds.played.size(), 1u) << "a broken pane breaks no more";
-    EXPECT_EQ(glassShardCursor, 128);
+    EXPECT_EQ(gGlassShardCursor, 128);
     gEventList->setPersistentEvent("mayBreak", false);
 }
 
@@ -300,14 +301,14 @@ TEST(GlassShardTest, FaceNormalIsMinusATimesBScaledToUnitLength) {
 }
 
 TEST(GlassShardTest, BlocksAreHandedOutInTurnAndWrap) {
-    glassShardCursor = 0;
+    gGlassShardCursor = 0;
     std::vector<CGlassShard*> blocks;
     for (int32_t k = 0; k < 5; ++k) {
         blocks.push_back(takeGlassShardBlock());
     }
     EXPECT_EQ(blocks, (std::vector<CGlassShard*>{&glassShardPool[0], &glassShardPool[128], &glassShardPool[256],
                                                  &glassShardPool[384], &glassShardPool[0]}));
-    glassShardCursor = 0;
+    gGlassShardCursor = 0;
 }
 
 // The cell (in scan order) and triangle a kept shard was cut from, by its texture coordinates.
@@ -705,7 +706,7 @@ protected:
         for (const char* texture : {"HEADLITE.RAW", "reflect.tif", "white"}) {
             addColourTexture(texture, 0x80FFFFFF);
         }
-        glassShardCursor = 0;
+        gGlassShardCursor = 0;
         seedRandom(5);
         freeEventMission();
         loadMission(paneMissionText());

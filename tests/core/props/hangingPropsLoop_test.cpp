@@ -122,8 +122,8 @@ TEST_F(HangingPropsLoopTest, LampLadderAndPendulumRunThroughTheLoop) {
             return;
         }
         int32_t mine = 0;
-        for (int32_t i = 0; i < dynamicLightCount; ++i) {
-            mine += dynamicLights[i].colour == 0xFFFFC864u ? 1 : 0;
+        for (int32_t i = 0; i < gDynamicLightCount; ++i) {
+            mine += gDynamicLights[i].colour == 0xFFFFC864u ? 1 : 0;
         }
         if (frame == 9) {
             lightsBefore = mine;

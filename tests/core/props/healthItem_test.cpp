@@ -1,3 +1,4 @@
+// Health items: their block, healing up to one hundred, who may take them and set-up.
 #include "core/characters/hero.h"
 #include "core/props/healthItem.h"
 #include "tests/core/props/PropFixture.h"

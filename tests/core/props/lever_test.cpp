@@ -1,3 +1,4 @@
+// Levers: their end commands, linked levers, momentary moves, sounds and blocks by version.
 #include "EventMission.h"
 #include "core/actors/event.h"
 #include "core/game/sound.h"

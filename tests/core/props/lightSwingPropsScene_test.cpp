@@ -190,8 +190,8 @@ TEST_F(LightSwingPropsSceneTest, PropsRunThroughTheLoopAsTheHeroineWalksPast) {
         }
         spinnerFacing.push_back(facing(*spinner));
         int32_t spinnerLights = 0;
-        for (int32_t i = 0; i < spotLightCount; ++i) {
-            spinnerLights += vectorNear(spotLights[i].position, spinner->position) ? 1 : 0;
+        for (int32_t i = 0; i < gSpotLightCount; ++i) {
+            spinnerLights += vectorNear(gSpotLights[i].position, spinner->position) ? 1 : 0;
         }
         // Its light joins the frame's list whenever it stands in a room being drawn.
         const bool inView = gPortalSet.isPointInWantedRoom(spinner->position);
@@ -216,8 +216,8 @@ TEST_F(LightSwingPropsSceneTest, PropsRunThroughTheLoopAsTheHeroineWalksPast) {
         const float distance = (hero->position - eye->position).length();
         const int32_t state = eye->motion.getCurrentMotion()->state;
         int32_t glow = 0;
-        for (int32_t i = 0; i < dynamicLightCount; ++i) {
-            glow += dynamicLights[i].colour == kEyeGlow ? 1 : 0;
+        for (int32_t i = 0; i < gDynamicLightCount; ++i) {
+            glow += gDynamicLights[i].colour == kEyeGlow ? 1 : 0;
         }
         if (distance < 24.0f) {
             EXPECT_LE(state, 5) << "open within 25 units, frame " << frame;

@@ -1,3 +1,4 @@
+// Light bulbs: set-up, switching by conditions, the hum, the halo, fading and fog.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/liteBulb.h"
@@ -102,14 +103,14 @@ protected:
         folder.write("models/bulb.smb", modelwriter::smbBinary(bulb));
         folder.write("models/nothing.smb", modelwriter::smbBinary(modelwriter::SModelDesc{}));
         gGameView.mode = 0;
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         // The level's one room is in view, so frame lights there are taken.
         gPortalSet.wantedRoomCount = 1;
         gPortalSet.wantedRooms[0] = 0;
     }
     void TearDown() override {
         gGameView.mode = 0;
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         CMini3D::disableFog();
         PropFixture::TearDown();
     }
@@ -123,7 +124,7 @@ protected:
     }
     // One frame as the loop runs it: the set's frame lights start empty.
     static void frame(CLiteBulb& b) {
-        dynamicLightCount = 0;
+        gDynamicLightCount = 0;
         b.process(1.0f / 30.0f);
     }
 };
@@ -170,26 +171,26 @@ TEST_F(LiteBulbTest, ConditionsSwitchTheBulbWithOneSoundAndOneLightAFrame) {
 
     frame(b);
     EXPECT_EQ(b.lightState, 0);
-    EXPECT_EQ(dynamicLightCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
     EXPECT_TRUE(sounds.played.empty());
 
     gEventList->setPersistentEvent("lightsOn", true);
     for (int32_t i = 0; i < 3; ++i) {
         frame(b);
         EXPECT_EQ(b.lightState, 1);
-        ASSERT_EQ(dynamicLightCount, 1) << "frame " << i;
-        EXPECT_TRUE(vectorNear(dynamicLights[0].position, CVector{12.0f, 5.0f, 20.0f}));
-        EXPECT_FLOAT_EQ(dynamicLights[0].range, 30.0f);
-        EXPECT_EQ(dynamicLights[0].colour, 0x80112233u);
-        EXPECT_EQ(dynamicLightFlags[0][0], 0);
-        EXPECT_EQ(dynamicLightFlags[0][1], 1) << "castShadows is the light's last word";
+        ASSERT_EQ(gDynamicLightCount, 1) << "frame " << i;
+        EXPECT_TRUE(vectorNear(gDynamicLights[0].position, CVector{12.0f, 5.0f, 20.0f}));
+        EXPECT_FLOAT_EQ(gDynamicLights[0].range, 30.0f);
+        EXPECT_EQ(gDynamicLights[0].colour, 0x80112233u);
+        EXPECT_EQ(gDynamicLightFlags[0][0], 0);
+        EXPECT_EQ(gDynamicLightFlags[0][1], 1) << "castShadows is the light's last word";
     }
     EXPECT_EQ(sounds.played, std::vector<std::string>{"on.wav"});
     EXPECT_EQ(b.selfIlluminated, 1) << "glows from the frame after it switched on";
 
     gGameView.mode = kViewModeAura;
     frame(b);
-    EXPECT_EQ(dynamicLightCount, 0) << "no light in aura vision";
+    EXPECT_EQ(gDynamicLightCount, 0) << "no light in aura vision";
     gGameView.mode = 0;
 
     gEventList->setPersistentEvent("lightsOn", false);
@@ -197,7 +198,7 @@ TEST_F(LiteBulbTest, ConditionsSwitchTheBulbWithOneSoundAndOneLightAFrame) {
     frame(b);
     frame(b);
     EXPECT_EQ(b.lightState, 0);
-    EXPECT_EQ(dynamicLightCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
     EXPECT_EQ(b.selfIlluminated, 0);
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"on.wav", "off.wav"}));
 }

@@ -1,3 +1,4 @@
+// Pendulums: the swing's timing, roll, phases, sounds, decay and conditions.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/pendulum.h"

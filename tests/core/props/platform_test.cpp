@@ -1,3 +1,4 @@
+// Platforms: set-up, rising to the end, state changes, sounds, single trips and keyed courses.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/actors/event.h"

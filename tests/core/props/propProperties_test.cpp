@@ -1,3 +1,4 @@
+// Props' text properties too long for their fields, and reserved references in handles.
 #include "core/actors/actorHandle.h"
 #include "core/props/door.h"
 #include "core/props/flies.h"

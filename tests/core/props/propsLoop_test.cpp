@@ -7,7 +7,7 @@
 #include "TestMissionActors.h"
 #include "core/actors/actorType.h"
 #include "core/actors/mission.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
 #include "core/props/conveyor.h"

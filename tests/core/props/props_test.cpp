@@ -1,3 +1,4 @@
+// Every prop's block saved back unchanged from a mission, and a whole mission of props.
 #include "core/props/ammo.h"
 #include "core/props/barrier.h"
 #include "core/props/conveyor.h"

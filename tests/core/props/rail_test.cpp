@@ -1,3 +1,4 @@
+// Rails: set-up by type, spirals, polylines and splines, and the closest rail to a point.
 #include "core/actors/mission.h"
 #include "core/props/rail.h"
 #include "support/random.h"

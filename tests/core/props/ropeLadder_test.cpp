@@ -1,3 +1,4 @@
+// Rope ladders: the quick root, links, rolling up, dropping, hanging and drawing the strands.
 #include "core/props/ropeLadder.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"

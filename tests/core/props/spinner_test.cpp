@@ -1,3 +1,4 @@
+// Spinners: turning at their rate, rebasing, the axis, being carried, sounds and old blocks.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/spinner.h"
@@ -332,21 +333,21 @@ TEST_F(SpinnerTest, CastsItsSpotLightEveryFrameTurningOrNot) {
     CSpinner& s = spinner(props);
     s.setPositionAndOrientation(s.position, CVector{0.0f, kHalfPi, 0.0f});
     s.process(0.1f);
-    ASSERT_EQ(spotLightCount, 1);
-    EXPECT_TRUE(vectorNear(spotLights[0].position, s.position));
+    ASSERT_EQ(gSpotLightCount, 1);
+    EXPECT_TRUE(vectorNear(gSpotLights[0].position, s.position));
     // Local +x turned a quarter about +y points along world -z.
     CVector expected;
     directionToAngles(expected, CVector{0.0f, 0.0f, -1.0f});
-    EXPECT_NEAR(wrapAngle(spotLights[0].angles.y - expected.y), 0.0f, 1e-5f);
-    EXPECT_NEAR(spotLights[0].angles.x, expected.x, 1e-5f);
-    EXPECT_FLOAT_EQ(spotLights[0].fieldOfView, 33.0f);
-    EXPECT_EQ(spotLightTextures[0], &s.spotTexture);
-    EXPECT_EQ(spotLightWords[0], 1);
-    EXPECT_EQ(spotLightOwners[0], &s);
+    EXPECT_NEAR(wrapAngle(gSpotLights[0].angles.y - expected.y), 0.0f, 1e-5f);
+    EXPECT_NEAR(gSpotLights[0].angles.x, expected.x, 1e-5f);
+    EXPECT_FLOAT_EQ(gSpotLights[0].fieldOfView, 33.0f);
+    EXPECT_EQ(gSpotLightTextures[0], &s.spotTexture);
+    EXPECT_EQ(gSpotLightWords[0], 1);
+    EXPECT_EQ(gSpotLightOwners[0], &s);
 
     props.emitLight = 0;
     spinner(props).process(0.1f);
-    EXPECT_EQ(spotLightCount, 1);
+    EXPECT_EQ(gSpotLightCount, 1);
 }
 
 TEST_F(SpinnerTest, AnswersQueriesWithItsBoxAndGroundType) {

@@ -1,3 +1,4 @@
+// The spline basis: weights, points and tangents over four control points, and angle unwrapping.
 #include "MathsExpect.h"
 #include "core/props/spline.h"
 

@@ -1,3 +1,4 @@
+// The spot light prop: its box, its block, aiming at its target and forgetting a destroyed one.
 #include "core/props/spotLight.h"
 #include "core/world/set.h"
 #include "support/angles.h"

@@ -1,3 +1,4 @@
+// The tank: set-up, its turret and mantlet, choosing a target and aiming.
 #include "core/props/tank.h"
 #include "core/world/collision.h"
 #include "core/world/set.h"

@@ -1,3 +1,4 @@
+// Temple details: the eye opening, glowing and looking, tentacles, motions and its block.
 #include "tests/core/props/PropFixture.h"
 #include "TestSounds.h"
 #include "core/props/templeDetail.h"
@@ -197,11 +198,11 @@ TEST_F(TempleDetailTest, AnOpenEyeGlowsAndLooksAroundWithItsAlertSound) {
     heroineAt(d.position + CVector{0.0f, 0.0f, 10.0f});
     seedRandom(3);
     d.process(0.01f);
-    ASSERT_EQ(dynamicLightCount, 1);
-    EXPECT_TRUE(vectorNear(dynamicLights[0].position, d.position + CVector{0.0f, 3.0f, 0.0f}, 1e-4f))
+    ASSERT_EQ(gDynamicLightCount, 1);
+    EXPECT_TRUE(vectorNear(gDynamicLights[0].position, d.position + CVector{0.0f, 3.0f, 0.0f}, 1e-4f))
         << "at the bip eye bone";
-    EXPECT_FLOAT_EQ(dynamicLights[0].range, 25.0f);
-    EXPECT_EQ(dynamicLights[0].colour, 0xFF1EC832u);
+    EXPECT_FLOAT_EQ(gDynamicLights[0].range, 25.0f);
+    EXPECT_EQ(gDynamicLights[0].colour, 0xFF1EC832u);
     // The look timer ran out at once: a look, its sound following the eye and a new timer.
     EXPECT_GE(state(d), 1);
     EXPECT_LE(state(d), 5);
@@ -228,7 +229,7 @@ TEST_F(TempleDetailTest, AnOpenEyeGlowsAndLooksAroundWithItsAlertSound) {
         d.process(0.05f);
     }
     EXPECT_EQ(state(d), 7);
-    EXPECT_EQ(dynamicLightCount, 0) << "no glow while closing or closed";
+    EXPECT_EQ(gDynamicLightCount, 0) << "no glow while closing or closed";
 }
 
 TEST_F(TempleDetailTest, ATentacleNeverLightsLooksOrSounds) {
@@ -238,7 +239,7 @@ TEST_F(TempleDetailTest, ATentacleNeverLightsLooksOrSounds) {
     for (int32_t i = 0; i < 10; ++i) {
         d.process(0.1f);
     }
-    EXPECT_EQ(dynamicLightCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
     EXPECT_TRUE(sounds.played.empty());
     EXPECT_EQ(state(d), 0);
 }

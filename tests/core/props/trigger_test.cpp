@@ -1,5 +1,6 @@
+// Triggers: their block, shapes, what they contain, pressure plates, conditions and commands.
 #include "core/characters/hero.h"
-#include "core/characters/mainchar.h"
+#include "core/characters/heroine/mainchar.h"
 #include "core/props/healthItem.h"
 #include "core/props/lever.h"
 #include "core/props/platform.h"

@@ -1,3 +1,4 @@
+// Way points: old trigger blocks keep only the placement, and nothing hits or processes them.
 #include "core/props/trigger.h"
 #include "core/props/wayPoint.h"
 #include "core/world/collision.h"

@@ -107,7 +107,7 @@ protected:
         addColourTexture("white.tga", 0xFFFFFFFFu);
         addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
         for (int32_t i = 0; i < 16; ++i) {
-            addColourTexture(auraTextures[i].name, 0xFF0000FFu);
+            addColourTexture(gAuraTextures[i].name, 0xFF0000FFu);
         }
     }
 

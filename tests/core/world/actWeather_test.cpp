@@ -8,6 +8,7 @@
 #include "engine/scratch.h"
 #include "tests/core/world/LevelFixture.h"
 #include "tools/gamedata/actMission.h"
+#include "tools/gamedata/actMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST_F(ActWeatherTest, NoDropFallsInsideAClosedRoomAndTheOpenOnesKeepTheirs) {
         for (const char* name : {"RAINDRP1.TIF", "SNOWFLKE.TIF", "LBOLT.TIF"}) {
             addColourTexture(name, 0xFFFFFFFFu);
         }
-        const levelbuilder::SLevelPlan plan = mission.levelPlan();
+        const levelbuilder::SLevelPlan plan = actmission::levelPlan(mission);
         bool anyClosed = false;
         for (const int32_t type : {kWeatherRain, kWeatherSnow}) {
             gWeather->setType(type);

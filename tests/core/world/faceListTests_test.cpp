@@ -1,3 +1,4 @@
+// Face list collision tests for static and moving faces against exact references.
 #include "core/world/faceListTests.h"
 #include "core/world/setcolid.h"
 #include "triangleReference.h"

@@ -1,3 +1,4 @@
+// Ground types: their codes, names and colours.
 #include "core/world/groundType.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Model collision: every query kind against meshes, model parts and boxes.
 #include "TestModels.h"
 #include "TestRenderers.h"
 #include "core/world/modelCollision.h"

@@ -1,3 +1,4 @@
+// The portal set: loading generated levels, rooms, names, unpacking and their limits.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
@@ -56,9 +57,9 @@ TEST(PortalSetTest, ConstructionTakesTheHeaderDefaults) {
     EXPECT_EQ(set->waterColour[1], 136);
     EXPECT_FLOAT_EQ(set->waterOpacity, 0.75f);
     EXPECT_EQ(set->roomCount, 0);
-    EXPECT_STREQ(moonTexture.name, "moonface.tif");
-    EXPECT_STREQ(auraTextures[15].name, "auraTexture15.tif");
-    EXPECT_EQ(auraTextures[3].tag, 13);
+    EXPECT_STREQ(gMoonTexture.name, "moonface.tif");
+    EXPECT_STREQ(gAuraTextures[15].name, "auraTexture15.tif");
+    EXPECT_EQ(gAuraTextures[3].tag, 13);
 }
 
 TEST_F(LevelTest, GeneratedLevelLoadsFromAnArchiveWithEverySection) {
@@ -108,11 +109,11 @@ TEST_F(LevelTest, GeneratedLevelLoadsFromAnArchiveWithEverySection) {
     EXPECT_FLOAT_EQ(set.bounds.max.y, 32.0f);
     EXPECT_TRUE(set.rooms[1]->renderParts[0].packet.isLoaded());
     EXPECT_EQ(set.rooms[1]->renderParts[0].packet.faceCount, 2);
-    EXPECT_EQ(bspRoot, 0);
-    ASSERT_EQ(pathCellCount, 4);
-    EXPECT_FLOAT_EQ(pathCells[0].edgeLengths[0], 64.0f);
-    EXPECT_FLOAT_EQ(pathGraphBounds.min.x, 32.0f - 100.0f);
-    EXPECT_STREQ(pathCells[3].name, "c3");
+    EXPECT_EQ(gBspRoot, 0);
+    ASSERT_EQ(gPathCellCount, 4);
+    EXPECT_FLOAT_EQ(gPathCells[0].edgeLengths[0], 64.0f);
+    EXPECT_FLOAT_EQ(gPathGraphBounds.min.x, 32.0f - 100.0f);
+    EXPECT_STREQ(gPathCells[3].name, "c3");
 }
 
 TEST_F(LevelTest, ASecondLoadFreesTheFirstAndUnlinksActors) {
@@ -153,7 +154,7 @@ TEST_F(LevelTest, NamesAreTerminatedWithinTheirFields) {
     level.cells[0].name = std::string(7, 'C');
     loadLevel(level);
     EXPECT_EQ(std::string(gPortalSet.rooms[0]->name), level.rooms[0].name);
-    EXPECT_STREQ(pathCells[0].name, "CCCCCCC");
+    EXPECT_STREQ(gPathCells[0].name, "CCCCCCC");
     EXPECT_EQ(std::strlen(gPortalSet.rooms[0]->collisionParts[0].name), 31u);
     EXPECT_EQ(std::strlen(gPortalSet.rooms[0]->lightMap.name), 63u);
     EXPECT_EQ(std::strlen(gPortalSet.lights[0].name), 31u);
@@ -186,8 +187,8 @@ TEST_F(LevelTest, PerLevelValuesFollowTheSetName) {
         gPortalSet.fogParticleCount = c.headerParticles;
         gPortalSet.cache();
         EXPECT_EQ(gPortalSet.fogParticleCount, c.particles) << c.set;
-        EXPECT_EQ(starsEnabled, c.stars) << c.set;
-        EXPECT_FLOAT_EQ(bumpStrength, c.bump) << c.set;
+        EXPECT_EQ(gStarsEnabled, c.stars) << c.set;
+        EXPECT_FLOAT_EQ(gBumpStrength, c.bump) << c.set;
         EXPECT_TRUE(gPortalSet.cached);
         gPortalSet.uncache();
         EXPECT_FALSE(gPortalSet.cached);

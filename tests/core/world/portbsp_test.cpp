@@ -1,3 +1,4 @@
+// The level's tree: locating points, linking actors to nodes and segment queries.
 #include "core/actors/actor.h"
 #include "core/props/glass.h"
 #include "core/world/collision.h"
@@ -94,14 +95,14 @@ TEST_F(BspTest, ActorsLinkToTheDeepestNodeHoldingThem) {
     place(inside, centreOf(4));
     gPortalSet.linkActor(&inside);
     EXPECT_EQ(inside.room, 4);
-    EXPECT_TRUE(bspNodes[inside.worldNode].leafRoom == 4);
+    EXPECT_TRUE(gBspNodes[inside.worldNode].leafRoom == 4);
     EXPECT_THAT(std::vector<int32_t>(inside.rooms, inside.rooms + inside.roomCount), ElementsAre(4));
 
     BoxActor across;  // straddles x = 64 between rooms 0 and 1, centre on the plane
     place(across, CVector{64.0f, 16.0f, 32.0f});
     gPortalSet.linkActor(&across);
     EXPECT_EQ(across.room, 1) << "a centre on the plane goes front";
-    EXPECT_LT(bspNodes[across.worldNode].leafRoom, 0) << "linked at an interior node";
+    EXPECT_LT(gBspNodes[across.worldNode].leafRoom, 0) << "linked at an interior node";
     EXPECT_THAT(std::vector<int32_t>(across.rooms, across.rooms + across.roomCount), UnorderedElementsAre(0, 1));
 
     BoxActor corner;  // touches four rooms around (64, 64)
@@ -112,7 +113,7 @@ TEST_F(BspTest, ActorsLinkToTheDeepestNodeHoldingThem) {
     BoxActor floor;  // straddles the root plane y = 0
     place(floor, CVector{32.0f, 0.5f, 32.0f});
     gPortalSet.linkActor(&floor);
-    EXPECT_EQ(floor.worldNode, bspRoot);
+    EXPECT_EQ(floor.worldNode, gBspRoot);
     EXPECT_EQ(floor.room, 0);
 
     BoxActor outside;
@@ -189,8 +190,8 @@ TEST_F(LevelTest, ActorsOfALeafWithAChainAreTested) {
     BoxActor actor;
     place(actor, CVector{10.0f, 16.0f, 32.0f});
     gPortalSet.linkActor(&actor);
-    ASSERT_EQ(bspNodes[actor.worldNode].leafRoom, 0);
-    ASSERT_GE(bspNodes[actor.worldNode].nextLeaf, 0);
+    ASSERT_EQ(gBspNodes[actor.worldNode].leafRoom, 0);
+    ASSERT_GE(gBspNodes[actor.worldNode].nextLeaf, 0);
     CCollisionInfo query;
     query.setSegment(CVector{10.0f, 16.0f, 5.0f}, CVector{10.0f, 16.0f, 60.0f});
     EXPECT_TRUE(gPortalSet.collide(query));
@@ -216,9 +217,9 @@ TEST_F(BspTest, SegmentsReportWhatTheyHit) {
         {"purpose 3 tests no geometry", {96.0f, 20.0f, 96.0f}, {96.0f, -20.0f, 96.0f}, 3, false, -1, -1, 0.0f},
     };
     for (const bool tree : {true, false}) {
-        const int32_t root = bspRoot;
+        const int32_t root = gBspRoot;
         if (!tree) {
-            bspRoot = -1;
+            gBspRoot = -1;
         }
         for (const auto& c : cases) {
             CCollisionInfo query;
@@ -233,7 +234,7 @@ TEST_F(BspTest, SegmentsReportWhatTheyHit) {
                 EXPECT_EQ(query.hitGroundType, ground) << c.what;
             }
         }
-        bspRoot = root;
+        gBspRoot = root;
     }
 }
 
@@ -362,7 +363,7 @@ TEST_F(BspTest, VisibleActorsComeNearestFirstWithWaterAndGlassEarlier) {
         roomVisible[room] = 1;
     }
     gPortalSet.markVisibleNodes();
-    EXPECT_EQ(bspNodes[bspRoot].visible, 1);
+    EXPECT_EQ(gBspNodes[gBspRoot].visible, 1);
     CBraskActor* list[kMaxVisibleActors];
     const int32_t count = gPortalSet.getVisibleActors(list);
     EXPECT_THAT(std::vector<CBraskActor*>(list, list + count),
@@ -376,7 +377,7 @@ TEST_F(BspTest, TheTextFormReadsTheSameTree) {
     const std::string text = levelwriter::bspText(level, 7);
     CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
     loadBspText(&gPortalSet, &in, 7);
-    EXPECT_EQ(bspNodeCount, static_cast<int32_t>(level.bsp.size()));
+    EXPECT_EQ(gBspNodeCount, static_cast<int32_t>(level.bsp.size()));
     for (int32_t r = 0; r < 9; ++r) {
         EXPECT_EQ(gPortalSet.findRoom(centreOf(r)), r);
     }

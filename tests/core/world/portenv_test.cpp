@@ -1,3 +1,4 @@
+// The level environment: ambient and fog fades, fog particles, per-level overrides and stars.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestModels.h"
@@ -120,24 +121,24 @@ TEST(PortalEnvironmentTest, FogParticlesDriftAndWrapInsideTheBounds) {
     set->fogParticleCount = 3;
     seedRandom(7);
     set->createFogParticles();
-    ASSERT_NE(fogParticles, nullptr);
+    ASSERT_NE(gFogParticles, nullptr);
     for (int32_t i = 0; i < 3; ++i) {
-        const CVector& p = fogParticles[i];
+        const CVector& p = gFogParticles[i];
         EXPECT_TRUE(p.x >= 0.0f && p.x <= 100.0f && p.y >= 0.0f && p.y <= 50.0f && p.z >= 0.0f && p.z <= 100.0f)
             << i;
-        EXPECT_GE(fogParticleValues[i], -0.75f);
-        EXPECT_LE(fogParticleValues[i], 1.25f);
+        EXPECT_GE(gFogParticleValues[i], -0.75f);
+        EXPECT_LE(gFogParticleValues[i], 1.25f);
     }
     set->fogDrift = {10.0f, -20.0f, 0.0f};
-    fogParticles[0] = {95.0f, 10.0f, 50.0f};
-    fogParticles[1] = {50.0f, 30.0f, 50.0f};
+    gFogParticles[0] = {95.0f, 10.0f, 50.0f};
+    gFogParticles[1] = {50.0f, 30.0f, 50.0f};
     runFrames(*set, 1.0f, 1);
-    EXPECT_FLOAT_EQ(fogParticles[0].x, 5.0f);
-    EXPECT_FLOAT_EQ(fogParticles[0].y, 40.0f);
-    EXPECT_FLOAT_EQ(fogParticles[1].x, 60.0f);
-    EXPECT_FLOAT_EQ(fogParticles[1].y, 10.0f);
+    EXPECT_FLOAT_EQ(gFogParticles[0].x, 5.0f);
+    EXPECT_FLOAT_EQ(gFogParticles[0].y, 40.0f);
+    EXPECT_FLOAT_EQ(gFogParticles[1].x, 60.0f);
+    EXPECT_FLOAT_EQ(gFogParticles[1].y, 10.0f);
     set->freeFogParticles();
-    EXPECT_EQ(fogParticles, nullptr);
+    EXPECT_EQ(gFogParticles, nullptr);
 }
 
 class FogToLayerTest : public ::testing::Test {
@@ -215,7 +216,7 @@ TEST(PortalEnvironmentTest, StarsAreTwoHundredGreyQuadsOnTheFogSphere) {
     set->createStars();
     const float pi = 3.14159265f;
     for (int32_t q = 0; q < kStarCount; ++q) {
-        const SVertexD3DL* const quad = &starVertices[q * 4];
+        const SVertexD3DL* const quad = &gStarVertices[q * 4];
         const uint32_t grey = quad[0].color & 0xFFu;
         EXPECT_LE(grey, 63u) << q;
         EXPECT_EQ(quad[0].color, 0xFF000000u | grey << 16 | grey << 8 | grey) << q;
@@ -244,7 +245,7 @@ TEST(PortalEnvironmentTest, StarsAreTwoHundredGreyQuadsOnTheFogSphere) {
                                       static_cast<uint16_t>(4 * q + 2), static_cast<uint16_t>(4 * q),
                                       static_cast<uint16_t>(4 * q + 2), static_cast<uint16_t>(4 * q + 3)};
         for (int32_t i = 0; i < 6; ++i) {
-            EXPECT_EQ(starIndices[q * 6 + i], expected[i]) << q;
+            EXPECT_EQ(gStarIndices[q * 6 + i], expected[i]) << q;
         }
     }
 }
@@ -278,12 +279,12 @@ TEST_F(EnvironmentLevelTest, ANewLevelDropsTheParticlesOfTheLastOne) {
     gPortalSet.volumetricFog = 1;
     gPortalSet.fogParticleCount = 10;
     gPortalSet.createFogParticles();
-    ASSERT_NE(fogParticles, nullptr);
+    ASSERT_NE(gFogParticles, nullptr);
     levelwriter::SLevelDesc level = grid(1);
     level.header.volumetricFog = 1;
     level.header.fogParticleCount = 4000;
     loadLevel(level);
-    EXPECT_EQ(fogParticles, nullptr);
+    EXPECT_EQ(gFogParticles, nullptr);
     // Drifting before the level is cached touches nothing.
     gPortalSet.fogDrift = {1.0f, 0.0f, 0.0f};
     runFrames(gPortalSet, 0.1f, 1);
@@ -295,11 +296,11 @@ TEST_F(EnvironmentLevelTest, FiveFacesNamedFromTheBase) {
     }
     gPortalSet.setSky("dusk");
     for (int32_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(std::string(skyTextures[i].name), "dusk" + std::to_string(i) + ".tif");
-        EXPECT_TRUE(isTextureCached(&skyTextures[i])) << i;
+        EXPECT_EQ(std::string(gSkyTextures[i].name), "dusk" + std::to_string(i) + ".tif");
+        EXPECT_TRUE(isTextureCached(&gSkyTextures[i])) << i;
     }
     gPortalSet.setSky("");
-    for (const STextureRef& sky : skyTextures) {
+    for (const STextureRef& sky : gSkyTextures) {
         EXPECT_EQ(sky.name[0], '\0');
     }
 }
@@ -315,7 +316,7 @@ TEST_F(EnvironmentLevelTest, ABaseNameTooLongForTheReferenceIsFatal) {
                 addColourTexture(longest + std::to_string(i) + ".tif", 0xFF000000u);
             }
             gPortalSet.setSky(longest.c_str());
-            std::exit(skyTextures[4].name[62] == 'f' ? 3 : 4);
+            std::exit(gSkyTextures[4].name[62] == 'f' ? 3 : 4);
         },
         ExitedWithCode(3), "");
 }

@@ -1,3 +1,4 @@
+// The level's lights: their texts by version, frustums, falloff and colours.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"
@@ -480,7 +481,7 @@ TEST_F(PortalLightLevelTest, RoomPassDrawsLitRoomsAndRestoresTheState) {
     EXPECT_EQ(CMini3D::lightingEnabled, 1);
     EXPECT_EQ(CMini3D::fogEnabled, 1);
     EXPECT_EQ(CMini3D::alpha, 1.0f);
-    EXPECT_EQ(multiTextureBlendMode, 0);
+    EXPECT_EQ(gMultiTextureBlendMode, 0);
     gPortalSet.uncache();
     resetRendererBinding();
     restoreLayerDefaults();

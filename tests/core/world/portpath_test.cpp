@@ -1,3 +1,4 @@
+// Path finding on the navigation graph: closest cells, walks, waypoints, failures and the queue.
 #include "core/world/collision.h"
 #include "core/world/portpath.h"
 #include "core/world/set.h"
@@ -35,8 +36,8 @@ SPathLevelOptions fourRooms(const int32_t cellsPerSide = 4) {
 }
 
 int32_t cellAt(const CVector& p) {
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        const CVector& c = pathCells[i].position;
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        const CVector& c = gPathCells[i].position;
         if (c.x == p.x && c.y == p.y && c.z == p.z) {
             return i;
         }
@@ -82,7 +83,7 @@ void expectKdOrder(const int32_t first, const int32_t last, const int32_t axis) 
     }
     const int32_t m = (first + last) / 2;
     for (int32_t i = first; i <= last; ++i) {
-        const int c = pathCellComparators[axis](&pathCells[i], &pathCells[m]);
+        const int c = pathCellComparators[axis](&gPathCells[i], &gPathCells[m]);
         if (i < m) {
             ASSERT_LE(c, 0) << "cell " << i << " before the split " << m;
         } else if (i > m) {
@@ -99,34 +100,34 @@ TEST_F(PathTest, GeneratedGraphOfTwoThousandCellsIsInKdOrder) {
     options.cellsPerSide = 10;
     options.wallRooms = {0, 3, 7};
     loadPathLevel(options);
-    ASSERT_EQ(pathCellCount, 2000);
-    expectKdOrder(0, pathCellCount - 1, 0);
-    EXPECT_FLOAT_EQ(pathGraphBounds.min.y, 1.0f - 100.0f);
-    EXPECT_FLOAT_EQ(pathGraphBounds.max.y, 1.0f + 100.0f);
+    ASSERT_EQ(gPathCellCount, 2000);
+    expectKdOrder(0, gPathCellCount - 1, 0);
+    EXPECT_FLOAT_EQ(gPathGraphBounds.min.y, 1.0f - 100.0f);
+    EXPECT_FLOAT_EQ(gPathGraphBounds.max.y, 1.0f + 100.0f);
     // Every edge length is the distance to the neighbour; the search state is reset.
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        for (int32_t k = 0; k < kPathCellNeighbours && pathCells[i].neighbours[k] >= 0; ++k) {
-            const CVector d = pathCells[pathCells[i].neighbours[k]].position - pathCells[i].position;
-            ASSERT_FLOAT_EQ(pathCells[i].edgeLengths[k], d.length());
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        for (int32_t k = 0; k < kPathCellNeighbours && gPathCells[i].neighbours[k] >= 0; ++k) {
+            const CVector d = gPathCells[gPathCells[i].neighbours[k]].position - gPathCells[i].position;
+            ASSERT_FLOAT_EQ(gPathCells[i].edgeLengths[k], d.length());
         }
-        ASSERT_EQ(pathCells[i].searchStamp, 0u);
+        ASSERT_EQ(gPathCells[i].searchStamp, 0u);
     }
-    EXPECT_EQ(pathSearchStamp, 1u);
+    EXPECT_EQ(gPathSearchStamp, 1u);
 }
 
 TEST_F(PathTest, LoadClearsTheDisabledFlagAndTheCache) {
     SLevelDesc level = levelwriter::generatePathLevel(fourRooms());
     level.cells[5].flags |= kPathCellDisabled;
-    closestCellCache[3].mask = 0x40;
-    closestCellCache[3].cell = 7;
+    gClosestCellCache[3].mask = 0x40;
+    gClosestCellCache[3].cell = 7;
     loadLevel(level, "paths");
-    EXPECT_EQ(pathCells[5].flags & kPathCellDisabled, 0);
-    EXPECT_EQ(closestCellCache[3].mask, 0);
+    EXPECT_EQ(gPathCells[5].flags & kPathCellDisabled, 0);
+    EXPECT_EQ(gClosestCellCache[3].mask, 0);
     gPortalSet.enablePathCell(5, false);
     gPortalSet.resetRoomState();
-    EXPECT_EQ(pathCells[5].flags & kPathCellDisabled, 0) << "the set's reset enables every cell";
+    EXPECT_EQ(gPathCells[5].flags & kPathCellDisabled, 0) << "the set's reset enables every cell";
     gPortalSet.free();
-    EXPECT_EQ(pathCellCount, 0);
+    EXPECT_EQ(gPathCellCount, 0);
 }
 
 TEST_F(PathTest, ClosestCellMatchesALinearScan) {
@@ -147,8 +148,8 @@ TEST_F(PathTest, ClosestCellMatchesALinearScan) {
         const float minimum = q % 4 == 0 ? 20.0f : 0.0f;
         int32_t expected = -1;
         float best = 1e30f;
-        for (int32_t i = 0; i < pathCellCount; ++i) {
-            const SPathCell& c = pathCells[i];
+        for (int32_t i = 0; i < gPathCellCount; ++i) {
+            const SPathCell& c = gPathCells[i];
             const int32_t want = kind == 1 ? 0x01 : (kind == 2 ? 0x02 : 0);
             const CVector d = c.position - p;
             const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -167,8 +168,8 @@ TEST_F(PathTest, ClosestCellMatchesALinearScan) {
             EXPECT_FLOAT_EQ(d.x * d.x + d.y * d.y + d.z * d.z, best) << q;
         }
     }
-    const CVector on = pathCells[0].position;
-    EXPECT_EQ(gPortalSet.findClosestPathPoint(on, 0, 0x40, 0, 0, 0.0f, 0.5f), &pathCells[0].position);
+    const CVector on = gPathCells[0].position;
+    EXPECT_EQ(gPortalSet.findClosestPathPoint(on, 0, 0x40, 0, 0, 0.0f, 0.5f), &gPathCells[0].position);
     EXPECT_EQ(gPortalSet.findClosestPathPoint(on, 0, 0x40, 0, 0, 0.0f, 0.0f), nullptr)
         << "the maximum itself is excluded";
 }
@@ -327,12 +328,12 @@ TEST_F(PathTest, DestinationCellWithoutParentIsAnswered) {
     const int32_t stale = cellAt({56, 1, 56});
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
-    pathCells[b].parent = stale;
+    gPathCells[b].parent = stale;
     SPathRequest request;
     request.start.set(24.5f, 1.0f, 8.0f);
     request.destination.set(24.5f, 1.0f, 40.0f);
-    closestCellCache[0] = {request.start, 0x40, a, 1};
-    closestCellCache[1] = {request.destination, 0x40, b, 0};
+    gClosestCellCache[0] = {request.start, 0x40, a, 1};
+    gClosestCellCache[1] = {request.destination, 0x40, b, 0};
     ASSERT_EQ(request.getNextWaypoint(), 0);
     EXPECT_EQ(request.nextCell, b);
     EXPECT_EQ(request.reachedCell, b);
@@ -343,8 +344,8 @@ TEST_F(PathTest, DestinationCellWithoutParentIsAnswered) {
     SPathRequest same;
     same.start.set(3.0f, 1.0f, 3.0f);
     same.destination.set(3.0f, 1.0f, 40.0f);
-    closestCellCache[2] = {same.start, 0x40, a, 1};
-    closestCellCache[3] = {same.destination, 0x40, a, 0};
+    gClosestCellCache[2] = {same.start, 0x40, a, 1};
+    gClosestCellCache[3] = {same.destination, 0x40, a, 0};
     ASSERT_EQ(same.getNextWaypoint(), 0);
     EXPECT_EQ(same.nextCell, a);
     EXPECT_FLOAT_EQ(same.nextWaypoint.x, 8.0f);
@@ -356,17 +357,17 @@ TEST_F(PathTest, CacheSharesPointsCloserThanOneAndAHalf) {
     const CVector p{10.0f, 1.0f, 10.0f};
     const int32_t cell = findClosestUsableCell(request, p, true);
     ASSERT_GE(cell, 0);
-    const uint64_t stamp = pathSearchStamp;
+    const uint64_t stamp = gPathSearchStamp;
     EXPECT_EQ(findClosestUsableCell(request, p + CVector{1.4f, 1.4f, 1.4f}, true), cell);
-    EXPECT_EQ(pathSearchStamp, stamp) << "1.4 apart: answered by the cache";
+    EXPECT_EQ(gPathSearchStamp, stamp) << "1.4 apart: answered by the cache";
     findClosestUsableCell(request, p + CVector{1.4f, 1.4f, 1.4f}, false);
-    EXPECT_EQ(pathSearchStamp, stamp + 1) << "the other direction is not shared";
+    EXPECT_EQ(gPathSearchStamp, stamp + 1) << "the other direction is not shared";
     findClosestUsableCell(request, p + CVector{1.5f, 0.0f, 0.0f}, true);
-    EXPECT_EQ(pathSearchStamp, stamp + 2) << "1.5 apart: a new search";
+    EXPECT_EQ(gPathSearchStamp, stamp + 2) << "1.5 apart: a new search";
     SPathRequest other;
     other.setCellMask(0x48);
     findClosestUsableCell(other, p, true);
-    EXPECT_EQ(pathSearchStamp, stamp + 3) << "another mask";
+    EXPECT_EQ(gPathSearchStamp, stamp + 3) << "another mask";
 }
 
 TEST_F(PathTest, ClosestUsableCellSkipsCellsBehindAWall) {
@@ -375,26 +376,26 @@ TEST_F(PathTest, ClosestUsableCellSkipsCellsBehindAWall) {
     // Closest to the point is (40, 1, 72), on the far side of the wall at x = 32.
     const int32_t cell = findClosestUsableCell(request, CVector{31.0f, 1.0f, 72.0f}, true);
     ASSERT_GE(cell, 0);
-    EXPECT_FLOAT_EQ(pathCells[cell].position.x, 24.0f);
-    EXPECT_FLOAT_EQ(pathCells[cell].position.z, 72.0f);
+    EXPECT_FLOAT_EQ(gPathCells[cell].position.x, 24.0f);
+    EXPECT_FLOAT_EQ(gPathCells[cell].position.z, 72.0f);
 }
 
 TEST_F(PathTest, EnablingCellsClearsTheCacheOnlyOnAChange) {
     loadPathLevel();
-    closestCellCache[0].mask = 0x40;
+    gClosestCellCache[0].mask = 0x40;
     gPortalSet.enablePathCell(3, true);
-    EXPECT_EQ(closestCellCache[0].mask, 0x40) << "already enabled";
+    EXPECT_EQ(gClosestCellCache[0].mask, 0x40) << "already enabled";
     gPortalSet.enablePathCell(3, false);
-    EXPECT_NE(pathCells[3].flags & kPathCellDisabled, 0);
-    EXPECT_EQ(closestCellCache[0].mask, 0);
-    closestCellCache[0].mask = 0x40;
+    EXPECT_NE(gPathCells[3].flags & kPathCellDisabled, 0);
+    EXPECT_EQ(gClosestCellCache[0].mask, 0);
+    gClosestCellCache[0].mask = 0x40;
     gPortalSet.enablePathCell(3, false);
-    EXPECT_EQ(closestCellCache[0].mask, 0x40) << "already disabled";
+    EXPECT_EQ(gClosestCellCache[0].mask, 0x40) << "already disabled";
     gPortalSet.enablePathCell(-1, false);
-    gPortalSet.enablePathCell(pathCellCount, false);
-    EXPECT_EQ(closestCellCache[0].mask, 0x40);
+    gPortalSet.enablePathCell(gPathCellCount, false);
+    EXPECT_EQ(gClosestCellCache[0].mask, 0x40);
     gPortalSet.enablePathCell(3, true);
-    EXPECT_EQ(pathCells[3].flags & kPathCellDisabled, 0);
+    EXPECT_EQ(gPathCells[3].flags & kPathCellDisabled, 0);
 }
 
 // O(0) - A(-1) - X(9): a long edge reaches X first; O - B(4) - C(8) - X is cheaper but comes later.
@@ -440,7 +441,7 @@ TEST_F(PathTest, SearchKeepsTheFirstRouteAndAcceptsAnyGoal) {
         int32_t flags = -7;
         EXPECT_EQ(searchPathGraph(request, c.goal, O, flags), c.answer) << c.what;
         if (c.answer == X) {
-            EXPECT_EQ(pathCells[X].parent, A) << c.what;
+            EXPECT_EQ(gPathCells[X].parent, A) << c.what;
             EXPECT_EQ(flags, 0x41) << c.what;
         }
     }
@@ -454,20 +455,20 @@ TEST_F(PathTest, SearchQueuesEveryOneOfTwoThousandCells) {
     const SPathRequest request;
     int32_t flags = 0;
     EXPECT_EQ(searchPathGraph(request, -1, 0, flags), -1);
-    for (int32_t i = 0; i < pathCellCount; ++i) {
-        ASSERT_EQ(pathCells[i].searchStamp, pathSearchStamp) << "cell " << i << " queued";
+    for (int32_t i = 0; i < gPathCellCount; ++i) {
+        ASSERT_EQ(gPathCells[i].searchStamp, gPathSearchStamp) << "cell " << i << " queued";
     }
 }
 
 TEST_F(PathTest, StampsDoNotWrap) {
     loadCells(costlyRouteCells());
     // A cell stamped long ago with the value a 32-bit counter would come back to.
-    pathCells[1].searchStamp = 5;
-    pathSearchStamp = 4 + (static_cast<uint64_t>(1) << 32);
+    gPathCells[1].searchStamp = 5;
+    gPathSearchStamp = 4 + (static_cast<uint64_t>(1) << 32);
     const SPathRequest request;
     int32_t flags = 0;
     EXPECT_EQ(searchPathGraph(request, 5, 0, flags), 4) << "A is not taken as already queued";
-    EXPECT_EQ(pathCells[4].parent, 1);
+    EXPECT_EQ(gPathCells[4].parent, 1);
 }
 
 TEST(PathQueueTest, TiesFollowTheHeapRules) {
@@ -480,7 +481,7 @@ TEST(PathQueueTest, TiesFollowTheHeapRules) {
         {{{1, 5.0f}, {2, 1.0f}, {3, 4.0f}, {4, 0.5f}}, {4, 2, 3, 1}},
     };
     for (const auto& c : cases) {
-        pathQueueCount = 0;
+        gPathQueueCount = 0;
         for (const auto& [cell, cost] : c.pushes) {
             queuePush(cell, cost, 9);
         }
@@ -491,7 +492,7 @@ TEST(PathQueueTest, TiesFollowTheHeapRules) {
             order.push_back(cell);
         }
         EXPECT_EQ(order, c.pops);
-        EXPECT_EQ(pathCells[c.pushes[0].first].searchStamp, 9u);
+        EXPECT_EQ(gPathCells[c.pushes[0].first].searchStamp, 9u);
     }
 }
 
@@ -590,14 +591,14 @@ TEST_F(PathTest, TextFormInEachVersionFamily) {
     level.cells[1].flags = 0x02;   // no class: ground added
     level.cells[2].flags = 0x180;  // classes kept as they are
     loadLevel(level, "paths");
-    std::vector<SPathCell> binary(pathCells, pathCells + pathCellCount);
+    std::vector<SPathCell> binary(gPathCells, gPathCells + gPathCellCount);
     for (const int32_t version : {8, 9, 12, 17, 18}) {
         const std::string text = levelwriter::pathGraphText(level.cells, version);
         CInStreamMemory in(text.data(), static_cast<int32_t>(text.size()));
         loadPathGraph(&in, version);
-        ASSERT_EQ(pathCellCount, static_cast<int32_t>(binary.size())) << version;
-        for (int32_t i = 0; i < pathCellCount; ++i) {
-            const SPathCell& cell = pathCells[i];
+        ASSERT_EQ(gPathCellCount, static_cast<int32_t>(binary.size())) << version;
+        for (int32_t i = 0; i < gPathCellCount; ++i) {
+            const SPathCell& cell = gPathCells[i];
             EXPECT_FLOAT_EQ(cell.position.z, binary[i].position.z) << version;
             EXPECT_EQ(std::memcmp(cell.neighbours, binary[i].neighbours, sizeof(cell.neighbours)), 0) << version;
             EXPECT_FLOAT_EQ(cell.edgeLengths[0], binary[i].edgeLengths[0]) << version;
@@ -608,8 +609,8 @@ TEST_F(PathTest, TextFormInEachVersionFamily) {
             EXPECT_STREQ(cell.name, version >= 18 ? binary[i].name : "") << version;
         }
     }
-    EXPECT_EQ(pathCells[1].flags, 0x42);
-    EXPECT_EQ(pathCells[2].flags, 0x180);
+    EXPECT_EQ(gPathCells[1].flags, 0x42);
+    EXPECT_EQ(gPathCells[2].flags, 0x180);
 }
 
 TEST_F(PathTest, DamagedTextFormsAreRefused) {
@@ -651,7 +652,7 @@ TEST_F(PathTest, DamagedTextFormsAreRefused) {
     const std::string big = "// x\n2001\n" + std::string(2001, '\n') + "rest";
     CInStreamMemory in(big.data(), static_cast<int32_t>(big.size()));
     loadPathGraph(&in, 9);
-    EXPECT_EQ(pathCellCount, 0);
+    EXPECT_EQ(gPathCellCount, 0);
     char rest[8] = {};
     in.read(rest, 4);
     EXPECT_STREQ(rest, "rest");
@@ -659,8 +660,8 @@ TEST_F(PathTest, DamagedTextFormsAreRefused) {
     const std::string longest = levelwriter::pathGraphText(cells, 18);
     CInStreamMemory fine(longest.data(), static_cast<int32_t>(longest.size()));
     loadPathGraph(&fine, 18);
-    EXPECT_EQ(pathCellCount, 3);
-    EXPECT_STREQ(pathCells[2].name, "abcdefg") << "seven characters fill a name";
+    EXPECT_EQ(gPathCellCount, 3);
+    EXPECT_STREQ(gPathCells[2].name, "abcdefg") << "seven characters fill a name";
 }
 
 TEST(PathDebugTest, ColoursAndMarker) {

@@ -1,3 +1,4 @@
+// The sky box drawn through the OpenGL back end from outdoor and indoor rooms and a mirror.
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"

@@ -1,3 +1,4 @@
+// The sky box drawn in software from outdoor and indoor rooms and a mirror.
 #include "tests/core/world/LevelFixture.h"
 #include "tests/core/world/MirrorScene.h"
 #include "tests/core/world/SkyScene.h"

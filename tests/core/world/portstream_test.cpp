@@ -1,3 +1,4 @@
+// Streaming: the rooms wanted around each hero, active lights, hold frames and memory reports.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "core/actors/mission.h"

@@ -1,3 +1,4 @@
+// Visibility through doorways: rooms and lights seen, actor visibility and portal distances.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestFrame.h"

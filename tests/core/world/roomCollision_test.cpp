@@ -1,3 +1,4 @@
+// Room collision: every query kind stopped by floors, sight and shots, and ground probes.
 #include "core/world/groundType.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"

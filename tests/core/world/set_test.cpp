@@ -1,3 +1,4 @@
+// The set: views, sorting actors into lists, the update order, lights and statistics.
 #include "tests/core/world/LevelFixture.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"
@@ -130,24 +131,24 @@ std::vector<CBraskActor*> activeActors() {
 
 // Leaves marks in every piece of state the reset steps clear.
 void dirtyResetState() {
-    lightListCount = 3;
-    lightSetCount = 2;
-    dynamicLightCount = 4;
-    spotLightCount = 5;
+    gLightListCount = 3;
+    gLightSetCount = 2;
+    gDynamicLightCount = 4;
+    gSpotLightCount = 5;
     gSet->objectiveActorCount = 1;
-    lightCache[0].lightCount = 3;
-    lightCache[kLightCacheSize - 1].position = {1.0f, 2.0f, 3.0f};
+    gLightCache[0].lightCount = 3;
+    gLightCache[kLightCacheSize - 1].position = {1.0f, 2.0f, 3.0f};
 }
 
 void expectResetState() {
-    EXPECT_EQ(lightListCount, 0);
-    EXPECT_EQ(lightSetCount, 0);
-    EXPECT_EQ(dynamicLightCount, 0);
-    EXPECT_EQ(spotLightCount, 0);
+    EXPECT_EQ(gLightListCount, 0);
+    EXPECT_EQ(gLightSetCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
+    EXPECT_EQ(gSpotLightCount, 0);
     EXPECT_EQ(gSet->objectiveActorCount, 0);
     const SLightCacheEntry empty{};
     for (int32_t i = 0; i < kLightCacheSize; ++i) {
-        ASSERT_EQ(std::memcmp(&lightCache[i], &empty, sizeof(empty)), 0) << "light cache entry " << i;
+        ASSERT_EQ(std::memcmp(&gLightCache[i], &empty, sizeof(empty)), 0) << "light cache entry " << i;
     }
 }
 
@@ -263,13 +264,13 @@ TEST(SetTest, StatisticLines) {
 }
 
 TEST(SetTest, UpdateEmptiesTheFramesLights) {
-    dynamicLightCount = 7;
-    spotLightCount = 2;
-    lightListCount = 4;
+    gDynamicLightCount = 7;
+    gSpotLightCount = 2;
+    gLightListCount = 4;
     gSet->update();
-    EXPECT_EQ(dynamicLightCount, 0);
-    EXPECT_EQ(spotLightCount, 0);
-    EXPECT_EQ(lightListCount, 4) << "the light list is the last query's";
+    EXPECT_EQ(gDynamicLightCount, 0);
+    EXPECT_EQ(gSpotLightCount, 0);
+    EXPECT_EQ(gLightListCount, 4) << "the light list is the last query's";
 }
 
 TEST(SetTest, LightColourTakesTheAlphaOfTheCurrentColour) {
@@ -351,7 +352,7 @@ TEST_F(SetLevelTest, ResetCacheAndUncacheRunTheResetSteps) {
     dirtyResetState();
     gSet->cache();
     expectResetState();
-    EXPECT_EQ(setIsCached, 1);
+    EXPECT_EQ(gSetIsCached, 1);
     EXPECT_EQ(gWeather->type, 0);
     EXPECT_EQ(gSet->viewRect[0], 0.0f);
     EXPECT_EQ(gSet->viewRect[2], 300.0f) << "only the origin is reset";
@@ -359,7 +360,7 @@ TEST_F(SetLevelTest, ResetCacheAndUncacheRunTheResetSteps) {
     dirtyResetState();
     gSet->uncache();
     expectResetState();
-    EXPECT_EQ(setIsCached, 0);
+    EXPECT_EQ(gSetIsCached, 0);
     EXPECT_FALSE(gPortalSet.cached);
 }
 

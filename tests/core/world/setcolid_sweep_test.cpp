@@ -1,3 +1,4 @@
+// Swept sphere and capsule contacts against segments and points, beside a reference.
 #include "core/world/setcolid.h"
 #include "sweepReference.h"
 

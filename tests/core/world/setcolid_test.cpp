@@ -1,3 +1,4 @@
+// Collision queries: their derived values, bounds, box faces, rejects and the drivers.
 #include "TestFolder.h"
 #include "core/actors/actor.h"
 #include "core/actors/actorType.h"

@@ -1,3 +1,4 @@
+// Collision against a level: doorways, walls, ground probes, actors, damage and water.
 #include "core/actors/actor.h"
 #include "core/world/groundType.h"
 #include "core/world/portal.h"

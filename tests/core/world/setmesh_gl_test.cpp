@@ -1,3 +1,4 @@
+// Skinned meshes and a spot light drawn through the set and the OpenGL back end.
 #include "tests/renderers/GLWindow.h"
 #include "Mini3DDefaults.h"
 #include "tests/core/anim/RigFixture.h"
@@ -123,10 +124,10 @@ TEST_F(SetMeshGLTest, ASpotLightsTextureLandsWhereItsProjectorPoints) {
     spot.nearLimit = 1.0f;
     spot.intensity = 1.0f;
     const auto draw = [&](const int32_t spots) {
-        lightSetCount = spots;
-        lightSetLights[0] = &spot;
-        lightSetTextures[0] = &spotTexture;
-        lightSetWords[0] = 1;
+        gLightSetCount = spots;
+        gLightSetLights[0] = &spot;
+        gLightSetTextures[0] = &spotTexture;
+        gLightSetWords[0] = 1;
         useTestCamera();
         CMini3D::beginScene();
         CMini3D::setRGB(0);
@@ -136,7 +137,7 @@ TEST_F(SetMeshGLTest, ASpotLightsTextureLandsWhereItsProjectorPoints) {
         gSet->renderMesh(&wall, vertices, 4, faces, 2);
         CMini3D::endScene();
         CMini3D::present();
-        lightSetCount = 0;
+        gLightSetCount = 0;
         return readWindowPixels(kWidth, kHeight);
     };
     const std::vector<uint32_t> plain = draw(0);

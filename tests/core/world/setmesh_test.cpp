@@ -1,3 +1,4 @@
+// Drawing meshes through the set: passes by light, bump maps, projection, aura vision and skinning.
 #include "Mini3DDefaults.h"
 #include "tests/core/anim/RigFixture.h"
 #include "TestModels.h"
@@ -191,15 +192,15 @@ protected:
         addColourTexture("spot.tga", 0xFFFFFFFFu);
         addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
         for (int32_t i = 0; i < 16; ++i) {
-            addColourTexture(auraTextures[i].name, 0xFF00FF00u);
+            addColourTexture(gAuraTextures[i].name, 0xFF00FF00u);
         }
         useTestCamera();
         gSet->renderingToTexture = 0;
         gGameView.mode = 0;
-        lightListCount = 0;
-        lightSetCount = 0;
-        dynamicLightCount = 0;
-        lastLitActor = nullptr;
+        gLightListCount = 0;
+        gLightSetCount = 0;
+        gDynamicLightCount = 0;
+        gLastLitActor = nullptr;
         addQuad(plain, "base.tga", nullptr, nullptr);
         addQuad(bumped, "base.tga", "bump.tga", "third.tga");
         material.baseTexture = bumped.material.baseTexture;
@@ -212,14 +213,14 @@ protected:
 
     void TearDown() override {
         bumpMapFlag = 0;
-        setIsCached = 0;
+        gSetIsCached = 0;
         gGameView.mode = 0;
         gProjectingLight = nullptr;
         gSet->renderingToTexture = 0;
-        lightListCount = 0;
-        lightSetCount = 0;
-        dynamicLightCount = 0;
-        lastLitActor = nullptr;
+        gLightListCount = 0;
+        gLightSetCount = 0;
+        gDynamicLightCount = 0;
+        gLastLitActor = nullptr;
         gHeroes[0] = nullptr;
         if (gGame != nullptr) {
             gGame->cinematicCameraFlag = 0;
@@ -231,15 +232,15 @@ protected:
     }
 
     void setLights(const int32_t count) {
-        lightListCount = count;
+        gLightListCount = count;
         const float strengths[3] = {0.5f, 0.25f, 0.125f};
         for (int32_t k = 0; k < count; ++k) {
-            lightList[k] = SLightListEntry{1.0f, strengths[k], &lights[k], 0};
+            gLightList[k] = SLightListEntry{1.0f, strengths[k], &lights[k], 0};
         }
     }
 
     void addSpotLight(const int32_t destBlend) {
-        CPortalLight& light = spot[lightSetCount];
+        CPortalLight& light = spot[gLightSetCount];
         light.position = CVector{0.0f, 0.0f, 0.0f};
         light.angles = CVector{0.0f, 0.0f, 0.0f};
         light.orientation.setAngles(light.angles);
@@ -247,10 +248,10 @@ protected:
         light.range = 100.0f;
         light.nearLimit = 1.0f;
         light.intensity = 0.5f;
-        lightSetLights[lightSetCount] = &light;
-        lightSetTextures[lightSetCount] = &spotTexture;
-        lightSetWords[lightSetCount] = destBlend;
-        ++lightSetCount;
+        gLightSetLights[gLightSetCount] = &light;
+        gLightSetTextures[gLightSetCount] = &spotTexture;
+        gLightSetWords[gLightSetCount] = destBlend;
+        ++gLightSetCount;
     }
 
     // Every switch the passes touch is back where it was.
@@ -262,7 +263,7 @@ protected:
         EXPECT_EQ(CMini3D::fogEnabled, fog);
         EXPECT_EQ(CMini3D::lightingEnabled, 1);
         EXPECT_EQ(CMini3D::ambientRed, 0.5f);
-        EXPECT_EQ(multiTextureBlendMode, 0);
+        EXPECT_EQ(gMultiTextureBlendMode, 0);
         const vyxnull::SRenderState& state = vyxnull::renderState();
         EXPECT_EQ(state.multiTextureBlend, 0);
         EXPECT_EQ(state.destBlend, 0);
@@ -376,7 +377,7 @@ TEST_F(SetMeshTest, MeshPassesFollowTheLightsAndTheBumpMap) {
         for (const SCase& c : cases) {
             bumpMapFlag = c.bump;
             setLights(c.lights);
-            lightSetCount = 0;
+            gLightSetCount = 0;
             for (int32_t s = 0; s < c.spots; ++s) {
                 addSpotLight(1);
             }
@@ -389,7 +390,7 @@ TEST_F(SetMeshTest, MeshPassesFollowTheLightsAndTheBumpMap) {
     }
     // The spot pass draws with the light's texture, clamped, at its own blend and render flags.
     bumpMapFlag = 0;
-    lightSetCount = 0;
+    gLightSetCount = 0;
     addSpotLight(5);
     vyxnull::clearCalls();
     gSet->renderMesh(&list);
@@ -406,7 +407,7 @@ TEST_F(SetMeshTest, RenderToTextureDrawsPlainly) {
     addSpotLight(1);
     gSet->renderingToTexture = 1;
     gGameView.mode = kViewModeAura;
-    dynamicLightCount = 1;
+    gDynamicLightCount = 1;
     vyxnull::clearCalls();
     gSet->renderMesh(&bumped);
     CSimpleModel* models[1] = {&bumped};
@@ -418,11 +419,11 @@ TEST_F(SetMeshTest, RenderToTextureDrawsPlainly) {
 TEST_F(SetMeshTest, AuraVisionAddsOneOmniPassPerDynamicLight) {
     for (int32_t lightsAdded = 0; lightsAdded <= 2; ++lightsAdded) {
         gGameView.mode = kViewModeAura;
-        dynamicLightCount = lightsAdded;
+        gDynamicLightCount = lightsAdded;
         for (int32_t i = 0; i < lightsAdded; ++i) {
-            dynamicLights[i].position = CVector{static_cast<float>(i), 0.0f, 5.0f};
-            dynamicLights[i].range = 10.0f;
-            dynamicLights[i].colour = 0xFF204060u;
+            gDynamicLights[i].position = CVector{static_cast<float>(i), 0.0f, 5.0f};
+            gDynamicLights[i].range = 10.0f;
+            gDynamicLights[i].colour = 0xFF204060u;
         }
         CMini3D::enableFog();
         vyxnull::clearCalls();
@@ -442,7 +443,7 @@ TEST_F(SetMeshTest, AuraVisionAddsOneOmniPassPerDynamicLight) {
 // Skinned meshes with bump mapping: the passes by light count, fading with view depth.
 TEST_F(SetMeshTest, SkinnedBumpPassesByLightCount) {
     bumpMapFlag = 1;
-    setIsCached = 1;
+    gSetIsCached = 1;
     auto packet = bonePacket(3);
     CBonePacket* packets[1] = {packet.get()};
     CCharacter hero;
@@ -466,7 +467,7 @@ TEST_F(SetMeshTest, SkinnedBumpPassesByLightCount) {
     for (const SCase& c : cases) {
         setLights(c.lights);
         gHeroes[0] = &hero;
-        lastLitActor = c.hero ? &hero : nullptr;
+        gLastLitActor = c.hero ? &hero : nullptr;
         CMini3D::setModelPosition(CVector{0.0f, 0.0f, c.depth});
         vyxnull::clearCalls();
         gSet->renderSkinnedMesh(&material, bones, 1, packets, 1);
@@ -474,7 +475,7 @@ TEST_F(SetMeshTest, SkinnedBumpPassesByLightCount) {
         expectStateRestored(0);
     }
     // Not cached: the first pass at full strength, whatever the lights.
-    setIsCached = 0;
+    gSetIsCached = 0;
     setLights(0);
     CMini3D::setModelPosition(CVector{0.0f, 0.0f, 80.0f});
     vyxnull::clearCalls();
@@ -519,7 +520,7 @@ TEST_F(SetMeshTest, StageFourStaysEmptyForMutatesAndEliteSoldiers) {
     };
     for (const SCase& c : {SCase{&mutate, false}, SCase{&elite, false}, SCase{&rifleman, true}, SCase{&other, true},
                            SCase{nullptr, true}}) {
-        lastLitActor = c.actor;
+        gLastLitActor = c.actor;
         vyxnull::clearCalls();
         gSet->renderSkinnedMesh(&material, bones, 1, packets, 1);
         ASSERT_NE(lastSelected(4), 0);

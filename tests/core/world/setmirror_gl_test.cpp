@@ -1,3 +1,4 @@
+// Mirrors and the water reflection drawn through the OpenGL back end.
 #include "core/actors/mission.h"
 #include "core/world/portal.h"
 #include "core/world/set.h"

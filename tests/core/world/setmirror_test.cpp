@@ -1,3 +1,4 @@
+// Mirrors and the water's render textures through the display-less back end.
 #include "tests/core/world/LevelFixture.h"
 #include "tests/core/world/MirrorScene.h"
 #include "Mini3DDefaults.h"

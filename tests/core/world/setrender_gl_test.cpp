@@ -1,3 +1,4 @@
+// The world drawn through the OpenGL back end: doorways, fog, brightness, aura vision and glows.
 #include "core/world/portal.h"
 #include "core/world/set.h"
 #include "engine/CMini3D.h"
@@ -84,7 +85,7 @@ TEST_F(WorldGLTest, AGlowBrightensTheWallBesideADynamicLight) {
     gPortalSet.wantedRoomCount = 1;
     gPortalSet.wantedRooms[0] = 0;
     gSet->addDynamicLight(CVector{60.0f, 24.0f, 16.0f}, 12.0f, 0x00FFFFFFu, 0, 0);
-    ASSERT_EQ(dynamicLightCount, 1);
+    ASSERT_EQ(gDynamicLightCount, 1);
     const std::vector<uint32_t> lit = drawFrame();
     int32_t brighter = 0;
     for (size_t i = 0; i < lit.size(); ++i) {

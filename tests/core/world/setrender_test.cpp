@@ -1,3 +1,4 @@
+// The world pass: its order and state, fire passes, brightness, projection, parts and lighting.
 #include "tests/core/world/LevelFixture.h"
 #include "FireModels.h"
 #include "Mini3DDefaults.h"
@@ -73,17 +74,17 @@ protected:
         bumpMapFlag = 0;
     }
     void TearDown() override {
-        for (STextureRef& sky : skyTextures) {
+        for (STextureRef& sky : gSkyTextures) {
             sky.name[0] = '\0';
             sky.index = 0;
         }
-        moonTexture.index = 0;
+        gMoonTexture.index = 0;
         gGame->frameStep = savedStep;
         gGameView.mode = 0;
         gameBrightness = savedBrightness;
         bumpMapFlag = 0;
-        debugRoomView = 0;
-        fogParticles = nullptr;
+        gDebugRoomView = 0;
+        gFogParticles = nullptr;
         gFire->reset();
         gFire->polygonCount = 0;
         gFire->vertexCount = 0;
@@ -109,7 +110,7 @@ protected:
         addColourTexture("VOLFOG.TIF", 0xFFFFFFFFu);
         addColourTexture("BBWHITE.RAW", 0xFFFFFFFFu);
         for (int32_t i = 0; i < 16; ++i) {
-            addColourTexture(auraTextures[i].name, 0xFF00FF00u);
+            addColourTexture(gAuraTextures[i].name, 0xFF00FF00u);
         }
     }
 
@@ -151,7 +152,7 @@ TEST_F(WorldRenderTest, WorldPassRunsInOrderAndRestoresTheState) {
     EXPECT_EQ(CMini3D::renderFlags, kDefaultRenderFlags);
     EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
     EXPECT_EQ(CMini3D::destBlend, 0);
-    EXPECT_EQ(multiTextureBlendMode, 0);
+    EXPECT_EQ(gMultiTextureBlendMode, 0);
     EXPECT_EQ(vyxnull::renderState().multiTextureBlend, 0);
     EXPECT_EQ(vyxnull::renderState().destBlend, 0);
     EXPECT_EQ(CMini3D::fogEnabled, 0) << "the world pass ends with fog off";
@@ -327,7 +328,7 @@ TEST_F(WorldRenderTest, PartsTakeTheirBlendModesAndTheDoorwayCullsBesideIt) {
         EXPECT_EQ(gPortalSet.rooms[1]->holdFrames, 3);
         EXPECT_GT(gPortalSet.statTriangles, 0);
         if (c.bump != 0) {
-            EXPECT_FLOAT_EQ(CMini3D::alpha, bumpStrength) << "the bump strength is the opacity";
+            EXPECT_FLOAT_EQ(CMini3D::alpha, gBumpStrength) << "the bump strength is the opacity";
         }
         EXPECT_EQ(vyxnull::renderState().textureClamp[0], 0);
     }
@@ -342,7 +343,7 @@ TEST_F(WorldRenderTest, DebugRoomViewDrawsCollisionTintedPerRoom) {
     gPortalSet.setViewpoint(&gSet->cameraPosition);
     ASSERT_EQ(gPortalSet.visibleRoomCount, 2);
     CMini3D::setLightColor(0.5f, 0.5f, 0.5f, 0);
-    debugRoomView = 2;
+    gDebugRoomView = 2;
     vyxnull::clearCalls();
     gPortalSet.renderRooms();
     EXPECT_EQ(gPortalSet.statPartsDrawn, 0) << "no render part is drawn";
@@ -363,11 +364,11 @@ TEST_F(WorldRenderTest, AuraFramesAdvanceTenASecondThroughFourteen) {
     load(twoRooms());
     lookEast();
     gGame->frameStep = 0.1f;
-    auraAnimation = 0.0f;
+    gAuraAnimation = 0.0f;
     std::vector<int32_t> frames;
     for (int32_t i = 0; i < 16; ++i) {
         gPortalSet.renderRooms();
-        frames.push_back(currentAuraFrame);
+        frames.push_back(gCurrentAuraFrame);
     }
     EXPECT_EQ(frames, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 1}));
 }
@@ -378,10 +379,10 @@ TEST_F(WorldRenderTest, SkyShowsOnlyWhileAnOutdoorRoomIsVisible) {
         level.rooms[1].outdoors = outdoors;
         load(level);
         for (int32_t i = 0; i < 5; ++i) {
-            std::snprintf(skyTextures[i].name, sizeof(skyTextures[i].name), "sky%d.tif", i);
-            skyTextures[i].index = 0;
+            std::snprintf(gSkyTextures[i].name, sizeof(gSkyTextures[i].name), "sky%d.tif", i);
+            gSkyTextures[i].index = 0;
         }
-        moonTexture.index = 0;
+        gMoonTexture.index = 0;
         lookEast();
         vyxnull::clearCalls();
         gSet->renderWorldPass();
@@ -408,15 +409,15 @@ TEST_F(WorldRenderTest, FogParticleAlphaPeaksHalfwayToTheFogEnd) {
     CMini3D::setCameraPosition(CVector{0.0f, 0.0f, 0.0f});
     CMini3D::setCameraAngles(CVector{0.0f, 0.0f, 0.0f});
     CMini3D::setFog(0, 0, 0, 0.0f, 100.0f);
-    starsEnabled = 0;
+    gStarsEnabled = 0;
     std::vector<CVector> particles = {{0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, 25.0f}, {0.0f, 0.0f, 0.0f},
                                       {0.0f, 0.0f, 100.0f}, {0.0f, 0.0f, -50.0f}};
-    fogParticles = particles.data();
+    gFogParticles = particles.data();
     gPortalSet.fogParticleCount = static_cast<int32_t>(particles.size());
     gPortalSet.volumetricFogOff = 0;
     vyxnull::clearCalls();
     gPortalSet.renderVolumetricFog();
-    starsEnabled = 1;
+    gStarsEnabled = 1;
     ASSERT_EQ(vyxnull::lists().size(), 1u) << "one batch";
     const vyxnull::SListCall& list = vyxnull::lists()[0];
     ASSERT_EQ(list.count, 8) << "the camera's own point, the fog end and the one behind are skipped";
@@ -465,7 +466,7 @@ TEST_F(WorldRenderTest, GlowVerticesFadeFromTheCentreToTheRadius) {
     EXPECT_EQ(glow->vertex<SVertexD3DL>(3).color >> 24, 127u) << "halfway";
     EXPECT_EQ(CMini3D::destBlend, 0);
     EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
-    EXPECT_EQ(multiTextureBlendMode, 0);
+    EXPECT_EQ(gMultiTextureBlendMode, 0);
 }
 
 
@@ -510,7 +511,7 @@ protected:
         load(twoRooms());
         gPortalSet.wantedRoomCount = 1;
         gPortalSet.wantedRooms[0] = 0;
-        lightCacheCursor = 0;
+        gLightCacheCursor = 0;
     }
     // Lights in room 0 at the given distances along x from (32, 16, 32), all of range 100.
     void placeLights(const std::vector<float>& distances, const std::vector<float>& sides = {}) {
@@ -536,10 +537,10 @@ TEST_F(LightingTest, FindLightsNearSortsByExchangeAndKeepsThree) {
     placeLights({80.0f, 90.0f, 0.0f, 70.0f}, {0.0f, 0.0f, -80.0f, 0.0f});
     SLightCacheEntry record{};
     gSet->findLightsNear(record, centre, 0.0f, 0);
-    ASSERT_EQ(lightListCount, 4);
+    ASSERT_EQ(gLightListCount, 4);
     std::vector<CPortalLight*> order;
-    for (int32_t i = 0; i < lightListCount; ++i) {
-        order.push_back(lightList[i].light);
+    for (int32_t i = 0; i < gLightListCount; ++i) {
+        order.push_back(gLightList[i].light);
     }
     CPortalLight* const l = gPortalSet.lights;
     EXPECT_EQ(order, (std::vector<CPortalLight*>{&l[3], &l[2], &l[0], &l[1]}))
@@ -565,40 +566,40 @@ TEST_F(LightingTest, FindLightsNearSortsByExchangeAndKeepsThree) {
         placeLights({80.0f, 90.0f, 0.0f, 70.0f}, {0.0f, 0.0f, -80.0f, 0.0f});
         c.change(gPortalSet.lights[0]);
         gSet->findLightsNear(record, centre, 0.0f, 0);
-        EXPECT_EQ(lightListCount, c.listed) << c.what;
+        EXPECT_EQ(gLightListCount, c.listed) << c.what;
     }
     // A radius widens the reach but not the strength.
     placeLights({101.0f});
     gSet->findLightsNear(record, centre, 5.0f, 0);
-    EXPECT_EQ(lightListCount, 0);
+    EXPECT_EQ(gLightListCount, 0);
 }
 
 TEST_F(LightingTest, DynamicLightsNeedARadiusAWantedRoomAndRoom) {
     gSet->update();
     gSet->addDynamicLight(centre, 0.005f, 0x123456u, 0, 0);
-    EXPECT_EQ(dynamicLightCount, 0) << "radius below 0.01";
+    EXPECT_EQ(gDynamicLightCount, 0) << "radius below 0.01";
     gSet->addDynamicLight(CVector{96.0f, 16.0f, 32.0f}, 10.0f, 0x123456u, 0, 0);
-    EXPECT_EQ(dynamicLightCount, 0) << "room 1 is not wanted";
+    EXPECT_EQ(gDynamicLightCount, 0) << "room 1 is not wanted";
     for (int32_t i = 0; i < 11; ++i) {
         gSet->addDynamicLight(centre, 10.0f + static_cast<float>(i), 0x123456u, 1, 2);
     }
-    ASSERT_EQ(dynamicLightCount, 10) << "the eleventh is dropped";
-    EXPECT_FLOAT_EQ(dynamicLights[9].range, 19.0f);
-    EXPECT_EQ(dynamicLights[0].lightsActors, 0);
-    EXPECT_EQ(dynamicLights[0].enabled, 1);
-    EXPECT_EQ(dynamicLightFlags[0][0], 1);
-    EXPECT_EQ(dynamicLightFlags[0][1], 2);
+    ASSERT_EQ(gDynamicLightCount, 10) << "the eleventh is dropped";
+    EXPECT_FLOAT_EQ(gDynamicLights[9].range, 19.0f);
+    EXPECT_EQ(gDynamicLights[0].lightsActors, 0);
+    EXPECT_EQ(gDynamicLights[0].enabled, 1);
+    EXPECT_EQ(gDynamicLightFlags[0][0], 1);
+    EXPECT_EQ(gDynamicLightFlags[0][1], 2);
     for (int32_t i = 0; i < 11; ++i) {
         gSet->addSpotLight(centre, CVector{0.0f, 0.5f, 0.0f}, 36.0f, nullptr, i, nullptr);
     }
-    ASSERT_EQ(spotLightCount, 10);
-    EXPECT_FLOAT_EQ(spotLights[0].range, 255.0f);
-    EXPECT_FLOAT_EQ(spotLights[0].intensity, 1.0f);
-    EXPECT_FLOAT_EQ(spotLights[0].fieldOfView, 36.0f);
-    EXPECT_EQ(spotLightWords[9], 9);
+    ASSERT_EQ(gSpotLightCount, 10);
+    EXPECT_FLOAT_EQ(gSpotLights[0].range, 255.0f);
+    EXPECT_FLOAT_EQ(gSpotLights[0].intensity, 1.0f);
+    EXPECT_FLOAT_EQ(gSpotLights[0].fieldOfView, 36.0f);
+    EXPECT_EQ(gSpotLightWords[9], 9);
     gSet->update();
-    EXPECT_EQ(dynamicLightCount, 0);
-    EXPECT_EQ(spotLightCount, 0);
+    EXPECT_EQ(gDynamicLightCount, 0);
+    EXPECT_EQ(gSpotLightCount, 0);
 }
 
 TEST_F(LightingTest, StaticActorsKeepTheirCacheEntryUntilTheyMove) {
@@ -607,8 +608,8 @@ TEST_F(LightingTest, StaticActorsKeepTheirCacheEntryUntilTheyMove) {
     prop.placeAt(centre);
     gSet->setupActorLighting(&prop);
     ASSERT_EQ(prop.lightCacheIndex, 0);
-    EXPECT_EQ(lightCache[0].lightCount, 1);
-    EXPECT_EQ(lightCacheCursor, 1);
+    EXPECT_EQ(gLightCache[0].lightCount, 1);
+    EXPECT_EQ(gLightCacheCursor, 1);
     CVector direction;
     float intensity = 0.0f;
     CMini3D::getLightVector(&direction, &intensity, 0);
@@ -619,11 +620,11 @@ TEST_F(LightingTest, StaticActorsKeepTheirCacheEntryUntilTheyMove) {
     gPortalSet.lights[0].enabled = 0;
     gSet->setupActorLighting(&prop);
     EXPECT_EQ(prop.lightCacheIndex, 0);
-    EXPECT_EQ(lightCache[0].lightCount, 1);
+    EXPECT_EQ(gLightCache[0].lightCount, 1);
     // Moved: recomputed.
     prop.placeAt(CVector{33.0f, 16.0f, 32.0f});
     gSet->setupActorLighting(&prop);
-    EXPECT_EQ(lightCache[0].lightCount, 0);
+    EXPECT_EQ(gLightCache[0].lightCount, 0);
 
     // 499 other actors take entries 1..499, then the cursor goes back to 1: entry 0 is handed
     // out once only.
@@ -636,7 +637,7 @@ TEST_F(LightingTest, StaticActorsKeepTheirCacheEntryUntilTheyMove) {
     EXPECT_EQ(others[498]->lightCacheIndex, 499);
     EXPECT_EQ(others[499]->lightCacheIndex, 1);
     EXPECT_EQ(prop.lightCacheIndex, 0);
-    EXPECT_EQ(lightCache[0].owner, &prop);
+    EXPECT_EQ(gLightCache[0].owner, &prop);
 }
 
 TEST_F(LightingTest, ANewEntryIsComputedForAnActorAtTheOrigin) {
@@ -644,15 +645,15 @@ TEST_F(LightingTest, ANewEntryIsComputedForAnActorAtTheOrigin) {
     LitActor first(&propType, "first");
     first.placeAt(centre);
     gSet->setupActorLighting(&first);
-    ASSERT_EQ(lightCache[0].lightCount, 1);
-    lightCache[0].position = CVector{0.0f, 0.0f, 0.0f};
-    lightCacheCursor = 0;
+    ASSERT_EQ(gLightCache[0].lightCount, 1);
+    gLightCache[0].position = CVector{0.0f, 0.0f, 0.0f};
+    gLightCacheCursor = 0;
     gPortalSet.lights[0].enabled = 0;
     LitActor atOrigin(&propType, "origin");
     atOrigin.placeAt(CVector{0.0f, 0.0f, 0.0f});
     gSet->setupActorLighting(&atOrigin);
     EXPECT_EQ(atOrigin.lightCacheIndex, 0);
-    EXPECT_EQ(lightCache[0].lightCount, 0) << "not the previous owner's light";
+    EXPECT_EQ(gLightCache[0].lightCount, 0) << "not the previous owner's light";
 }
 
 TEST_F(LightingTest, SunIsLightTwoAndSelfIlluminatedActorsAreFullyLit) {
@@ -680,7 +681,7 @@ TEST_F(LightingTest, SunIsLightTwoAndSelfIlluminatedActorsAreFullyLit) {
     EXPECT_NEAR(CMini3D::getAmbientLight(), 1.0f, 1e-6f);
     CMini3D::getLightVector(&direction, &intensity, 1);
     EXPECT_EQ(intensity, 0.0f);
-    EXPECT_EQ(lastLitActor, &prop);
+    EXPECT_EQ(gLastLitActor, &prop);
 }
 
 TEST_F(LightingTest, CharactersTakeDynamicLightsByFlagAndLoseBlockedOnes) {
@@ -692,12 +693,12 @@ TEST_F(LightingTest, CharactersTakeDynamicLightsByFlagAndLoseBlockedOnes) {
     hero.placeAt(centre);
 
     gSet->collectCharacterLights(&hero, false, 3);
-    ASSERT_EQ(lightListCount, 2) << "the level light and the dynamic light with first flag 0";
-    EXPECT_EQ(lightList[0].light, &gPortalSet.lights[0]) << "strength 0.7 before 0.5";
-    EXPECT_EQ(lightList[1].light, &dynamicLights[0]);
+    ASSERT_EQ(gLightListCount, 2) << "the level light and the dynamic light with first flag 0";
+    EXPECT_EQ(gLightList[0].light, &gPortalSet.lights[0]) << "strength 0.7 before 0.5";
+    EXPECT_EQ(gLightList[1].light, &gDynamicLights[0]);
 
     gSet->collectCharacterLights(&hero, true, 3);
-    EXPECT_EQ(lightListCount, 2) << "shadows: the dynamic light with its second flag";
+    EXPECT_EQ(gLightListCount, 2) << "shadows: the dynamic light with its second flag";
 
     // The sun stands 200 units up the sky, above the ceiling: with shadows on, it is blocked.
     gPortalSet.sunColour[0] = 200;
@@ -705,12 +706,12 @@ TEST_F(LightingTest, CharactersTakeDynamicLightsByFlagAndLoseBlockedOnes) {
     const int32_t savedShadows = gameRenderShadows;
     gameRenderShadows = 0;
     gSet->collectCharacterLights(&hero, true, 3);
-    EXPECT_EQ(lightListCount, 3) << "no line-of-sight test without shadows";
+    EXPECT_EQ(gLightListCount, 3) << "no line-of-sight test without shadows";
     gameRenderShadows = 1;
     gSet->collectCharacterLights(&hero, true, 3);
-    EXPECT_EQ(lightListCount, 2) << "the ceiling hides the sun";
+    EXPECT_EQ(gLightListCount, 2) << "the ceiling hides the sun";
     gSet->collectCharacterLights(&hero, true, 1);
-    EXPECT_EQ(lightListCount, 1);
+    EXPECT_EQ(gLightListCount, 1);
     gameRenderShadows = savedShadows;
     gPortalSet.sunColour[0] = 0;
 }

@@ -1,3 +1,4 @@
+// Shadows and spot lights drawn through the OpenGL back end.
 #include "tests/core/world/WorldGLFixture.h"
 #include "TestModels.h"
 #include "core/actors/actor.h"
@@ -176,7 +177,7 @@ TEST_F(ShadowGLTest, ASpotLightsTextureLandsWhereItsProjectorPoints) {
     directionToAngles(down, CVector{0.0f, -1.0f, 0.0f});
     // Spread 36: a cone of radius 10 on the floor 20 units below.
     gSet->addSpotLight(CVector{56.0f, 20.0f, 70.0f}, down, 36.0f, &spot, 1, nullptr);
-    ASSERT_EQ(spotLightCount, 1);
+    ASSERT_EQ(gSpotLightCount, 1);
     const std::vector<uint32_t> lit = drawFrame(0);
     const CVector aimed{56.0f, 0.0f, 70.0f};
     const CVector outside{80.0f, 0.0f, 70.0f};

@@ -1,3 +1,4 @@
+// The shadow and spot light passes: fading, projectors, silhouettes and restored state.
 #include "tests/core/world/LevelFixture.h"
 #include "EffectPools.h"
 #include "Mini3DDefaults.h"
@@ -334,7 +335,7 @@ TEST_F(ShadowTest, SilhouetteThenProjectionInOrderWithEveryStateRestored) {
     EXPECT_EQ(CMini3D::destBlend, 0);
     EXPECT_EQ(vyxnull::renderState().srcBlend, 0);
     EXPECT_EQ(vyxnull::renderState().destBlend, 0);
-    EXPECT_EQ(multiTextureBlendMode, 0);
+    EXPECT_EQ(gMultiTextureBlendMode, 0);
     EXPECT_EQ(CMini3D::alphaBlendEnabled, 0);
     EXPECT_EQ(CMini3D::alpha, 1.0f);
     EXPECT_EQ(CMini3D::lightingEnabled, 1);
@@ -472,7 +473,7 @@ TEST_F(SpotLightTest, SpotLightsFadeTowardTheFogEnd) {
                           Case{41.0f, -1.0f}}) {
         gSet->update();
         addSpot(gSet->cameraPosition + CVector{0.0f, 0.0f, c.distance}, 1);
-        spotLights[0].intensity = 0.5f;
+        gSpotLights[0].intensity = 0.5f;
         vyxnull::clearCalls();
         gSet->renderSpotLights();
         if (c.alpha < 0.0f) {
@@ -521,7 +522,7 @@ TEST_F(ShadowTest, TheWorldPassDrawsAVisibleCharactersShadowWhenShadowsAreOn) {
         EXPECT_EQ(countCalls("beginRenderToTexture 0"), shadows);
         EXPECT_EQ(gSet->statistics[kStatShadows].primitives > 0, shadows != 0);
         EXPECT_EQ(gSet->renderingToTexture, 0);
-        EXPECT_EQ(multiTextureBlendMode, 0);
+        EXPECT_EQ(gMultiTextureBlendMode, 0);
         EXPECT_EQ(vyxnull::renderState().destBlend, 0);
     }
     hero.unlinkFromWorld();

@@ -1,3 +1,4 @@
+// The view modes' smears drawn through the OpenGL back end.
 #include "core/game/game.h"
 #include "core/world/set.h"
 #include "tests/core/world/WorldGLFixture.h"

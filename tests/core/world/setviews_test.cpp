@@ -1,3 +1,4 @@
+// The view modes' passes: aura trails, scene copies, aura lighting, rings and zoom.
 #include "tests/core/world/LevelFixture.h"
 #include "MathsExpect.h"
 #include "Mini3DDefaults.h"
@@ -146,7 +147,7 @@ protected:
         load(grid(2));
         gSet->setViewRect(0.0f, 0.0f, kW, kH);
         gSet->setCamera(camera, CMatrix().setAngles(CVector{0.0f, 1.5707964f, 0.0f}), 18.0f, nullptr);
-        auraTrailIndex = 0;
+        gAuraTrailIndex = 0;
         draws.clear();
     }
     void TearDown() override {
@@ -165,7 +166,7 @@ protected:
         for (const char* name : {"floor.tga", "BBWHITE.RAW", "VOLFOG.TIF"}) {
             addColourTexture(name, 0xFF808080u);
         }
-        for (STextureRef& aura : auraTextures) {
+        for (STextureRef& aura : gAuraTextures) {
             addColourTexture(aura.name, 0xFF00FF00u);
         }
     }
@@ -195,7 +196,7 @@ TEST_F(ViewModeTest, AuraTrailWritesTexturesOneToSixInTurnAndAddsThemFromTheNewe
         const std::vector<std::string> targets = callsNamed("beginRenderToTexture");
         ASSERT_EQ(targets.size(), 1u) << "one trail texture a frame";
         written.push_back(std::stoi(targets[0].substr(std::strlen("beginRenderToTexture "))));
-        EXPECT_EQ(auraTrailIndex, written.back());
+        EXPECT_EQ(gAuraTrailIndex, written.back());
 
         // The six textures from the newest on, in ring order, each enlarged by 1/128 more.
         std::vector<std::string> expected;
@@ -354,12 +355,12 @@ TEST_F(ViewModeTest, AuraLightsTheCameraAndMarksEachObjectiveActor) {
     gFire = savedFire;
     gSet->removeObjectiveActor(&objective);
 
-    ASSERT_EQ(dynamicLightCount, 1);
-    EXPECT_TRUE(vectorNear(dynamicLights[0].position, camera));
-    EXPECT_FLOAT_EQ(dynamicLights[0].range, 75.0f);
-    EXPECT_EQ(dynamicLights[0].colour, 0x7f7f7fu);
-    EXPECT_EQ(dynamicLightFlags[0][0], 1);
-    EXPECT_EQ(dynamicLightFlags[0][1], 0);
+    ASSERT_EQ(gDynamicLightCount, 1);
+    EXPECT_TRUE(vectorNear(gDynamicLights[0].position, camera));
+    EXPECT_FLOAT_EQ(gDynamicLights[0].range, 75.0f);
+    EXPECT_EQ(gDynamicLights[0].colour, 0x7f7f7fu);
+    EXPECT_EQ(gDynamicLightFlags[0][0], 1);
+    EXPECT_EQ(gDynamicLightFlags[0][1], 0);
 
     ASSERT_EQ(fire.made.size(), 1u);
     const SDebris& marker = fire.made[0];

@@ -1,3 +1,4 @@
+// The shape tests against one triangle, for every query kind, beside exact references.
 #include "core/world/setcolid.h"
 #include "core/world/triangleTests.h"
 #include "triangleReference.h"

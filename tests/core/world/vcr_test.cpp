@@ -1,3 +1,4 @@
+// Recorded controls: playback, the cache, button states and damaged recordings.
 #include "TestFolder.h"
 #include "core/characters/character.h"
 #include "core/world/vcr.h"

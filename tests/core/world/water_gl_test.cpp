@@ -1,3 +1,4 @@
+// The level water and a rising pool drawn through the OpenGL back end.
 #include "core/actors/event.h"
 #include "core/world/water.h"
 #include "core/world/wateract.h"

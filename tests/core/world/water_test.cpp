@@ -1,3 +1,4 @@
+// The level water: its grid, disturbances, ripples, the wave step and drawing.
 #include "core/actors/actor.h"
 #include "core/actors/mission.h"
 #include "core/characters/character.h"

@@ -1,3 +1,4 @@
+// Water pools: their block by version, set-up of the grid, events, ripples and drawing.
 #include "Mini3DDefaults.h"
 #include "TestFolder.h"
 #include "TestMissionActors.h"

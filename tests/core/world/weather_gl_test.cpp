@@ -1,3 +1,4 @@
+// Rain, snow and lightning drawn through the OpenGL back end.
 #include "core/world/weather.h"
 #include "engine/drawSettings.h"
 #include "support/random.h"

@@ -1,3 +1,4 @@
+// The weather: types, drops falling and wrapping, lightning, thunder, wind and drawing.
 #include "Mini3DDefaults.h"
 #include "TestModels.h"
 #include "TestRenderers.h"
