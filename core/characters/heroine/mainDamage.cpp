@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -147,7 +148,10 @@ void CMainCharacter::takeDamage(SDamageInfo& damage) {
             damage.amount *= 1.0f - shade;
         }
     }
-    if (damage.serial == static_cast<uint32_t>(lastDamageSerial)) {
+    const auto serial = static_cast<int32_t>(damage.serial);
+    if (serial == lastDamageSerial ||
+        std::find(std::begin(earlierDamageSerials), std::end(earlierDamageSerials), serial) !=
+            std::end(earlierDamageSerials)) {
         return;
     }
     if (isImmuneState(before)) {
@@ -159,7 +163,10 @@ void CMainCharacter::takeDamage(SDamageInfo& damage) {
     if (hitPoints <= 0.0f) {
         return;
     }
-    lastDamageSerial = static_cast<int32_t>(damage.serial);
+    std::copy_backward(std::begin(earlierDamageSerials), std::end(earlierDamageSerials) - 1,
+                       std::end(earlierDamageSerials));
+    earlierDamageSerials[0] = lastDamageSerial;
+    lastDamageSerial = serial;
 
     if (isClampedType(type)) {
         damage.amount = std::clamp(damage.amount, 0.0f, 100.0f);

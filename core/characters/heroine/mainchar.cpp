@@ -210,6 +210,7 @@ CMainCharacter::CMainCharacter() {
     leftWeaponHand.wieldedHand = -1;
     rightWeaponHand.wieldedHand = -1;
     lastDamageSerial = -1;
+    std::fill(std::begin(earlierDamageSerials), std::end(earlierDamageSerials), -1);
     std::fill(std::begin(swingSerials), std::end(swingSerials), -1);
     tauntWords[0] = 2;
     tauntWords[1] = 3;

@@ -43,6 +43,8 @@ constexpr int32_t kTargetListSize = 512;
 constexpr float kPickUpRadius = 7.0711f;
 constexpr float kPickUpReachSq = 24.01f;
 constexpr int32_t kGunLayerTransitions = 28;
+// How many serials she remembers besides the last one that hurt her.
+constexpr int32_t kEarlierDamageSerials = 7;
 constexpr int32_t kBodyBoneCount = 32;
 constexpr int32_t kArmChainLength = 14;
 constexpr int32_t kAttackMotionCount = 18;
@@ -325,6 +327,9 @@ public:
     int32_t blendMotions[4] = {-1, -1, -1, -1};
     int32_t gunLayerActions[kGunLayerTransitions] = {};
     int32_t lastDamageSerial = 0;
+    // The serials that hurt her before the last, newest first: the strikes of several attackers
+    // overlap, each presenting its serial every frame of its window, and each hurts her once.
+    int32_t earlierDamageSerials[kEarlierDamageSerials] = {};
     int32_t swingSerials[4] = {};
     uint8_t idleFidgetRing[8] = {};
     int16_t fidgetWord = 0;

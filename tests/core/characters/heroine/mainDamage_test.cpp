@@ -359,6 +359,41 @@ TEST_F(MainDamageTest, OneSerialHurtsOnce) {
     EXPECT_EQ(again.dealtAmount, 0.0f);
 }
 
+// Two soldiers whose strikes overlap each present their strike's serial every frame of its window,
+// one after the other: each strike hurts her once, and a soldier's next strike hurts again.
+TEST_F(MainDamageTest, OverlappingStrikesOfSeveralAttackersEachHurtOnce) {
+    HurtHero hero;
+    setUpHero(hero);
+    hero.hitPoints = 1000.0f;
+    hero.maxHitPoints = 1000.0f;
+    struct SStrike {
+        int32_t from;
+        int32_t to;
+        uint32_t serial;
+    };
+    const SStrike strikes[] = {{0, 6, newDamageSerial()},
+                               {2, 9, newDamageSerial()},
+                               {3, 5, newDamageSerial()},
+                               {8, 12, newDamageSerial()}};
+    int32_t hurts = 0;
+    for (int32_t frame = 0; frame <= 12; ++frame) {
+        for (const SStrike& strike : strikes) {
+            if (frame < strike.from || frame > strike.to) {
+                continue;
+            }
+            SDamageInfo hit = blow(kDamageGeneric, 10.0f, kFromAhead);
+            hit.serial = strike.serial;
+            const float before = hero.hitPoints;
+            hero.takeDamage(hit);
+            if (hero.hitPoints < before) {
+                ++hurts;
+            }
+        }
+    }
+    EXPECT_EQ(hurts, 4);
+    EXPECT_FLOAT_EQ(hero.hitPoints, 960.0f);
+}
+
 TEST_F(MainDamageTest, AmountByHeroDifficultyAndType) {
     HurtHero hero;
     setUpHero(hero);
