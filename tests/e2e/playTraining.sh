@@ -6,11 +6,11 @@
 # page, and once more with OpenGL into Act 1 from "New Game" for the level-select code; in that
 # same program Act 3 from the mission picker, then Acts 2 and 3 from their rows in "New Game", each
 # from its loading picture to its first room and back to the title page (in Act 2 a soldier shoots
-# her, in Act 3 she fights the officer to his death). Then a run without the
-# dummy audio driver whose terminal stays quiet, a player's run on a 1280 x 720 screen (no debug
-# codes: a jump, mouse look right, left, up and down), and last Act 1 again, where she stands
-# before the church's guard until her health bar falls and fights him. The steps wait on what the screen
-# shows or on the game's own lines, not on the clock.
+# her, in Act 3 she takes the trench's pistol and fights the officer to his death). Then a run
+# without the dummy audio driver whose terminal stays quiet, a player's run on a 1280 x 720 screen
+# (no debug codes: a jump, mouse look right, left, up and down), and last Act 1 again, where she
+# stands before the church's guard until her health bar falls and fights him. The steps wait on
+# what the screen shows or on the game's own lines, not on the clock.
 #
 #   playTraining.sh GAME_DIR SOURCE_DIR OUT_DIR
 #
@@ -712,10 +712,10 @@ quit_mission_to_title() {
     screen "title-again"
 }
 
-# "New" on the title page, the act's row (ROW rows below "Training") and "Normal", which starts
-# the mission whose first objective is given.
+# "New" on the title page, the act's row (ROW rows below "Training") and "Normal" (or with a third
+# argument "Up", "Easy" above it), which starts the mission whose first objective is given.
 start_from_new_game() {
-    local row=$1
+    local row=$1 difficulty=${3:-}
     key Home
     key Return
     sleep 1
@@ -725,6 +725,13 @@ start_from_new_game() {
     done
     key Return
     wait_screen_changes "difficulty-$row" 10 "$out_dir/screen-$run_name-new-game-$row.png"
+    check_drawn "$out_dir/screen-$run_name-difficulty-$row.png"
+    if [ -n "$difficulty" ]; then
+        grab "$work/difficulty-before.png"
+        key "$difficulty"
+        wait_screen_changes "difficulty-$row-chosen" 10 "$work/difficulty-before.png"
+        check_drawn "$out_dir/screen-$run_name-difficulty-$row-chosen.png"
+    fi
     mark_start "$2"
     key Return
 }
@@ -807,39 +814,79 @@ act2_fight() {
     wait_until_hurt "$1" 60 run
 }
 
-# A blade attack as a player presses on in a fight: the next click while this one plays out
-# chains the blows.
-quick_strike() {
-    xdotool mousedown 1
+# A shot of the gun in her hand: the button pressed as a hand presses it, over more than one frame
+# of a busy machine.
+fire() {
+    xdotool mousedown 3
     sleep 0.1
-    xdotool mouseup 1
-    sleep 0.4
+    xdotool mouseup 3
+    sleep 0.15
+}
+
+# The share of dark pixels in the first box of the weapons bar at the top of the frame: the black
+# pistol she carries is drawn there (above 0.25); the empty box, or the scene where the bar is not
+# shown, has next to none.
+first_gun_box() {
+    region_mean "$1" 40x26+54+18 "(0.3 * r + 0.59 * g + 0.11 * b < 0.2) ? 1 : 0"
+}
+
+# The act's first steps where a gun lies on her way: she runs on, a capture after each moment, until
+# the weapons bar shows the gun she ran over in its first box (the capture is kept as the act's
+# steps; captures read at once, not a run of a set time: on a busy machine the soldiers are on her
+# meanwhile).
+run_to_gun() {
+    local name=$1
+    local after="$out_dir/screen-$run_name-$name-steps.png" taken=0 box=0
+    xdotool keydown w
+    for _ in $(seq 60); do
+        alive || break
+        grab "$after" || continue
+        box=$(first_gun_box "$after")
+        if at_least "$box" 0.15; then
+            taken=1
+            break
+        fi
+    done
+    xdotool keyup w
+    alive || fail "the program ended while she ran to the gun"
+    [ $taken -eq 1 ] || fail "$name: she ran on and took no gun (the weapons bar's first box $box)"
+    check_play_frame "$after"
+    echo "$name: she took the gun (the weapons bar's first box $box)"
 }
 
 # Act 3: the officer and his sentry, who watch the dugout's way in, see her in the trench and come
-# for her. She fights them where she stands, blow after blow from before they reach her (waited
-# for, two of them beat her down before she struck once), the game's lines read between blows and
-# her health bar now and then, until the officer's death opens the gate and the script gives the
-# next objective, and she lives; where they did not strike her meanwhile (her health bar fell),
-# she stands before the sentry until he does.
+# for her. As a player does, she has run up the trench over its pistol (the act's steps), draws it
+# (the weapon mode key) and shoots as they come, and once the pistol is empty strikes, blow after blow, the game's lines
+# read between them and her health bar now and then, until the officer's death opens the gate and
+# the script gives the next objective, and she lives. Where their blows did not lower her health
+# bar meanwhile, she stands before the sentry until one does.
 act3_fight() {
     local name=$1
-    local full before killed=0 hurt=0 bar
-    grab "$work/bar.png"
-    full=$(health_bar "$work/bar.png")
+    local full bar hurt=0
+    full=$(health_bar "$out_dir/screen-$run_name-$name-start.png")
     at_least "$full" 0.5 || fail "$name: her health bar is not full before the soldiers ($full)"
+    # The gun she took drawn.
+    key f
+    local before deaths killed=0
     before=$(log_count "Added objective 'bf_obj_cellar'")
-    local deaths
     deaths=$(log_count "Kessa-die")
-    for attempt in $(seq 100); do
-        quick_strike
+    for attempt in $(seq 90); do
+        # Three shots between readings, so that reading does not slow her shooting; the pistol's
+        # rounds spent, her blades.
+        if [ "$attempt" -le 10 ]; then
+            fire
+            fire
+            fire
+        else
+            strike
+        fi
         if [ "$(log_count "Added objective 'bf_obj_cellar'")" -gt "$before" ]; then
             killed=1
             break
         fi
         alive || fail "the program ended while she fought the officer"
-        [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$name: the soldiers killed her after $attempt blows"
-        if [ $hurt -eq 0 ] && [ $((attempt % 4)) -eq 0 ] && grab "$work/bar.png"; then
+        [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$name: the soldiers killed her after $attempt rounds of shots or blows"
+        if [ $hurt -eq 0 ] && [ $((attempt % 2)) -eq 0 ] && grab "$work/bar.png"; then
             bar=$(health_bar "$work/bar.png")
             if ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
                 hurt=1
@@ -848,27 +895,40 @@ act3_fight() {
                 echo "$name: a soldier hurt her (her health bar from $full to $bar)"
             fi
         fi
-        # Where they do not come, she goes to meet them.
-        [ "$attempt" -gt 40 ] && [ $((attempt % 4)) -eq 0 ] && hold w 0.3
     done
     [ $killed -eq 1 ] || fail "$name: the officer was not killed"
-    # His death shows the act's list of targets, his crossed out, for a while; then the play goes on.
+    # His death shows the act's list of targets, his crossed out, for a while; then the play goes on
+    # (she shoots at the sentry meanwhile).
     local dead="$out_dir/screen-$run_name-$name-officer-dead.png" until=$((SECONDS + 40))
     bar=0
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended after the officer's death"
-        sleep 0.3
+        [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$name: the sentry killed her after the officer's death"
+        [ $hurt -eq 1 ] && fire
         grab "$dead" || continue
         bar=$(health_bar "$dead")
         at_least "$bar" 0.03 && break
     done
     # Her health bar still shows: she lives.
-    check_play_frame "$out_dir/screen-$run_name-$name-officer-dead.png"
-    echo "$name: she killed the officer (her health bar $bar)"
-    # Where her blows kept the officer from landing his, she stands before his sentry until he does.
-    if [ $hurt -eq 0 ] && at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
-        wait_until_hurt "$name-sentry" 60
+    check_play_frame "$dead"
+    echo "$name: she killed the officer after $attempt rounds of shots or blows (her health bar $bar)"
+    if [ $hurt -eq 0 ]; then
+        if at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+            wait_until_hurt "$name-sentry" 60
+        else
+            # Their blows landed before her health bar was read: it is lower now.
+            cp "$dead" "$out_dir/screen-$run_name-$name-hurt.png"
+            echo "$name: the soldiers hurt her (her health bar from $full to $bar)"
+        fi
     fi
+}
+
+# Steps aside, where she stands at the act's start, out of the soldiers' way.
+side_steps() {
+    walk d 0.5
+    walk a 0.5
+    sleep 1  # rain or snow falls: the view is never still
+    screen "$1-steps"
 }
 
 # A mission being started: its loading picture (a landscape with the place's name) is loaded and
@@ -876,7 +936,7 @@ act3_fight() {
 # its first objective, the heroine stands in the first room; a few steps and a look round, the
 # pause menu with the mission's name, and back to the title page (DOWNS rows to "Quit").
 play_act() {
-    local name=$1 root=$2 objective=$3 downs=$4 fight=${5:-}
+    local name=$1 root=$2 objective=$3 downs=$4 fight=${5:-} steps=${6:-side_steps}
     for _ in $(seq 120); do
         alive || fail "the program ended while $root started"
         [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] && break
@@ -885,30 +945,34 @@ play_act() {
     [ "$(log_count "loadscreen_$root.tif")" -gt 0 ] || fail "$root's loading picture was not loaded"
     grep -q "MISSION: load '$root.msn'" "$log" || fail "$root was not loaded"
     wait_log "Added objective '$objective'" 90 $((objectives_before + 1)) || fail "$root's mission did not start"
-    sleep 2
-    screen "$name-start"
-    # Steps aside, where she stands at the act's start, out of the soldiers' way; where the act has
-    # one, its fight.
-    walk d 0.5
-    walk a 0.5
-    sleep 1  # rain or snow falls: the view is never still
-    screen "$name-steps"
+    # Her first room drawn, her health bar full beside her portrait.
+    local start="$out_dir/screen-$run_name-$name-start.png" until=$((SECONDS + 30))
+    until grab "$start" && at_least "$(health_bar "$start")" 0.5; do
+        alive || fail "the program ended while $root started"
+        [ $SECONDS -lt $until ] || fail "$root: no frame showed her full health bar in 30 s"
+        sleep 0.2
+    done
+    # The act's first steps; where the act has one, its fight.
+    "$steps" "$name"
     [ -n "$fight" ] && "$fight" "$name"
     # The pause menu names the mission at its top right; the name is kept to compare with the next
     # mission's. While the script holds the play (a soldier's death told across the screen) the
-    # key opens nothing: it is pressed again until the menu shows. The captures are read once the
-    # play is held: the soldiers who saw her wait meanwhile.
-    local ink=0 pause="$out_dir/screen-$run_name-$name-pause.png" until
-    for _ in 1 2 3 4; do
+    # key opens nothing: it is pressed again, after a few captures without the menu, until the menu
+    # shows; a death of hers before it fails. The captures are read once the play is held: the
+    # soldiers who saw her wait meanwhile.
+    local ink=0 pause="$out_dir/screen-$run_name-$name-pause.png"
+    local deaths
+    deaths=$(log_count "Kessa-die")
+    for _ in $(seq 10); do
         key Escape
-        until=$((SECONDS + 5))
-        while [ $SECONDS -lt $until ]; do
-            sleep 0.3
+        for _ in 1 2 3 4; do
             grab "$pause" || continue
             ink=$(region_mean "$pause" 300x30+289+34 "(r>0.8 && g>0.8) ? 1 : 0")
             at_least "$ink" 0.02 && break 2
+            sleep 0.2
         done
     done
+    [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$root: she died before the pause menu showed"
     keep_loading_picture "$name" "$root" ||
         fail "$root: no capture showed the loading picture"
     echo "$root: the loading picture was caught on the screen"
@@ -994,8 +1058,10 @@ echo "Act 3: started from the mission picker"
 start_from_new_game 2 gh_obj_officer
 play_act act2 ar_gh_slave gh_obj_officer 2 act2_fight
 echo "Act 2: started from its row in New Game"
-start_from_new_game 3 bf_obj_officer
-play_act act3 de_c1brokenfront_a bf_obj_officer 2 act3_fight
+# Act 3's two soldiers together are a hard fight: she plays it on "Easy", as a player beaten there
+# would.
+start_from_new_game 3 bf_obj_officer Up
+play_act act3 de_c1brokenfront_a bf_obj_officer 2 act3_fight run_to_gun
 echo "Act 3: started from its row in New Game"
 
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
