@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-
 // The span routines' state, written only by the 3D layer: the composed flags of the current
 // primitive, its second word (always 0), the destination blend, the fog colour (0x00RRGGBB, or in
 // the frame's pixel format at 32 bits) and the alpha byte of the global opacity.
@@ -30,6 +29,8 @@ constexpr int32_t kRenderProjectedTexture = 0x400;
 constexpr int32_t kRenderAlphaBlendBits = 0x122;
 constexpr int32_t kDefaultRenderFlags = 192;
 constexpr int32_t kDefaultShadeFlags = 517;
+// CMini3D::setDestBlend mode that adds the source to the destination.
+constexpr int32_t kAdditiveBlend = 1;
 
 // CMini3D::clear flags: colour, depth, and where the colour comes from.
 constexpr int32_t kClearColour = 1;

@@ -12,12 +12,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 SSoftwareTexture gSoftwareTexture;
 int32_t gCurrentTextureWidth = 0;
@@ -40,6 +42,10 @@ char gLoadMessage[256] = {};
 int32_t gLargestFrameMemory = 0;
 // Lower-cased name -> entry index of every named entry, so that a miss needs no scan.
 std::unordered_map<std::string, int32_t> gNameIndex;
+
+// The texel buffers, loaded from files and owned here, whose texels are all opaque white. Memory
+// textures are never among them: their owners may change the texels at any time.
+std::unordered_set<const uint8_t*> gOpaqueWhiteTexels;
 
 STextureRef gWhiteTexture = {kTextureRefTag, 0, "BBWHITE.RAW"};
 STextureRef gStageTextureRef = {};
@@ -74,6 +80,7 @@ void freeCardTexture(STextureEntry& entry) {
 }
 
 void freeBuffers(STextureEntry& entry) {
+    gOpaqueWhiteTexels.erase(entry.pixels);
     std::free(entry.pixels);
     std::free(entry.opacity);
     std::free(entry.palette);
@@ -134,6 +141,7 @@ int32_t log2Exact(const int32_t value) {
 
 void setSoftwareTexture(const STextureEntry& entry) {
     SSoftwareTexture& soft = gSoftwareTexture;
+    soft.opaqueWhite = 0;
     if (entry.type == kTextureTypePaletted || entry.type == kTextureTypeOpacityMap ||
         entry.type == kTextureTypePalette32) {
         soft.texels = entry.pixels;
@@ -159,6 +167,7 @@ void setSoftwareTexture(const STextureEntry& entry) {
         soft.opacity = nullptr;
         soft.palette = nullptr;
         soft.trueColour = 1;
+        soft.opaqueWhite = entry.pixels != nullptr && gOpaqueWhiteTexels.contains(entry.pixels) ? 1 : 0;
     } else {
         soft.texels = nullptr;
         soft.opacity = nullptr;
@@ -176,6 +185,13 @@ void setSoftwareTexture(const STextureEntry& entry) {
         soft.uMask = static_cast<uint32_t>(w - 1);
         soft.vMask = static_cast<uint32_t>(h - 1) * static_cast<uint32_t>(w);
     }
+}
+
+// Every texel of the top level, the one the software path reads, is 0xFFFFFFFF.
+bool isOpaqueWhite(const STextureEntry& entry) {
+    const size_t bytes = static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4;
+    return entry.pixels != nullptr && entry.width > 0 && entry.height > 0 &&
+           std::all_of(entry.pixels, entry.pixels + bytes, [](const uint8_t b) { return b == 0xFF; });
 }
 
 bool isPowerOfTwoUpTo(const int32_t value, const int32_t limit) {
@@ -243,6 +259,9 @@ void loadImageTexture(const int32_t index, const char* const name) {
         std::free(image.opacity);
     }
     entry.pixels = image.pixels;
+    if (entry.type == kTextureTypeTrueColour && isOpaqueWhite(entry)) {
+        gOpaqueWhiteTexels.insert(entry.pixels);
+    }
     image.pixels = nullptr;
     image.opacity = nullptr;
     image.ownsBuffers = 0;

@@ -37,6 +37,8 @@ struct SSoftwareTexture {
     int32_t vShift;
     uint32_t uMask;
     uint32_t vMask;
+    // Nonzero when every texel is 0xFFFFFFFF (opaque white): the texture draws as none.
+    int32_t opaqueWhite;
 };
 extern SSoftwareTexture gSoftwareTexture;
 

@@ -5,6 +5,9 @@
 // The vertex formats of the 3D layer's lists. Back ends read them as laid out here, so every size
 // and offset is fixed; colours are 0xAARRGGBB.
 
+// Opaque white as a vertex colour.
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
 // Model vertex, lit by the layer or the back end.
 struct SVertex {
     float x;

@@ -31,12 +31,10 @@ namespace {
 constexpr int32_t kKeyEsc = 1;
 constexpr int32_t kKeyEnter = 28;
 constexpr int32_t kKeyHome = 71;
-constexpr int32_t kKeyUp = 72;
 constexpr int32_t kKeyPageUp = 73;
 constexpr int32_t kKeyLeft = 75;
 constexpr int32_t kKeyRight = 77;
 constexpr int32_t kKeyEnd = 79;
-constexpr int32_t kKeyDown = 80;
 constexpr int32_t kKeyPageDown = 81;
 
 // One header read every 0.1 s and one texture load every 0.15 s, besides the selected item's.

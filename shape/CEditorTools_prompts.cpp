@@ -10,6 +10,7 @@
 #include "shape/edControls.h"
 #include "shape/promptParse.h"
 #include "support/CVector.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 #include "wincore/CKeySource.h"
 #include "wincore/keyboard.h"
@@ -29,7 +30,6 @@ constexpr int32_t kCharEscape = 27;
 constexpr int32_t kEditSize = 30;
 constexpr int32_t kTripleEditSize = 40;
 constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 // The box's answer while it runs.
 constexpr int32_t kUndecided = -1;
@@ -248,9 +248,9 @@ int32_t CEditorTools::inputAngles(const char* const title, CVector* const value,
             error("Please enter a valid vector.");
             return false;
         }
-        value->y = read[0] * kRadiansPerDegree;
-        value->x = read[1] * kRadiansPerDegree;
-        value->z = read[2] * kRadiansPerDegree;
+        value->y = read[0] * kDegreesToRadians;
+        value->x = read[1] * kDegreesToRadians;
+        value->z = read[2] * kDegreesToRadians;
         return true;
     });
 }

@@ -7,6 +7,10 @@
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kHalfPi = 1.57079632679489661923f;
 constexpr float kTwoPi = 6.28318530717958647692f;
+// Degrees times this are radians.
+constexpr float kDegreesToRadians = kPi / 180.0f;
+// Revolutions per minute times this are radians per second.
+constexpr float kRpmToRadians = kPi / 30.0f;
 
 // The angle triple (roll 0) facing along v; straight up or down, and the zero vector, get yaw 0.
 CVector& directionToAngles(CVector& out, const CVector& v);

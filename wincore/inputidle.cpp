@@ -19,10 +19,8 @@ constexpr float kFirstRepeat = 0.35f;
 constexpr float kNextRepeat = 0.1f;
 constexpr float kIdleAxisLimit = 0.5f;
 constexpr float kMinStickLength = 0.0001f;
-constexpr int32_t kKeyUp = 72;
 constexpr int32_t kKeyLeft = 75;
 constexpr int32_t kKeyRight = 77;
-constexpr int32_t kKeyDown = 80;
 
 struct SMenuKeyState {
     int32_t horizontal = 0;

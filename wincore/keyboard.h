@@ -12,10 +12,14 @@ constexpr int32_t kKeyEscape = 1;
 constexpr int32_t kKeyEnter = 28;
 constexpr int32_t kKeyLeftCtrl = 29;
 constexpr int32_t kKeyLeftShift = 42;
+constexpr int32_t kKeyM = 50;
 constexpr int32_t kKeyRightShift = 54;
 constexpr int32_t kKeyLeftAlt = 56;
 constexpr int32_t kKeyF4 = 62;
 constexpr int32_t kKeyF10 = 68;
+// The arrow keys' scan codes; extended arrows come as these plus 256.
+constexpr int32_t kKeyUp = 72;
+constexpr int32_t kKeyDown = 80;
 constexpr int32_t kKeyApplicationFolded = 93;  // the menu key with extended keys folded
 constexpr int32_t kKeyApplicationStored = 340;
 constexpr int32_t kKeyRightCtrl = 285;

@@ -51,7 +51,7 @@ constexpr int32_t kFlagFogAlpha = 0x100;
 constexpr int32_t kFlagVertexColour = kRenderVertexColour;
 constexpr int32_t kDepthOnlyFlags = kRenderDepthWrite;
 constexpr int32_t kPerspectiveFlags2 = 5;
-constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr uint32_t kWhiteRgb = 0x00FFFFFF;
 // The constant light of the perspective spans: 255 x 128 in each halved lane.
 constexpr uint16_t kConstantLight = 255 * 128;
 constexpr uint16_t kRedLightLimit = 4095;
@@ -452,7 +452,7 @@ VYX_SPAN_INLINE SColour fetchTexel(const STexels& t, const uint32_t u, const uin
         return unpack(texel);
     } else {
         texelAlpha = 255;
-        return unpack(kWhite);
+        return unpack(kWhiteRgb);
     }
 }
 
@@ -462,7 +462,7 @@ using Pixel = std::conditional_t<kBits == 32, uint32_t, uint16_t>;
 template <int32_t kBits>
 VYX_SPAN_INLINE uint32_t readPixel(const Pixel<kBits>* row, const int32_t x) {
     if constexpr (kBits == 32) {
-        return row[x] & kWhite;
+        return row[x] & kWhiteRgb;
     } else {
         return expand16(row[x]);
     }
@@ -473,7 +473,7 @@ VYX_SPAN_INLINE void writePixel(Pixel<kBits>* row, const int32_t x, const SColou
     if constexpr (kBits == 32) {
         row[x] = pack(c);
     } else {
-        row[x] = pack16(pack(c) & kWhite);
+        row[x] = pack16(pack(c) & kWhiteRgb);
     }
 }
 
@@ -549,18 +549,20 @@ uint32_t addBytes(const uint32_t pixel, const uint32_t amount) {
     return out;
 }
 
-// A blended 32-bit span of one colour added to the frame: destination blend 1 with no texels,
-// no fog, and light and alpha that do not change along the span. Its colour c and factor A are
+// A blended 32-bit span of one colour added to the frame: destination blend 1 with no texels or
+// texels all opaque white (which draw as none), no fog, and light and alpha that do not change
+// along the span. Its colour c and factor A are
 // then the same at every pixel, and the blend's (c x A + D x 256) >> 8, saturated, is D plus
 // (c x A) >> 8 in each byte, saturated. Depth is tested and written as by the pixel loop.
 bool isConstantAdd(const SSpan& s, const int32_t flags) {
-    return (flags & kFlagFog) == 0 && spanDestBlend == 1 && gSoftwareTexture.texels == nullptr && s.dAlpha == 0 &&
+    return (flags & kFlagFog) == 0 && spanDestBlend == 1 &&
+           (gSoftwareTexture.texels == nullptr || gSoftwareTexture.opaqueWhite != 0) && s.dAlpha == 0 &&
            steadyLight(s.light, s.dLight);
 }
 
 void addConstantSpan(const SSpan& s, const int32_t flags) {
     const int32_t a = static_cast<int32_t>((int64_t{255} * static_cast<int32_t>(s.alpha)) >> 16);
-    const uint32_t amount = pack(blended(lit(unpack(kWhite), s.light), unpack(0), a, 1, false));
+    const uint32_t amount = pack(blended(lit(unpack(kWhiteRgb), s.light), unpack(0), a, 1, false));
     const bool depthTest = (flags & kFlagDepthTest) != 0;
     const bool depthWrite = (flags & kFlagDepthWrite) != 0;
     uint32_t* const row = reinterpret_cast<uint32_t*>(s.row);
@@ -568,7 +570,7 @@ void addConstantSpan(const SSpan& s, const int32_t flags) {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i add = _mm_set1_epi32(static_cast<int32_t>(amount));
-    const __m128i colourBytes = _mm_set1_epi32(static_cast<int32_t>(kWhite));
+    const __m128i colourBytes = _mm_set1_epi32(static_cast<int32_t>(kWhiteRgb));
     __m128i depths = _mm_setr_epi32(static_cast<int32_t>(s.depth), static_cast<int32_t>(s.depth + s.dDepth),
                                     static_cast<int32_t>(s.depth + s.dDepth * 2),
                                     static_cast<int32_t>(s.depth + s.dDepth * 3));
@@ -576,7 +578,8 @@ void addConstantSpan(const SSpan& s, const int32_t flags) {
     for (; i + 4 <= s.count; i += 4) {
         const int32_t x = s.first + i;
         __m128i* const pixelsAt = reinterpret_cast<__m128i*>(row + x);
-        __m128i* const depthsAt = reinterpret_cast<__m128i*>(depthRow + x);
+        // No depth rows without a depth buffer: no pointer is made into them.
+        __m128i* const depthsAt = depthRow != nullptr ? reinterpret_cast<__m128i*>(depthRow + x) : nullptr;
         const __m128i pixels = _mm_loadu_si128(pixelsAt);
         __m128i stored = _mm_setzero_si128();
         __m128i refused = _mm_setzero_si128();
@@ -598,7 +601,7 @@ void addConstantSpan(const SSpan& s, const int32_t flags) {
         if (depthTest && static_cast<int32_t>(depth) < depthRow[x]) {
             continue;
         }
-        row[x] = addBytes(row[x] & kWhite, amount);
+        row[x] = addBytes(row[x] & kWhiteRgb, amount);
         if (depthWrite) {
             depthRow[x] = static_cast<int32_t>(depth);
         }
@@ -622,7 +625,7 @@ void scanEdge(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2) {
     // Untextured opaque pixels: white lit by the vertex colour, or the current colour, which only
     // the 16-bit spans light.
     const bool white = (flags & kFlagVertexColour) != 0;
-    const SColour plain = unpack(white ? kWhite : static_cast<uint32_t>(currentColorIndex));
+    const SColour plain = unpack(white ? kWhiteRgb : static_cast<uint32_t>(currentColorIndex));
     const bool plainLit = white || kBits == 16;
     if ((flags & kFlagBlended) != 0) {
         if (kBits == 32 && isConstantAdd(s, flags)) {
@@ -683,7 +686,7 @@ void scanEdgePersp(const int32_t y, const SRasterEdge* e1, const SRasterEdge* e2
                     continue;
                 }
                 a = static_cast<int32_t>((static_cast<int64_t>(t.opacity[address]) * value * 256) >> 16);
-            } else if ((colour & kWhite) == 0) {
+            } else if ((colour & kWhiteRgb) == 0) {
                 continue;
             }
             const SColour d = unpack(withFrame ? readPixel<kBits>(row, x) : 0);
@@ -816,7 +819,7 @@ void blendAlphaRow32(uint32_t* const destination, const uint8_t* const indices, 
                      const int32_t scale, const int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         uint32_t out = 0;
-        if (blendAlphaPixel(paletteColour(indices[i]), destination[i] & kWhite, alphas[i], scale, out)) {
+        if (blendAlphaPixel(paletteColour(indices[i]), destination[i] & kWhiteRgb, alphas[i], scale, out)) {
             destination[i] = out;
         }
     }

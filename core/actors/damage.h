@@ -17,6 +17,15 @@ constexpr int32_t kDamageStake = 104;
 constexpr int32_t kDamageGas = 105;
 constexpr int32_t kDamageElectrocute = 106;
 
+// damageCode values the creature classes read: the blows that burst a body apart, hack, chop, flick
+// off fingers, knock back and spin.
+constexpr int32_t kDamageCodeBurst = 10;
+constexpr int32_t kDamageCodeHack = 11;
+constexpr int32_t kDamageCodeChop = 12;
+constexpr int32_t kDamageCodeFlick = 13;
+constexpr int32_t kDamageCodeKnockBack = 14;
+constexpr int32_t kDamageCodeSpin = 16;
+
 struct SDamageTypeName {
     int32_t code;
     const char* name;
@@ -107,6 +116,22 @@ struct SFeedInfo {
 };
 
 // ---- feeding requests and replies ----
+// What a feed request (SFeedInfo::kind) asks of the victim: may I feed (the victim also gives the
+// alignment), mount, the hold's stab, the drink's bite, the two drinks, the blood storm, the release.
+enum EFeedState : int32_t {
+    eFeedStateQuery,
+    eFeedStateMount,
+    eFeedStateStab,
+    eFeedStateBite,
+    eFeedStateDrink1,
+    eFeedStateDrink2,
+    eFeedStateBloodStorm,
+    eFeedStateRelease,
+};
+// A victim's mount types, 0 .. kMountTypeCount - 1, and the one that says it cannot be fed on.
+constexpr int32_t kMountTypeCount = 4;
+constexpr int32_t kNoMount = 5;
+
 // The fields the heroine and her victims exchange in SFeedInfo::feedData.
 struct SFeedFields {
     // Asked: the feeder stands behind the victim; the hold's motion frame; the drink's drain and

@@ -31,7 +31,7 @@ char gUnboundActorMarker;
 
 constexpr const char* kEventDumpFile = "events.txt";
 constexpr uint32_t kDebugWhite = 0xFFFFFF;
-constexpr int32_t kStateLineSize = 512;
+constexpr int32_t kEventLineSize = 512;
 
 // Index of the first name equal to name (letter case ignored), -1 when none.
 template <int32_t Size>
@@ -157,12 +157,12 @@ void setNameEntry(char (*names)[kEventNameSize], int32_t& count, const int32_t c
 
 // Reads one line into buffer; false at the end of the stream.
 bool readStateLine(CInStream& in, char* const buffer) {
-    return in.readLine(buffer, kStateLineSize) >= 0;
+    return in.readLine(buffer, kEventLineSize) >= 0;
 }
 
 // Reads past a comment line, then a count line; the count held to 0..maximum.
 int32_t readSectionCount(CInStream& in, const int32_t maximum) {
-    char line[kStateLineSize];
+    char line[kEventLineSize];
     if (!readStateLine(in, line) || !readStateLine(in, line)) {
         return 0;
     }
@@ -550,7 +550,7 @@ void CEventList::drawDebug() {
     CMini3D::getViewport(&left, &top, &right, &bottom);
     const int32_t x = static_cast<int32_t>(left);
     int32_t y = static_cast<int32_t>(top);
-    char line[kStateLineSize];
+    char line[kEventLineSize];
     // White whatever the palette holds; the text colour of other callers is put back afterwards.
     const int32_t saved[3] = {CBitFont::trueRed, CBitFont::trueGreen, CBitFont::trueBlue};
     CBitFont::setTrueColor(kDebugWhite);
@@ -636,7 +636,7 @@ void CEventList::loadState(CInStream& in) {
     if (gGame->secretLevelsUnlocked != 0) {
         setGameFlag("tazrelo", true);
     }
-    char line[kStateLineSize];
+    char line[kEventLineSize];
     const int32_t version = readSectionCount(in, INT32_MAX);
     if (version > kEventStateVersion) {
         FATAL_ERROR("CEventList::loadState - file version %d is newer than .EXE, which can only handle up to version %d",

@@ -23,6 +23,7 @@
 #include "engine/CConsole.h"
 #include "sound/SfxOptions.h"
 #include "support/CInStreamFile.h"
+#include "support/angles.h"
 #include "support/fatal.h"
 #include "support/finiteScan.h"
 
@@ -405,8 +406,6 @@ int32_t hurtActor(const SEventCommand& command, const char*& cursor) {
 int32_t hurtCharacter(const SEventCommand& command, const char*& cursor) {
     return hurtCommand(command, cursor, true);
 }
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 int32_t killCharacter(const SEventCommand& command, const char*& cursor) {
     char* const name = gArgumentBuffers[0];

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultFacingDegrees = 45.0f;
 
 // Argument buffers of the predicates; every scan is bounded by their size.

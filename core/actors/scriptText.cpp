@@ -44,8 +44,6 @@ constexpr int32_t kSayArgumentSize = 500;
 constexpr int32_t kScriptMenuTextSize = 256;
 constexpr float kLetterboxSlideSeconds = 0.35f;
 constexpr uint32_t kMenuItemColour = 0xF0E6E6u;
-constexpr int32_t kKeyUp = 72;
-constexpr int32_t kKeyDown = 80;
 constexpr int32_t kInputConfirm = 524;
 
 bool isBlank(const char c) {

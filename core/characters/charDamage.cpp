@@ -28,7 +28,7 @@ constexpr int32_t kDamageMangle = 7;
 constexpr float kHitSoundInterval = 0.1f;
 constexpr uint32_t kUnderWaterLight = 0x804020;
 // A spray count past this is as good as any: the gore pool sends at most 20 particles.
-constexpr float kMaxSprayCount = 1.0e6f;
+constexpr float kSprayCountCap = 1.0e6f;
 
 // Shared by every character for the whole run.
 int32_t gHitSoundHandles[4] = {};
@@ -174,7 +174,7 @@ void CCharacter::takeDamage(SDamageInfo& damage) {
         CVector at;
         localToWorld(at, damage.hitPoint);
         // Huge or infinite products would not convert to int.
-        const float count = std::fmin(damage.bloodFactor * damage.amount, kMaxSprayCount);
+        const float count = std::fmin(damage.bloodFactor * damage.amount, kSprayCountCap);
         gGore->sprayBlood(at, damage.direction, static_cast<int32_t>(count) + 1, bloodType);
         gGore->spawnBloodMist(at, bloodType);
     }

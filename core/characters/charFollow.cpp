@@ -16,7 +16,6 @@ namespace {
 constexpr float kNeverRun = 1e30f;
 constexpr float kFollowMargin = 0.1f;
 constexpr float kMinimumStopDistance = 0.01f;
-constexpr float kPathTolerance = 0.1f;
 // The door opens once the character faces it within 36 degrees.
 constexpr float kDoorFacingLimit = 0.6283185f;
 constexpr float kTurnStartYaw = 0.17453292f;
@@ -37,7 +36,7 @@ void approachDoor(CCharacter& c) {
     // Steering uses up the turn allowance; the turn toward the door is held to the same one.
     const float allowance = c.turnRate;
     c.pathRequest.destination = standAt;
-    if (c.steerAlongPath(false, kPathTolerance) < 0) {
+    if (c.steerAlongPath(false, kSteerTolerance) < 0) {
         c.scriptWalkState = kFailed;
         return;
     }
@@ -74,7 +73,7 @@ void followTarget(CCharacter& c) {
         return;
     }
     c.pathRequest.destination = c.scriptWalkDest->position;
-    if (c.steerAlongPath(false, kPathTolerance) < 0) {
+    if (c.steerAlongPath(false, kSteerTolerance) < 0) {
         // On the console, where the person's own confusion is shown too; the log keeps a copy.
         if (gConsole != nullptr) {
             gConsole->printf("%s confused after pathmap call while following %s\n", c.name, c.scriptWalkDest->name);

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr float kGroundMargin = 0.01f;
-constexpr float kGroundProbeRise = 2.8f;
+constexpr float kCharacterProbeRise = 2.8f;
 constexpr float kGroundProbeDrop = 30.0f;
 // Where the probe's sphere ends up without a hit, below the feet.
 constexpr float kGroundProbeMissDepth = 27.0f;
@@ -474,7 +474,7 @@ float CCharacter::testWorldCollision() {
     query->ignoreClass("CCharacter");
     // A radius of 0.2 or less would leave no sphere; the probe then stays a small one.
     const float probeRadius = std::fmax(radius - 0.2f, 0.01f);
-    const CVector start{position.x, position.y + radius + kGroundProbeRise, position.z};
+    const CVector start{position.x, position.y + radius + kCharacterProbeRise, position.z};
     query->setMovingSphere(start, probeRadius, CVector{0.0f, -kGroundProbeDrop, 0.0f});
 
     float result = 0.0f;

@@ -30,8 +30,6 @@ namespace {
 // The object whose address stops the look-at.
 const CVector stopLookingMarker = {0.0f, 0.0f, 0.0f};
 
-constexpr float kDegrees = kPi / 180.0f;
-
 constexpr uint32_t kHullColour = 0x4000FF00u;
 constexpr uint32_t kGhostHullColour = 0x100000FFu;
 constexpr uint32_t kContactColour = 0xFF0000FFu;
@@ -48,11 +46,11 @@ constexpr float kSightStopShort = 0.6f;
 
 constexpr int32_t kLookSearchMaximum = 512;
 constexpr float kLookSearchRadius = 70.0f;
-constexpr float kLookYawLimit = 90.0f * kDegrees;
-constexpr float kLookPitchLimit = 55.0f * kDegrees;
-constexpr float kScriptedLookLimit = 70.0f * kDegrees;
-constexpr float kHeadYawClamp = 65.0f * kDegrees;
-constexpr float kHeadPitchClamp = 30.0f * kDegrees;
+constexpr float kLookYawLimit = 90.0f * kDegreesToRadians;
+constexpr float kLookPitchLimit = 55.0f * kDegreesToRadians;
+constexpr float kScriptedLookLimit = 70.0f * kDegreesToRadians;
+constexpr float kHeadYawClamp = 65.0f * kDegreesToRadians;
+constexpr float kHeadPitchClamp = 30.0f * kDegreesToRadians;
 constexpr float kHeadEase = 0.4f;
 constexpr float kLookFadeIn = 0.5f;
 constexpr float kLookFadeOut = 0.5f;
@@ -314,7 +312,7 @@ bool CCharacter::canSee(CBraskActor* const actor, const float fieldOfView) {
     }
     CVector toward;
     directionToAngles(toward, localPoint(*this, actor->position));
-    if (!(std::fabs(toward.y) <= fieldOfView * kDegrees)) {
+    if (!(std::fabs(toward.y) <= fieldOfView * kDegreesToRadians)) {
         return false;
     }
     CVector eye;

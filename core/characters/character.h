@@ -97,6 +97,9 @@ constexpr float kStaleGroundHeight = 9999.0f;
 // The active radius of a character whose speech was cut off.
 constexpr float kSpeechStoppedRange = 150.9f;
 
+// The tolerance most steering along a path (steerAlongPath) uses.
+constexpr float kSteerTolerance = 0.1f;
+
 // The base of everything that walks. Abstract: only subclasses are created; each runs its own
 // frame and calls the movement and control operations in its own order.
 class CCharacter : public CBraskActor {

@@ -2,7 +2,9 @@
 #include "core/characters/enemy.h"
 
 #include "core/actors/actorProperty.h"
+#include "core/actors/actorTypeHashes.h"
 #include "core/actors/event.h"
+#include "core/characters/enemyNames.h"
 #include "core/effects/gore.h"
 #include "core/game/dfont.h"
 #include "core/game/game.h"
@@ -28,19 +30,15 @@ namespace {
 const SActorTypeRegistrar registerEnemy(CEnemy::actorType, "CEnemy", nullptr, &CEnemy::loadedVersion, CEnemy::kVersion,
                                         &CCharacter::actorType, 0);
 
-constexpr float kDegrees = kPi / 180.0f;
 constexpr int32_t kMaxScanActors = 512;
 constexpr int32_t kFriendLiking = 100;
 constexpr float kNoScore = 1e20f;
 constexpr float kDroppedScore = 1e30f;
-constexpr float kAlarmRange = 60.0f;
-constexpr float kFullFieldOfView = 300.0f;
 // Palette colours of the debug text.
 constexpr int32_t kTextNormal = 251;
 constexpr int32_t kTextAbsent = 3;
 constexpr int32_t kTextShadow = 0;
 
-const uint32_t kCharacterHash = hashActorTypeName("CCharacter");
 const uint32_t kVampireHash = hashActorTypeName("CVampire");
 // Characters the victim scan never considers.
 const uint32_t kSkippedHashes[] = {hashActorTypeName("CFrog"), hashActorTypeName("CTVBat"),
@@ -609,7 +607,7 @@ bool CCharacter::isFacingPoint(const CVector& point, const float angle) const {
     rotation.transformTransposed(local, point - position);
     CVector turn;
     directionToAngles(turn, local);
-    return std::fabs(turn.y) <= angle * kDegrees;
+    return std::fabs(turn.y) <= angle * kDegreesToRadians;
 }
 
 void CCharacter::clearAlert() {

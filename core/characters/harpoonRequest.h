@@ -9,6 +9,16 @@
 
 class CBodyPart;
 
+// Harpoon request kinds (SFeedInfo::kind of harpoonMe): may the harpoon catch you and where,
+// caught and pulled in, moved by the chain, struck loose, released, and a latch throw that hit
+// (creatures answer it by tearing a part off).
+constexpr int32_t kHarpoonQuery = 0;
+constexpr int32_t kHarpoonCaught = 1;
+constexpr int32_t kHarpoonPulled = 2;
+constexpr int32_t kHarpoonStruck = 4;
+constexpr int32_t kHarpoonReleased = 5;
+constexpr int32_t kHarpoonLatch = 6;
+
 // The harpoon's fields inside a request record's free room: what the heroine sends with a
 // harpoon request and what the actor answers beside the record's accept byte (handled).
 struct SHarpoonExchange {

@@ -6,6 +6,7 @@
 #include "core/actors/damage.h"
 #include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
+#include "core/creatures/creatureNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -19,8 +20,6 @@
 
 SActorType CBatCreature::actorType;
 int32_t CBatCreature::loadedVersion = CBatCreature::kVersion;
-
-const float CBatCreature::kHarpoonParams[6] = {-2.901f, -2.436f, -1.673f, -1.36769f, -1.61115f, -0.30418f};
 
 namespace {
 
@@ -85,24 +84,10 @@ const SLegacyKey kLegacyKeys[] = {
     {"currentPatrolPointIndex", kLegacyInt, 3, 4, nullptr, &CEnemy::currentPatrolPointIndex},
 };
 
-constexpr float kTurnRate = kPi;
+constexpr float kBatTurnRate = kPi;
 constexpr float kBleedShare = 0.99f;
-constexpr float kLeastBleed = 10.0f;
-constexpr float kHeadSeverChance = 0.01f;
-constexpr float kLeastSeverChance = 0.5f;
-constexpr float kBurstCone = kPi;
-constexpr float kBloodOnSever = 10.0f;
-constexpr float kHarpoonTearChance = 0.2f;
-constexpr float kHarpoonWeakHitPoints = 65.0f;
-constexpr float kHarpoonBlow = 65.0f;
-
-// Harpoon request steps.
-constexpr int32_t kHarpoonQuery = 0;
-constexpr int32_t kHarpoonHooked = 1;
-constexpr int32_t kHarpoonReeled = 2;
-constexpr int32_t kHarpoonStruck = 4;
-constexpr int32_t kHarpoonReleased = 5;
-constexpr int32_t kHarpoonHitPart = 6;
+constexpr float kBatBloodOnSever = 10.0f;
+constexpr float kBatHarpoonTearChance = 0.2f;
 
 bool isHarpoonState(const int32_t state) {
     return state >= B::kStateHarpoonFirst && state <= B::kStateHarpoonLast;
@@ -158,7 +143,7 @@ const SCreatureClass CBatCreature::kClass = {
     static_cast<int32_t>(std::size(kPartParents)),
     kLegacyKeys,
     static_cast<int32_t>(std::size(kLegacyKeys)),
-    kTurnRate,
+    kBatTurnRate,
     "stand",
     true,
 };
@@ -296,7 +281,7 @@ bool CBatCreature::severFromBlow(SDamageInfo& damage, const int32_t part) {
     } else {
         severFlying(part, damage.direction, bloodType);
     }
-    damage.bloodFactor *= kBloodOnSever;
+    damage.bloodFactor *= kBatBloodOnSever;
     damage.severed = 1;
     return true;
 }
@@ -386,7 +371,7 @@ void CBatCreature::harpoonPart(SFeedInfo& feed, SHarpoonExchange& exchange) {
     const int32_t part = classPartOf(exchange.part);
     const bool severable = part >= 0 && part != kPartTorso1 && part != kPartTorso2 && part != kPartWaist;
     if (severable && hasPart(part) &&
-        randomChance(hitPoints < kHarpoonWeakHitPoints ? 1.0f : kHarpoonTearChance)) {
+        randomChance(hitPoints < kHarpoonWeakHitPoints ? 1.0f : kBatHarpoonTearChance)) {
         exchange.severedPart = severFlying(part, CVector{0.0f, 0.0f, 0.0f}, bloodType);
         return;
     }
@@ -411,12 +396,12 @@ void CBatCreature::harpoonMe(SFeedInfo& feed) {
     const bool air = airborne();
     switch (feed.kind) {
         case kHarpoonQuery:
-            std::copy(std::begin(kHarpoonParams), std::end(kHarpoonParams), exchange.harpoonParams);
+            std::copy(std::begin(kHarpoonHoldParams), std::end(kHarpoonHoldParams), exchange.harpoonParams);
             break;
-        case kHarpoonHooked:
+        case kHarpoonCaught:
             harpoonHooked(feed, exchange);
             break;
-        case kHarpoonReeled: {
+        case kHarpoonPulled: {
             requestState(air ? (harpoonSide == 1 ? 48 : 47) : (harpoonSide == 1 ? 40 : 39));
             // The chain's pull comes in world axes; the move is in the bat's own frame.
             CVector move;
@@ -440,7 +425,7 @@ void CBatCreature::harpoonMe(SFeedInfo& feed) {
                 setOrientationKeepMotion(CVector{0.0f, angles.y, 0.0f});
             }
             break;
-        case kHarpoonHitPart:
+        case kHarpoonLatch:
             // The heroine's latch throw asks with the same step: the bat is no latch point.
             feed.handled = 0;
             harpoonPart(feed, exchange);

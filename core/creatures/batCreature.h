@@ -103,9 +103,6 @@ public:
         kButtonStrikeStraight = 5,
     };
 
-    // The six values of the heroine's harpoon pose the bat reports when asked.
-    static const float kHarpoonParams[6];
-
     // The attack cry.
     int32_t attackSound = 0;
     // Reach of the strikes, on the ground and in the air.

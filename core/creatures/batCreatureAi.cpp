@@ -6,6 +6,7 @@
 #include "core/actors/damage.h"
 #include "core/anim/skeleton.h"
 #include "core/characters/enemyNames.h"
+#include "core/creatures/creatureNames.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -24,21 +25,15 @@ using B = CBatCreature;
 
 constexpr float kMostClimb = 25.0f;
 constexpr float kScriptedClimb = 16.0f;
-constexpr float kLandingHeight = 3.0f;
+constexpr float kBatLandingHeight = 3.0f;
 constexpr float kRetreatMorale = 0.4f;
-constexpr float kPostReach = 5.0f;
-constexpr float kVertical = 3.0f;
 constexpr float kVerticalInAir = 5.0f;
 constexpr float kRaise = 5.0f;
-constexpr float kFacingDegrees = 10.0f;
+constexpr float kBatFacingDegrees = 10.0f;
 constexpr float kStraightDegrees = 5.0f;
 constexpr float kFlyClearance = 6.0f;
 constexpr float kFlyHeightChange = 5.0f;
-constexpr float kTurnDeadZone = 0.05f;
-constexpr float kStickDeadZone = 0.1f;
-constexpr float kFlightSpeed = 32.0f;
-constexpr float kStrikeRadius = 2.0f;
-constexpr int32_t kCheckAlliesVictim = 10;
+constexpr float kBatFlightSpeed = 32.0f;
 
 const int32_t kAttackButtons[] = {B::kButtonStrikePositive, B::kButtonStrikeNegative, B::kButtonStrikeStraight,
                                   B::kButtonBite, B::kButtonAirStrike};
@@ -106,7 +101,7 @@ void CBatCreature::thinkByMotionState(const float dt) {
         moveMode() = 2;
     } else if (state == kStateHitAirborne || state == kStateFalling) {
         moveMode() = 3;
-        if (position.y - groundHeight < kLandingHeight) {
+        if (position.y - groundHeight < kBatLandingHeight) {
             requestState(kStateFallen);
             velocity.zero();
         }
@@ -145,7 +140,7 @@ int32_t CBatCreature::decideAiState(const float dt) {
     const int32_t sight = victimInfo.sightState;
     const bool found = victim != nullptr && sight == 1;
     if (found) {
-        checkAllies(kCheckAlliesVictim, "CBatCreature");
+        checkAllies(kAllyPurposeVictim, "CBatCreature");
         victimInfo.distance = (victim->position - position).length();
     }
     const auto alert = [&] {
@@ -153,7 +148,7 @@ int32_t CBatCreature::decideAiState(const float dt) {
             playSpeech(kSpeechAlert, "batcreature", "CBatCreature", 0);
         }
     };
-    const float vertical = airborne() ? kVerticalInAir : kVertical;
+    const float vertical = airborne() ? kVerticalInAir : kArrivalHeight;
     switch (goal) {
         case kGoalSearch:
             if (found) {
@@ -166,7 +161,7 @@ int32_t CBatCreature::decideAiState(const float dt) {
             if (!isSetPoint(destination)) {
                 return kGoalRetreat;
             }
-            if (hasArrived(kVertical)) {
+            if (hasArrived(kArrivalHeight)) {
                 recoverMorale(0.5f);
                 return kGoalRelaxed;
             }
@@ -194,7 +189,7 @@ int32_t CBatCreature::decideAiState(const float dt) {
                 alert();
                 return kGoalChase;
             }
-            return hasArrived(kVertical) ? kGoalRelaxed : kGoalPatrol;
+            return hasArrived(kArrivalHeight) ? kGoalRelaxed : kGoalPatrol;
         case kGoalSearchArea:
             if (found) {
                 alert();
@@ -240,13 +235,13 @@ int32_t CBatCreature::decideAiState(const float dt) {
                 alert();
                 return kGoalChase;
             }
-            return hasArrived(kVertical) ? kGoalRelaxed : goal;
+            return hasArrived(kArrivalHeight) ? kGoalRelaxed : goal;
         case kGoalReturnToPost:
             if (sight != 0) {
                 alert();
                 return kGoalChase;
             }
-            return hasArrived(kVertical) ? kGoalRelaxed : goal;
+            return hasArrived(kArrivalHeight) ? kGoalRelaxed : goal;
         default:
             return goal;
     }
@@ -275,7 +270,7 @@ CVector CBatCreature::chooseDestination() {
                 return position;
             }
             destination = point;
-            if (hasArrived(kVertical)) {
+            if (hasArrived(kArrivalHeight)) {
                 searchAreaTimer = randomFloat(30.0f, 60.0f);
                 searchAreaStart = searchAreaTimer;
                 alertTimer = searchAreaTimer;
@@ -306,7 +301,7 @@ CVector CBatCreature::chooseDestination() {
         case kGoalRelaxed:
             return position;
         case kGoalPatrol: {
-            if (isSetPoint(destination) && !hasArrived(kVertical)) {
+            if (isSetPoint(destination) && !hasArrived(kArrivalHeight)) {
                 return destination;
             }
             const CVector point = nextPatrolPoint();
@@ -317,7 +312,7 @@ CVector CBatCreature::chooseDestination() {
                 goal = kGoalRelaxed;
                 return position;
             }
-            if (isSetPoint(destination) && !hasArrived(kVertical)) {
+            if (isSetPoint(destination) && !hasArrived(kArrivalHeight)) {
                 return destination;
             }
             if (victim != nullptr && searchAreaTimer <= searchAreaStart * 0.5f) {
@@ -400,7 +395,7 @@ void CBatCreature::writeControls() {
     const bool air = airborne();
     const bool attacking = goal == kGoalAttack || goal == kGoalChase ||
                            (goal == kGoalEvading && !air && victimInfo.sightState == 1);
-    if (attacking && victim != nullptr && !(attackTimer > 0.0f) && isFacingPoint(victim->position, kFacingDegrees)) {
+    if (attacking && victim != nullptr && !(attackTimer > 0.0f) && isFacingPoint(victim->position, kBatFacingDegrees)) {
         const float distance = (victim->position - position).length();
         if (air) {
             if (distance <= attackRange) {
@@ -419,7 +414,7 @@ void CBatCreature::writeControls() {
         }
     }
 
-    if (isSetPoint(destination) && !hasArrived(kVertical)) {
+    if (isSetPoint(destination) && !hasArrived(kArrivalHeight)) {
         pathRequest.destination = destination;
         if (steerAlongPath(false, 0.1f) < 0) {
             if (goal == kGoalChase || goal == kGoalAttack) {
@@ -448,7 +443,7 @@ void CBatCreature::writeControls() {
                 } else {
                     buttonStatePress(fly);
                 }
-            } else if ((position.y - groundHeight < kLandingHeight && victimInfo.victim == nullptr) ||
+            } else if ((position.y - groundHeight < kBatLandingHeight && victimInfo.victim == nullptr) ||
                        position.y > waypoint.y + 3.0f) {
                 fly.state = 0;
             } else {
@@ -498,7 +493,7 @@ void CBatCreature::selectMotion() {
             } else {
                 desiredState = kStateLand;
             }
-            velocity.z = controls.forward * kFlightSpeed;
+            velocity.z = controls.forward * kBatFlightSpeed;
             if (desiredState == kStateTakeOff || desiredState == kStateLand) {
                 for (const int32_t button : kAttackButtons) {
                     controls.buttons[button].state = 0;

@@ -66,10 +66,10 @@ constexpr int32_t boneOf(const std::string_view name) {
 }
 
 constexpr int32_t kBonePelvis = boneOf("Bip01 Pelvis");
-constexpr int32_t kBoneSpine1 = boneOf("Bip01 Spine1");
+constexpr int32_t kBeliarBoneSpine1 = boneOf("Bip01 Spine1");
 constexpr int32_t kBoneHeart = boneOf("bip01 heartbone01");
-constexpr int32_t kBoneHead = boneOf("Bip01 Head");
-static_assert(kBonePelvis >= 0 && kBoneSpine1 >= 0 && kBoneHeart >= 0 && kBoneHead >= 0);
+constexpr int32_t kBeliarBoneHead = boneOf("Bip01 Head");
+static_assert(kBonePelvis >= 0 && kBeliarBoneSpine1 >= 0 && kBoneHeart >= 0 && kBeliarBoneHead >= 0);
 
 // The bones growth throws debris from.
 constexpr int32_t kGrowthBones[] = {
@@ -118,7 +118,7 @@ constexpr SPartParentRow kPartParents[] = {
     {B::kPartEvilHand, B::kPartLArm},
 };
 
-constexpr STargetPointRow kTargetPoints[] = {{B::kPartTorso, kBoneSpine1}, {B::kPartHeart, kBoneHeart}};
+constexpr STargetPointRow kTargetPoints[] = {{B::kPartTorso, kBeliarBoneSpine1}, {B::kPartHeart, kBoneHeart}};
 
 const SLegacyKey kLegacyKeys[] = {
     {"postModeFlag", kLegacyInt, 1, 1, nullptr, &CEnemy::postModeFlag},
@@ -130,10 +130,9 @@ constexpr int32_t kHiddenAtSetup[] = {B::kPartREye, B::kPartLEye, B::kPartTeeth,
 constexpr int32_t kGivenParts[] = {B::kPartREye, B::kPartTeeth, B::kPartEvilHand, B::kPartRRib1, B::kPartLRib1};
 constexpr int32_t kRibPlates[] = {B::kPartRRib1, B::kPartRRib2, B::kPartLRib1, B::kPartLRib2};
 
-constexpr float kDegrees = kPi / 180.0f;
-constexpr float kHitPoints = 2000.0f;
-constexpr float kGuardDistance = 400.0f;
-constexpr int32_t kPathCellMask = 0x40;
+constexpr float kBeliarHitPoints = 2000.0f;
+constexpr float kBeliarGuardDistance = 400.0f;
+constexpr int32_t kBeliarPathCellMask = 0x40;
 constexpr float kRibPlateShare = 0.15f;
 constexpr float kLevelOneBlowFactor = 0.5f;
 constexpr float kAttackStateSpeed = 0.7f;
@@ -152,9 +151,9 @@ const SCreatureClass CBeliar::kClass = {
     static_cast<int32_t>(std::size(kBones)),
     kParts,
     static_cast<int32_t>(std::size(kParts)),
-    kBoneHead,
+    kBeliarBoneHead,
     kPartHead,
-    kPathCellMask,
+    kBeliarPathCellMask,
     {{kStateDying, kStateDying}, {}},
     {{kStateDead, kStateDead}, {}},
     kTargetPoints,
@@ -197,7 +196,7 @@ void CBeliar::setupClass() {
     for (const int32_t part : kHiddenAtSetup) {
         motion.setPartStatus(partIndex[part], 0);
     }
-    guardDistance = kGuardDistance;
+    guardDistance = kBeliarGuardDistance;
     victimInfo.sightState = 0;
     boneSim.load("beliar.jug");
     boneSim.bindToModel(&motion);
@@ -209,16 +208,16 @@ void CBeliar::setupClass() {
         SSPikeSystem& spike = spikes[i];
         spike = SSPikeSystem{};
         spike.id = row.id;
-        spike.yawUpper = kDegrees * row.yawUpper;
-        spike.yawLower = kDegrees * row.yawLower;
-        spike.pitchUpper = kDegrees * row.pitchUpper;
-        spike.pitchLower = kDegrees * row.pitchLower;
+        spike.yawUpper = kDegreesToRadians * row.yawUpper;
+        spike.yawLower = kDegreesToRadians * row.yawLower;
+        spike.pitchUpper = kDegreesToRadians * row.pitchUpper;
+        spike.pitchLower = kDegreesToRadians * row.pitchLower;
         spike.boneCount = 1;
         spike.tip[0] = SVertBone{classBone[row.bone], 1.0f, row.tip};
     }
     findRival();
-    maxHitPoints = kHitPoints;
-    hitPoints = kHitPoints;
+    maxHitPoints = kBeliarHitPoints;
+    hitPoints = kBeliarHitPoints;
 }
 
 void CBeliar::findRival() {

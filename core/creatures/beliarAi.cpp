@@ -9,6 +9,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/CDeformableModelInstance.h"
+#include "core/characters/character.h"
 #include "core/characters/enemyNames.h"
 #include "core/creatures/creature.h"
 #include "core/effects/fire.h"
@@ -30,18 +31,12 @@ namespace {
 
 using B = CBeliar;
 
-constexpr float kDegrees = kPi / 180.0f;
-constexpr int32_t kCheckAlliesVictim = 10;
-constexpr float kFullFieldOfView = 300.0f;
 constexpr float kReachPerLevel = 8.0f;
-constexpr float kVertical = 3.0f;
-constexpr float kAllySignalSlack = 5.0f;
 constexpr float kCentreArrival = 2.5f;
 constexpr float kCentreRange = 55.0f;
 constexpr float kVictimCeiling = 165.0f;
-constexpr float kFacingDegrees = 30.0f;
+constexpr float kBeliarFacingDegrees = 30.0f;
 constexpr float kStompDegrees = 10.0f;
-constexpr float kStepTolerance = 0.1f;
 constexpr int32_t kLastAttackingLevel = 7;
 constexpr int32_t kFirstGiantLevel = 4;
 constexpr int32_t kFirstStompLevel = 3;
@@ -59,14 +54,14 @@ static_assert(std::size(kLeash) == B::kMaxSizeLevel - kFirstGiantLevel + 1);
 
 constexpr float kClawRadius = 0.5f;
 constexpr float kBreathRadius = 1.5f;
-constexpr float kBreathLightRadius = 22.0f;
+constexpr float kBeliarBreathLightRadius = 22.0f;
 constexpr uint32_t kBreathLightColour = 0xFFFFFFFFu;
-constexpr int32_t kBreathDebris = 24;
+constexpr int32_t kBeliarBreathDebris = 24;
 constexpr float kBreathDebrisSize = 7.0f;
 constexpr float kBreathDebrisLife = 7.0f;
 constexpr float kBreathDebrisWord = 5.5f;
-constexpr float kBreathSpeed = 7.0f;
-constexpr float kBreathStep = 0.001f;
+constexpr float kBeliarBreathSpeed = 7.0f;
+constexpr float kBeliarBreathStep = 0.001f;
 constexpr float kCrushPause = 3.0f;
 constexpr float kLeastAimDistance = 1e-4f;
 
@@ -306,7 +301,7 @@ int32_t CBeliar::decideAiState(const float dt) {
     const int32_t sight = victim != nullptr ? victimInfo.sightState : 0;
     const bool found = victim != nullptr && sight == 1;
     if (found) {
-        checkAllies(kCheckAlliesVictim, "CSoldier");
+        checkAllies(kAllyPurposeVictim, "CSoldier");
         victimInfo.distance = distanceBetween(victim->position, position);
     }
 
@@ -346,7 +341,7 @@ int32_t CBeliar::decideAiState(const float dt) {
                 forgetPatrolRoute();
                 return kGoalChase;
             }
-            if (hasArrived(kVertical)) {
+            if (hasArrived(kArrivalHeight)) {
                 standRegularTimer = 0.0f;
                 return kGoalRelaxed;
             }
@@ -387,7 +382,7 @@ int32_t CBeliar::decideAiState(const float dt) {
             return chaseOrAttack();
         }
         case kGoalEvading:
-            return isSetPoint(destination) && hasArrived(kVertical) ? kGoalRelaxed : kGoalEvading;
+            return isSetPoint(destination) && hasArrived(kArrivalHeight) ? kGoalRelaxed : kGoalEvading;
         default:
             return next;
     }
@@ -399,7 +394,7 @@ CVector CBeliar::chooseDestination(const float dt) {
         case kGoalRelaxed:
             return position;
         case kGoalPatrol: {
-            if (isSetPoint(destination) && !hasArrived(kVertical)) {
+            if (isSetPoint(destination) && !hasArrived(kArrivalHeight)) {
                 return destination;
             }
             const CVector point = nextPatrolPoint();
@@ -428,7 +423,7 @@ CVector CBeliar::chooseDestination(const float dt) {
                 return position;
             }
             destination = point;
-            if (hasArrived(kVertical, fromAlly ? kAllySignalSlack : 0.0f)) {
+            if (hasArrived(kArrivalHeight, fromAlly ? kAllySignalSlack : 0.0f)) {
                 searchAreaTimer = randomFloat(5.0f, 10.0f);
                 goal = kGoalSearchArea;
             }
@@ -439,7 +434,7 @@ CVector CBeliar::chooseDestination(const float dt) {
                 goal = kGoalRelaxed;
                 return position;
             }
-            if (isSetPoint(destination) && !hasArrived(kVertical)) {
+            if (isSetPoint(destination) && !hasArrived(kArrivalHeight)) {
                 return destination;
             }
             const CVector point = choosePatrolPoint(0, "CSoldier", 5.0f, 30.0f, pathRequest.getCellMask());
@@ -469,7 +464,7 @@ CVector CBeliar::chooseDestination(const float dt) {
         }
         case kGoalGoToCentre:
             if (horizontalDistance(position, arenaCentre) <= kCentreArrival &&
-                std::fabs(position.y - arenaCentre.y) <= kVertical) {
+                std::fabs(position.y - arenaCentre.y) <= kArrivalHeight) {
                 growthTime = 10.0f;
                 goal = kGoalGrowing;
                 return position;
@@ -504,7 +499,7 @@ void CBeliar::writeControls() {
     const bool toCentre = goal == kGoalGoToCentre;
     const bool fighting = goal == kGoalAttack || goal == kGoalChase || (toCentre && sizeLevel <= kLastAttackingLevel);
     bool pressed = false;
-    if (fighting && victim != nullptr && isFacingPoint(victim->position, kFacingDegrees) &&
+    if (fighting && victim != nullptr && isFacingPoint(victim->position, kBeliarFacingDegrees) &&
         (!toCentre || distanceBetween(victim->position, kArenaCentre) <= distanceBetween(position, kArenaCentre))) {
         const float d = horizontalDistance(victim->position, position);
         if (d < attackRange) {
@@ -530,7 +525,7 @@ void CBeliar::writeControls() {
             if (!pressed && sizeLevel >= kFirstStompLevel && d < attackRange * 0.5f) {
                 CVector local;
                 worldToLocal(local, victim->position);
-                const float yaw = std::atan2(local.x, local.z) / kDegrees;
+                const float yaw = std::atan2(local.x, local.z) / kDegreesToRadians;
                 if (yaw > kStompDegrees) {
                     press(kButtonStompRight);
                 } else if (yaw < -kStompDegrees) {
@@ -556,12 +551,12 @@ void CBeliar::writeControls() {
 }
 
 void CBeliar::steerAlongRoute() {
-    if (!isSetPoint(destination) || hasArrived(kVertical)) {
+    if (!isSetPoint(destination) || hasArrived(kArrivalHeight)) {
         turnTowardVictim();
         return;
     }
     pathRequest.destination = destination;
-    if (steerAlongPath(false, kStepTolerance) < 0) {
+    if (steerAlongPath(false, kSteerTolerance) < 0) {
         if (goal == kGoalChase || goal == kGoalAttack) {
             // Choose anew at the next decision.
             victimScanTimer = 0.0f;
@@ -846,15 +841,15 @@ void CBeliar::breatheFire(const float dt) {
         const float scale = sizeScale > 0.0f ? sizeScale : 1.0f;
         for (const float along : {0.0f, 0.2f, 0.4f, 0.6f}) {
             const CVector start = previous + (breathMouth - previous) * along;
-            const CVector velocity = (breathFar - start) * (kBreathSpeed / scale);
-            gFire->createDebris(&start, &velocity, kBreathDebris, kBreathDebrisSize, 0, kBreathDebrisLife, 0xFFFFFFFFu,
-                                kBreathDebrisWord, 0);
+            const CVector velocity = (breathFar - start) * (kBeliarBreathSpeed / scale);
+            gFire->createDebris(&start, &velocity, kBeliarBreathDebris, kBreathDebrisSize, 0, kBreathDebrisLife,
+                                0xFFFFFFFFu, kBreathDebrisWord, 0);
         }
-        breathStepTimer = kBreathStep;
+        breathStepTimer = kBeliarBreathStep;
     }
     if (gSet != nullptr) {
-        gSet->addDynamicLight(breathMouth, kBreathLightRadius, kBreathLightColour, 0, 0);
-        gSet->addDynamicLight(breathFar, kBreathLightRadius, kBreathLightColour, 0, 0);
+        gSet->addDynamicLight(breathMouth, kBeliarBreathLightRadius, kBreathLightColour, 0, 0);
+        gSet->addDynamicLight(breathFar, kBeliarBreathLightRadius, kBreathLightColour, 0, 0);
     }
     if (!gSound.isPlaying(breathSound)) {
         breathSound = playSoundFollow("beliar-firebreath @ 3");

@@ -5,6 +5,7 @@
 #include "core/actors/actorType.h"
 #include "core/anim/dmodel.h"
 #include "core/anim/skeleton.h"
+#include "core/characters/enemyNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr float kVictimMovedDistance = 2.0f;
-constexpr float kAllAround = 360.0f;
-constexpr int32_t kNoAllySignal = 2;
 constexpr int32_t kWalkState = 4;
 constexpr int32_t kRunState = 5;
 

@@ -8,6 +8,7 @@
 #include "core/anim/motion.h"
 #include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
+#include "core/creatures/creatureNames.h"
 #include "core/creatures/soldier/soldier.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
@@ -94,32 +95,18 @@ const SLegacyKey kLegacyKeys[] = {
 
 constexpr float kBleedHeadShare = 0.99f;
 constexpr float kBleedTailShare = 0.8f;
-constexpr float kLeastBleed = 10.0f;
 constexpr float kBulletShare = 0.1f;
 constexpr float kBladeSeverChance = 0.9f;
 constexpr float kSeverFactor = 5.0f;
-constexpr float kBloodOnSever = 7.0f;
+constexpr float kDaemiteBloodOnSever = 7.0f;
 constexpr float kPlayDeadMorale = 0.5f;
 constexpr float kBulletReactionSkip = 0.25f;
 constexpr float kLeaveHostShare = 0.2f;
 constexpr float kCrawlSoundReach = 60.0f;
 constexpr float kGetUpDistance = 10.0f;
-constexpr float kHarpoonTearChance = 0.5f;
+constexpr float kDaemiteHarpoonTearChance = 0.5f;
 constexpr float kHarpoonCutChance = 0.9f;
-constexpr float kHarpoonWeakHitPoints = 65.0f;
-constexpr float kHarpoonBlow = 65.0f;
-constexpr int32_t kBurstCode = 10;
 constexpr int32_t kRidingKind = 9;
-
-// Harpoon request steps.
-constexpr int32_t kHarpoonQuery = 0;
-constexpr int32_t kHarpoonPull = 1;
-constexpr int32_t kHarpoonReeled = 2;
-constexpr int32_t kHarpoonStruck = 4;
-constexpr int32_t kHarpoonReleased = 5;
-constexpr int32_t kHarpoonCut = 6;
-
-const float kHarpoonPose[6] = {-2.901f, -2.436f, -1.673f, -1.36769f, -1.61115f, -0.30418f};
 
 bool isDyingState(const int32_t state) {
     return isStateIn(state, 32, 35) || isStateIn(state, 40, 51);
@@ -127,7 +114,8 @@ bool isDyingState(const int32_t state) {
 
 // Whether the blow's code lets it take the class part off, before the chance.
 bool severAllowed(const SDamageInfo& damage, const int32_t part) {
-    if (damage.damageType == kDamageBlade || damage.damageType == kDamageBlast || damage.damageCode == kBurstCode) {
+    if (damage.damageType == kDamageBlade || damage.damageType == kDamageBlast ||
+        damage.damageCode == kDamageCodeBurst) {
         return true;
     }
     switch (damage.damageCode) {
@@ -637,7 +625,7 @@ bool CDaemite::severFromBlow(SDamageInfo& damage, const int32_t part) {
     if (!randomChance(chance)) {
         return false;
     }
-    if (damage.damageCode == kBurstCode || damage.damageType == kDamageBlast) {
+    if (damage.damageCode == kDamageCodeBurst || damage.damageType == kDamageBlast) {
         severFlying(randomChance(1.0f / 3.0f) ? kPartHead1 : (randomChance(0.5f) ? kPartHead2 : kPartJaw),
                     damage.direction, kCreatureBloodType);
         const int32_t left[] = {kPartLArm, kPartL4Arm};
@@ -645,7 +633,7 @@ bool CDaemite::severFromBlow(SDamageInfo& damage, const int32_t part) {
         const int32_t tail[] = {kPartTail6, kPartTail5, kPartTail4, kPartTail3, kPartTail2, kPartTail1};
         const int32_t torso[] = {kPartTorso1, kPartTorso2, kPartTorso3};
         int32_t picks[4] = {left[randomInt(0, 1)], right[randomInt(0, 1)], tail[randomInt(0, 5)], -1};
-        if (damage.damageCode == kBurstCode) {
+        if (damage.damageCode == kDamageCodeBurst) {
             picks[3] = torso[randomInt(0, 2)];
         }
         for (const int32_t pick : picks) {
@@ -661,7 +649,7 @@ bool CDaemite::severFromBlow(SDamageInfo& damage, const int32_t part) {
     } else {
         severFlying(part, damage.direction, kCreatureBloodType);
     }
-    damage.bloodFactor *= kBloodOnSever;
+    damage.bloodFactor *= kDaemiteBloodOnSever;
     return true;
 }
 
@@ -808,21 +796,21 @@ void CDaemite::harpoonMe(SFeedInfo& feed) {
     switch (feed.kind) {
         case kHarpoonQuery:
             feed.handled = holdable ? 1 : 0;
-            std::copy(std::begin(kHarpoonPose), std::end(kHarpoonPose), exchange.harpoonParams);
+            std::copy(std::begin(kHarpoonHoldParams), std::end(kHarpoonHoldParams), exchange.harpoonParams);
             break;
-        case kHarpoonPull:
+        case kHarpoonCaught:
             // The side she hooked it from picks the held and struck motions.
             if (feed.requester != nullptr) {
                 CVector local;
                 worldToLocal(local, feed.requester->position);
                 harpoonSide = local.z > 0.0f ? 1 : 0;
             }
-            if (hasPart(kPartHead1) && randomChance(kHarpoonTearChance)) {
+            if (hasPart(kPartHead1) && randomChance(kDaemiteHarpoonTearChance)) {
                 exchange.severedPart = severFlying(kPartHead1, still, kCreatureBloodType);
             }
             feed.handled = 0;
             break;
-        case kHarpoonReeled: {
+        case kHarpoonPulled: {
             const int32_t state = harpoonSide != 0 ? kStateHarpoonFront : kStateHarpoonBack;
             if (currentState() != state) {
                 requestState(state);
@@ -843,7 +831,7 @@ void CDaemite::harpoonMe(SFeedInfo& feed) {
             }
             setOrientationKeepMotion(CVector{0.0f, angles.y, 0.0f});
             break;
-        case kHarpoonCut: {
+        case kHarpoonLatch: {
             const int32_t part = classPartOf(exchange.part);
             if (part < 0 || !hasPart(part)) {
                 break;

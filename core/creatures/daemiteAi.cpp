@@ -5,6 +5,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/characters/enemyNames.h"
+#include "core/creatures/creatureNames.h"
 #include "core/creatures/soldier/soldier.h"
 #include "core/game/game.h"
 #include "core/world/set.h"
@@ -24,28 +25,16 @@ using D = CDaemite;
 
 constexpr float kLowMorale = 0.4f;
 constexpr float kHighMorale = 0.6f;
-constexpr float kPostReach = 5.0f;
-constexpr float kVertical = 3.0f;
 constexpr float kEvadeDistance = 2.0f;
-constexpr float kAttackFacing = 5.0f;
+constexpr float kDaemiteAttackFacing = 5.0f;
 constexpr float kLatchFacing = 20.0f;
 constexpr float kPounceFacing = 2.5f;
 constexpr float kMostAttackHeight = 2.0f;
 constexpr float kUnarmedHostRange = 4.0f;
 constexpr float kPlainRange = 20.0f;
-constexpr float kSearchAreaReach = 30.0f;
-constexpr float kStrikeRadius = 2.0f;
 constexpr float kBiteRadius = 1.0f;
 constexpr float kLatchRadius = 2.0f;
-constexpr float kLeapMinTime = 0.1f;
-constexpr float kLeapMaxTime = 5.0f;
-constexpr float kLeapMinAngle = 0.0174533f;
-constexpr float kLeapMaxAngle = 1.48353f;
 constexpr int32_t kAllyMorale = 5;
-constexpr int32_t kAllyVictim = 10;
-constexpr int32_t kAllyCrowd = 12;
-constexpr int32_t kSignalHelp = 0;
-constexpr int32_t kSignalSearch = 1;
 
 bool isChasing(const int32_t goal) {
     return goal == kGoalChase || goal == kGoalAttack;
@@ -88,7 +77,7 @@ int32_t CDaemite::decideAiState(const float dt) {
     const int32_t sight = victimInfo.sightState;
     const bool seen = victim != nullptr && sight == 1;
     if (seen) {
-        checkAllies(kAllyVictim, "CDaemite");
+        checkAllies(kAllyPurposeVictim, "CDaemite");
         victimInfo.distance = (victim->position - position).length();
     }
     const auto alert = [&] {
@@ -98,11 +87,11 @@ int32_t CDaemite::decideAiState(const float dt) {
     };
     int32_t current = goal;
     if (victim == nullptr && current != kGoalFallBack && current != kGoalRetreat) {
-        if (alertInfo.heardState == kSignalSearch) {
+        if (alertInfo.heardState == kAllySignalSearch) {
             alert();
             forgetPatrolRoute();
             current = kGoalSearch;
-        } else if (alertInfo.heardState == kSignalHelp) {
+        } else if (alertInfo.heardState == kAllySignalHelp) {
             victimInfo.victim = castActor<CCharacter>(alertInfo.actor);
             victim = victimInfo.victim;
             forgetPatrolRoute();
@@ -110,7 +99,7 @@ int32_t CDaemite::decideAiState(const float dt) {
             current = kGoalComeToAssistance;
         }
     }
-    const bool arrived = isAtDestination(arrivalTolerance(), kVertical);
+    const bool arrived = isAtDestination(arrivalTolerance(), kArrivalHeight);
     const auto attackRangeTest = [&] {
         attackRange = kPlainRange;
         if (CSoldier* const soldier = hostSoldier()) {
@@ -228,7 +217,7 @@ int32_t CDaemite::decideAiState(const float dt) {
 
 CVector CDaemite::chooseDestination() {
     const int32_t mask = pathRequest.getCellMask();
-    const bool arrived = isAtDestination(arrivalTolerance(), kVertical);
+    const bool arrived = isAtDestination(arrivalTolerance(), kArrivalHeight);
     const auto giveUpVictim = [&] {
         victimInfo.victim = nullptr;
         victimInfo.sightState = 0;
@@ -249,7 +238,7 @@ CVector CDaemite::chooseDestination() {
                 return position;
             }
             destination = point;
-            if (isAtDestination(arrivalTolerance(), kVertical)) {
+            if (isAtDestination(arrivalTolerance(), kArrivalHeight)) {
                 searchAreaTimer = randomFloat(30.0f, 60.0f);
                 searchAreaStart = searchAreaTimer;
                 alertTimer = searchAreaTimer;
@@ -365,7 +354,7 @@ void CDaemite::writeControls() {
     CCharacter* const victim = victimInfo.victim;
     const bool seen = isChasing(goal) && victim != nullptr && victimInfo.sightState == 1;
     bool attack = false;
-    if (seen && isFacingPoint(victim->position, kAttackFacing) && attackTimer == 0.0f &&
+    if (seen && isFacingPoint(victim->position, kDaemiteAttackFacing) && attackTimer == 0.0f &&
         (victim->position - position).length() < attackRange && position.y - groundHeight < kMostAttackHeight) {
         buttonStatePress(controls.buttons[kButtonAttack]);
         attack = true;
@@ -386,7 +375,7 @@ void CDaemite::writeControls() {
         return;
     }
     pathRequest.destination = destination;
-    if (!isAtDestination(arrivalTolerance(), kVertical) || checkAllies(kAllyCrowd, "CDaemite") > 0) {
+    if (!isAtDestination(arrivalTolerance(), kArrivalHeight) || checkAllies(kAllyPurposeCrowd, "CDaemite") > 0) {
         const bool evading = goal == kGoalEvading || goal == kGoalUnEvading;
         if (evading) {
             buttonStatePress(controls.buttons[kButtonStrafe]);

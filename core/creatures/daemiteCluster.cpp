@@ -60,8 +60,6 @@ const SLegacyKey kLegacyKeys[] = {
     {"motion state", kLegacyMotionState, 1, CDaemiteCluster::kVersion},
 };
 
-constexpr int32_t kBurstCode = 10;
-
 }  // namespace
 
 const SCreatureClass CDaemiteCluster::kClass = {
@@ -158,7 +156,7 @@ void CDaemiteCluster::takeDamage(SDamageInfo& damage) {
         if (gGame->bloodFlag == 0) {
             chance = 0.0f;
         }
-        if (randomChance(chance) && damage.damageCode != kBurstCode && damage.damageType != kDamageBlast) {
+        if (randomChance(chance) && damage.damageCode != kDamageCodeBurst && damage.damageType != kDamageBlast) {
             CBodyPart* const piece = spawnBodyPart(position, angles, &damage.direction, this, bloodType);
             severPartTree(piece, damage.hitPart);
             playHitSound("limb?.wav");

@@ -5,6 +5,7 @@
 #include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/characters/enemyNames.h"
+#include "core/creatures/creatureNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -69,7 +70,7 @@ constexpr int32_t boneOf(const std::string_view name) {
     return -1;
 }
 
-constexpr int32_t kBoneHead = boneOf("Bip01 Head");
+constexpr int32_t kWarriorBoneHead = boneOf("Bip01 Head");
 
 constexpr STargetPointRow kTargetPoints[] = {
     {W::kPartRHand, boneOf("Bip01 R Hand")},           {W::kPartLHand, boneOf("Bip01 L Hand")},
@@ -178,18 +179,16 @@ const SLegacyKey kLegacyKeys[] = {
     {"valor", kLegacyFloat, 1, 2, &CEnemy::valor},
 };
 
-constexpr float kTurnRate = kPi;
+constexpr float kWarriorTurnRate = kPi;
 constexpr float kHeadlessBleed = 50.0f;
 constexpr float kWaistlessBleed = 1000.0f;
 constexpr float kBulletScale = 0.1f;
 constexpr float kHighestSeverChance = 0.005f;
 constexpr float kBulletSeverChance = 0.01f;
 constexpr float kGlancingCodeScale = 0.25f;
-constexpr float kLeastDyingSeverChance = 0.3f;
-constexpr float kBloodOnSever = 7.0f;
+constexpr float kWarriorBloodOnSever = 7.0f;
 constexpr float kUnseveredScale = 0.8f;
 constexpr float kMoveSoundRange = 100.0f;
-constexpr int32_t kBurstCode = 10;
 // Marks a slot of a burst group that throws nothing.
 constexpr int32_t kNothing = -1;
 
@@ -216,7 +215,7 @@ const SCreatureClass CDaemWar::kClass = {
     static_cast<int32_t>(std::size(kBones)),
     kParts,
     static_cast<int32_t>(std::size(kParts)),
-    kBoneHead,
+    kWarriorBoneHead,
     kPartHead1,
     0x40,
     {{kStateDyingBehind, kStateDyingRight}, {}},
@@ -229,7 +228,7 @@ const SCreatureClass CDaemWar::kClass = {
     static_cast<int32_t>(std::size(kPartParents)),
     kLegacyKeys,
     static_cast<int32_t>(std::size(kLegacyKeys)),
-    kTurnRate,
+    kWarriorTurnRate,
     "stand",
     false,
 };
@@ -314,7 +313,7 @@ void CDaemWar::process(const float dt) {
     warriorSpeech(kSpeechAmbient);
     keepMoveSound();
     advanceMotion(dt * speed);
-    turnRate = dt * kTurnRate;
+    turnRate = dt * kWarriorTurnRate;
     woundLevel() = checkWounds(dt);
     updateTimers(dt);
     CCharacter* const victim = victimInfo.victim;
@@ -437,7 +436,7 @@ bool CDaemWar::mayBeSevered(SDamageInfo& damage, const int32_t part) const {
     if (damage.damageType == kDamageBlade) {
         return true;
     }
-    if (damage.damageType == kDamageBlast || damage.damageCode == kBurstCode) {
+    if (damage.damageType == kDamageBlast || damage.damageCode == kDamageCodeBurst) {
         if (damage.amount > hitPoints) {
             return true;
         }
@@ -481,7 +480,7 @@ void CDaemWar::burstApart(const SDamageInfo& damage) {
         {kCentreHeads, 3}, {kLeftHeads, 2}, {kRightHeads, 3}, {kLeftArm, 4},
         {kRightArm, 4},    {kLeftLeg, 3},   {kRightLeg, 3},   {kBody, 4},
     };
-    const int32_t groupCount = damage.damageCode == kBurstCode ? 7 : 8;
+    const int32_t groupCount = damage.damageCode == kDamageCodeBurst ? 7 : 8;
     for (int32_t g = 0; g < groupCount; ++g) {
         const int32_t part = groups[g].parts[randomInt(0, groups[g].count - 1)];
         if (part == kNothing) {
@@ -522,7 +521,7 @@ void CDaemWar::takeDamage(SDamageInfo& damage) {
     // The chance to sever grows only with the health lost; a missing maximum allows none. A
     // bursting blow that kills takes what health is left, so its own chance stands.
     const bool fatalBurst =
-        (damage.damageType == kDamageBlast || damage.damageCode == kBurstCode) && damage.amount > hitPoints;
+        (damage.damageType == kDamageBlast || damage.damageCode == kDamageCodeBurst) && damage.amount > hitPoints;
     if (!fatalBurst) {
         const float health = maxHitPoints > 0.0f ? hitPoints / maxHitPoints : 1.0f;
         const float limit = std::clamp(1.0f - health, 0.0f, 1.0f);
@@ -568,13 +567,13 @@ void CDaemWar::takeDamage(SDamageInfo& damage) {
                 chance = 1.0f;
             }
             if (randomChance(chance)) {
-                if (damage.damageCode == kBurstCode || damage.damageType == kDamageBlast) {
+                if (damage.damageCode == kDamageCodeBurst || damage.damageType == kDamageBlast) {
                     burstApart(damage);
                 } else {
                     damage.direction.y = randomFloat(10.0f, 20.0f);
                     severFlying(part, damage.direction, kCreatureBloodType);
                 }
-                damage.bloodFactor *= kBloodOnSever;
+                damage.bloodFactor *= kWarriorBloodOnSever;
                 severed = true;
             }
         }

@@ -4,6 +4,7 @@
 
 #include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
@@ -19,21 +20,14 @@ namespace {
 
 using W = CDaemWar;
 
-constexpr float kVertical = 3.0f;
-constexpr float kAllySignalSlack = 5.0f;
 constexpr float kNearVictim = 4.0f;
-constexpr float kSearchAreaReach = 30.0f;
-constexpr float kFacingDegrees = 30.0f;
+constexpr float kWarriorFacingDegrees = 30.0f;
 // Fifteen degrees either side of straight ahead.
 constexpr float kStraightAhead = 0.261799f;
 constexpr float kAttackUrge = 1.3f;
-constexpr float kStickDeadZone = 0.1f;
 constexpr float kTailRadius = 1.0f;
 constexpr float kHandRadius = 2.0f;
 constexpr float kTailSweepRest = 3.0f;
-constexpr int32_t kAllyPurposeVictim = 10;
-constexpr int32_t kAllySearch = 1;
-constexpr int32_t kNoAllySignal = 2;
 
 struct STailSphere {
     int32_t part;
@@ -76,7 +70,7 @@ int32_t CDaemWar::decideAiState(const float dt) {
         checkAllies(kAllyPurposeVictim, "CDaemite");
         victimInfo.distance = (victim->position - position).length();
     }
-    if (victim == nullptr && alertInfo.heardState == kAllySearch) {
+    if (victim == nullptr && alertInfo.heardState == kAllySignalSearch) {
         forgetPatrolRoute();
         goal = kGoalSearch;
     }
@@ -110,7 +104,7 @@ int32_t CDaemWar::decideAiState(const float dt) {
             }
             return victimInfo.distance <= kAttackDistance ? kGoalAttack : kGoalChase;
         case kGoalEvading:
-            return isSetPoint(destination) && isAtDestination(arrivalTolerance(), kVertical) ? kGoalRelaxed
+            return isSetPoint(destination) && isAtDestination(arrivalTolerance(), kArrivalHeight) ? kGoalRelaxed
                                                                                              : kGoalEvading;
         default:
             return goal;
@@ -140,7 +134,7 @@ CVector CDaemWar::chooseDestination() {
             }
             destination = target;
             const float slack = signalled ? kAllySignalSlack : 0.0f;
-            if (isAtDestination(arrivalTolerance() + slack, kVertical)) {
+            if (isAtDestination(arrivalTolerance() + slack, kArrivalHeight)) {
                 searchAreaTimer = randomFloat(5.0f, 10.0f);
                 stateValue = searchAreaTimer;
                 clearRecentPoints();
@@ -155,7 +149,7 @@ CVector CDaemWar::chooseDestination() {
                 goal = kGoalRelaxed;
                 return position;
             }
-            if (isSetPoint(destination) && !isAtDestination(arrivalTolerance(), kVertical)) {
+            if (isSetPoint(destination) && !isAtDestination(arrivalTolerance(), kArrivalHeight)) {
                 return destination;
             }
             if (victim != nullptr && searchAreaTimer <= stateValue * 0.5f &&
@@ -179,7 +173,7 @@ CVector CDaemWar::chooseDestination() {
                 return position;
             }
             destination = victim->position;
-            return isAtDestination(kNearVictim, kVertical) ? position : victim->position;
+            return isAtDestination(kNearVictim, kArrivalHeight) ? position : victim->position;
         case kGoalEvading: {
             if (isSetPoint(destination)) {
                 return destination;
@@ -220,7 +214,7 @@ void CDaemWar::writeControls() {
     }
     CCharacter* const victim = victimInfo.victim;
     if (goal == kGoalAttack && victim != nullptr && victimInfo.sightState == 1 &&
-        isFacingPoint(victim->position, kFacingDegrees) && !(attackTimer > 0.0f)) {
+        isFacingPoint(victim->position, kWarriorFacingDegrees) && !(attackTimer > 0.0f)) {
         const float urge = randomFloat(0.0f, 1.0f) + aggression;
         if (victimInfo.distance <= kStrikeReach && urge > kAttackUrge) {
             CVector local;
@@ -247,7 +241,7 @@ void CDaemWar::writeControls() {
 
 void CDaemWar::steer() {
     pathRequest.destination = destination;
-    if (isSetPoint(destination) && !isAtDestination(arrivalTolerance(), kVertical)) {
+    if (isSetPoint(destination) && !isAtDestination(arrivalTolerance(), kArrivalHeight)) {
         if (steerAlongPath(false, 0.1f) < 0) {
             if (goal == kGoalChase || goal == kGoalAttack) {
                 victimInfo.victim = nullptr;

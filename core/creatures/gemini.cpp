@@ -115,7 +115,7 @@ constexpr SPartParentRow kPartTree[] = {
     {G::kPartBeak, G::kPartHand},
 };
 
-constexpr int32_t kPathCellMask = 64;
+constexpr int32_t kGeminiPathCellMask = 64;
 constexpr float kHurtSplit = 0.5f;
 constexpr float kMostWound = 200.0f;
 constexpr int32_t kWoundKept = 3;
@@ -149,7 +149,7 @@ const SCreatureClass CGemini::kClass = {
     static_cast<int32_t>(std::size(kParts)),
     boneOf("Bip01 Head"),
     G::kPartHead,
-    kPathCellMask,
+    kGeminiPathCellMask,
     {{120, 122}, {}},
     {{G::kStateDeadFirst, G::kStateDeadLast}, {}},
     kTargetPoints,

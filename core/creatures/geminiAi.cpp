@@ -23,9 +23,8 @@ using G = CGemini;
 
 constexpr int32_t kMoveOnFoot = 2;
 constexpr int32_t kMoveStrafing = 3;
-constexpr float kVertical = 3.0f;
 constexpr float kAboveLimit = 5.0f;
-constexpr float kFacingDegrees = 20.0f;
+constexpr float kGeminiFacingDegrees = 20.0f;
 constexpr float kPowerReach = 13.0f;
 constexpr float kMeleeReach = 6.0f;
 constexpr float kThrowDistance = 30.0f;
@@ -36,11 +35,8 @@ constexpr float kBlockHold = 1.0f;
 constexpr float kSidestepReach = 22.0f;
 constexpr float kSidestepRise = 2.0f;
 constexpr float kSidestepFloor = 5.0f;
-constexpr int32_t kAllyAlarm = 10;
-constexpr int32_t kAllyVictim = 15;
-constexpr int32_t kAllyNearby = 12;
+constexpr int32_t kAllyPurposeInRange = 15;
 constexpr int32_t kAllyAssist = 13;
-constexpr int32_t kAllyCalled = 1;
 constexpr int32_t kRageMode = 5;
 
 bool isIn(const int32_t state, const int32_t first, const int32_t last) {
@@ -154,7 +150,8 @@ void CGemini::thinkStep(const float dt) {
     if (isSetPoint(destination)) {
         const bool herAbove = victim != nullptr && victim == her && victim->position.y - position.y > kAboveLimit;
         if (!herAbove || goal == kGoalRetreat) {
-            if (!isAtDestination(arrivalTolerance(), kVertical) || checkAllies(kAllyNearby, "CSoldier") > 0) {
+            if (!isAtDestination(arrivalTolerance(), kArrivalHeight) ||
+                checkAllies(kAllyPurposeCrowd, "CSoldier") > 0) {
                 int32_t steered = 0;
                 if ((goal == kGoalEvading || goal == 14 || aiWordB == kMoveStrafing) && getCarrier() == nullptr) {
                     steered = steerAlongPath(true, 0.1f);
@@ -185,7 +182,7 @@ void CGemini::thinkStep(const float dt) {
             destination = nonePoint();
         }
     }
-    if (victim != nullptr && !decideThrow() && isFacingPoint(victim->position, kFacingDegrees)) {
+    if (victim != nullptr && !decideThrow() && isFacingPoint(victim->position, kGeminiFacingDegrees)) {
         if (!(powerAttackTimer > 0.0f) && victimInfo.distance < kPowerReach) {
             buttonStatePress(controls.buttons[kButtonPower]);
         } else if (!(attackTimer > 0.0f) && victimInfo.distance <= kMeleeReach) {
@@ -203,22 +200,22 @@ int32_t CGemini::chooseAiState(const float dt) {
     CCharacter* const victim = victimInfo.victim;
     const int32_t sight = victimInfo.sightState;
     if (victim != nullptr && sight == 1) {
-        checkAllies(kAllyAlarm, "CSoldier");
-        checkAllies(kAllyVictim, "CSoldier");
+        checkAllies(kAllyPurposeVictim, "CSoldier");
+        checkAllies(kAllyPurposeInRange, "CSoldier");
         victimInfo.distance = (victim->position - position).length();
     }
-    if (alertInfo.heardState == kAllyCalled && victim == nullptr) {
+    if (alertInfo.heardState == kAllySignalSearch && victim == nullptr) {
         victimInfo.sightState = 2;
         forgetPatrolRoute();
         return kGoalSearch;
     }
-    const float vertical = aiWordB == kMoveStrafing ? 5.0f : kVertical;
+    const float vertical = aiWordB == kMoveStrafing ? 5.0f : kArrivalHeight;
     const auto arrived = [&](const float v) { return isSetPoint(destination) && isAtDestination(arrivalTolerance(), v); };
     switch (goal) {
         case kGoalSearch:
             return sight == 1 ? kGoalChase : kGoalSearch;
         case kGoalRetreat:
-            return arrived(kVertical) ? kGoalRelaxed : kGoalRetreat;
+            return arrived(kArrivalHeight) ? kGoalRelaxed : kGoalRetreat;
         case kGoalRelaxed:
             if (sight == 1) {
                 forgetPatrolRoute();
@@ -234,7 +231,7 @@ int32_t CGemini::chooseAiState(const float dt) {
             return kGoalRelaxed;
         case kGoalPatrol:
             if (sight == 0) {
-                return arrived(kVertical) ? kGoalRelaxed : kGoalPatrol;
+                return arrived(kArrivalHeight) ? kGoalRelaxed : kGoalPatrol;
             }
             forgetPatrolRoute();
             return kGoalChase;
@@ -291,7 +288,7 @@ CVector CGemini::chooseDestination() {
     }
     const int32_t cellMask = pathRequest.getCellMask();
     const auto arrived = [&](const float extra) {
-        return isSetPoint(destination) && isAtDestination(arrivalTolerance() + extra, kVertical);
+        return isSetPoint(destination) && isAtDestination(arrivalTolerance() + extra, kArrivalHeight);
     };
     switch (goal) {
         case kGoalSearch: {
@@ -368,7 +365,7 @@ CVector CGemini::chooseDestination() {
                 return position;
             }
             destination = victim->position;
-            return isAtDestination(4.0f, kVertical) ? position : victim->position;
+            return isAtDestination(4.0f, kArrivalHeight) ? position : victim->position;
         case kGoalEvading: {
             if (isSetPoint(destination)) {
                 return destination;
@@ -407,7 +404,7 @@ bool CGemini::findCoverPoint(CBraskActor* const pillar) {
     }
     const float m = std::clamp(d, 2.0f, 20.0f);
     destination = p - away * (m / d);
-    victimAbove = !isAtDestination(2.0f, kVertical);
+    victimAbove = !isAtDestination(2.0f, kArrivalHeight);
     return true;
 }
 
@@ -717,7 +714,7 @@ int32_t CGemini::chooseBlockHold(const int32_t mode, const int32_t sector) {
 
 bool CGemini::trySidestep() {
     CCharacter* const victim = victimInfo.victim;
-    if (victim != nullptr && !isFacingPoint(victim->position, kFacingDegrees)) {
+    if (victim != nullptr && !isFacingPoint(victim->position, kGeminiFacingDegrees)) {
         return false;
     }
     const float side = randomInt(0, 1) == 0 ? 1.0f : -1.0f;

@@ -75,15 +75,15 @@ constexpr int32_t boneOf(const std::string_view name) {
     return -1;
 }
 
-constexpr int32_t kBoneHead = boneOf("Bip01 Head");
-constexpr int32_t kBoneSpine2 = boneOf("Bip01 Spine2");
+constexpr int32_t kHeinrichBoneHead = boneOf("Bip01 Head");
+constexpr int32_t kHeinrichBoneSpine2 = boneOf("Bip01 Spine2");
 constexpr int32_t kBoneLowlip = boneOf("Bip01 Lowlip");
 constexpr int32_t kBoneLHand = boneOf("Bip01 L Hand");
 constexpr int32_t kBoneRHand = boneOf("Bip01 R Hand");
 constexpr int32_t kBoneLFinger11 = boneOf("Bip01 L Finger11");
 constexpr int32_t kClawBones[] = {boneOf("Bip01 L Finger01"), boneOf("Bip01 L Finger11"), boneOf("Bip01 L Finger21")};
-static_assert(kBoneHead >= 0 && kBoneSpine2 >= 0 && kBoneLowlip >= 0 && kBoneLHand >= 0 && kBoneRHand >= 0 &&
-              kBoneLFinger11 >= 0);
+static_assert(kHeinrichBoneHead >= 0 && kHeinrichBoneSpine2 >= 0 && kBoneLowlip >= 0 && kBoneLHand >= 0 &&
+              kBoneRHand >= 0 && kBoneLFinger11 >= 0);
 static_assert(std::find(std::begin(kClawBones), std::end(kClawBones), -1) == std::end(kClawBones));
 
 constexpr SDispositionRow kDispositions[] = {
@@ -152,16 +152,16 @@ constexpr SCarryHandEntry kHands[] = {
 constexpr CVector kMouthOffset = {0.0f, -0.0132999f, -0.125496f};
 constexpr CVector kBreathAheadOffset = {0.0f, -0.0132999f, 0.874504f};
 
-constexpr float kGuardDistance = 400.0f;
-constexpr int32_t kPathCellMask = 64;
+constexpr float kHeinrichGuardDistance = 400.0f;
+constexpr int32_t kHeinrichPathCellMask = 64;
 constexpr int32_t kClawDebris = 27;
-constexpr int32_t kBreathDebris = 24;
+constexpr int32_t kHeinrichBreathDebris = 24;
 constexpr uint32_t kBreathColour = 0xFF646464u;
-constexpr float kBreathLightRadius = 15.0f;
-constexpr float kBreathStep = 0.001f;
-constexpr float kBreathSpeed = 20.0f;
-constexpr float kPitchDown = -1.39626f;
-constexpr float kPitchUp = 1.22173f;
+constexpr float kHeinrichBreathLightRadius = 15.0f;
+constexpr float kHeinrichBreathStep = 0.001f;
+constexpr float kHeinrichBreathSpeed = 20.0f;
+constexpr float kAimPitchDown = -1.39626f;
+constexpr float kAimPitchUp = 1.22173f;
 // The gun aim's states.
 constexpr int32_t kAimStates[] = {9, 10, 11, 13, 14, 15, 30, 31, 98, 99, 100, 101, 102, 103};
 
@@ -186,9 +186,9 @@ const SCreatureClass CHeinrich::kClass = {
     static_cast<int32_t>(std::size(kBones)),
     kParts,
     static_cast<int32_t>(std::size(kParts)),
-    kBoneHead,
+    kHeinrichBoneHead,
     kPartHead1,
-    kPathCellMask,
+    kHeinrichPathCellMask,
     {{kStateFirstDying, kStateLastDying}, {}},
     {{kStateFirstDead, kStateLastDead}, {}},
     kTargetPoints,
@@ -267,7 +267,7 @@ void CHeinrich::setupClass() {
         carryHands[i].hideCarried = 0;
     }
 
-    guardDistance = kGuardDistance;
+    guardDistance = kHeinrichGuardDistance;
     clearRememberedPoint();
     if (ourPost != nullptr) {
         postModeFlag = 1;
@@ -316,7 +316,7 @@ int32_t CHeinrich::getTargetPoints(CVector* const points) {
         return CCharacter::getTargetPoints(points);
     }
     int32_t count = 0;
-    motion.getBoneOrigin(points[count++], classBone[kBoneHead]);
+    motion.getBoneOrigin(points[count++], classBone[kHeinrichBoneHead]);
     for (const STargetPointRow& row : kTargetPoints) {
         if (count < kHeinrichTargetPoints && hasPart(row.part)) {
             motion.getBoneOrigin(points[count++], classBone[row.bone]);
@@ -325,7 +325,7 @@ int32_t CHeinrich::getTargetPoints(CVector* const points) {
     const bool infested = whoIsControllingMe != nullptr;
     for (const int32_t part : kHeadParts) {
         if (count < kHeinrichTargetPoints && (hasPart(part) || infested)) {
-            motion.getBoneOrigin(points[count++], classBone[kBoneHead]);
+            motion.getBoneOrigin(points[count++], classBone[kHeinrichBoneHead]);
         }
     }
     return count;
@@ -616,14 +616,15 @@ void CHeinrich::processState(const int32_t s, const float dt) {
                         for (int32_t i = 0; i <= 3; ++i) {
                             const CVector at =
                                 prevBreathPoint + (breathPoint - prevBreathPoint) * (static_cast<float>(i) * 0.25f);
-                            const CVector velocity = (ahead - at) * kBreathSpeed + CVector{0.0f, 10.0f, 0.0f};
-                            gFire->createDebris(&at, &velocity, kBreathDebris, 3.0f, 0, 3.0f, kBreathColour, 0.25f, 0);
+                            const CVector velocity = (ahead - at) * kHeinrichBreathSpeed + CVector{0.0f, 10.0f, 0.0f};
+                            gFire->createDebris(&at, &velocity, kHeinrichBreathDebris, 3.0f, 0, 3.0f, kBreathColour,
+                                                0.25f, 0);
                         }
                     }
-                    breathDebrisTimer = kBreathStep;
+                    breathDebrisTimer = kHeinrichBreathStep;
                 }
                 if (gSet != nullptr) {
-                    gSet->addDynamicLight(getBreathPoint(false), kBreathLightRadius, kBreathColour, 0, 0);
+                    gSet->addDynamicLight(getBreathPoint(false), kHeinrichBreathLightRadius, kBreathColour, 0, 0);
                     gSet->addDynamicLight(getBreathPoint(true), breathTime * 20.0f, kBreathColour, 0, 0);
                 }
                 if (!gSound.isPlaying(breathSound)) {
@@ -700,7 +701,7 @@ void CHeinrich::followScriptWalk(const int32_t s) {
 }
 
 void CHeinrich::aimSpine(const float dt) {
-    const int32_t spine = classBone[kBoneSpine2];
+    const int32_t spine = classBone[kHeinrichBoneSpine2];
     if (spine < 0 || motion.getSkeletonPtr() == nullptr) {
         return;
     }
@@ -718,7 +719,7 @@ void CHeinrich::aimSpine(const float dt) {
                 gun->worldToLocal(local, victim->position);
                 CVector turn;
                 directionToAngles(turn, local);
-                if (turn.x >= kPitchDown && turn.x <= kPitchUp) {
+                if (turn.x >= kAimPitchDown && turn.x <= kAimPitchUp) {
                     updateCarriedActors(0.0f);
                     spineAimTarget = aimBoneAtPoint(spine, gun, aimPoint);
                 }

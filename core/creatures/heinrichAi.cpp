@@ -5,6 +5,8 @@
 #include "core/actors/actorProperty.h"
 #include "core/actors/actorType.h"
 #include "core/actors/event.h"
+#include "core/characters/character.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
 #include "core/creatures/beliar.h"
 #include "core/game/game.h"
@@ -16,16 +18,11 @@
 
 namespace {
 
-constexpr float kFullFieldOfView = 300.0f;
-constexpr float kAllAround = 360.0f;
-constexpr float kVertical = 3.0f;
 constexpr float kAirborneVertical = 5.0f;
-constexpr float kAllySignalSlack = 5.0f;
 constexpr float kMeleeRange = 6.0f;
 constexpr float kFallenRange = 10.0f;
 constexpr float kPitchUp = 0.785398f;
 constexpr float kPitchDown = -1.3962634f;
-constexpr float kStepTolerance = 0.1f;
 constexpr float kStrikeArrival = 22.5f;
 constexpr float kStrikePointArrival = 2.0f;
 // The point his partner's arena leads him to by hand, and the floor band it applies in.
@@ -33,7 +30,6 @@ constexpr CVector kFixedPoint = {-337.178f, 90.0938f, 0.933651f};
 constexpr float kFixedPointReach = 65.0f;
 constexpr float kBandLow = 92.0f;
 constexpr float kBandHigh = 168.0f;
-constexpr float kDegrees = kPi / 180.0f;
 
 bool isAlive(CCharacter* const c) {
     return c != nullptr && isLiveActor(c) && c->deathState() == 0;
@@ -188,7 +184,7 @@ void CHeinrich::think(const float dt) {
         return;
     }
 
-    const float vertical = moveMode() == 3 ? kAirborneVertical : kVertical;
+    const float vertical = moveMode() == 3 ? kAirborneVertical : kArrivalHeight;
     const bool arrived = hasArrived(vertical);
     const auto weapon = [&] {
         if (heldGun() != nullptr) {
@@ -313,7 +309,7 @@ CVector CHeinrich::chooseDestination() {
                 pathRequest.destination = target;
                 if (pathRequest.getNextWaypoint() >= 0) {
                     destination = target;
-                    if (hasArrived(kVertical, extra)) {
+                    if (hasArrived(kArrivalHeight, extra)) {
                         searchAreaTimer = randomFloat(5.0f, 10.0f);
                         searchAreaStart = searchAreaTimer;
                         clearRecentPoints();
@@ -326,7 +322,7 @@ CVector CHeinrich::chooseDestination() {
             return position;
         }
         case kGoalPatrol:
-            if (!isSetPoint(destination) || hasArrived(kVertical)) {
+            if (!isSetPoint(destination) || hasArrived(kArrivalHeight)) {
                 const CVector next = nextPatrolPoint();
                 return isSetPoint(next) ? next : position;
             }
@@ -336,7 +332,7 @@ CVector CHeinrich::chooseDestination() {
                 goal = kGoalRelaxed;
                 return position;
             }
-            if (isSetPoint(destination) && !hasArrived(kVertical)) {
+            if (isSetPoint(destination) && !hasArrived(kArrivalHeight)) {
                 return destination;
             }
             if (victim != nullptr && searchAreaTimer <= searchAreaStart * 0.5f &&
@@ -381,7 +377,7 @@ CVector CHeinrich::chooseDestination() {
                 return position;
             }
             destination = fleePoint;
-            if (hasArrived(kVertical)) {
+            if (hasArrived(kArrivalHeight)) {
                 fleePoint = nonePoint();
                 goal = kGoalRelaxed;
                 return position;
@@ -407,14 +403,14 @@ CVector CHeinrich::chooseDestination() {
                     CVector side;
                     rotation.transform(side, CVector{radius + 1.0f, 0.0f, 0.0f});
                     destination = target + side;
-                    if (isAtDestination(kStrikeArrival, kVertical)) {
+                    if (isAtDestination(kStrikeArrival, kArrivalHeight)) {
                         strikeReady = true;
                     }
                     return destination;
                 }
                 case 2:
                     destination = strikePoint;
-                    if (isAtDestination(kStrikePointArrival, kVertical)) {
+                    if (isAtDestination(kStrikePointArrival, kArrivalHeight)) {
                         goal = kGoalRelaxed;
                         fleeTimer = randomFloat(30.0f, 120.0f);
                         return position;
@@ -546,7 +542,7 @@ void CHeinrich::chooseTactics(const float dt) {
     if (goal == kGoalSwipeAttack && strikeReady) {
         buttonStatePress(controls.buttons[kButtonStrike]);
     }
-    if (goal == kGoalJumpToFloor && isAtDestination(1.0f, kVertical)) {
+    if (goal == kGoalJumpToFloor && isAtDestination(1.0f, kArrivalHeight)) {
         buttonStatePress(controls.buttons[kButtonJump]);
         checkAllies(13, "CSoldier");
         return;
@@ -565,7 +561,10 @@ void CHeinrich::chooseTactics(const float dt) {
             controls.turn = yawDelta / step;
         }
         const float a = std::fabs(yaw);
-        float forward = a < 45.0f * kDegrees ? 1.0f : a > 90.0f * kDegrees ? 0.0f : 1.0f - (a - 45.0f * kDegrees) / (45.0f * kDegrees);
+        float forward = a < 45.0f * kDegreesToRadians ? 1.0f
+                        : a > 90.0f * kDegreesToRadians
+                            ? 0.0f
+                            : 1.0f - (a - 45.0f * kDegreesToRadians) / (45.0f * kDegreesToRadians);
         if (!(step > 0.0f)) {
             forward = 0.0f;
         }
@@ -587,12 +586,12 @@ void CHeinrich::steerToDestination(const float dt) {
     (void)dt;
     pathRequest.destination = destination;
     if (isSetPoint(destination)) {
-        if (!hasArrived(kVertical) || checkAllies(12, "CSoldier") != 0) {
+        if (!hasArrived(kArrivalHeight) || checkAllies(12, "CSoldier") != 0) {
             const bool strafe = goal == kGoalEvading || goal == kGoalUnEvading;
             if (strafe) {
                 buttonStatePress(controls.buttons[kButtonStrafe]);
             }
-            if (steerAlongPath(strafe, kStepTolerance) < 0) {
+            if (steerAlongPath(strafe, kSteerTolerance) < 0) {
                 if (goal == kGoalChase || goal == kGoalAttack) {
                     victimInfo.victim = nullptr;
                     destination = nonePoint();

@@ -9,6 +9,7 @@
 #include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/creatures/creature.h"
+#include "core/creatures/creatureNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -100,22 +101,11 @@ const SLegacyKey kLegacyKeys[] = {
     {nullptr, kLegacyInt, 8, R::kVersion, nullptr, static_cast<int32_t CEnemy::*>(&CMaraisreq::dormant)},
 };
 
-constexpr float kTurnRate = kPi;
+constexpr float kMaraisreqTurnRate = kPi;
 constexpr float kBigHitPoints = 250.0f;
-constexpr int32_t kPathCellMask = 960;
+constexpr int32_t kMaraisreqPathCellMask = 960;
 constexpr int32_t kBloodType = 2;
-constexpr int32_t kBlastCode = 10;
-constexpr float kHarpoonBlow = 65.0f;
-constexpr float kHarpoonWeakHitPoints = 65.0f;
 constexpr float kLostVitalAmount = 9999.0f;
-
-// Harpoon request phases.
-constexpr int32_t kHarpoonQuery = 0;
-constexpr int32_t kHarpoonHooked = 1;
-constexpr int32_t kHarpoonPulled = 2;
-constexpr int32_t kHarpoonLetGo = 4;
-constexpr int32_t kHarpoonDone = 5;
-constexpr int32_t kHarpoonTear = 6;
 
 struct SLimb {
     int32_t parts[3];
@@ -146,7 +136,7 @@ const SCreatureClass CMaraisreq::kClass = {
     static_cast<int32_t>(std::size(kParts)),
     kBoneHead,
     kPartHead,
-    kPathCellMask,
+    kMaraisreqPathCellMask,
     {{kStateDyingFront, kStateDyingRight}, {}},
     {{kStateDeadFirst, kStateDeadLast}, {}},
     kTargetPoints,
@@ -157,7 +147,7 @@ const SCreatureClass CMaraisreq::kClass = {
     static_cast<int32_t>(std::size(kPartParents)),
     kLegacyKeys,
     static_cast<int32_t>(std::size(kLegacyKeys)),
-    kTurnRate,
+    kMaraisreqTurnRate,
     "defaultstand1",
     false,
 };
@@ -459,7 +449,7 @@ void CMaraisreq::dismember(SDamageInfo& damage) {
             chance = 0.0f;
         }
         if (randomChance(chance)) {
-            if (damage.damageCode == kBlastCode || damage.damageType == kDamageBlast) {
+            if (damage.damageCode == kDamageCodeBurst || damage.damageType == kDamageBlast) {
                 // Each limb that loses a part starts its own regrowth.
                 const auto group = [&](std::initializer_list<int32_t> choices, const int32_t last) {
                     CVector d;
@@ -479,7 +469,7 @@ void CMaraisreq::dismember(SDamageInfo& damage) {
                 group({kPartFlLeg1, kPartFlLeg2, kPartFlLeg3}, 3);
                 group({kPartBrLeg1, kPartBrLeg2}, 2);
                 group({kPartBlLeg1, kPartBlLeg2}, 2);
-                if (damage.damageCode == kBlastCode) {
+                if (damage.damageCode == kDamageCodeBurst) {
                     CVector d;
                     randomDirectionInCone(d, damage.direction, kPi);
                     const int32_t pick = randomInt(0, 2);
@@ -637,7 +627,7 @@ void CMaraisreq::harpoonMe(SFeedInfo& feed) {
             feed.handled = harpoonable ? 1 : 0;
             std::copy(std::begin(kHarpoonParams), std::end(kHarpoonParams), exchange.harpoonParams);
             break;
-        case kHarpoonHooked: {
+        case kHarpoonCaught: {
             CVector local = {0.0f, 0.0f, 1.0f};
             if (heroine != nullptr) {
                 worldToLocal(local, heroine->position);
@@ -655,17 +645,17 @@ void CMaraisreq::harpoonMe(SFeedInfo& feed) {
             updateCarriedActors(0.0f);
             break;
         }
-        case kHarpoonLetGo:
+        case kHarpoonStruck:
             requestState(harpoonSide != 0 ? 70 : 69);
             say(kSpeechHurt);
             break;
-        case kHarpoonDone:
+        case kHarpoonReleased:
             if (deathState() == 0) {
                 requestState(kStateHarpoonRelease);
                 setOrientationKeepMotion(CVector{0.0f, angles.y, 0.0f});
             }
             break;
-        case kHarpoonTear: {
+        case kHarpoonLatch: {
             const int32_t part = classPartOf(exchange.part);
             const bool tearable = hasPart(part) && (limbOfPart(part) >= 0 || part == kPartSack || part == kPartHead);
             if (tearable && randomChance(hitPoints < kHarpoonWeakHitPoints ? 1.0f : 0.5f)) {

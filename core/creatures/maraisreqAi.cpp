@@ -6,6 +6,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/characters/enemyNames.h"
+#include "core/creatures/creatureNames.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -23,17 +24,10 @@ namespace {
 
 using R = CMaraisreq;
 
-constexpr float kVertical = 3.0f;
-constexpr float kDegrees = kPi / 180.0f;
 constexpr float kCloseCombat = 22.0f;
-constexpr float kAttackFacing = 5.0f;
-constexpr float kLeapFacing = 2.5f;
+constexpr float kMaraisreqAttackFacing = 5.0f;
 constexpr float kLongestLeap = 60.0f;
-constexpr float kStrikeRadius = 2.0f;
 constexpr float kBigBonus = 30.0f;
-constexpr int32_t kAllyPurposeVictim = 10;
-constexpr int32_t kAllySignalSearch = 1;
-constexpr int32_t kAllySignalHelp = 0;
 
 constexpr int32_t kAttackButtons[] = {R::kButtonLunge, R::kButtonBite, R::kButtonSnap, R::kButtonNip, R::kButtonChomp};
 
@@ -285,7 +279,7 @@ int32_t CMaraisreq::decideAiState(const float dt) {
         forgetPatrolRoute();
         current = kGoalComeToAssistance;
     }
-    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kVertical); };
+    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kArrivalHeight); };
     const auto verticalEscape = [&] {
         const CVector d = victim->position - position;
         return std::fabs(d.x) <= 2.0f && std::fabs(d.z) <= 2.0f && (d.y > 6.0f || d.y < -3.0f);
@@ -376,7 +370,7 @@ int32_t CMaraisreq::decideAiState(const float dt) {
 
 CVector CMaraisreq::chooseDestination() {
     const int32_t mask = pathRequest.getCellMask();
-    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kVertical); };
+    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kArrivalHeight); };
     switch (goal) {
         case kGoalSearch: {
             const CVector target = alertInfo.heardState == 2 ? victimInfo.lastKnownPosition : alertInfo.point;
@@ -441,7 +435,7 @@ CVector CMaraisreq::chooseDestination() {
             if (victim == nullptr || countAlliesOnVictim(4)) {
                 return position;
             }
-            if (isSetPoint(destination) && !isAtDestination(4.0f, kVertical) &&
+            if (isSetPoint(destination) && !isAtDestination(4.0f, kArrivalHeight) &&
                 (destination - victim->position).length() < 1e-3f) {
                 return destination;
             }
@@ -505,7 +499,7 @@ bool CMaraisreq::attackTriggers() {
         if (dormant != 0) {
             buttonStatePress(controls.buttons[kButtonBurst]);
             pressed = true;
-        } else if (isFacingPoint(victim->position, kAttackFacing) && !(attackTimer > 0.0f)) {
+        } else if (isFacingPoint(victim->position, kMaraisreqAttackFacing) && !(attackTimer > 0.0f)) {
             const float r = randomFloat(0.0f, 1.0f) + aggression;
             const float dy = victim->position.y - position.y;
             const float d = victimInfo.distance;
@@ -532,7 +526,7 @@ bool CMaraisreq::attackTriggers() {
     }
     if (isSetPoint(destination)) {
         pathRequest.destination = destination;
-        if (!isAtDestination(arrivalTolerance(), kVertical)) {
+        if (!isAtDestination(arrivalTolerance(), kArrivalHeight)) {
             const bool strafing = fighting && woundLevel() == 0;
             if (strafing) {
                 buttonStatePress(controls.buttons[kButtonStrafe]);
@@ -544,7 +538,7 @@ bool CMaraisreq::attackTriggers() {
             }
         }
     }
-    if (victim != nullptr && !isFacingPoint(victim->position, kAttackFacing)) {
+    if (victim != nullptr && !isFacingPoint(victim->position, kMaraisreqAttackFacing)) {
         turnTowardPoint(&victim->position);
     }
     return false;
@@ -568,8 +562,8 @@ bool CMaraisreq::tryLeap() {
         leapVector.zero();
         leapVelocity.zero();
         CVector launch;
-        if (!solveLeapTrajectory(this, target - position, 32.0f, 64.0f, 0.1f, 5.0f, 1.0f * kDegrees, 85.0f * kDegrees,
-                                 -gGame->gravity, &launch)) {
+        if (!solveLeapTrajectory(this, target - position, 32.0f, 64.0f, 0.1f, 5.0f, 1.0f * kDegreesToRadians,
+                                 85.0f * kDegreesToRadians, -gGame->gravity, &launch)) {
             return false;
         }
         // The launch in the creature's frame: its turn and its forward speed.

@@ -48,8 +48,8 @@ constexpr int32_t boneOf(const std::string_view name) {
     return -1;
 }
 
-constexpr int32_t kBoneHead = boneOf("Bip01 Head");
-static_assert(kBoneHead >= 0 && boneOf("Bip01 L Hand") >= 0 && boneOf("Bip01 R Hand") >= 0);
+constexpr int32_t kMaulerBoneHead = boneOf("Bip01 Head");
+static_assert(kMaulerBoneHead >= 0 && boneOf("Bip01 L Hand") >= 0 && boneOf("Bip01 R Hand") >= 0);
 
 constexpr STargetPointRow kTargetPoints[] = {
     {M::kPartLThigh, boneOf("Bip01 L Thigh")},   {M::kPartRThigh, boneOf("Bip01 R Thigh")},
@@ -80,14 +80,13 @@ const SLegacyKey kLegacyKeys[] = {
     {"postModeCond", kLegacyString, 1, M::kVersion, nullptr, nullptr, &CEnemy::postModeCond},
 };
 
-constexpr float kTurnRate = 1.2f * kPi;
-constexpr float kGuardDistance = 300.0f;
-constexpr float kHitPoints = 7000.0f;
-constexpr float kVictimHeight = 15.0f;
-constexpr float kMostDamage = 50.0f;
+constexpr float kMaulerTurnRate = 1.2f * kPi;
+constexpr float kMaulerGuardDistance = 300.0f;
+constexpr float kMaulerHitPoints = 7000.0f;
+constexpr float kMaulerVictimHeight = 15.0f;
+constexpr float kMaulerMostDamage = 50.0f;
 // A blow above this plays the heavy version of its reaction.
 constexpr float kHeavyBlow = 200.0f;
-constexpr int32_t kBlastCode = 10;
 
 }  // namespace
 
@@ -100,7 +99,7 @@ const SCreatureClass CMauler::kClass = {
     static_cast<int32_t>(std::size(kBones)),
     kParts,
     static_cast<int32_t>(std::size(kParts)),
-    kBoneHead,
+    kMaulerBoneHead,
     kPartHead,
     64,
     {{kStateDyingBehind, kStateDyingRight}, {}},
@@ -113,7 +112,7 @@ const SCreatureClass CMauler::kClass = {
     static_cast<int32_t>(std::size(kPartParents)),
     kLegacyKeys,
     static_cast<int32_t>(std::size(kLegacyKeys)),
-    kTurnRate,
+    kMaulerTurnRate,
     "stand",
     false,
 };
@@ -124,7 +123,7 @@ CMauler::CMauler() : CCreatureFrame(kClass) {
     radius = 2.3f;
     footHalfWidth = 1.6f;
     height = 7.5f;
-    victimHeight = kVictimHeight;
+    victimHeight = kMaulerVictimHeight;
     postModeFlag = 0;
     smellDist = 10.0f;
     loquaciousness = randomFloat(0.2f, 0.5f);
@@ -137,15 +136,15 @@ CMauler::CMauler() : CCreatureFrame(kClass) {
 // Set-up
 
 void CMauler::setupClass() {
-    guardDistance = kGuardDistance;
+    guardDistance = kMaulerGuardDistance;
     victimInfo.sightState = 0;
     alertInfo.heardState = 2;
     alertInfo.shoutState = 2;
     if (ourPost != nullptr) {
         postModeFlag = 1;
     }
-    maxHitPoints = kHitPoints;
-    hitPoints = kHitPoints;
+    maxHitPoints = kMaulerHitPoints;
+    hitPoints = kMaulerHitPoints;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,7 +223,7 @@ CVector blowDirection(const CMauler& mauler, const SDamageInfo& damage) {
 
 int32_t CMauler::chooseHitReaction(const SDamageInfo& damage, const float amount) const {
     const CVector d = blowDirection(*this, damage);
-    if (damage.damageType == kDamageBlast || damage.damageCode == kBlastCode) {
+    if (damage.damageType == kDamageBlast || damage.damageCode == kDamageCodeBurst) {
         const int32_t part = classPartOf(damage.hitPart);
         if (part == kPartHead || part == kPartEye) {
             return kStateBlastHead;
@@ -260,7 +259,7 @@ void CMauler::takeDamage(SDamageInfo& damage) {
 
     // The blow as it came, for the weight of the reaction; NaN and negative blows are none.
     const float given = damage.amount > 0.0f ? damage.amount : 0.0f;
-    damage.amount = std::min(given, kMostDamage);
+    damage.amount = std::min(given, kMaulerMostDamage);
 
     const bool react = !(reactionTimer > 0.0f);
     if (react) {

@@ -7,6 +7,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/characters/enemyNames.h"
+#include "core/creatures/creatureNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/props/wayPoint.h"
@@ -25,23 +26,17 @@ namespace {
 
 using M = CMauler;
 
-constexpr float kVertical = 3.0f;
 constexpr float kChaseReach = 8.0f;
 constexpr float kPunchNearest = 3.3f;
-constexpr float kFacingDegrees = 10.0f;
+constexpr float kMaulerFacingDegrees = 10.0f;
 constexpr float kBashReach = 2.0f;
 constexpr float kBashSearchRadius = 25.0f;
 constexpr float kBashHeight = 3.0f;
 constexpr float kNoBashDistance = 1e7f;
-constexpr float kStrikeRadius = 0.75f;
-constexpr int32_t kAllyPurposeVictim = 10;
-constexpr int32_t kMaxSphereActors = 512;
+constexpr float kPunchRadius = 0.75f;
 constexpr int32_t kMaxBashCandidates = 10;
 // The word that tells whether the stance allows a punch or a bash.
 constexpr int32_t kCombatReady = 2;
-// The ally signal word when no ally called.
-constexpr int32_t kNoAllySignal = 2;
-constexpr int32_t kAllyCalled = 1;
 
 bool isWayPointClass(const CBraskActor* const actor) {
     return actorIsA(actor, "CWayPoint");
@@ -222,14 +217,14 @@ int32_t CMauler::decideAiState(const float dt) {
         checkAllies(kAllyPurposeVictim, "CSoldier");
         victimInfo.distance = (victim->position - position).length();
     }
-    if (alertInfo.heardState == kAllyCalled && victim == nullptr) {
+    if (alertInfo.heardState == kAllySignalSearch && victim == nullptr) {
         forgetPatrolRoute();
         goal = kGoalSearch;
     }
 
     // An unseen victim makes the mauler break through to it.
     const int32_t hunt = huntGoalRule(sight, kGoalBreaking, victimInfo.distance <= kChaseReach,
-                                      victimInfo.distance < kChaseReach, kVertical);
+                                      victimInfo.distance < kChaseReach, kArrivalHeight);
     if (hunt >= 0) {
         return hunt;
     }
@@ -246,7 +241,10 @@ int32_t CMauler::decideAiState(const float dt) {
                 return kGoalEvading;
             }
             destination = target->position;
-            bashReady = isAtDestination(kBashReach, kVertical) && isFacingPoint(target->position, kFacingDegrees) ? 1 : 0;
+            bashReady =
+                isAtDestination(kBashReach, kArrivalHeight) && isFacingPoint(target->position, kMaulerFacingDegrees)
+                    ? 1
+                    : 0;
             if (sight == 1 && victim != nullptr && std::fabs(victim->position.y - position.y) < 5.0f) {
                 bashTarget.clear();
                 bashReady = 0;
@@ -265,7 +263,7 @@ CVector CMauler::chooseDestination(float) {
         victimInfo.victim = nullptr;
         victimInfo.sightState = 0;
     };
-    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kVertical); };
+    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kArrivalHeight); };
     const int32_t cellMask = pathRequest.getCellMask();
     switch (goal) {
         case kGoalSearch: {
@@ -333,7 +331,7 @@ CVector CMauler::chooseDestination(float) {
                 return position;
             }
             destination = victim->position;
-            return isAtDestination(kPunchNearest, kVertical) ? position : victim->position;
+            return isAtDestination(kPunchNearest, kArrivalHeight) ? position : victim->position;
         case kGoalEvading:
         case kGoalTakeCover: {
             // Both walk to their point once they have one.
@@ -370,7 +368,7 @@ void CMauler::writeControls() {
     CCharacter* const victim = victimInfo.victim;
     if (goal == kGoalAttack) {
         const float distance = victimInfo.distance;
-        if (victim != nullptr && isFacingPoint(victim->position, kFacingDegrees) && !(attackTimer > 0.0f) &&
+        if (victim != nullptr && isFacingPoint(victim->position, kMaulerFacingDegrees) && !(attackTimer > 0.0f) &&
             distance >= kPunchNearest && distance <= kChaseReach) {
             buttonStatePress(controls.buttons[kButtonPunch]);
             return;
@@ -395,7 +393,7 @@ void CMauler::steer() {
     }
     CCharacter* const victim = victimInfo.victim;
     const float across = goal == kGoalBreaking ? kBashReach : goal == kGoalAttack ? kPunchNearest : 1.0f;
-    if (isAtDestination(across, kVertical)) {
+    if (isAtDestination(across, kArrivalHeight)) {
         if (goal == kGoalBreaking) {
             turnTowardPoint(&destination);
         } else if (victim != nullptr) {
@@ -473,7 +471,7 @@ bool CMauler::punchSphere(const int32_t bone) {
         swingSerial = newDamageSerial();
     }
     CCollisionInfo query;
-    query.setSphere(getBoneWorldPos(classBone[bone]), kStrikeRadius);
+    query.setSphere(getBoneWorldPos(classBone[bone]), kPunchRadius);
     query.ignoreActor(this);
     SDamageInfo blow;
     blow.serial = swingSerial;

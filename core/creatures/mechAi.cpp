@@ -7,6 +7,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/characters/enemyNames.h"
+#include "core/creatures/creatureNames.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
@@ -23,21 +24,15 @@ namespace {
 
 constexpr float kArrival = 3.0f;
 constexpr float kNearest = 10.0f;
-constexpr float kFullFieldOfView = 300.0f;
-constexpr float kAllAround = 360.0f;
 constexpr float kPostNear = 5.0f;
-constexpr float kAlarmRange = 60.0f;
 constexpr float kAbandonedPenalty = 80.0f;
 constexpr int32_t kFriend = 100;
-constexpr int32_t kMaxSphereActors = 512;
 constexpr float kFrontBearing = 0.48f;
 constexpr float kBandHeightRaise = 10.0f;
 constexpr float kMechBonus = 200.0f;
-constexpr float kDegrees = kPi / 180.0f;
 // Band edges stay short of straight up and down, where the tangent turns over.
 constexpr float kSteepest = kHalfPi - 0.001f;
-constexpr float kKickRadius = 2.0f;
-constexpr int32_t kNoAlert = 2;
+constexpr float kMechKickRadius = 2.0f;
 
 CBraskActor* gSphereActors[kMaxSphereActors];
 
@@ -268,7 +263,7 @@ CVector CMech::chooseDestination() {
     const bool arrived = isAtDestination(kArrival, kArrival);
     switch (goal) {
         case kGoalSearch: {
-            const bool useLastKnown = alertInfo.heardState == kNoAlert || victimInfo.sightState == 2;
+            const bool useLastKnown = alertInfo.heardState == kNoAllySignal || victimInfo.sightState == 2;
             const CVector target = useLastKnown ? victimInfo.lastKnownPosition : alertInfo.point;
             if (!isSetPoint(target)) {
                 goal = kGoalRelaxed;
@@ -497,7 +492,7 @@ int32_t CMech::lookForVictim(const float dt) {
         if (friendEnemy != nullptr && allyCount < kMaxAllies) {
             allies[allyCount++] = friendEnemy;
         }
-        if (other->alertInfo.shoutState != kNoAlert && d < kAlarmRange &&
+        if (other->alertInfo.shoutState != kNoAllySignal && d < kAlarmRange &&
             (!(alertInfo.heardTimer > 0.0f) || alertInfo.heardState == 1) && alertInfo.shoutState == 0) {
             alertInfo.point = other->position;
             alertInfo.heardState = 0;
@@ -521,9 +516,9 @@ int32_t CMech::lookForVictim(const float dt) {
     }
 
     const float p = viewPitch;
-    const float bands[3][2] = {{p + 30.0f * kDegrees, p - 30.0f * kDegrees},
-                               {p + 90.0f * kDegrees, p + 30.0f * kDegrees},
-                               {p - 30.0f * kDegrees, p - 90.0f * kDegrees}};
+    const float bands[3][2] = {{p + 30.0f * kDegreesToRadians, p - 30.0f * kDegreesToRadians},
+                               {p + 90.0f * kDegreesToRadians, p + 30.0f * kDegreesToRadians},
+                               {p - 30.0f * kDegreesToRadians, p - 90.0f * kDegreesToRadians}};
     int32_t pick = -1;
     for (int32_t pass = 0; pass < 6 && pick < 0; ++pass) {
         const float* const band = bands[pass / 2];
@@ -602,7 +597,7 @@ void CMech::kickTouch(const int32_t state) {
         }
         CCollisionInfo query;
         query.purpose = kPurposeDamage;
-        query.setSphere(getBoneWorldPos(classBone[bone]), kKickRadius);
+        query.setSphere(getBoneWorldPos(classBone[bone]), kMechKickRadius);
         query.ignoreActor(this);
         if (whoIsControllingMe != nullptr) {
             query.ignoreActor(whoIsControllingMe);

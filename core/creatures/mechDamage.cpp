@@ -27,7 +27,7 @@ constexpr float kHardenedDrivenBullet = 0.75f;
 constexpr float kBloodOnSeverRoll = 10.0f;
 constexpr float kSparkInterval = 0.03f;
 constexpr float kSparkLightRadius = 22.0f;
-constexpr float kBlastStrength = 500.0f;
+constexpr float kMechBlastStrength = 500.0f;
 constexpr float kBlastSpread = 4.0f;
 constexpr float kLegPartChance = 0.05f;
 constexpr int32_t kWrecked = 3;
@@ -64,7 +64,7 @@ bool isArmourShotOff(const int32_t part) {
 
 void explode(const CVector& at, const float size) {
     if (gFire != nullptr) {
-        gFire->createExplosion(at, size, kBlastStrength, kBlastSpread, 0, CVector{0.0f, 0.0f, 0.0f});
+        gFire->createExplosion(at, size, kMechBlastStrength, kBlastSpread, 0, CVector{0.0f, 0.0f, 0.0f});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/characters/enemyNames.h"
 #include "core/characters/heroine/mainchar.h"
 #include "core/effects/fire.h"
+#include "core/effects/grenade.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/scratchQuery.h"
@@ -31,7 +32,6 @@ constexpr float kGrenadeMaxSpeed = 60.0f;
 constexpr float kGrenadeMinTime = 1.0f;
 constexpr float kGrenadeMaxTime = 4.0f;
 constexpr float kGrenadeMaxPitch = 1.3963f;
-constexpr float kArcShortening = 0.05f;
 constexpr float kArcNearAim = 2.0f;
 constexpr float kArcFarFromMech = 10.0f;
 constexpr float kRocketNearest = 15.0f;
@@ -93,8 +93,6 @@ SDamageInfo grenadeRecord(CBraskActor* const mech) {
     hit.owner = mech;
     return hit;
 }
-
-constexpr float kGrenadeFuse = 3.0f;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
 #include "core/characters/hero.h"
+#include "core/creatures/creatureNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -24,8 +25,6 @@
 
 SActorType CMutate::actorType;
 int32_t CMutate::loadedVersion = CMutate::kVersion;
-
-const float CMutate::kHarpoonParams[6] = {-2.901f, -2.436f, -1.673f, -1.36769f, -1.61115f, -0.30418f};
 
 namespace {
 
@@ -104,26 +103,12 @@ const SLegacyKey kLegacyKeys[] = {
     {"postModeCond", kLegacyString, 5, M::kVersion, nullptr, nullptr, &CEnemy::postModeCond},
 };
 
-constexpr float kTurnRate = kPi;
-constexpr int32_t kPathCellMask = 64;
-constexpr float kVictimHeight = 15.0f;
+constexpr float kMutateTurnRate = kPi;
+constexpr int32_t kMutatePathCellMask = 64;
+constexpr float kMutateVictimHeight = 15.0f;
 constexpr float kVictimHeightAfterSetup = 10.0f;
-constexpr float kLeastSeverChance = 0.5f;
-constexpr float kBurstCone = kPi;
-constexpr float kBloodOnSever = 10.0f;
-constexpr float kLeastBleed = 10.0f;
-constexpr float kHarpoonWeakHitPoints = 65.0f;
-constexpr float kHarpoonTearChance = 0.5f;
-constexpr float kHarpoonBlow = 65.0f;
-constexpr int32_t kBurstCode = 10;
-
-// Harpoon steps.
-constexpr int32_t kHarpoonQuery = 0;
-constexpr int32_t kHarpoonCaught = 1;
-constexpr int32_t kHarpoonDragged = 2;
-constexpr int32_t kHarpoonStruck = 4;
-constexpr int32_t kHarpoonReleased = 5;
-constexpr int32_t kHarpoonTorn = 6;
+constexpr float kMutateBloodOnSever = 10.0f;
+constexpr float kMutateHarpoonTearChance = 0.5f;
 
 bool isHandOrTentacle(const int32_t part) {
     return isOneOf(part, {M::kPartRHand, M::kPartLHand, M::kPartRTent, M::kPartLTent1, M::kPartLTent2, M::kPartLTent3,
@@ -133,7 +118,8 @@ bool isHandOrTentacle(const int32_t part) {
 // Whether the blow's kind may sever the class part, before any chance.
 bool blowMaySever(const SDamageInfo& damage, const int32_t part) {
     const int32_t code = damage.damageCode;
-    if (damage.damageType == kDamageBlade || damage.damageType == kDamageBlast || code == kBurstCode || code == 14) {
+    if (damage.damageType == kDamageBlade || damage.damageType == kDamageBlast || code == kDamageCodeBurst ||
+        code == 14) {
         return true;
     }
     switch (code) {
@@ -181,7 +167,7 @@ const SCreatureClass CMutate::kClass = {
     static_cast<int32_t>(std::size(kParts)),
     kBoneHead,
     kPartHead2,
-    kPathCellMask,
+    kMutatePathCellMask,
     {{kStateDieFront, kStateDieOnGround}, {}},
     {{kStateDeadFirst, kStateDeadLast}, {}},
     kTargetPoints,
@@ -192,7 +178,7 @@ const SCreatureClass CMutate::kClass = {
     static_cast<int32_t>(std::size(kPartParents)),
     kLegacyKeys,
     static_cast<int32_t>(std::size(kLegacyKeys)),
-    kTurnRate,
+    kMutateTurnRate,
     "stand1",
     false,
 };
@@ -202,7 +188,7 @@ CMutate::CMutate() : CCreatureFrame(kClass) {
     radius = 0.9f;
     footHalfWidth = 1.6f;
     height = 5.5f;
-    victimHeight = kVictimHeight;
+    victimHeight = kMutateVictimHeight;
     smellDist = 10.0f;
     for (float* const value : {&courage, &loyalty, &marksmanship, &evasiveness, &intelligence, &aggression, &valor}) {
         *value = randomFloat(0.5f, 1.0f);
@@ -302,7 +288,7 @@ void CMutate::process(const float dt) {
     }
     say(kSpeechAmbient);
     advanceMotion(dt * speed);
-    turnRate = dt * kTurnRate;
+    turnRate = dt * kMutateTurnRate;
 
     // Bleeding by the wounds of the frame before.
     float rate = 0.0f;
@@ -437,7 +423,7 @@ void CMutate::cutOff(const int32_t part, const CVector& velocity) {
 }
 
 bool CMutate::severFromBlow(SDamageInfo& damage, const int32_t part, const float given) {
-    const bool burst = damage.damageCode == kBurstCode || damage.damageType == kDamageBlast;
+    const bool burst = damage.damageCode == kDamageCodeBurst || damage.damageType == kDamageBlast;
     float chance = burst ? 1.0f : std::max(given, kLeastSeverChance);
     if (invulnerableFlag != 0) {
         chance = 0.0f;
@@ -470,7 +456,7 @@ bool CMutate::severFromBlow(SDamageInfo& damage, const int32_t part, const float
         scatter(leftArm[randomInt(0, 2)]);
         scatter(rightLeg[randomInt(0, 1)]);
         scatter(leftLeg[randomInt(0, 1)]);
-        if (damage.damageCode == kBurstCode) {
+        if (damage.damageCode == kDamageCodeBurst) {
             scatter(trunk[randomInt(0, 2)]);
         }
     } else if (part == kPartTorso1) {
@@ -483,7 +469,7 @@ bool CMutate::severFromBlow(SDamageInfo& damage, const int32_t part, const float
         cutOff(part, damage.direction);
     }
     playHitSound("limb?.wav");
-    damage.bloodFactor *= kBloodOnSever;
+    damage.bloodFactor *= kMutateBloodOnSever;
     damage.severed = 1;
     return true;
 }
@@ -732,7 +718,7 @@ void CMutate::feedOnMe(SFeedInfo& feed) {
 void CMutate::harpoonTear(SFeedInfo& feed, SHarpoonExchange& exchange) {
     const int32_t part = classPartOf(exchange.part);
     if (part >= 0 && hasPart(part)) {
-        const float chance = hitPoints < kHarpoonWeakHitPoints ? 1.0f : kHarpoonTearChance;
+        const float chance = hitPoints < kHarpoonWeakHitPoints ? 1.0f : kMutateHarpoonTearChance;
         if (isSeverablePart(part) && randomChance(chance)) {
             const CVector still = {0.0f, 0.0f, 0.0f};
             CBodyPart* const piece = spawnBodyPart(position, angles, &still, this, bloodType);
@@ -768,7 +754,7 @@ void CMutate::harpoonMe(SFeedInfo& feed) {
     switch (step) {
         case kHarpoonQuery:
             feed.handled = holdable ? 1 : 0;
-            std::copy(std::begin(kHarpoonParams), std::end(kHarpoonParams), exchange.harpoonParams);
+            std::copy(std::begin(kHarpoonHoldParams), std::end(kHarpoonHoldParams), exchange.harpoonParams);
             break;
         case kHarpoonCaught: {
             CVector local = {0.0f, 0.0f, 1.0f};
@@ -781,7 +767,7 @@ void CMutate::harpoonMe(SFeedInfo& feed) {
             setOrientationKeepMotion(CVector{0.0f, yaw, 0.0f});
             break;
         }
-        case kHarpoonDragged: {
+        case kHarpoonPulled: {
             requestState(harpoonSide == 1 ? kStateDraggedFront : kStateDraggedBehind);
             CVector move;
             rotation.transformTransposed(move, exchange.pull);
@@ -801,7 +787,7 @@ void CMutate::harpoonMe(SFeedInfo& feed) {
             }
             setOrientationKeepMotion(CVector{0.0f, angles.y, 0.0f});
             break;
-        case kHarpoonTorn:
+        case kHarpoonLatch:
             harpoonTear(feed, exchange);
             break;
         default:

@@ -122,8 +122,6 @@ public:
         kMountNone = 5,
     };
 
-    static const float kHarpoonParams[6];
-
     // The legacy "postMode" of old blocks; nothing reads it.
     int32_t postMode = 0;
     // The last mount transform handed to the heroine.

@@ -4,6 +4,7 @@
 
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
+#include "core/characters/character.h"
 #include "core/characters/enemyNames.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
@@ -21,18 +22,12 @@ namespace {
 
 using M = CMutate;
 
-constexpr float kVertical = 3.0f;
-constexpr float kAttackReach = 8.0f;
-constexpr float kFacingDegrees = 5.0f;
+constexpr float kMutateAttackReach = 8.0f;
+constexpr float kMutateFacingDegrees = 5.0f;
 constexpr float kSearchExtraTolerance = 5.0f;
-constexpr float kSearchAreaReach = 30.0f;
 constexpr float kPatrolNear = 5.0f;
 constexpr float kPatrolFar = 30.0f;
 constexpr float kChaseNearest = 4.0f;
-constexpr float kSteerTolerance = 0.1f;
-constexpr int32_t kAllyPurposeVictim = 10;
-constexpr int32_t kAllyCalled = 1;
-constexpr int32_t kAllySignalIdle = 2;
 constexpr int32_t kAlliesOnVictim = 3;
 
 }  // namespace
@@ -120,20 +115,20 @@ int32_t CMutate::decideAiState(const float dt) {
         checkAllies(kAllyPurposeVictim, "CMutate");
         victimInfo.distance = (victim->position - position).length();
     }
-    if (alertInfo.heardState == kAllyCalled && victim == nullptr) {
+    if (alertInfo.heardState == kAllySignalSearch && victim == nullptr) {
         forgetPatrolRoute();
         return kGoalSearch;
     }
     // Without its upper torso the mutate cannot strike.
     const bool armed = hasPart(kPartTorso2);
-    const int32_t hunt = huntGoalRule(sight, kGoalSearch, victimInfo.distance <= kAttackReach && armed,
-                                      victimInfo.distance < kAttackReach && armed, kVertical);
+    const int32_t hunt = huntGoalRule(sight, kGoalSearch, victimInfo.distance <= kMutateAttackReach && armed,
+                                      victimInfo.distance < kMutateAttackReach && armed, kArrivalHeight);
     return hunt >= 0 ? hunt : goal;
 }
 
 CVector CMutate::chooseDestination() {
     CCharacter* const victim = victimInfo.victim;
-    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kVertical); };
+    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kArrivalHeight); };
     const int32_t cellMask = pathRequest.getCellMask();
     // A search or evade point, with where the search began; none found returns a none point.
     const auto pointAround = [&](const int32_t kind) {
@@ -145,7 +140,7 @@ CVector CMutate::chooseDestination() {
     };
     switch (goal) {
         case kGoalSearch: {
-            const bool lastKnown = alertInfo.heardState == kAllySignalIdle;
+            const bool lastKnown = alertInfo.heardState == kNoAllySignal;
             const CVector target = lastKnown ? victimInfo.lastKnownPosition : alertInfo.point;
             const float extra = lastKnown ? 0.0f : kSearchExtraTolerance;
             if (isSetPoint(target)) {
@@ -153,7 +148,7 @@ CVector CMutate::chooseDestination() {
                 pathRequest.destination = target;
                 if (pathRequest.getNextWaypoint() >= 0) {
                     destination = target;
-                    if (isAtDestination(arrivalTolerance() + extra, kVertical)) {
+                    if (isAtDestination(arrivalTolerance() + extra, kArrivalHeight)) {
                         searchAreaTimer = randomFloat(5.0f, 10.0f);
                         stateValue = searchAreaTimer;
                         clearRecentPoints();
@@ -214,7 +209,7 @@ CVector CMutate::chooseDestination() {
                 return position;
             }
             destination = victim->position;
-            return isAtDestination(kChaseNearest, kVertical) ? position : victim->position;
+            return isAtDestination(kChaseNearest, kArrivalHeight) ? position : victim->position;
         }
         case kGoalEvading: {
             if (isSetPoint(destination)) {
@@ -255,15 +250,15 @@ void CMutate::writeControls() {
     }
     CCharacter* const victim = victimInfo.victim;
     if (goal == kGoalAttack && victim != nullptr && victimInfo.sightState == 1 &&
-        isFacingPoint(victim->position, kFacingDegrees) && attackTimer <= 0.0f) {
+        isFacingPoint(victim->position, kMutateFacingDegrees) && attackTimer <= 0.0f) {
         const float roll = randomFloat(0.0f, 1.0f) + aggression;
         const float d = victimInfo.distance;
         int32_t button = -1;
         if (moveMode() == 0) {
-            if (d > 2.0f && d < kAttackReach && roll > 1.0f) {
+            if (d > 2.0f && d < kMutateAttackReach && roll > 1.0f) {
                 button = kButtonLunge;
             }
-        } else if (d > 6.0f && d < kAttackReach) {
+        } else if (d > 6.0f && d < kMutateAttackReach) {
             button = roll > 0.8f ? kButtonLeftStrike : -1;
         } else if (d > 5.0f && d < 6.0f) {
             button = roll > 0.8f ? kButtonRightStrike : -1;
@@ -280,7 +275,7 @@ void CMutate::writeControls() {
 
 void CMutate::steerToDestination() {
     pathRequest.destination = destination;
-    if (isSetPoint(destination) && !isAtDestination(arrivalTolerance(), kVertical)) {
+    if (isSetPoint(destination) && !isAtDestination(arrivalTolerance(), kArrivalHeight)) {
         const bool chasing = goal == kGoalChase || goal == kGoalAttack;
         if (chasing) {
             buttonStatePress(controls.buttons[kButtonRun]);

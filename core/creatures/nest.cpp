@@ -32,7 +32,6 @@ namespace {
 const SActorTypeRegistrar registerNest(CNest::actorType, "CNest", newActorOfClass<CNest>, &CNest::loadedVersion,
                                        CNest::kVersion, &CEnemy::actorType, sizeof(CNest));
 
-constexpr float kCone = 0.5235988f;
 constexpr float kSpawnReach = 4.0f;
 constexpr int32_t kBirthDebrisCount = 40;
 constexpr int32_t kBirthDebrisKind = 7;
@@ -107,6 +106,18 @@ void CNest::setup() {
     hitPoints = maxHitPoints;
 }
 
+void CNest::spawn(const CVector& newPosition, const CVector& newAngles) {
+    setup();
+    motion.showAllParts();
+    if (motion.getMotionList() != nullptr) {
+        motion.setMotion(0, 0.0f);
+        if (const SMotion* const first = motion.getCurrentMotion()) {
+            motion.setDesiredState(first->state);
+        }
+    }
+    CEnemy::spawn(newPosition, newAngles);
+}
+
 int32_t CNest::deathState() {
     if (createStatus != CREATE_LIVE) {
         return 2;
@@ -176,7 +187,7 @@ void CNest::die() {
     for (int32_t i = 0; i < kTentCount; ++i) {
         severSlot(kSlotTentFirst + i, v);
         CVector turned;
-        v = randomDirectionInCone(turned, v, kCone);
+        v = randomDirectionInCone(turned, v, kNestCone);
     }
 }
 

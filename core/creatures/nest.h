@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The cone, radians, the nest's spat pieces and shed blood fly out in.
+constexpr float kNestCone = 0.5235988f;
+
 // The birthing nest: a fixed, fleshy growth with a crown of six final parts and fourteen
 // tentacles. It breathes with a wet loop, gives birth to a maraisreq while its birth condition
 // holds, and dies when at most one final part is left or its hit points run out.
@@ -54,6 +57,8 @@ public:
     bool hitTest(CCollisionInfo& query) override;
     int32_t getTargetPoints(CVector* points) override;
     void takeDamage(SDamageInfo& damage) override;
+    // A pooled nest comes back set up, whole and in its first motion: a new life, not the dead one.
+    void spawn(const CVector& newPosition, const CVector& newAngles) override;
     void exchangeProperties() override;
     int32_t deathState() override;
 

@@ -4,6 +4,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/creatures/creatureNames.h"
 #include "core/effects/gore.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr float kCone = 0.5235988f;
-constexpr int32_t kMaxBloodCount = 20;
-constexpr float kBloodSpraySpeed = 10.0f;
 constexpr int32_t kNestBlood = 1;
 
 // Where a hit on a crown part goes while the nest is still strong: the tentacles that take it.
@@ -79,7 +77,7 @@ void CNest::sever(SDamageInfo& damage) {
         CVector v = force;
         for (int32_t slot = kSlotFinalFirst; slot < kSlotCount; ++slot) {
             severSlot(slot, v);
-            randomDirectionInCone(v, force, kCone);
+            randomDirectionInCone(v, force, kNestCone);
         }
     } else if (damage.damageType == kDamageBlast) {
         int32_t shown = 0;
@@ -95,7 +93,7 @@ void CNest::sever(SDamageInfo& damage) {
             const int32_t part = randomInt(0, count - 1);
             if (partParent[part] >= 0) {
                 severModelPart(part, v);
-                randomDirectionInCone(v, force, kCone);
+                randomDirectionInCone(v, force, kNestCone);
             }
         }
     } else {

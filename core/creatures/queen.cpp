@@ -114,10 +114,10 @@ const SLegacyKey kLegacyKeys[] = {
     {"valor", kLegacyFloat, 2, 3, &CEnemy::valor},
 };
 
-constexpr float kTurnRate = kPi;
-constexpr float kHitPoints = 2500.0f;
-constexpr float kMostDamage = 50.0f;
-constexpr int32_t kPathCellMask = 64;
+constexpr float kQueenTurnRate = kPi;
+constexpr float kQueenHitPoints = 2500.0f;
+constexpr float kQueenMostDamage = 50.0f;
+constexpr int32_t kQueenPathCellMask = 64;
 
 // Leg groups tip first.
 constexpr int32_t kGroups[4][3] = {{Q::kPartMfrLeg3, Q::kPartMfrLeg2, Q::kPartMfrLeg1},
@@ -148,7 +148,7 @@ const SCreatureClass CQueen::kClass = {
     static_cast<int32_t>(std::size(kParts)),
     boneOf("Bip_head"),
     kPartHead,
-    kPathCellMask,
+    kQueenPathCellMask,
     {{kStateDying, kStateDying}, {}},
     {{kStateDead, kStateDead}, {}},
     kTargetPoints,
@@ -159,7 +159,7 @@ const SCreatureClass CQueen::kClass = {
     static_cast<int32_t>(std::size(kPartParents)),
     kLegacyKeys,
     static_cast<int32_t>(std::size(kLegacyKeys)),
-    kTurnRate,
+    kQueenTurnRate,
     "stand",
     false,
 };
@@ -190,8 +190,8 @@ void CQueen::setupClass() {
     guardDistance = 500.0f;
     perception = 1.0f;
     aggression = 1.0f;
-    maxHitPoints = kHitPoints;
-    hitPoints = kHitPoints;
+    maxHitPoints = kQueenHitPoints;
+    hitPoints = kQueenHitPoints;
 }
 
 void CQueen::showBody(const bool show) {
@@ -491,7 +491,7 @@ void CQueen::takeDamage(SDamageInfo& damage) {
             damage.cutFlag = 1;
         }
     }
-    amount = std::min(amount, kMostDamage);
+    amount = std::min(amount, kQueenMostDamage);
     if (damage.damageType == kDamageBullet) {
         amount *= 0.25f;
     }

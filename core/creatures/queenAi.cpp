@@ -22,14 +22,9 @@ namespace {
 
 using Q = CQueen;
 
-constexpr float kVertical = 3.0f;
-constexpr float kAttackReach = 30.0f;
+constexpr float kQueenAttackReach = 30.0f;
 constexpr float kHiddenFacing = 67.5f;
 constexpr float kRevealedFacing = 10.0f;
-constexpr int32_t kAllyPurposeVictim = 10;
-constexpr int32_t kAllyPurposeCount = 0;
-constexpr int32_t kAllySignalSearch = 1;
-constexpr int32_t kAllySignalHelp = 0;
 
 }  // namespace
 
@@ -105,7 +100,7 @@ int32_t CQueen::decideAiState(const float dt) {
             return kGoalComeToAssistance;
         }
     }
-    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kVertical); };
+    const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kArrivalHeight); };
     switch (goal) {
         case kGoalSearch:
             return sight == 1 ? kGoalChase : kGoalSearch;
@@ -134,7 +129,7 @@ int32_t CQueen::decideAiState(const float dt) {
             if (sight == 0) {
                 return kGoalRelaxed;
             }
-            return victimInfo.distance <= kAttackReach ? kGoalAttack : kGoalChase;
+            return victimInfo.distance <= kQueenAttackReach ? kGoalAttack : kGoalChase;
         case kGoalAttack: {
             if (victim == nullptr) {
                 return kGoalRelaxed;
@@ -144,13 +139,13 @@ int32_t CQueen::decideAiState(const float dt) {
                 destination = nonePoint();
                 return kGoalEvading;
             }
-            return victimInfo.distance < kAttackReach ? kGoalAttack : kGoalChase;
+            return victimInfo.distance < kQueenAttackReach ? kGoalAttack : kGoalChase;
         }
         case kGoalEvading:
             return isSetPoint(destination) && arrived() ? kGoalRelaxed : kGoalEvading;
         case kGoalReturnToPost:
             if (sight == 0) {
-                return isAtDestination(1.0f, kVertical) ? kGoalRelaxed : kGoalReturnToPost;
+                return isAtDestination(1.0f, kArrivalHeight) ? kGoalRelaxed : kGoalReturnToPost;
             }
             return kGoalChase;
         default:
@@ -179,7 +174,7 @@ CVector CQueen::chooseDestination() {
                 return position;
             }
             destination = target;
-            if (isAtDestination(arrivalTolerance() + extra, kVertical)) {
+            if (isAtDestination(arrivalTolerance() + extra, kArrivalHeight)) {
                 searchAreaTimer = randomFloat(5.0f, 10.0f);
                 searchAreaStart = searchAreaTimer;
                 clearRecentPoints();
@@ -194,7 +189,7 @@ CVector CQueen::chooseDestination() {
                 goal = kGoalRelaxed;
                 return position;
             }
-            if (isSetPoint(destination) && !isAtDestination(arrivalTolerance(), kVertical)) {
+            if (isSetPoint(destination) && !isAtDestination(arrivalTolerance(), kArrivalHeight)) {
                 return destination;
             }
             const CVector point = choosePatrolPoint(0, "CMaraisreq", 5.0f, 30.0f, mask);
@@ -261,7 +256,7 @@ void CQueen::writeControls() {
             }
         } else {
             gatherAllies("CMaraisreq");
-            if (checkAllies(kAllyPurposeCount, "CMaraisreq") < 2 && !(birthTimer > 0.0f)) {
+            if (checkAllies(kAllyPurposeAlive, "CMaraisreq") < 2 && !(birthTimer > 0.0f)) {
                 button = kButtonBirth;
                 birthTimer = randomFloat(10.0f, 15.0f);
             } else if (isFacingPoint(victim->position, kRevealedFacing)) {
@@ -292,7 +287,7 @@ void CQueen::steerToDestination() {
     }
     pathRequest.destination = destination;
     const bool fighting = goal == kGoalChase || goal == kGoalAttack;
-    if (!isAtDestination(arrivalTolerance(), kVertical)) {
+    if (!isAtDestination(arrivalTolerance(), kArrivalHeight)) {
         if (fighting) {
             buttonStatePress(controls.buttons[kButtonRun]);
         }

@@ -4,6 +4,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/characters/gun.h"
+#include "core/creatures/creatureNames.h"
 #include "core/effects/gore.h"
 #include "core/game/sound.h"
 #include "core/world/setcolid.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int32_t kPulpitResponse = 5;
-constexpr int32_t kMaxBloodCount = 20;
-constexpr float kBloodSpraySpeed = 10.0f;
 // A dead priest's gun is thrown 4 up and 1 ahead.
 const CVector kGunThrow = {0.0f, 4.0f, 1.0f};
 

@@ -4,6 +4,7 @@
 #include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr float kCrushMin = 200.0f;
 constexpr float kCrushMax = 250.0f;
-constexpr int32_t kAllyPurpose = 10;
 // The gun sits 7 up and 3 ahead in the priest's frame.
 const CVector kGunMount = {0.0f, 7.0f, 3.0f};
 constexpr float kYawJitter = 0.0305433f;
@@ -56,7 +56,7 @@ void CThule::process(const float dt) {
         gatherAllies("CSoldier");
         stateTimerA = randomFloat(2.0f, 3.0f);
     }
-    checkAllies(kAllyPurpose, "CSoldier");
+    checkAllies(kAllyPurposeVictim, "CSoldier");
 
     if (reloadTimer <= 0.0f) {
         yawDelta = clampAngle(yawDelta, turnRate);

@@ -86,6 +86,14 @@ void CTVBat::setup() {
     }
 }
 
+void CTVBat::spawn(const CVector& newPosition, const CVector& newAngles) {
+    setup();
+    batState = kFlying;
+    fallTime = 0.0f;
+    flightVelocity = {0.0f, 0.0f, 0.0f};
+    CEnemy::spawn(newPosition, newAngles);
+}
+
 int32_t CTVBat::render() {
     return CCharacter::render();
 }

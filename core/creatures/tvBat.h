@@ -57,6 +57,8 @@ public:
     void process(float dt) override;
     int32_t render() override;
     void takeDamage(SDamageInfo& damage) override;
+    // A pooled bat comes back set up and flying: a new life, not the fallen one.
+    void spawn(const CVector& newPosition, const CVector& newAngles) override;
     void exchangeProperties() override;
     int32_t deathState() override;
 

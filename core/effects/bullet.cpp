@@ -33,7 +33,7 @@ constexpr float kMissileMaxSpeed = 125.0f;
 constexpr float kFastBulletSpeed = 300.0f;
 constexpr float kBulletSpeed = 100.0f;
 constexpr float kHeroineSpeedFactor = 1.5f;
-constexpr uint32_t kLightColour = 0xFF8040;
+constexpr uint32_t kBulletLightColour = 0xFF8040;
 constexpr float kMuzzleLightRadius = 10.0f;
 constexpr float kMissileLightRadius = 22.0f;
 constexpr float kSmokeInterval = 0.001f;
@@ -187,7 +187,7 @@ void CFire::createBullet(const CVector& position, const CVector& direction, cons
     }
     bullet->active = 1;
     bullet->smokeTimer = 0.0f;
-    gSet->addDynamicLight(position, kMuzzleLightRadius, kLightColour, 0, 0);
+    gSet->addDynamicLight(position, kMuzzleLightRadius, kBulletLightColour, 0, 0);
 }
 
 void CBullet::updateMissile(const float dt) {
@@ -223,7 +223,7 @@ void CBullet::updateMissile(const float dt) {
         const CVector still{0.0f, 0.0f, 0.0f};
         gFire->createDebris(&position, &still, 22, speed * 0.05f, 0, 5.0f, 0xFFFFFFFFu, 1.0f, 0);
     }
-    gSet->addDynamicLight(position, kMissileLightRadius, kLightColour, 0, 0);
+    gSet->addDynamicLight(position, kMissileLightRadius, kBulletLightColour, 0, 0);
 }
 
 void CBullet::startFlyBy(const CVector& velocity) {

@@ -7,6 +7,7 @@
 #include "core/world/water.h"
 #include "engine/CMini3D.h"
 #include "engine/texture.h"
+#include "engine/vertexFormats.h"
 #include "support/angles.h"
 #include "support/random.h"
 #include "support/vectorChecks.h"
@@ -29,7 +30,6 @@ constexpr float kTurnOnContact = 0.34906584f;
 constexpr float kPuffCone = 1.0471976f;
 constexpr float kPuffSpeed = 20.0f;
 constexpr float kContactShrink = 0.85f;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 bool isRefused(const int32_t type) {
     return type < 0 || type >= kDebrisTypeCount || type == 1 || type == 2 || type == 4 || type == 5 || type == 6;

@@ -5,6 +5,8 @@
 
 // The fuse of a grenade thrown by a gun or an emitter.
 constexpr float kGrenadeFuse = 3.0f;
+// A thrower tests a grenade's arc this much short of its landing, which lies on the target.
+constexpr float kArcShortening = 0.05f;
 
 // A thrown grenade (kind 0) or stick of dynamite (kind 1).
 class CGrenade : public CBraskParticle {

@@ -16,7 +16,6 @@ constexpr int32_t kKeyQ = 16;
 constexpr int32_t kKeyY = 21;
 constexpr int32_t kKeyA = 30;
 constexpr int32_t kKeyZ = 44;
-constexpr int32_t kKeyM = 50;
 constexpr int32_t kKeyF5 = 63;
 constexpr int32_t kKeyF9 = 67;
 constexpr int32_t kKeypad8 = 72;

@@ -15,7 +15,6 @@ SFilmScratch gFilmScratches[kFilmScratches];
 
 namespace {
 
-constexpr float kDegree = kPi / 180.0f;
 constexpr float kOverlaySize = 256.0f;
 
 // A dirt sprite of the overlay picture: texel corners, starting angle, whether it spins.
@@ -87,7 +86,7 @@ void respawnSpeck(SFilmSpeck& speck) {
     const SDirtSprite& sprite = kDirtSprites[randomInt(0, kDirtSpriteCount - 1)];
     speck.angle = sprite.randomAngle ? randomFloat(-kPi, kPi) : sprite.angle;
     if (sprite.spins) {
-        speck.spin = randomFloat(-1.0f, 1.0f) * 20.0f * kDegree;
+        speck.spin = randomFloat(-1.0f, 1.0f) * 20.0f * kDegreesToRadians;
     }
     // Two draws in a fixed order, so a seeded run repeats.
     const float growth = std::exp(randomFloat(0.0f, 0.7f));
@@ -177,7 +176,7 @@ void shakeFilm(float& x, float& y, float& angle, const float t) {
         y += randomFloat(-1.0f, 1.0f) * 10.0f * h / 512.0f;
     }
     if (randomChance(t * 1.2f)) {
-        angle += randomFloat(-1.0f, 1.0f) * 10.0f * kDegree;
+        angle += randomFloat(-1.0f, 1.0f) * 10.0f * kDegreesToRadians;
     }
 }
 

@@ -14,8 +14,8 @@ CFlyCamera flyCamera;
 
 namespace {
 
-constexpr float kTurnRate = 1.57079632675f;  // radians per second
-constexpr float kMoveRate = 8.0f;            // units per second
+constexpr float kFlyTurnRate = 1.57079632675f;  // radians per second
+constexpr float kFlyMoveRate = 8.0f;            // units per second
 constexpr float kMouseTurn = 0.0025f;        // radians per pixel
 constexpr float kMouseForward = 4.0f;        // times the move step
 constexpr float kMinZoom = 0.01f;
@@ -57,8 +57,8 @@ void CFlyCamera::update() {
         dt = 0.0f;
     }
 
-    float turn = dt * kTurnRate;
-    float move = dt * kMoveRate;
+    float turn = dt * kFlyTurnRate;
+    float move = dt * kFlyMoveRate;
     float zoomStep = zoom * dt;
     const bool ctrl = gKeySource->isCtrlDown();
     if (gKeySource->isAltDown()) {

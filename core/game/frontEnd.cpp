@@ -33,7 +33,6 @@ constexpr int32_t kMenuClearFlags = 10;
 constexpr int32_t kKeyD = 32;
 constexpr int32_t kKeyF = 33;
 constexpr int32_t kKeyL = 38;
-constexpr int32_t kKeyM = 50;
 
 void playDueAttractVideo() {
     if (gFrontEndAttractState == 0) {

@@ -59,6 +59,9 @@ constexpr int32_t kMaxFrameTicks = 16384;     // 0.25 s
 constexpr float kMinTimeFactor = 0.01f;
 constexpr float kMaxTimeFactor = 4.0f;
 
+// The fall of loose links (chains, rope ladders), whatever the game's gravity.
+constexpr float kFallAcceleration = -32.0f;
+
 // The one game object.
 class CGame {
 public:

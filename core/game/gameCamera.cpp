@@ -27,7 +27,6 @@ int32_t gForceRoomStreaming = 0;
 
 namespace {
 
-constexpr float kDegrees = kPi / 180.0f;
 constexpr float kDefaultFocalLength = 24.0f;
 constexpr float kZoomFocalLength = 50.0f;
 constexpr float kMinZoomFocalLength = 40.0f;
@@ -204,16 +203,16 @@ void placeFollow(SGameCameraView& view, CBraskActor* const actor, CVector& focus
     switch (roomClassAt(focus)) {
         case 0:
             distance = 5.0f;
-            pitch = 7.0f * kDegrees;
+            pitch = 7.0f * kDegreesToRadians;
             break;
         case 1:
             distance = 10.0f;
-            pitch = 7.0f * kDegrees;
+            pitch = 7.0f * kDegreesToRadians;
             break;
         case 2:
         case 3:
             distance = 12.0f;
-            pitch = 5.0f * kDegrees;
+            pitch = 5.0f * kDegreesToRadians;
             break;
         case 4:
             distance = 20.0f;
@@ -264,7 +263,7 @@ void placeFollow(SGameCameraView& view, CBraskActor* const actor, CVector& focus
         eyeYaw += character->viewYaw;
     }
     if (view.cameraRequest == kRequestYawLeft) {
-        eyeYaw -= 30.0f * kDegrees;
+        eyeYaw -= 30.0f * kDegreesToRadians;
     }
     if (view.cameraRequest == kRequestCircle) {
         const float direction = gGameCameraState.circlingFlip != 0 ? 1.0f : -1.0f;
@@ -611,7 +610,7 @@ void setViewFollowActor(SGameCameraView* const view, CBraskActor* const actor, c
     view->blendTime = 0.0f;
     view->other = actor;
     view->followDistance = distance;
-    view->angleOffsets[1] = angleOffset * kDegrees;
+    view->angleOffsets[1] = angleOffset * kDegreesToRadians;
     if (blendTime > 0.0f && liveOrNull(view->target) != nullptr &&
         distanceBetween(fromArray(view->position), actor->position) < maxTransitionDistance) {
         view->blendMode = kBlendTimed;
@@ -652,7 +651,7 @@ void setViewOrbit(SGameCameraView* const view, CBraskActor* const actor, const f
     view->orbitHeight = height;
     view->orbitLookHeight = actorHeight(actor) * lookHeightFactor;
     CVector angle;
-    view->orbitAngle = actor->rotation.transform(angle, CVector{0.0f, initialAngle * kDegrees, 0.0f}).x;
+    view->orbitAngle = actor->rotation.transform(angle, CVector{0.0f, initialAngle * kDegreesToRadians, 0.0f}).x;
     view->kind = kKindOrbit;
     view->blendMode = kBlendCut;
     view->blendTime = 0.0f;

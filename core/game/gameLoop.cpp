@@ -94,6 +94,10 @@ void resetCameraViews(CGame& game, CBraskActor* const target) {
     gViewList.count = 1;
     gViewList.views[0] = target;
     gViewList.views[1] = nullptr;
+    // The follow camera's shared offsets: a mission does not start turned by the last one's circling.
+    gGameCameraState.followHeight = 0.0f;
+    gGameCameraState.circlingYaw = 0.0f;
+    gGameCameraState.circlingFlip = 0;
     gForceRoomStreaming = 1;
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kKeyUp = 72;
-constexpr int32_t kKeyDown = 80;
 constexpr int32_t kKeyLeft = 75;
 constexpr int32_t kKeyRight = 77;
 constexpr int32_t kKeyHome = 71;

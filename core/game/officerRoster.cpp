@@ -30,7 +30,7 @@ namespace {
 constexpr float kTargetScreenSeconds = 3.0f;
 constexpr int32_t kTargetCells = 16;
 constexpr int32_t kTargetColumns = 4;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kWhiteRgb = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kMapInk = 0x973227;       // (151, 50, 39)
 constexpr const char* kTypingSound = "taget-type.wav @ 5.0";
@@ -175,7 +175,7 @@ bool typeAnnouncement(const SOfficer& officer) {
     const int32_t lineH = gTitleFont != nullptr ? gTitleFont->lineHeight : 0;
     const int32_t x = screenWidth / 2;
     const int32_t y = screenHeight / 3;
-    CBitFont::setTrueColor(kWhite);
+    CBitFont::setTrueColor(kWhiteRgb);
     const bool name = typeInText(x, y, officer.name, 3.0f, 2.5f);
     const bool title = typeInText(x, y + lineH, officer.rankTitle, 2.25f, 1.75f);
     const bool verdict = typeInText(x, y + 3 * lineH, translateMessage("Target eliminated"), 1.5f, 1.0f);
@@ -264,7 +264,7 @@ void drawStamp(const float x, const float y, const float size, const int32_t ang
     selectMenuPicture(gMenuPictures.stamp);
     const float angle = static_cast<float>((angleByte & 0xFF) - 127) * 2.0f * kPi / 4608.0f;
     const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
-    drawTurnedQuad(x, y, size / 2.0f, size / 2.0f, angle, 0.0f, 0.0f, 1.0f, 1.0f, a << 24 | kWhite);
+    drawTurnedQuad(x, y, size / 2.0f, size / 2.0f, angle, 0.0f, 0.0f, 1.0f, 1.0f, a << 24 | kWhiteRgb);
 }
 
 void drawOfficerCaption(const int32_t index) {

@@ -34,7 +34,6 @@ const SActorTypeRegistrar registerBoxActor(CBoxActor::actorType, "CBoxActor", ne
                                            &CBoxActor::loadedVersion, CBoxActor::kVersion, &CBraskActor::actorType,
                                            sizeof(CBoxActor));
 
-constexpr const char* kDefaultModel = "question.smf";
 constexpr int32_t kCarryAny = 3;
 constexpr int32_t kImpactDebrisType = 11;
 constexpr int32_t kDebrisCount = 10;
@@ -44,10 +43,6 @@ constexpr float kSelfHitMinimum = 5.0f;
 constexpr float kChunkCone = 0.87266463f;
 constexpr float kChunkTrailScale = 0.15f;
 constexpr float kLightConeDepth = 255.0f;
-constexpr float kDegreesToRadians = kPi / 180.0f;
-// Revolutions per minute to radians per second.
-constexpr float kRpmToRadians = kPi / 30.0f;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 bool named(const char* const text) {
     return text[0] != '\0';

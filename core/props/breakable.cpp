@@ -35,7 +35,6 @@ const SActorTypeRegistrar registerBreakable(CBreakable::actorType, "CBreakable",
                                             &CBreakable::loadedVersion, CBreakable::kVersion,
                                             &CBraskActor::actorType, sizeof(CBreakable));
 
-constexpr const char* kDefaultModel = "question.smf";
 constexpr int32_t kDustDebris = 11;
 constexpr int32_t kOilBlood = 4;
 constexpr int32_t kDebrisBurst = 10;

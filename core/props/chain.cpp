@@ -3,6 +3,7 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/characters/character.h"
+#include "core/game/game.h"
 #include "core/props/crossedStrip.h"
 #include "core/props/modelBox.h"
 #include "core/props/propProperties.h"
@@ -23,9 +24,6 @@ namespace {
 const SActorTypeRegistrar registerChain(CChain::actorType, "CChain", newActorOfClass<CChain>, &CChain::loadedVersion,
                                         CChain::kVersion, &CBraskActor::actorType, sizeof(CChain));
 
-// -weight / (weight / 32): the weight cancels, so every chain falls alike (a weight of 0 or less
-// too, which would give no number).
-constexpr float kFallAcceleration = -32.0f;
 constexpr int32_t kRelaxRounds = 3;
 // A longer step is simulated as this long: one huge step would throw the links to infinity.
 constexpr float kMaxChainStep = 0.1f;

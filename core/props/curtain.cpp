@@ -35,14 +35,14 @@ const SActorTypeRegistrar registerCurtain(CCurtain::actorType, "CCurtain", newAc
 
 constexpr float kStepLength = 1.0f / 60.0f;
 constexpr float kResetDelay = 2.0f;
-constexpr float kFloorLift = 0.1f;
+constexpr float kCurtainFloorLift = 0.1f;
 constexpr float kTearDelay = 0.5f;
 constexpr float kNoTearBeyond = 9999.9f;
 constexpr float kBoxStart = 99999.0f;
 constexpr float kDefaultCharacterHeight = 6.0f;
 // Faster than this, or farther than this from rest, keeps a sheet awake.
 constexpr float kRestSpeed = 0.2f;
-constexpr float kRestDistance = 0.2f;
+constexpr float kCurtainRestDistance = 0.2f;
 // A vertex falling faster than this lands on a head instead of being pushed aside.
 constexpr float kLandingSpeed = 0.5f;
 constexpr float kCornerWeightFactor = 4.0f;
@@ -349,7 +349,7 @@ bool CCurtain::isDisturbed() const {
         if (vertex.pinned != 0 || vertex.torn != 0) {
             continue;
         }
-        if ((vertex.position - vertex.restPosition).length() > kRestDistance) {
+        if ((vertex.position - vertex.restPosition).length() > kCurtainRestDistance) {
             return true;
         }
     }
@@ -385,7 +385,7 @@ void CCurtain::process(const float step) {
         return;
     }
     if (hitFloor != 0) {
-        floorHeight = getGroundHeight() + kFloorLift;
+        floorHeight = getGroundHeight() + kCurtainFloorLift;
     }
     inverseStep = 1.0f / h;
     collectCharacters();

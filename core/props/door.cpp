@@ -24,7 +24,6 @@ namespace {
 const SActorTypeRegistrar registerDoor(CDoor::actorType, "CDoor", newActorOfClass<CDoor>, &CDoor::loadedVersion,
                                        CDoor::kVersion, &CBraskActor::actorType, sizeof(CDoor));
 
-constexpr float kDegreesToRadians = kPi / 180.0f;
 // Height of the handle above the door's origin, and its inset from the leaf's free edge.
 constexpr float kHandleHeight = 3.5f;
 constexpr float kHandleInset = 0.3f;
@@ -64,7 +63,6 @@ void dropFloat(const char* const description) {
     float value = 0.0f;
     propertyFloat(&value, description);
 }
-
 
 // Whether the move from its start has reached the goal; NaN counts as arrived.
 bool passedOpen(const float param, const float maxParam) {

@@ -14,6 +14,7 @@
 #include "core/game/sound.h"
 #include "core/props/propProperties.h"
 #include "core/world/set.h"
+#include "engine/vertexFormats.h"
 #include "support/angles.h"
 #include "support/random.h"
 
@@ -30,20 +31,17 @@ const SActorTypeRegistrar registerEmitter(CEmitter::actorType, "CEmitter", newAc
                                           &CEmitter::loadedVersion, CEmitter::kVersion, &CBraskActor::actorType,
                                           sizeof(CEmitter));
 
-constexpr const char* kDefaultModel = "question.smf";
-constexpr float kDegreesToRadians = kPi * (1.0f / 180.0f);
 constexpr int32_t kHighestDebrisType = 27;
 constexpr int32_t kBurningDebris = 14;
 constexpr int32_t kEmberDebris = 24;
-constexpr float kExplosionRadius = 1000.0f;
+constexpr float kEmitterExplosionRadius = 1000.0f;
 constexpr float kSteamValue = 3.0f;
-constexpr float kSparkSize = 0.1f;
+constexpr float kEmitterSparkSize = 0.1f;
 constexpr int32_t kBloodParticles = 3;
 constexpr float kBloodSpeedScale = 10.0f;
 constexpr float kMinLightRadius = 3.0f;
 constexpr float kMaxLightRadius = 30.0f;
-constexpr uint32_t kLightColour = 0xFFFFDCC8u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kEmitterLightColour = 0xFFFFDCC8u;
 constexpr float kSoundFadeSeconds = 0.5f;
 
 bool trails(const int32_t type) {
@@ -197,7 +195,7 @@ void CEmitter::process(const float step) {
         float radius = std::fabs(bloodVel);
         radius = radius > kMinLightRadius ? radius : kMinLightRadius;
         radius = std::min(radius, kMaxLightRadius);
-        gSet->addDynamicLight(position, radius, kLightColour, 0, 0);
+        gSet->addDynamicLight(position, radius, kEmitterLightColour, 0, 0);
     }
     previousState = emitterState;
 }
@@ -238,8 +236,8 @@ bool CEmitter::emit() {
         CVector velocity;
         getRandomPoint(at);
         getTurnedVelocity(velocity);
-        gFire->createExplosion(at, FFSize, kExplosionRadius, FFSize, debrisType, velocity);
-        gFire->createDebris(&at, &velocity, kDebrisTypeSpark, kSparkSize, 1, lifeTimer, kWhite, 1.0f, 0);
+        gFire->createExplosion(at, FFSize, kEmitterExplosionRadius, FFSize, debrisType, velocity);
+        gFire->createDebris(&at, &velocity, kDebrisTypeSpark, kEmitterSparkSize, 1, lifeTimer, kWhite, 1.0f, 0);
         break;
     }
     case 18: {

@@ -39,7 +39,6 @@ constexpr int32_t kFullOpacity = 155;
 constexpr int32_t kEditingOpacity = 125;
 constexpr uint32_t kStripColour = 0xCD9B69u;
 constexpr int32_t kFlameRenderFlags = 64;
-constexpr int32_t kAdditiveBlend = 1;
 constexpr int32_t kStripRows = 4;
 // The lower edge of each cell is left out so the strip above does not bleed in.
 constexpr float kCellGap = 0.04f;

@@ -41,7 +41,6 @@ constexpr float kReflectionFade = 0.005f;
 constexpr float kProjectorNear = 1.0f;
 constexpr float kProjectorFar = 1024.0f;
 constexpr int32_t kProjectedRenderFlags = 1216;
-constexpr int32_t kAdditiveBlend = 1;
 constexpr int32_t kPaneVertices = 8;
 constexpr int32_t kPaneTriangles = 4;
 constexpr int32_t kGlowVertices = 4;

@@ -28,14 +28,12 @@ const SActorTypeRegistrar registerLiteBulb(CLiteBulb::actorType, "CLiteBulb", ne
                                            &CLiteBulb::loadedVersion, CLiteBulb::kVersion, &CBraskActor::actorType,
                                            sizeof(CLiteBulb));
 
-constexpr const char* kDefaultModel = "question.smf";
 // The halo sits this far in front of the bulb, toward the camera.
 constexpr float kHaloLift = 1.15f;
 constexpr float kHaloScale = 4.0f;
 constexpr float kHaloEdgeUV = 0.05f;
 constexpr float kHaloFarUV = 0.95f;
 constexpr int32_t kHaloRenderFlags = 64;
-constexpr int32_t kAdditiveBlend = 1;
 
 // Legacy values read from old files; nothing uses them.
 struct SDarkMapLegacy {

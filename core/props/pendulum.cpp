@@ -25,7 +25,7 @@ const SActorTypeRegistrar registerPendulum(CPendulum::actorType, "CPendulum", ne
                                            &CPendulum::loadedVersion, CPendulum::kVersion, &CBraskActor::actorType,
                                            sizeof(CPendulum));
 
-constexpr const char* kDefaultModel = "pend.smf";
+constexpr const char* kPendulumModel = "pend.smf";
 // A simple pendulum's period under a gravity of 32: 2 pi sqrt(h / 32).
 constexpr float kInverseGravity = 0.03125f;
 constexpr float kSlowestJitter = 0.85f;
@@ -55,7 +55,7 @@ bool pendulumPhaseCrossed(const float p0, const float p1, const float x) {
 }
 
 CPendulum::CPendulum() {
-    model.setName(kDefaultModel);
+    model.setName(kPendulumModel);
 }
 
 void CPendulum::setup() {

@@ -5,6 +5,9 @@
 
 struct STextureRef;
 
+// The model a prop shows when its properties name none.
+constexpr const char* kDefaultModel = "question.smf";
+
 // Checks of loaded prop properties: a value that would give a broken box or a position that is
 // not a number is a property error (fatal, naming the actor and the property).
 void requireSizeVector(const CVector& value, const char* description);

@@ -3,6 +3,7 @@
 
 #include "core/actors/actorProperty.h"
 #include "core/actors/event.h"
+#include "core/game/game.h"
 #include "core/props/crossedStrip.h"
 #include "core/props/modelBox.h"
 #include "core/props/propProperties.h"
@@ -27,8 +28,6 @@ const SActorTypeRegistrar registerRopeLadder(CRopeLadder::actorType, "CRopeLadde
 
 constexpr float kStep = 1.0f / 30.0f;
 constexpr float kStepsPerSecond = 30.0f;
-// Gravity over mass: the same for every weight, so a weight of 0 falls like any other.
-constexpr float kFallAcceleration = -32.0f;
 constexpr float kStrandScale = 0.075f;
 constexpr int32_t kStrandVertices = kCrossedStripVertices;
 constexpr int32_t kStrandIndices = kCrossedStripIndices;

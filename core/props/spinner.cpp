@@ -28,8 +28,6 @@ const SActorTypeRegistrar registerSpinner(CSpinner::actorType, "CSpinner", newAc
                                           &CSpinner::loadedVersion, CSpinner::kVersion, &CBraskActor::actorType,
                                           sizeof(CSpinner));
 
-// Turns per minute to radians per second.
-constexpr float kRpmToRadians = 0.10472f;
 // The angle is folded back into the base orientation beyond this, so it never grows large.
 constexpr float kRebaseAngle = kPi / 4.0f;
 

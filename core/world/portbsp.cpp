@@ -20,7 +20,7 @@ uint8_t roomTested[kMaxRooms] = {};
 
 namespace {
 
-constexpr const char* kSection = "BSP";
+constexpr const char* kBspSection = "BSP";
 
 struct SActorKey {
     CBraskActor* actor;
@@ -64,22 +64,22 @@ void clearNode(SBspNode& node) {
 // name rooms of the level, and every nextLeaf chain names leaves and ends.
 void validateBsp(const CPortalSet* set) {
     if (gBspRoot >= gBspNodeCount || (gBspNodeCount == 0 && gBspRoot >= 0)) {
-        corruptLevel(kSection);
+        corruptLevel(kBspSection);
     }
     for (int32_t i = 0; i < gBspNodeCount; ++i) {
         const SBspNode& node = gBspNodes[i];
         if (node.leafRoom < -1 || node.leafRoom >= set->roomCount) {
-            corruptLevel(kSection);
+            corruptLevel(kBspSection);
         }
         for (const int32_t child : {node.front, node.back}) {
             if (child >= 0 && (child <= i || child >= gBspNodeCount)) {
-                corruptLevel(kSection);
+                corruptLevel(kBspSection);
             }
         }
         int32_t steps = 0;
         for (int32_t next = node.nextLeaf; next >= 0; next = gBspNodes[next].nextLeaf) {
             if (next >= gBspNodeCount || !isLeaf(gBspNodes[next]) || ++steps > gBspNodeCount) {
-                corruptLevel(kSection);
+                corruptLevel(kBspSection);
             }
         }
     }
@@ -410,10 +410,10 @@ void loadBspBinary(CPortalSet* const set, CInStream* const in) {
     int32_t count = 0;
     int32_t root = -1;
     if (!readInt32(*in, count) || !readInt32(*in, root)) {
-        truncatedLevel(kSection);
+        truncatedLevel(kBspSection);
     }
     if (count < 0 || count > kMaxBspNodes) {
-        corruptLevel(kSection);
+        corruptLevel(kBspSection);
     }
     for (int32_t i = 0; i < count; ++i) {
         SBspNode& node = gBspNodes[i];
@@ -421,7 +421,7 @@ void loadBspBinary(CPortalSet* const set, CInStream* const in) {
         if (!readFloat(*in, node.normal.x) || !readFloat(*in, node.normal.y) || !readFloat(*in, node.normal.z) ||
             !readFloat(*in, node.distance) || !readInt32(*in, node.leafRoom) || !readInt32(*in, node.front) ||
             !readInt32(*in, node.back) || !readInt32(*in, node.nextLeaf)) {
-            truncatedLevel(kSection);
+            truncatedLevel(kBspSection);
         }
     }
     gBspNodeCount = count;

@@ -28,14 +28,14 @@ SPathQueueEntry gPathQueue[kPathQueueCapacity];
 
 namespace {
 
-constexpr const char* kSection = "navigation";
+constexpr const char* kNavigationSection = "navigation";
 constexpr float kReachRadius = 1.5f;
 constexpr float kReachSquared = 2.25f;
 
 int32_t readCellInt(CInStream* in) {
     int32_t value = 0;
     if (!readInt32(*in, value)) {
-        truncatedLevel(kSection);
+        truncatedLevel(kNavigationSection);
     }
     return value;
 }
@@ -43,7 +43,7 @@ int32_t readCellInt(CInStream* in) {
 float readCellFloat(CInStream* in) {
     float value = 0.0f;
     if (!readFloat(*in, value)) {
-        truncatedLevel(kSection);
+        truncatedLevel(kNavigationSection);
     }
     return value;
 }
@@ -166,11 +166,11 @@ void loadPathGraphBinary(CInStream* const in) {
         cell.normal.y = readCellFloat(in);
         cell.normal.z = readCellFloat(in);
         cell.flags = readCellInt(in);
-        readTerminatedLevelName(in, cell.name, kPathCellNameSize, kSection);
+        readTerminatedLevelName(in, cell.name, kPathCellNameSize, kNavigationSection);
     }
     for (int32_t i = 0; i < count; ++i) {
         if (!neighboursBelow(gPathCells[i], count)) {
-            corruptLevel(kSection);
+            corruptLevel(kNavigationSection);
         }
     }
     finishPathGraph(count);

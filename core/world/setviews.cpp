@@ -42,7 +42,7 @@ constexpr uint32_t kAuraLightColour = 0x7f7f7fu;
 constexpr int32_t kMarkerDebrisType = 19;
 constexpr uint32_t kMarkerColour = 0xff1496ffu;
 constexpr uint32_t kTrailColour = 0x3f3f3fffu;
-constexpr float kTrailStep = 1.0f / 128.0f;
+constexpr float kTrailScaleStep = 1.0f / 128.0f;
 constexpr float kRedMorale = 0.25f;
 
 constexpr int32_t kTintAlpha = 50;
@@ -255,7 +255,7 @@ void renderTrail() {
     setTextureClamp(1, 1, 0);
     uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     for (int32_t k = 0; k < kTrailTextures; ++k) {
-        const float s = static_cast<float>(k) * kTrailStep;
+        const float s = static_cast<float>(k) * kTrailScaleStep;
         SVertexD3DTL quad[4];
         fillScreenQuad(quad, 1.0f, 1.0f, kTrailColour);
         quad[0].u = s, quad[0].v = s;

@@ -1,6 +1,7 @@
 // A temporary folder removed at the end, with file reading and program running helpers.
 #include "TestFolder.h"
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,12 +15,41 @@
 
 extern char** environ;
 
-TestFolder::TestFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vyxtest-XXXXXX").string();
+namespace {
+
+// The folder a death-test child makes its own folders in: a child started afresh runs the test
+// again from its start and never reaches the destructors, so its folders go with its parent's.
+constexpr const char* kParentFolderVariable = "VYX_TEST_PARENT_FOLDER";
+
+// A child started afresh carries the flag from its start; a forked one knows it from the fork.
+bool inDeathTestChild() {
+    return !GTEST_FLAG_GET(internal_run_death_test).empty() || ::testing::internal::InDeathTestChild();
+}
+
+bool makeFolderIn(const std::filesystem::path& base, std::string& path) {
+    std::string pattern = (base / "vyxtest-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
+        return false;
+    }
+    path = pattern;
+    return true;
+}
+
+}  // namespace
+
+TestFolder::TestFolder() : mInChild(inDeathTestChild()) {
+    const char* const parent = std::getenv(kParentFolderVariable);
+    if (mInChild && parent != nullptr && makeFolderIn(parent, mPath)) {
+        return;
+    }
+    if (!makeFolderIn(std::filesystem::temp_directory_path(), mPath)) {
         std::abort();
     }
-    mPath = pattern;
+    if (!mInChild) {
+        mHadPrevious = parent != nullptr;
+        mPrevious = mHadPrevious ? parent : "";
+        ::setenv(kParentFolderVariable, mPath.c_str(), 1);
+    }
 }
 
 TestFolder::~TestFolder() {
@@ -30,6 +60,13 @@ TestFolder::~TestFolder() {
                                      std::filesystem::perm_options::add, ignored);
     }
     std::filesystem::remove_all(mPath, ignored);
+    if (!mInChild) {
+        if (mHadPrevious) {
+            ::setenv(kParentFolderVariable, mPrevious.c_str(), 1);
+        } else {
+            ::unsetenv(kParentFolderVariable);
+        }
+    }
 }
 
 std::string TestFolder::write(const std::string& relative, const std::string& contents) const {

@@ -19,6 +19,9 @@ public:
 
 private:
     std::string mPath;
+    bool mInChild = false;  // a death-test child's folder lies in its parent's
+    bool mHadPrevious = false;
+    std::string mPrevious;  // the folder children used before this one
 };
 
 // Reads a whole file; empty when it cannot be read.

@@ -425,6 +425,30 @@ TEST_F(TextureCacheTest, FullSizeCachingDoublesRawTextures) {
                 "cacheTextureAtFullSize - odd.raw is not a 64, 128, or 256 texture");
 }
 
+// The software path draws a texture whose texels are all opaque white as no texture. Only images
+// the cache loaded and owns are marked: a memory texture's owner may change its texels.
+TEST_F(TextureCacheTest, OnlyLoadedImagesAllOpaqueWhiteDrawAsNoTexture) {
+    folder.write("art/BBWHITE.RAW", std::string(4096, '\xff'));
+    writeTga("opaqueDark.tga", 8, 8, 32);
+    writeTga("p.tga", 8, 8, 8);
+    deselectTexture(0);
+    EXPECT_EQ(gSoftwareTexture.trueColour, 1);
+    EXPECT_EQ(gSoftwareTexture.opaqueWhite, 1) << "the untextured drawing's white picture";
+    for (const char* const name : {"opaqueDark.tga", "p.tga"}) {
+        STextureRef r = ref(name);
+        selectTexture(&r, 0);
+        EXPECT_EQ(gSoftwareTexture.opaqueWhite, 0) << name;
+    }
+    STextureRef memory = ref("memoryWhite");
+    uint8_t* const texels = static_cast<uint8_t*>(std::malloc(8 * 8 * 4));
+    std::memset(texels, 0xFF, 8 * 8 * 4);
+    setMemoryTexture32(&memory, 8, texels, true);
+    EXPECT_EQ(gSoftwareTexture.texels, texels);
+    EXPECT_EQ(gSoftwareTexture.opaqueWhite, 0) << "a memory texture";
+    deselectTexture(0);
+    EXPECT_EQ(gSoftwareTexture.opaqueWhite, 1) << "selected again";
+}
+
 TEST_F(TextureCacheTest, MemoryTexturesCheckerAndIteration) {
     STextureRef checker = ref("checker");
     makeCheckerTexture(&checker);

@@ -1,5 +1,6 @@
 // Fatal errors: the error log, the box, source names, recursion, long messages and tear-down.
 #include "TestFolder.h"
+#include "ThreadsafeDeathTests.h"
 #include "platform/ui.h"
 #include "support/fatal.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <filesystem>
@@ -52,6 +54,18 @@ TEST_F(FatalErrorTest, AppendsTheErrorLogBlockAndShowsTheBox) {
         "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\r\n"
         "errno = 2 \\(No such file or directory\\)\r\n");
     EXPECT_TRUE(std::regex_match(log, block)) << "errorlog.txt was:\n" << log;
+}
+
+// A child started afresh runs the fixture again and never reaches its destructors: the folder it
+// makes lies in its parent's and goes with it.
+TEST_F(FatalErrorTest, AChildStartedAfreshMakesItsFolderInItsParents) {
+    const ThreadsafeDeathTests threadsafe;
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "child folder %s\n", folder.path().c_str());
+            fatalError("stopped");
+        },
+        ExitedWithCode(1), "child folder " + folder.path() + "/vyxtest-");
 }
 
 struct SourceCase {

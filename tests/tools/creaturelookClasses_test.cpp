@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -213,7 +215,10 @@ TEST_F(MutateFixture, BothMutateModelsSetUpOnTheirLooksAndStrikeWithTheWholeHand
     EXPECT_EQ(seen.size(), 2u) << "both models were picked";
 }
 
-class QueenLookTest : public MaraisreqFixture {};
+class QueenLookTest : public MaraisreqFixture {
+protected:
+    using Q = CQueen;
+};
 
 TEST_F(QueenLookTest, TheQueenSetsUpOnItsLookAndStandsOnItsLegsWhenRevealed) {
     writeLook(folder, "Queen");
@@ -227,7 +232,77 @@ TEST_F(QueenLookTest, TheQueenSetsUpOnItsLookAndStandsOnItsLegsWhenRevealed) {
     q.reveal();
     q.motion.setMotion(0, 0.0f);
     q.motion.updatePose();
-    expectStands(q.motion, 10.0f, 15.0f, "Queen");
+    // As tall as her revealed body (50).
+    expectStands(q.motion, 45.0f, 52.0f, "Queen");
+}
+
+// Each of the queen's attacks, on her look, lands on the heroine standing anywhere in the band of
+// distances (and to the side) the class chooses it from: at some frame of its motion the strike's
+// sphere on its bone meets her body.
+TEST_F(QueenLookTest, EachAttackReachesHerFromTheDistancesSheChoosesItFrom) {
+    constexpr float kHerRadius = 1.25f;
+    constexpr float kHerHeight = 6.0f;
+    struct SAttack {
+        int32_t state;
+        int32_t bone;
+        int32_t otherBone;
+        float radius;
+        float nearest;
+        float furthest;
+        float degrees;  // her side (the yaw of her position in the queen's frame)
+    } const attacks[] = {
+        {Q::kStateRightClaw, Q::kBoneRClawEnd, -1, 5.0f, 45.0f, 50.0f, 0.0f},
+        {Q::kStateLeftClaw, Q::kBoneLClawEnd, -1, 5.0f, 51.0f, 56.0f, 0.0f},
+        {Q::kStateBothClaws, Q::kBoneRClawEnd, Q::kBoneLClawEnd, 5.0f, 47.0f, 52.0f, 0.0f},
+        {Q::kStateHeadAttack, Q::kBoneHead, -1, 5.0f, 60.0f, 65.0f, 0.0f},
+        // She stands no nearer than the edge of the queen's body.
+        {Q::kStateBothClawsClose, Q::kBoneRClawEnd, Q::kBoneLClawEnd, 5.0f, 17.0f, 30.0f, 0.0f},
+        {26, Q::kBoneHead, -1, 10.0f, 20.0f, 30.0f, 0.0f},
+        {27, Q::kBoneHead, -1, 10.0f, 20.0f, 30.0f, -90.0f},
+        {28, Q::kBoneHead, -1, 10.0f, 20.0f, 30.0f, 90.0f},
+        {29, Q::kBoneHead, -1, 5.0f, 20.0f, 30.0f, 0.0f},
+        {30, Q::kBoneHead, -1, 5.0f, 20.0f, 30.0f, 40.0f},
+        {31, Q::kBoneHead, -1, 5.0f, 20.0f, 30.0f, -40.0f},
+        {32, Q::kBoneHead, -1, 5.0f, 20.0f, 30.0f, 85.0f},
+        {33, Q::kBoneHead, -1, 5.0f, 20.0f, 30.0f, -85.0f},
+        {34, Q::kBoneHead, -1, 5.0f, 10.0f, 20.0f, 0.0f},
+        {35, Q::kBoneHead, -1, 5.0f, 10.0f, 20.0f, 40.0f},
+        {36, Q::kBoneHead, -1, 5.0f, 10.0f, 20.0f, -40.0f},
+        {37, Q::kBoneHead, -1, 5.0f, 10.0f, 20.0f, 85.0f},
+        {38, Q::kBoneHead, -1, 5.0f, 10.0f, 20.0f, -85.0f},
+    };
+    writeLook(folder, "Queen");
+    resetSkeletonAndModelManagers();
+    CQueen& q = queen();
+    ASSERT_NE(q.motion.getModelPtr(), nullptr);
+    for (const SAttack& a : attacks) {
+        const SMotion* const motion = q.motion.getMotionList()->motion(a.state);
+        ASSERT_NE(motion, nullptr) << a.state;
+        const float side = a.degrees * 0.01745329f;
+        for (const float d : {a.nearest, 0.5f * (a.nearest + a.furthest), a.furthest}) {
+            const float herX = d * std::sin(side);
+            const float herZ = d * std::cos(side);
+            bool lands = false;
+            float closest = 1e30f;
+            for (float frame = 0.0f; frame <= static_cast<float>(motion->frameCount) && !lands; frame += 0.5f) {
+                q.motion.setMotion(a.state, frame);
+                q.motion.updatePose();
+                for (const int32_t bone : {a.bone, a.otherBone}) {
+                    if (bone < 0) {
+                        continue;
+                    }
+                    CVector at;
+                    q.motion.getBoneOrigin(at, q.classBone[bone]);
+                    const float across = std::hypot(at.x - herX, at.z - herZ);
+                    closest = std::min(closest, across);
+                    lands = lands || (across <= a.radius + kHerRadius && at.y - a.radius <= kHerHeight &&
+                                      at.y + a.radius >= 0.0f);
+                }
+            }
+            EXPECT_TRUE(lands) << "state " << a.state << " misses her at " << d << " (side " << a.degrees
+                               << " degrees): its bone comes no nearer than " << closest;
+        }
+    }
 }
 
 }  // namespace

@@ -252,8 +252,9 @@ TEST_F(CreatureLookGLTest, EveryLookDraws) {
             lift = 9.0f;
             distance = 34.0f;
         } else if (base == "Queen") {
-            lift = 7.0f;
-            distance = 44.0f;
+            // Drawn short of the far plane (100): her front half.
+            lift = 24.0f;
+            distance = 97.0f;
         } else if (base == "beliar" || base == "daem_war") {
             lift = 5.0f;
             distance = 21.0f;

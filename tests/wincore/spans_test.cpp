@@ -180,6 +180,46 @@ TEST_F(SpanTest, LightLaneThatWrapsNegativeRestartsAtZero) {
     }
 }
 
+// A span added to the frame through a texture of opaque white texels, marked as such, comes out
+// as through the same texture unmarked, depth tested and written; the light and the frame's
+// colours vary from case to case.
+TEST_F(SpanTest, AddedSpanThroughOpaqueWhiteTexelsIsAsThroughTheTexels) {
+    constexpr int32_t kWidth = 37;
+    const struct {
+        int32_t light;
+        int32_t alpha;
+        uint32_t frame;
+    } cases[] = {{65535, 65535, 0x00102030}, {16000, 65535, 0x00F0F0F0}, {40000, 30000, 0x00FF00FF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.light);
+        TestFrame frame(kWidth, 2, 32);
+        useTrueColourTexture(0xFFFFFFFF);
+        spanFlags = kRenderBlended | kRenderDepthTest | kRenderDepthWrite;
+        spanDestBlend = 1;
+        SRasterEdge a = edgeAt(0, c.light);
+        SRasterEdge b = edgeAt(kWidth, c.light);
+        a.alpha = b.alpha = c.alpha;
+        a.u = column(0);
+        b.u = column(9);
+        a.depth = b.depth = 5000;
+        for (int32_t y = 0; y < 2; ++y) {
+            int32_t* const depths = reinterpret_cast<int32_t*>(depthRows[y]);
+            for (int32_t x = 0; x < kWidth; ++x) {
+                frame.setPixel(x, y, c.frame + static_cast<uint32_t>(x) * 0x00030507u);
+                depths[x] = x % 7 == 3 ? 6000 : 4000 + x;
+            }
+        }
+        gSoftwareTexture.opaqueWhite = 0;
+        swScanEdge32(0, &a, &b);
+        gSoftwareTexture.opaqueWhite = 1;
+        swScanEdge32(1, &a, &b);
+        for (int32_t x = 0; x < kWidth; ++x) {
+            EXPECT_EQ(frame.pixel(x, 1), frame.pixel(x, 0)) << "column " << x;
+            EXPECT_EQ(frame.depth(x, 1), frame.depth(x, 0)) << "column " << x;
+        }
+    }
+}
+
 TEST_F(SpanTest, PlainCurrentColourIsUnlitAt32BitsAndLitAt16) {
     spanFlags = 0;
     currentColorIndex = 0x00FF8040;

@@ -332,6 +332,9 @@ SCreatureRigDesc withGameLook(SCreatureRigDesc rig, const std::string& look) {
     if (look == "heinrich") {
         look::placeHeinrichReaches(rig);
     }
+    if (look == "Queen") {
+        look::placeQueenKeys(rig);
+    }
     if (look == "bat") {
         look::placeTvBatKeys(rig);
     }

@@ -23,7 +23,8 @@ int32_t CLookBody::bone(const std::string& name) const {
 
 SVec CLookBody::at(const std::string& name) const {
     const int32_t b = bone(name);
-    return b >= 0 && b < static_cast<int32_t>(mRest.size()) ? mRest[static_cast<size_t>(b)] : SVec{0.0f, 0.0f, 0.0f};
+    return b >= 0 && b < static_cast<int32_t>(mRest.size()) ? scale(mRest[static_cast<size_t>(b)], 1.0f / mScale)
+                                                           : SVec{0.0f, 0.0f, 0.0f};
 }
 
 SSkin CLookBody::on(const std::string& name) const {
@@ -48,7 +49,14 @@ SLookMesh& CLookBody::part(const std::string& part, const std::string& boneName)
 
 SLookMesh CLookBody::meshOf(const std::string& part) const {
     const auto found = mMeshes.find(part);
-    return found != mMeshes.end() ? found->second : SLookMesh{};
+    if (found == mMeshes.end()) {
+        return SLookMesh{};
+    }
+    SLookMesh mesh = found->second;
+    for (SLookVertex& v : mesh.vertices) {
+        v.p = scale(v.p, mScale);
+    }
+    return mesh;
 }
 
 int32_t CLookBody::boneOfPart(const std::string& part) const {

@@ -36,6 +36,10 @@ public:
     void setChild(const std::string& parent, const std::string& child);
     int32_t childOf(int32_t bone) const;
 
+    // A look drawn at a fraction of its size: at() gives the rest places divided by the scale, and
+    // meshOf() the pieces multiplied by it.
+    void setDrawingScale(float scale) { mScale = scale; }
+
     // The cell a part the look does not shape is drawn with.
     ELookCell fleshCell() const { return mFlesh; }
     void setFleshCell(const ELookCell cell) { mFlesh = cell; }
@@ -48,6 +52,7 @@ private:
     std::map<std::string, int32_t> mPartBones;
     std::map<int32_t, int32_t> mChildren;
     ELookCell mFlesh = ELookCell::skin;
+    float mScale = 1.0f;
 };
 
 // The rest places the look gives bones (model space, facing +z, left along -x, feet on y = 0).
@@ -75,6 +80,8 @@ std::vector<std::pair<std::string, SVec>> mutatePlaces(const std::string& look);
 void buildMutate(CLookBody& body, const std::string& look);
 std::vector<std::pair<std::string, SVec>> queenPlaces();
 void buildQueen(CLookBody& body);
+// The bones of the queen's look that the rig's keys leave out, moved with the ones it keys.
+void placeQueenKeys(SCreatureRigDesc& rig);
 // The mutate's strike keys re-expressed from the looked rest places: the whole hand reaches each
 // point the rig keys it at in the model's space.
 void placeMutateStrikes(SCreatureRigDesc& rig);

@@ -45,7 +45,7 @@ void buildHull(CLookBody& body) {
         SLookMesh& m = body.part("waist", "Bip02 Pelvis");
         box(m, {0.0f, 8.3f, 0.0f}, {1.6f, 0.8f, 1.4f}, pelvis, kPlate);
         // The hip axle and the turning column up to the hull.
-        tube(m, {-2.5f, 7.4f, 0.0f}, {2.5f, 7.4f, 0.0f}, 0.6f, 0.6f, pelvis, pelvis, kGunMetal, ECap::flat, ECap::flat,
+        tube(m, {-2.9f, 7.4f, 0.0f}, {2.9f, 7.4f, 0.0f}, 0.6f, 0.6f, pelvis, pelvis, kGunMetal, ECap::flat, ECap::flat,
              1.0f, 12);
         tube(m, {0.0f, 8.8f, 0.0f}, {0.0f, 10.7f, 0.0f}, 0.9f, 0.8f, pelvis, body.mix("Bip02 Spine1", 0.8f, "Bip02 Spine"),
              kGunMetal, ECap::flat, ECap::flat, 1.0f, 12);

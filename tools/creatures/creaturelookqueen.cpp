@@ -1,7 +1,11 @@
 // The brood queen's look.
 #include "tools/creatures/creaturelookbody.h"
+#include "tools/creatures/queenrig.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 
 // The brood queen: a shelled body on eight jointed legs with two scythe claws ahead, its long
@@ -32,8 +36,8 @@ const std::vector<SQueenBone>& queenSideBones() {
         {"m?tooth_2", {0.95f, 9.55f, 16.8f}},   {"m?tooth_3", {0.9f, 9.2f, 17.15f}},
         {"m?tooth_end", {0.78f, 8.95f, 17.3f}}, {"b?tooth_1", {0.55f, 9.35f, 16.1f}},
         {"b?tooth_2", {0.65f, 8.95f, 16.65f}},  {"b?tooth_end", {0.55f, 8.65f, 17.0f}},
-        {"f?leg_1", {1.2f, 4.5f, 3.6f}},        {"f?leg_2", {2.4f, 3.0f, 5.2f}},
-        {"f?leg_end", {2.8f, 0.0f, 5.8f}},      {"?claw_1", {1.8f, 7.6f, 4.0f}},
+        {"f?leg_1", {1.2f, 2.4f, 2.4f}},        {"f?leg_2", {2.3f, 1.9f, 3.2f}},
+        {"f?leg_end", {2.7f, 0.0f, 3.7f}},      {"?claw_1", {1.8f, 7.6f, 4.0f}},
         {"?claw_2", {3.6f, 9.0f, 5.6f}},        {"?claw_3", {4.6f, 7.8f, 7.6f}},
         {"mf?leg_1", {2.0f, 7.6f, 1.6f}},       {"mf?leg_2", {4.2f, 9.6f, 2.4f}},
         {"mf?leg_3", {5.6f, 5.5f, 2.9f}},       {"mb?leg_1", {2.0f, 7.4f, -1.8f}},
@@ -94,18 +98,91 @@ std::vector<std::pair<std::string, SVec>> queenPlaces() {
         {"Bip_torso_front", {0.0f, 7.8f, 2.0f}},    {"Bip_neck_5", {0.0f, 10.05f, 13.2f}},
         {"Bip_neck_6", {0.0f, 10.05f, 14.2f}},      {"Bip_head_plate", {0.0f, 11.3f, 14.3f}},
         {"Bip_head_plate_end", {0.0f, 12.3f, 12.6f}}, {"Bip_belly_main", {0.0f, 5.8f, -0.5f}},
-        {"Bip_belly_mid", {0.0f, 5.2f, 0.8f}},      {"Bip_belly_front", {0.0f, 5.3f, 2.6f}},
-        {"Bip_belly_front_hole", {0.0f, 4.3f, 2.9f}}, {"Bip_belly_back", {0.0f, 6.5f, -6.5f}},
+        {"Bip_belly_mid", {0.0f, 5.2f, 0.8f}},      {"Bip_belly_front", {0.0f, 2.6f, 2.4f}},
+        {"Bip_belly_front_hole", {0.0f, 0.8f, 3.25f}}, {"Bip_belly_back", {0.0f, 6.5f, -6.5f}},
         {"Bip_belly_back_end", {0.0f, 5.5f, -10.5f}}};
     for (const float sx : {-1.0f, 1.0f}) {
         for (const SQueenBone& b : queenSideBones()) {
             places.emplace_back(sideName(b.stem, sx), SVec{std::fabs(b.at[0]) * sx, b.at[1], b.at[2]});
         }
     }
+    for (auto& [bone, at] : places) {
+        at = scale(at, kQueenScale);
+    }
     return places;
 }
 
+void placeQueenKeys(SCreatureRigDesc& rig) {
+    // The rig keys the neck, the head, the claws' tips, the tentacles' middles and, where the body
+    // moves, every bone it places; here the other bones follow: the head's crest, tentacles and
+    // teeth go with the head, the neck's last links and the claws' joints lie along their chains
+    // (each keeping its bend), the legs go with the body by their height unless the whole body
+    // sinks, and the rest of the body goes with the neck's base.
+    const auto rest = [&](const std::string& bone) { return lookRestPoint(rig, rigBoneIndex(rig, bone)); };
+    const auto isHeadBone = [](const std::string& n) {
+        return n.rfind("Bip_head_plate", 0) == 0 || n.find("tent_") != std::string::npos ||
+               n.find("tooth_") != std::string::npos;
+    };
+    for (SStateMotion& m : rig.motions) {
+        if (m.boneKeys.empty()) {
+            continue;
+        }
+        std::set<std::string> keyed;
+        std::set<int32_t> frames;
+        for (const SBoneKey& key : m.boneKeys) {
+            keyed.insert(key.bone);
+            frames.insert(key.frame);
+        }
+        std::vector<SBoneKey> added;
+        for (const int32_t frame : frames) {
+            std::map<std::string, SVec> move;
+            for (const SBoneKey& key : m.boneKeys) {
+                if (key.frame == frame) {
+                    move[key.bone] = key.at;
+                }
+            }
+            const auto moveOf = [&](const std::string& bone) {
+                const auto found = move.find(bone);
+                return found != move.end() ? found->second : SVec{0.0f, 0.0f, 0.0f};
+            };
+            const auto placed = [&](const std::string& bone) { return add(rest(bone), moveOf(bone)); };
+            const SVec body = moveOf("Bip_neck_1");
+            const bool sinks = body[1] < -std::fabs(body[2]);
+            // A chain's joint between its ends, at its share of the rest chain, keeping its bend.
+            const auto along = [&](const std::string& bone, const std::string& from, const std::string& to) {
+                const SVec a = rest(from);
+                const SVec b = rest(to);
+                const SVec span = sub(b, a);
+                const float t = std::clamp(dot(sub(rest(bone), a), span) / std::max(dot(span, span), 1e-6f), 0.0f, 1.0f);
+                const SVec bend = sub(rest(bone), lerp(a, b, t));
+                return sub(add(lerp(placed(from), placed(to), t), bend), rest(bone));
+            };
+            for (const std::string& bone : rig.bones) {
+                if (keyed.count(bone) != 0 || rigBoneIndex(rig, bone) < 0) {
+                    continue;
+                }
+                SVec by;
+                if (isHeadBone(bone)) {
+                    by = moveOf("Bip_head");
+                } else if (bone == "Bip_neck_5" || bone == "Bip_neck_6") {
+                    by = along(bone, "Bip_neck_4", "Bip_head");
+                } else if (bone.find("claw_2") != std::string::npos || bone.find("claw_3") != std::string::npos) {
+                    const std::string side = bone.substr(0, 5);
+                    by = along(bone, side + "claw_1", side + "claw_end");
+                } else if (bone.find("leg") != std::string::npos && !sinks) {
+                    by = scale(body, std::clamp(rest(bone)[1] / rest("Bip_waist")[1], 0.0f, 1.0f));
+                } else {
+                    by = body;
+                }
+                added.push_back({bone, frame, by});
+            }
+        }
+        m.boneKeys.insert(m.boneKeys.end(), added.begin(), added.end());
+    }
+}
+
 void buildQueen(CLookBody& body) {
+    body.setDrawingScale(kQueenScale);
     body.setFleshCell(C::carapace);
     body.setChild("Bip_waist", "Bip_torso_front");
     const std::vector<std::string> neck = {"Bip_neck_1", "Bip_neck_2", "Bip_neck_3", "Bip_neck_4",
@@ -221,8 +298,11 @@ void buildQueen(CLookBody& body) {
              {C::sac}, 12, 7);
     }
     if (body.wants("sackfront")) {
+        // The front sack hangs from under the body to the ground, its opening low at the front.
         SLookMesh& m = body.part("sackfront", "Bip_belly_front");
-        blob(m, {0.0f, 5.0f, 2.8f}, {1.4f, 1.3f, 1.3f}, body.on("Bip_belly_front"), {C::sac}, 12, 7);
+        tube(m, {0.0f, 4.6f, 1.6f}, {0.0f, 2.6f, 2.3f}, 0.8f, 1.2f, body.mix("Bip_belly_front", 0.6f, "Bip_belly_mid"),
+             body.on("Bip_belly_front"), {C::sac}, ECap::round, ECap::flat, 1.0f, 12);
+        blob(m, {0.0f, 1.6f, 2.5f}, {1.3f, 1.4f, 1.0f}, body.on("Bip_belly_front"), {C::sac}, 12, 7);
         const SVec hole = body.at("Bip_belly_front_hole");
         const SSkin rim = body.mix("Bip_belly_front_hole", 0.7f, "Bip_belly_front_end");
         torus(m, hole, unit({0.0f, -0.6f, 0.8f}), 0.45f, 0.15f, rim, {C::orifice}, 12, 6);

@@ -81,8 +81,9 @@ SCreatureRigDesc maraisreqRig() {
     add(61, 10, -1);
     add(62, 4, 0);
     rig.motions[add(63, 6, 0)].name = "outbirthvag";
+    // Harpooned: held until the heroine lets go (69, 70), which plays out into the release (56).
     for (int32_t harpoon = 64; harpoon <= 70; ++harpoon) {
-        add(harpoon, 10, -1);
+        add(harpoon, 10, harpoon >= 69 ? 56 : -1);
     }
     return rig;
 }

@@ -28,11 +28,11 @@ SCreatureRigDesc mechRig() {
         {"Bip02 R Forearm", {4.5f, 10.0f, 1.0f}},    {"Bip02 R Hand", {4.5f, 10.0f, 3.0f}},
         {"Bip02 R Finger0", {4.5f, 10.0f, 4.0f}},    {"Bip01 light", {2.0f, 15.0f, 1.0f}},
         {"Bip01 hatch", {0.0f, 16.0f, -1.0f}},       {"Bip01 grenade", {0.0f, 14.0f, -1.0f}},
-        {"Bip02 L Thigh", {-2.0f, 7.0f, 0.0f}},      {"Bip02 L Calf", {-2.0f, 4.0f, 0.0f}},
-        {"Bip02 L HorseLink", {-2.0f, 2.0f, -0.5f}}, {"Bip02 L Foot", {-2.0f, 0.5f, 1.0f}},
-        {"Bip02 L Toe0", {-2.0f, 0.0f, 2.0f}},       {"Bip02 R Thigh", {2.0f, 7.0f, 0.0f}},
-        {"Bip02 R Calf", {2.0f, 4.0f, 0.0f}},        {"Bip02 R HorseLink", {2.0f, 2.0f, -0.5f}},
-        {"Bip02 R Foot", {2.0f, 0.5f, 1.0f}},        {"Bip02 R Toe0", {2.0f, 0.0f, 2.0f}}};
+        {"Bip02 L Thigh", {-2.6f, 7.4f, 0.0f}},      {"Bip02 L Calf", {-3.0f, 5.0f, 3.6f}},
+        {"Bip02 L HorseLink", {-3.2f, 2.2f, -2.0f}}, {"Bip02 L Foot", {-3.2f, 0.5f, 1.0f}},
+        {"Bip02 L Toe0", {-3.2f, 0.0f, 2.6f}},       {"Bip02 R Thigh", {2.6f, 7.4f, 0.0f}},
+        {"Bip02 R Calf", {3.0f, 5.0f, 3.6f}},        {"Bip02 R HorseLink", {3.2f, 2.2f, -2.0f}},
+        {"Bip02 R Foot", {3.2f, 0.5f, 1.0f}},        {"Bip02 R Toe0", {3.2f, 0.0f, 2.6f}}};
 
     const auto add = [&](const int32_t state, const float stride, const int32_t endState) -> SStateMotion& {
         SStateMotion m;

@@ -7,6 +7,9 @@
 // hold. The walk raises the leg and footfall events, the first dying motion both side blow-outs,
 // the second the hull blow-out. The bones stand as on an upright machine 18 units tall: hips at
 // 8, the spine turn at 11, the chaingun forearm on the left (-x), the rocket forearm on the right.
+// The legs stand 3 out from the middle as a bird's do: the knees thrust forward to the edge of its
+// radius-5 body, where a blade swung at waist height from outside the body meets them, the hocks
+// (the ankle guards) behind.
 namespace creaturerig {
 
 constexpr float kMechWalkStride = 3.0f;

@@ -83,9 +83,10 @@ SCreatureRigDesc mutateRig(const std::string& base) {
     add(28, 10, 0.0f, 0);
     add(30, 10, kMutateCrawlStride, 27);
     add(31, 10, 0.0f, 27);
-    // Fed on and harpooned: held until the heroine lets go.
+    // Fed on and harpooned: held until the heroine lets go; struck while held (60, 61) is her
+    // letting go, and plays out into the hit reaction her release asks for.
     for (int32_t held = 32; held <= 61; ++held) {
-        add(held, 10, 0.0f, -1);
+        add(held, 10, 0.0f, held >= 60 ? 11 : -1);
     }
     SStateMotion stab;
     stab.name = "stabsuckedproneb";

@@ -121,8 +121,9 @@ void addMotionEnds(SCreatureRigDesc& rig) {
     std::vector<std::pair<int32_t, int32_t>> ends;
     // The hit reactions on the ground (67..72) have no handler of their own: their motions end
     // standing as well.
+    // Let go by the harpoon (98, 99), it stands again.
     for (const int32_t state : {4,  5,  6,  7,  8,  9,  20, 79, 80, 81, 82, 83, 84, 85, 87, 88, 89,
-                                90, 91, 73, 74, 11, 43, 44, 49, 67, 68, 69, 70, 71, 72}) {
+                                90, 91, 73, 74, 11, 43, 44, 49, 67, 68, 69, 70, 71, 72, 98, 99}) {
         ends.emplace_back(state, 0);
     }
     for (const int32_t state : {45, 46, 47}) {

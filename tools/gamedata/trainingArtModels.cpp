@@ -1,6 +1,7 @@
 // The training props' models: crate, lever, door, health flask and the pick-up pistol.
 #include "tools/gamedata/trainingArtModels.h"
 
+#include "support/angles.h"
 #include "tools/gamedata/solidShapes.h"
 #include "tools/gamedata/trainingArtNames.h"
 
@@ -14,8 +15,6 @@ namespace {
 using modelwriter::SMeshDesc;
 using modelwriter::SVertexDesc;
 
-constexpr float kPi = 3.14159265f;
-constexpr float kDegrees = kPi / 180.0f;
 // Texels kept clear inside each 64-texel cell so that filtering never reaches the next one.
 constexpr float kCellInset = 1.5f / 128.0f;
 
@@ -233,7 +232,7 @@ modelwriter::SModelDesc leverModel() {
     // Off leans toward -z, on toward +z; the frames in between follow the arc.
     for (int32_t frame = 0; frame < trainingart::kLeverFrames; ++frame) {
         const float t = static_cast<float>(frame) / static_cast<float>(trainingart::kLeverFrames - 1);
-        const float angle = (-kThrowDegrees + 2.0f * kThrowDegrees * t) * kDegrees;
+        const float angle = (-kThrowDegrees + 2.0f * kThrowDegrees * t) * kDegreesToRadians;
         std::vector<SVertexDesc> vertices = post.vertices;
         for (const SVertexDesc& v : handle.vertices) {
             vertices.push_back(thrown(v, angle));
@@ -296,7 +295,7 @@ modelwriter::SModelDesc gunModel() {
     CMeshBuilder builder;
     builder.box(SVec{-0.08f, 0.06f, -0.21f}, SVec{0.08f, 0.3f, 0.55f}, allSides(cellUv(kSlideCell)));
     builder.box(SVec{-0.045f, 0.155f, 0.55f}, SVec{0.045f, 0.245f, 0.83f}, allSides(cellUv(kBarrelCell)));
-    const float tilt = 15.0f * kDegrees;
+    const float tilt = 15.0f * kDegreesToRadians;
     const SVec up{0.0f, std::cos(tilt), std::sin(tilt)};
     const SVec forward{0.0f, -std::sin(tilt), std::cos(tilt)};
     builder.block(SVec{0.0f, -0.17f, -0.09f}, SVec{0.07f, 0.0f, 0.0f}, up * 0.25f, forward * 0.09f,

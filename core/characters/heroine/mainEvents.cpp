@@ -3,6 +3,7 @@
 #include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
+#include "core/characters/harpoonRequest.h"
 #include "core/characters/heroine/mainNames.h"
 #include "core/characters/heroine/mainchar.h"
 #include "core/effects/gore.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr float kBloodyFeetSeconds = 5.0f;
 
 constexpr int32_t kAttackKindSpiralKick = 3;
-constexpr int32_t kHarpoonStruck = 4;
-constexpr int32_t kHarpoonReleased = 5;
 constexpr int32_t kRumbleHarpoonReel = 11;
 constexpr int32_t kRumbleSpiralKick = 19;
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int32_t kFeedKindAlign = 0;
-constexpr int32_t kFeedKindHold = 2;
-constexpr int32_t kFeedKindDrink = 3;
-
 constexpr float kFeedYawOffset = 0.1745f;
 constexpr float kBiteCamNear = 20.0f;
 constexpr float kBiteCamFar = 33.0f;
@@ -140,7 +136,7 @@ void CMainCharacter::feedSeize(SHeroFrame& frame) {
     }
     frame.requestedState = frame.state;
     holdStill(*this, frame);
-    const SFeedFields reply = askVictim(*this, kFeedKindAlign, askedFromBehind(*this));
+    const SFeedFields reply = askVictim(*this, eFeedStateQuery, askedFromBehind(*this));
     if (reply.ended != 0 || reply.accepted == 0) {
         endFeed(frame, false);
         return;
@@ -180,7 +176,7 @@ void CMainCharacter::feedHold(SHeroFrame& frame) {
     holdStill(*this, frame);
     SFeedFields asked;
     asked.frame = motion.curFrameNumber;
-    const SFeedFields reply = askVictim(*this, kFeedKindHold, asked);
+    const SFeedFields reply = askVictim(*this, eFeedStateStab, asked);
     if (reply.ended != 0 || reply.accepted == 0) {
         endFeed(frame, false);
         return;
@@ -218,7 +214,7 @@ void CMainCharacter::feedDrink(SHeroFrame& frame) {
     SFeedFields asked = askedFromBehind(*this);
     asked.drain = drain;
     asked.mashRate = mashRate;
-    const SFeedFields reply = askVictim(*this, kFeedKindDrink, asked);
+    const SFeedFields reply = askVictim(*this, eFeedStateBite, asked);
     holdStill(*this, frame);
     setYaw(*this, reply.alignAngles.y);
     overridePelvis(*this, reply, 1.0f);
@@ -265,7 +261,7 @@ void CMainCharacter::feedRelease(SHeroFrame& frame) {
     }
     holdStill(*this, frame);
     feedVictimYaw = feedPoint.y;
-    const SFeedFields reply = askVictim(*this, kFeedKindAlign, askedFromBehind(*this));
+    const SFeedFields reply = askVictim(*this, eFeedStateQuery, askedFromBehind(*this));
     feedBlend = std::clamp(2.0f - frame.normalizedFrame, 0.0f, 1.0f);
     if (feedBlend <= 0.0f) {
         setPositionAndOrientation(position, CVector{0.0f, feedPoint.y, 0.0f});

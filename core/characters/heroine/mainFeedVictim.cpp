@@ -1,6 +1,7 @@
 // The heroine's feed victim: letting go of it, choosing the next one, the bite camera that follows
 // her while she feeds, the anchor and the turn while she holds it off the ground, the point the
 // cameras look at on her, and the root blend toward a stored feeding pose.
+#include "core/actors/damage.h"
 #include "core/characters/heroine/mainNames.h"
 #include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
@@ -21,8 +22,7 @@ constexpr float kCentreRaise = 6.5f;
 constexpr float kAnchorDistance = 3.5f;
 constexpr float kWideShotDistance = 2.0f;
 constexpr float kFocusRate = 2.0f;
-constexpr float kTurnRate = kPi * 0.5f;
-constexpr int32_t kFeedAsk = 0;
+constexpr float kBiteCamTurnRate = kPi * 0.5f;
 constexpr int32_t kTurnLeft = 4;
 constexpr int32_t kTurnRight = 5;
 
@@ -99,7 +99,7 @@ void CMainCharacter::chooseFeedVictim() {
     float best = kFeedRangeSq;
     for (int32_t i = 0; i < count; ++i) {
         CBraskActor* const candidate = found[i];
-        if (candidate == this || !askToFeed(*this, *candidate, kFeedAsk)) {
+        if (candidate == this || !askToFeed(*this, *candidate, eFeedStateQuery)) {
             continue;
         }
         // The actor her harpoon pulled in is taken before anyone else.
@@ -154,7 +154,7 @@ void CMainCharacter::startBiteCamera() {
     biteCamGoals.wideShot = biteCamGoals.distance > kWideShotDistance ? 1 : 0;
     biteCamGoals.height = biteCamGoals.wideShot != 0 ? randomFloat(3.0f, 9.0f) : randomFloat(3.5f, 5.5f);
     getFeedVictimHeadPoint(biteCamGoals.focus);
-    askToFeed(*this, *feedVictim, kFeedAsk);
+    askToFeed(*this, *feedVictim, eFeedStateQuery);
     // The victim may have let go of the feed while it answered.
     if (feedVictim == nullptr || !isPresentActor(feedVictim)) {
         feedVictim = nullptr;
@@ -176,7 +176,7 @@ void CMainCharacter::updateBiteCamera() {
     biteCamFocus = lerp(biteCamFocus, biteCamGoals.focus, k);
     biteCamEyeDistance += (biteCamGoals.distance - biteCamEyeDistance) * k;
     biteCamHeight += (biteCamGoals.height - biteCamHeight) * k;
-    const float j = std::min(s * kTurnRate, 1.0f);
+    const float j = std::min(s * kBiteCamTurnRate, 1.0f);
     const SQuat turned = quatSlerp(quatFromAngles(biteCamAngles), biteCamGoals.turn, j);
     quatToAngles(biteCamAngles, turned);
 }

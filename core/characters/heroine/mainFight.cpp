@@ -46,11 +46,11 @@ const CVector kPitPlank = {298.0f, 90.0f, -115.0f};
 constexpr float kPitEdgeRange = 11.0f;
 constexpr float kPitPlankRange = 3.0f;
 
-constexpr float kAttackReach = 4.0f;
+constexpr float kFightAttackReach = 4.0f;
 constexpr float kAttackReachChance = 0.3f;
 constexpr float kDodgeChance = 0.3f;
 constexpr float kQuickTurnChance = 0.35f;
-constexpr float kPathTolerance = 6.0f;
+constexpr float kFightPathTolerance = 6.0f;
 
 void press(SCharacterControls& controls, const int32_t button) {
     controls.buttons[button].state = 1;
@@ -376,7 +376,7 @@ void CMainCharacter::updateScriptedFight() {
         }
     }
 
-    if (distanceSquared(position, targetAt) < kAttackReach * kAttackReach && canSwipe(s) &&
+    if (distanceSquared(position, targetAt) < kFightAttackReach * kFightAttackReach && canSwipe(s) &&
         randomChance(kAttackReachChance)) {
         press(controls, kButtonBladeAttack);
         aiMoveChoice = 4;
@@ -385,9 +385,9 @@ void CMainCharacter::updateScriptedFight() {
     int32_t steering = 0;
     bool steered = false;
     if ((inRange(s, 0, 9) || inRange(s, 81, 83)) &&
-        distanceSquared(position, fightDestination) > kPathTolerance * kPathTolerance) {
+        distanceSquared(position, fightDestination) > kFightPathTolerance * kFightPathTolerance) {
         pathRequest.destination = fightDestination;
-        steering = steerAlongPath(true, kPathTolerance);
+        steering = steerAlongPath(true, kFightPathTolerance);
         steered = true;
         if (controls.forward < 0.0f) {
             if (randomChance(kQuickTurnChance)) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kFlightSpeed = 186.0f;
+constexpr float kHarpoonFlightSpeed = 186.0f;
 constexpr float kFlightChainScale = 1.1f;
 constexpr float kLongestChain = 44.5f;
 constexpr float kReelSpeed = 200.0f;
@@ -32,15 +32,7 @@ constexpr float kBroughtInDistanceSq = 64.0f;
 constexpr float kStrikeChainLength = 5.0f;
 // Answer points farther from her than this are taken as none: the chain reaches 44.5.
 constexpr float kFarPointSq = 1000.0f * 1000.0f;
-constexpr float kDegrees = kPi / 180.0f;
 constexpr float kMaxFlightStep = 100.0f;
-
-// Harpoon request kinds.
-constexpr int32_t kAskCatch = 0;
-constexpr int32_t kCaught = 1;
-constexpr int32_t kPulled = 2;
-constexpr int32_t kReleased = 5;
-constexpr int32_t kLatch = 6;
 
 // harpoonState values.
 constexpr int32_t kIdle = 0;
@@ -48,7 +40,6 @@ constexpr int32_t kFlying = 1;
 constexpr int32_t kPulling = 2;
 constexpr int32_t kReeling = 3;
 constexpr int32_t kBroughtIn = 4;
-constexpr int32_t kSwinging = 5;
 constexpr int32_t kFlyingToLatch = 6;
 
 constexpr int32_t kAttackKindHarpoon = 2;
@@ -79,11 +70,13 @@ const char* harpoonSurfaceCode(const int32_t ground) {
     }
 }
 
-// One harpoon request; true when the actor accepts. The answer replaces io.
+// One harpoon request; true when the actor accepts. The answer replaces io. The catch and the pull
+// come after an accepted query and carry its accept: an actor follows unless it clears it.
 bool askHarpoon(CMainCharacter& hero, CBraskActor* actor, const int32_t kind, SHarpoonExchange& io) {
     SFeedInfo feed;
     feed.requester = &hero;
     feed.kind = kind;
+    feed.handled = kind == kHarpoonCaught || kind == kHarpoonPulled ? 1 : 0;
     writeHarpoonExchange(feed, io);
     actor->harpoonMe(feed);
     io = readHarpoonExchange(feed);
@@ -93,7 +86,7 @@ bool askHarpoon(CMainCharacter& hero, CBraskActor* actor, const int32_t kind, SH
 // The actor's answer to "may I catch you"; its point is kept only when it is usable.
 bool askCatch(CMainCharacter& hero, CBraskActor* actor, SHarpoonExchange& answer) {
     answer = SHarpoonExchange{};
-    const bool accepted = askHarpoon(hero, actor, kAskCatch, answer);
+    const bool accepted = askHarpoon(hero, actor, kHarpoonQuery, answer);
     const CVector d = answer.point - hero.position;
     if (answer.hasPoint() && !(d.x * d.x + d.y * d.y + d.z * d.z <= kFarPointSq)) {
         answer.point.x = SHarpoonExchange::kHarpoonNoPoint;
@@ -103,7 +96,7 @@ bool askCatch(CMainCharacter& hero, CBraskActor* actor, SHarpoonExchange& answer
 
 void sendRelease(CMainCharacter& hero, CBraskActor* actor) {
     SHarpoonExchange release;
-    askHarpoon(hero, actor, kReleased, release);
+    askHarpoon(hero, actor, kHarpoonReleased, release);
 }
 
 void playerRumble(CMainCharacter& hero, const int32_t type) {
@@ -147,8 +140,8 @@ void CMainCharacter::throwHarpoon(const bool latch) {
 
     rotation.transform(harpoonDirection, CVector{0.0f, 0.01f, 1.0f});
 
-    const float pitch = (latch ? 82.0f : 32.0f) * kDegrees;
-    const float yaw = 60.0f * kDegrees;
+    const float pitch = (latch ? 82.0f : 32.0f) * kDegreesToRadians;
+    const float yaw = 60.0f * kDegreesToRadians;
     const CBoundingBox3D box = {{-pitch, -yaw, -kPi}, {pitch, yaw, kPi}};
     const CVector tip = chain.position;
     const int32_t count = targetCount < 0 ? 0 : (targetCount > kTargetListSize ? kTargetListSize : targetCount);
@@ -269,7 +262,7 @@ void CMainCharacter::updateHarpoon(float t, int32_t& requested) {
     case kIdle:
         reelHarpoon(t);
         break;
-    case kSwinging: {
+    case kHarpoonSwinging: {
         requested = kStateLongFall;
         CVector facing;
         directionToAngles(facing, harpoonDirection);
@@ -291,7 +284,7 @@ void CMainCharacter::flyHarpoon(const float t, int32_t& requested, const bool la
     harpoonTarget = nullptr;
     const CVector hand = bodyBonePoint(kBodyLeftHand);
     // One frame never flies farther than the chain can reach.
-    const float travel = std::fmin(kFlightSpeed * t, kMaxFlightStep);
+    const float travel = std::fmin(kHarpoonFlightSpeed * t, kMaxFlightStep);
     chain.position = chain.position + harpoonDirection * travel;
     CVector out = chain.position - hand;
     float reach = out.length();
@@ -348,7 +341,7 @@ void CMainCharacter::flyHarpoon(const float t, int32_t& requested, const bool la
             const CVector held = answer.hasPoint() ? answer.point : query.hitPoint;
             directionToAngles(answer.angles, position - held);
             if (latch) {
-                if (askHarpoon(*this, actor, kLatch, answer)) {
+                if (askHarpoon(*this, actor, kHarpoonLatch, answer)) {
                     harpoonMode = 2;
                     harpoonState = kReeling;
                     harpoonAnswer = answer;
@@ -357,7 +350,7 @@ void CMainCharacter::flyHarpoon(const float t, int32_t& requested, const bool la
                 harpoonState = kIdle;
             } else {
                 harpoonState = kPulling;
-                if (askHarpoon(*this, actor, kCaught, answer)) {
+                if (askHarpoon(*this, actor, kHarpoonCaught, answer)) {
                     harpoonPullTimer = kPullTime;
                     harpoonMode = 1;
                     harpoonAnswer = answer;
@@ -439,7 +432,7 @@ void CMainCharacter::updateHarpoonChain() {
                 SHarpoonExchange pull;
                 pull.pull = slack - chain.position;
                 SHarpoonExchange answer;
-                if (askHarpoon(*this, harpoonTarget, kPulled, pull) && askCatch(*this, harpoonTarget, answer) &&
+                if (askHarpoon(*this, harpoonTarget, kHarpoonPulled, pull) && askCatch(*this, harpoonTarget, answer) &&
                     answer.hasPoint()) {
                     chain.position = answer.point;
                     broke = !((answer.point - hand).length() <= chain.chainLength);

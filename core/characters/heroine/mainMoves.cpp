@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int32_t kGunTypeDynamite = 21;
-constexpr int32_t kFeedAsk = 1;
-constexpr int32_t kFeedAskAndAlign = 0;
 constexpr int32_t kAimKindPowerMove = 5;
 constexpr float kGrenadeWindUp = 3.0f;
 constexpr float kTurnLinger = 0.1f;
@@ -625,7 +623,7 @@ bool CMainCharacter::beginBite(CBraskActor* const victim) {
 
     SFeedInfo ask;
     ask.requester = this;
-    ask.kind = kFeedAsk;
+    ask.kind = eFeedStateMount;
     writeFeedFields(ask, asked);
     victim->feedOnMe(ask);
     if (ask.handled == 0) {
@@ -637,7 +635,7 @@ bool CMainCharacter::beginBite(CBraskActor* const victim) {
     feedPoint = {0.0f, angles.y, 0.0f};
     SFeedInfo align;
     align.requester = this;
-    align.kind = kFeedAskAndAlign;
+    align.kind = eFeedStateQuery;
     writeFeedFields(align, asked);
     victim->feedOnMe(align);
     feedVictimYaw = angles.y;

@@ -82,6 +82,9 @@ constexpr int32_t kStatePowerLow = 108;
 constexpr int32_t kStateAirAttack = 110;
 constexpr int32_t kStateAirHarpoon = 112;
 
+// harpoonState while she swings from a latch.
+constexpr int32_t kHarpoonSwinging = 5;
+
 // ---- tuning shared by several of her files ----
 // Dorid Ored speeds her up by this.
 constexpr float kRageFactor = 1.3f;

@@ -6,6 +6,7 @@
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
 #include "core/characters/gun.h"
+#include "core/characters/harpoonRequest.h"
 #include "core/characters/heroine/mainNames.h"
 #include "core/characters/heroine/mainchar.h"
 #include "core/game/game.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr SQuat kIdentityTurn = {1.0f, 0.0f, 0.0f, 0.0f};
 
 constexpr float kRunSpeed = 28.0f;
-constexpr float kTurnRate = 2.3562f;
+constexpr float kHeroineTurnRate = 2.3562f;
 constexpr float kAimRefreshTime = 0.7f;
 constexpr float kTargetRadius = 85.0f;
 constexpr float kPitchLow = -0.8727f;
@@ -37,8 +38,6 @@ constexpr float kLongFallHeight = 5.0f;
 constexpr float kDeathLineVolume = 4.0f;
 constexpr float kActivationMeter = 30.0f;
 constexpr int32_t kRumbleDeath = 5;
-constexpr int32_t kHarpoonReleased = 5;
-constexpr int32_t kHarpoonHolding = 5;
 
 // The seize, hold, drink and held-victim states: the feed is still on.
 bool isFeedingState(const int32_t s) {
@@ -451,7 +450,7 @@ void CMainCharacter::setUpDecision(SHeroFrame& frame, const int32_t s, const boo
                                    const bool zoomView, const bool rage) {
     const float dt = frame.dt;
     frame.state = s;
-    frame.turnStep = kTurnRate * dt * 0.9f * (rage ? kRageFactor : 1.0f);
+    frame.turnStep = kHeroineTurnRate * dt * 0.9f * (rage ? kRageFactor : 1.0f);
     turnRate = frame.turnStep;
     {
         const float d = std::clamp(std::max(std::fabs(controls.forward), std::fabs(controls.strafe)), 0.0f, 1.0f);
@@ -609,7 +608,7 @@ void CMainCharacter::processLook(const SHeroFrame& frame, const bool zoomView) {
     lookAtWeight = std::min(lookAtWeight + frame.dt / 0.2f, 1.0f);
     CVector turn;
     quatToAngles(turn, bodyTurn);
-    const float limit = 65.0f * kPi / 180.0f;
+    const float limit = 65.0f * kDegreesToRadians;
     const float target = std::clamp(-0.5f * turn.y, -limit, limit);
     const float step = 2.0f * frame.dt;
     lookAtYaw += std::clamp(target - lookAtYaw, -step, step);
@@ -674,7 +673,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
     } else if (s == 63 || s == 64) {
         scale = 1.7f;
     }
-    if (harpoonState != kHarpoonHolding) {
+    if (harpoonState != kHarpoonSwinging) {
         velocity.y -= dt * scale * frame.gravity;
     }
 
@@ -691,7 +690,7 @@ void CMainCharacter::processMove(SHeroFrame& frame, const int32_t followResult, 
     } else if (length > limit) {
         step = step * (limit / length);
     }
-    if (step.y < 0.0f && railState == 0 && harpoonState != kHarpoonHolding) {
+    if (step.y < 0.0f && railState == 0 && harpoonState != kHarpoonSwinging) {
         groundHeight = testWorldCollision();
     }
     bool landed = false;

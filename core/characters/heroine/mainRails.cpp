@@ -25,7 +25,7 @@ constexpr float kRailRestartSpeed = 6.0f;
 constexpr float kUphillDeceleration = -32.0f;
 constexpr float kRailSearchPerSecond = 60.0f;
 constexpr float kRailSearchBase = 1.3f;
-constexpr float kStickDeadZone = 0.01f;
+constexpr float kRailStickDeadZone = 0.01f;
 // A frame longer than this is taken as this long: the slide moves her by one bounded step.
 constexpr float kMaxRailStep = 1.0f;
 // A rail whose direction is steeper than this cannot be stood on.
@@ -47,8 +47,8 @@ constexpr float kFightCallChance = 0.25f;
 constexpr int32_t kFightFallBackFar = 3;
 constexpr int32_t kMaxFightCalls = 64;
 
-constexpr float kSparkSize = 0.02f;
-constexpr float kSparkCone = kPi / 3.0f;
+constexpr float kRailSparkSize = 0.02f;
+constexpr float kRailSparkCone = kPi / 3.0f;
 
 float leanInput(const SCharacterControls& controls) {
     const float lean = controls.strafe + controls.turn;
@@ -152,8 +152,8 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
             if (distance > 0.0f && gFire != nullptr) {
                 const CVector at = foot + step;
                 CVector speed;
-                randomDirectionInCone(speed, CVector{dir.x, railSlideSpeed * 0.5f, dir.z}, kSparkCone);
-                gFire->createDebris(&at, &speed, kDebrisTypeSpark, kSparkSize, 0, 0.5f, 0xFFFFFFFFu, 1.0f, 0);
+                randomDirectionInCone(speed, CVector{dir.x, railSlideSpeed * 0.5f, dir.z}, kRailSparkCone);
+                gFire->createDebris(&at, &speed, kDebrisTypeSpark, kRailSparkSize, 0, 0.5f, 0xFFFFFFFFu, 1.0f, 0);
             }
             pose = movingForward ? "rail_slow_n" : "rail_fast_n";
             value = movingForward ? -dir.y : dir.y;
@@ -171,7 +171,7 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
             requested = kStateRailSlide;
             step = dir * (railSlideSpeed * t);
         }
-        if (controls.forward > kStickDeadZone) {
+        if (controls.forward > kRailStickDeadZone) {
             if (!facingAlong || level) {
                 requested = kStateRailWalk;
                 railSlideSpeed = 0.0f;
@@ -181,7 +181,7 @@ void CMainCharacter::updateRailSlide(float t, CVector& delta, int32_t& requested
                 railSlideSpeed = kRailRestartSpeed;
                 step = dir * (kRailRestartSpeed * t);
             }
-        } else if (controls.forward >= -kStickDeadZone) {
+        } else if (controls.forward >= -kRailStickDeadZone) {
             if (state != kStateRailStand) {
                 requested = kStateRailStand;
             }

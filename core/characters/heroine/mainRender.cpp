@@ -32,7 +32,7 @@ constexpr float kSpiralLifePerAlpha = 0.04f;
 // The release burst: a ring of particles 7.2 degrees apart.
 constexpr int32_t kBurstCount = 50;
 constexpr float kBurstSpeed = 100.0f;
-constexpr float kBurstStep = 7.2f * kPi / 180.0f;
+constexpr float kBurstStep = 7.2f * kDegreesToRadians;
 constexpr float kBurstSize = 2.0f;
 
 constexpr int32_t kDebugX = 5;

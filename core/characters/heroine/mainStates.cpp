@@ -2,6 +2,7 @@
 #include "core/actors/actorType.h"
 #include "core/actors/damage.h"
 #include "core/anim/motion.h"
+#include "core/characters/harpoonRequest.h"
 #include "core/characters/heroine/mainNames.h"
 #include "core/characters/heroine/mainchar.h"
 #include "core/game/sound.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int32_t kFeedKindEnd = 7;
-constexpr int32_t kHarpoonReleased = 5;
 constexpr int32_t kRumbleHarpoonMissing = 10;
 constexpr int32_t kAttackKindSurprise = 69;
 constexpr int32_t kFightStateFallBack = 3;
@@ -118,7 +117,7 @@ void CMainCharacter::sendFeedEnd() {
     }
     SFeedInfo request;
     request.requester = this;
-    request.kind = kFeedKindEnd;
+    request.kind = eFeedStateRelease;
     // The side she fed from picks the victim's release.
     SFeedFields asked;
     asked.fromBehind = feedFromBehind;

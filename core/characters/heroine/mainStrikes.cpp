@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kMaxStrikeActors = 512;
 constexpr float kBladeReach = 4.0f;
 constexpr float kKneeRadius = 2.0f;
-constexpr float kKickRadius = 1.5f;
+constexpr float kHeroineKickRadius = 1.5f;
 constexpr float kStrikeLandedTime = 2.0f;
 constexpr int32_t kBladeHitStyle = 3;
 constexpr int32_t kKillMove = 69;
@@ -275,7 +275,7 @@ void CMainCharacter::limbStrike(const int32_t bone, const int32_t attackKind, co
     }
     CVector strikePoint;
     localToWorld(strikePoint, modelPoint);
-    const float radius = kick ? kKickRadius : kKneeRadius;
+    const float radius = kick ? kHeroineKickRadius : kKneeRadius;
     const bool rightLeg = bone == bodyBones[kick ? kBodyRightFoot : kBodyRightCalf];
     const CVector force = scaled(legVelocity[rightLeg ? 1 : 0], kick ? 0.1f : 0.25f);
     const bool rage = isBloodRageOn();

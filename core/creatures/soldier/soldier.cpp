@@ -18,7 +18,7 @@
 
 SActorType CSoldier::actorType;
 int32_t CSoldier::loadedVersion = CSoldier::kVersion;
-SAllignment CSoldier::mountAlignments[CSoldier::kMountTypeCount];
+SAllignment CSoldier::mountAlignments[kMountTypeCount];
 bool CSoldier::mountAlignmentsFilled = false;
 
 namespace {
@@ -28,13 +28,12 @@ const SActorTypeRegistrar registerSoldier(CSoldier::actorType, "CSoldier", CSold
 
 // Discarded string rows of old blocks are read into a buffer of this size; a longer one is refused.
 constexpr int32_t kDiscardedStringSize = 257;
-constexpr float kHitPoints = 250.0f;
-constexpr float kRadius = 0.9f;
-constexpr float kHeight = 5.5f;
-constexpr float kVictimHeight = 200.0f;
-constexpr float kSmellDistance = 10.0f;
+constexpr float kSoldierHitPoints = 250.0f;
+constexpr float kSoldierRadius = 0.9f;
+constexpr float kSoldierHeight = 5.5f;
+constexpr float kSoldierVictimHeight = 200.0f;
+constexpr float kSoldierSmellDistance = 10.0f;
 constexpr float kBoxBaseLift = 0.4f;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 struct SModelType {
     const char* model;
@@ -100,15 +99,15 @@ CSoldier::CSoldier() {
     std::fill(std::begin(runMotions), std::end(runMotions), -1);
     std::snprintf(postModeCond, sizeof(postModeCond), "none");
 
-    hitPoints = kHitPoints;
-    maxHitPoints = kHitPoints;
+    hitPoints = kSoldierHitPoints;
+    maxHitPoints = kSoldierHitPoints;
     motion.setModelName("soldier.dfm");
 
-    radius = kRadius;
-    height = kHeight;
+    radius = kSoldierRadius;
+    height = kSoldierHeight;
 
-    victimHeight = kVictimHeight;
-    smellDist = kSmellDistance;
+    victimHeight = kSoldierVictimHeight;
+    smellDist = kSoldierSmellDistance;
     renderSecond = 1;
     voiceLetter = 'a';
 

@@ -131,7 +131,6 @@ public:
 
     static constexpr int32_t kBoneDissolveCount = 20;
     static constexpr float kBoneDissolveTime = 1.5f;
-    static constexpr int32_t kMountTypeCount = 4;
     static constexpr int32_t kCarryHandCount = 3;
 
     int32_t soldierParts[kPartCount];

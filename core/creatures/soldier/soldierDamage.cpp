@@ -9,6 +9,7 @@
 #include "core/anim/motionController.h"
 #include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
+#include "core/creatures/creatureNames.h"
 #include "core/creatures/soldier/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/game.h"
@@ -28,20 +29,11 @@ namespace {
 
 using S = CSoldier;
 
-constexpr int32_t kKindBurst = 10;
-constexpr int32_t kKindHack = 11;
-constexpr int32_t kKindChop = 12;
-constexpr int32_t kKindFlick = 13;
-constexpr int32_t kKindSweep = 14;
-constexpr int32_t kKindSpin = 16;
-
 constexpr int32_t kResponseBlocked = 5;
 
 // Half a turn and a twelfth of one: the spreads of flying pieces.
 constexpr float kWideSpread = kPi;
 constexpr float kNarrowSpread = kPi / 6.0f;
-// A hit beyond this counts as this: anything larger kills every soldier just the same.
-constexpr float kMostDamage = 1.0e6f;
 constexpr float kStalkerMostDamage = 25.0f;
 constexpr float kStalkerThresholds[5] = {1000.0f, 800.0f, 600.0f, 400.0f, 200.0f};
 
@@ -178,10 +170,11 @@ int32_t CSoldier::getTargetPoints(CVector* const points) {
         {kPartTorso3, kBoneSpine2, false},     {kPartHead2, kBoneHead, true},
         {kPartHead3, kBoneHead, true},         {kPartHead1, kBoneHead, true},
     };
+    // Aim points are read in the soldier's own frame, as every actor gives them.
     int32_t count = 0;
     for (const auto& aim : kAims) {
         if (hasPart(aim.slot) || (aim.head && whoIsControllingMe != nullptr)) {
-            points[count++] = getBoneWorldPos(soldierBones[aim.bone]);
+            worldToLocal(points[count++], getBoneWorldPos(soldierBones[aim.bone]));
         }
     }
     return count;
@@ -293,7 +286,7 @@ bool CSoldier::woundPart(SDamageInfo& hit, const bool guarded) {
         if (type != kDamageBlast) {
             hit.severChance = std::min(hit.severChance, w);
         }
-        if (hit.damageCode == kKindSweep) {
+        if (hit.damageCode == kDamageCodeKnockBack) {
             hit.severChance *= 0.25f;
         }
     }
@@ -340,8 +333,9 @@ bool CSoldier::mayDismember(SDamageInfo& hit, const bool guarded) {
     const int32_t type = hit.damageType;
     const int32_t kind = hit.damageCode;
     const int32_t part = hit.hitPart;
-    if (type == kDamageBlade || type == kDamageBlast || kind == kKindBurst || partIs(*this, part, {kPartJetpack})) {
-        if (type == kDamageBlade && guarded && heroGuard != 0 && kind != kKindBurst) {
+    if (type == kDamageBlade || type == kDamageBlast || kind == kDamageCodeBurst ||
+        partIs(*this, part, {kPartJetpack})) {
+        if (type == kDamageBlade && guarded && heroGuard != 0 && kind != kDamageCodeBurst) {
             if (partIs(*this, part, {kPartLHand, kPartRHand, kPartTorso1, kPartTorso2, kPartTorso3})) {
                 playHitSound(kMetalSound);
                 hit.severChance = 0.0f;
@@ -354,16 +348,16 @@ bool CSoldier::mayDismember(SDamageInfo& hit, const bool guarded) {
         hit.severChance = 0.0f;
         return false;
     }
-    if (kind == kKindFlick) {
+    if (kind == kDamageCodeFlick) {
         return partIs(*this, part, {kPartLHand, kPartRHand, kPartHat});
     }
-    if (kind == kKindChop) {
+    if (kind == kDamageCodeChop) {
         return partIs(*this, part, {kPartLHand, kPartRHand, kPartHead2, kPartHead3, kPartLForeArm, kPartRForeArm, kPartHat});
     }
-    if (kind == kKindHack || kind == kKindSpin) {
+    if (kind == kDamageCodeHack || kind == kDamageCodeSpin) {
         return !partIs(*this, part, {kPartWaist, kPartTorso1, kPartTorso2});
     }
-    return kind == kKindSweep;
+    return kind == kDamageCodeKnockBack;
 }
 
 int32_t CSoldier::dismember(SDamageInfo& hit, const bool mayCut) {
@@ -410,8 +404,8 @@ int32_t CSoldier::dismember(SDamageInfo& hit, const bool mayCut) {
         }
         return kCutJetpackFire;
     }
-    if (hit.damageCode == kKindBurst || hit.damageType == kDamageBlast) {
-        blowApart(force, hit.damageCode != kKindBurst);
+    if (hit.damageCode == kDamageCodeBurst || hit.damageType == kDamageBlast) {
+        blowApart(force, hit.damageCode != kDamageCodeBurst);
     } else if (partIs(*this, part, {kPartHeadBone})) {
         severHead(force);
     } else if (partIs(*this, part, {kPartWaist})) {

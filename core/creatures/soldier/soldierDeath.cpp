@@ -3,6 +3,7 @@
 
 #include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/soldier/soldierNames.h"
 #include "core/game/sound.h"
 #include "support/random.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kDieSpeech = 11;
 constexpr int32_t kWaistLost = 5;
 
 constexpr int32_t kDeathJetpackBurning = 257;
@@ -146,6 +146,6 @@ void CSoldier::die(SDamageInfo& hit) {
     }
 
     if (bodyState == 0 && !gSound.isPlaying(voiceHandle)) {
-        playSpeech(kDieSpeech);
+        playSpeech(kSpeechDie);
     }
 }

@@ -6,6 +6,7 @@
 #include "core/anim/motionController.h"
 #include "core/characters/gun.h"
 #include "core/characters/heroine/mainchar.h"
+#include "core/creatures/creatureNames.h"
 #include "core/creatures/daemite.h"
 #include "core/creatures/soldier/soldierNames.h"
 #include "core/effects/bodyPart.h"
@@ -22,19 +23,6 @@
 
 namespace {
 
-enum EFeedState : int32_t {
-    eFeedStateQuery,
-    eFeedStateMount,
-    eFeedStateStab,
-    eFeedStateBite,
-    eFeedStateDrink1,
-    eFeedStateDrink2,
-    eFeedStateBloodStorm,
-    eFeedStateRelease,
-};
-
-constexpr int32_t kNoMount = 5;
-
 constexpr int32_t kCounterFromBehind = 60;
 constexpr int32_t kCounterWithGun = 36;
 constexpr int32_t kCounterBare = 48;
@@ -42,26 +30,13 @@ constexpr float kResistTime = 1.3f;
 
 // Lower than this above the ground (and not rising) counts as standing on it.
 constexpr float kGroundSlack = 0.5f;
-constexpr float kFeedTimeBase = 4.0f;
-constexpr float kFeedTimeFromBehind = 4.0f;
 constexpr float kFeedTimeLying = 4.0f;
-constexpr float kFeedTimeWounded = 7.0f;
-constexpr float kFeedTimeMost = 15.0f;
-constexpr float kDrainLevel4 = 0.7f;
-constexpr float kDrainLevel3 = 0.45f;
-constexpr float kDrainLevel2 = 0.1f;
 
-constexpr float kStormTargetFrameMost = 14.0f;
-constexpr float kStormTweenLeast = 0.1f;
-constexpr float kStormTweenMost = 0.5f;
-constexpr int32_t kTweenMotionToMotion = 6;
 constexpr float kStormSprayChance = 0.45f;
 constexpr float kStormSeverChance = 0.8f;
 constexpr float kHatLaunch = 10.0f;
 constexpr float kReleaseDeathShift = 5.0f;
 constexpr float kAfraidMorale = 0.4f;
-// The longest frame the tumble of the blood storm turns by.
-constexpr float kLongestTumbleStep = 0.25f;
 
 // The share of the whole, 0 for a whole of 0 or less or a share that is not a number.
 float ratioOf(const float part, const float whole) {

@@ -7,6 +7,7 @@
 #include "core/creatures/soldier/soldierNames.h"
 #include "core/props/weapon.h"
 #include "engine/CConsole.h"
+#include "support/angles.h"
 #include "support/random.h"
 
 #include <cmath>
@@ -16,10 +17,8 @@ namespace {
 constexpr float kHeavyGunPanicSquared = 225.0f;
 constexpr float kExplosiveHoldDistance = 48.0f;
 constexpr float kFlyingEvadeDistance = 16.0f;
-constexpr float kArrivalHeight = 3.0f;
 constexpr float kFlyingArrivalHeight = 5.0f;
-constexpr float kFacingDegrees = 20.0f;
-constexpr float kDegree = 3.14159265358979323846f / 180.0f;
+constexpr float kSoldierFacingDegrees = 20.0f;
 // A step of the goal choice that leaves the decision to the next one.
 constexpr int32_t kNoGoalChange = -1;
 
@@ -510,8 +509,8 @@ int32_t CSoldier::attackRule(const SGoalFacts& facts) {
     CVector local;
     victim->rotation.transformTransposed(local, position - victim->position);
     const float yaw = std::atan2(local.x, local.z);
-    if (std::fabs(yaw) <= kFacingDegrees * kDegree && !(wantToEvadeTimer > 0.0f) && stance == kStanceStanding &&
-        holdingHeavyGun == 0) {
+    if (std::fabs(yaw) <= kSoldierFacingDegrees * kDegreesToRadians && !(wantToEvadeTimer > 0.0f) &&
+        stance == kStanceStanding && holdingHeavyGun == 0) {
         if (randomFraction() < evasiveness && holdPosFlag == 0) {
             return evadeNow();
         }

@@ -4,6 +4,7 @@
 #include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
 #include "core/creatures/soldier/soldierNames.h"
+#include "core/effects/grenade.h"
 #include "core/game/game.h"
 #include "core/game/sound.h"
 #include "core/world/set.h"
@@ -23,14 +24,11 @@ constexpr float kMaxThrowSpeed = 30.0f;
 constexpr float kMinFlightTime = 1.0f;
 constexpr float kMaxFlightTime = 4.0f;
 constexpr float kMaxThrowPitch = 1.3962634f;
-// The arc is tested this much short of its landing, which lies on the target.
-constexpr float kArcShortening = 0.05f;
 // Squared: a blocked arc still serves when it stops within 2 of the target, but not within 10
 // of the thrower.
 constexpr float kShortOfTargetSq = 4.0f;
 constexpr float kNearThrowerSq = 100.0f;
 constexpr int32_t kAlliesNearVictim = 7;
-constexpr int32_t kAlliesTakeCover = 14;
 
 bool warnsWithGasMaskLine(const int32_t type) {
     return type == 3 || type == 9 || type == 2 || type == 6;
@@ -94,7 +92,7 @@ bool CSoldier::decideGrenadeThrow(float bias, const bool force) {
     dangerPoint = victim->position;
     destination = nonePoint();
     if (soldierType != kTypeDiseased && !controlled) {
-        checkAllies(kAlliesTakeCover, "CSoldier");
+        checkAllies(kAllyPurposeTakeCover, "CSoldier");
         gSound.killSfx(voiceHandle);
         voiceHandle = playSound(warnsWithGasMaskLine(soldierType) ? "soldier-ggrenade-?.wav @ 3"
                                                                   : "soldier-grenade-?.wav @ 3");

@@ -5,6 +5,7 @@
 #include "core/actors/damage.h"
 #include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
+#include "core/creatures/creatureNames.h"
 #include "core/creatures/soldier/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/game/sound.h"
@@ -19,21 +20,10 @@
 
 namespace {
 
-enum EHarpoonCommand : int32_t {
-    kHarpoonHook,
-    kHarpoonPull,
-    kHarpoonDrag,
-    kHarpoonNothing,
-    kHarpoonSlam,
-    kHarpoonLetGo,
-    kHarpoonTear,
-};
+// A harpoon request kind no one sends; the soldier takes it and does nothing.
+constexpr int32_t kHarpoonNothing = 3;
 
 constexpr int32_t kGuardHarpoonMode = 2;
-// The chain's hold on a soldier, handed to the heroine with the hook.
-constexpr float kChainAttachment[6] = {-2.901f, -2.436f, -1.673f, -1.36769f, -1.61115f, -0.30418f};
-constexpr int32_t kHurtSpeech = 9;
-constexpr float kTearBlow = 65.0f;
 constexpr float kTearChance = 0.2f;
 constexpr float kWeakArmouredShare = 0.2f;
 
@@ -69,7 +59,7 @@ bool CSoldier::canRipPart(const int32_t part) const {
 
 void CSoldier::harpoonMe(SFeedInfo& feed) {
     const int32_t command = feed.kind;
-    if (command < kHarpoonHook || command > kHarpoonTear) {
+    if (command < kHarpoonQuery || command > kHarpoonLatch) {
         feed.handled = 0;
         return;
     }
@@ -94,13 +84,13 @@ void CSoldier::harpoonMe(SFeedInfo& feed) {
     };
 
     switch (command) {
-        case kHarpoonHook:
+        case kHarpoonQuery:
             feed.handled = catchable ? 1 : 0;
-            std::copy(std::begin(kChainAttachment), std::end(kChainAttachment), io.harpoonParams);
+            std::copy(std::begin(kHarpoonHoldParams), std::end(kHarpoonHoldParams), io.harpoonParams);
             guard(kGuardHarpoonMode, 1);
             break;
 
-        case kHarpoonPull: {
+        case kHarpoonCaught: {
             if (!hasPart(kPartLShin) || !hasPart(kPartRShin) || feed.requester == nullptr) {
                 feed.handled = 0;
                 break;
@@ -143,7 +133,7 @@ void CSoldier::harpoonMe(SFeedInfo& feed) {
             break;
         }
 
-        case kHarpoonDrag: {
+        case kHarpoonPulled: {
             requestUnlessPlaying(harpoonedFromFront != 0 ? kStateDraggedFront : kStateDraggedBehind);
             if (!gSound.isPlaying(voiceHandle)) {
                 gSound.killSfx(urgentSpeechHandle);
@@ -161,15 +151,15 @@ void CSoldier::harpoonMe(SFeedInfo& feed) {
         case kHarpoonNothing:
             break;
 
-        case kHarpoonSlam:
+        case kHarpoonStruck:
             dropLiveGrenade();
             spitOutCigarette();
             flying = 0;
             requestUnlessPlaying(harpoonedFromFront != 0 ? kStateSlammedFront : kStateSlammedBehind);
-            playSpeech(kHurtSpeech);
+            playSpeech(kSpeechHurt);
             break;
 
-        case kHarpoonLetGo:
+        case kHarpoonReleased:
             dropLiveGrenade();
             spitOutCigarette();
             if (deathState() == 0 && s != kStateFrontMounted && motion.getMotionList() != nullptr) {
@@ -177,7 +167,7 @@ void CSoldier::harpoonMe(SFeedInfo& feed) {
             }
             break;
 
-        case kHarpoonTear: {
+        case kHarpoonLatch: {
             const int32_t part = io.part;
             if (part < 0 || soldierType == kTypeStalker || !motion.getPartStatus(part)) {
                 break;
@@ -189,7 +179,7 @@ void CSoldier::harpoonMe(SFeedInfo& feed) {
                     chance = worn;
                 }
             }
-            if (hitPoints < kTearBlow) {
+            if (hitPoints < kHarpoonWeakHitPoints) {
                 chance = 1.0f;
             }
             for (int32_t slot = kPartBinoculars1; slot <= kPartBadge; ++slot) {
@@ -215,8 +205,8 @@ void CSoldier::harpoonMe(SFeedInfo& feed) {
             if (reaction >= 0) {
                 requestState(reaction);
             }
-            playSpeech(kHurtSpeech);
-            hitPoints -= kTearBlow;
+            playSpeech(kSpeechHurt);
+            hitPoints -= kHarpoonBlow;
             // The state the tear found him in: the reaction may already play.
             if (!(s == kStateBloodStorm || (s >= 313 && s <= 328)) && hitPoints <= 0.0f && deathState() == 0) {
                 die(blow);

@@ -3,7 +3,9 @@
 
 #include "core/actors/attackTypes.h"
 #include "core/actors/damage.h"
+#include "core/characters/enemyNames.h"
 #include "core/characters/gun.h"
+#include "core/creatures/creatureNames.h"
 #include "core/creatures/soldier/soldierNames.h"
 #include "core/effects/bodyPart.h"
 #include "core/effects/fire.h"
@@ -16,11 +18,6 @@
 
 namespace {
 
-constexpr float kBackAngle = 2.3561945f;
-constexpr float kSideAngle = 0.7853982f;
-
-constexpr int32_t kKindKnockBack = 14;
-constexpr int32_t kKindKnockDown = 10;
 // Kit that flies off neither bleeds nor hides with the gore setting.
 constexpr int32_t kNoBlood = 0;
 
@@ -31,13 +28,11 @@ constexpr int32_t kFlinchFirst = 187;
 constexpr int32_t kFlinchLast = 191;
 
 constexpr float kStalkerKnockDownChance = 0.25f;
-constexpr float kKnockBackLimit = 10.0f;
 constexpr float kKnockBackDropChance = 0.3f;
 
 constexpr float kLiveGrenadeDamage = 100.0f;
 constexpr float kLiveGrenadeBlood = 0.4f;
 constexpr float kLiveGrenadeFuse = 3.0f;
-constexpr int32_t kAlliesTakeCover = 14;
 
 constexpr int32_t kSpineSprayCount = 20;
 
@@ -114,14 +109,14 @@ int32_t CSoldier::chooseHitReaction(SDamageInfo& hit, const int32_t state, const
     const int32_t kind = hit.damageCode;
 
     bool knockedDown = type == kDamageKnockDown || type == kDamageCrush || type == kDamageSlam ||
-                       kind == kKindKnockBack || kind == kKindKnockDown || type == kDamageBlast;
+                       kind == kDamageCodeKnockBack || kind == kDamageCodeBurst || type == kDamageBlast;
     if (!knockedDown && soldierType == kTypeStalker && whoIsControllingMe == nullptr && stance == 2) {
         knockedDown = randomChance(kStalkerKnockDownChance);
     }
     if (knockedDown) {
         // The swing under way counts as ended.
         attackSerial = newDamageSerial();
-        if (type == kDamageCrush || kind == kKindKnockBack || type == kDamageBlast) {
+        if (type == kDamageCrush || kind == kDamageCodeKnockBack || type == kDamageBlast) {
             knockBack(angle, hit);
         }
     }
@@ -181,7 +176,7 @@ int32_t CSoldier::chooseHitReaction(SDamageInfo& hit, const int32_t state, const
 
 void CSoldier::knockBack(const float angle, SDamageInfo& hit) {
     CVector& force = hit.direction;
-    if (hit.damageCode == kKindKnockBack || hit.damageType == kDamageBlast) {
+    if (hit.damageCode == kDamageCodeKnockBack || hit.damageType == kDamageBlast) {
         force.x = std::fmin(std::fmax(force.x, -kKnockBackLimit), kKnockBackLimit);
         force.z = std::fmin(std::fmax(force.z, -kKnockBackLimit), kKnockBackLimit);
     }
@@ -262,7 +257,7 @@ void CSoldier::dropLiveGrenade() {
     // The allies take cover from where the grenade lies.
     dangerPoint = position;
     if (soldierType != kTypeDiseased && whoIsControllingMe == nullptr) {
-        checkAllies(kAlliesTakeCover, "CSoldier");
+        checkAllies(kAllyPurposeTakeCover, "CSoldier");
     }
     goal = kGoalTakeCover;
     coverTimer = randomFloat(4.0f, 6.0f);

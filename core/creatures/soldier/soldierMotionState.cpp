@@ -332,8 +332,7 @@ bool CSoldier::knockDownState(const int32_t s) {
             const int32_t quick = s + 2;
             requestState(isArmouredType(soldierType) ? quick : quick - 1);
         } else {
-            static constexpr int32_t kLegless[4] = {91, 269, 271, 270};
-            requestState(kLegless[group]);
+            requestState(kLeglessStates[group]);
         }
     } else if (in(s, 215, 216) || in(s, 219, 220) || in(s, 223, 224) || in(s, 227, 228)) {
         stance = kStanceStanding;

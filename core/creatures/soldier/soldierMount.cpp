@@ -14,7 +14,7 @@ struct SMountOffset {
     CVector position;
     CVector angles;
 };
-constexpr SMountOffset kMountOffsets[CSoldier::kMountTypeCount] = {
+constexpr SMountOffset kMountOffsets[kMountTypeCount] = {
     {{-0.0704461f, -0.0923276f, 1.7769f}, {-1.0593f, 0.757643f, 2.47015f}},
     {{-0.20503f, 0.599192f, -1.87502f}, {-1.6703f, 1.89518f, -7.98374f}},
     {{-0.0261874f, 0.784594f, 0.93694f}, {-0.0965928f, -2.99002f, -0.150186f}},

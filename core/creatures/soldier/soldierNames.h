@@ -56,6 +56,8 @@ constexpr int32_t kStateStruggling = 333;
 constexpr int32_t kStateSlurped = 334;
 constexpr int32_t kStateWaitBurst = 335;
 constexpr int32_t kStateBurst = 336;
+// Where a soldier who has lost a shin goes from a get-up, by its facing group.
+constexpr int32_t kLeglessStates[4] = {kStateCrawl, 269, 271, 270};
 
 // ---- path cells, falls, guard and resistance ----
 constexpr int32_t kWalkCellMask = 0x40;

@@ -24,12 +24,12 @@ constexpr const char* kRunMotionNames[S::kRunMotionCount] = {"runpistolw", "runp
                                                              "runfastw",   "runfasts",   "runfaste"};
 
 // The motion whose frame 12 places the feeder, per mount type.
-constexpr const char* kMountMotions[S::kMountTypeCount] = {"groundfedonback", "groundfedonfront", "standgetmounted",
+constexpr const char* kMountMotions[kMountTypeCount] = {"groundfedonback", "groundfedonfront", "standgetmounted",
                                                            "standgetmounted"};
 constexpr float kMountFrame = 12.0f;
 constexpr float kGrenadeReleaseFrame = 58.0f;
 
-constexpr float kGuardDistance = 200.0f;
+constexpr float kSoldierGuardDistance = 200.0f;
 constexpr int32_t kOnFoot = 2;
 constexpr float kClockStart = 3.0f * 2.0f;
 
@@ -100,7 +100,7 @@ void CSoldier::setup() {
     setupCarryHands();
 
     if (soldierType != kTypeStalker) {
-        guardDistance = kGuardDistance;
+        guardDistance = kSoldierGuardDistance;
     }
     if (ourPost != nullptr) {
         stateWord = 1;

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr float kDegree = kPi / 180.0f;
-constexpr float kTurnDeadZone = 0.05f;
 constexpr float kGrenadeReach = 60.0f;
 constexpr float kStrikeReach = 6.0f;
 constexpr int32_t kMostAimPoints = 20;
@@ -161,7 +159,7 @@ void CSoldier::steer(const float dt) {
         (goal != kGoalTakeCover || isAtDestination(arrivalTolerance(), 3.0f))) {
         bool turn = true;
         if ((goal == kGoalEvading || goal == kGoalUnEvading) && !controlled && soldierType != kTypeDiseased) {
-            turn = std::fabs(bearingIn(*this, target->position)) > 135.0f * kDegree;
+            turn = std::fabs(bearingIn(*this, target->position)) > 135.0f * kDegreesToRadians;
         }
         if (turn && currentState() != kStateThrow && controls.turn == 0.0f) {
             turnTowardPoint(&target->position);
@@ -202,7 +200,7 @@ bool CSoldier::decideAttack() {
     }
 
     // 3. The gun.
-    float tolerance = 5.0f * kDegree;
+    float tolerance = 5.0f * kDegreesToRadians;
     bool facing = false;
     if (weapon != nullptr) {
         if (weapon->ammoCount <= 0) {
@@ -224,7 +222,7 @@ bool CSoldier::decideAttack() {
         if (!facing) {
             aimReady = 0;
         }
-        if (yaw > 70.0f * kDegree || yaw < -80.0f * kDegree) {
+        if (yaw > 70.0f * kDegreesToRadians || yaw < -80.0f * kDegreesToRadians) {
             if (victim->position.y - position.y > 5.0f && goal != kGoalRetreat && goal != kGoalEvading &&
                 goal != kGoalFlee) {
                 goal = kGoalEvading;
@@ -318,8 +316,8 @@ bool CSoldier::aimAndFire(const float) {
 
     // 4. Close in or off the facing: from the muzzle, raised in the soldier's frame.
     const CVector gap = victim->position - position;
-    const bool farAndAhead =
-        gap.x * gap.x + gap.y * gap.y + gap.z * gap.z >= 36.0f && std::fabs(bearingIn(*this, aim)) <= 10.0f * kDegree;
+    const bool farAndAhead = gap.x * gap.x + gap.y * gap.y + gap.z * gap.z >= 36.0f &&
+                             std::fabs(bearingIn(*this, aim)) <= 10.0f * kDegreesToRadians;
     if (!farAndAhead) {
         CVector muzzleLocal;
         weapon->getMuzzleOffset(muzzleLocal);

@@ -36,20 +36,18 @@ constexpr float kExplosionRadius = 10.0f;
 constexpr float kExplosionStrength = 500.0f;
 constexpr float kExplosionValue = 4.0f;
 constexpr float kFasterTurn = 1.5f;
-constexpr float kTorsoTurnRate = kPi / 4.0f;
+constexpr float kSoldierTorsoTurnRate = kPi / 4.0f;
 constexpr float kNarrowAim = 5.0f;
 constexpr float kWideAim = 180.0f;
 constexpr float kLowestAimPitch = -1.3962634f;
 constexpr float kHighestAimPitch = 1.2217305f;
 constexpr float kHeadClearRadius = 0.3f;
 constexpr CVector kHeadTop = {0.0f, 0.5f, 0.0f};
-// The speech category of the ambient lines.
-constexpr int32_t kAmbientSpeech = 1;
 constexpr int32_t kFreeIdle = 0;
 constexpr int32_t kControlledIdle = 24;
 constexpr int32_t kHeavyGunIdle = 30;
-constexpr int32_t kWalkState = 31;
-constexpr int32_t kRunState = 65;
+constexpr int32_t kScriptWalkState = 31;
+constexpr int32_t kScriptRunState = 65;
 
 // The aiming states the torso turns in.
 bool aimsTorso(const int32_t s) {
@@ -103,9 +101,9 @@ int32_t CSoldier::scriptWalkMotionState() {
             scriptWalkDest = nullptr;
             return kFreeIdle;
         case 1:
-            return kWalkState;
+            return kScriptWalkState;
         case 2:
-            return kRunState;
+            return kScriptRunState;
         case 3:
             if (gConsole != nullptr) {
                 gConsole->printf("%s confused while walking to scriptDest!\n", name);
@@ -201,7 +199,7 @@ void CSoldier::aimTorsoAtVictim(const int32_t state) {
 }
 
 void CSoldier::turnTorsoTowardAim(const float dt) {
-    quatTurnToward(torsoTwist, torsoTwistTarget, dt * kTorsoTurnRate);
+    quatTurnToward(torsoTwist, torsoTwistTarget, dt * kSoldierTorsoTurnRate);
     const int32_t spine = soldierBones[kBoneSpine2];
     if (spine >= 0 && spine < motion.boneCount) {
         motion.setBoneRotation(spine, torsoTwist);
@@ -294,7 +292,7 @@ void CSoldier::process(const float dt) {
         victimInfo.victim = nullptr;
     }
     if (soldierType == kTypeDiseased) {
-        playSpeech(kAmbientSpeech);
+        playSpeech(kSpeechAmbient);
     }
 
     const int32_t follow = updateFollow(dt);

@@ -243,8 +243,7 @@ bool CSoldier::checkFall(const int32_t s) {
             const bool quick = isOneOf(soldierType, {kTypeElite, kTypeSs, kTypeOfficer, kTypeSsOfficer, kTypeStalker});
             requestState(s + (quick ? 2 : 1));
         } else {
-            static constexpr int32_t kLegless[] = {kStateCrawl, 269, 271, 270};
-            requestState(kLegless[group]);
+            requestState(kLeglessStates[group]);
         }
         return true;
     }

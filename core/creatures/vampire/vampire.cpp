@@ -15,7 +15,7 @@
 
 SActorType CVampire::actorType;
 int32_t CVampire::loadedVersion = CVampire::kVersion;
-SAllignment CVampire::mountAlignments[CVampire::kMountTypeCount];
+SAllignment CVampire::mountAlignments[kMountTypeCount];
 
 const char* const CVampire::kPartNames[kPartCount] = {
     "rarmstick1", "rarmstick2", "rarmstick3", "rarmring1",  "rarmring2",  "rarmring3",  "larmring1",  "larmring2",
@@ -61,10 +61,10 @@ CBraskActor* createVampire() {
 const SActorTypeRegistrar registerVampire(CVampire::actorType, "CVampire", createVampire, &CVampire::loadedVersion,
                                           CVampire::kVersion, &CEnemy::actorType, sizeof(CVampire));
 
-constexpr float kRadius = 0.9f;
-constexpr float kHeight = 6.0f;
-constexpr float kVictimHeight = 200.0f;
-constexpr float kSmellDistance = 10.0f;
+constexpr float kVampireRadius = 0.9f;
+constexpr float kVampireHeight = 6.0f;
+constexpr float kVampireVictimHeight = 200.0f;
+constexpr float kVampireSmellDistance = 10.0f;
 
 struct SKindRow {
     const char* model;
@@ -112,10 +112,10 @@ CVampire::CVampire() {
     std::fill(std::begin(partIndex), std::end(partIndex), -1);
     std::fill(std::begin(vampireBones), std::end(vampireBones), -1);
     motion.setModelName("hedrox.dfm");
-    radius = kRadius;
-    height = kHeight;
-    victimHeight = kVictimHeight;
-    smellDist = kSmellDistance;
+    radius = kVampireRadius;
+    height = kVampireHeight;
+    victimHeight = kVampireVictimHeight;
+    smellDist = kVampireSmellDistance;
     stateWord = 0;
     renderSecond = 1;
     voiceLetter = static_cast<char>('a' + randomInt(0, 0));

@@ -65,7 +65,6 @@ public:
 
     // As many as the parts that can burst at once.
     static constexpr int32_t kDissolveCount = 36;
-    static constexpr int32_t kMountTypeCount = 4;
     static constexpr int32_t kCarryHandCount = 2;
     static constexpr int32_t kTargetPointCount = 14;
     static constexpr float kHitPoints = 800.0f;
@@ -205,20 +204,6 @@ public:
     void severBodyPart(int32_t part, const CVector& along, bool hitSound);
 
     // ---- feeding (core/creatures/vampire/vampireFeed.cpp) ----
-    // The feed states of a feeder's requests.
-    enum EFeedState : int32_t {
-        eFeedStateQuery,
-        eFeedStateMount,
-        eFeedStateStab,
-        eFeedStateBite,
-        eFeedStateDrink1,
-        eFeedStateDrink2,
-        eFeedStateBloodStorm,
-        eFeedStateRelease,
-    };
-    // The mount type that says the vampire cannot be fed on.
-    static constexpr int32_t kNoMount = 5;
-    static constexpr float kFeedTimeMost = 15.0f;
     // The last placement handed to a feeder, kept for the requests it cannot be mounted in.
     CVector lastMountPosition = {0.0f, 0.0f, 0.0f};
     CVector lastMountAngles = {0.0f, 0.0f, 0.0f};

@@ -6,6 +6,7 @@
 #include "core/anim/skeleton.h"
 #include "core/characters/enemyNames.h"
 #include "core/characters/harpoonRequest.h"
+#include "core/creatures/creatureNames.h"
 #include "core/creatures/vampire/vampire.h"
 #include "core/creatures/vampire/vampireNames.h"
 #include "core/effects/bodyPart.h"
@@ -27,37 +28,14 @@ namespace {
 
 using V = CVampire;
 
-constexpr int32_t kKindBurst = 10;
-constexpr int32_t kKindHack = 11;
-constexpr int32_t kKindChop = 12;
-constexpr int32_t kKindKnockBack = 14;
-constexpr int32_t kKindSpin = 16;
-
-// A hit beyond this costs this: anything larger kills every vampire just the same.
-constexpr float kMostDamage = 1.0e6f;
 constexpr float kKillingAmount = 9999.9f;
-constexpr float kLeastDyingSeverChance = 0.3f;
-constexpr float kHeadSeverChance = 0.01f;
 constexpr float kChopSeverChance = 0.1f;
 constexpr float kSeveringBloodFactor = 7.0f;
-constexpr float kBlastSpread = kPi;
 constexpr float kMostReactionChance = 0.5f;
 constexpr float kStrongChance = 0.1f;
 constexpr float kHeavyHit = 50.0f;
-constexpr float kKnockBackLimit = 10.0f;
 
-constexpr float kSideAngle = kPi / 4.0f;
-
-// Harpoon commands.
-constexpr int32_t kHarpoonQuery = 0;
-constexpr int32_t kHarpoonHooked = 1;
-constexpr int32_t kHarpoonPulled = 2;
-constexpr int32_t kHarpoonLetGo = 4;
-constexpr int32_t kHarpoonStagger = 5;
-constexpr int32_t kHarpoonBlow = 6;
-constexpr float kHoldOffsets[6] = {-2.901f, -2.436f, -1.673f, -1.36769f, -1.61115f, -0.30418f};
 constexpr float kBlowChance = 0.2f;
-constexpr float kBlowCost = 65.0f;
 
 constexpr float kForearmWound = 3.0f;
 
@@ -315,14 +293,14 @@ void CVampire::takeDamage(SDamageInfo& hit) {
 
         // Whether the hit may sever.
         bool mayCut = false;
-        if (type == kDamageBlade || type == kDamageBlast || kind == kKindBurst) {
+        if (type == kDamageBlade || type == kDamageBlast || kind == kDamageCodeBurst) {
             mayCut = true;
-        } else if (kind == kKindChop) {
+        } else if (kind == kDamageCodeChop) {
             if (partIsInTable(*this, part, kChopParts)) {
                 mayCut = true;
                 hit.severChance = kChopSeverChance;
             }
-        } else if (kind == kKindHack || kind == kKindSpin) {
+        } else if (kind == kDamageCodeHack || kind == kDamageCodeSpin) {
             if (partIsInTable(*this, part, kHackParts)) {
                 mayCut = true;
                 hit.severChance = 1.0f;
@@ -345,9 +323,9 @@ void CVampire::takeDamage(SDamageInfo& hit) {
                 severed = true;
                 if (!(isBoss() && splitBoss(part, hit.direction))) {
                     const bool alive = deathState() == 0;
-                    if (kind == kKindBurst || type == kDamageBlast) {
+                    if (kind == kDamageCodeBurst || type == kDamageBlast) {
                         for (const SBlastGroup& group : kBlastGroups) {
-                            if (group.burstOnly && kind != kKindBurst) {
+                            if (group.burstOnly && kind != kDamageCodeBurst) {
                                 continue;
                             }
                             const int32_t draw = randomInt(0, group.highest);
@@ -358,7 +336,7 @@ void CVampire::takeDamage(SDamageInfo& hit) {
                             if (!isPartShown(*this, piece)) {
                                 continue;
                             }
-                            severBodyPart(piece, spread(hit.direction, kBlastSpread), true);
+                            severBodyPart(piece, spread(hit.direction, kBurstCone), true);
                             // Each limb part a blast takes starts its own wound, or its limb's
                             // regrowth would show it again at once.
                             if (alive) {
@@ -443,16 +421,16 @@ int32_t CVampire::chooseHitReaction(SDamageInfo& hit) {
     const int32_t type = hit.damageType;
     const int32_t kind = hit.damageCode;
 
-    const bool strong = type == kDamageKnockDown || type == kDamageCrush || kind == kKindKnockBack ||
+    const bool strong = type == kDamageKnockDown || type == kDamageCrush || kind == kDamageCodeKnockBack ||
                         (randomChance(kStrongChance) && stance == kStanceStanding);
     // The swing under way counts as ended.
     attackSerial = newDamageSerial();
 
     // Crushes and knock-backs push the vampire away from the blow and turn it so that the
     // blow's sector faces the source squarely.
-    if (type == kDamageCrush || kind == kKindKnockBack) {
+    if (type == kDamageCrush || kind == kDamageCodeKnockBack) {
         CVector& force = hit.direction;
-        if (kind == kKindKnockBack) {
+        if (kind == kDamageCodeKnockBack) {
             force.x = std::fmin(std::fmax(force.x, -kKnockBackLimit), kKnockBackLimit);
             force.z = std::fmin(std::fmax(force.z, -kKnockBackLimit), kKnockBackLimit);
         }
@@ -503,7 +481,7 @@ int32_t CVampire::chooseHitReaction(SDamageInfo& hit) {
 
 void CVampire::harpoonMe(SFeedInfo& feed) {
     const int32_t command = feed.kind;
-    if (command < kHarpoonQuery || command > kHarpoonBlow) {
+    if (command < kHarpoonQuery || command > kHarpoonLatch) {
         feed.handled = 0;
         return;
     }
@@ -528,10 +506,10 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
     switch (command) {
         case kHarpoonQuery:
             feed.handled = hookable ? 1 : 0;
-            std::copy(std::begin(kHoldOffsets), std::end(kHoldOffsets), io.harpoonParams);
+            std::copy(std::begin(kHarpoonHoldParams), std::end(kHarpoonHoldParams), io.harpoonParams);
             break;
 
-        case kHarpoonHooked: {
+        case kHarpoonCaught: {
             CBraskActor* const heroine = feed.requester != nullptr ? feed.requester : gHeroes[0];
             if (heroine == nullptr) {
                 feed.handled = 0;
@@ -569,18 +547,18 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
             }
             break;
 
-        case kHarpoonLetGo:
+        case kHarpoonStruck:
             requestUnlessDesired(harpoonedFromFront != 0 ? kStateLetGoFront : kStateLetGoBehind);
             if (hasPart(kPartHead)) {
                 playSpeech(kSpeechHurt, "vampire", "CVampire", 0);
             }
             break;
 
-        case kHarpoonStagger:
+        case kHarpoonReleased:
             requestState(kStateFrontFlinch);
             break;
 
-        case kHarpoonBlow: {
+        case kHarpoonLatch: {
             const int32_t part = validPart(*this, io.part);
             if (!isPartShown(*this, part)) {
                 break;
@@ -589,7 +567,7 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
             if (std::any_of(partIndex, partIndex + kJewelleryCount, [part](const int32_t p) { return p == part; })) {
                 chance = 1.0f;
             }
-            if (hitPoints < kBlowCost) {
+            if (hitPoints < kHarpoonWeakHitPoints) {
                 chance = 1.0f;
             }
             if (randomChance(chance) && isSeverablePart(part)) {
@@ -617,7 +595,7 @@ void CVampire::harpoonMe(SFeedInfo& feed) {
                 playSpeech(kSpeechHurt, "vampire", "CVampire", 0);
             }
             if (!isBoss()) {
-                hitPoints -= kBlowCost;
+                hitPoints -= kHarpoonBlow;
                 if (hitPoints <= 0.0f) {
                     die(blow);
                 }

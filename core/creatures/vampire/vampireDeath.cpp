@@ -23,7 +23,6 @@ constexpr float kDeathTimer = 10.0f;
 constexpr float kFrontAngle = 0.7853982f;
 
 constexpr float kHealPerCall = 0.01f;
-constexpr const char* kLimbSound = "vamp-limb.wav @ 3";
 
 constexpr int32_t kBurstDebrisType = 16;
 constexpr float kBurstTime = 0.5f;

@@ -3,6 +3,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/anim/motion.h"
+#include "core/creatures/creatureNames.h"
 #include "core/creatures/vampire/vampire.h"
 #include "core/creatures/vampire/vampireNames.h"
 #include "core/game/game.h"
@@ -16,21 +17,9 @@
 namespace {
 
 constexpr float kBloodOnTop = 10.0f;
-constexpr float kFeedTimeBase = 4.0f;
-constexpr float kFeedTimeFromBehind = 4.0f;
 constexpr float kFeedTimeDown = 4.0f;
-constexpr float kFeedTimeWounded = 7.0f;
-constexpr float kDrainLevel4 = 0.7f;
-constexpr float kDrainLevel3 = 0.45f;
-constexpr float kDrainLevel2 = 0.1f;
 
-constexpr float kStormTargetFrameMost = 14.0f;
-constexpr float kStormTweenLeast = 0.1f;
-constexpr float kStormTweenMost = 0.5f;
-constexpr int32_t kTweenMotionToMotion = 6;
 constexpr float kTumbleFrom = 3.0f;
-// The longest frame the tumble of the blood storm turns by.
-constexpr float kLongestTumbleStep = 0.25f;
 
 constexpr float kDeathDrop = 5.0f;
 constexpr float kStaggerHealth = 0.5f;

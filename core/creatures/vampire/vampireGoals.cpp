@@ -2,6 +2,7 @@
 #include "core/creatures/vampire/vampire.h"
 
 #include "core/actors/actorType.h"
+#include "core/characters/character.h"
 #include "core/characters/enemyNames.h"
 #include "core/creatures/vampire/vampireNames.h"
 #include "engine/CConsole.h"
@@ -22,13 +23,11 @@ constexpr int32_t kAlertNone = 2;
 constexpr float kFrenzyRage = 10.0f;
 constexpr float kDormantRange = 40.0f;
 constexpr float kDormantPerception = 0.5f;
-constexpr float kArrivalHeight = 3.0f;
-constexpr float kAttackReach = 17.0f;
-constexpr float kAttackFacing = 2.5f;
+constexpr float kVampireAttackReach = 17.0f;
+constexpr float kVampireAttackFacing = 2.5f;
 constexpr float kStrikeFacing = 5.0f;
 constexpr float kRetreatCourage = 0.2f;
 constexpr float kSearchAreaNearSquared = 900.0f;
-constexpr float kPathTolerance = 0.1f;
 // Beyond this bearing either side an evading vampire turns back to its victim.
 constexpr float kEvadeTurnBearing = 0.75f * kPi;
 
@@ -120,7 +119,9 @@ int32_t CVampire::chooseGoal(const float dt) {
     CCharacter* const victim = victimInfo.victim;
     const int32_t sight = victimInfo.sightState;
     const auto arrived = [&] { return isAtDestination(arrivalTolerance(), kArrivalHeight); };
-    const auto facingVictim = [&] { return victim != nullptr && isFacingPoint(victim->position, kAttackFacing); };
+    const auto facingVictim = [&] {
+        return victim != nullptr && isFacingPoint(victim->position, kVampireAttackFacing);
+    };
     switch (goal) {
         case kGoalSearch:
             if (sight == kSightSeen) {
@@ -167,7 +168,7 @@ int32_t CVampire::chooseGoal(const float dt) {
             if (sight == kSightNone) {
                 return kGoalRelaxed;
             }
-            if (victimInfo.distance <= kAttackReach && stance == kStanceStanding && facingVictim()) {
+            if (victimInfo.distance <= kVampireAttackReach && stance == kStanceStanding && facingVictim()) {
                 return kGoalAttack;
             }
             return kGoalChase;
@@ -175,7 +176,7 @@ int32_t CVampire::chooseGoal(const float dt) {
             if (victim == nullptr) {
                 return kGoalRelaxed;
             }
-            return facingVictim() && victimInfo.distance < kAttackReach ? kGoalAttack : kGoalChase;
+            return facingVictim() && victimInfo.distance < kVampireAttackReach ? kGoalAttack : kGoalChase;
         case kGoalEvading:
             return isSetPoint(destination) && arrived() ? kGoalRelaxed : kGoalEvading;
         case kGoalFlee:
@@ -350,7 +351,7 @@ void CVampire::steer(const float, const int32_t state) {
         if (strafe) {
             buttonStatePress(controls.buttons[kButtonEightWay]);
         }
-        if (steerAlongPath(strafe, kPathTolerance) == -1) {
+        if (steerAlongPath(strafe, kSteerTolerance) == -1) {
             if (goal == kGoalAttack || (goal == kGoalChase && !isBoss())) {
                 goal = kGoalRetreat;
             } else {
@@ -386,7 +387,7 @@ bool CVampire::chooseAttack() {
     if ((attackTimer > 0.0f || frenzied != 0) && isFacingPoint(victim->position, kStrikeFacing)) {
         const float d = victimInfo.distance;
         if (frenzied == 0) {
-            if (d > kClawReach && d <= kAttackReach) {
+            if (d > kClawReach && d <= kVampireAttackReach) {
                 buttonStatePress(controls.buttons[kButtonLunge]);
                 return true;
             }
@@ -394,7 +395,7 @@ bool CVampire::chooseAttack() {
                 buttonStatePress(controls.buttons[kButtonClaw]);
                 return true;
             }
-        } else if (d <= kAttackReach) {
+        } else if (d <= kVampireAttackReach) {
             buttonStatePress(controls.buttons[kButtonDrain]);
             return false;
         }

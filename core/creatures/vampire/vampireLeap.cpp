@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kLeapFacing = 2.5f;
 constexpr float kLeapNearest = 10.0f;
 constexpr float kLeapFarthest = 60.0f;
 constexpr float kLeapHeightDifference = 3.0f;
@@ -23,10 +22,6 @@ constexpr float kFreeLeapRise = 5.0f;
 constexpr float kLeapMinSpeed = 32.0f;
 constexpr float kLeapMaxSpeed = 64.0f;
 constexpr float kFreeLeapMaxSpeed = 128.0f;
-constexpr float kLeapMinTime = 0.1f;
-constexpr float kLeapMaxTime = 5.0f;
-constexpr float kLeapMinAngle = 0.0174533f;
-constexpr float kLeapMaxAngle = 1.48353f;
 constexpr float kWallProbeStep = 5.0f;
 
 constexpr float kBlowRage = 10.0f;

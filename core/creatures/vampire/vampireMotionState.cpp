@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kBodyLegLost = 2;
 
 // Below this height above the ground a fall lands.
-constexpr float kLandingHeight = 5.0f;
+constexpr float kVampireLandingHeight = 5.0f;
 constexpr float kDropPerception = 0.75f;
 constexpr float kIdleAmbientMin = 5.0f;
 constexpr float kIdleAmbientMax = 10.0f;
@@ -145,7 +145,7 @@ void CVampire::handleMotionState(const int32_t s, const float dt) {
         yawDelta = 0.0f;
     } else if (s == 10) {
         refreshGround();
-        if (position.y - groundHeight < kLandingHeight) {
+        if (position.y - groundHeight < kVampireLandingHeight) {
             requestState(11);
         }
     } else if (in(s, kStateWalk, 40)) {
@@ -177,7 +177,7 @@ void CVampire::handleMotionState(const int32_t s, const float dt) {
         stance = kStanceFlying;
         motion.motionDelta.y = 0.0f;
         refreshGround();
-        if (position.y - groundHeight < kLandingHeight) {
+        if (position.y - groundHeight < kVampireLandingHeight) {
             requestState(49);
         }
     } else if (s == kStateWallBlow) {

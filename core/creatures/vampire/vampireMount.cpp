@@ -10,7 +10,7 @@ struct SMountOffset {
 };
 
 // The feeder's place per mount type in the pelvis's frame.
-const SMountOffset kMountOffsets[CVampire::kMountTypeCount] = {
+const SMountOffset kMountOffsets[kMountTypeCount] = {
     {{-0.493665f, 1.35563f, -1.67649f}, {-1.22548f, 0.582412f, -0.469852f}},
     {{0.117236f, -0.875015f, 1.54769f}, {-0.482829f, -1.01036f, -2.53412f}},
     {{0.149475f, 0.939484f, 0.895108f}, {-0.099049f, -3.04649f, -0.280121f}},

@@ -1,6 +1,7 @@
 #pragma once
 // The vampire's control buttons, motion states and state groups, shared by the vampire's own files.
 
+#include "core/creatures/creatureNames.h"
 #include "support/angles.h"
 #include "support/valueChecks.h"
 
@@ -63,10 +64,10 @@ constexpr int32_t kStateBackDrained = 105;
 constexpr int32_t kStateFrontBitten = 107;
 constexpr int32_t kStateFrontDrained = 108;
 
+// The sound of a limb coming off.
+constexpr const char* kLimbSound = "vamp-limb.wav @ 3";
 // The reach of a claw strike.
 constexpr float kClawReach = 6.0f;
-// Hits from beyond this yaw come from behind.
-constexpr float kBackAngle = 3.0f * kPi / 4.0f;
 
 // Death waits for these states: the blood storm, the harpoon's states and being fed on.
 inline bool defersDeath(const int32_t state) {

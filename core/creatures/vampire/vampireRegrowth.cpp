@@ -1,6 +1,7 @@
 // The vampire's lost parts, the limb wounds a loss gives, and the regrowth of core and limbs.
 #include "core/anim/motion.h"
 #include "core/creatures/vampire/vampire.h"
+#include "core/creatures/vampire/vampireNames.h"
 #include "core/game/sound.h"
 
 namespace {
@@ -9,7 +10,6 @@ using V = CVampire;
 
 constexpr int32_t kChainLength = 8;
 constexpr float kGrowRate = 1.0f;
-constexpr const char* kLimbSound = "vamp-limb.wav @ 3";
 
 // Each limb's parts and their bones from the shoulder or hip outward; -1 ends a short chain.
 constexpr int32_t kLimbParts[V::kLimbCount][kChainLength] = {

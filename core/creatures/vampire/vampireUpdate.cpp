@@ -27,8 +27,6 @@ constexpr float kRageDrainRate = 50.0f;
 constexpr float kLaunchRise = 2.0f;
 constexpr float kMinLaunchSpeed = 32.0f;
 constexpr float kMaxLaunchSpeed = 64.0f;
-constexpr float kMinFlightTime = 0.1f;
-constexpr float kMaxFlightTime = 5.0f;
 constexpr float kMinLaunchAngle = 0.01745329f;
 constexpr float kMaxLaunchAngle = 1.48353f;
 
@@ -107,7 +105,7 @@ void CVampire::launchLeap() {
     setPositionAndOrientation(position, CVector{0.0f, facing.y, 0.0f});
     leapVector = CVector{0.0f, 0.0f, 0.0f};
     CVector launch;
-    if (solveLeapTrajectory(this, d, kMinLaunchSpeed, kMaxLaunchSpeed, kMinFlightTime, kMaxFlightTime,
+    if (solveLeapTrajectory(this, d, kMinLaunchSpeed, kMaxLaunchSpeed, kLeapMinTime, kLeapMaxTime,
                             kMinLaunchAngle, kMaxLaunchAngle, -gGame->gravity, &launch)) {
         velocity.y += launch.y;
         leapVector.z = std::fabs(launch.z);
@@ -152,7 +150,6 @@ void CVampire::advanceMotion(const float dt) {
 
 namespace {
 
-constexpr int32_t kAmbientSpeech = 1;
 // The boss's lines take the "o" form of the category.
 constexpr int32_t kBossSpeechVariant = 2;
 constexpr float kBossSplashSize = 3.0f;
@@ -271,7 +268,7 @@ void CVampire::process(float dt) {
         return;
     }
     if (hasPart(kPartHead)) {
-        playSpeech(kAmbientSpeech, "vampire", "CVampire", isBoss() ? kBossSpeechVariant : 0);
+        playSpeech(kSpeechAmbient, "vampire", "CVampire", isBoss() ? kBossSpeechVariant : 0);
     }
     if (isBoss() && position.y < waterHeight) {
         const int32_t foot = vampireBones[kBoneLFoot];

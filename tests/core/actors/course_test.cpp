@@ -3,6 +3,7 @@
 
 #include "MathsExpect.h"
 #include "TestFolder.h"
+#include "support/angles.h"
 #include "tools/course/coursewriter.h"
 
 #include <gmock/gmock.h>
@@ -18,11 +19,10 @@ using coursewriter::EDamage;
 
 namespace {
 
-constexpr float kDegrees = 3.14159265f / 180.0f;
-
 // A turn of the angle about z: (cos a/2, 0, 0, sin a/2).
 SQuat turnAboutZ(const float degrees) {
-    return SQuat{std::cos(degrees * kDegrees / 2.0f), 0.0f, 0.0f, std::sin(degrees * kDegrees / 2.0f)};
+    return SQuat{std::cos(degrees * kDegreesToRadians / 2.0f), 0.0f, 0.0f,
+                 std::sin(degrees * kDegreesToRadians / 2.0f)};
 }
 
 // Key i sits at a corner of a 10-unit square, turned 20 degrees times i.

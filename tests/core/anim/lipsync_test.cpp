@@ -129,10 +129,10 @@ TEST_F(LipSyncTest, PackageChunksFillTheCacheAndCachedTracksAreSkipped) {
 using LipSyncDeathTest = LipSyncTest;
 
 TEST_F(LipSyncDeathTest, DamagedTracksAreFatal) {
+    const DeathTestFolder inFolder;
     for (const EDamage damage : {EDamage::negativeSize, EDamage::hugeSize, EDamage::shortData, EDamage::shortHeader}) {
         EXPECT_EXIT(
             {
-                const DeathTestFolder inFolder;
                 CLipSyncData track;
                 loadBytes(track, lipwriter::lipFile("\x12\x34", damage));
             },

@@ -1,4 +1,5 @@
 // Character drawing, the aura glow, the eye point, sight tests and the look-at search.
+#include "support/angles.h"
 #include "tests/core/anim/RigFixture.h"
 #include "TestMissionActors.h"
 #include "core/actors/event.h"
@@ -26,7 +27,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-constexpr float kDegree = kPi / 180.0f;
 // A yaw key word of 45 degrees: a full turn is 65536.
 constexpr uint16_t kYaw45 = 8192;
 
@@ -600,7 +600,7 @@ TEST_F(CharRenderTest, HeadTurnEasesTowardTheChoiceWithinItsLimits) {
     };
     for (const Case& k : cases) {
         TestPoser& looker = poser({30.0f, 0.0f, 5.0f});
-        const float yaw = k.targetYawDegrees * kDegree;
+        const float yaw = k.targetYawDegrees * kDegreesToRadians;
         // A character without a model is looked at in the middle of its box, 1.5 below the neck.
         TestWalker& other = walker({30.0f + 10.0f * std::sin(yaw), 0.0f, 5.0f + 10.0f * std::cos(yaw)});
         if (k.scripted) {
@@ -611,7 +611,7 @@ TEST_F(CharRenderTest, HeadTurnEasesTowardTheChoiceWithinItsLimits) {
         EXPECT_EQ(looker.lookAtCurrent, k.kept ? &other : nullptr) << k.what;
         if (k.kept) {
             EXPECT_NEAR(looker.lookAtWeight, 0.2f, 1e-5f) << k.what << ": fades in over 0.5 s";
-            EXPECT_NEAR(looker.lookAtYaw, 0.4f * k.headYawDegrees * kDegree, 1e-3f) << k.what;
+            EXPECT_NEAR(looker.lookAtYaw, 0.4f * k.headYawDegrees * kDegreesToRadians, 1e-3f) << k.what;
             EXPECT_NEAR(looker.lookAtPitch, 0.4f * std::atan(0.15f), 1e-3f) << k.what << ": looking down";
         } else {
             EXPECT_NEAR(looker.lookAtWeight, 0.8f, 1e-5f) << k.what << ": fades out over 0.5 s";
@@ -626,7 +626,7 @@ TEST_F(CharRenderTest, PointsAreLookedAtWhateverTheLimitsAndMinusOneStops) {
     const CVector sideways = {40.0f, 4.5f, 45.0f};
     looker.updateLookAt(0.1f, &sideways);
     EXPECT_EQ(looker.lookAtCurrent, nullptr);
-    EXPECT_NEAR(looker.lookAtYaw, 0.4f * 65.0f * kDegree, 1e-4f) << "116 degrees off, clamped to 65";
+    EXPECT_NEAR(looker.lookAtYaw, 0.4f * 65.0f * kDegreesToRadians, 1e-4f) << "116 degrees off, clamped to 65";
     EXPECT_NEAR(looker.lookAtPitch, 0.0f, 1e-5f);
     EXPECT_NEAR(looker.lookAtWeight, 0.2f, 1e-5f);
 
@@ -703,8 +703,8 @@ TEST_F(CharRenderTest, GestureFadesInAndOutFromTheSpineDown) {
         c.applyPoseLayers(0.0f);
         const std::string what = std::string(k.model) + " loop " + std::to_string(k.loop) + " at " +
                                  std::to_string(k.time);
-        EXPECT_NEAR(c.boneYaw(1), k.weight * 45.0f * kDegree, 1e-3f) << what;
-        EXPECT_NEAR(c.boneYaw(4), k.thighFollows ? k.weight * 45.0f * kDegree : 0.0f, 1e-3f) << what;
+        EXPECT_NEAR(c.boneYaw(1), k.weight * 45.0f * kDegreesToRadians, 1e-3f) << what;
+        EXPECT_NEAR(c.boneYaw(4), k.thighFollows ? k.weight * 45.0f * kDegreesToRadians : 0.0f, 1e-3f) << what;
         EXPECT_EQ(c.gestureBranchRoot, k.thighFollows ? -1 : 1) << what;
         actors.clear();
     }
@@ -759,7 +759,7 @@ TEST_F(CharRenderTest, LayersRunInTheirOrder) {
     c.applyPoseLayers(1.0f / 30.0f);
     ASSERT_EQ(c.notes.size(), 2u);
     EXPECT_EQ(c.notes[0].layer, "mouth");
-    EXPECT_NEAR(c.notes[0].spineYaw, 45.0f * kDegree, 1e-3f) << "the gesture comes before the mouth";
+    EXPECT_NEAR(c.notes[0].spineYaw, 45.0f * kDegreesToRadians, 1e-3f) << "the gesture comes before the mouth";
     EXPECT_NEAR(c.notes[0].headYaw, 0.3f, 1e-4f) << "so does the look-at";
     EXPECT_EQ(c.notes[0].boxTop, 99.0f) << "the box follows the pose after the mouth";
     EXPECT_EQ(c.notes[1].layer, "voice");
@@ -798,7 +798,7 @@ TEST_F(CharRenderTest, LayerActionFrameStaysInsideTheMotion) {
         c.motion.updatePose();
         control.t = k.t;
         c.blendLayerAction(1.0f, 1, control);
-        EXPECT_NEAR(c.boneYaw(1), k.frame * 10.0f * kDegree, 1e-3f) << "t " << k.t;
+        EXPECT_NEAR(c.boneYaw(1), k.frame * 10.0f * kDegreesToRadians, 1e-3f) << "t " << k.t;
     }
     control.index = 5;
     c.motion.updatePose();

@@ -146,13 +146,10 @@ TEST(TauntSoundCode, GivesTheTwoLetterCodeOfEachTaunt) {
 }
 
 TEST(TauntSoundCodeDeathTest, AnUnknownTauntIsFatal) {
+    const DeathTestFolder inFolder;
     for (const int32_t taunt : {24, -1}) {
-        EXPECT_EXIT(
-            {
-                const DeathTestFolder inFolder;
-                CCharacter::tauntSoundCode(taunt);
-            },
-            ExitedWithCode(1), HasSubstr("Someone added a new Taunt ...without adding the sound code!"))
+        EXPECT_EXIT(CCharacter::tauntSoundCode(taunt), ExitedWithCode(1),
+                    HasSubstr("Someone added a new Taunt ...without adding the sound code!"))
             << taunt;
     }
 }

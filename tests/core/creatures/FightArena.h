@@ -152,7 +152,8 @@ inline void observePlay(const char* const step) {
 }
 
 // Her control block for a frame: she turns toward the point, steps ahead while farther than the
-// reach given, and presses the buttons (each press held one frame, let go the next).
+// reach given, steps back while nearer than the room asked for, and presses the buttons (each
+// press held one frame, let go the next).
 class CHerDriver {
 public:
     void reset() {
@@ -161,7 +162,7 @@ public:
         }
     }
     void drive(CMainCharacter& her, const CVector* const toward, const float reach, const uint32_t pressed,
-               const float dt) {
+               const float dt, const float room = 0.0f) {
         SCharacterControls& c = her.controls;
         c.forward = 0.0f;
         c.strafe = 0.0f;
@@ -176,6 +177,8 @@ public:
             const float gap = std::sqrt(local.x * local.x + local.z * local.z);
             if (gap > reach && std::fabs(heading) < 0.5f) {
                 c.forward = 1.0f;
+            } else if (gap < room) {
+                c.forward = -1.0f;
             }
         }
         for (int32_t i = 0; i < kGameButtons; ++i) {

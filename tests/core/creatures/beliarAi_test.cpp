@@ -4,6 +4,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/actors/actorProperty.h"
+#include "core/characters/enemyNames.h"
 #include "core/game/game.h"
 #include "support/angles.h"
 #include "support/xform.h"
@@ -21,8 +22,6 @@ namespace {
 
 using B = CBeliar;
 constexpr float kFrame = 1.0f / 30.0f;
-constexpr int32_t kGoalGoToCentre = 26;
-constexpr int32_t kGoalGrowing = 27;
 
 class BeliarAiTest : public BeliarFixture {
 protected:

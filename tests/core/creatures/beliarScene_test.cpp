@@ -3,6 +3,7 @@
 #include "core/actors/damage.h"
 #include "core/actors/event.h"
 #include "core/actors/mission.h"
+#include "core/characters/enemyNames.h"
 #include "core/creatures/heinrich.h"
 #include "core/world/set.h"
 #include "core/world/groundType.h"
@@ -22,7 +23,6 @@ namespace {
 
 using B = CBeliar;
 constexpr float kFrame = 1.0f / 30.0f;
-constexpr int32_t kGoalGoToCentre = 26;
 
 class BeliarSceneTest : public BeliarFixture {
 protected:

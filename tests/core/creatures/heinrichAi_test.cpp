@@ -16,7 +16,6 @@
 namespace {
 
 using H = CHeinrich;
-constexpr float kDegrees = kPi / 180.0f;
 
 class HeinrichAiTest : public HeinrichFixture {
 protected:
@@ -242,7 +241,8 @@ TEST_F(HeinrichAiTest, MeleeByBearingAndDistance) {
         SCOPED_TRACE(c.bearing);
         actors.clear();
         CHeinrich& h = heinrich();
-        const CVector at = h.position + CVector{std::sin(c.bearing * kDegrees), 0.0f, std::cos(c.bearing * kDegrees)} *
+        const CVector at = h.position + CVector{std::sin(c.bearing * kDegreesToRadians), 0.0f,
+                                                std::cos(c.bearing * kDegreesToRadians)} *
                                             c.distance;
         TestVictim& v = prey<TestVictim>(at);
         h.victimInfo.victim = &v;
@@ -413,7 +413,9 @@ TEST_F(HeinrichAiTest, DeathPicksItsStateAndEventByBearingAndAttacker) {
         gHeroes[0] = nullptr;
         gEventList->clearMissionState();
         CHeinrich& h = heinrich();
-        const CVector at = h.position + CVector{std::sin(c.bearing * kDegrees), 0.0f, std::cos(c.bearing * kDegrees)} * 5.0f;
+        const CVector at =
+            h.position +
+            CVector{std::sin(c.bearing * kDegreesToRadians), 0.0f, std::cos(c.bearing * kDegreesToRadians)} * 5.0f;
         CCharacter* source = nullptr;
         if (c.byHeroine) {
             TestHeroine& hero = prey<TestHeroine>(at);

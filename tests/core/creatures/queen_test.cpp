@@ -359,12 +359,15 @@ TEST_F(QueenTest, HiddenAttacksTakeTheVictimsSide) {
 }
 
 TEST_F(QueenTest, AHeadStrikeThatLeavesHerAlmostDeadSetsTheSwallowFlag) {
-    CQueen& q = queen({32.0f, 0.0f, 2.0f});
+    CQueen& q = queen({32.0f, 0.0f, 0.0f});
     q.reveal();
-    TestVictim& victim = hero({32.0f, 10.0f, 17.0f});
+    putInState(q, Q::kStateHeadAttack);
+    q.motion.setMotion(Q::kStateHeadAttack, static_cast<float>(creaturerig::kQueenStrikeFrom));
+    q.motion.updatePose();
+    // She stands where the head comes down.
+    TestVictim& victim = hero(q.getBoneWorldPos(q.classBone[Q::kBoneHead]));
     victim.hitPoints = 5.0f;
     q.victimInfo.victim = &victim;
-    putInState(q, Q::kStateHeadAttack);
     q.attackSerial = newDamageSerial();
     q.strike(Q::kStateHeadAttack);
     ASSERT_EQ(victim.blows.size(), 1u);

@@ -7,6 +7,7 @@
 #include "core/world/groundType.h"
 #include "core/world/water.h"
 #include "engine/CMini3D.h"
+#include "engine/vertexFormats.h"
 #include "support/angles.h"
 #include "support/random.h"
 #include "tests/core/effects/ParticleWorld.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // One sprite the debris drawing handed to the batch, with the two batch settings at that moment.
 struct SSprite {

@@ -129,6 +129,9 @@ protected:
         gGame->frameStep = kStep;
         gFire->reset();
         clearSpriteBatch();
+        // The draw counters a frame of an earlier test left.
+        gFire->polygonCount = 0;
+        gFire->vertexCount = 0;
         seedRandom(4242);
     }
     void TearDown() override {
@@ -743,12 +746,8 @@ TEST_F(FireResourceTest, TheLegacyEmitterOperationsWarnOnceAndDoNothing) {
 using FireDeathTest = FirePoolTest;
 
 TEST_F(FireDeathTest, TheCraterIsFatal) {
-    EXPECT_EXIT(
-        {
-            const DeathTestFolder inFolder;
-            gFire->createCrater();
-        },
-        ExitedWithCode(1), HasSubstr("CFire::createCrater - Need to fix me"));
+    const DeathTestFolder inFolder;
+    EXPECT_EXIT(gFire->createCrater(), ExitedWithCode(1), HasSubstr("CFire::createCrater - Need to fix me"));
 }
 
 // ---- every family on a level ----

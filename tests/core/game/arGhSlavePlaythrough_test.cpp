@@ -74,9 +74,9 @@ CRouteBuilder campRoute() {
     r.run(28);
     r.rest(100);
     r.run(32);
-    // Shots at the troopers, and blows.
+    // Blows at the troopers.
     for (int32_t i = 0; i < 8; ++i) {
-        r.press(actplay::kWeaponAttack, 8);
+        r.rest(8);
         r.strike(18);
     }
     r.run(80);

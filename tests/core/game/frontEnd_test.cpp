@@ -15,6 +15,7 @@
 #include "shape/CEditorTools.h"
 #include "sound/sndmain.h"
 #include "wincore/gameLink.h"
+#include "wincore/keyboard.h"
 #include "wincore/winrun.h"
 
 #include <gmock/gmock.h>
@@ -32,7 +33,6 @@ namespace {
 using Step = InputDriver::Step;
 
 constexpr int32_t kEnter = 28;
-constexpr int32_t kKeyM = 50;
 constexpr int32_t kKeyD = 32;
 // A quarter second a clock read: 30 s of idle is 121 frames.
 constexpr int64_t kClockStep = 1179648 / 4;

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr float kEps = 1e-3f;
-constexpr float kDegrees = kPi / 180.0f;
 constexpr int32_t kRooms = 5;
 
 // A character that is not the heroine; its bite camera answers what the test sets.
@@ -412,9 +411,11 @@ TEST_F(GameCameraTest, FollowPlacementByRoomCameraClass) {
         const SGameCameraView& view = cutTo(hero);
         EXPECT_EQ(gGameCameraState.roomClass, c.room);
         EXPECT_FLOAT_EQ(view.followDistance, c.distance) << "room " << c.room;
-        EXPECT_TRUE(vectorNear(eyeOf(view), followEye(hero.position, c.distance, c.pitch * kDegrees, c.height), kEps))
+        EXPECT_TRUE(
+            vectorNear(eyeOf(view), followEye(hero.position, c.distance, c.pitch * kDegreesToRadians, c.height), kEps))
             << "room " << c.room;
-        EXPECT_TRUE(vectorNear(anglesOf(view), CVector{c.pitch * kDegrees, 0.0f, 0.0f}, kEps)) << "room " << c.room;
+        EXPECT_TRUE(vectorNear(anglesOf(view), CVector{c.pitch * kDegreesToRadians, 0.0f, 0.0f}, kEps))
+            << "room " << c.room;
         EXPECT_EQ(view.blendMode, 0) << "a cut lasts one frame";
     }
 }
@@ -486,7 +487,7 @@ TEST_F(GameCameraTest, TimedBlendCoversEqualSharesOfTheWayLeft) {
     setViewFollow(&view, 100.0f, 2.0f);
     ASSERT_EQ(view.blendMode, 3);
     CVector eye = eyeOf(view);
-    const CVector goal = followEye(hero.position, 5.0f, 7.0f * kDegrees, 0.0f);
+    const CVector goal = followEye(hero.position, 5.0f, 7.0f * kDegreesToRadians, 0.0f);
     float left = 2.0f;
     for (int32_t frame = 0; frame < 3; ++frame) {
         updateView(&view);
@@ -565,9 +566,9 @@ TEST_F(GameCameraTest, CenterViewCutsBackBehindTheHero) {
     EXPECT_EQ(hero.controls.buttons[2].state, 0) << "the press is used up";
     const CVector focus = hero.worldCenter;
     const CVector back = {-std::sin(0.5f), 0.0f, -std::cos(0.5f)};
-    const float distance = 10.0f * std::cos(7.0f * kDegrees);
-    EXPECT_TRUE(vectorNear(eyeOf(view),
-                           focus + back * distance + CVector{0.0f, 10.0f * std::sin(7.0f * kDegrees), 0.0f}, kEps));
+    const float distance = 10.0f * std::cos(7.0f * kDegreesToRadians);
+    EXPECT_TRUE(vectorNear(
+        eyeOf(view), focus + back * distance + CVector{0.0f, 10.0f * std::sin(7.0f * kDegreesToRadians), 0.0f}, kEps));
 }
 
 TEST_F(GameCameraTest, WallsPullTheEyeIn) {
@@ -580,8 +581,8 @@ TEST_F(GameCameraTest, WallsPullTheEyeIn) {
         float listener;
     } cases[] = {
         {28.0f, 10.0f, 10.0f},  // beyond the segment's 1.45 margin
-        {29.0f, 11.0f / std::cos(7.0f * kDegrees) - 1.45f, 11.0f / std::cos(7.0f * kDegrees) - 1.45f},
-        {35.0f, 5.0f / std::cos(7.0f * kDegrees) - 1.45f, 5.0f / std::cos(7.0f * kDegrees) - 1.45f},
+        {29.0f, 11.0f / std::cos(7.0f * kDegreesToRadians) - 1.45f, 11.0f / std::cos(7.0f * kDegreesToRadians) - 1.45f},
+        {35.0f, 5.0f / std::cos(7.0f * kDegreesToRadians) - 1.45f, 5.0f / std::cos(7.0f * kDegreesToRadians) - 1.45f},
     };
     for (const auto& c : cases) {
         level.rooms[0].environment = 1;
@@ -639,10 +640,10 @@ TEST_F(GameCameraTest, AWallCloseBehindRaisesTheEyeOverTheFocus) {
         EXPECT_NEAR(view.followDistance, (eye - focus).length(), kEps) << where;
         if (c.raised) {
             EXPECT_NEAR((eye - focus).length(), kNearestEye, kEps) << where;
-            EXPECT_GT((eye.y - focus.y) / (focus.z - eye.z), std::tan(7.0f * kDegrees)) << where << ": raised";
+            EXPECT_GT((eye.y - focus.y) / (focus.z - eye.z), std::tan(7.0f * kDegreesToRadians)) << where << ": raised";
         } else {
             EXPECT_LT(eye.y, c.ceilingY) << where;
-            EXPECT_NEAR((eye.y - focus.y) / (focus.z - eye.z), std::tan(7.0f * kDegrees), kEps) << where
+            EXPECT_NEAR((eye.y - focus.y) / (focus.z - eye.z), std::tan(7.0f * kDegreesToRadians), kEps) << where
                                                                                                    << ": on its line";
         }
         // Wherever it went, it looks at the focus.
@@ -661,7 +662,7 @@ TEST_F(GameCameraTest, EyeStaysAboveTheWater) {
     EXPECT_FLOAT_EQ(view.position[1], 10.5f);
     EXPECT_FLOAT_EQ(view.listener[1], 10.5f);
     gPortalSet.setWaterLevel(-10.0f, 0.0f);
-    EXPECT_NEAR(cutTo(hero).position[1], followEye(hero.position, 10.0f, 7.0f * kDegrees, 0.0f).y, kEps)
+    EXPECT_NEAR(cutTo(hero).position[1], followEye(hero.position, 10.0f, 7.0f * kDegreesToRadians, 0.0f).y, kEps)
         << "water far below changes nothing";
 }
 
@@ -876,7 +877,7 @@ TEST_F(GameCameraTest, HeroinesLookAndRequestsTurnTheFollowEye) {
         float yaw;
     } cases[] = {
         {"look yaw", 0.4f, 0, 0.4f},
-        {"request 7", 0.0f, 7, -30.0f * kDegrees},
+        {"request 7", 0.0f, 7, -30.0f * kDegreesToRadians},
     };
     for (const auto& c : cases) {
         SGameCameraView& view = gCameraViews[0];

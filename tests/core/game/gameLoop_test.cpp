@@ -203,6 +203,28 @@ TEST_F(GameLoopTest, RunsFramesInOrderUntilTheScriptEndsTheMission) {
     EXPECT_EQ(printed.find("*** Memory usage summary ***", at), std::string::npos) << "the summary is written once";
 }
 
+// The follow camera's offsets shared by both views belong to one mission: a new start (or the
+// restart after a game over) begins unturned, whatever the last mission's idle circling left.
+TEST_F(GameLoopTest, AMissionStartsWithTheFollowCameraUnturned) {
+    const SGameCameraState saved = gGameCameraState;
+    loadScript("wait(0.1)\nend\n");
+    gGameCameraState.circlingYaw = 2.0f;
+    gGameCameraState.circlingFlip = 1;
+    gGameCameraState.followHeight = 3.0f;
+    SGameCameraState atStart;
+    gAt = [&](const std::string& name, int32_t) {
+        if (name == "debugVariable") {
+            atStart = gGameCameraState;
+        }
+    };
+    ASSERT_EQ(gGame->gameLoop(), 1);
+    gAt = nullptr;
+    EXPECT_EQ(atStart.circlingYaw, 0.0f);
+    EXPECT_EQ(atStart.circlingFlip, 0);
+    EXPECT_EQ(atStart.followHeight, 0.0f);
+    gGameCameraState = saved;
+}
+
 TEST_F(GameLoopTest, BannerPrintsStartUpMemoryAsSixtyFourBitSizes) {
     const uint64_t savedPhys = gTotalPhysMemory;
     const uint64_t savedSwap = gAvailPageFile;

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kWhiteRgb = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kMapInk = 0x973227;
 
@@ -97,7 +97,7 @@ protected:
     }
 
     // The stamps: white at the picture's alpha (the pictures themselves are grey and opaque).
-    static std::vector<SDrawnQuad> stamps(const uint32_t alpha) { return quadsOf(kWhite, alpha); }
+    static std::vector<SDrawnQuad> stamps(const uint32_t alpha) { return quadsOf(kWhiteRgb, alpha); }
 
     RosterSound rosterSound;
     CBitFont* savedMedium = nullptr;
@@ -191,12 +191,12 @@ TEST_F(OfficerRosterTest, EliminatingOfficer14TypesHisFileAndSlamsTheStampDown) 
         draw();
         SCOPED_TRACE("timer " + std::to_string(frame.timer));
         EXPECT_EQ(menuSelection, 14);
-        std::map<int32_t, int32_t> lines = glyphsByLine(kWhite, kH / 3);
+        std::map<int32_t, int32_t> lines = glyphsByLine(kWhiteRgb, kH / 3);
         EXPECT_EQ(lines[0], frame.name);
         EXPECT_EQ(lines[1], frame.title);
         EXPECT_EQ(lines[3], frame.verdict);
         float left = 1e9f;
-        for (const SDrawnQuad& glyph : quadsOf(kWhite, 255)) {
+        for (const SDrawnQuad& glyph : quadsOf(kWhiteRgb, 255)) {
             if (glyph.top() < static_cast<float>(kH / 3 + 10)) {
                 left = std::min(left, glyph.left());
             }

@@ -3,6 +3,7 @@
 
 #include "EventMission.h"
 #include "HudPictures.h"
+#include "MenuPageStates.h"
 #include "Mini3DDefaults.h"
 #include "TestActors.h"
 #include "TestFolder.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,10 @@ protected:
         savedMediumFont = gMediumFont;
         gHeroes[0] = nullptr;
         gNumHeroes = 0;
+        hudState.emplace();
+        // The face's frame follows the rage fade, which an earlier mission may have left up.
+        hud::rageFade = 0.0f;
+        hud::rageGlow = 0.0f;
         writeHudPictures();
         ASSERT_TRUE(screen.open(640, 480));
         // The display's frame for this screen, not the one an earlier test left.
@@ -105,6 +111,7 @@ protected:
         screen.close();
         hud::computeScreenFrame();
         restoreLayerDefaults();
+        hudState.reset();
         gHeroes[0] = savedHero;
         gNumHeroes = savedHeroes;
         *gGame = savedGame;
@@ -129,6 +136,7 @@ protected:
     int32_t savedHeroes = 0;
     CBitFont* savedDebugFont = nullptr;
     CBitFont* savedMediumFont = nullptr;
+    std::optional<menupages::CHudDrawState> hudState;
     TestHeroine heroine;
     COverlay& display = *gOverlay;
 };

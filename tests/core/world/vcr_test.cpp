@@ -172,12 +172,8 @@ TEST(VcrDeathTest, DamagedRecordingsAreRefused) {
         const std::string name = std::string(c.name) == "long" ? std::string(64, 'n') : c.name;
         EXPECT_EXIT(loadBytes(name, c.bytes), ExitedWithCode(1), HasSubstr(c.message));
     }
-    EXPECT_EXIT(
-        {
-            const DeathTestFolder inFolder;
-            gVcr.cache("missing.vcr");
-        },
-        ExitedWithCode(1), HasSubstr("Can't open missing.vcr"));
+    const DeathTestFolder inFolder;
+    EXPECT_EXIT(gVcr.cache("missing.vcr"), ExitedWithCode(1), HasSubstr("Can't open missing.vcr"));
     EXPECT_EXIT(
         {
             for (int32_t i = 0; i <= kVcrCacheSize; ++i) {

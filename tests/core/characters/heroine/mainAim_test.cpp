@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float kDegrees = kPi / 180.0f;
-
 class AimTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,8 +35,8 @@ protected:
 
     // A point at the yaw and pitch (degrees) seen from her aim origin, 3.5 behind her centre.
     static CVector pointAt(const float yawDegrees, const float pitchDegrees, const float range) {
-        const float yaw = yawDegrees * kDegrees;
-        const float pitch = pitchDegrees * kDegrees;
+        const float yaw = yawDegrees * kDegreesToRadians;
+        const float pitch = pitchDegrees * kDegreesToRadians;
         return {range * std::sin(yaw) * std::cos(pitch), 2.0f - range * std::sin(pitch),
                 -3.5f + range * std::cos(yaw) * std::cos(pitch)};
     }
@@ -89,7 +87,8 @@ TEST_F(AimTest, ABadHandSideIsFatal) {
 TEST_F(AimTest, PointsOutsideTheBoxRangeOrBehindHerCannotBeAimedAt) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // The harpoon's box: pitch +-32, yaw +-60 degrees.
-    const CBoundingBox3D box = {{-32.0f * kDegrees, -60.0f * kDegrees, -kPi}, {32.0f * kDegrees, 60.0f * kDegrees, kPi}};
+    const CBoundingBox3D box = {{-32.0f * kDegreesToRadians, -60.0f * kDegreesToRadians, -kPi},
+                                {32.0f * kDegreesToRadians, 60.0f * kDegreesToRadians, kPi}};
     struct SCase {
         const char* name;
         CVector point;
@@ -119,7 +118,7 @@ TEST_F(AimTest, PointsOutsideTheBoxRangeOrBehindHerCannotBeAimedAt) {
     gunSet.actions[0].to = 16;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        hero->bodyTurn = quatRotationY(c.bodyYawDegrees * kDegrees);
+        hero->bodyTurn = quatRotationY(c.bodyYawDegrees * kDegreesToRadians);
         hero->rightArmLayer.set = c.gunLayer ? &gunSet : nullptr;
         hero->rightArmLayer.index = 0;
         hero->rightArmLayer.t = 0.5f;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float kDegrees = kPi / 180.0f;
 const SActorType mechType = unregisteredTypeRecord("CMech", &CCharacter::actorType);
 
 class TestGun : public CGun {};
@@ -52,8 +51,8 @@ protected:
     // A point at the yaw and pitch (degrees, positive pitch below) seen from her aim origin, 3.5
     // behind her box centre; she faces +z.
     CVector fromAimOrigin(const float yawDegrees, const float pitchDegrees, const float range) const {
-        const float yaw = yawDegrees * kDegrees;
-        const float pitch = pitchDegrees * kDegrees;
+        const float yaw = yawDegrees * kDegreesToRadians;
+        const float pitch = pitchDegrees * kDegreesToRadians;
         return hero.worldCenter + CVector{range * std::sin(yaw) * std::cos(pitch), -range * std::sin(pitch),
                                           -3.5f + range * std::cos(yaw) * std::cos(pitch)};
     }

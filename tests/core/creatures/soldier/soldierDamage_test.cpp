@@ -437,10 +437,15 @@ TEST_F(SoldierDamageTest, AimPointsFollowTheShownPartsAndTheControlledHead) {
     CSoldier& s = target();
     CVector points[20];
     EXPECT_EQ(s.getTargetPoints(points), 14);
+    // In his own frame, as every reader takes aim points: back in the world they are the bones.
     const CVector head = s.getBoneWorldPos(s.soldierBones[S::kBoneHead]);
-    EXPECT_FLOAT_EQ(points[13].x, head.x);
-    EXPECT_FLOAT_EQ(points[13].y, head.y);
-    EXPECT_FLOAT_EQ(points[0].y, s.getBoneWorldPos(s.soldierBones[S::kBoneRCalf]).y);
+    CVector world;
+    s.localToWorld(world, points[13]);
+    EXPECT_NEAR(world.x, head.x, 1e-4f);
+    EXPECT_NEAR(world.y, head.y, 1e-4f);
+    EXPECT_NEAR(world.z, head.z, 1e-4f);
+    s.localToWorld(world, points[0]);
+    EXPECT_NEAR(world.y, s.getBoneWorldPos(s.soldierBones[S::kBoneRCalf]).y, 1e-4f);
     for (const int32_t slot : {S::kPartHead1, S::kPartHead2, S::kPartHead3, S::kPartLShin}) {
         s.motion.setPartStatus(s.soldierParts[slot], 0);
     }

@@ -12,12 +12,6 @@ namespace {
 
 using S = CSoldier;
 
-constexpr int32_t kGoalUnEvading = 14;
-constexpr int32_t kGoalPickupWeapon = 15;
-constexpr int32_t kGoalComeToAssistance = 17;
-constexpr int32_t kGoalAmbushing = 21;
-constexpr int32_t kGoalDrawingKnife = 22;
-constexpr int32_t kSpeechPanic = 15;
 
 // A soldier whose death state the test chooses.
 class FallenSoldier : public HookedSoldier {

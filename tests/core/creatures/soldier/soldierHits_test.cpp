@@ -19,7 +19,6 @@
 namespace {
 
 using S = CSoldier;
-constexpr float kDeg = kPi / 180.0f;
 // Chosen from the flinch range 187..191.
 constexpr int32_t kFlinch = -2;
 
@@ -43,7 +42,8 @@ SDamageInfo hitFrom(const CSoldier& s, const float yawDegrees, const int32_t slo
     hit.damageCode = kind;
     hit.amount = 10.0f;
     hit.hitPart = slot >= 0 ? s.soldierParts[slot] : -1;
-    hit.hitPoint = CVector{std::sin(yawDegrees * kDeg) * 5.0f, 2.0f, std::cos(yawDegrees * kDeg) * 5.0f};
+    hit.hitPoint =
+        CVector{std::sin(yawDegrees * kDegreesToRadians) * 5.0f, 2.0f, std::cos(yawDegrees * kDegreesToRadians) * 5.0f};
     return hit;
 }
 
@@ -336,7 +336,7 @@ TEST_F(SoldierHitsTest, KnockBackPushesAwayFromTheQuadrant) {
         s.pushVelocity = CVector{0.0f, 0.0f, 0.0f};
         SDamageInfo hit = hitFrom(s, k.yaw, S::kPartTorso1, k.type, k.kind);
         hit.direction = CVector{-12.0f, 3.0f, 15.0f};
-        s.knockBack(k.yaw * kDeg, hit);
+        s.knockBack(k.yaw * kDegreesToRadians, hit);
         EXPECT_EQ(s.pushVelocity.x, k.push.x) << k.yaw << " " << k.type << "/" << k.kind;
         EXPECT_EQ(s.pushVelocity.y, 0.0f);
         EXPECT_EQ(s.pushVelocity.z, k.push.z) << k.yaw << " " << k.type << "/" << k.kind;
@@ -357,14 +357,15 @@ TEST_F(SoldierHitsTest, KnockBackTurnsTheQuadrantsMiddleOntoTheSource) {
     for (const auto& k : kCases) {
         WatchedSoldier& s = standing("soldier.dfm", CVector{32.0f, 0.0f, 10.0f}, 0.3f);
         CVector world;
-        s.localToWorld(world, CVector{std::sin(k.sourceYaw * kDeg) * 8.0f, 0.0f, std::cos(k.sourceYaw * kDeg) * 8.0f});
+        s.localToWorld(world, CVector{std::sin(k.sourceYaw * kDegreesToRadians) * 8.0f, 0.0f,
+                                      std::cos(k.sourceYaw * kDegreesToRadians) * 8.0f});
         TestWalker& attacker = prey(world);
         SDamageInfo hit = hitFrom(s, 0.0f, S::kPartTorso1, 116);
         hit.source = &attacker;
         s.knockBack(S::hitAngle(s.hitDirection(hit)), hit);
         s.applyPendingTurn();
         const float now = S::hitAngle(s.hitDirection(hit));
-        EXPECT_NEAR(std::remainder(now - k.settlesAt * kDeg, kTwoPi), 0.0f, 1e-3f)
+        EXPECT_NEAR(std::remainder(now - k.settlesAt * kDegreesToRadians, kTwoPi), 0.0f, 1e-3f)
             << "source at " << k.sourceYaw << " degrees settles at " << k.settlesAt;
         EXPECT_EQ(s.yawDelta, 0.0f) << "the turn is applied once";
     }

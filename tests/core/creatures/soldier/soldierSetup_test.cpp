@@ -230,18 +230,18 @@ TEST_F(SoldierSetupTest, MountAlignmentsOncePerRun) {
     EXPECT_FALSE(S::mountAlignmentsFilled);
     const CSoldier& first = soldierWith("soldier.dfm", {});
     ASSERT_TRUE(S::mountAlignmentsFilled);
-    const int32_t motions[S::kMountTypeCount] = {0, 1, 2, 2};
+    const int32_t motions[kMountTypeCount] = {0, 1, 2, 2};
     // The feeder's place for each type, from the pelvis: the rig's pelvis only moves, so the
     // placement is the pelvis at frame 12 moved by the type's offset, turned by the type's angles.
-    const CVector offsets[S::kMountTypeCount] = {{-0.0704461f, -0.0923276f, 1.7769f},
+    const CVector offsets[kMountTypeCount] = {{-0.0704461f, -0.0923276f, 1.7769f},
                                                  {-0.20503f, 0.599192f, -1.87502f},
                                                  {-0.0261874f, 0.784594f, 0.93694f},
                                                  {0.145304f, 0.660617f, -0.761358f}};
-    const CVector turns[S::kMountTypeCount] = {{-1.0593f, 0.757643f, 2.47015f},
+    const CVector turns[kMountTypeCount] = {{-1.0593f, 0.757643f, 2.47015f},
                                                {-1.6703f, 1.89518f, -7.98374f},
                                                {-0.0965928f, -2.99002f, -0.150186f},
                                                {-0.218764f, -0.0149768f, -0.108128f}};
-    for (int32_t type = 0; type < S::kMountTypeCount; ++type) {
+    for (int32_t type = 0; type < kMountTypeCount; ++type) {
         SCOPED_TRACE(type);
         expectPoint(first, S::kBonePelvis, S::mountAlignments[type].offset - offsets[type],
                     creaturerig::kSoldierMountPelvis[motions[type]], "pelvis at frame 12, moved by the offset");

@@ -1,5 +1,7 @@
 // The vampire's goals: frenzy, noticing, searching, shared victims and destinations by goal.
 #include "VampireArena.h"
+#include "core/characters/enemyNames.h"
+#include "support/angles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +12,11 @@
 
 namespace {
 
-constexpr int32_t kGoalUnEvading = 14;
-constexpr int32_t kGoalComeToAssistance = 17;
-constexpr float kDegree = kPi / 180.0f;
 
 // The point the distance from the vampire at (32, 0, 10) facing +z, the bearing to the right.
 CVector ahead(const float distance, const float bearingDegrees = 0.0f, const float rise = 0.0f) {
-    return CVector{32.0f + distance * std::sin(bearingDegrees * kDegree), rise,
-                   10.0f + distance * std::cos(bearingDegrees * kDegree)};
+    return CVector{32.0f + distance * std::sin(bearingDegrees * kDegreesToRadians), rise,
+                   10.0f + distance * std::cos(bearingDegrees * kDegreesToRadians)};
 }
 
 class VampireGoalsTest : public VampireArena {};

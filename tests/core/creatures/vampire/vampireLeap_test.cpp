@@ -1,5 +1,6 @@
 // The vampire's leaps at its victim, its strikes and the drain grab.
 #include "VampireArena.h"
+#include "support/angles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr float kDegree = kPi / 180.0f;
 constexpr float kGravity = 32.0f;
 
 class VampireLeapTest : public VampireArena {
@@ -61,10 +61,18 @@ TEST_F(VampireLeapTest, LeapsOnlyAtAVictimAheadInRangeOrAbove) {
         {"60 away", {32, 0, 2}, {32, 0, 42}, 60.0f, 0.0f, true},
         {"61 away", {32, 0, 2}, {32, 0, 42}, 61.0f, 0.0f, false},
         {"61 away and above", {32, 0, 40}, {32, kLedgeHeight, 49}, 61.0f, 0.0f, false},
-        {"2 degrees off", {32, 0, 2}, {32.0f + 20.0f * std::sin(2.0f * kDegree), 0, 2.0f + 20.0f * std::cos(2.0f * kDegree)},
-         -1.0f, 0.0f, true},
-        {"3 degrees off", {32, 0, 2}, {32.0f + 20.0f * std::sin(3.0f * kDegree), 0, 2.0f + 20.0f * std::cos(3.0f * kDegree)},
-         -1.0f, 0.0f, false},
+        {"2 degrees off",
+         {32, 0, 2},
+         {32.0f + 20.0f * std::sin(2.0f * kDegreesToRadians), 0, 2.0f + 20.0f * std::cos(2.0f * kDegreesToRadians)},
+         -1.0f,
+         0.0f,
+         true},
+        {"3 degrees off",
+         {32, 0, 2},
+         {32.0f + 20.0f * std::sin(3.0f * kDegreesToRadians), 0, 2.0f + 20.0f * std::cos(3.0f * kDegreesToRadians)},
+         -1.0f,
+         0.0f,
+         false},
         {"cooling down", {32, 0, 2}, {32, 0, 22}, -1.0f, 0.5f, false},
     };
     for (const SCase& c : cases) {
