@@ -251,8 +251,22 @@ wait_still() {
 # The heroine's health bar: the share of its column beside her portrait that is filled, in colour
 # (green, orange as she weakens) where the empty part is grey, however bright the scene's light
 # leaves it (the bar's full length gives the most).
+# A frame without the display (a menu page, the act's list of targets, a loading picture) gives -1:
+# the dark ground behind her portrait's head is not there (play frames read 0.19 to 0.20 there in
+# grey; the list of targets 0.76, menu pages under 0.06).
 health_bar() {
+    local portrait
+    portrait=$(region_mean "$1" 8x8+64+376 "0.299 * r + 0.587 * g + 0.114 * b")
+    if ! at_least "$portrait" 0.12 || at_least "$portrait" 0.28; then
+        echo -1
+        return
+    fi
     region_mean "$1" 8x64+52+373 "(max(max(r, g), b) - min(min(r, g), b) > 0.1) ? 1 : 0"
+}
+
+# Whether a health bar reading came from a frame with the display.
+shows_display() {
+    [ "$1" != "-1" ]
 }
 
 # Mouse look: the motion, and a capture once the view is still. The looks follow one another
@@ -458,6 +472,7 @@ check_play_frame() {
     check_drawn "$image"
     local bar
     bar=$(health_bar "$image")
+    shows_display "$bar" || fail "$image shows no display: no portrait beside the health bar"
     at_least "$bar" 0.03 || fail "$image shows no health bar ($bar)"
 }
 
@@ -787,7 +802,7 @@ keep_loading_picture() {
 # a soldier who sees her comes and strikes or shoots. The capture once it fell is kept.
 wait_until_hurt() {
     local name=$1 seconds=$2 run=${3:-}
-    local full hurt=0
+    local full bar hurt=0
     grab "$work/bar.png"
     full=$(health_bar "$work/bar.png")
     at_least "$full" 0.5 || fail "$name: her health bar is not full before the soldiers ($full)"
@@ -796,7 +811,8 @@ wait_until_hurt() {
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended while she waited for the soldiers"
         grab "$work/bar.png" || continue
-        if ! at_least "$(health_bar "$work/bar.png")" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+        bar=$(health_bar "$work/bar.png")
+        if shows_display "$bar" && ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
             hurt=1
             break
         fi
@@ -888,7 +904,7 @@ act3_fight() {
         [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$name: the soldiers killed her after $attempt rounds of shots or blows"
         if [ $hurt -eq 0 ] && [ $((attempt % 2)) -eq 0 ] && grab "$work/bar.png"; then
             bar=$(health_bar "$work/bar.png")
-            if ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+            if shows_display "$bar" && ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
                 hurt=1
                 cp "$work/bar.png" "$out_dir/screen-$run_name-$name-hurt.png"
                 check_play_frame "$out_dir/screen-$run_name-$name-hurt.png"
@@ -1206,7 +1222,8 @@ hurt=0
 for _ in $(seq 120); do
     alive || fail "the program ended while she waited for the guard"
     grab "$work/bar.png" || continue
-    if ! at_least "$(health_bar "$work/bar.png")" "$(awk -v f="$full_bar" 'BEGIN { print f - 0.05 }')"; then
+    bar=$(health_bar "$work/bar.png")
+    if shows_display "$bar" && ! at_least "$bar" "$(awk -v f="$full_bar" 'BEGIN { print f - 0.05 }')"; then
         hurt=1
         break
     fi
