@@ -280,6 +280,15 @@ look() {
     grab "$out_dir/screen-$run_name-look-$name.png"
 }
 
+# A strike where she stands, a capture once the view rests (NAME-before), then the look.
+settled_look() {
+    local name=$1
+    strike
+    wait_still "$name-ready" 20
+    grab "$out_dir/screen-$run_name-look-$name-before.png"
+    look "$@"
+}
+
 # The view turned the way the mouse went between the capture BEFORE and the look's own: the
 # pictures differ, and the picture's shift along the axis has the sign expected (e.g. the mouse
 # moved right turns her right and the scene slides left). The region is the band from the walls
@@ -1183,12 +1192,15 @@ cp "$out_dir/screen-$run_name-landed.png" "$looks-start.png"
 look right 300 0
 look left -300 0
 look turned 300 0
-look up 0 -160
-look down 0 160
+# A look up or down does not turn her, and she counts the time as idle: on a busy machine the two
+# outlast her five idle seconds. A strike where she stands before each keeps her from fidgeting;
+# the look is read against a capture taken once the strike has settled.
+settled_look up 0 -160
+settled_look down 0 160
 check_look "$looks-start.png" right x - 640x180+0+100
 check_look "$looks-right.png" left x + 640x180+0+100
-check_look "$looks-turned.png" up y + 160x300+0+60
-check_look "$looks-up.png" down y - 160x300+0+60
+check_look "$looks-up-before.png" up y + 160x300+0+60
+check_look "$looks-down-before.png" down y - 160x300+0+60
 # She turns with the view and stays where she stands: her place changes less than the walls above
 # her between a capture before a turn and one after it.
 for part in her:120x160+260+300 walls:640x140+0+30; do
