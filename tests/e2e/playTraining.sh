@@ -325,12 +325,23 @@ wait_screen_drawn() {
 }
 
 # Waits until the screen differs from a picture.
+# With a fourth argument, only that part of the screen (geometry) is compared: a new selection on a
+# menu page changes two rows of text, too little of the whole to tell from the selection's pulse.
 wait_screen_changes() {
-    local name=$1 seconds=$2 from=$3
+    local name=$1 seconds=$2 from=$3 part=${4:-}
+    local changed
     for _ in $(seq $((seconds * 2))); do
         alive || fail "the program ended before $name"
-        if grab "$work/probe.png" 2> /dev/null &&
-            at_least "$(difference "$work/probe.png" "$from")" 0.05; then
+        if grab "$work/probe.png" 2> /dev/null; then
+            if [ -n "$part" ]; then
+                changed=$(part_difference "$work/probe.png" "$from" "$part")
+            else
+                changed=$(difference "$work/probe.png" "$from")
+            fi
+        else
+            changed=0
+        fi
+        if at_least "$changed" 0.05; then
             sleep 1
             screen "$name"
             return 0
@@ -753,7 +764,7 @@ start_from_new_game() {
     if [ -n "$difficulty" ]; then
         grab "$work/difficulty-before.png"
         key "$difficulty"
-        wait_screen_changes "difficulty-$row-chosen" 10 "$work/difficulty-before.png"
+        wait_screen_changes "difficulty-$row-chosen" 10 "$work/difficulty-before.png" 240x100+30+90
         check_drawn "$out_dir/screen-$run_name-difficulty-$row-chosen.png"
     fi
     mark_start "$2"
