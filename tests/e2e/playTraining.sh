@@ -1212,16 +1212,11 @@ check_look "$looks-start.png" right x - 640x180+0+100
 check_look "$looks-right.png" left x + 640x180+0+100
 check_look "$looks-up-before.png" up y + 160x300+0+60
 check_look "$looks-down-before.png" down y - 160x300+0+60
-# She turns with the view and stays where she stands: her place changes less than the walls above
-# her between a capture before a turn and one after it.
-for part in her:120x160+260+300 walls:640x140+0+30; do
-    convert "$looks-left.png" -crop "${part#*:}" +repage "$work/${part%%:*}-before.png"
-    convert "$looks-turned.png" -crop "${part#*:}" +repage "$work/${part%%:*}-after.png"
-done
-her_change=$(difference "$work/her-before.png" "$work/her-after.png")
-world_change=$(difference "$work/walls-before.png" "$work/walls-after.png")
-at_least "$world_change" 0.05 || fail "the view did not turn (the walls $world_change)"
-at_least "$world_change" "$her_change" || fail "she did not stay in view as the view turned (her place $her_change, the walls $world_change)"
+# She is shown where she stands as the view turns round her, measured as in the quiet run; a strike
+# first, so that she has not begun to fidget.
+strike
+wait_still "her-ready" 20
+check_her_shown looked
 screen "looked"
 quit_training_by_screen looked
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
