@@ -1203,6 +1203,12 @@ cp "$out_dir/screen-$run_name-landed.png" "$looks-start.png"
 look right 300 0
 look left -300 0
 look turned 300 0
+# She is shown where she stands as the view turns round her, measured as in the quiet run, between
+# level views (back from looking down, the camera draws back from her for a while); a strike
+# first, so that she has not begun to fidget.
+strike
+wait_still "her-ready" 20
+check_her_shown looked
 # A look up or down does not turn her, and she counts the time as idle: on a busy machine the two
 # outlast her five idle seconds. A strike where she stands before each keeps her from fidgeting;
 # the look is read against a capture taken once the strike has settled.
@@ -1212,11 +1218,6 @@ check_look "$looks-start.png" right x - 640x180+0+100
 check_look "$looks-right.png" left x + 640x180+0+100
 check_look "$looks-up-before.png" up y + 160x300+0+60
 check_look "$looks-down-before.png" down y - 160x300+0+60
-# She is shown where she stands as the view turns round her, measured as in the quiet run; a strike
-# first, so that she has not begun to fidget.
-strike
-wait_still "her-ready" 20
-check_her_shown looked
 screen "looked"
 quit_training_by_screen looked
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
