@@ -1204,10 +1204,8 @@ look right 300 0
 look left -300 0
 look turned 300 0
 # She is shown where she stands as the view turns round her, measured as in the quiet run, between
-# level views (back from looking down, the camera draws back from her for a while); a strike
-# first, so that she has not begun to fidget.
-strike
-wait_still "her-ready" 20
+# level views and straight after the turns, which keep her from fidgeting (back from looking down,
+# or after a strike, the camera draws back from her for a while).
 check_her_shown looked
 # A look up or down does not turn her, and she counts the time as idle: on a busy machine the two
 # outlast her five idle seconds. A strike where she stands before each keeps her from fidgeting;
