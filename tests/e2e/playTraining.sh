@@ -729,12 +729,16 @@ echo "Refused mode: the title page was drawn in software"
 
 # From a mission, the pause menu's "Quit" (DOWNS rows below "Resume": an act's "Target List" lies
 # between), "Yes": the title page comes back with its music.
+# With a second argument "paused", the pause menu is already shown: resumed for a moment, a soldier
+# still shooting could kill her before the menu came back.
 quit_mission_to_title() {
-    local downs=$1
+    local downs=$1 paused=${2:-}
     local before
     before=$(log_count "music_splash-44")
-    key Escape
-    sleep 1
+    if [ -z "$paused" ]; then
+        key Escape
+        sleep 1
+    fi
     key Home
     for _ in $(seq "$downs"); do
         key Down
@@ -1026,9 +1030,7 @@ play_act() {
     fi
     last_name_picture="$work/$name-name.png"
     last_name_root=$root
-    key Escape
-    sleep 0.5
-    quit_mission_to_title "$downs"
+    quit_mission_to_title "$downs" paused
 }
 
 # ==== 4: OpenGL, Act 1 from "New Game", the level-select code ====
