@@ -1035,7 +1035,9 @@ play_act() {
 
 # ==== 4: OpenGL, Act 1 from "New Game", the level-select code ====
 # The act is started as in "New Game"; its fight is played in the last run.
+# With an argument "Up", "Easy" (above "Normal") is chosen.
 start_act1() {
+    local difficulty=${1:-}
     start_game
     wait_screen_drawn "setup" 60
     key Return
@@ -1046,6 +1048,11 @@ start_act1() {
     key Down
     key Return
     wait_screen_changes "difficulty" 10 "$out_dir/screen-$run_name-new-game.png"
+    if [ -n "$difficulty" ]; then
+        grab "$work/difficulty-before.png"
+        key "$difficulty"
+        wait_screen_changes "difficulty-chosen" 10 "$work/difficulty-before.png" 240x100+30+90
+    fi
     key Return
     wait_log "Added objective 'ch_obj_guard'" 60 || fail "Act 1's mission did not start"
     sleep 2
@@ -1227,7 +1234,9 @@ echo "1280 x 720: a jump, mouse look right, left, up and down"
 start_x_server 640 480
 run_name=guard
 game_env=(SDL_AUDIODRIVER=dummy VYX_DEBUG_OUTPUT=1)
-start_act1
+# On "Easy", as a player beaten by him would: on a busy machine a press of her strike button can
+# fall between two slow frames, and on "Normal" he then won.
+start_act1 Up
 # Over the pistol into the porch: the guard in the nave sees her, leaves his rounds and comes to
 # meet her there; blows until his death opens the gate and the script gives the next objective
 # (after a while she walks on into the nave to find him).
