@@ -111,6 +111,7 @@ void CCharacter::pickupObjectNow(const int32_t hand, CBraskActor* const actor, c
     }
     actor->onPickedUp(this);
     slot.carried = actor;
+    slot.carriedMarker = 0;
     computePickup(hand, blendTime, offset);
 }
 
@@ -175,6 +176,12 @@ void CCharacter::updateCarriedActor(const int32_t hand, const float dt) {
     getTranslation(world, held->position);
     transformToAngles(world, held->angles);
     held->applyOrientation();
+    // A hand that swung out of every room for a moment (through the floor as she falls) left what
+    // it holds unlinked, and an unlinked actor is never processed again: a gun's refire time would
+    // stop for good. While its carrier is in the world, it is linked back.
+    if (held->worldNode < 0 && worldNode >= 0) {
+        held->linkIntoWorld();
+    }
     held->room = room;
 }
 

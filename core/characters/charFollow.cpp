@@ -121,6 +121,7 @@ void CCharacter::setFollowTarget(CBraskActor* const target, const float walkDist
     }
     setScriptWalkTimer(timer);
     scriptWalkDest = target;
+    scriptWalkDestMarker = 0;
     scriptWalkDist = walkDistance;
     scriptRunDist = runDistance;
 }
@@ -129,6 +130,7 @@ void CCharacter::turnToFace(CBraskActor* const actor) {
     scriptWalkState = kWalking;
     scriptWalkDist = -1.0f;
     scriptWalkDest = actor;
+    scriptWalkDestMarker = 0;
     scriptRunDist = kNeverRun;
     setScriptWalkTimer(-1.0f);
 }

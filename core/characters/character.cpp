@@ -176,7 +176,7 @@ void CCharacter::exchangeProperties() {
         int32_t count = 0;
         if (!loading) {
             for (int32_t i = 0; i < numCarryHands; ++i) {
-                count += carryHands[i].carried != nullptr ? 1 : 0;
+                count += carryHands[i].carried != nullptr || carryHands[i].carriedMarker != 0 ? 1 : 0;
             }
         }
         propertyInt(&count, "numCarryHands");
@@ -188,7 +188,7 @@ void CCharacter::exchangeProperties() {
             if (!loading) {
                 do {
                     ++hand;
-                } while (carryHands[hand].carried == nullptr);
+                } while (carryHands[hand].carried == nullptr && carryHands[hand].carriedMarker == 0);
             }
             propertyInt(&hand, "carry hand");
             // The index comes from the file: only the hands this class set up can take it.
@@ -196,7 +196,7 @@ void CCharacter::exchangeProperties() {
                 reportPropertyError("carry hand index", "carry hand");
             }
             SCarryHand& slot = carryHands[hand];
-            propertyActorRef(&slot.carried, "carry actor");
+            propertyActorRefMarked(&slot.carried, &slot.carriedMarker, "carry actor");
             if (loading) {
                 setIdentityTransform(slot.pickupRelative);
                 slot.blend = 1.0f;
@@ -255,15 +255,15 @@ void CCharacter::exchangeProperties() {
         propertyInt(&etheralFlag, "etheralFlag");
     }
     if (version >= 10) {
-        propertyActorRef(&scriptWalkDest, "scriptWalkDest");
+        propertyActorRefMarked(&scriptWalkDest, &scriptWalkDestMarker, "scriptWalkDest");
         propertyFloat(&scriptWalkDist, "scriptWalkDist");
         propertyFloat(&scriptRunDist, "scriptRunDist");
         propertyFloat(&scriptWalkTimer, "scriptWalkTimer");
         propertyInt(&scriptWalkState, "scriptWalkState");
-        propertyActorRef(&scriptDoorToOpen, "scriptDoorToOpen");
+        propertyActorRefMarked(&scriptDoorToOpen, &scriptDoorMarker, "scriptDoorToOpen");
     }
     if (version >= 12) {
-        propertyActorRef(&whoIsControllingMe, "whoIsControllingMe");
+        propertyActorRefMarked(&whoIsControllingMe, &controllerMarker, "whoIsControllingMe");
     }
     if (version >= 14) {
         propertyInt(&canInfest, "canInfest");
@@ -359,6 +359,7 @@ void CCharacter::getWeaponHudInfo(SWeaponHudInfo* const info) {
 
 void CCharacter::setDoorToOpen(CBraskActor* const door) {
     scriptDoorToOpen = door;
+    scriptDoorMarker = 0;
 }
 
 void CCharacter::openDoorToOpen() {

@@ -32,6 +32,8 @@ struct SCarryHand {
     // A model part that must still be attached for the hand to pick anything up; -1 none.
     int32_t requiredPart = -1;
     CBraskActor* carried = nullptr;
+    // A marker the file gave the hand instead of an actor: the hand holds nothing, a save writes it back.
+    uint32_t carriedMarker = 0;
     // The held actor relative to the bone, fixed at pick-up.
     SXform pickupRelative = identityTransform();
     float blendRate = 1.0f;
@@ -110,6 +112,11 @@ public:
     SPathRequest pathRequest;
     // An actor that drives this one; the character's own sweeps ignore it.
     CBraskActor* whoIsControllingMe = nullptr;
+    // Markers the file gave whoIsControllingMe, scriptWalkDest and scriptDoorToOpen instead of an
+    // actor: each pointer stays null, and while it does a save writes its marker back.
+    uint32_t controllerMarker = 0;
+    uint32_t scriptWalkDestMarker = 0;
+    uint32_t scriptDoorMarker = 0;
     // Per model part, the part it hangs from; -1 none.
     int32_t partParent[kMaxCharacterParts];
     // Bound when its model name is not empty.

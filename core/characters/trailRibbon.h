@@ -29,3 +29,6 @@ struct STrailRibbon {
     // The index list all ribbons share, kTriangles x 3 entries, built on first use.
     static uint16_t* indexList();
 };
+
+// The creatures' name for the same trail: one implementation for blades, limbs and discs.
+using CMotionBlurStrip = STrailRibbon;

@@ -868,11 +868,14 @@ void CDaemite::exchangeProperties() {
     CCreatureFrame::exchangeProperties();
     const bool loading = propertyLoading();
     const int32_t version = loading ? loadedVersion : kVersion;
-    CBraskActor* hostRef = host.get();
+    CBraskActor* hostRef = host.saved();
     propertyActorRef(&hostRef, "host");
     if (loading) {
+        // A marker names no host; the handle keeps it for the next save.
         host.clear();
-        if (hostRef != nullptr && !isReservedActorRef(hostRef)) {
+        if (isReservedActorRef(hostRef)) {
+            host = hostRef;
+        } else if (hostRef != nullptr) {
             if (castActor<CSoldier>(hostRef) != nullptr) {
                 host = hostRef;
             } else {

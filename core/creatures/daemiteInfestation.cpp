@@ -81,6 +81,7 @@ bool CDaemite::infectVictim(CBraskActor* const victim, const bool startInHead) {
 void CDaemite::takeHost(CCharacter* const victim) {
     host = victim;
     victim->whoIsControllingMe = this;
+    victim->controllerMarker = 0;
     victimInfo.victim = nullptr;
     victimInfo.sightState = 0;
     goal = kGoalRelaxed;

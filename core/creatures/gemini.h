@@ -160,7 +160,7 @@ public:
     float discReadyTimer = 0.0f;
     float discReadyDelay = 2.0f;
     CKeyFramedModelInstance discModel;
-    STrailRibbon discTrail = {};
+    CMotionBlurStrip discTrail = {};
     float swapCooldown = 0.0f;
     // The enemy's sounds, serial and ranges this class keeps for itself.
     int32_t attackSound = 0;

@@ -149,7 +149,7 @@ public:
     };
 
     // ---- fields, in declared order ----
-    STrailRibbon trails[kTrailCount];
+    CMotionBlurStrip trails[kTrailCount];
     SVertBone trailAnchors[kAnchorCount];
     int32_t evilMode = 0;
     float attackCooldown = 0.0f;

@@ -105,9 +105,25 @@ const std::vector<SEndRule>& soldierEndRules() {
         {"get-ups", statesOf({{215, 216}, {219, 220}, {223, 224}, {227, 228}}), EEnd::thinking},
         {"knock-downs into their down state", statesOf({{213, 213}, {217, 217}, {221, 221}, {225, 225}}),
          EEnd::downState},
+        {"slams by the harpoon, after which nothing holds him, into a down state", statesOf({{325, 326}}),
+         EEnd::anyDownState},
         {"dying into dead", soldierDyingStates(), EEnd::dead},
     };
     return rules;
+}
+
+std::vector<int32_t> soldierEndTargets(const EEnd end, const int32_t state) {
+    switch (end) {
+        case EEnd::downState:
+            return {state + 1};
+        case EEnd::anyDownState:
+            return soldierDownStates();
+        case EEnd::dead:
+            return soldierDeadStates();
+        case EEnd::thinking:
+            break;
+    }
+    return {soldierThinkingStates().begin(), soldierThinkingStates().end()};
 }
 
 const std::vector<SStrike>& soldierStrikes() {
@@ -136,6 +152,14 @@ const std::vector<SSignalRule>& soldierSignals() {
 const std::vector<int32_t>& soldierKnockDowns() {
     static const std::vector<int32_t> falls = {213, 217, 221, 225};
     return falls;
+}
+
+std::vector<int32_t> soldierDownStates() {
+    std::vector<int32_t> down;
+    for (const int32_t fall : soldierKnockDowns()) {
+        down.push_back(fall + 1);
+    }
+    return down;
 }
 
 const std::vector<std::string>& shippedSoldiers() {

@@ -27,14 +27,17 @@ const States& soldierDyingStates();
 std::vector<int32_t> soldierDeadStates();
 
 // The states the handler leaves to the data, and where each must end: in a state where the soldier
-// thinks, in the knock-down's own down state (the state after it), or dead.
-enum class EEnd { thinking, downState, dead };
+// thinks, in the knock-down's own down state (the state after it), in any of the knock-downs' down
+// states, where the handler chooses his get-up, or dead.
+enum class EEnd { thinking, downState, anyDownState, dead };
 struct SEndRule {
     const char* what;
     States states;
     EEnd end;
 };
 const std::vector<SEndRule>& soldierEndRules();
+// The states one of the rule's states must hand the soldier over to.
+std::vector<int32_t> soldierEndTargets(EEnd end, int32_t state);
 
 // The strikes the class's hit test sweeps: the bone of each window and the sphere's radius.
 struct SStrike {
@@ -53,6 +56,8 @@ struct SSignalRule {
 const std::vector<SSignalRule>& soldierSignals();
 // The knock-downs, which strike while their normalised frame runs from 1 to 3.
 const std::vector<int32_t>& soldierKnockDowns();
+// Their down states, where the handler chooses the get-up.
+std::vector<int32_t> soldierDownStates();
 
 // The soldier models the acts' missions ship, once each.
 const std::vector<std::string>& shippedSoldiers();

@@ -56,14 +56,9 @@ SRigRow soldierRow(const CRigDataCheck& rig, const std::string& base) {
     row.frozen = rig.frozen(listOf(entered));
     row.frozenOfAll = static_cast<int32_t>(rig.frozen(range(0, rig.stateCount() - 1)).size());
     for (const SEndRule& rule : soldierEndRules()) {
-        if (rule.end == EEnd::dead) {
-            append(row.unfinished, rig.notHandingOver(listOf(rule.states), soldierDeadStates()));
-        } else if (rule.end == EEnd::downState) {
-            for (const int32_t s : rule.states) {
-                append(row.trapped, rig.notHandingOver({s}, {s + 1}));
-            }
-        } else {
-            append(row.trapped, rig.notHandingOver(listOf(rule.states), listOf(soldierThinkingStates())));
+        for (const int32_t s : rule.states) {
+            append(rule.end == EEnd::dead ? row.unfinished : row.trapped,
+                   rig.notHandingOver({s}, soldierEndTargets(rule.end, s)));
         }
     }
     std::sort(row.trapped.begin(), row.trapped.end());

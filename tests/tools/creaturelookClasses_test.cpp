@@ -134,6 +134,29 @@ TEST_F(DaemiteFixture, TheDaemiteSetsUpOnItsLook) {
     expectStands(d.motion, 1.5f, 3.5f, "daemite");
 }
 
+TEST_F(DaemiteFixture, TheClusterSetsUpOnItsLookWithEveryHeadToAimAt) {
+    writeLook(folder, "pure_cluster");
+    resetSkeletonAndModelManagers();
+    CDaemiteCluster& c = cluster();
+    const CDeformableModel* const model = c.motion.getModelPtr();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(std::string(model->material.baseTexture.name), creaturerig::lookSkinName("pure_cluster"));
+    EXPECT_GT(model->material.baseTexture.index, 0) << "the skin picture loads";
+    c.motion.updatePose();
+    expectStands(c.motion, 4.0f, 6.0f, "cluster");
+    // Its thirteen heads and bodies stand apart, each where a blow can find it.
+    CVector points[16];
+    const int32_t count = c.getTargetPoints(points);
+    ASSERT_EQ(count, 13);
+    for (int32_t i = 0; i < count; ++i) {
+        EXPECT_GT(points[i].y - c.position.y, 0.3f) << "aim point " << i << " above the ground";
+        for (int32_t j = 0; j < i; ++j) {
+            EXPECT_GT((points[i] - points[j]).length(), 0.3f) << "aim points " << i << " and " << j;
+        }
+    }
+    EXPECT_EQ(c.deathState(), 0);
+}
+
 class NestLookTest : public MaraisreqFixture {};
 
 TEST_F(NestLookTest, TheNestSetsUpOnItsLook) {

@@ -106,7 +106,11 @@ protected:
         const CDeformableModel* const model = instance.getModelPtr();
         for (int32_t part = 0; part < model->partCount; ++part) {
             const std::string name = model->getPartName(part);
-            instance.setPartStatus(part, (base == "heinrich" ? heinrichShown(name) : shownInPicture(name)) ? 1 : 0);
+            // The cluster shows every daemite grown into it; the letters of its parts name them.
+            const bool shown = base == "heinrich"       ? heinrichShown(name)
+                               : base == "pure_cluster" ? true
+                                                        : shownInPicture(name);
+            instance.setPartStatus(part, shown ? 1 : 0);
         }
         instance.updatePose();
         CMini3D::setDepthRange(1.0f, 100.0f);

@@ -54,6 +54,9 @@ SCreatureRigDesc testRig(const std::string& base) {
     if (base == "daemite") {
         return creaturerig::daemiteRig();
     }
+    if (base == "pure_cluster") {
+        return creaturerig::daemiteClusterRig();
+    }
     if (base == "mech") {
         return creaturerig::mechRig();
     }

@@ -1,7 +1,8 @@
 // The soldier rigs the game data ships, read as the soldier class plays them: every state the class
 // asks for has a motion that moves; the states its motion-state handler leaves to the data end where
-// the class goes on (strikes, pick-ups and hit reactions back to a state where he thinks, falls into
-// their get-ups, dying into dead, the dead held and locked); the signals it reads are at their frames;
+// the class goes on (strikes, pick-ups and hit reactions back to a state where he thinks, falls and
+// the harpoon's slams into their get-ups, dying into dead, the dead held and locked); the signals it
+// reads are at their frames;
 // and a strike chosen inside the attack band reaches the one it is aimed at.
 #include "tests/tools/RigDataCheck.h"
 #include "tests/tools/RigDataRules.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-using rigdata::EEnd;
 using rigdata::SEndRule;
 using rigdata::SSignalRule;
 using rigdata::SStrike;
@@ -69,15 +69,10 @@ TEST_P(SoldierRigDataTest, EveryStateTheClassEntersHasAMotionThatMoves) {
 TEST_P(SoldierRigDataTest, TheStatesLeftToTheDataEndWhereTheClassGoesOn) {
     for (const SEndRule& rule : rigdata::soldierEndRules()) {
         std::vector<int32_t> trapped;
-        if (rule.end == EEnd::downState) {
-            for (const int32_t s : rule.states) {
-                if (!rig.notHandingOver({s}, {s + 1}).empty()) {
-                    trapped.push_back(s);
-                }
+        for (const int32_t s : rule.states) {
+            if (!rig.notHandingOver({s}, rigdata::soldierEndTargets(rule.end, s)).empty()) {
+                trapped.push_back(s);
             }
-        } else {
-            const std::vector<int32_t> targets = rule.end == EEnd::dead ? rigdata::soldierDeadStates() : listOf(rigdata::soldierThinkingStates());
-            trapped = rig.notHandingOver(listOf(rule.states), targets);
         }
         EXPECT_EQ(trapped, std::vector<int32_t>{})
             << rule.what << " that never end where the class goes on, " << trapped.size() << ": "

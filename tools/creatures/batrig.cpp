@@ -25,6 +25,9 @@ SCreatureRigDesc batRig() {
         m.frames = frames;
         m.stride = stride;
         m.endState = endState;
+        // What follows at the end is what the bat goes on with: the state it ends in, not a way
+        // back into the one it left.
+        m.adoptAtEnd = endState >= 0;
         rig.motions.push_back(m);
         return rig.motions.size() - 1;
     };
@@ -47,6 +50,10 @@ SCreatureRigDesc batRig() {
         add(hit, 10, 0.0f, 0);
     }
     add(21, 10, 0.0f, 7);
+    // Struck while held, the last the harpoon does to it: it gets up as when the harpoon lets go.
+    for (const int32_t struck : {41, 42}) {
+        add(struck, 10, 0.0f, 3);
+    }
     // Dying on the ground ends dead; falling lands only when the AI finds the ground.
     for (int32_t dying = 22; dying <= 25; ++dying) {
         const size_t at = add(dying, 10, 0.0f, 28 + (dying - 22));

@@ -283,7 +283,8 @@ std::array<int32_t, 2> lookCellOrigin(const ELookCell cell) {
 const std::vector<std::string>& gameLooks() {
     static const std::vector<std::string> looks = [] {
         std::vector<std::string> out = soldierModelBases();
-        for (const char* const other : {"vampette", "vamp", "hedrox", "bigbat", "nest", "mauler", "daemite"}) {
+        for (const char* const other :
+             {"vampette", "vamp", "hedrox", "bigbat", "nest", "mauler", "daemite", "pure_cluster"}) {
             out.emplace_back(other);
         }
         for (const char* const other : {"mech", "mutate", "mutate_2", "Queen"}) {

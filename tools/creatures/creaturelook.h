@@ -74,7 +74,7 @@ enum class ELookCell : int32_t {
 std::array<int32_t, 2> lookCellOrigin(ELookCell cell);
 
 // Every look there is: the soldier models (soldierModelBases), "vampette", "vamp", "hedrox",
-// "bigbat", "nest", "mauler" and "daemite"; the machine "mech", the mutants "mutate" and "mutate_2"
+// "bigbat", "nest", "mauler", "daemite" and "pure_cluster" (the daemite cluster); the machine "mech", the mutants "mutate" and "mutate_2"
 // and the brood queen "Queen"; the demons "beliar", "twin" and "daem_war" and the priest "thule";
 // "marai3" (the maraisreq), "heinrich" and "bat" (the tethered bat).
 const std::vector<std::string>& gameLooks();

@@ -96,6 +96,9 @@ std::vector<std::pair<std::string, SVec>> restPlaces(const std::string& look) {
     if (look == "daemite") {
         return daemitePlaces();
     }
+    if (look == "pure_cluster") {
+        return clusterPlaces();
+    }
     if (look == "mech") {
         return mechPlaces();
     }
@@ -142,6 +145,8 @@ void buildBody(CLookBody& body, const std::string& look) {
         buildMauler(body);
     } else if (look == "daemite") {
         buildDaemite(body);
+    } else if (look == "pure_cluster") {
+        buildCluster(body);
     } else if (look == "mech") {
         buildMech(body);
     } else if (look == "mutate" || look == "mutate_2") {

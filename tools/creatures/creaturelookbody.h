@@ -74,6 +74,8 @@ std::vector<std::pair<std::string, SVec>> maulerPlaces();
 void buildMauler(CLookBody& body);
 std::vector<std::pair<std::string, SVec>> daemitePlaces();
 void buildDaemite(CLookBody& body);
+std::vector<std::pair<std::string, SVec>> clusterPlaces();
+void buildCluster(CLookBody& body);
 std::vector<std::pair<std::string, SVec>> mechPlaces();
 void buildMech(CLookBody& body);
 std::vector<std::pair<std::string, SVec>> mutatePlaces(const std::string& look);

@@ -1,4 +1,4 @@
-// The looks of the mauler and the daemite.
+// The looks of the mauler, the daemite and the daemite cluster.
 #include "tools/creatures/creaturelookbody.h"
 
 #include <cmath>
@@ -6,7 +6,7 @@
 
 // The brutes of the swamps: the mauler, a hunched grey giant with one great eye and long arms
 // reaching ahead to its clawed hands; the daemite, a small crawling thing of raw flesh on two arms
-// with a segmented tail arched over its back.
+// with a segmented tail arched over its back; the cluster, daemites grown together into one mound.
 namespace creaturerig::look {
 
 namespace {
@@ -211,6 +211,108 @@ void buildDaemite(CLookBody& body) {
             tube(m, path[6], add(path[6], {0.0f, -0.4f, 0.25f}), 0.08f, 0.008f, body.on(bones[i]), body.on(bones[i]),
                  {C::claw}, ECap::round, ECap::round, 1.0f, 6);
         }
+    }
+}
+
+// ---- The daemite cluster ----
+// Three daemites (a, b and c) stand upright fused at their bellies into one mound of flesh as
+// tall as the heroine, their heads and clawed arms raised; seven more heads (d to j) grow out of
+// the mound's face on short necks, so that all of it faces whoever comes before it.
+
+namespace {
+
+constexpr const char* kClusterHeads = "defghij";
+
+std::string clusterBone(const char who, const char* const what) {
+    return std::string("bip01 ") + who + "_" + what;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, SVec>> clusterPlaces() {
+    std::vector<std::pair<std::string, SVec>> places = {
+        {"bip01 a_body", {-0.7f, 2.6f, 0.3f}}, {"bip01 a_head", {-0.75f, 4.3f, 0.5f}},
+        {"bip01 b_body", {0.7f, 2.6f, 0.3f}},  {"bip01 b_head", {0.75f, 4.3f, 0.5f}},
+        {"bip01 c_body", {0.0f, 2.9f, -0.3f}}, {"bip01 c_head", {0.0f, 4.7f, -0.1f}}};
+    // The seven heads fan out over the mound's face, low and high in turn.
+    for (int32_t i = 0; i < 7; ++i) {
+        const float a = -0.9f + 1.8f * static_cast<float>(i) / 6.0f;
+        const float reach = i % 2 == 0 ? 1.25f : 1.05f;
+        const float height = i % 2 == 0 ? 2.0f : 3.3f;
+        places.emplace_back(clusterBone(kClusterHeads[i], "head"), SVec{reach * std::sin(a), height, reach * std::cos(a)});
+    }
+    return places;
+}
+
+void buildCluster(CLookBody& body) {
+    body.setFleshCell(C::flesh);
+    // A daemite's head: the skull with its horns on head1, the mouth ahead of it on head2.
+    const auto head = [&body](const char who, const SVec& ahead, const float size) {
+        const std::string bone = clusterBone(who, "head");
+        const SVec at = body.at(bone);
+        const std::string skull = std::string(1, who) + "_head1";
+        const std::string mouth = std::string(1, who) + "_head2";
+        if (body.wants(skull)) {
+            SLookMesh& m = body.part(skull, bone);
+            blob(m, at, {0.28f * size, 0.24f * size, 0.3f * size}, body.on(bone), {C::flesh}, 10, 6);
+            for (const float sx : {-1.0f, 1.0f}) {
+                const SVec root = add(at, {sx * 0.15f * size, 0.15f * size, -0.05f * size});
+                tube(m, root, add(root, {sx * 0.15f * size, 0.3f * size, -0.2f * size}), 0.06f * size, 0.008f,
+                     body.on(bone), body.on(bone), {C::claw}, ECap::round, ECap::round, 1.0f, 6);
+            }
+        }
+        if (body.wants(mouth)) {
+            blob(body.part(mouth, bone), add(at, scale(ahead, 0.3f * size)), {0.2f * size, 0.15f * size, 0.18f * size},
+                 body.on(bone), {C::orifice}, 10, 6);
+        }
+    };
+    for (const char who : {'a', 'b', 'c'}) {
+        const std::string bodyBone = clusterBone(who, "body");
+        const std::string headBone = clusterBone(who, "head");
+        body.setChild(bodyBone, headBone);
+        const SVec chest = body.at(bodyBone);
+        const SVec foot = {chest[0] * 0.6f, 0.0f, chest[2] * 0.6f};
+        const std::string torso = std::string(1, who) + "_torso";
+        if (body.wants(torso)) {
+            // Its share of the mound from the ground up, then the body up to the neck.
+            SLookMesh& m = body.part(torso, bodyBone);
+            tube(m, foot, chest, 0.85f, 0.48f, body.on(bodyBone), body.on(bodyBone), {C::flesh}, ECap::flat,
+                 ECap::round, 0.9f, 12);
+            tube(m, chest, lerp(chest, body.at(headBone), 0.75f), 0.48f, 0.26f, body.on(bodyBone),
+                 body.mix(bodyBone, 0.6f, headBone), {C::flesh}, ECap::round, ECap::round, 0.8f, 10);
+        }
+        // Its face turned out of the mound.
+        const SVec out = unit({chest[0], 0.0f, chest[2] + 0.4f});
+        head(who, out, 1.3f);
+        for (const float sx : {-1.0f, 1.0f}) {
+            const std::string arm = std::string(1, who) + (sx < 0.0f ? "_larm" : "_rarm");
+            if (!body.wants(arm)) {
+                continue;
+            }
+            SLookMesh& m = body.part(arm, bodyBone);
+            const SVec shoulder = add(chest, {sx * 0.4f, 0.6f, 0.0f});
+            const SVec elbow = add(shoulder, add(scale(out, 0.5f), {sx * 0.45f, 0.35f, 0.0f}));
+            const SVec hand = add(elbow, add(scale(out, 0.5f), {sx * 0.15f, -0.5f, 0.0f}));
+            tube(m, shoulder, elbow, 0.15f, 0.11f, body.on(bodyBone), body.on(bodyBone), {C::flesh}, ECap::round,
+                 ECap::round, 1.0f, 8);
+            tube(m, elbow, hand, 0.11f, 0.07f, body.on(bodyBone), body.on(bodyBone), {C::flesh}, ECap::round,
+                 ECap::round, 1.0f, 8);
+            tube(m, hand, add(hand, add(scale(out, 0.3f), {0.0f, -0.1f, 0.0f})), 0.05f, 0.008f, body.on(bodyBone),
+                 body.on(bodyBone), {C::claw}, ECap::round, ECap::round, 1.0f, 6);
+        }
+    }
+    for (int32_t i = 0; i < 7; ++i) {
+        const char who = kClusterHeads[i];
+        const std::string bone = clusterBone(who, "head");
+        const SVec at = body.at(bone);
+        const SVec out = unit({at[0], 0.0f, at[2]});
+        const std::string skull = std::string(1, who) + "_head1";
+        // The neck grows out of the mound and goes with the head.
+        if (body.wants(skull)) {
+            tube(body.part(skull, bone), {at[0] * 0.45f, at[1] * 0.75f, at[2] * 0.45f}, sub(at, scale(out, 0.15f)),
+                 0.22f, 0.15f, body.on(bone), body.on(bone), {C::flesh}, ECap::round, ECap::round, 0.9f, 8);
+        }
+        head(who, out, 1.0f);
     }
 }
 

@@ -1579,7 +1579,7 @@ std::vector<SLookBeat> lookMotionBeats(const SCreatureRigDesc& rig, const SState
         beats = heinrichMotion(motion);
     } else if (rig.look == "marai3") {
         beats = maraisreqMotion(motion);
-    } else if (rig.look != "bat") {
+    } else if (rig.look != "bat" && rig.look != "pure_cluster") {
         return {};
     }
     // What the class only stands, hangs or waits in breathes.

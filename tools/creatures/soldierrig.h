@@ -70,7 +70,9 @@ constexpr int32_t kSoldierPickUpEvent = 2;
 // pick-ups, the stalker's drop, the counters and the resistance to the harpoon, the dodge rolls,
 // the landings and every hit reaction back to the ready stand (the crouched ones to the crouch,
 // those in flight to the hover, a host's to his stand); a knock-down (213, 217, 221, 225) into its
-// down state, where the handler chooses the get-up, and the get-ups back to the stand. The knife's
+// down state, where the handler chooses the get-up, and the get-ups back to the stand. Slammed down
+// by the harpoon, on his face (325) or on his back (326), he lies in the down state of the
+// knock-down that falls the same way (214, 218) and gets up from there. The knife's
 // draw (182, 184) and sheathe (183, 185) raise their signal at the last frame.
 constexpr int32_t kSoldierKnifeDrawnEvent = 2011;
 constexpr int32_t kSoldierKnifeSheathedEvent = 2012;
@@ -106,7 +108,7 @@ constexpr SSoldierHandOver kSoldierHandOvers[] = {
     {205, kSoldierReadyState, 0}, {206, kSoldierReadyState, 0}, {207, kSoldierCrouchState, 0},
     {208, kSoldierCrouchState, 0}, {209, kSoldierReadyState, 0}, {210, kSoldierReadyState, 0},
     {211, kSoldierReadyState, 0}, {212, kSoldierReadyState, 0}, {312, kSoldierReadyState, 0},
-    {213, 214, 0}, {217, 218, 0}, {221, 222, 0}, {225, 226, 0},
+    {213, 214, 0}, {217, 218, 0}, {221, 222, 0}, {225, 226, 0}, {325, 214, 0}, {326, 218, 0},
     {215, kSoldierReadyState, 0}, {216, kSoldierReadyState, 0}, {219, kSoldierReadyState, 0},
     {220, kSoldierReadyState, 0}, {223, kSoldierReadyState, 0}, {224, kSoldierReadyState, 0},
     {227, kSoldierReadyState, 0}, {228, kSoldierReadyState, 0}};

@@ -125,7 +125,7 @@ SPalette paletteOf(const std::string& look) {
     } else if (look == "mauler") {
         p.skin = 0xFF7E8474u;
         p.flesh = 0xFF6A6458u;
-    } else if (look == "daemite") {
+    } else if (look == "daemite" || look == "pure_cluster") {
         p.flesh = 0xFF7A4A3Eu;
     } else if (look == "mutate" || look == "mutate_2") {
         p.skin = look == "mutate" ? 0xFF8E8A70u : 0xFFA08478u;
@@ -736,6 +736,8 @@ bool lookRig(const std::string& base, creaturerig::SCreatureRigDesc& rig, int32_
         rig = creaturerig::maulerRig();
     } else if (base == "daemite") {
         rig = creaturerig::daemiteRig();
+    } else if (base == "pure_cluster") {
+        rig = creaturerig::daemiteClusterRig();
     } else if (base == "mech") {
         rig = creaturerig::mechRig();
     } else if (base == "mutate" || base == "mutate_2") {

@@ -5,6 +5,8 @@
 #include "TestMissionActors.h"
 #include "core/characters/character.h"
 #include "core/characters/gun.h"
+#include "core/world/portal.h"
+#include "tools/level/levelwriter.h"
 #include "support/angles.h"
 
 #include <gmock/gmock.h>
@@ -104,6 +106,62 @@ protected:
     TestWalker porter;
     TestProp crate;
 };
+
+// The carrier in a level of one room 32 wide, 16 high and 32 deep from the origin.
+class CarryInLevelTest : public CarryTest {
+protected:
+    void SetUp() override {
+        CarryTest::SetUp();
+        levelwriter::SGridOptions options;
+        options.rooms = 1;
+        const std::string bytes = levelwriter::levelBinary(levelwriter::generateGridLevel(options));
+        folder.write("models/hall.bst", bytes);
+        gPortalSet.load("hall");
+        room = levelwriter::gridRoomBox(options, 0);
+    }
+    void TearDown() override {
+        porter.unlinkFromWorld();
+        crate.unlinkFromWorld();
+        gPortalSet.free();
+        CarryTest::TearDown();
+    }
+    CVector middle(const float y) const {
+        return {(room.min[0] + room.max[0]) * 0.5f, y, (room.min[2] + room.max[2]) * 0.5f};
+    }
+
+    levelwriter::SBox room{};
+};
+
+TEST_F(CarryInLevelTest, WhatAHandCarriesOutOfEveryRoomIsLinkedAgainWhenItComesBack) {
+    crate.setBoundingBox({-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.2f});
+    place(porter, middle(room.min[1] + 1.0f), {0.0f, 0.0f, 0.0f});
+    porter.linkIntoWorld();
+    place(crate, porter.position + CVector{0.0f, 5.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    crate.linkIntoWorld();
+    porter.pickupObjectNow(0, &crate, 0.0f, nullptr);
+    porter.updateCarriedActors(0.1f);
+    ASSERT_GE(crate.worldNode, 0);
+
+    // Raised under the ceiling, the hand 5 above it reaches through it: the crate's centre leaves
+    // the room and it is unlinked, while the carrier stays.
+    place(porter, middle(room.max[1] - 1.0f), {0.0f, 0.0f, 0.0f});
+    ASSERT_GE(porter.worldNode, 0);
+    porter.updateCarriedActors(0.1f);
+    EXPECT_EQ(crate.worldNode, -1);
+    // Back in the room: linked again, and in its carrier's room.
+    place(porter, middle(room.min[1] + 1.0f), {0.0f, 0.0f, 0.0f});
+    ASSERT_GE(porter.worldNode, 0);
+    porter.updateCarriedActors(0.1f);
+    EXPECT_GE(crate.worldNode, 0) << "linked again";
+    EXPECT_EQ(crate.roomCount, 1);
+    EXPECT_EQ(crate.rooms[0], porter.room);
+
+    // A carrier that is not in the world leaves what it carries as it is.
+    porter.unlinkFromWorld();
+    crate.unlinkFromWorld();
+    porter.updateCarriedActors(0.1f);
+    EXPECT_EQ(crate.worldNode, -1);
+}
 
 TEST(CarryHand, ConstructionGivesTheEmptyHand) {
     const SCarryHand hand;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -548,6 +549,57 @@ TEST_F(CharacterTest, PropertyBlockLoadsEveryVersionAndSavesTheCurrentOne) {
         loadCharacter(again, saved, 16);
         resetLoadedVersions();
         EXPECT_EQ(saveText(again), saved) << version;
+    }
+}
+
+// A marker in a plain reference names nobody: the pointer reads null, so set-up and the walk,
+// door and control code see no actor; a save writes the marker back until the character's own
+// operations give the reference an actor.
+TEST_F(CharacterTest, MarkersInPlainReferencesNameNobodyAndAreWrittenBack) {
+    struct Case {
+        const char* description;
+        const char* named;
+        std::function<CBraskActor*(const TestWalker&)> reference;
+        std::function<void(TestWalker&, CBraskActor*)> give;
+    };
+    const Case cases[] = {
+        {"carry actor", "Box", [](const TestWalker& w) { return w.carryHands[1].carried; }, nullptr},
+        {"scriptWalkDest", "Gate", [](const TestWalker& w) { return w.scriptWalkDest; },
+         [](TestWalker& w, CBraskActor* const a) { w.setFollowTarget(a, 3.0f, 9.0f); }},
+        {"scriptDoorToOpen", "Gate", [](const TestWalker& w) { return w.scriptDoorToOpen; },
+         [](TestWalker& w, CBraskActor* const a) { w.setDoorToOpen(a); }},
+        {"whoIsControllingMe", "Gate", [](const TestWalker& w) { return w.whoIsControllingMe; }, nullptr},
+    };
+    const std::vector<std::pair<int32_t, std::string>> boxInHand = {{1, "Box"}};
+    const std::vector<std::pair<int32_t, std::string>> noHands;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const bool hand = std::string(c.named) == "Box";
+        std::string text = missionwriter::actorBlock("TestWalker", "Guard",
+                                                     characterLines(16, hand ? boxInHand : noHands));
+        const std::string line = std::string("\"") + c.named + "\"\t\t// " + c.description + "\n";
+        const std::string marked = std::string("ff0000ab\t\t// ") + c.description + "\n";
+        ASSERT_NE(text.find(line), std::string::npos);
+        text.replace(text.find(line), line.size(), marked);
+        TestWalker w;
+        std::snprintf(w.name, sizeof(w.name), "Guard");
+        loadCharacter(w, text, 16);
+        ASSERT_EQ(c.reference(w), nullptr) << "a marker is no actor";
+        w.setup();
+        resetLoadedVersions();
+        const std::string saved = saveText(w);
+        EXPECT_EQ(saved, text);
+        TestWalker again;
+        loadCharacter(again, saved, 16);
+        resetLoadedVersions();
+        EXPECT_EQ(saveText(again), saved) << "a second round keeps it";
+        if (c.give) {
+            c.give(w, &gate);
+            EXPECT_THAT(saveText(w), HasSubstr(std::string("\"Gate\"\t\t// ") + c.description));
+            c.give(w, nullptr);
+            EXPECT_THAT(saveText(w), HasSubstr(std::string("\"(none)\"\t\t// ") + c.description))
+                << "the marker went with the actor that replaced it";
+        }
     }
 }
 

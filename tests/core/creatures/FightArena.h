@@ -92,8 +92,8 @@ inline levelbuilder::SLevelPlan hallPlan() {
 // The models no act places: the game data's look maker makes their files, though no row of the
 // game folder lists them yet.
 inline const std::vector<std::string>& lookedModels() {
-    static const std::vector<std::string> bases = {"bigbat", "beliar", "daem_war", "twin",    "mauler",
-                                                   "mech",   "mutate", "mutate_2", "Queen",  "thule"};
+    static const std::vector<std::string> bases = {"bigbat", "beliar", "daem_war", "twin",  "mauler",      "mech",
+                                                   "mutate", "mutate_2", "Queen", "thule", "pure_cluster"};
     return bases;
 }
 

@@ -115,6 +115,8 @@ struct SRow {
     SColumn pistolKills = yes();
     // Where her pistol does not kill it: the most of a round's damage its hit points lose.
     float bulletShare = 0.0f;
+    // How far the blasts of its death reach: she steps out of them while its body is watched.
+    float blastReach = 0.0f;
     // 4: once dead it has let go of its victim.
     SColumn dropsVictim = keepsVictim();
     // 5: her bite feeds on it to the feed's end.
@@ -123,16 +125,12 @@ struct SRow {
     SColumn harpooned = no(kNoHarpoon);
     // 7: an emitter brings it back whole after its death.
     SColumn respawns = yes();
-    // 6: a fault that keeps it, let go by her harpoon, from coming for her again; said in full.
-    const char* releaseFault = "";
     // 7: a word in the names of the parts each life dresses at random, or none.
     const char* dressParts = "";
     // 7: her blade kills it in its new life; why not when it does not.
     SColumn bladeKillsAgain = yes();
     // Script lines run once at the mission's start.
     const char* script = "";
-    // A row without a way to place it names the model the game data would have to ship.
-    const char* missingModel = "";
     // A fault of the game data that keeps the row from being played yet, said in full.
     const char* dataFault = "";
 };
@@ -158,8 +156,7 @@ std::vector<SRow> rows() {
          .meets = EMeet::comes,
          .dropsVictim = yes(),
          .feeds = yes(),
-         .harpooned = yes(),
-         .releaseFault = "fault: slammed down by her boot (states 325, 326), he never gets up"},
+         .harpooned = yes()},
         {.className = "CVampire",
          .gap = 10.0f,
          .place =
@@ -240,9 +237,7 @@ std::vector<SRow> rows() {
                  addActor(m, "CBatCreature", kCreatureName, b);
              },
          .meets = EMeet::comes,
-         .harpooned = yes(),
-         .releaseFault = "fault: let go by her boot (the struck request, states 41 and 42), it stays in its "
-                         "struck-while-held motion for good"},
+         .harpooned = yes()},
         {.className = "CNest",
          .gap = 8.0f,
          .place =
@@ -254,14 +249,22 @@ std::vector<SRow> rows() {
          .meets = EMeet::holds,
          .meetReason = "a fixed growth: it never moves",
          .hurtsHer = no("it has no AI and no strike")},
-        // The game data ships no model for the cluster: nothing of it can be placed.
         {.className = "CDaemiteCluster",
          .gap = 8.0f,
-         .place = nullptr,
+         .place =
+             [](SMission& m, const Point& at) {
+                 CBlock b = facingHer(at, 30.0f);
+                 daemiteClusterProps(b, SDaemiteClusterProps{});
+                 addActor(m, "CDaemiteCluster", kCreatureName, b);
+             },
          .meets = EMeet::holds,
          .meetReason = "daemites grown into one body: it does not think or move",
          .hurtsHer = no("it does not attack"),
-         .missingModel = "pure_cluster"},
+         .bladeKills = no("blows never lower its hit points: it dies only when asked for its aim points with none "
+                          "left, and her blade work never asks (bearing her no ill will, it is no target of her "
+                          "blows)"),
+         .respawns = no("the column kills it with her blade, which never kills it; her pistol takes some 360 of "
+                        "her 400 rounds to kill it once")},
         {.className = "CTVBat",
          .gap = 10.0f,
          .place =
@@ -329,8 +332,9 @@ std::vector<SRow> rows() {
                  addActor(m, "CQueen", kCreatureName, b);
              },
          .meets = EMeet::comes,
-         .pistolKills = blockedBy("the pistol's 300 rounds take about 300 of her 2500 hit points: it runs dry "
-                                  "long before she dies, and no rule for bullets on her is checked here yet"),
+         .pistolKills = no("a round does a quarter of its damage to her (a sixteenth through her armour), 5 hit "
+                           "points on average: her 2500 outlast her 400 rounds"),
+         .bulletShare = 0.25f,
          // Hidden until the script's command reveals her.
          .script = "revealQueen(foe)"},
         {.className = "CMech",
@@ -343,10 +347,10 @@ std::vector<SRow> rows() {
              },
          .meets = EMeet::holds,
          .meetReason = "within 100 of her it stands and fires",
-         .pistolKills = blockedBy("her rounds take its hit points to 0, but the row never sees it dead: its "
-                                  "death blasts (one as it dies, four as its hull bursts) end her run first"),
-         .respawns = blockedBy("its death blasts (one as it dies, four as its hull bursts, about 950 in all) "
-                               "kill her where she stands, so its second life is never watched")},
+         .pistolKills = blockedBy("it closes in on her as its guns reload, and its rockets' blasts on her (30 around "
+                                  "her) then take it too: it dies to its own rockets as much as to her rounds, and "
+                                  "the hall is too short for her to keep out of their reach"),
+         .blastReach = 20.0f},
         {.className = "CThule",
          .gap = 10.0f,
          .place =
@@ -386,6 +390,9 @@ struct SFightLog {
     bool herDied = false;
     float hitPointsLeft = 0.0f;
     float hitPointsAtBlade = 0.0f;
+    // Her health the frame before, and the most she has lost in one frame.
+    float herLast = -1.0f;
+    float heaviestBlow = 0.0f;
 };
 
 // What it was once its death had been watched.
@@ -428,12 +435,17 @@ bool feeding(CMainCharacter& her) {
 }
 
 // Her health given back when low, as a flask would: the columns ask what she does to it, not how
-// long she lasts.
+// long she lasts. Low is under 30 % of it, or no more than the heaviest frame of blows she has
+// taken (a war machine's rocket takes more than that 30 %).
 void flask(CMainCharacter& her, SFightLog& log) {
-    if (her.hitPoints < 0.3f * her.maxHitPoints) {
+    if (log.herLast > her.hitPoints) {
+        log.heaviestBlow = std::max(log.heaviestBlow, log.herLast - her.hitPoints);
+    }
+    if (her.hitPoints < 0.3f * her.maxHitPoints || her.hitPoints <= log.heaviestBlow) {
         her.hitPoints = her.maxHitPoints;
         ++log.topUps;
     }
+    log.herLast = her.hitPoints;
 }
 
 // One frame of blade work: she closes in and swings twice in every ten frames while it is in reach.
@@ -483,6 +495,10 @@ private:
 
 // What her pistol did.
 struct SPistolLog {
+    // Read while the mission lives: the gun goes with it.
+    bool found = false;
+    int32_t roundsLeft = -1;
+    float maxDamage = 0.0f;
     bool armed = false;
     int32_t shots = 0;
     int32_t diedAt = -1;
@@ -570,12 +586,6 @@ protected:
         if (*row.dataFault != '\0') {
             GTEST_SKIP() << row.className << ": " << row.dataFault;
         }
-        if (!row.place) {
-            std::string error;
-            EXPECT_TRUE(creatureLookFiles(row.missingModel, error).empty())
-                << row.missingModel << " is made now: the row can place it";
-            GTEST_SKIP() << row.className << ": not placed, the game data has no model " << row.missingModel;
-        }
     }
 
     // Plays the row with the extra placements given and the frame function, which returns false
@@ -622,7 +632,9 @@ protected:
             CDeathWatch watch;
         };
         auto st = std::make_shared<SState>();
-        return [st, &log, &death, meet, bladeKills, &doneAt](CMainCharacter& her, CEnemy& e, const int32_t frame) {
+        const float reach = GetParam().blastReach;
+        return [st, &log, &death, meet, bladeKills, reach, &doneAt](CMainCharacter& her, CEnemy& e,
+                                                                    const int32_t frame) {
             SState& s = *st;
             const float gap = flatGap(e.position, her.position);
             if (s.lastHealth < 0.0f) {
@@ -673,16 +685,18 @@ protected:
                         s.ringBefore = bloodPoolCount();
                     }
                     break;
-                case SState::kAfter:
+                case SState::kAfter: {
                     // A twin outlives its partner and fights on: the flask as in the blade work.
                     flask(her, log);
-                    s.driver.drive(her, nullptr, 0.0f, 0, kFrame);
+                    CVector at = e.position;
+                    s.driver.drive(her, reach > 0.0f ? &at : nullptr, 1e9f, 0, kFrame, reach);
                     if (!s.watch.frame(her, e, frame, death)) {
                         doneAt = frame;
                         s.phase = SState::kOver;
                         return false;
                     }
                     break;
+                }
                 case SState::kOver:
                     return false;
             }
@@ -812,7 +826,10 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
                     return false;
                 }
                 log.hitPointsAtFirst = e.hitPoints;
+                log.found = true;
+                log.maxDamage = gun->maxDamage;
             }
+            log.roundsLeft = gun->ammoCount;
             flask(her, flasks);
             CVector at = e.position;
             uint32_t pressed = 0;
@@ -849,14 +866,14 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
         },
         kPistolGap);
     std::ostringstream out;
-    out << "armed " << log.armed << ", " << log.shots << " presses, " << (gun != nullptr ? gun->ammoCount : -1)
+    out << "armed " << log.armed << ", " << log.shots << " presses, " << log.roundsLeft
         << " rounds left, died at " << log.diedAt << ", hit points " << log.hitPointsAtFirst << " -> "
         << log.hitPointsLeft << " (" << log.topUps << " top-ups)";
     const std::string what = out.str();
     std::printf("%s pistol: %s\n", row.className, what.c_str());
     ASSERT_TRUE(log.armed) << "she never drew the pistol: " << what;
-    ASSERT_NE(gun, nullptr);
-    const int32_t fired = kPistolRounds - gun->ammoCount;
+    ASSERT_TRUE(log.found);
+    const int32_t fired = kPistolRounds - log.roundsLeft;
     EXPECT_GT(fired, 0) << "she never fired: " << what;
     if (row.pistolKills.applies) {
         EXPECT_GE(log.diedAt, 0) << "her pistol never killed it: " << what;
@@ -865,7 +882,7 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
     EXPECT_LT(log.diedAt, 0) << row.pistolKills.reason << ": " << what;
     // Its rule: a round's damage reaches it only by its share.
     const float lost = log.hitPointsAtFirst - log.hitPointsLeft;
-    EXPECT_LE(lost, row.bulletShare * gun->maxDamage * static_cast<float>(fired) + 1e-3f)
+    EXPECT_LE(lost, row.bulletShare * log.maxDamage * static_cast<float>(fired) + 1e-3f)
         << row.pistolKills.reason << ": " << what;
     if (row.bulletShare > 0.0f) {
         EXPECT_GT(lost, 0.0f) << "her rounds never reached it: " << what;
@@ -1017,10 +1034,6 @@ TEST_P(CreatureFightTableTest, HerHarpoonHooksPullsAndReleasesIt) {
     EXPECT_TRUE(log.caught) << "never caught: " << what;
     EXPECT_LT(log.gapNearestHeld, log.gapAtCatch - 2.0f) << "never pulled in: " << what;
     EXPECT_EQ(log.deathStateAfter, 0) << what;
-    if (*row.releaseFault != '\0') {
-        EXPECT_FALSE(log.hurtHerAfter) << "it comes for her again now: drop the row's release fault: " << what;
-        GTEST_SKIP() << row.className << ": " << row.releaseFault;
-    }
     EXPECT_TRUE(log.hurtHerAfter) << "let go, it never came for her again: " << what;
 }
 

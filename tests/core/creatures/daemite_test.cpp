@@ -185,6 +185,26 @@ TEST_F(DaemiteTest, ABadHostOrThrottleIsClearedWithAWarning) {
     EXPECT_NE(log.find("decisionThrottle -1"), std::string::npos) << log;
 }
 
+// A marker in the host row names no host; a save writes it back until the daemite takes one.
+TEST_F(DaemiteTest, AMarkerForAHostIsNoHostAndIsWrittenBack) {
+    TestHost& soldier = host();
+    missionwriter::SDaemiteProps props;
+    props.host = "MARKER";
+    std::string block = daemiteBlock(4, props);
+    block.replace(block.find("\"MARKER\""), 8, "ff0000ab");
+    CDaemite& d = daemite();
+    load(d, 4, block);
+    EXPECT_EQ(d.host.get(), nullptr);
+    EXPECT_NE(save(d).find("ff0000ab\t\t// host"), std::string::npos) << save(d);
+    d.setup();
+    EXPECT_EQ(d.host.get(), nullptr);
+    EXPECT_NE(save(d).find("ff0000ab\t\t// host"), std::string::npos) << "set-up keeps it";
+    d.takeHost(&soldier);
+    EXPECT_NE(save(d).find("\"Grunt\"\t\t// host"), std::string::npos) << save(d);
+    d.host.clear();
+    soldier.whoIsControllingMe = nullptr;
+}
+
 TEST_F(DaemiteTest, ANewerVersionIsRefused) {
     expectNewerClassVersionRefused("CDaemite", 5);
 }

@@ -223,7 +223,7 @@ TEST_F(GeminiDiscTest, TwinZeroSwapsLooseDiscsThenCoolsDown) {
     simon.updateDisc(kFrame);
     EXPECT_EQ(simon.swapCooldown, 0.0f);
     EXPECT_EQ(debugText().find("GEMINI: Swapping discs..."), std::string::npos) << "twin 1 never swaps";
-    const STrailRibbon simonTrail = simon.discTrail;
+    const CMotionBlurStrip simonTrail = simon.discTrail;
     const CVector simonDisc = simon.discPosition;
     sigmund.updateDisc(kFrame);
     EXPECT_NE(debugText().find("GEMINI: Swapping discs..."), std::string::npos);

@@ -61,7 +61,7 @@ protected:
     }
     static int32_t segments(const CHeinrich& h) {
         int32_t n = 0;
-        for (const STrailRibbon& trail : h.trails) {
+        for (const CMotionBlurStrip& trail : h.trails) {
             n += trail.count;
         }
         return n;
