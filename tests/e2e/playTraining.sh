@@ -280,10 +280,18 @@ look() {
     grab "$out_dir/screen-$run_name-look-$name.png"
 }
 
-# A strike where she stands, a capture once the view rests (NAME-before), then the look.
+# A small turn of the mouse and back: she turns where she stands, which ends an idle stand, its
+# fidgets and the camera's circling of them. A strike would do as much, but it holds her turns
+# until it has played out (a busy machine's look then went unseen) and draws the camera back.
+stir() {
+    mouse_move 40 0
+    mouse_move -40 0
+}
+
+# A stir, a capture once the view rests (NAME-before), then the look.
 settled_look() {
     local name=$1
-    strike
+    stir
     wait_still "$name-ready" 20
     grab "$out_dir/screen-$run_name-look-$name-before.png"
     look "$@"
@@ -507,9 +515,11 @@ part_difference() {
 # She is drawn where she stands, measured against the scene without her: the view is turned a
 # little round her, where she turns with it, and back. Her place in the middle of the lower half
 # keeps her figure while the scene beside her slides by (read above the display's portrait and
-# compass): where she was not drawn, her place would show the scene sliding as beside her. Both
-# pictures are kept.
-her_place=80x120+280+340
+# compass): where she was not drawn, her place would show the scene sliding as beside her. Her
+# place is the middle of her figure, shoulders to hips, which stays hers at any follow distance: a
+# wall behind her pulls the camera in, and it draws back over a few seconds once the turn has
+# left the wall. Both pictures are kept.
+her_place=40x100+300+330
 beside_her=(200x100+20+200 200x100+420+200)
 check_her_shown() {
     local name=$1
@@ -894,6 +904,19 @@ run_to_gun() {
     echo "$name: she took the gun (the weapons bar's first box $box)"
 }
 
+# A round of her fight: three shots between readings, so that reading does not slow her shooting;
+# the pistol's rounds spent, her blades.
+fight_round() {
+    if [ "$shots_fired" -lt 30 ]; then
+        fire
+        fire
+        fire
+        shots_fired=$((shots_fired + 3))
+    else
+        strike
+    fi
+}
+
 # Act 3: the officer and his sentry, who watch the dugout's way in, see her in the trench and come
 # for her. As a player does, she has run up the trench over its pistol (the act's steps), draws it
 # (the weapon mode key) and shoots as they come, and once the pistol is empty strikes, blow after blow, the game's lines
@@ -910,16 +933,9 @@ act3_fight() {
     local before deaths killed=0
     before=$(log_count "Added objective 'bf_obj_cellar'")
     deaths=$(log_count "Kessa-die")
+    shots_fired=0
     for attempt in $(seq 90); do
-        # Three shots between readings, so that reading does not slow her shooting; the pistol's
-        # rounds spent, her blades.
-        if [ "$attempt" -le 10 ]; then
-            fire
-            fire
-            fire
-        else
-            strike
-        fi
+        fight_round
         if [ "$(log_count "Added objective 'bf_obj_cellar'")" -gt "$before" ]; then
             killed=1
             break
@@ -937,16 +953,23 @@ act3_fight() {
         fi
     done
     [ $killed -eq 1 ] || fail "$name: the officer was not killed"
-    # His death shows the act's list of targets, his crossed out, for a while; then the play goes on
-    # (she shoots at the sentry meanwhile).
+    # His death shows the act's list of targets, his crossed out, for a while, while the play goes on:
+    # she fights the sentry meanwhile (standing idle under his blows there, she had too little
+    # health left to live until the pause menu opened); the bar is read at each capture.
     local dead="$out_dir/screen-$run_name-$name-officer-dead.png" until=$((SECONDS + 40))
     bar=0
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended after the officer's death"
         [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$name: the sentry killed her after the officer's death"
-        [ $hurt -eq 1 ] && fire
+        fight_round
         grab "$dead" || continue
         bar=$(health_bar "$dead")
+        if [ $hurt -eq 0 ] && shows_display "$bar" &&
+            ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+            hurt=1
+            cp "$dead" "$out_dir/screen-$run_name-$name-hurt.png"
+            echo "$name: the sentry hurt her after the officer's death (her health bar from $full to $bar)"
+        fi
         at_least "$bar" 0.03 && break
     done
     # Her health bar still shows: she lives.
@@ -1179,8 +1202,8 @@ start_training_by_screen "$out_dir/screen-$run_name-title.png"
 # steps take her out of the room into the narrow corridor ahead).
 # Captures one after the other from the key on: the one most unlike the picture before the key,
 # caught in the air, differs from it more than the picture once she has landed and the view has
-# come to rest (landed from a standing jump, the camera circles her until she moves: a strike,
-# where she stands, first).
+# come to rest (landed from a standing jump, the camera circles her until she moves: a stir
+# first).
 mouse_move 40 0
 wait_still "before-jump" 20
 grab "$out_dir/screen-$run_name-before-jump.png"
@@ -1194,7 +1217,7 @@ for n in $(seq 10); do
         cp "$work/jump.png" "$out_dir/screen-$run_name-jump.png"
     fi
 done
-strike
+stir
 wait_still "landed" 20
 grab "$out_dir/screen-$run_name-landed.png"
 landed=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-landed.png")
@@ -1213,12 +1236,12 @@ look right 300 0
 look left -300 0
 look turned 300 0
 # She is shown where she stands as the view turns round her, measured as in the quiet run, between
-# level views and straight after the turns, which keep her from fidgeting (back from looking down,
-# or after a strike, the camera draws back from her for a while).
+# level views and straight after the turns, which keep her from fidgeting (back from looking down
+# the camera draws back from her for a while).
 check_her_shown looked
 # A look up or down does not turn her, and she counts the time as idle: on a busy machine the two
-# outlast her five idle seconds. A strike where she stands before each keeps her from fidgeting;
-# the look is read against a capture taken once the strike has settled.
+# outlast her five idle seconds. A stir before each keeps her from fidgeting; the look is read
+# against a capture taken once the stir has settled.
 settled_look up 0 -160
 settled_look down 0 160
 check_look "$looks-start.png" right x - 640x180+0+100
