@@ -378,13 +378,14 @@ walk() {
     sleep 0.3
 }
 
-# A blade attack, played out: the button held as a hand holds it, over more than one frame of a
-# busy machine.
+# A blade attack: the button held as a hand holds it, over more than one frame of a busy machine,
+# then a pause (by default long enough for the blow to play out; shorter in a fight, where the next
+# press carries on her combination).
 strike() {
     xdotool mousedown 1
     sleep 0.15
     xdotool mouseup 1
-    sleep 0.75
+    sleep "${1:-0.75}"
 }
 
 # The environment every run gives the program unless a run says otherwise: the dummy audio driver,
@@ -1267,7 +1268,9 @@ hold w 1.5
 sleep 1  # rain falls in the porch: the view is never still
 screen "porch"
 check_play_frame "$out_dir/screen-$run_name-porch.png"
-# She stands before the first soldier, who comes to her, until her health bar falls.
+# She stands before the first soldier, who comes to her, until her health bar falls, read capture
+# after capture (read every half second on a busy machine, his blows had taken most of her health
+# by then).
 full_bar=$(health_bar "$out_dir/screen-$run_name-porch.png")
 hurt=0
 for _ in $(seq 120); do
@@ -1278,15 +1281,14 @@ for _ in $(seq 120); do
         hurt=1
         break
     fi
-    sleep 0.5
 done
 [ $hurt -eq 1 ] || fail "standing before the guard, her health bar did not fall (full $full_bar)"
 cp "$work/bar.png" "$out_dir/screen-$run_name-hurt.png"
 check_play_frame "$out_dir/screen-$run_name-hurt.png"
-# Blow after blow, the game's lines read between them without a pause, until his death.
+# Blow after blow as a player fights, the game's lines read between them, until his death.
 killed=0
-for attempt in $(seq 60); do
-    strike
+for attempt in $(seq 90); do
+    strike 0.3
     if [ "$(log_count "Added objective 'ch_obj_crypt'")" -gt 0 ]; then
         killed=1
         break
@@ -1295,7 +1297,7 @@ for attempt in $(seq 60); do
         screen "nave"
         check_play_frame "$out_dir/screen-$run_name-nave.png"
     fi
-    [ "$attempt" -gt 24 ] && [ $((attempt % 3)) -eq 0 ] && hold w 0.3
+    [ "$attempt" -gt 36 ] && [ $((attempt % 4)) -eq 0 ] && hold w 0.3
 done
 [ $killed -eq 1 ] || fail "the guard was not killed"
 sleep 1
