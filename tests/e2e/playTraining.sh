@@ -122,6 +122,11 @@ grab_band() {
     import -window root -crop "$(frame_crop)" +repage -resize '64x48!' -crop 64x15+0+10 +repage "$1" 2> /dev/null
 }
 
+# The upper half of the frame (above her head) at a tenth of its size.
+grab_top() {
+    import -window root -crop "$(frame_crop)" +repage -resize '64x48!' -crop 64x24+0+0 +repage "$1" 2> /dev/null
+}
+
 # The whole frame at a tenth of its size.
 grab_small() {
     import -window root -crop "$(frame_crop)" +repage -resize '64x48!' "$1" 2> /dev/null
@@ -526,12 +531,21 @@ check_her_shown() {
     local name=$1
     local before="$out_dir/screen-$run_name-$name-her.png" after="$out_dir/screen-$run_name-$name-her-turned.png"
     grab "$before"
-    mouse_move 160 0
-    wait_turned "$name" "$before" 20
+    # Standing, the frame that takes a turn moves her into her turning stance and turns her not: on a
+    # busy machine a short move of the mouse falls within a frame or two and can be spent so without
+    # a turn. The mouse is then moved again, as a player would, a few times at most.
+    local turned=0 try
+    for try in 1 2 3; do
+        mouse_move 160 0
+        turned=$((turned + 160))
+        wait_turned "$name" "$before" 8 && break
+        [ "$try" -lt 3 ] || fail "the view did not turn and settle for $name after $try moves of the mouse"
+        echo "$name: the view did not turn at move $try of the mouse; moved again"
+    done
     grab "$after"
     # Back the way it came; the next step waits on what it needs (left idle a few seconds, the
     # camera starts to circle her and the view never settles).
-    mouse_move -160 0
+    mouse_move "-$turned" 0
     local her scene=1 part d
     her=$(part_difference "$before" "$after" "$her_place")
     for part in "${beside_her[@]}"; do
@@ -546,16 +560,17 @@ check_her_shown() {
 
 # Waits until the view has turned from the picture and, the mouse let go, settles: two captures a
 # moment apart differ less from each other than the first does from the picture. All three are
-# compared at a tenth of their size, where falling rain or snow hardly counts.
+# compared at a tenth of their size, where falling rain or snow hardly counts, over the walls above
+# her head, where a change of her stance does not count. Fails (returns 1) after the time given.
 wait_turned() {
     local name=$1 from=$2 seconds=$3
     local until=$((SECONDS + seconds)) moved
-    convert "$from" -resize '64x48!' "$work/turn-from.png"
-    grab_small "$work/turn-a.png" || true
+    convert "$from" -resize '64x48!' -crop 64x24+0+0 +repage "$work/turn-from.png"
+    grab_top "$work/turn-a.png" || true
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended while the view turned for $name"
         sleep 0.2
-        grab_small "$work/turn-b.png" || continue
+        grab_top "$work/turn-b.png" || continue
         moved=$(difference "$work/turn-from.png" "$work/turn-b.png")
         if at_least "$moved" 0.03 &&
             at_least "$(awk -v m="$moved" 'BEGIN { print m * 0.25 }')" "$(difference "$work/turn-a.png" "$work/turn-b.png")"; then
@@ -563,7 +578,7 @@ wait_turned() {
         fi
         mv "$work/turn-b.png" "$work/turn-a.png"
     done
-    fail "the view did not turn and settle for $name in $seconds s"
+    return 1
 }
 
 # ==== 1: OpenGL, through the training mission ====
