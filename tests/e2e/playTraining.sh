@@ -884,9 +884,9 @@ act2_fight() {
 # of a busy machine.
 fire() {
     xdotool mousedown 3
-    sleep 0.1
+    sleep 0.25
     xdotool mouseup 3
-    sleep 0.15
+    sleep 0.1
 }
 
 # The share of dark pixels in the first box of the weapons bar at the top of the frame: the black
@@ -944,8 +944,9 @@ act3_fight() {
     local full bar hurt=0
     full=$(health_bar "$out_dir/screen-$run_name-$name-start.png")
     at_least "$full" 0.5 || fail "$name: her health bar is not full before the soldiers ($full)"
-    # The gun she took drawn.
-    key f
+    # The gun she took drawn: the key held over a few frames, where a tap can fall between two slow
+    # frames of a busy machine and be lost.
+    hold f 0.4
     local before deaths killed=0
     before=$(log_count "Added objective 'bf_obj_cellar'")
     deaths=$(log_count "Kessa-die")
