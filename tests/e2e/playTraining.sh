@@ -849,7 +849,9 @@ keep_loading_picture() {
 }
 
 # She waits, or runs on along the act's way (a third argument "run"), until her health bar falls:
-# a soldier who sees her comes and strikes or shoots. The capture once it fell is kept.
+# a soldier who sees her comes and strikes or shoots. The bar is read capture after capture (read
+# every half second on a busy machine, the church guard's blows had taken most of her health by
+# then). The capture once it fell is kept.
 wait_until_hurt() {
     local name=$1 seconds=$2 run=${3:-}
     local full bar hurt=0
@@ -866,7 +868,6 @@ wait_until_hurt() {
             hurt=1
             break
         fi
-        sleep 0.3
     done
     [ -n "$run" ] && xdotool keyup w
     [ $hurt -eq 1 ] || fail "$name: before the soldiers her health bar did not fall in $seconds s (full $full)"
@@ -1284,23 +1285,8 @@ hold w 1.5
 sleep 1  # rain falls in the porch: the view is never still
 screen "porch"
 check_play_frame "$out_dir/screen-$run_name-porch.png"
-# She stands before the first soldier, who comes to her, until her health bar falls, read capture
-# after capture (read every half second on a busy machine, his blows had taken most of her health
-# by then).
-full_bar=$(health_bar "$out_dir/screen-$run_name-porch.png")
-hurt=0
-for _ in $(seq 120); do
-    alive || fail "the program ended while she waited for the guard"
-    grab "$work/bar.png" || continue
-    bar=$(health_bar "$work/bar.png")
-    if shows_display "$bar" && ! at_least "$bar" "$(awk -v f="$full_bar" 'BEGIN { print f - 0.05 }')"; then
-        hurt=1
-        break
-    fi
-done
-[ $hurt -eq 1 ] || fail "standing before the guard, her health bar did not fall (full $full_bar)"
-cp "$work/bar.png" "$out_dir/screen-$run_name-hurt.png"
-check_play_frame "$out_dir/screen-$run_name-hurt.png"
+# She stands before the first soldier, who comes to her, until her health bar falls.
+wait_until_hurt porch 60
 # Blow after blow as a player fights, the game's lines read between them, until his death.
 killed=0
 for attempt in $(seq 90); do
