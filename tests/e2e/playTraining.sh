@@ -972,14 +972,15 @@ act3_fight() {
     done
     [ $killed -eq 1 ] || fail "$name: the officer was not killed"
     # His death shows the act's list of targets, his crossed out, for a while, while the play goes on:
-    # she fights the sentry meanwhile (standing idle under his blows there, she had too little
-    # health left to live until the pause menu opened); the bar is read at each capture.
+    # she strikes meanwhile, which lands only on a sentry who has come to her (standing idle under
+    # his blows there, she had too little health left to live until the pause menu opened; shot at
+    # from afar, he kept away and never hurt her); the bar is read at each capture.
     local dead="$out_dir/screen-$run_name-$name-officer-dead.png" until=$((SECONDS + 40))
     bar=0
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended after the officer's death"
         [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$name: the sentry killed her after the officer's death"
-        fight_round
+        strike 0.3
         grab "$dead" || continue
         bar=$(health_bar "$dead")
         if [ $hurt -eq 0 ] && shows_display "$bar" &&
