@@ -274,15 +274,32 @@ shows_display() {
     [ "$1" != "-1" ]
 }
 
-# Mouse look: the motion, and a capture once the view is still. The looks follow one another
-# without a pause (each capture is the next one's "before"): left idle for five seconds she
-# fidgets and the camera circles her, and a step taken to keep her busy had backed her into the
-# wall behind her, the camera pushed up over her head.
+# Whether a health bar reading BAR shows her hurt against FULL: read beside her portrait, still
+# holding some of its colour (a frame passing over the display once read as an empty bar while
+# the next read full), and below the full one by more than its pulse.
+fell_from() {
+    local bar=$1 full=$2
+    shows_display "$bar" && at_least "$bar" 0.03 &&
+        ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"
+}
+
+# Mouse look: the motion, and a capture once the view is still, against the capture BEFORE. The
+# looks follow one another without a pause (each capture is the next one's "before"): left idle
+# for five seconds she fidgets and the camera circles her, and a step taken to keep her busy had
+# backed her into the wall behind her, the camera pushed up over her head. Where the view did not
+# change, the mouse is moved again, a few times at most (from her stand, the frame that takes a
+# turn moves her into her turning stance and turns her not, and on a busy machine a move can fall
+# within a frame or two); whether and which way it turned is read afterwards.
 look() {
-    local name=$1 dx=$2 dy=$3
-    mouse_move "$dx" "$dy"
-    wait_still "$name" 20
-    grab "$out_dir/screen-$run_name-look-$name.png"
+    local name=$1 dx=$2 dy=$3 before=$4
+    local after="$out_dir/screen-$run_name-look-$name.png" try
+    for try in 1 2 3; do
+        mouse_move "$dx" "$dy"
+        wait_still "$name" 20
+        grab "$after"
+        at_least "$(difference "$before" "$after")" 0.03 && return 0
+        echo "mouse look $name: the view did not change at move $try of the mouse; moved again"
+    done
 }
 
 # A small turn of the mouse and back: she turns where she stands, which ends an idle stand, its
@@ -299,7 +316,7 @@ settled_look() {
     stir
     wait_still "$name-ready" 20
     grab "$out_dir/screen-$run_name-look-$name-before.png"
-    look "$@"
+    look "$@" "$out_dir/screen-$run_name-look-$name-before.png"
 }
 
 # The view turned the way the mouse went between the capture BEFORE and the look's own: the
@@ -864,7 +881,7 @@ wait_until_hurt() {
         alive || fail "the program ended while she waited for the soldiers"
         grab "$work/bar.png" || continue
         bar=$(health_bar "$work/bar.png")
-        if shows_display "$bar" && ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+        if fell_from "$bar" "$full"; then
             hurt=1
             break
         fi
@@ -962,7 +979,7 @@ act3_fight() {
         [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "$name: the soldiers killed her after $attempt rounds of shots or blows"
         if [ $hurt -eq 0 ] && [ $((attempt % 2)) -eq 0 ] && grab "$work/bar.png"; then
             bar=$(health_bar "$work/bar.png")
-            if shows_display "$bar" && ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+            if fell_from "$bar" "$full"; then
                 hurt=1
                 cp "$work/bar.png" "$out_dir/screen-$run_name-$name-hurt.png"
                 check_play_frame "$out_dir/screen-$run_name-$name-hurt.png"
@@ -983,8 +1000,7 @@ act3_fight() {
         strike 0.3
         grab "$dead" || continue
         bar=$(health_bar "$dead")
-        if [ $hurt -eq 0 ] && shows_display "$bar" &&
-            ! at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
+        if [ $hurt -eq 0 ] && fell_from "$bar" "$full"; then
             hurt=1
             cp "$dead" "$out_dir/screen-$run_name-$name-hurt.png"
             echo "$name: the sentry hurt her after the officer's death (her health bar from $full to $bar)"
@@ -1251,9 +1267,9 @@ looks="$out_dir/screen-$run_name-look"
 cp "$out_dir/screen-$run_name-landed.png" "$looks-start.png"
 # The turn that shows she stays in view is taken between level views, before the tilts: once the
 # view comes back from looking down, the camera draws back from her for a while.
-look right 300 0
-look left -300 0
-look turned 300 0
+look right 300 0 "$looks-start.png"
+look left -300 0 "$looks-right.png"
+look turned 300 0 "$looks-left.png"
 # She is shown where she stands as the view turns round her, measured as in the quiet run, between
 # level views and straight after the turns, which keep her from fidgeting (back from looking down
 # the camera draws back from her for a while).
