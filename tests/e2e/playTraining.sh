@@ -742,10 +742,16 @@ software_title_run() {
     key Return
     wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
     check_drawn "$out_dir/screen-$run_name-title.png"
-    # The picture and the menu's words as in the OpenGL run.
-    convert "$out_dir/screen-$run_name-title.png" -crop 640x240+0+240 +repage "$work/$run_name-low.png"
-    local change
-    change=$(difference "$work/$run_name-low.png" "$work/title-low.png")
+    # The picture and the menu's words as in the OpenGL run, read again for a while: a slow machine
+    # once caught a passing trail drawn across the town, which is not part of the page.
+    local change try
+    for try in $(seq 20); do
+        convert "$out_dir/screen-$run_name-title.png" -crop 640x240+0+240 +repage "$work/$run_name-low.png"
+        change=$(difference "$work/$run_name-low.png" "$work/title-low.png")
+        at_least 0.1 "$change" && break
+        sleep 0.5
+        screen "title"
+    done
     at_least 0.1 "$change" || fail "the title page differs from the OpenGL one ($change)"
     quit_from_title "$out_dir/screen-$run_name-title.png"
 }
