@@ -115,22 +115,15 @@ grab() {
     import -window root -crop "$(frame_crop)" +repage -resize '640x480!' "$1" 2> /dev/null
 }
 
-# The band of the frame a wait for the view to rest compares (640 x 150 from 100 down, at a tenth
-# of its size), cut from the screen as it is taken: one program, where a busy machine gives
-# seconds to each.
-grab_band() {
-    import -window root -crop "$(frame_crop)" +repage -resize '64x48!' -crop 64x15+0+10 +repage "$1" 2> /dev/null
-}
-
-# The upper half of the frame (above her head) at a tenth of its size.
-grab_top() {
-    import -window root -crop "$(frame_crop)" +repage -resize '64x48!' -crop 64x24+0+0 +repage "$1" 2> /dev/null
-}
-
-# The whole frame at a tenth of its size.
+# The frame at a tenth of its size, cut to the part given of that (e.g. 64x15+0+10), as it is
+# taken: one program, where a busy machine gives seconds to each.
 grab_small() {
-    import -window root -crop "$(frame_crop)" +repage -resize '64x48!' "$1" 2> /dev/null
+    import -window root -crop "$(frame_crop)" +repage -resize '64x48!' -crop "$2" +repage "$1" 2> /dev/null
 }
+# The band a wait for the view to rest compares (640 x 150 from 100 down), and the walls above
+# her head, which her stance does not touch, at that size.
+small_band=64x15+0+10
+small_top=64x24+0+0
 
 # A capture of the X screen kept in OUT_DIR.
 screen() {
@@ -239,12 +232,12 @@ wait_still() {
     local name=$1 seconds=$2 ends=${3:-}
     local until=$((SECONDS + seconds)) ended_before=0
     [ -n "$ends" ] && ended_before=$(log_count "$ends")
-    grab_band "$work/still-a.png" || true
+    grab_small "$work/still-a.png" "$small_band" || true
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended while waiting for $name to settle"
         [ -n "$ends" ] && [ "$(log_count "$ends")" -gt "$ended_before" ] && return 0
         sleep 0.3
-        grab_band "$work/still-b.png" || continue
+        grab_small "$work/still-b.png" "$small_band" || continue
         if ! at_least "$(difference "$work/still-a.png" "$work/still-b.png")" 0.02; then
             return 0
         fi
@@ -582,12 +575,12 @@ check_her_shown() {
 wait_turned() {
     local name=$1 from=$2 seconds=$3
     local until=$((SECONDS + seconds)) moved
-    convert "$from" -resize '64x48!' -crop 64x24+0+0 +repage "$work/turn-from.png"
-    grab_top "$work/turn-a.png" || true
+    convert "$from" -resize '64x48!' -crop "$small_top" +repage "$work/turn-from.png"
+    grab_small "$work/turn-a.png" "$small_top" || true
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended while the view turned for $name"
         sleep 0.2
-        grab_top "$work/turn-b.png" || continue
+        grab_small "$work/turn-b.png" "$small_top" || continue
         moved=$(difference "$work/turn-from.png" "$work/turn-b.png")
         if at_least "$moved" 0.03 &&
             at_least "$(awk -v m="$moved" 'BEGIN { print m * 0.25 }')" "$(difference "$work/turn-a.png" "$work/turn-b.png")"; then
@@ -944,19 +937,6 @@ run_to_gun() {
     echo "$name: she took the gun (the weapons bar's first box $box)"
 }
 
-# A round of her fight: three shots between readings, so that reading does not slow her shooting;
-# the pistol's rounds spent, her blades.
-fight_round() {
-    if [ "$shots_fired" -lt 30 ]; then
-        fire
-        fire
-        fire
-        shots_fired=$((shots_fired + 3))
-    else
-        strike
-    fi
-}
-
 # Act 3: the officer and his sentry, who watch the dugout's way in, see her in the trench and come
 # for her. As a player does, she has run up the trench over its pistol (the act's steps), draws it
 # (the weapon mode key) and shoots as they come, and once the pistol is empty strikes, blow after blow, the game's lines
@@ -974,9 +954,16 @@ act3_fight() {
     local before deaths killed=0
     before=$(log_count "Added objective 'bf_obj_cellar'")
     deaths=$(log_count "Kessa-die")
-    shots_fired=0
     for attempt in $(seq 90); do
-        fight_round
+        # Three shots between readings, so that reading does not slow her shooting; the pistol's
+        # rounds spent, her blades.
+        if [ "$attempt" -le 10 ]; then
+            fire
+            fire
+            fire
+        else
+            strike
+        fi
         if [ "$(log_count "Added objective 'bf_obj_cellar'")" -gt "$before" ]; then
             killed=1
             break

@@ -529,8 +529,7 @@ private:
 
 // What her pistol did.
 struct SPistolLog {
-    // Read while the mission lives: the gun goes with it.
-    bool found = false;
+    // Read while the mission lives: the gun goes with it (-1: never found).
     int32_t roundsLeft = -1;
     float maxDamage = 0.0f;
     bool armed = false;
@@ -864,7 +863,6 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
                     return false;
                 }
                 log.hitPointsAtFirst = e.hitPoints;
-                log.found = true;
                 log.maxDamage = gun->maxDamage;
             }
             log.roundsLeft = gun->ammoCount;
@@ -913,7 +911,7 @@ TEST_P(CreatureFightTableTest, HerPistolKillsItWhereItsPartsLetIt) {
     const std::string what = out.str();
     std::printf("%s pistol: %s\n", row.className, what.c_str());
     ASSERT_TRUE(log.armed) << "she never drew the pistol: " << what;
-    ASSERT_TRUE(log.found);
+    ASSERT_GE(log.roundsLeft, 0) << "the pistol was never found: " << what;
     const int32_t fired = kPistolRounds - log.roundsLeft;
     EXPECT_GT(fired, 0) << "she never fired: " << what;
     if (row.pistolKills.applies) {
