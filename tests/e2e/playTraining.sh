@@ -168,11 +168,13 @@ at_least() {
 # and than the best offset the other way (by a twentieth). The camera swings round her as it
 # turns, so near walls do not slide as far ones do and no offset matches the whole; and where a
 # wall's pattern repeats, an offset the other way matches too, a little worse. Both are compared
-# in grey at a quarter of their size, offsets up to half the region.
+# in grey at a quarter of their size and blurred, so that the large shapes (corners, openings, the
+# walls' stains) decide rather than the bricks, which a change of the camera's distance moves out
+# of step; offsets up to half the region.
 shift_of() {
     local before=$1 after=$2 axis=$3 region=$4
-    convert "$before" -crop "$region" +repage -colorspace Gray -resize 25% -depth 8 -compress none pgm:"$work/shift-before.pgm"
-    convert "$after" -crop "$region" +repage -colorspace Gray -resize 25% -depth 8 -compress none pgm:"$work/shift-after.pgm"
+    convert "$before" -crop "$region" +repage -colorspace Gray -resize 25% -blur 0x2 -depth 8 -compress none pgm:"$work/shift-before.pgm"
+    convert "$after" -crop "$region" +repage -colorspace Gray -resize 25% -blur 0x2 -depth 8 -compress none pgm:"$work/shift-after.pgm"
     awk -v axis="$axis" '
         # A plain PGM: "P2", width, height, the largest value, then the values row by row.
         FNR == 1 { file++; n = 0; next }
@@ -864,20 +866,22 @@ keep_loading_picture() {
     return 1
 }
 
-# She waits, or runs on along the act's way (a third argument "run"), until her health bar falls:
-# a soldier who sees her comes and strikes or shoots. The bar is read capture after capture (read
+# She waits, runs on along the act's way (a third argument "run") or walks on a step at a time
+# ("walk": a soldier keeping his post sees her come and meets her), until her health bar falls: a
+# soldier who sees her comes and strikes or shoots. The bar is read capture after capture (read
 # every half second on a busy machine, the church guard's blows had taken most of her health by
 # then). The capture once it fell is kept.
 wait_until_hurt() {
-    local name=$1 seconds=$2 run=${3:-}
+    local name=$1 seconds=$2 way=${3:-}
     local full bar hurt=0
     grab "$work/bar.png"
     full=$(health_bar "$work/bar.png")
     at_least "$full" 0.5 || fail "$name: her health bar is not full before the soldiers ($full)"
-    [ -n "$run" ] && xdotool keydown w
+    [ "$way" = run ] && xdotool keydown w
     local until=$((SECONDS + seconds))
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended while she waited for the soldiers"
+        [ "$way" = walk ] && walk w 0.4
         grab "$work/bar.png" || continue
         bar=$(health_bar "$work/bar.png")
         if fell_from "$bar" "$full"; then
@@ -885,7 +889,7 @@ wait_until_hurt() {
             break
         fi
     done
-    [ -n "$run" ] && xdotool keyup w
+    [ "$way" = run ] && xdotool keyup w
     [ $hurt -eq 1 ] || fail "$name: before the soldiers her health bar did not fall in $seconds s (full $full)"
     cp "$work/bar.png" "$out_dir/screen-$run_name-$name-hurt.png"
     check_play_frame "$out_dir/screen-$run_name-$name-hurt.png"
@@ -939,10 +943,10 @@ run_to_gun() {
 
 # Act 3: the officer and his sentry, who watch the dugout's way in, see her in the trench and come
 # for her. As a player does, she has run up the trench over its pistol (the act's steps), draws it
-# (the weapon mode key) and shoots as they come, and once the pistol is empty strikes, blow after blow, the game's lines
-# read between them and her health bar now and then, until the officer's death opens the gate and
-# the script gives the next objective, and she lives. Where their blows did not lower her health
-# bar meanwhile, she stands before the sentry until one does.
+# (the weapon mode key) and shoots as they come, and once the pistol is empty strikes, blow after
+# blow, the game's lines read between them and her health bar now and then, until the officer's
+# death opens the gate and the script gives the next objective, and she lives. Where their blows
+# did not lower her health bar meanwhile, she walks on to the sentry until one does.
 act3_fight() {
     local name=$1
     local full bar hurt=0
@@ -1005,7 +1009,9 @@ act3_fight() {
     echo "$name: she killed the officer after $attempt rounds of shots or blows (her health bar $bar)"
     if [ $hurt -eq 0 ]; then
         if at_least "$bar" "$(awk -v f="$full" 'BEGIN { print f - 0.05 }')"; then
-            wait_until_hurt "$name-sentry" 60
+            # The sentry kept his post by the gate (she had killed the officer before either came
+            # to her): she walks on into the dugout to him.
+            wait_until_hurt "$name-sentry" 60 walk
         else
             # Their blows landed before her health bar was read: it is lower now.
             cp "$dead" "$out_dir/screen-$run_name-$name-hurt.png"
@@ -1228,40 +1234,53 @@ start_training_by_screen "$out_dir/screen-$run_name-title.png"
 # fidgeted, and from then on, until she moves, the camera circles her, which any capture would
 # take for the jump; a walking step's key held a tenth of a second did not always move her, and
 # steps take her out of the room into the narrow corridor ahead).
-# Captures one after the other from the key on: the one most unlike the picture before the key,
-# caught in the air, differs from it more than the picture once she has landed and the view has
-# come to rest (landed from a standing jump, the camera circles her until she moves: a stir
-# first).
+# Captures one after the other from the key on: the one most unlike the picture before the key was
+# caught in the air; those after it come back towards the picture before as she comes down, and the
+# least unlike of them, once she has landed, differs from it less than the one in the air. (A stir
+# after landing did not always bring her back to the heading she jumped from: from her stand its
+# first move can be spent taking her turning stance.)
 mouse_move 40 0
 wait_still "before-jump" 20
 grab "$out_dir/screen-$run_name-before-jump.png"
 xdotool key space
-in_air=0
-for n in $(seq 10); do
+in_air=0 landed=1 after=0 seen=
+for n in $(seq 20); do
     grab "$work/jump.png" || continue
     d=$(difference "$out_dir/screen-$run_name-before-jump.png" "$work/jump.png")
+    seen="$seen $d"
     if ! at_least "$in_air" "$d"; then
-        in_air=$d
+        in_air=$d landed=1 after=0
         cp "$work/jump.png" "$out_dir/screen-$run_name-jump.png"
+        continue
     fi
+    after=$((after + 1))
+    if ! at_least "$d" "$landed"; then
+        landed=$d
+        cp "$work/jump.png" "$out_dir/screen-$run_name-jump-down.png"
+    fi
+    [ $after -ge 5 ] && break
 done
+[ $after -ge 2 ] || fail "the jump: too few captures after the highest one (differences:$seen)"
+at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.02 }')" ||
+    fail "the jump did not lift her (in the air $in_air, landed $landed; differences:$seen)"
+echo "the jump: in the air $in_air, landed $landed (differences:$seen)"
+# Landed from a standing jump, the camera circles her until she moves: a stir, and the view at rest
+# is where the looks start.
 stir
 wait_still "landed" 20
 grab "$out_dir/screen-$run_name-landed.png"
-landed=$(difference "$out_dir/screen-$run_name-before-jump.png" "$out_dir/screen-$run_name-landed.png")
-at_least "$in_air" "$(awk -v l="$landed" 'BEGIN { print l + 0.02 }')" ||
-    fail "the jump did not lift her (in the air $in_air, landed $landed)"
-echo "the jump: in the air $in_air, landed $landed"
 # Right: she turns right, the scene slides left; left the other way. Forward ("Normal" style):
 # the view tilts up and the scene slides down; back: down, the scene slides up. The turns are read
-# over the band from the walls down to her head, the tilts at the sides of her.
+# over the band from the walls down to her head, the tilts at the sides of her. A turn is kept to
+# about a third of the band: where the camera drew back from her during a turn of half of it, the
+# little left in view of both pictures matched no offset clearly.
 # From the picture once she landed, taken a moment ago: she has not begun to fidget.
 looks="$out_dir/screen-$run_name-look"
 cp "$out_dir/screen-$run_name-landed.png" "$looks-start.png"
 # The turn that shows she stays in view is taken between level views, before the tilts: once the
 # view comes back from looking down, the camera draws back from her for a while.
-look right 300 0 "$looks-start.png"
-look left -300 0 "$looks-right.png"
+look right 150 0 "$looks-start.png"
+look left -150 0 "$looks-right.png"
 look turned 300 0 "$looks-left.png"
 # She is shown where she stands as the view turns round her, measured as in the quiet run, between
 # level views and straight after the turns, which keep her from fidgeting (back from looking down
