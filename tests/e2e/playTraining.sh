@@ -600,6 +600,16 @@ wait_screen_drawn "setup" 60
 key Return
 wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
 check_drawn "$out_dir/screen-$run_name-title.png"
+# The title page's lower half, which the later runs' title pages are compared with: the middle value
+# of three captures a moment apart at each pixel, where the film's dirt specks, flashed over the
+# picture for a moment at random places, are not (once caught, a speck's cluster across the town
+# was taken for a difference).
+for n in 1 2; do
+    sleep 0.7
+    grab "$work/title-$n.png"
+done
+convert "$out_dir/screen-$run_name-title.png" "$work/title-1.png" "$work/title-2.png" -evaluate-sequence median \
+    -crop 640x240+0+240 +repage "$work/title-low.png"
 grep -q "could not start\|refused" "$log" && fail "the back end was not used: $(grep "could not start\|refused" "$log")"
 key Return
 wait_screen_changes "new-game" 10 "$out_dir/screen-$run_name-title.png"
@@ -713,7 +723,6 @@ wait_log "} CGame::gameLoop()" 30 || fail "the mission did not end after its scr
 wait_log "music_splash-44" 30 2 || fail "the title music did not start again"
 # Below the titles: once the debug code was typed the title page names the debug build at its top.
 # On a loaded machine the page may still be fading in: look again for up to 30 s.
-convert "$out_dir/screen-$run_name-title.png" -crop 640x240+0+240 +repage "$work/title-low.png"
 title_change=1
 for _ in $(seq 30); do
     sleep 1
@@ -737,8 +746,8 @@ software_title_run() {
     key Return
     wait_screen_changes "title" 60 "$out_dir/screen-$run_name-setup.png"
     check_drawn "$out_dir/screen-$run_name-title.png"
-    # The picture and the menu's words as in the OpenGL run, read again for a while: a slow machine
-    # once caught a passing trail drawn across the town, which is not part of the page.
+    # The picture and the menu's words as in the OpenGL run, read again for a while: a capture can
+    # catch the film's dirt specks across the town, which are not part of the page.
     local change try
     for try in $(seq 20); do
         convert "$out_dir/screen-$run_name-title.png" -crop 640x240+0+240 +repage "$work/$run_name-low.png"
