@@ -880,6 +880,9 @@ keep_loading_picture() {
 # soldier who sees her comes and strikes or shoots. The bar is read capture after capture (read
 # every half second on a busy machine, the church guard's blows had taken most of her health by
 # then). The capture once it fell is kept.
+# A run lasts a third of the time; then she steps back a step at a time: once she had run into a
+# wall beside the camp's slave guard, who neither shot nor struck her there for the rest of the
+# minute.
 wait_until_hurt() {
     local name=$1 seconds=$2 way=${3:-}
     local full bar hurt=0
@@ -887,10 +890,15 @@ wait_until_hurt() {
     full=$(health_bar "$work/bar.png")
     at_least "$full" 0.5 || fail "$name: her health bar is not full before the soldiers ($full)"
     [ "$way" = run ] && xdotool keydown w
-    local until=$((SECONDS + seconds))
+    local until=$((SECONDS + seconds)) run_until=$((SECONDS + seconds / 3))
     while [ $SECONDS -lt $until ]; do
         alive || fail "the program ended while she waited for the soldiers"
         [ "$way" = walk ] && walk w 0.4
+        if [ "$way" = run ] && [ $SECONDS -ge $run_until ]; then
+            xdotool keyup w
+            way=back
+        fi
+        [ "$way" = back ] && walk s 0.4
         grab "$work/bar.png" || continue
         bar=$(health_bar "$work/bar.png")
         if fell_from "$bar" "$full"; then
