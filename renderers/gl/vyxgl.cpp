@@ -97,6 +97,9 @@ struct SState {
     int32_t stages = 1;
     GLuint stageTexture[kMaxStages] = {};
     std::vector<GLuint> textures;
+    // The textures whose every texel is opaque white: lists draw them as untextured, which gives
+    // the same colours without a texel fetch per pixel.
+    std::vector<GLuint> whiteTextures;
     std::vector<uint8_t> converted;
 
     // The selected window's frame, and where lists and clears go now.
@@ -136,6 +139,11 @@ void setPixelStore(const GLenum alignment, const GLenum rowLength, const GLenum 
     gl.pixelStorei(rowLength, 0);
     gl.pixelStorei(skipRows, 0);
     gl.pixelStorei(skipPixels, 0);
+}
+
+void forgetWhiteTexture(const GLuint texture) {
+    std::vector<GLuint>& white = gState.whiteTextures;
+    white.erase(std::remove(white.begin(), white.end(), texture), white.end());
 }
 
 // Internal work binds textures on unit 0; the program's stage-0 texture is bound again after it.
@@ -492,12 +500,26 @@ void setEnabled(const GLenum capability, const bool enabled) {
     }
 }
 
+// A textured list over an all-white stage-0 texture draws as untextured; a cube texture on stage 0
+// is looked up instead of the stage's own.
+bool stageZeroWhite() {
+    const std::vector<GLuint>& white = gState.whiteTextures;
+    const GLuint texture = gState.stageTexture[0];
+    return texture != 0 && !glbackend::cubeOnStageZero() &&
+           std::find(white.begin(), white.end(), texture) != white.end();
+}
+
+int32_t textureFlags(const int32_t flags) {
+    return (flags & kFlagTextured) != 0 && stageZeroWhite() ? flags & ~kFlagTextured : flags;
+}
+
 // The state a list's flags ask for: texture on stage 0, blending, depth test and write, fog, and
 // the back end's own lighting for lists of model vertices with normals.
 void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace) {
     const SGLFunctions& gl = gState.gl;
     useUnitZero();
-    setEnabled(GL_TEXTURE_2D, (flags & kFlagTextured) != 0 && gState.stageTexture[0] != 0);
+    const int32_t textured = textureFlags(flags) & kFlagTextured;
+    setEnabled(GL_TEXTURE_2D, textured != 0 && gState.stageTexture[0] != 0);
     setEnabled(GL_BLEND, (flags & kFlagBlended) != 0);
     const bool test = (flags & kFlagDepthTest) != 0;
     const bool write = (flags & kFlagDepthWrite) != 0;
@@ -509,7 +531,7 @@ void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace)
     gl.colorMask(colour, colour, colour, colour);
     setEnabled(GL_FOG, (flags & kFlagFog) != 0 && !screenSpace);
     setEnabled(GL_LIGHTING, lit && gState.draw.lighting != 0);
-    glbackend::applyStageZero((flags & kFlagTextured) != 0);
+    glbackend::applyStageZero(textured != 0);
 }
 
 // The window rectangle that holds the projector's frustum (its sides from its near to its far limit)
@@ -622,7 +644,7 @@ void endList() {
 // What the shading program needs to know of a list; the vertex arrays are added by the caller.
 glshading::SListShading listShading(const int32_t flags, const bool lit, const bool screenSpace) {
     glshading::SListShading list;
-    list.flags = flags;
+    list.flags = textureFlags(flags);
     list.lit = lit && gState.draw.lighting != 0;
     list.screenSpace = screenSpace;
     list.stageTextures = gState.stageTexture;
@@ -1173,6 +1195,9 @@ VYX_EXPORT void APIDLLuploadTexture(const uintptr_t texture, STextureEntry* cons
     useUnitZero();
     gl.bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     setPixelStore(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS);
+    const GLuint name = static_cast<GLuint>(texture);
+    forgetWhiteTexture(name);
+    bool white = true;
     size_t first = 0;
     int32_t levels = 0;
     for (int32_t level = 0; level <= entry->mipLevels; ++level) {
@@ -1184,6 +1209,8 @@ VYX_EXPORT void APIDLLuploadTexture(const uintptr_t texture, STextureEntry* cons
         }
         gl.texImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       gState.converted.data());
+        white = white && std::all_of(gState.converted.begin(), gState.converted.begin() + static_cast<std::ptrdiff_t>(count * 4),
+                                     [](const uint8_t value) { return value == 255; });
         first += count;
         ++levels;
     }
@@ -1191,6 +1218,9 @@ VYX_EXPORT void APIDLLuploadTexture(const uintptr_t texture, STextureEntry* cons
         gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        if (white) {
+            gState.whiteTextures.push_back(name);
+        }
     }
     restoreStageZeroTexture();
 }
@@ -1201,6 +1231,7 @@ VYX_EXPORT void APIDLLfreeTexture(const uintptr_t texture) {
     }
     const GLuint name = static_cast<GLuint>(texture);
     gState.gl.deleteTextures(1, &name);
+    forgetWhiteTexture(name);
     gState.textures.erase(std::remove(gState.textures.begin(), gState.textures.end(), name), gState.textures.end());
     for (GLuint& selected : gState.stageTexture) {
         if (selected == name) {
@@ -1218,6 +1249,7 @@ VYX_EXPORT void APIDLLresetTextureCache() {
         gState.gl.deleteTextures(static_cast<GLsizei>(gState.textures.size()), gState.textures.data());
         gState.textures.clear();
     }
+    gState.whiteTextures.clear();
     for (GLuint& selected : gState.stageTexture) {
         selected = 0;
     }
