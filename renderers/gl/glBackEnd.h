@@ -73,6 +73,8 @@ void applyStageZero(bool textured);
 void endStageZero();
 // A texture of the program's selected on the stage replaces a cube texture there.
 void forgetCubeStage(int32_t stage);
+// A cube texture is selected on stage 0: textured lists look it up.
+bool cubeOnStageZero();
 // Ends a render-texture or cube-face pass still open (a new frame or window is taken).
 void endTargetPass();
 void releaseTargets();

@@ -33,7 +33,9 @@ attribute vec3 binormalIn;
 attribute vec2 lightMapIn;
 uniform bool lightOn[3];
 uniform mat4 objectToWorld;
+uniform mat4 objectToLight;
 varying vec4 colour;
+varying vec4 lightCoords;
 varying vec3 model;
 varying vec3 modelNormal;
 varying vec3 modelTangent;
@@ -72,6 +74,10 @@ void main() {
     gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_FogFragCoord = abs(eye.z);
     model = gl_Vertex.xyz / gl_Vertex.w;
+#if PROJECTED
+    // Light space is affine in the model position: it is carried to the pixels as it is.
+    lightCoords = objectToLight * vec4(model, 1.0);
+#endif
     modelNormal = gl_Normal;
     modelTangent = tangentIn;
     modelBinormal = binormalIn;
@@ -103,6 +109,7 @@ uniform vec3 omniPosition;
 uniform float omniRange;
 uniform vec3 omniColour;
 varying vec4 colour;
+varying vec4 lightCoords;
 varying vec3 model;
 varying vec3 modelNormal;
 varying vec3 modelTangent;
@@ -117,7 +124,7 @@ varying vec3 worldEye;
 // that the frustum's sides are |x| = z and |y| = z, between the near and far limits; transparent
 // black outside it.
 vec4 projectedTexel() {
-    vec4 light = objectToLight * vec4(model, 1.0);
+    vec4 light = lightCoords;
     float depth = light.z;
     bool limited = projectorRange.y > projectorRange.x;
     if (depth <= 0.0 || abs(light.x) > depth || abs(light.y) > depth ||
@@ -225,7 +232,8 @@ bool facesProjector() {
     if (!lightOn[0] || dot(modelNormal, modelNormal) <= 0.0) {
         return true;
     }
-    return dot(toEyeSpace(modelNormal), gl_LightSource[0].position.xyz) > 0.0;
+    // The sign alone counts: the eye-space normal is not made unit length.
+    return dot(gl_NormalMatrix * modelNormal, gl_LightSource[0].position.xyz) > 0.0;
 #else
     return true;
 #endif

@@ -241,6 +241,10 @@ void forgetCubeStage(const int32_t stage) {
     }
 }
 
+bool cubeOnStageZero() {
+    return gTargets.cubeStage.texture != 0;
+}
+
 void endTargetPass() {
     if (gTargets.pass != EPass::none) {
         gTargets.pass = EPass::none;

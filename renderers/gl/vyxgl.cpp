@@ -97,6 +97,9 @@ struct SState {
     int32_t stages = 1;
     GLuint stageTexture[kMaxStages] = {};
     std::vector<GLuint> textures;
+    // The textures whose every texel is opaque white: lists draw them as untextured, which gives
+    // the same colours without a texel fetch per pixel.
+    std::vector<GLuint> whiteTextures;
     std::vector<uint8_t> converted;
 
     // The selected window's frame, and where lists and clears go now.
@@ -136,6 +139,11 @@ void setPixelStore(const GLenum alignment, const GLenum rowLength, const GLenum 
     gl.pixelStorei(rowLength, 0);
     gl.pixelStorei(skipRows, 0);
     gl.pixelStorei(skipPixels, 0);
+}
+
+void forgetWhiteTexture(const GLuint texture) {
+    std::vector<GLuint>& white = gState.whiteTextures;
+    white.erase(std::remove(white.begin(), white.end(), texture), white.end());
 }
 
 // Internal work binds textures on unit 0; the program's stage-0 texture is bound again after it.
@@ -492,12 +500,26 @@ void setEnabled(const GLenum capability, const bool enabled) {
     }
 }
 
+// A textured list over an all-white stage-0 texture draws as untextured; a cube texture on stage 0
+// is looked up instead of the stage's own.
+bool stageZeroWhite() {
+    const std::vector<GLuint>& white = gState.whiteTextures;
+    const GLuint texture = gState.stageTexture[0];
+    return texture != 0 && !glbackend::cubeOnStageZero() &&
+           std::find(white.begin(), white.end(), texture) != white.end();
+}
+
+int32_t textureFlags(const int32_t flags) {
+    return (flags & kFlagTextured) != 0 && stageZeroWhite() ? flags & ~kFlagTextured : flags;
+}
+
 // The state a list's flags ask for: texture on stage 0, blending, depth test and write, fog, and
 // the back end's own lighting for lists of model vertices with normals.
 void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace) {
     const SGLFunctions& gl = gState.gl;
     useUnitZero();
-    setEnabled(GL_TEXTURE_2D, (flags & kFlagTextured) != 0 && gState.stageTexture[0] != 0);
+    const int32_t textured = textureFlags(flags) & kFlagTextured;
+    setEnabled(GL_TEXTURE_2D, textured != 0 && gState.stageTexture[0] != 0);
     setEnabled(GL_BLEND, (flags & kFlagBlended) != 0);
     const bool test = (flags & kFlagDepthTest) != 0;
     const bool write = (flags & kFlagDepthWrite) != 0;
@@ -509,21 +531,100 @@ void applyListFlags(const int32_t flags, const bool lit, const bool screenSpace)
     gl.colorMask(colour, colour, colour, colour);
     setEnabled(GL_FOG, (flags & kFlagFog) != 0 && !screenSpace);
     setEnabled(GL_LIGHTING, lit && gState.draw.lighting != 0);
-    glbackend::applyStageZero((flags & kFlagTextured) != 0);
+    glbackend::applyStageZero(textured != 0);
 }
+
+// What places a point of the current model in the projector's frustum and on the window.
+struct SProjectorView {
+    // Light space is a (row vector) times objectToLight: l = A v + t.
+    const float* light = nullptr;
+    float modelView[16] = {};
+    float nearDepth = 0.0f;
+    float projY = 0.0f;
+    SGLRect rect = {};
+    // The frustum's depth limits; without limits it runs from the light on without end.
+    bool limited = false;
+    float nearLimit = 0.0f;
+    float farLimit = 0.0f;
+
+    void toLight(const float (&v)[3], float (&out)[3]) const {
+        const float* const m = light;
+        for (int32_t i = 0; i < 3; ++i) {
+            out[i] = m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2] + m[12 + i];
+        }
+    }
+    // The view depth of a model point.
+    float depthOf(const float (&v)[3]) const {
+        const float* const m = modelView;
+        return -(m[2] * v[0] + m[6] * v[1] + m[10] * v[2] + m[14]);
+    }
+    // A model point at or beyond the near depth on the window.
+    void toWindow(const float (&v)[3], float (&out)[2]) const {
+        const float* const m = modelView;
+        float eye[3];
+        for (int32_t i = 0; i < 3; ++i) {
+            eye[i] = m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2] + m[12 + i];
+        }
+        const float w = -eye[2];
+        out[0] = static_cast<float>(rect.x) +
+                 (gState.draw.projX * eye[0] / w + 1.0f) * 0.5f * static_cast<float>(rect.width);
+        out[1] = static_cast<float>(rect.y) + (projY * eye[1] / w + 1.0f) * 0.5f * static_cast<float>(rect.height);
+    }
+};
+
+SProjectorView projectorView() {
+    const SDrawState& draw = gState.draw;
+    SProjectorView view;
+    view.light = draw.objectToLight;
+    std::copy(draw.transform.unscaled, draw.transform.unscaled + 16, view.modelView);
+    for (const int element : {2, 6, 10, 14}) {
+        view.modelView[element] = -view.modelView[element];
+    }
+    view.nearDepth = draw.viewport[4];
+    view.projY = gState.surface.topRowFirst ? -draw.projY : draw.projY;
+    view.rect = viewportRect();
+    view.nearLimit = draw.lightProjector[0];
+    view.farLimit = draw.lightProjector[1];
+    // As the shading program limits the frustum.
+    view.limited = std::isfinite(view.nearLimit) && std::isfinite(view.farLimit) && view.farLimit > view.nearLimit;
+    return view;
+}
+
+// Window bounds grown by the points added, then made a scissor box inside the viewport.
+struct SWindowBounds {
+    float low[2] = {1.0e30f, 1.0e30f};
+    float high[2] = {-1.0e30f, -1.0e30f};
+    bool any = false;
+
+    void add(const float (&window)[2]) {
+        for (int32_t i = 0; i < 2; ++i) {
+            low[i] = std::min(low[i], window[i]);
+            high[i] = std::max(high[i], window[i]);
+        }
+        any = true;
+    }
+    // margin: pixels added on each side.
+    void toBox(const SGLRect& rect, const float margin, GLint (&box)[4]) const {
+        const float left = std::max(std::floor(low[0]) - margin, static_cast<float>(rect.x));
+        const float bottom = std::max(std::floor(low[1]) - margin, static_cast<float>(rect.y));
+        const float right = std::min(std::ceil(high[0]) + margin, static_cast<float>(rect.x + rect.width));
+        const float top = std::min(std::ceil(high[1]) + margin, static_cast<float>(rect.y + rect.height));
+        box[0] = static_cast<GLint>(left);
+        box[1] = static_cast<GLint>(bottom);
+        box[2] = static_cast<GLint>(std::max(right - left, 0.0f));
+        box[3] = static_cast<GLint>(std::max(top - bottom, 0.0f));
+    }
+};
 
 // The window rectangle that holds the projector's frustum (its sides from its near to its far limit)
 // as the current transform shows it, within the viewport; false when no rectangle bounds it (a
 // corner at or behind the eye, or no limits).
 bool projectorRect(GLint (&box)[4]) {
-    const SDrawState& draw = gState.draw;
-    const float nearLimit = draw.lightProjector[0];
-    const float farLimit = draw.lightProjector[1];
-    if (!(farLimit > nearLimit) || !(nearLimit > 0.0f) || !std::isfinite(farLimit)) {
+    const SProjectorView view = projectorView();
+    if (!view.limited || !(view.nearLimit > 0.0f)) {
         return false;
     }
-    // Light space is a (row vector) times objectToLight: l = A v + t.
-    const float* const m = draw.objectToLight;
+    const float* const m = view.light;
     const float a[3][3] = {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}, {m[2], m[6], m[10]}};
     const float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
@@ -537,47 +638,111 @@ bool projectorRect(GLint (&box)[4]) {
                                   (a[0][2] * a[1][0] - a[0][0] * a[1][2]) / det},
                                  {(a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det, (a[0][1] * a[2][0] - a[0][0] * a[2][1]) / det,
                                   (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det}};
-    float modelView[16];
-    std::copy(draw.transform.unscaled, draw.transform.unscaled + 16, modelView);
-    for (const int element : {2, 6, 10, 14}) {
-        modelView[element] = -modelView[element];
-    }
-    const float nearDepth = draw.viewport[4];
-    const float projY = gState.surface.topRowFirst ? -draw.projY : draw.projY;
-    const SGLRect rect = viewportRect();
-    float low[2] = {1.0e30f, 1.0e30f};
-    float high[2] = {-1.0e30f, -1.0e30f};
+    SWindowBounds bounds;
     for (int32_t corner = 0; corner < 8; ++corner) {
-        const float z = (corner & 4) != 0 ? farLimit : nearLimit;
+        const float z = (corner & 4) != 0 ? view.farLimit : view.nearLimit;
         const float light[3] = {((corner & 1) != 0 ? z : -z) - m[12], ((corner & 2) != 0 ? z : -z) - m[13], z - m[14]};
         float v[3];
         for (int32_t i = 0; i < 3; ++i) {
             v[i] = inverse[i][0] * light[0] + inverse[i][1] * light[1] + inverse[i][2] * light[2];
         }
-        float eye[3];
-        for (int32_t i = 0; i < 3; ++i) {
-            eye[i] = modelView[i] * v[0] + modelView[4 + i] * v[1] + modelView[8 + i] * v[2] + modelView[12 + i];
-        }
-        const float w = -eye[2];
-        if (!(w >= nearDepth) || !(w > 0.0f)) {
+        const float w = view.depthOf(v);
+        if (!(w >= view.nearDepth) || !(w > 0.0f)) {
             return false;
         }
-        const float window[2] = {static_cast<float>(rect.x) + (draw.projX * eye[0] / w + 1.0f) * 0.5f * static_cast<float>(rect.width),
-                                 static_cast<float>(rect.y) + (projY * eye[1] / w + 1.0f) * 0.5f * static_cast<float>(rect.height)};
-        for (int32_t i = 0; i < 2; ++i) {
-            low[i] = std::min(low[i], window[i]);
-            high[i] = std::max(high[i], window[i]);
+        float window[2];
+        view.toWindow(v, window);
+        bounds.add(window);
+    }
+    bounds.toBox(view.rect, 0.0f, box);
+    return true;
+}
+
+// A corner of a triangle being cut to the frustum: its model position and its light-space one.
+struct SCutPoint {
+    float model[3];
+    float light[3];
+};
+
+enum class EListRect { none, box, unbounded };
+
+// The window rectangle of the parts of the triangles inside the projector's frustum and before the
+// near depth, with a pixel to spare on each side: outside it a projected list changes nothing.
+// None when no part of any triangle lies there; unbounded when a point does not land on the window.
+EListRect projectedTrianglesRect(const SProjectorView& view, const float* const positions, const size_t stride,
+                            const uint16_t* const indices, const int32_t triangles, GLint (&box)[4]) {
+    constexpr int32_t kPlanes = 7;
+    constexpr int32_t kMostPoints = 3 + kPlanes;
+    // Each plane's distance of a point: inside at 0 and above.
+    const auto distance = [&view](const SCutPoint& p, const int32_t plane) {
+        const float* const l = p.light;
+        switch (plane) {
+        case 0:
+            return l[2] - (view.limited ? view.nearLimit : 0.0f);
+        case 1:
+            return view.limited ? view.farLimit - l[2] : 1.0f;
+        case 2:
+            return l[2] - l[0];
+        case 3:
+            return l[2] + l[0];
+        case 4:
+            return l[2] - l[1];
+        case 5:
+            return l[2] + l[1];
+        default:
+            return view.depthOf(p.model) - view.nearDepth;
+        }
+    };
+    if (!std::all_of(view.light, view.light + 16, [](const float value) { return std::isfinite(value); })) {
+        return EListRect::unbounded;
+    }
+    SWindowBounds bounds;
+    for (int32_t t = 0; t < triangles; ++t) {
+        SCutPoint points[kMostPoints];
+        SCutPoint cut[kMostPoints];
+        int32_t count = 3;
+        for (int32_t k = 0; k < 3; ++k) {
+            const float* const v = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(positions) +
+                                                                  indices[t * 3 + k] * stride);
+            std::copy(v, v + 3, points[k].model);
+            view.toLight(points[k].model, points[k].light);
+        }
+        for (int32_t plane = 0; plane < kPlanes && count > 0; ++plane) {
+            int32_t kept = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                const SCutPoint& a = points[i];
+                const SCutPoint& b = points[(i + 1) % count];
+                const float da = distance(a, plane);
+                const float db = distance(b, plane);
+                if (da >= 0.0f) {
+                    cut[kept++] = a;
+                }
+                if ((da >= 0.0f) != (db >= 0.0f) && kept < kMostPoints) {
+                    const float s = da / (da - db);
+                    SCutPoint& p = cut[kept++];
+                    for (int32_t j = 0; j < 3; ++j) {
+                        p.model[j] = a.model[j] + (b.model[j] - a.model[j]) * s;
+                        p.light[j] = a.light[j] + (b.light[j] - a.light[j]) * s;
+                    }
+                }
+            }
+            std::copy(cut, cut + kept, points);
+            count = kept;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            float window[2];
+            view.toWindow(points[i].model, window);
+            if (!std::isfinite(window[0]) || !std::isfinite(window[1])) {
+                return EListRect::unbounded;
+            }
+            bounds.add(window);
         }
     }
-    const float left = std::max(std::floor(low[0]), static_cast<float>(rect.x));
-    const float bottom = std::max(std::floor(low[1]), static_cast<float>(rect.y));
-    const float right = std::min(std::ceil(high[0]), static_cast<float>(rect.x + rect.width));
-    const float top = std::min(std::ceil(high[1]), static_cast<float>(rect.y + rect.height));
-    box[0] = static_cast<GLint>(left);
-    box[1] = static_cast<GLint>(bottom);
-    box[2] = static_cast<GLint>(std::max(right - left, 0.0f));
-    box[3] = static_cast<GLint>(std::max(top - bottom, 0.0f));
-    return true;
+    if (!bounds.any) {
+        return EListRect::none;
+    }
+    bounds.toBox(view.rect, 1.0f, box);
+    return EListRect::box;
 }
 
 void setScissor(const bool on, const GLint (&box)[4]) {
@@ -593,12 +758,39 @@ void setScissor(const bool on, const GLint (&box)[4]) {
     }
 }
 
-// A projected list draws only inside its projector's rectangle on the screen; other lists
-// everywhere.
-void applyProjectorScissor(const int32_t flags) {
+// The triangles of a list: positions of three floats at the stride, and three indices each.
+struct SListTriangles {
+    const float* positions = nullptr;
+    size_t stride = 0;
+    const uint16_t* indices = nullptr;
+    int32_t triangles = 0;
+};
+
+// A projected list draws only inside the rectangle where its triangles meet the projector's frustum
+// on the screen (a list without triangles inside the frustum's rectangle); other lists everywhere.
+// False when nothing of the list is to be drawn.
+bool applyProjectorScissor(const int32_t flags, const SListTriangles& list = {}) {
     GLint box[4] = {};
     const bool projected = (flags & 0x400) != 0 || gState.draw.multiTextureBlend == 8;
-    setScissor(projected && projectorRect(box), box);
+    if (!projected) {
+        setScissor(false, box);
+        return true;
+    }
+    if (list.positions == nullptr || list.indices == nullptr) {
+        setScissor(projectorRect(box), box);
+        return true;
+    }
+    switch (projectedTrianglesRect(projectorView(), list.positions, list.stride, list.indices, list.triangles, box)) {
+    case EListRect::box:
+        setScissor(true, box);
+        return box[2] > 0 && box[3] > 0;
+    case EListRect::none:
+        setScissor(false, box);
+        return false;
+    default:
+        setScissor(projectorRect(box), box);
+        return true;
+    }
 }
 
 // Back to the state between lists.
@@ -622,7 +814,7 @@ void endList() {
 // What the shading program needs to know of a list; the vertex arrays are added by the caller.
 glshading::SListShading listShading(const int32_t flags, const bool lit, const bool screenSpace) {
     glshading::SListShading list;
-    list.flags = flags;
+    list.flags = textureFlags(flags);
     list.lit = lit && gState.draw.lighting != 0;
     list.screenSpace = screenSpace;
     list.stageTextures = gState.stageTexture;
@@ -645,8 +837,10 @@ void drawModelTriangles(const float* const vertices, const size_t stride, const 
     }
     const SGLFunctions& gl = gState.gl;
     const GLsizei glStride = static_cast<GLsizei>(stride);
+    if (!applyProjectorScissor(flags, SListTriangles{vertices, stride, drawn, kept})) {
+        return;
+    }
     applyListFlags(flags, true, false);
-    applyProjectorScissor(flags);
     gl.color4f(1.0f, 1.0f, 1.0f, gState.draw.lightConstants[3]);
     gl.enableClientState(GL_VERTEX_ARRAY);
     gl.vertexPointer(3, GL_FLOAT, glStride, vertices);
@@ -761,12 +955,17 @@ void drawPrepared(const GLenum mode, const bool screenSpace, const uint16_t* con
         gl.loadIdentity();
         gl.viewport(0, 0, gState.surface.width, gState.surface.height);
     }
-    applyListFlags(flags, false, screenSpace);
-    if (!screenSpace) {
-        applyProjectorScissor(flags);
-    }
     constexpr GLsizei kStride = sizeof(SPreparedVertex);
     const SPreparedVertex* const first = gState.prepared.data();
+    if (!screenSpace) {
+        const bool triangles = mode == GL_TRIANGLES && indices != nullptr;
+        const SListTriangles list =
+            triangles ? SListTriangles{first->position, kStride, indices, indexCount / 3} : SListTriangles{};
+        if (!applyProjectorScissor(flags, list)) {
+            return;
+        }
+    }
+    applyListFlags(flags, false, screenSpace);
     gl.enableClientState(GL_VERTEX_ARRAY);
     gl.vertexPointer(4, GL_FLOAT, kStride, first->position);
     gl.enableClientState(GL_COLOR_ARRAY);
@@ -1173,6 +1372,9 @@ VYX_EXPORT void APIDLLuploadTexture(const uintptr_t texture, STextureEntry* cons
     useUnitZero();
     gl.bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     setPixelStore(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS);
+    const GLuint name = static_cast<GLuint>(texture);
+    forgetWhiteTexture(name);
+    bool white = true;
     size_t first = 0;
     int32_t levels = 0;
     for (int32_t level = 0; level <= entry->mipLevels; ++level) {
@@ -1184,6 +1386,8 @@ VYX_EXPORT void APIDLLuploadTexture(const uintptr_t texture, STextureEntry* cons
         }
         gl.texImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       gState.converted.data());
+        white = white && std::all_of(gState.converted.begin(), gState.converted.begin() + static_cast<std::ptrdiff_t>(count * 4),
+                                     [](const uint8_t value) { return value == 255; });
         first += count;
         ++levels;
     }
@@ -1191,6 +1395,9 @@ VYX_EXPORT void APIDLLuploadTexture(const uintptr_t texture, STextureEntry* cons
         gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        if (white) {
+            gState.whiteTextures.push_back(name);
+        }
     }
     restoreStageZeroTexture();
 }
@@ -1201,6 +1408,7 @@ VYX_EXPORT void APIDLLfreeTexture(const uintptr_t texture) {
     }
     const GLuint name = static_cast<GLuint>(texture);
     gState.gl.deleteTextures(1, &name);
+    forgetWhiteTexture(name);
     gState.textures.erase(std::remove(gState.textures.begin(), gState.textures.end(), name), gState.textures.end());
     for (GLuint& selected : gState.stageTexture) {
         if (selected == name) {
@@ -1218,6 +1426,7 @@ VYX_EXPORT void APIDLLresetTextureCache() {
         gState.gl.deleteTextures(static_cast<GLsizei>(gState.textures.size()), gState.textures.data());
         gState.textures.clear();
     }
+    gState.whiteTextures.clear();
     for (GLuint& selected : gState.stageTexture) {
         selected = 0;
     }

@@ -362,6 +362,57 @@ TEST_F(OpenGLShadingTest, ProjectedTextureLandsWhereTheLightsTransformPutsIt) {
     EXPECT_EQ(at(picture, 15, 20), 0u);
 }
 
+// A floor at y = -5 from behind the eye to far ahead, as two triangles, and a projector 5 above it
+// at (0, 0, 20) looking straight down with scale 1: its frustum meets the floor in x -5..5 and z
+// 15..25, on the screen x 24..40 (at z = 20) and y 30.4..34.7. Only there does the projection land.
+TEST_F(OpenGLShadingTest, ProjectionOnALargeFloorLandsWhereTheFrustumMeetsIt) {
+    beginFrame(0);
+    select("a.tga", 0);
+    const float worldToLight[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, -20, 0, 1};
+    CMini3D::setTransformW2L(worldToLight, 1.0f, 1024.0f);
+    CMini3D::setRenderFlags(1216);
+    CMini3D::enableAlphaBlend();
+    CMini3D::setDestBlend(1);
+    setMultiTextureBlend(8);
+    SVertex floor[4] = {SVertex{-200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+                        SVertex{200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
+                        SVertex{200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f},
+                        SVertex{-200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}};
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    CMini3D::polyList(floor, 4, indices, 2);
+    const std::vector<uint32_t> picture = show();
+    EXPECT_EQ(at(picture, 32, 32), kTextureA & 0x00FFFFFFu) << "under the projector";
+    EXPECT_EQ(at(picture, 26, 32), kTextureA & 0x00FFFFFFu) << "under the projector, left";
+    EXPECT_EQ(at(picture, 38, 31), kTextureA & 0x00FFFFFFu) << "under the projector, right";
+    EXPECT_EQ(at(picture, 10, 32), 0u) << "left of the frustum";
+    EXPECT_EQ(at(picture, 32, 44), 0u) << "nearer than the frustum";
+    EXPECT_EQ(at(picture, 32, 28), 0u) << "beyond the frustum";
+}
+
+// A projector 5 above the floor at (0, 0, -5), behind the eye, looking down with scale 0.2: its
+// frustum meets the floor in x -25..25 and z -30..20, from behind the eye to screen row 32.
+TEST_F(OpenGLShadingTest, ProjectionReachingBehindTheEyeLandsOnTheFloorInFront) {
+    beginFrame(0);
+    select("a.tga", 0);
+    const float worldToLight[16] = {0.2f, 0, 0, 0, 0, 0, -1, 0, 0, 0.2f, 0, 0, 0, 1, 0, 1};
+    CMini3D::setTransformW2L(worldToLight, 1.0f, 1024.0f);
+    CMini3D::setRenderFlags(1216);
+    CMini3D::enableAlphaBlend();
+    CMini3D::setDestBlend(1);
+    setMultiTextureBlend(8);
+    SVertex floor[4] = {SVertex{-200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+                        SVertex{200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
+                        SVertex{200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f},
+                        SVertex{-200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}};
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    CMini3D::polyList(floor, 4, indices, 2);
+    const std::vector<uint32_t> picture = show();
+    EXPECT_EQ(at(picture, 32, 40), kTextureA & 0x00FFFFFFu) << "under the projector";
+    EXPECT_EQ(at(picture, 4, 46), kTextureA & 0x00FFFFFFu) << "under the projector, bottom left";
+    EXPECT_EQ(at(picture, 60, 36), kTextureA & 0x00FFFFFFu) << "under the projector, right";
+    EXPECT_EQ(at(picture, 32, 30), 0u) << "beyond the frustum";
+}
+
 // A silhouette opaque black on its left half and clear on its right, projected with mode 8 and
 // destination blend 5 at alpha 0.5: the frame is halved under the silhouette and kept elsewhere.
 TEST_F(OpenGLShadingTest, ShadowProjectionDarkensOnlyUnderTheSilhouette) {

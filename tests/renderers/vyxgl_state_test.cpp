@@ -259,6 +259,52 @@ TEST_F(OpenGLStencilTest, DisabledTestDrawsEverywhere) {
     EXPECT_EQ(at(picture, 32, 24), 0x00FFFFFFu);
 }
 
+// ---- white textures ----
+
+// How the texture selected on stage 0 came to be: made white, then perhaps freed or refilled.
+struct SWhiteTextureCase {
+    const char* what;
+    // Freed after it was made, and a red texture made after it (the card may give it the same name).
+    bool freedForRed;
+    // Filled again with red under its own name.
+    bool refilledRed;
+    uint32_t expected;
+};
+
+class WhiteTextureTest : public OpenGLRenderStateTest, public ::testing::WithParamInterface<SWhiteTextureCase> {};
+
+// A textured square of vertex colour (0x40, 0x80, 0xC0) over the texture that is selected last:
+// a white texture shows the vertex colour, a red one that took its place only the red of it.
+TEST_P(WhiteTextureTest, TexturedSquareShowsTheTexelsNowSelected) {
+    const SWhiteTextureCase c = GetParam();
+    initTextureCache(1024);
+    addColourTexture("white.tga", 0xFFFFFFFFu);
+    STextureRef white{kTextureRefTag, 0, "white.tga"};
+    STextureRef red{kTextureRefTag, 0, "red.tga"};
+    STextureRef* selected = &white;
+    if (c.freedForRed) {
+        freeTexture(&white);
+        addColourTexture("red.tga", 0xFFFF0000u);
+        selected = &red;
+    }
+    if (c.refilledRed) {
+        addColourTexture("white.tga", 0xFFFF0000u);
+    }
+    selectTexture(selected, 0);
+    CMini3D::setShadeFlags(kDefaultShadeFlags);
+    CMini3D::setRenderFlags(0);
+    drawSquare(16.0f, 8.0f, 32.0f, 0xFF4080C0u);
+    const std::vector<uint32_t> picture = show();
+    killTextureCache();
+    EXPECT_EQ(at(picture, 32, 24), c.expected) << c.what;
+    EXPECT_EQ(at(picture, 8, 24), 0u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Textures, WhiteTextureTest,
+                         ::testing::Values(SWhiteTextureCase{"white", false, false, 0x004080C0u},
+                                           SWhiteTextureCase{"white freed, red made", true, false, 0x00400000u},
+                                           SWhiteTextureCase{"white refilled with red", false, true, 0x00400000u}));
+
 // ---- leaving and regaining the foreground ----
 
 // The program in the background and back: the frame keeps its mode, the textures come back to the
