@@ -196,7 +196,8 @@ void CPortalSet::renderRooms() {
                     continue;
                 }
                 if (!roomTextureSet) {
-                    if (aura) {
+                    // A room without a light map takes white, not the last room's.
+                    if (aura || room->lightMap.name[0] == '\0') {
                         deselectTexture(3);
                     } else {
                         selectTexture(&room->lightMap, 3);

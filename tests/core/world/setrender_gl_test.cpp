@@ -41,6 +41,23 @@ TEST_F(WorldGLTest, TheRoomBehindTheDoorwayShowsOnlyInsideItsRectangle) {
     EXPECT_EQ(at(picture, 1, 10), kWallA & 0xFFFFFFu);
 }
 
+// A room without a light map shows its walls' own colours, whatever light map the room drawn
+// before it left behind.
+TEST_F(WorldGLTest, ARoomWithoutALightMapIsNotDarkenedByTheRoomBeforeIt) {
+    levelwriter::SLevelDesc level = windowLevel();
+    level.rooms[0].lightMap = "grey.tga";
+    level.rooms[1].lightMap.clear();
+    load(level);
+    addColourTexture("grey.tga", 0xFF808080u);
+    const std::vector<uint32_t> picture = drawFrame();
+    ASSERT_EQ(gPortalSet.visibleRoomCount, 2);
+    const float* const rect = gPortalSet.doorways[0].screenRect;
+    const int32_t cx = static_cast<int32_t>((rect[0] + rect[2]) * 0.5f);
+    const int32_t cy = static_cast<int32_t>((rect[1] + rect[3]) * 0.5f);
+    EXPECT_EQ(at(picture, cx, cy), kWallB & 0xFFFFFFu) << "room B's wall through the window";
+    EXPECT_NE(at(picture, 1, 10), kWallA & 0xFFFFFFu) << "room A's wall under its grey light map";
+}
+
 TEST_F(WorldGLTest, TheFarWallTakesTheFogColour) {
     levelwriter::SLevelDesc level = windowLevel();
     level.header.fogEnabled = 1;
