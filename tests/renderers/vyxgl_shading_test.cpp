@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,25 @@ protected:
         CMini3D::beginScene();
         CMini3D::setRGB(colour);
         CMini3D::clear(kClearColour | kClearDepth | kClearWithCurrentColour);
+    }
+
+    // A floor at y = -5 from behind the eye to far ahead, as two triangles, drawn in projection mode 8
+    // with texture "a.tga" projected through the world-to-light transform given.
+    static std::vector<uint32_t> projectOntoFloor(const std::array<float, 16>& worldToLight) {
+        beginFrame(0);
+        select("a.tga", 0);
+        CMini3D::setTransformW2L(worldToLight.data(), 1.0f, 1024.0f);
+        CMini3D::setRenderFlags(1216);
+        CMini3D::enableAlphaBlend();
+        CMini3D::setDestBlend(1);
+        setMultiTextureBlend(8);
+        SVertex floor[4] = {SVertex{-200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+                            SVertex{200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
+                            SVertex{200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f},
+                            SVertex{-200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}};
+        uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        CMini3D::polyList(floor, 4, indices, 2);
+        return show();
     }
 
     static std::vector<uint32_t> show() {
@@ -366,21 +386,7 @@ TEST_F(OpenGLShadingTest, ProjectedTextureLandsWhereTheLightsTransformPutsIt) {
 // at (0, 0, 20) looking straight down with scale 1: its frustum meets the floor in x -5..5 and z
 // 15..25, on the screen x 24..40 (at z = 20) and y 30.4..34.7. Only there does the projection land.
 TEST_F(OpenGLShadingTest, ProjectionOnALargeFloorLandsWhereTheFrustumMeetsIt) {
-    beginFrame(0);
-    select("a.tga", 0);
-    const float worldToLight[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, -20, 0, 1};
-    CMini3D::setTransformW2L(worldToLight, 1.0f, 1024.0f);
-    CMini3D::setRenderFlags(1216);
-    CMini3D::enableAlphaBlend();
-    CMini3D::setDestBlend(1);
-    setMultiTextureBlend(8);
-    SVertex floor[4] = {SVertex{-200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
-                        SVertex{200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
-                        SVertex{200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f},
-                        SVertex{-200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}};
-    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    CMini3D::polyList(floor, 4, indices, 2);
-    const std::vector<uint32_t> picture = show();
+    const std::vector<uint32_t> picture = projectOntoFloor({1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, -20, 0, 1});
     EXPECT_EQ(at(picture, 32, 32), kTextureA & 0x00FFFFFFu) << "under the projector";
     EXPECT_EQ(at(picture, 26, 32), kTextureA & 0x00FFFFFFu) << "under the projector, left";
     EXPECT_EQ(at(picture, 38, 31), kTextureA & 0x00FFFFFFu) << "under the projector, right";
@@ -392,21 +398,7 @@ TEST_F(OpenGLShadingTest, ProjectionOnALargeFloorLandsWhereTheFrustumMeetsIt) {
 // A projector 5 above the floor at (0, 0, -5), behind the eye, looking down with scale 0.2: its
 // frustum meets the floor in x -25..25 and z -30..20, from behind the eye to screen row 32.
 TEST_F(OpenGLShadingTest, ProjectionReachingBehindTheEyeLandsOnTheFloorInFront) {
-    beginFrame(0);
-    select("a.tga", 0);
-    const float worldToLight[16] = {0.2f, 0, 0, 0, 0, 0, -1, 0, 0, 0.2f, 0, 0, 0, 1, 0, 1};
-    CMini3D::setTransformW2L(worldToLight, 1.0f, 1024.0f);
-    CMini3D::setRenderFlags(1216);
-    CMini3D::enableAlphaBlend();
-    CMini3D::setDestBlend(1);
-    setMultiTextureBlend(8);
-    SVertex floor[4] = {SVertex{-200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
-                        SVertex{200.0f, -5.0f, -100.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
-                        SVertex{200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f},
-                        SVertex{-200.0f, -5.0f, 200.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}};
-    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    CMini3D::polyList(floor, 4, indices, 2);
-    const std::vector<uint32_t> picture = show();
+    const std::vector<uint32_t> picture = projectOntoFloor({0.2f, 0, 0, 0, 0, 0, -1, 0, 0, 0.2f, 0, 0, 0, 1, 0, 1});
     EXPECT_EQ(at(picture, 32, 40), kTextureA & 0x00FFFFFFu) << "under the projector";
     EXPECT_EQ(at(picture, 4, 46), kTextureA & 0x00FFFFFFu) << "under the projector, bottom left";
     EXPECT_EQ(at(picture, 60, 36), kTextureA & 0x00FFFFFFu) << "under the projector, right";
