@@ -1325,22 +1325,34 @@ game_env=(SDL_AUDIODRIVER=dummy VYX_DEBUG_OUTPUT=1)
 # fall between two slow frames, and on "Normal" he then won.
 start_act1 Up
 # Over the pistol into the porch: the guard in the nave sees her, leaves his rounds and comes to
-# meet her there; blows until his death opens the gate and the script gives the next objective
-# (after a while she walks on into the nave to find him).
+# meet her there; shots and blows until his death opens the gate and the script gives the next
+# objective (after a while she walks on into the nave to find him).
 hold w 1.5
 sleep 1  # rain falls in the porch: the view is never still
 screen "porch"
 check_play_frame "$out_dir/screen-$run_name-porch.png"
 # She stands before the first soldier, who comes to her, until her health bar falls.
 wait_until_hurt porch 60
-# Blow after blow as a player fights, the game's lines read between them, until his death.
+# As a player fights, the game's lines read between them, until his death: the pistol she took on
+# the way in drawn (the weapon mode key) and fired while its rounds last, then blow after blow (her
+# blades alone once lost the fight on a busy machine, "Easy" as it is).
+hold f 0.4
+deaths=$(log_count "Kessa-die")
 killed=0
 for attempt in $(seq 90); do
-    strike 0.3
+    if [ "$attempt" -le 6 ]; then
+        fire
+        fire
+        fire
+    else
+        strike 0.3
+    fi
     if [ "$(log_count "Added objective 'ch_obj_crypt'")" -gt 0 ]; then
         killed=1
         break
     fi
+    alive || fail "the program ended while she fought the guard"
+    [ "$(log_count "Kessa-die")" -gt "$deaths" ] && fail "the guard killed her after $attempt rounds of shots or blows"
     if [ "$attempt" -eq 4 ]; then
         screen "nave"
         check_play_frame "$out_dir/screen-$run_name-nave.png"
@@ -1353,6 +1365,6 @@ screen "guard-dead"
 check_play_frame "$out_dir/screen-$run_name-guard-dead.png"
 quit_mission_to_title 1
 quit_from_title "$out_dir/screen-$run_name-title-again.png"
-echo "Act 1: the guard in the nave was fought and killed from New Game"
+echo "Act 1: the guard in the nave was fought and killed from New Game ($attempt rounds of shots or blows)"
 
 echo "PASS"
